@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <vector>
+
+namespace Platform {
+
+enum class LogLevel { Debug = 0, Info = 1, Notice = 2, Error = 3, Fault = 4 };
+
+QString logLevelName(LogLevel level);
+
+struct LogEntry {
+    QDateTime date;
+    LogLevel level = LogLevel::Notice;
+    QString subsystem;
+    QString category;
+    QString process;
+    QString message; // private arguments already replaced by "<private>"
+};
+
+// The in-process log store: the newest entries of every logger, bounded, safe to
+// use from any thread. Observers see each entry as it is added.
+class LogStore {
+public:
+    static constexpr std::size_t defaultCapacity = 50000;
+
+    static LogStore& shared();
+
+    void append(LogEntry entry);
+    std::vector<LogEntry> entries() const;
+    void clear();
+
+    std::size_t capacity() const;
+    void setCapacity(std::size_t capacity);
+
+    using Observer = std::function<void(const LogEntry&)>;
+    // Returns a token for removeObserver(); once that returns, the observer is not called again.
+    int addObserver(Observer observer);
+    void removeObserver(int token);
+
+private:
+    mutable std::mutex m_mutex;
+    std::deque<LogEntry> m_entries;
+    std::size_t m_capacity = defaultCapacity;
+
+    std::recursive_mutex m_observerMutex;
+    std::map<int, Observer> m_observers;
+    int m_nextToken = 1;
+};
+
+} // namespace Platform

@@ -1,0 +1,77 @@
+#include "platform/log/Logger.h"
+
+#include <QDateTime>
+
+#include <cerrno>
+#include <cstdio>
+#include <optional>
+#include <unistd.h>
+
+namespace Platform {
+
+namespace {
+
+struct StderrThreshold {
+    std::optional<LogLevel> level;
+    QString warning;
+};
+
+StderrThreshold readThreshold() {
+    const QByteArray value = qgetenv("TESSERY_LOG").trimmed().toLower();
+    if (value.isEmpty()) {
+        return {};
+    }
+    if (value == "debug") {
+        return {LogLevel::Debug, {}};
+    }
+    if (value == "info") {
+        return {LogLevel::Info, {}};
+    }
+    if (value == "notice") {
+        return {LogLevel::Notice, {}};
+    }
+    if (value == "error") {
+        return {LogLevel::Error, {}};
+    }
+    return {std::nullopt, QStringLiteral("TESSERY_LOG=%1 is not a log level (debug, info, notice, error); "
+                                         "log lines are not written to stderr")
+                              .arg(QString::fromLocal8Bit(value))};
+}
+
+const StderrThreshold& threshold() {
+    static const StderrThreshold value = [] {
+        StderrThreshold read = readThreshold();
+        if (!read.warning.isEmpty()) {
+            std::fprintf(stderr, "%s\n", read.warning.toLocal8Bit().constData());
+        }
+        return read;
+    }();
+    return value;
+}
+
+QString processName() {
+    static const QString name = QString::fromLocal8Bit(program_invocation_short_name);
+    return name;
+}
+
+} // namespace
+
+Logger::Logger(QString subsystem, QString category)
+    : m_subsystem(std::move(subsystem))
+    , m_category(std::move(category)) {}
+
+void Logger::write(LogLevel level, const FormattedLogMessage& message) const {
+    LogEntry entry{QDateTime::currentDateTime(), level, m_subsystem, m_category, processName(), message.redacted};
+    const auto& limit = threshold().level;
+    if (limit && level >= *limit) {
+        const QByteArray line = QStringLiteral("%1 %2[%3] <%4> [%5:%6] %7\n")
+                                    .arg(entry.date.toString(Qt::ISODateWithMs), entry.process)
+                                    .arg(::getpid())
+                                    .arg(logLevelName(level), m_subsystem, m_category, entry.message)
+                                    .toLocal8Bit();
+        std::fwrite(line.constData(), 1, std::size_t(line.size()), stderr);
+    }
+    LogStore::shared().append(std::move(entry));
+}
+
+} // namespace Platform

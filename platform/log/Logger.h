@@ -1,0 +1,57 @@
+#pragma once
+
+#include "platform/log/LogArgument.h"
+#include "platform/log/LogStore.h"
+
+#include <QString>
+
+#include <array>
+
+namespace Platform {
+
+// A logger with a subsystem and a category, like the system log's. Messages use
+// printf conversions ("%s", "%ld", "%{public}s"); arguments are private unless the
+// conversion says "{public}". Every entry goes into LogStore::shared(); entries at or
+// above the level named by TESSERY_LOG (debug, info, notice, error) also go to stderr.
+class Logger {
+public:
+    Logger(QString subsystem, QString category);
+
+    const QString& subsystem() const { return m_subsystem; }
+    const QString& category() const { return m_category; }
+
+    template <typename... Args>
+    void log(LogLevel level, const char* format, const Args&... args) const {
+        const std::array<LogArgument, sizeof...(Args)> arguments{LogArgument(args)...};
+        write(level, formatLogMessage(format, arguments));
+    }
+
+    template <typename... Args>
+    void debug(const char* format, const Args&... args) const {
+        log(LogLevel::Debug, format, args...);
+    }
+    template <typename... Args>
+    void info(const char* format, const Args&... args) const {
+        log(LogLevel::Info, format, args...);
+    }
+    template <typename... Args>
+    void notice(const char* format, const Args&... args) const {
+        log(LogLevel::Notice, format, args...);
+    }
+    template <typename... Args>
+    void error(const char* format, const Args&... args) const {
+        log(LogLevel::Error, format, args...);
+    }
+    template <typename... Args>
+    void fault(const char* format, const Args&... args) const {
+        log(LogLevel::Fault, format, args...);
+    }
+
+private:
+    void write(LogLevel level, const FormattedLogMessage& message) const;
+
+    QString m_subsystem;
+    QString m_category;
+};
+
+} // namespace Platform

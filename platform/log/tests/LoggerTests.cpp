@@ -1,0 +1,137 @@
+#include "platform/core/Error.h"
+#include "platform/log/LogCapture.h"
+#include "platform/log/Logger.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace {
+
+using Platform::FormattedLogMessage;
+using Platform::LogArgument;
+using Platform::LogCapture;
+using Platform::Logger;
+using Platform::LogLevel;
+
+template <typename... Args>
+FormattedLogMessage format(const char* text, const Args&... args) {
+    const std::array<LogArgument, sizeof...(Args)> arguments{LogArgument(args)...};
+    return Platform::formatLogMessage(text, arguments);
+}
+
+TEST(LogFormat, PrivateUnlessMarkedPublic) {
+    struct Case {
+        FormattedLogMessage message;
+        QString redacted;
+        QString full;
+    };
+    const Case cases[] = {
+        {format("Saving preset '%{public}s'", QStringLiteral("Web")), "Saving preset 'Web'", "Saving preset 'Web'"},
+        {format("Failed to add %s to favorites: %s", "Shot 1", "denied"),
+         "Failed to add <private> to favorites: <private>", "Failed to add Shot 1 to favorites: denied"},
+        {format("Opening %{public}ld folder(s) in Finder", 3L), "Opening 3 folder(s) in Finder",
+         "Opening 3 folder(s) in Finder"},
+        {format("Duplicating %ld presets", 2), "Duplicating <private> presets", "Duplicating 2 presets"},
+        {format("%{ public , bool}d%%", true), "1%", "1%"},
+        {format("%{public}04lld|%{public}-5s|%{public}.2s|%{public}.1f", 42, "ab", "xyz", 2.25),
+         "0042|ab   |xy|2.2", "0042|ab   |xy|2.2"},
+        {format("%{public}s and %{public}s", "one"), "one and <missing>", "one and <missing>"},
+        {format("%{public}d is text", QStringLiteral("seven")), "seven is text", "seven is text"},
+        {format("%{public}x %{public}u", 255, -1), "ff 18446744073709551615", "ff 18446744073709551615"},
+        {format("trailing %"), "trailing %", "trailing %"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.message.redacted, c.redacted);
+        EXPECT_EQ(c.message.full, c.full);
+    }
+}
+
+TEST(LogFormat, ErrorsAndUrlsAsText) {
+    EXPECT_EQ(format("%{public}s", std::runtime_error("boom")).redacted, "boom");
+    EXPECT_EQ(format("%{public}s", Platform::Error(QStringLiteral("The disk is full."))).redacted,
+              "The disk is full.");
+    EXPECT_EQ(format("%{public}s", QUrl::fromLocalFile("/tmp/a b")).redacted, "/tmp/a b");
+}
+
+TEST(Logger, StoreKeepsRedactedEntryWithItsOrigin) {
+    LogCapture capture(QStringLiteral("TestSubsystem"));
+    Logger logger(QStringLiteral("TestSubsystem"), QStringLiteral("Category"));
+    logger.error("Error reading metadata from %{public}s, with error: %s", "IMG_1.CR3", "secret");
+
+    const auto entries = capture.entries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].message, "Error reading metadata from IMG_1.CR3, with error: <private>");
+    EXPECT_EQ(entries[0].level, LogLevel::Error);
+    EXPECT_EQ(entries[0].category, "Category");
+    EXPECT_FALSE(entries[0].process.isEmpty());
+    EXPECT_TRUE(entries[0].date.isValid());
+
+    const auto stored = Platform::LogStore::shared().entries();
+    ASSERT_FALSE(stored.empty());
+    EXPECT_EQ(stored.back().message, entries[0].message);
+}
+
+TEST(LogStore, BoundedAndSafeFromManyThreads) {
+    Platform::LogStore& store = Platform::LogStore::shared();
+    const auto previous = store.capacity();
+    store.setCapacity(100);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([t] {
+            Logger logger(QStringLiteral("Threads"), QString::number(t));
+            for (int i = 0; i < 500; ++i) {
+                logger.info("entry %{public}d", i);
+            }
+        });
+    }
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    const auto entries = store.entries();
+    EXPECT_EQ(entries.size(), 100u);
+    EXPECT_EQ(entries.back().message.left(6), "entry ");
+    store.setCapacity(previous);
+}
+
+// Run in a child process by StderrFollowsTesseryLog.
+TEST(LoggerChild, DISABLED_WriteEachLevel) {
+    Logger logger(QStringLiteral("Child"), QStringLiteral("Levels"));
+    logger.debug("debug line");
+    logger.info("info line");
+    logger.notice("notice line %s", "hidden");
+    logger.error("error line");
+}
+
+QString runChild(const QByteArray& setting) {
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TESSERY_LOG"), QString::fromLatin1(setting));
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_also_run_disabled_tests"),
+                 QStringLiteral("--gtest_filter=LoggerChild.DISABLED_WriteEachLevel")});
+    EXPECT_TRUE(child.waitForFinished(30000));
+    return QString::fromLocal8Bit(child.readAllStandardError());
+}
+
+TEST(Logger, StderrFollowsTesseryLog) {
+    const QString info = runChild("info");
+    EXPECT_FALSE(info.contains("debug line"));
+    EXPECT_TRUE(info.contains("<Info> [Child:Levels] info line"));
+    EXPECT_TRUE(info.contains("notice line <private>"));
+    EXPECT_TRUE(info.contains("error line"));
+
+    const QString error = runChild("ERROR");
+    EXPECT_FALSE(error.contains("notice line"));
+    EXPECT_TRUE(error.contains("error line"));
+
+    const QString unknown = runChild("verbose");
+    EXPECT_EQ(unknown.count("TESSERY_LOG=verbose is not a log level"), 1);
+    EXPECT_FALSE(unknown.contains("error line"));
+}
+
+} // namespace

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+namespace Testing {
+
+// Points HOME and the XDG folders of this process at a fresh private folder and
+// returns it. Called by the test mains before the application object exists.
+QString isolateUserFolders();
+
+// Runs the main thread's event loop until `done` returns true or `timeoutMs`
+// passes; returns whether `done` became true.
+bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000);
+
+} // namespace Testing

@@ -1,0 +1,17 @@
+#include "platform/testing/TestEnvironment.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+    const QString root = Testing::isolateUserFolders();
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Tessery"));
+    QCoreApplication::setApplicationName(QStringLiteral("Tessery"));
+    ::testing::InitGoogleTest(&argc, argv);
+    const int result = RUN_ALL_TESTS();
+    QDir(root).removeRecursively();
+    return result;
+}
