@@ -11,7 +11,8 @@ int main(int argc, char** argv) {
     QApplication::setApplicationVersion(QString::fromLatin1(Platform::BundleInfo::shortVersion));
 
     const Platform::Logger logger(QStringLiteral("Tessery"), QStringLiteral("TesseryApp"));
-    logger.notice("Starting %{public}s %{public}s", Platform::BundleInfo::name, Platform::BundleInfo::shortVersion);
+    logger.notice("Starting %{public}s %{public}s", Platform::BundleInfo::name,
+                  Platform::BundleInfo::shortVersion);
 
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Tessery"));

@@ -1,7 +1,6 @@
 #include "platform/concurrency/SerialQueue.h"
 
 #include <QDebug>
-
 #include <pthread.h>
 
 namespace Platform {

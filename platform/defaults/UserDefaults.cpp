@@ -12,7 +12,8 @@ const Logger& logger() {
 } // namespace
 
 UserDefaults& UserDefaults::standard() {
-    static UserDefaults defaults(std::make_unique<QSettings>(QStringLiteral("Tessery"), QStringLiteral("Tessery")));
+    static UserDefaults defaults(
+        std::make_unique<QSettings>(QStringLiteral("Tessery"), QStringLiteral("Tessery")));
     return defaults;
 }
 
@@ -110,12 +111,14 @@ QString UserDefaults::fileName() const {
     return m_settings->fileName();
 }
 
-QMetaObject::Connection UserDefaults::observe(const QString& key, QObject* context, std::function<void()> onChange) {
-    return connect(this, &UserDefaults::valueChanged, context, [key, onChange = std::move(onChange)](const QString& changed) {
-        if (changed == key) {
-            onChange();
-        }
-    });
+QMetaObject::Connection UserDefaults::observe(const QString& key, QObject* context,
+                                              std::function<void()> onChange) {
+    return connect(this, &UserDefaults::valueChanged, context,
+                   [key, onChange = std::move(onChange)](const QString& changed) {
+                       if (changed == key) {
+                           onChange();
+                       }
+                   });
 }
 
 void UserDefaults::writeBack() {

@@ -7,7 +7,8 @@
 
 namespace Platform {
 
-LogArgument::LogArgument(const std::exception& error) : text(describe(error)) {}
+LogArgument::LogArgument(const std::exception& error)
+    : text(describe(error)) {}
 
 namespace {
 

@@ -4,7 +4,6 @@
 #include <QString>
 #include <QUrl>
 #include <QVariant>
-
 #include <concepts>
 #include <exception>
 #include <span>
@@ -23,33 +22,52 @@ struct LogArgument {
     double realValue = 0;
     QString text;
 
-    LogArgument(const QString& value) : text(value) {}
-    LogArgument(QStringView value) : text(value.toString()) {}
-    LogArgument(QLatin1StringView value) : text(value) {}
-    LogArgument(const char* value) : text(QString::fromUtf8(value)) {}
-    LogArgument(const std::string& value) : text(QString::fromStdString(value)) {}
-    LogArgument(std::string_view value) : text(QString::fromUtf8(value.data(), qsizetype(value.size()))) {}
-    LogArgument(const QByteArray& value) : text(QString::fromUtf8(value)) {}
-    LogArgument(const QUrl& value) : text(value.isLocalFile() ? value.toLocalFile() : value.toString()) {}
-    LogArgument(const QVariant& value) : text(value.toString()) {}
+    LogArgument(const QString& value)
+        : text(value) {}
+    LogArgument(QStringView value)
+        : text(value.toString()) {}
+    LogArgument(QLatin1StringView value)
+        : text(value) {}
+    LogArgument(const char* value)
+        : text(QString::fromUtf8(value)) {}
+    LogArgument(const std::string& value)
+        : text(QString::fromStdString(value)) {}
+    LogArgument(std::string_view value)
+        : text(QString::fromUtf8(value.data(), qsizetype(value.size()))) {}
+    LogArgument(const QByteArray& value)
+        : text(QString::fromUtf8(value)) {}
+    LogArgument(const QUrl& value)
+        : text(value.isLocalFile() ? value.toLocalFile() : value.toString()) {}
+    LogArgument(const QVariant& value)
+        : text(value.toString()) {}
     LogArgument(const std::exception& error);
-    LogArgument(bool value) : kind(Kind::Signed), signedValue(value ? 1 : 0), text(value ? "true" : "false") {}
-    LogArgument(char value) : kind(Kind::Signed), signedValue(value), text(QChar::fromLatin1(value)) {}
+    LogArgument(bool value)
+        : kind(Kind::Signed)
+        , signedValue(value ? 1 : 0)
+        , text(value ? "true" : "false") {}
+    LogArgument(char value)
+        : kind(Kind::Signed)
+        , signedValue(value)
+        , text(QChar::fromLatin1(value)) {}
 
     template <std::signed_integral T>
-        requires(!std::same_as<T, char> && !std::same_as<T, bool>)
-    LogArgument(T value) : kind(Kind::Signed), signedValue(value) {}
+    requires(!std::same_as<T, char> && !std::same_as<T, bool>) LogArgument(T value)
+        : kind(Kind::Signed)
+        , signedValue(value) {}
 
     template <std::unsigned_integral T>
-        requires(!std::same_as<T, bool>)
-    LogArgument(T value) : kind(Kind::Unsigned), unsignedValue(value) {}
+    requires(!std::same_as<T, bool>) LogArgument(T value)
+        : kind(Kind::Unsigned)
+        , unsignedValue(value) {}
 
     template <std::floating_point T>
-    LogArgument(T value) : kind(Kind::Real), realValue(double(value)) {}
+    LogArgument(T value)
+        : kind(Kind::Real)
+        , realValue(double(value)) {}
 
     template <typename T>
-        requires std::is_enum_v<T>
-    LogArgument(T value) : LogArgument(static_cast<std::underlying_type_t<T>>(value)) {}
+    requires std::is_enum_v<T> LogArgument(T value)
+        : LogArgument(static_cast<std::underlying_type_t<T>>(value)) {}
 };
 
 // A message formatted from a printf-style format. Every argument is private unless

@@ -3,7 +3,6 @@
 #include "platform/log/LogStore.h"
 
 #include <QStringList>
-
 #include <mutex>
 #include <vector>
 
@@ -12,7 +11,8 @@ namespace Platform {
 // Collects the entries logged while it exists, optionally only one subsystem's.
 class LogCapture {
 public:
-    explicit LogCapture(QString subsystem = {}) : m_subsystem(std::move(subsystem)) {
+    explicit LogCapture(QString subsystem = {})
+        : m_subsystem(std::move(subsystem)) {
         m_token = LogStore::shared().addObserver([this](const LogEntry& entry) {
             if (m_subsystem.isEmpty() || entry.subsystem == m_subsystem) {
                 std::lock_guard lock(m_mutex);

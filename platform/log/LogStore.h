@@ -2,7 +2,6 @@
 
 #include <QDateTime>
 #include <QString>
-
 #include <cstddef>
 #include <deque>
 #include <functional>

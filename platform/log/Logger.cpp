@@ -1,7 +1,6 @@
 #include "platform/log/Logger.h"
 
 #include <QDateTime>
-
 #include <cerrno>
 #include <cstdio>
 #include <optional>
@@ -61,7 +60,8 @@ Logger::Logger(QString subsystem, QString category)
     , m_category(std::move(category)) {}
 
 void Logger::write(LogLevel level, const FormattedLogMessage& message) const {
-    LogEntry entry{QDateTime::currentDateTime(), level, m_subsystem, m_category, processName(), message.redacted};
+    LogEntry entry{
+        QDateTime::currentDateTime(), level, m_subsystem, m_category, processName(), message.redacted};
     const auto& limit = threshold().level;
     if (limit && level >= *limit) {
         const QByteArray line = QStringLiteral("%1 %2[%3] <%4> [%5:%6] %7\n")

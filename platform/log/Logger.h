@@ -4,7 +4,6 @@
 #include "platform/log/LogStore.h"
 
 #include <QString>
-
 #include <array>
 
 namespace Platform {

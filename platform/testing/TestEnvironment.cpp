@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QStandardPaths>
 #include <QThread>
-
 #include <cstdlib>
 #include <sys/stat.h>
 

@@ -3,7 +3,6 @@
 #include <QHash>
 #include <QMimeDatabase>
 #include <QSet>
-
 #include <mutex>
 
 namespace Platform {
@@ -13,10 +12,9 @@ namespace {
 // RAW formats, including those shared-mime-info does not describe (IIQ, EIP, 3FR, ...).
 const QSet<QString>& rawExtensions() {
     static const QSet<QString> extensions{
-        "3fr", "ari", "arw", "bay", "braw", "cap", "cr2", "cr3", "crw", "cs1", "dcr", "dcs", "dng",
-        "drf", "eip", "erf", "fff", "gpr", "iiq", "k25", "kdc", "mdc", "mef", "mos", "mrw", "nef",
-        "nrw", "orf", "pef", "ptx", "pxn", "r3d", "raf", "raw", "rw2", "rwl", "rwz", "sr2", "srf",
-        "srw", "x3f"};
+        "3fr", "ari", "arw", "bay", "braw", "cap", "cr2", "cr3", "crw", "cs1", "dcr", "dcs", "dng", "drf",
+        "eip", "erf", "fff", "gpr", "iiq",  "k25", "kdc", "mdc", "mef", "mos", "mrw", "nef", "nrw", "orf",
+        "pef", "ptx", "pxn", "r3d", "raf",  "raw", "rw2", "rwl", "rwz", "sr2", "srf", "srw", "x3f"};
     return extensions;
 }
 
@@ -25,7 +23,8 @@ bool isRawExtension(const QString& extension) {
         return true;
     }
     const QMimeDatabase database;
-    const QMimeType type = database.mimeTypeForFile(QStringLiteral("x.") + extension, QMimeDatabase::MatchExtension);
+    const QMimeType type =
+        database.mimeTypeForFile(QStringLiteral("x.") + extension, QMimeDatabase::MatchExtension);
     return type.isValid() && type.inherits(QStringLiteral("image/x-dcraw"));
 }
 

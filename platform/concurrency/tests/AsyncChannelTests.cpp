@@ -1,9 +1,7 @@
 #include "platform/concurrency/AsyncChannel.h"
 
 #include <QString>
-
 #include <gtest/gtest.h>
-
 #include <thread>
 #include <vector>
 

@@ -2,9 +2,8 @@
 #include "platform/concurrency/SerialQueue.h"
 #include "platform/testing/TestEnvironment.h"
 
-#include <gtest/gtest.h>
-
 #include <atomic>
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,7 +1,6 @@
 #include "platform/concurrency/SerialQueue.h"
 
 #include <gtest/gtest.h>
-
 #include <set>
 #include <stdexcept>
 #include <vector>

@@ -4,9 +4,7 @@
 
 #include <QCoreApplication>
 #include <QProcess>
-
 #include <gtest/gtest.h>
-
 #include <thread>
 
 namespace {
@@ -30,7 +28,8 @@ TEST(LogFormat, PrivateUnlessMarkedPublic) {
         QString full;
     };
     const Case cases[] = {
-        {format("Saving preset '%{public}s'", QStringLiteral("Web")), "Saving preset 'Web'", "Saving preset 'Web'"},
+        {format("Saving preset '%{public}s'", QStringLiteral("Web")), "Saving preset 'Web'",
+         "Saving preset 'Web'"},
         {format("Failed to add %s to favorites: %s", "Shot 1", "denied"),
          "Failed to add <private> to favorites: <private>", "Failed to add Shot 1 to favorites: denied"},
         {format("Opening %{public}ld folder(s) in Finder", 3L), "Opening 3 folder(s) in Finder",
