@@ -1,0 +1,155 @@
+#include "ui_kit/exif/LensSpecification.h"
+
+#include "ui_kit/exif/LensSpecificationFormat.h"
+#include "ui_kit/exif/NumberText.h"
+#include "ui_kit/exif/SerializationError.h"
+
+#include <QStringList>
+#include <cmath>
+
+namespace Stopwise {
+
+std::optional<LensValues> lensValues(int rawValue) {
+    if (rawValue < 0 || rawValue > 3) {
+        return std::nullopt;
+    }
+    return static_cast<LensValues>(rawValue);
+}
+
+std::vector<double> LensSpecification::Spec::values() const {
+    switch (m_kind) {
+    case Kind::fixed:
+        return {m_lower};
+    case Kind::range:
+        return {m_lower, m_upper};
+    case Kind::notSpecified:
+        break;
+    }
+    return {};
+}
+
+std::optional<double> LensSpecification::Spec::lowerValue() const {
+    return m_kind == Kind::notSpecified ? std::nullopt : std::optional(m_lower);
+}
+
+std::optional<double> LensSpecification::Spec::upperValue() const {
+    return m_kind == Kind::notSpecified ? std::nullopt : std::optional(m_upper);
+}
+
+QString LensSpecification::Spec::description() const {
+    switch (m_kind) {
+    case Kind::fixed:
+        return localizedNumber(m_lower);
+    case Kind::range:
+        if (m_lower == m_upper) {
+            return localizedNumber(m_lower);
+        }
+        return localizedNumber(m_lower) + QLatin1Char('-') + localizedNumber(m_upper);
+    case Kind::notSpecified:
+        break;
+    }
+    return {};
+}
+
+bool LensSpecification::Spec::operator==(const Spec& other) const {
+    if (m_kind != other.m_kind) {
+        return false;
+    }
+    switch (m_kind) {
+    case Kind::fixed:
+        return m_lower == other.m_lower;
+    case Kind::range:
+        return m_lower == other.m_lower && m_upper == other.m_upper;
+    case Kind::notSpecified:
+        break;
+    }
+    return true;
+}
+
+namespace {
+
+LensSpecification::Spec specFrom(double first, std::optional<double> second) {
+    return second ? LensSpecification::Spec::range(first, *second) : LensSpecification::Spec::fixed(first);
+}
+
+// The two numbers a spec is stored as: a fixed value and 0, min and max, or 0 and 0.
+std::pair<double, double> storedPair(const LensSpecification::Spec& spec) {
+    switch (spec.kind()) {
+    case LensSpecification::Spec::Kind::fixed:
+        return {*spec.lowerValue(), 0};
+    case LensSpecification::Spec::Kind::range:
+        return {*spec.lowerValue(), *spec.upperValue()};
+    case LensSpecification::Spec::Kind::notSpecified:
+        break;
+    }
+    return {0, 0};
+}
+
+LensSpecification::Spec specFromStoredPair(double a, double b) {
+    if (a == 0 && b == 0) {
+        return LensSpecification::Spec::notSpecified();
+    }
+    if (a == 0) {
+        return LensSpecification::Spec::fixed(b);
+    }
+    if (b == 0 || b == a) {
+        return LensSpecification::Spec::fixed(a);
+    }
+    return LensSpecification::Spec::range(a, b);
+}
+
+// The shortest decimal text that reads back to the same number, with ".0" after a
+// whole number.
+QString shortestDecimal(double value) {
+    QString text = QString::number(value, 'g', QLocale::FloatingPointShortest);
+    if (std::isfinite(value) && !text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e'))) {
+        text += QStringLiteral(".0");
+    }
+    return text;
+}
+
+} // namespace
+
+LensSpecification::LensSpecification(double focalLength, std::optional<double> focalLength2, double aperture,
+                                     std::optional<double> aperture2)
+    : focalLength(specFrom(focalLength, focalLength2))
+    , aperture(specFrom(aperture, aperture2)) {}
+
+QString LensSpecification::formatted(LensValues focalLengthValues, LensValues apertureValues,
+                                     ApertureFormat::Style apertureStyle) const {
+    return LensSpecificationFormat(focalLengthValues, apertureValues, apertureStyle).format(*this);
+}
+
+QString LensSpecification::description() const {
+    const auto [f1, f2] = storedPair(focalLength);
+    const auto [a1, a2] = storedPair(aperture);
+    return QStringLiteral("Lens (%1 %2 %3 %4)")
+        .arg(shortestDecimal(f1), shortestDecimal(f2), shortestDecimal(a1), shortestDecimal(a2));
+}
+
+QString LensSpecification::textForm() const {
+    const auto [f1, f2] = storedPair(focalLength);
+    const auto [a1, a2] = storedPair(aperture);
+    return QStringList{localizedNumber(f1), localizedNumber(f2), localizedNumber(a1), localizedNumber(a2)}
+        .join(QLatin1Char(' '));
+}
+
+LensSpecification LensSpecification::fromTextForm(const QString& text) {
+    // Missing pieces and pieces that do not read count as 0.
+    const QStringList pieces = text.split(QLatin1Char(' '));
+    double numbers[4] = {0, 0, 0, 0};
+    for (qsizetype i = 0; i < 4 && i < pieces.size(); ++i) {
+        numbers[i] = readNumber(pieces.at(i)).value_or(0);
+    }
+    return LensSpecification(specFromStoredPair(numbers[0], numbers[1]),
+                             specFromStoredPair(numbers[2], numbers[3]));
+}
+
+LensSpecification LensSpecification::fromJson(const QJsonValue& value) {
+    if (!value.isString()) {
+        throw TypeMismatchError(QStringLiteral("A lens specification is stored as a text."));
+    }
+    return fromTextForm(value.toString());
+}
+
+} // namespace Stopwise

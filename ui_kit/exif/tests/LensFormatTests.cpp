@@ -1,0 +1,184 @@
+#include "LocaleScope.h"
+#include "ui_kit/exif/FocalLengthFormat.h"
+#include "ui_kit/exif/LensSpecification.h"
+#include "ui_kit/exif/LensSpecificationFormat.h"
+#include "ui_kit/exif/SerializationError.h"
+
+#include <gtest/gtest.h>
+
+using namespace Stopwise;
+using Spec = LensSpecification::Spec;
+using Style = ApertureFormat::Style;
+
+namespace {
+
+struct FocalCase {
+    const char* locale;
+    double millimetres;
+    const char* expected;
+};
+
+class FocalLengthFormatting : public ::testing::TestWithParam<FocalCase> {};
+
+TEST_P(FocalLengthFormatting, writesMillimetres) {
+    LocaleScope locale(GetParam().locale);
+    EXPECT_EQ(FocalLengthFormat().format(GetParam().millimetres), QString::fromUtf8(GetParam().expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FocalLengthFormatting,
+                         ::testing::Values(FocalCase{"en_US", 50, "50mm"}, FocalCase{"en_US", 35.5, "35.5mm"},
+                                           FocalCase{"en_US", 0, ""}, FocalCase{"en_US", -24, ""},
+                                           FocalCase{"de_DE", 35.5, "35,5mm"},
+                                           FocalCase{"de_DE", 1200, "1.200mm"}));
+
+struct FocalParseCase {
+    const char* text;
+    std::optional<double> millimetres;
+    ParseFailure failure;
+};
+
+class FocalLengthParsing : public ::testing::TestWithParam<FocalParseCase> {};
+
+TEST_P(FocalLengthParsing, readsMillimetresOrFails) {
+    const FocalParseCase& c = GetParam();
+    if (c.millimetres) {
+        EXPECT_DOUBLE_EQ(FocalLengthFormat::Strategy().parse(QString::fromUtf8(c.text)), *c.millimetres);
+        return;
+    }
+    try {
+        FocalLengthFormat::Strategy().parse(QString::fromUtf8(c.text));
+        FAIL() << "parsed " << c.text;
+    } catch (const FocalLengthFormat::ParseError& error) {
+        EXPECT_EQ(error.failure(), c.failure) << c.text;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FocalLengthParsing,
+    ::testing::Values(FocalParseCase{" 85 mm ", 85, {}}, FocalParseCase{"50mm", 50, {}},
+                      FocalParseCase{"", std::nullopt, ParseFailure::emptyString},
+                      FocalParseCase{"mm", std::nullopt, ParseFailure::couldNotParse},
+                      FocalParseCase{"-35mm", std::nullopt, ParseFailure::negativeNumber},
+                      FocalParseCase{"0mm", std::nullopt, ParseFailure::negativeNumber}));
+
+struct LensCase {
+    const char* locale;
+    LensSpecification lens;
+    LensSpecificationFormat format;
+    const char16_t* expected;
+};
+
+class LensFormatting : public ::testing::TestWithParam<LensCase> {};
+
+TEST_P(LensFormatting, writesOneLine) {
+    LocaleScope locale(GetParam().locale);
+    EXPECT_EQ(GetParam().format.format(GetParam().lens), QString::fromUtf16(GetParam().expected));
+}
+
+const LensSpecification zoom(Spec::range(24, 70), Spec::range(2.8, 4));
+const LensSpecification prime(Spec::fixed(50), Spec::fixed(1.8));
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LensFormatting,
+    ::testing::Values(
+        LensCase{"en_US", prime, {LensValues::range, LensValues::range, Style::fStop}, u"50mm f/1.8"},
+        LensCase{"en_US", zoom, {LensValues::range, LensValues::range, Style::fStop}, u"24–70mm f/2.8–4"},
+        LensCase{"en_US", zoom, {LensValues::min, LensValues::max, Style::plain}, u"24mm 4"},
+        LensCase{"en_US", zoom, {LensValues::none, LensValues::range, Style::ratio}, u"1∶2.8–4"},
+        LensCase{"en_US", zoom, {LensValues::range, LensValues::none, Style::fStop}, u"24–70mm"},
+        LensCase{"en_US", {Spec::fixed(50), Spec::notSpecified()}, {}, u"50mm"},
+        LensCase{"en_US", {Spec::fixed(50), Spec::fixed(0)}, {}, u"50mm"},
+        LensCase{"en_US",
+                 {Spec::range(16, 35), Spec::fixed(4)},
+                 {LensValues::max, LensValues::min, Style::fancy},
+                 u"35mm ƒ4"},
+        LensCase{"de_DE", zoom, {LensValues::range, LensValues::range, Style::fStop}, u"24–70mm f/2,8–4"}));
+
+TEST(LensSpecification, numbersMakeFixedOrRangeSpecs) {
+    const LensSpecification lens(24, 70, 2.8, std::nullopt);
+    EXPECT_EQ(lens.focalLength, Spec::range(24, 70));
+    EXPECT_EQ(lens.aperture, Spec::fixed(2.8));
+    EXPECT_EQ(lens.formatted(LensValues::range, LensValues::range, Style::fStop),
+              QStringLiteral("24–70mm f/2.8"));
+}
+
+TEST(LensSpecification, specAccessors) {
+    EXPECT_EQ(Spec::range(24, 70).values(), (std::vector<double>{24, 70}));
+    EXPECT_EQ(Spec::fixed(50).upperValue(), 50);
+    EXPECT_EQ(Spec::notSpecified().lowerValue(), std::nullopt);
+    EXPECT_TRUE(Spec::fixed(50).isFixed());
+    EXPECT_FALSE(Spec::range(50, 50).isFixed());
+    EXPECT_NE(Spec::fixed(std::nan("")), Spec::fixed(std::nan("")));
+}
+
+TEST(LensSpecification, specDescriptionUsesAHyphen) {
+    LocaleScope locale("en_US");
+    EXPECT_EQ(Spec::range(24, 24).description(), QStringLiteral("24"));
+    EXPECT_EQ(Spec::range(24, 70).description(), QStringLiteral("24-70"));
+    EXPECT_EQ(Spec::fixed(2.8).description(), QStringLiteral("2.8"));
+    EXPECT_EQ(Spec::notSpecified().description(), QString());
+}
+
+struct TextFormCase {
+    const char* text;
+    Spec focalLength;
+    Spec aperture;
+};
+
+class LensTextFormReading : public ::testing::TestWithParam<TextFormCase> {};
+
+TEST_P(LensTextFormReading, readsPairs) {
+    const LensSpecification lens = LensSpecification::fromTextForm(QString::fromUtf8(GetParam().text));
+    EXPECT_EQ(lens.focalLength, GetParam().focalLength) << GetParam().text;
+    EXPECT_EQ(lens.aperture, GetParam().aperture) << GetParam().text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LensTextFormReading,
+    ::testing::Values(TextFormCase{"24 70 2.8 0", Spec::range(24, 70), Spec::fixed(2.8)},
+                      TextFormCase{"0 0 0 0", Spec::notSpecified(), Spec::notSpecified()},
+                      TextFormCase{"0 50 0 0", Spec::fixed(50), Spec::notSpecified()},
+                      TextFormCase{"70 24 4 4", Spec::range(70, 24), Spec::fixed(4)},
+                      TextFormCase{"50 0 2,8 0", Spec::fixed(50), Spec::notSpecified()},
+                      TextFormCase{"1,200 0 0 0", Spec::notSpecified(), Spec::notSpecified()},
+                      TextFormCase{"50", Spec::fixed(50), Spec::notSpecified()}));
+
+TEST(LensSpecification, textFormRoundTrips) {
+    LocaleScope locale("en_US");
+    const LensSpecification lens(Spec::range(24, 70), Spec::fixed(2.8));
+    EXPECT_EQ(lens.textForm(), QStringLiteral("24 70 2.8 0"));
+    EXPECT_EQ(LensSpecification::fromJson(lens.toJson()), lens);
+    EXPECT_EQ(LensSpecification(Spec::fixed(50), Spec::notSpecified()).textForm(),
+              QStringLiteral("50 0 0 0"));
+    EXPECT_THROW(LensSpecification::fromJson(QJsonValue(24)), TypeMismatchError);
+}
+
+TEST(LensSpecification, decimalCommaDoesNotReadBack) {
+    LocaleScope locale("de_DE");
+    const LensSpecification lens(Spec::fixed(50), Spec::fixed(2.8));
+    EXPECT_EQ(lens.textForm(), QStringLiteral("50 0 2,8 0"));
+    EXPECT_EQ(LensSpecification::fromTextForm(lens.textForm()).aperture, Spec::notSpecified());
+}
+
+TEST(LensSpecification, descriptionWritesShortestDecimals) {
+    LocaleScope locale("de_DE");
+    EXPECT_EQ(LensSpecification(Spec::range(24, 70), Spec::fixed(2.8)).description(),
+              QStringLiteral("Lens (24.0 70.0 2.8 0.0)"));
+}
+
+TEST(LensSpecificationFormat, serialisesRawValues) {
+    const LensSpecificationFormat format(LensValues::min, LensValues::none, Style::ratio);
+    const QJsonObject stored = format.toJson();
+    EXPECT_EQ(stored.value(QStringLiteral("focalLength")).toInt(), 1);
+    EXPECT_EQ(stored.value(QStringLiteral("aperture")).toInt(), 3);
+    EXPECT_EQ(stored.value(QStringLiteral("apertureStyle")).toString(), QStringLiteral("ratio"));
+    EXPECT_EQ(LensSpecificationFormat::fromJson(stored), format);
+    EXPECT_EQ(qHash(format), qHash(LensSpecificationFormat(LensValues::min, LensValues::none, Style::ratio)));
+    QJsonObject broken = stored;
+    broken.insert(QStringLiteral("aperture"), 4);
+    EXPECT_THROW(LensSpecificationFormat::fromJson(broken), DataCorruptedError);
+    EXPECT_EQ(lensValues(4), std::nullopt);
+    EXPECT_EQ(lensValues(2), LensValues::max);
+}
+
+} // namespace
