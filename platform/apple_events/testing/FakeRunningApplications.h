@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/apple_events/RunningApplications.h"
+
+#include <mutex>
+
+namespace Testing {
+
+// A running-applications provider for tests: lists the applications the test gives
+// it. Information dictionaries are read from real bundles on disk, as the system
+// provider reads them.
+class FakeRunningApplications : public Platform::RunningApplications {
+public:
+    FakeRunningApplications() = default;
+    explicit FakeRunningApplications(std::vector<Platform::RunningApplication> applications)
+        : m_applications(std::move(applications)) {}
+
+    void setApplications(std::vector<Platform::RunningApplication> applications) {
+        std::lock_guard lock(m_mutex);
+        m_applications = std::move(applications);
+    }
+
+    std::vector<Platform::RunningApplication> runningApplications() const override {
+        std::lock_guard lock(m_mutex);
+        return m_applications;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<Platform::RunningApplication> m_applications;
+};
+
+} // namespace Testing
