@@ -1,4 +1,5 @@
 #include "LocaleScope.h"
+#include "QtPrinters.h"
 #include "ui_kit/exif/ApertureFormat.h"
 #include "ui_kit/exif/Apex.h"
 #include "ui_kit/exif/SerializationError.h"

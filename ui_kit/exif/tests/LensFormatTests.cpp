@@ -1,4 +1,5 @@
 #include "LocaleScope.h"
+#include "QtPrinters.h"
 #include "ui_kit/exif/FocalLengthFormat.h"
 #include "ui_kit/exif/LensSpecification.h"
 #include "ui_kit/exif/LensSpecificationFormat.h"

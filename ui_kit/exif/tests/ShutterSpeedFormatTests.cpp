@@ -1,4 +1,5 @@
 #include "LocaleScope.h"
+#include "QtPrinters.h"
 #include "ui_kit/exif/ShutterSpeedFormat.h"
 
 #include <gtest/gtest.h>
