@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+namespace Platform::Sql {
+
+class Database;
+
+// How the connection of a DatabaseQueue opens.
+struct Configuration {
+    // Foreign-key enforcement, so that ON DELETE CASCADE clauses act.
+    bool foreignKeysEnabled = true;
+    // Opens the file read-only.
+    bool readonly = false;
+    // How long a statement waits for another process's lock, in milliseconds.
+    int busyTimeoutMs = 5000;
+    // Names the queue's thread (for debugging).
+    QString label;
+    // Runs once as the connection opens, before any statement of the caller; a
+    // throw fails the opening.
+    std::function<void(Database&)> prepareDatabase;
+    // When set, receives the SQL of each statement as it runs.
+    std::function<void(const QString&)> trace;
+};
+
+} // namespace Platform::Sql

@@ -1,0 +1,465 @@
+#include "platform/sql/Database.h"
+
+#include "platform/core/LocalizedCompare.h"
+
+#include <QFile>
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Exception.h>
+#include <sqlite3.h>
+
+namespace Platform::Sql {
+
+namespace {
+
+int compareLocalizedStandard(void*, int leftBytes, const void* left, int rightBytes, const void* right) {
+    const QStringView leftText(static_cast<const char16_t*>(left), leftBytes / 2);
+    const QStringView rightText(static_cast<const char16_t*>(right), rightBytes / 2);
+    return Platform::localizedStandardCompare(leftText, rightText);
+}
+
+DatabaseValue argumentValue(sqlite3_value* value) {
+    switch (sqlite3_value_type(value)) {
+    case SQLITE_INTEGER:
+        return DatabaseValue(static_cast<std::int64_t>(sqlite3_value_int64(value)));
+    case SQLITE_FLOAT:
+        return DatabaseValue(sqlite3_value_double(value));
+    case SQLITE_TEXT: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+        return DatabaseValue(QString::fromUtf8(text, sqlite3_value_bytes(value)));
+    }
+    case SQLITE_BLOB: {
+        const auto* bytes = static_cast<const char*>(sqlite3_value_blob(value));
+        return DatabaseValue(QByteArray(bytes, sqlite3_value_bytes(value)));
+    }
+    default:
+        return {};
+    }
+}
+
+void setResult(sqlite3_context* context, const DatabaseValue& value) {
+    const auto& storage = value.storage();
+    if (const auto* integer = std::get_if<std::int64_t>(&storage)) {
+        sqlite3_result_int64(context, *integer);
+    } else if (const auto* real = std::get_if<double>(&storage)) {
+        sqlite3_result_double(context, *real);
+    } else if (const auto* text = std::get_if<QString>(&storage)) {
+        sqlite3_result_text16(context, text->utf16(), static_cast<int>(text->size() * 2), SQLITE_TRANSIENT);
+    } else if (const auto* bytes = std::get_if<QByteArray>(&storage)) {
+        sqlite3_result_blob64(context, bytes->constData(), static_cast<sqlite3_uint64>(bytes->size()),
+                              SQLITE_TRANSIENT);
+    } else {
+        sqlite3_result_null(context);
+    }
+}
+
+using FunctionHandle = std::shared_ptr<const DatabaseFunction>;
+
+void callFunction(sqlite3_context* context, int count, sqlite3_value** values) {
+    const auto& function = *static_cast<FunctionHandle*>(sqlite3_user_data(context));
+    std::vector<DatabaseValue> arguments;
+    arguments.reserve(static_cast<std::size_t>(count));
+    for (int index = 0; index < count; ++index) {
+        arguments.push_back(argumentValue(values[index]));
+    }
+    try {
+        setResult(context, (*function)(arguments));
+    } catch (const std::exception& error) {
+        const QByteArray message = Platform::describe(error).toUtf8();
+        sqlite3_result_error(context, message.constData(), static_cast<int>(message.size()));
+    }
+}
+
+void destroyFunction(void* handle) {
+    delete static_cast<FunctionHandle*>(handle);
+}
+
+class CommitCallback : public TransactionObserver {
+public:
+    explicit CommitCallback(std::function<void(Database&, const TableSet&)> callback)
+        : m_callback(std::move(callback)) {}
+    void databaseDidCommit(Database& db, const TableSet& changedTables) override {
+        m_callback(db, changedTables);
+    }
+
+private:
+    std::function<void(Database&, const TableSet&)> m_callback;
+};
+
+QString lowerName(const char* name) {
+    return QString::fromUtf8(name).toLower();
+}
+
+} // namespace
+
+QString quoteIdentifier(const QString& identifier) {
+    QString quoted = identifier;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+Database::Database(const QString& path, Configuration configuration)
+    : m_path(path)
+    , m_configuration(std::move(configuration)) {
+    const int flags =
+        (m_configuration.readonly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) |
+        SQLITE_OPEN_NOMUTEX;
+    try {
+        m_connection = std::make_unique<SQLite::Database>(QFile::encodeName(path).toStdString(), flags,
+                                                          m_configuration.busyTimeoutMs);
+    } catch (const SQLite::Exception& error) {
+        throw DatabaseError(error.getExtendedErrorCode(), QString::fromUtf8(error.what()));
+    }
+    sqlite3* db = handle();
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_set_authorizer(db, &Database::authorize, this);
+    sqlite3_commit_hook(db, &Database::onCommit, this);
+    sqlite3_rollback_hook(db, &Database::onRollback, this);
+    sqlite3_update_hook(db, &Database::onUpdate, this);
+    const QByteArray collation = localizedStandardCollation.toUtf8();
+    if (sqlite3_create_collation_v2(db, collation.constData(), SQLITE_UTF16, nullptr,
+                                    &compareLocalizedStandard, nullptr) != SQLITE_OK) {
+        throw lastError({});
+    }
+    if (m_configuration.trace) {
+        sqlite3_trace_v2(
+            db, SQLITE_TRACE_STMT,
+            [](unsigned, void* context, void*, void* text) -> int {
+                const auto* self = static_cast<Database*>(context);
+                self->m_configuration.trace(QString::fromUtf8(static_cast<const char*>(text)));
+                return 0;
+            },
+            this);
+    }
+    // Reading the schema tells a file that is not a database at once.
+    execute(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    execute(m_configuration.foreignKeysEnabled ? QStringLiteral("PRAGMA foreign_keys = ON")
+                                               : QStringLiteral("PRAGMA foreign_keys = OFF"));
+    if (m_configuration.prepareDatabase) {
+        m_configuration.prepareDatabase(*this);
+    }
+}
+
+Database::~Database() {
+    if (m_connection) {
+        sqlite3* db = handle();
+        // No callback may reach a connection that is going away.
+        sqlite3_set_authorizer(db, nullptr, nullptr);
+        sqlite3_commit_hook(db, nullptr, nullptr);
+        sqlite3_rollback_hook(db, nullptr, nullptr);
+        sqlite3_update_hook(db, nullptr, nullptr);
+        sqlite3_trace_v2(db, 0, nullptr, nullptr);
+    }
+}
+
+sqlite3* Database::handle() const {
+    return m_connection->getHandle();
+}
+
+DatabaseError Database::lastError(const QString& sql) const {
+    return DatabaseError(sqlite3_extended_errcode(handle()), QString::fromUtf8(sqlite3_errmsg(handle())),
+                         sql);
+}
+
+std::unique_ptr<Statement> Database::prepare(const char*& cursor, const char* end, const QString& sql) {
+    m_preparingWrites.clear();
+    m_preparingDrop = false;
+    sqlite3_stmt* handle = nullptr;
+    const char* tail = nullptr;
+    const int result =
+        sqlite3_prepare_v3(this->handle(), cursor, static_cast<int>(end - cursor), 0, &handle, &tail);
+    if (result != SQLITE_OK) {
+        sqlite3_finalize(handle);
+        throw lastError(sql);
+    }
+    const char* start = cursor;
+    cursor = tail != nullptr ? tail : end;
+    if (handle == nullptr) {
+        return nullptr;
+    }
+    const QString text =
+        sql.isNull() ? QString::fromUtf8(start, static_cast<int>(cursor - start)).trimmed() : sql;
+    return std::unique_ptr<Statement>(
+        new Statement(*this, handle, text, std::exchange(m_preparingWrites, {})));
+}
+
+std::unique_ptr<Statement> Database::makeStatement(const QString& sql) {
+    const QByteArray utf8 = sql.toUtf8();
+    const char* cursor = utf8.constData();
+    auto statement = prepare(cursor, utf8.constData() + utf8.size(), sql);
+    if (!statement) {
+        throw DatabaseError(SQLITE_MISUSE, QStringLiteral("no statement in the SQL text"), sql);
+    }
+    return statement;
+}
+
+void Database::execute(const QString& sql, const StatementArguments& arguments) {
+    const QByteArray utf8 = sql.toUtf8();
+    const char* cursor = utf8.constData();
+    const char* end = cursor + utf8.size();
+    std::size_t position = 0;
+    while (cursor < end) {
+        auto statement = prepare(cursor, end, QString());
+        if (!statement) {
+            break;
+        }
+        statement->bind(arguments, position);
+        willStep(*statement);
+        while (statement->step()) {
+        }
+    }
+    if (position != arguments.positional().size()) {
+        throw DatabaseError(SQLITE_MISUSE, QStringLiteral("wrong number of statement arguments"), sql);
+    }
+}
+
+std::vector<Row> Database::fetchAll(const QString& sql, const StatementArguments& arguments) {
+    return makeStatement(sql)->fetchAll(arguments);
+}
+
+std::optional<Row> Database::fetchOne(const QString& sql, const StatementArguments& arguments) {
+    return makeStatement(sql)->fetchOne(arguments);
+}
+
+std::int64_t Database::lastInsertedRowID() const {
+    return sqlite3_last_insert_rowid(handle());
+}
+
+int Database::changesCount() const {
+    return sqlite3_changes(handle());
+}
+
+bool Database::isInsideTransaction() const {
+    return sqlite3_get_autocommit(handle()) == 0;
+}
+
+bool Database::tableExists(const QString& table) {
+    return fetchOne(QStringLiteral("SELECT 1 FROM (SELECT name, type FROM sqlite_master UNION ALL "
+                                   "SELECT name, type FROM sqlite_temp_master) "
+                                   "WHERE type = 'table' AND name = ? COLLATE NOCASE"),
+                    {table})
+        .has_value();
+}
+
+QStringList Database::columnNames(const QString& table) {
+    QStringList names;
+    for (const Row& row : fetchAll(QStringLiteral("PRAGMA table_info(%1)").arg(quoteIdentifier(table)))) {
+        names << row.get<QString>(u"name");
+    }
+    return names;
+}
+
+void Database::add(const std::shared_ptr<const DatabaseFunction>& function) {
+    const QByteArray name = function->name().toUtf8();
+    const int flags = SQLITE_UTF8 | (function->isDeterministic() ? SQLITE_DETERMINISTIC : 0);
+    // SQLite owns the copy of the handle and frees it through destroyFunction.
+    auto* userData = new FunctionHandle(function);
+    if (sqlite3_create_function_v2(handle(), name.constData(), function->argumentCount(), flags, userData,
+                                   &callFunction, nullptr, nullptr, &destroyFunction) != SQLITE_OK) {
+        throw lastError({});
+    }
+}
+
+void Database::beginTransaction() {
+    if (m_expectsTransaction || isInsideTransaction()) {
+        throw DatabaseError(SQLITE_MISUSE, QStringLiteral("cannot start a transaction within a transaction"));
+    }
+    execute(QStringLiteral("BEGIN DEFERRED TRANSACTION"));
+    m_expectsTransaction = true;
+    m_abortError.reset();
+}
+
+void Database::commit() {
+    if (!isInsideTransaction()) {
+        // A statement's conflict clause rolled the whole transaction back.
+        DatabaseError error = m_abortError.value_or(
+            DatabaseError(SQLITE_ABORT, QStringLiteral("the transaction was rolled back")));
+        m_expectsTransaction = false;
+        m_abortError.reset();
+        throw error;
+    }
+    try {
+        execute(QStringLiteral("COMMIT TRANSACTION"));
+    } catch (...) {
+        rollback();
+        throw;
+    }
+    m_expectsTransaction = false;
+    m_abortError.reset();
+}
+
+void Database::rollback() {
+    m_expectsTransaction = false;
+    m_abortError.reset();
+    if (isInsideTransaction()) {
+        try {
+            execute(QStringLiteral("ROLLBACK TRANSACTION"));
+        } catch (const DatabaseError&) {
+            // Nothing more can be undone.
+        }
+    }
+}
+
+void Database::inTransaction(const std::function<void()>& body) {
+    beginTransaction();
+    try {
+        body();
+    } catch (...) {
+        rollback();
+        throw;
+    }
+    commit();
+}
+
+int Database::addTransactionObserver(std::shared_ptr<TransactionObserver> observer) {
+    const int id = m_nextObserverID++;
+    m_observers.emplace(id, std::move(observer));
+    return id;
+}
+
+int Database::addCommitObserver(std::function<void(Database&, const TableSet&)> observer) {
+    return addTransactionObserver(std::make_shared<CommitCallback>(std::move(observer)));
+}
+
+void Database::removeTransactionObserver(int id) {
+    m_observers.erase(id);
+}
+
+TableSet Database::recordingReadTables(const std::function<void()>& body) {
+    TableSet tables;
+    TableSet* previous = std::exchange(m_readRecording, &tables);
+    try {
+        body();
+    } catch (...) {
+        m_readRecording = previous;
+        throw;
+    }
+    m_readRecording = previous;
+    if (previous != nullptr) {
+        previous->unite(tables);
+    }
+    return tables;
+}
+
+void Database::backup(Database& destination) {
+    backup(destination.handle());
+}
+
+void Database::backup(sqlite3* destination) {
+    sqlite3_backup* backup = sqlite3_backup_init(destination, "main", handle(), "main");
+    if (backup == nullptr) {
+        throw DatabaseError(sqlite3_extended_errcode(destination),
+                            QString::fromUtf8(sqlite3_errmsg(destination)));
+    }
+    const int stepResult = sqlite3_backup_step(backup, -1);
+    sqlite3_backup_finish(backup);
+    if (stepResult != SQLITE_DONE) {
+        const int code = sqlite3_extended_errcode(destination);
+        throw DatabaseError(code != SQLITE_OK ? code : stepResult,
+                            QString::fromUtf8(sqlite3_errstr(stepResult)));
+    }
+}
+
+int Database::authorize(void* context, int action, const char* first, const char* second, const char*,
+                        const char*) {
+    auto* self = static_cast<Database*>(context);
+    switch (action) {
+    case SQLITE_READ:
+        if (self->m_readRecording != nullptr && first != nullptr) {
+            self->m_readRecording->insert(lowerName(first));
+        }
+        break;
+    case SQLITE_DROP_TABLE:
+    case SQLITE_DROP_TEMP_TABLE:
+    case SQLITE_DROP_VIEW:
+    case SQLITE_DROP_TEMP_VIEW:
+        // DROP asks for SQLITE_DELETE next and would silently do nothing if refused.
+        self->m_preparingDrop = true;
+        if (first != nullptr) {
+            self->m_preparingWrites.insert(lowerName(first));
+        }
+        break;
+    case SQLITE_INSERT:
+    case SQLITE_UPDATE:
+        if (first != nullptr) {
+            self->m_preparingWrites.insert(lowerName(first));
+        }
+        break;
+    case SQLITE_ALTER_TABLE:
+        if (second != nullptr) {
+            self->m_preparingWrites.insert(lowerName(second));
+        }
+        break;
+    case SQLITE_DELETE:
+        if (first != nullptr) {
+            const QString table = lowerName(first);
+            self->m_preparingWrites.insert(table);
+            if (!self->m_preparingDrop && !table.startsWith(QLatin1String("sqlite_"))) {
+                // Disables the truncate optimization, so that the update hook sees
+                // every deleted row.
+                return SQLITE_IGNORE;
+            }
+        }
+        break;
+    default:
+        break;
+    }
+    return SQLITE_OK;
+}
+
+int Database::onCommit(void* context) {
+    static_cast<Database*>(context)->m_commitPending = true;
+    return 0;
+}
+
+void Database::onRollback(void* context) {
+    auto* self = static_cast<Database*>(context);
+    self->m_commitPending = false;
+    self->m_rollbackPending = true;
+    self->m_changedTables.clear();
+}
+
+void Database::onUpdate(void* context, int, const char*, const char* table, long long) {
+    static_cast<Database*>(context)->m_changedTables.insert(lowerName(table));
+}
+
+void Database::willStep(const Statement& statement) {
+    if (m_expectsTransaction && !isInsideTransaction()) {
+        // Nothing may run outside the transaction its caller believes open.
+        throw m_abortError.value_or(
+            DatabaseError(SQLITE_ABORT, QStringLiteral("the transaction was rolled back")));
+    }
+    m_changedTables.unite(statement.m_writtenTables);
+}
+
+void Database::didFail(const DatabaseError& error) {
+    if (m_expectsTransaction && !isInsideTransaction() && !m_abortError) {
+        m_abortError = error;
+    }
+}
+
+void Database::statementDidEnd() {
+    if (m_commitPending) {
+        m_commitPending = false;
+        TableSet tables = std::exchange(m_changedTables, {});
+        for (auto it = tables.begin(); it != tables.end();) {
+            it = it->startsWith(QLatin1String("sqlite_")) ? tables.erase(it) : std::next(it);
+        }
+        auto observers = m_observers;
+        for (const auto& [id, observer] : observers) {
+            if (m_observers.count(id) != 0) {
+                observer->databaseDidCommit(*this, tables);
+            }
+        }
+    } else if (m_rollbackPending) {
+        m_rollbackPending = false;
+        m_changedTables.clear();
+        auto observers = m_observers;
+        for (const auto& [id, observer] : observers) {
+            if (m_observers.count(id) != 0) {
+                observer->databaseDidRollback(*this);
+            }
+        }
+    }
+}
+
+} // namespace Platform::Sql

@@ -1,0 +1,134 @@
+#pragma once
+
+#include "platform/sql/Configuration.h"
+#include "platform/sql/DatabaseError.h"
+#include "platform/sql/DatabaseFunction.h"
+#include "platform/sql/Row.h"
+#include "platform/sql/Statement.h"
+#include "platform/sql/StatementArguments.h"
+#include "platform/sql/TransactionObserver.h"
+
+#include <QString>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+struct sqlite3;
+
+namespace SQLite {
+class Database;
+}
+
+namespace Platform::Sql {
+
+// The name of the localized standard collation registered on every connection:
+// numeric, case-insensitive, ties broken by code point.
+inline const QString localizedStandardCollation = QStringLiteral("localizedStandardCompare");
+
+// The identifier in double quotes, inner quotes doubled.
+QString quoteIdentifier(const QString& identifier);
+
+// One SQLite connection. It is reached only through its DatabaseQueue, so every
+// method runs on that queue's thread.
+class Database {
+public:
+    // Opens `path` (":memory:" for a private in-memory database), switches foreign
+    // keys as configured, registers the collation and runs the configuration's
+    // preparation. Throws DatabaseError, or whatever the preparation throws.
+    Database(const QString& path, Configuration configuration);
+    ~Database();
+
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    sqlite3* handle() const;
+    const Configuration& configuration() const { return m_configuration; }
+    const QString& path() const { return m_path; }
+
+    // Runs one or more statements separated by semicolons; positional arguments
+    // are taken by the statements in order.
+    void execute(const QString& sql, const StatementArguments& arguments = {});
+    std::unique_ptr<Statement> makeStatement(const QString& sql);
+    std::vector<Row> fetchAll(const QString& sql, const StatementArguments& arguments = {});
+    std::optional<Row> fetchOne(const QString& sql, const StatementArguments& arguments = {});
+
+    // The first column of the first row, converted to T; nullopt without a row or
+    // for NULL.
+    template <typename T>
+    std::optional<T> fetchValue(const QString& sql, const StatementArguments& arguments = {}) {
+        const auto row = fetchOne(sql, arguments);
+        if (!row || row->count() == 0) {
+            return std::nullopt;
+        }
+        return row->get<std::optional<T>>(0);
+    }
+
+    std::int64_t lastInsertedRowID() const;
+    int changesCount() const;
+    bool isInsideTransaction() const;
+    bool tableExists(const QString& table);
+    QStringList columnNames(const QString& table);
+
+    void add(const std::shared_ptr<const DatabaseFunction>& function);
+
+    // Transactions. `inTransaction` commits when `body` returns and rolls back when
+    // it throws; a statement that rolled the transaction back (ON CONFLICT ROLLBACK)
+    // makes it throw that statement's error, never report success.
+    void inTransaction(const std::function<void()>& body);
+    void beginTransaction();
+    void commit();
+    void rollback();
+
+    // Transaction observation on this connection; the id removes the observer.
+    int addTransactionObserver(std::shared_ptr<TransactionObserver> observer);
+    int addCommitObserver(std::function<void(Database&, const TableSet&)> observer);
+    void removeTransactionObserver(int id);
+
+    // Runs `body` and returns the tables (and the tables under the views) that the
+    // statements prepared meanwhile read.
+    TableSet recordingReadTables(const std::function<void()>& body);
+
+    // Copies the whole main database into `destination` (online backup).
+    void backup(Database& destination);
+    void backup(sqlite3* destination);
+
+private:
+    friend class Statement;
+
+    static int authorize(void* context, int action, const char* first, const char* second,
+                         const char* database, const char* source);
+    static int onCommit(void* context);
+    static void onRollback(void* context);
+    static void onUpdate(void* context, int operation, const char* database, const char* table,
+                         long long rowID);
+
+    DatabaseError lastError(const QString& sql) const;
+    // Called by statements as they prepare, before they step and when they end.
+    std::unique_ptr<Statement> prepare(const char*& cursor, const char* end, const QString& sql);
+    void willStep(const Statement& statement);
+    void didFail(const DatabaseError& error);
+    void statementDidEnd();
+
+    QString m_path;
+    Configuration m_configuration;
+    std::unique_ptr<SQLite::Database> m_connection;
+
+    TableSet* m_readRecording = nullptr;
+    TableSet m_preparingWrites;
+    bool m_preparingDrop = false;
+    TableSet m_changedTables;
+    bool m_commitPending = false;
+    bool m_rollbackPending = false;
+
+    // Set while a transaction opened by inTransaction/beginTransaction is expected;
+    // records the error of a statement that rolled it back.
+    bool m_expectsTransaction = false;
+    std::optional<DatabaseError> m_abortError;
+
+    int m_nextObserverID = 1;
+    std::map<int, std::shared_ptr<TransactionObserver>> m_observers;
+};
+
+} // namespace Platform::Sql

@@ -1,0 +1,137 @@
+#pragma once
+
+#include "platform/concurrency/MainThread.h"
+#include "platform/concurrency/SerialQueue.h"
+#include "platform/sql/Configuration.h"
+#include "platform/sql/Database.h"
+#include "platform/sql/DatabaseResult.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+#include <type_traits>
+
+namespace Platform::Sql {
+
+// The connection and the queue that serialises every access to it; shared with
+// the observations made on it, which must not outlive it.
+struct DatabaseQueueCore {
+    std::unique_ptr<SerialQueue> queue;
+    std::unique_ptr<Database> db;
+    int accessDepth = 0;
+};
+
+// One connection to a database (a file, or a private in-memory database) reached
+// only through its own serial queue. `read` runs read-only, `write` in one
+// transaction; both block the caller until done and return the function's result
+// or rethrow its error. The asynchronous forms call back on the main thread.
+class DatabaseQueue {
+public:
+    // Opens (and creates) the database file at `path`. Throws DatabaseError, for
+    // example SQLITE_NOTADB for a file that is not a database.
+    explicit DatabaseQueue(const QString& path, Configuration configuration = {});
+    static std::unique_ptr<DatabaseQueue> inMemory(Configuration configuration = {});
+    ~DatabaseQueue();
+
+    DatabaseQueue(const DatabaseQueue&) = delete;
+    DatabaseQueue& operator=(const DatabaseQueue&) = delete;
+
+    const QString& path() const { return m_path; }
+    SerialQueue& queue() const { return *m_core->queue; }
+    const std::shared_ptr<DatabaseQueueCore>& core() const { return m_core; }
+
+    // Runs `body(Database&)` with writes refused (PRAGMA query_only).
+    template <typename F>
+    auto read(F&& body) -> std::invoke_result_t<F, Database&> {
+        return access([&](Database& db) {
+            db.execute(QStringLiteral("PRAGMA query_only = 1"));
+            struct Restore {
+                Database& db;
+                ~Restore() {
+                    try {
+                        db.execute(QStringLiteral("PRAGMA query_only = 0"));
+                    } catch (...) {
+                    }
+                }
+            } restore{db};
+            return body(db);
+        });
+    }
+
+    // Runs `body(Database&)` in one transaction: committed when it returns, rolled
+    // back when it throws.
+    template <typename F>
+    auto write(F&& body) -> std::invoke_result_t<F, Database&> {
+        using Result = std::invoke_result_t<F, Database&>;
+        return access([&](Database& db) -> Result {
+            if constexpr (std::is_void_v<Result>) {
+                db.inTransaction([&] { body(db); });
+            } else {
+                std::optional<Result> result;
+                db.inTransaction([&] { result.emplace(body(db)); });
+                return std::move(*result);
+            }
+        });
+    }
+
+    // Runs `body(Database&)` outside any transaction (pragmas, migrations).
+    template <typename F>
+    auto writeWithoutTransaction(F&& body) -> std::invoke_result_t<F, Database&> {
+        return access(std::forward<F>(body));
+    }
+
+    template <typename T>
+    void asyncRead(std::function<T(Database&)> body, std::function<void(DatabaseResult<T>)> completion) {
+        post([this, body = std::move(body)] { return read(body); }, std::move(completion));
+    }
+
+    template <typename T>
+    void asyncWrite(std::function<T(Database&)> body, std::function<void(DatabaseResult<T>)> completion) {
+        post([this, body = std::move(body)] { return write(body); }, std::move(completion));
+    }
+
+    // Copies the database into `destination`, replacing its content.
+    void backup(DatabaseQueue& destination);
+    // Copies the database into the file at `path`, created when missing.
+    void backup(const QString& path);
+
+private:
+    template <typename F>
+    auto access(F&& body) -> std::invoke_result_t<F, Database&> {
+        return m_core->queue->sync([&]() -> std::invoke_result_t<F, Database&> {
+            Database& db = enter();
+            struct Leave {
+                DatabaseQueueCore& core;
+                ~Leave() { --core.accessDepth; }
+            } leave{*m_core};
+            return body(db);
+        });
+    }
+
+    template <typename T, typename F>
+    void post(F work, std::function<void(DatabaseResult<T>)> completion) {
+        m_core->queue->async([work = std::move(work), completion = std::move(completion)] {
+            std::optional<DatabaseResult<T>> result;
+            try {
+                if constexpr (std::is_void_v<T>) {
+                    work();
+                    result.emplace();
+                } else {
+                    result.emplace(work());
+                }
+            } catch (...) {
+                result.emplace(std::current_exception());
+            }
+            if (completion) {
+                Platform::runOnMain([completion, result = std::move(*result)] { completion(result); });
+            }
+        });
+    }
+
+    Database& enter();
+
+    QString m_path;
+    std::shared_ptr<DatabaseQueueCore> m_core;
+};
+
+} // namespace Platform::Sql

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "platform/sql/Row.h"
+#include "platform/sql/StatementArguments.h"
+#include "platform/sql/TransactionObserver.h"
+
+#include <QString>
+#include <memory>
+#include <optional>
+#include <vector>
+
+struct sqlite3_stmt;
+
+namespace Platform::Sql {
+
+class Database;
+
+// One prepared statement of a connection, reusable with new arguments. Made by
+// Database::makeStatement and used only on that connection's queue.
+class Statement {
+public:
+    ~Statement();
+
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    const QString& sql() const { return m_sql; }
+    bool isReadOnly() const;
+    int parameterCount() const;
+
+    // Runs the statement to its end.
+    void execute(const StatementArguments& arguments = {});
+    std::vector<Row> fetchAll(const StatementArguments& arguments = {});
+    std::optional<Row> fetchOne(const StatementArguments& arguments = {});
+
+private:
+    friend class Database;
+    Statement(Database& db, sqlite3_stmt* handle, QString sql, TableSet writtenTables);
+
+    // Binds from `arguments`, taking positional values from `position` onwards.
+    void bind(const StatementArguments& arguments, std::size_t& position);
+    void bindAll(const StatementArguments& arguments);
+    // Steps once: true with a row, false when done; throws DatabaseError.
+    bool step();
+    Row currentRow();
+
+    Database& m_db;
+    sqlite3_stmt* m_handle;
+    QString m_sql;
+    TableSet m_writtenTables;
+    std::shared_ptr<const QStringList> m_columns;
+};
+
+} // namespace Platform::Sql

@@ -1,0 +1,130 @@
+#include "platform/sql/DatabaseQueue.h"
+#include "platform/sql/ValueObservation.h"
+#include "platform/testing/TestEnvironment.h"
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+using namespace Platform::Sql;
+
+namespace {
+
+std::unique_ptr<DatabaseQueue> makeQueue() {
+    auto queue = DatabaseQueue::inMemory();
+    queue->write([](Database& db) {
+        db.execute(
+            QStringLiteral("CREATE TABLE shot (id INTEGER PRIMARY KEY, name TEXT);"
+                           "CREATE TABLE file (id INTEGER PRIMARY KEY, shotId INTEGER "
+                           "REFERENCES shot(id) ON DELETE CASCADE);"
+                           "CREATE TABLE other (x);"
+                           "CREATE VIEW shotFiles AS SELECT shot.name, count(file.id) AS files FROM shot "
+                           "LEFT JOIN file ON file.shotId = shot.id GROUP BY shot.id"));
+    });
+    return queue;
+}
+
+// Lets every queued task and main-thread delivery finish.
+void settle(DatabaseQueue& queue) {
+    queue.read([](Database&) {});
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+TEST(CommitObserver, IsCalledAfterCommitsWithTheChangedTablesAndNotAfterRollbacks) {
+    auto queue = makeQueue();
+    std::vector<TableSet> commits;
+    queue->writeWithoutTransaction([&](Database& db) {
+        db.addCommitObserver([&](Database&, const TableSet& tables) { commits.push_back(tables); });
+    });
+    queue->write(
+        [](Database& db) { db.execute(QStringLiteral("INSERT INTO shot (id, name) VALUES (1, 'a')")); });
+    EXPECT_THROW(queue->write([](Database& db) {
+        db.execute(QStringLiteral("INSERT INTO other VALUES (1)"));
+        throw std::runtime_error("undo");
+    }),
+                 std::runtime_error);
+    queue->write([](Database& db) { db.execute(QStringLiteral("INSERT INTO file (shotId) VALUES (1)")); });
+    queue->write([](Database& db) { db.execute(QStringLiteral("DELETE FROM shot")); });
+    queue->read([](Database& db) { db.fetchAll(QStringLiteral("SELECT * FROM shot")); });
+    ASSERT_EQ(commits.size(), 3U);
+    EXPECT_EQ(commits[0], TableSet{QStringLiteral("shot")});
+    EXPECT_EQ(commits[1], TableSet{QStringLiteral("file")});
+    EXPECT_EQ(commits[2], (TableSet{QStringLiteral("shot"), QStringLiteral("file")}));
+}
+
+TEST(ValueObservation, RefetchesOnceAfterACommitThatTouchesItsTablesOnly) {
+    auto queue = makeQueue();
+    std::atomic<int> fetches = 0;
+    std::vector<int64_t> values;
+    ValueObservation<int64_t> observation([&](Database& db) {
+        ++fetches;
+        return db.fetchValue<int64_t>(QStringLiteral("SELECT count(*) FROM shot")).value_or(-1);
+    });
+    auto cancellable = observation.start(*queue, [&](const int64_t& value) {
+        EXPECT_TRUE(Platform::isMainThread());
+        values.push_back(value);
+    });
+    ASSERT_TRUE(Testing::waitUntil([&] { return values.size() == 1; }));
+    EXPECT_EQ(values, std::vector<int64_t>{0});
+
+    queue->write([](Database& db) { db.execute(QStringLiteral("INSERT INTO other VALUES (1)")); });
+    settle(*queue);
+    EXPECT_EQ(fetches, 1);
+
+    queue->write([](Database& db) { db.execute(QStringLiteral("INSERT INTO shot (name) VALUES ('a')")); });
+    ASSERT_TRUE(Testing::waitUntil([&] { return values.size() == 2; }));
+    settle(*queue);
+    EXPECT_EQ(fetches, 2);
+    EXPECT_EQ(values.back(), 1);
+
+    cancellable.cancel();
+    queue->write([](Database& db) { db.execute(QStringLiteral("INSERT INTO shot (name) VALUES ('b')")); });
+    settle(*queue);
+    EXPECT_EQ(values.size(), 2U);
+}
+
+TEST(ValueObservation, ViewsAreResolvedToTheirTables) {
+    auto queue = makeQueue();
+    queue->write(
+        [](Database& db) { db.execute(QStringLiteral("INSERT INTO shot (id, name) VALUES (1, 'a')")); });
+    std::vector<int64_t> values;
+    ValueObservation<int64_t> observation([](Database& db) {
+        return db.fetchValue<int64_t>(QStringLiteral("SELECT files FROM shotFiles")).value_or(-1);
+    });
+    auto cancellable = observation.start(*queue, [&](const int64_t& value) { values.push_back(value); });
+    ASSERT_TRUE(Testing::waitUntil([&] { return values.size() == 1; }));
+    queue->write([](Database& db) { db.execute(QStringLiteral("INSERT INTO file (shotId) VALUES (1)")); });
+    ASSERT_TRUE(Testing::waitUntil([&] { return values.size() == 2; }));
+    EXPECT_EQ(values, (std::vector<int64_t>{0, 1}));
+    // A cascade seen through the view: deleting the shot empties the view.
+    queue->write([](Database& db) { db.execute(QStringLiteral("DELETE FROM shot")); });
+    ASSERT_TRUE(Testing::waitUntil([&] { return values.size() == 3; }));
+    EXPECT_EQ(values.back(), -1);
+}
+
+TEST(ValueObservation, FetchErrorsGoToTheErrorHandler) {
+    auto queue = makeQueue();
+    std::exception_ptr failure;
+    ValueObservation<int64_t> observation([](Database& db) {
+        return db.fetchValue<int64_t>(QStringLiteral("SELECT count(*) FROM missing")).value_or(-1);
+    });
+    auto cancellable = observation.start(
+        *queue, [](const int64_t&) { FAIL(); }, [&](std::exception_ptr error) { failure = error; });
+    ASSERT_TRUE(Testing::waitUntil([&] { return failure != nullptr; }));
+    EXPECT_THROW(std::rethrow_exception(failure), DatabaseError);
+}
+
+TEST(ValueObservation, OutlivingItsQueueIsHarmless) {
+    auto queue = makeQueue();
+    std::vector<int64_t> values;
+    ValueObservation<int64_t> observation([](Database& db) {
+        return db.fetchValue<int64_t>(QStringLiteral("SELECT count(*) FROM shot")).value_or(-1);
+    });
+    auto cancellable = observation.start(*queue, [&](const int64_t& value) { values.push_back(value); });
+    queue.reset();
+    cancellable.cancel();
+    QCoreApplication::processEvents();
+    EXPECT_LE(values.size(), 1U);
+}

@@ -1,0 +1,106 @@
+#include "platform/sql/DatabaseQueue.h"
+#include "platform/sql/Record.h"
+
+#include <QTimeZone>
+#include <gtest/gtest.h>
+
+using namespace Platform::Sql;
+
+namespace {
+
+struct Item {
+    static inline const QString databaseTableName = QStringLiteral("item");
+
+    std::optional<int64_t> id;
+    QString name;
+    std::optional<int64_t> parentID;
+    bool flagged = false;
+    std::optional<QDateTime> taken;
+    QUuid uuid;
+
+    static Item fromRow(const Row& row) {
+        return Item{row.get<std::optional<int64_t>>(u"id"),       row.get<QString>(u"name"),
+                    row.get<std::optional<int64_t>>(u"parentID"), row.get<bool>(u"flagged"),
+                    row.get<std::optional<QDateTime>>(u"taken"),  row.get<QUuid>(u"uuid")};
+    }
+    void encode(PersistenceContainer& container) const {
+        container.set(QStringLiteral("id"), id);
+        container.set(QStringLiteral("name"), name);
+        container.set(QStringLiteral("parentID"), parentID);
+        container.set(QStringLiteral("flagged"), flagged);
+        container.set(QStringLiteral("taken"), taken);
+        container.set(QStringLiteral("uuid"), uuid);
+    }
+    void didInsert(int64_t rowID) { id = rowID; }
+
+    friend bool operator==(const Item&, const Item&) = default;
+};
+
+std::unique_ptr<DatabaseQueue> makeQueue() {
+    auto queue = DatabaseQueue::inMemory();
+    queue->write([](Database& db) {
+        db.execute(QStringLiteral(
+            "CREATE TABLE item (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL, "
+            "parentId INTEGER, flagged BOOLEAN NOT NULL DEFAULT 0, taken DATETIME, uuid BLOB)"));
+    });
+    return queue;
+}
+
+} // namespace
+
+TEST(Record, InsertFetchUpdateSaveAndDeleteByColumnNameWithoutCase) {
+    auto queue = makeQueue();
+    Item item{std::nullopt,
+              QStringLiteral("first"),
+              3,
+              true,
+              QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9, 10), QTimeZone::utc()),
+              QUuid::createUuid()};
+    queue->write([&](Database& db) { insert(db, item); });
+    ASSERT_EQ(item.id, 1);
+    EXPECT_EQ(queue->read([](Database& db) {
+        return db.fetchValue<int64_t>(QStringLiteral("SELECT parentId FROM item"));
+    }),
+              3);
+    EXPECT_EQ(queue->read([](Database& db) { return fetchOne<Item>(db, 1); }), item);
+
+    item.name = QStringLiteral("renamed");
+    item.parentID.reset();
+    queue->write([&](Database& db) { save(db, item); });
+    const auto all = queue->read([](Database& db) { return fetchAll<Item>(db); });
+    ASSERT_EQ(all.size(), 1U);
+    EXPECT_EQ(all.front(), item);
+
+    Item missing = item;
+    missing.id = 40;
+    EXPECT_THROW(queue->write([&](Database& db) { update(db, missing); }), RecordNotFoundError);
+    queue->write([&](Database& db) { save(db, missing); });
+    EXPECT_TRUE(queue->read([](Database& db) { return exists<Item>(db, 40); }));
+    EXPECT_TRUE(queue->write([](Database& db) { return deleteOne<Item>(db, 40); }));
+    EXPECT_THROW(queue->read([](Database& db) { return find<Item>(db, 40); }), RecordNotFoundError);
+}
+
+TEST(Record, UpdateOfSomeColumnsLeavesTheOthers) {
+    auto queue = makeQueue();
+    Item item{std::nullopt, QStringLiteral("a"), 1, false, std::nullopt, QUuid::createUuid()};
+    queue->write([&](Database& db) { insert(db, item); });
+    Item changed = item;
+    changed.name = QStringLiteral("b");
+    changed.flagged = true;
+    queue->write([&](Database& db) { update(db, changed, {QStringLiteral("FLAGGED")}); });
+    const Item stored = queue->read([](Database& db) { return find<Item>(db, 1); });
+    EXPECT_EQ(stored.name, QStringLiteral("a"));
+    EXPECT_TRUE(stored.flagged);
+}
+
+TEST(Record, UndecodableRowsThrowDecodingErrors) {
+    auto queue = makeQueue();
+    queue->write([](Database& db) {
+        db.execute(QStringLiteral("INSERT INTO item (name, uuid) VALUES ('x', 'nope')"));
+    });
+    EXPECT_THROW(queue->read([](Database& db) { return fetchAll<Item>(db); }), RowDecodingError);
+    EXPECT_THROW(queue->read([](Database& db) {
+        return fetchOne<Item>(db, QStringLiteral("SELECT id, flagged FROM item"));
+    }),
+                 RowDecodingError);
+}
