@@ -208,6 +208,21 @@ public:
         return matched;
     }
 
+    QString replaceAll(const QString& replacementTemplate) {
+        UErrorCode status = U_ZERO_ERROR;
+        const icu::UnicodeString icuTemplate(false, utf16(replacementTemplate),
+                                             static_cast<int32_t>(replacementTemplate.size()));
+        icu::UnicodeString result;
+        m_matcher->reset();
+        while (m_matcher->find(status) && U_SUCCESS(status)) {
+            m_matcher->appendReplacement(result, icuTemplate, status);
+            check(status);
+        }
+        check(status);
+        m_matcher->appendTail(result);
+        return QString(reinterpret_cast<const QChar*>(result.getBuffer()), result.length());
+    }
+
     std::vector<std::optional<TextRange>> ranges() const {
         std::vector<std::optional<TextRange>> result;
         result.reserve(static_cast<std::size_t>(m_compiled.groupCount) + 1);
@@ -369,6 +384,11 @@ bool RegularExpression::hasMatch(const QString& text) const {
 bool RegularExpression::matchesEntirely(const QString& text) const {
     Matcher matcher(*m_compiled, text, m_timeLimit);
     return matcher.matchesEntirely();
+}
+
+QString RegularExpression::replacingMatches(const QString& text, const QString& replacementTemplate) const {
+    Matcher matcher(*m_compiled, text, m_timeLimit);
+    return matcher.replaceAll(replacementTemplate);
 }
 
 QString RegularExpression::escapedPattern(const QString& text) {

@@ -117,6 +117,10 @@ public:
     // True when the whole text matches.
     bool matchesEntirely(const QString& text) const;
 
+    // Every match replaced by the template, in which "$n" and "${name}" stand for a group's text
+    // and a backslash quotes the next character.
+    QString replacingMatches(const QString& text, const QString& replacementTemplate) const;
+
     // The pattern text that matches `text` literally.
     static QString escapedPattern(const QString& text);
 
