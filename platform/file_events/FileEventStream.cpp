@@ -1,0 +1,342 @@
+#include "platform/file_events/FileEventStream.h"
+
+#include "platform/concurrency/SerialQueue.h"
+#include "platform/file_events/FileDescriptor.h"
+#include "platform/file_events/FileEventIds.h"
+#include "platform/file_events/InotifyTree.h"
+#include "platform/log/Logger.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/inotify.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <thread>
+
+namespace Platform {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const Logger& logger() {
+    static const Logger instance(QStringLiteral("Platform"), QStringLiteral("FileEvents"));
+    return instance;
+}
+
+std::unique_ptr<FileEventStream> refuse(const QString& reason, QString* failureReason) {
+    logger().error("Cannot create a file event stream: %{public}s", reason);
+    if (failureReason) {
+        *failureReason = reason;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// What a delivery and the stream share: the queue, and whether a delivery runs.
+struct FileEventStream::Scheduling {
+    std::mutex mutex;
+    std::condition_variable deliveryEnded;
+    SerialQueue* queue = nullptr;
+    SerialQueue* deliveringOn = nullptr;
+    bool invalidated = false;
+    FileEventCallback callback = nullptr;
+    void* info = nullptr;
+    const FileEventStream* stream = nullptr;
+};
+
+struct FileEventStream::Delivery {
+    FileEventPaths paths;
+    std::vector<FileEventFlags> flags;
+    std::vector<FileEventId> ids;
+};
+
+// Reads the kernel's records on a thread of its own, keeps the watches up to date at
+// once (so that a new folder is watched before much can happen in it) and posts the
+// translated events to the dispatch queue.
+class FileEventStream::Reader {
+public:
+    Reader(FileDescriptor inotify, FileDescriptor wake, InotifyTree tree, double latency,
+           FileEventFlags flags, std::shared_ptr<Scheduling> scheduling)
+        : m_inotify(std::move(inotify))
+        , m_wake(std::move(wake))
+        , m_tree(std::move(tree))
+        , m_latency(std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(latency)))
+        , m_flags(flags)
+        , m_scheduling(std::move(scheduling)) {}
+
+    ~Reader() { stop(); }
+
+    void start() {
+        if (!m_thread.joinable() && !m_stopped) {
+            m_thread = std::thread([this] { run(); });
+        }
+    }
+
+    void stop() {
+        m_stopped = true;
+        if (m_thread.joinable()) {
+            const std::uint64_t one = 1;
+            [[maybe_unused]] const auto written = ::write(m_wake.get(), &one, sizeof one);
+            m_thread.join();
+        }
+        std::lock_guard lock(m_treeMutex);
+        m_inotify.reset();
+    }
+
+    std::size_t watchCount() const {
+        std::lock_guard lock(m_treeMutex);
+        return m_tree.watchCount();
+    }
+
+private:
+    void run();
+    void post(std::vector<PendingFileEvent>& events);
+
+    FileDescriptor m_inotify;
+    FileDescriptor m_wake;
+    mutable std::mutex m_treeMutex;
+    InotifyTree m_tree;
+    Clock::duration m_latency;
+    FileEventFlags m_flags;
+    std::shared_ptr<Scheduling> m_scheduling;
+    std::thread m_thread;
+    bool m_stopped = false;
+};
+
+void FileEventStream::Reader::run() {
+    pthread_setname_np(pthread_self(), "FileEvents");
+    constexpr std::size_t bufferSize = 256 * 1024;
+    const auto buffer = std::make_unique<inotify_event[]>(bufferSize / sizeof(inotify_event));
+    std::vector<PendingFileEvent> batch;
+    Clock::time_point deadline;
+    Clock::time_point lastDelivery = Clock::now() - m_latency;
+    for (;;) {
+        int timeout = -1;
+        if (!batch.empty()) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+            timeout = int(std::max<std::int64_t>(0, left.count()));
+        }
+        pollfd fds[2] = {{m_inotify.get(), POLLIN, 0}, {m_wake.get(), POLLIN, 0}};
+        if (::poll(fds, 2, timeout) < 0 && errno != EINTR) {
+            logger().error("Cannot wait for file events: %{public}s",
+                           QString::fromLocal8Bit(std::strerror(errno)));
+            return;
+        }
+        if (fds[1].revents != 0) {
+            return;
+        }
+        if (fds[0].revents & POLLIN) {
+            const ssize_t length = ::read(m_inotify.get(), buffer.get(), bufferSize);
+            if (length > 0) {
+                const bool wasEmpty = batch.empty();
+                std::lock_guard lock(m_treeMutex);
+                m_tree.translate(reinterpret_cast<const char*>(buffer.get()), std::size_t(length), batch);
+                int queued = 0;
+                if (::ioctl(m_inotify.get(), FIONREAD, &queued) == 0 && queued == 0) {
+                    m_tree.forgetScannedPaths();
+                }
+                if (wasEmpty && !batch.empty()) {
+                    const auto now = Clock::now();
+                    // After a quiet period, noDefer delivers the first change at once.
+                    const bool quiet =
+                        (m_flags & FileEventCreateFlag::noDefer) && now - lastDelivery >= m_latency;
+                    deadline = quiet ? now : now + m_latency;
+                }
+            }
+        }
+        if (!batch.empty() && (m_latency <= Clock::duration::zero() || Clock::now() >= deadline)) {
+            post(batch);
+            batch.clear();
+            lastDelivery = Clock::now();
+        }
+    }
+}
+
+void FileEventStream::Reader::post(std::vector<PendingFileEvent>& events) {
+    auto delivery = std::make_shared<Delivery>();
+    delivery->flags.reserve(events.size());
+    delivery->ids.reserve(events.size());
+    if (m_flags & FileEventCreateFlag::useCFTypes) {
+        QStringList paths;
+        paths.reserve(qsizetype(events.size()));
+        for (const PendingFileEvent& event : events) {
+            paths.append(QFile::decodeName(QByteArray::fromStdString(event.path)));
+        }
+        delivery->paths = std::move(paths);
+    } else {
+        std::vector<QByteArray> paths;
+        paths.reserve(events.size());
+        for (const PendingFileEvent& event : events) {
+            paths.push_back(QByteArray::fromStdString(event.path));
+        }
+        delivery->paths = std::move(paths);
+    }
+    for (const PendingFileEvent& event : events) {
+        delivery->flags.push_back(event.flags);
+        delivery->ids.push_back(event.id);
+    }
+
+    std::lock_guard lock(m_scheduling->mutex);
+    SerialQueue* const queue = m_scheduling->queue;
+    if (!queue || m_scheduling->invalidated) {
+        return;
+    }
+    queue->async([scheduling = m_scheduling, queue, delivery] {
+        FileEventCallback callback = nullptr;
+        void* info = nullptr;
+        const FileEventStream* stream = nullptr;
+        {
+            std::lock_guard lock(scheduling->mutex);
+            if (scheduling->invalidated || scheduling->queue != queue) {
+                return; // taken off this queue since
+            }
+            scheduling->deliveringOn = queue;
+            callback = scheduling->callback;
+            info = scheduling->info;
+            stream = scheduling->stream;
+        }
+        struct EndOfDelivery {
+            Scheduling& scheduling;
+            ~EndOfDelivery() {
+                {
+                    std::lock_guard lock(scheduling.mutex);
+                    scheduling.deliveringOn = nullptr;
+                }
+                scheduling.deliveryEnded.notify_all();
+            }
+        } end{*scheduling};
+        callback(stream, info, delivery->ids.size(), delivery->paths, delivery->flags.data(),
+                 delivery->ids.data());
+    });
+}
+
+FileEventStream::FileEventStream(QStringList paths, double latency, FileEventFlags flags)
+    : m_paths(std::move(paths))
+    , m_latency(latency)
+    , m_flags(flags)
+    , m_scheduling(std::make_shared<Scheduling>()) {}
+
+std::unique_ptr<FileEventStream> FileEventStream::create(FileEventCallback callback,
+                                                         const FileEventStreamContext* context,
+                                                         const QStringList& paths, FileEventId sinceWhen,
+                                                         double latency, FileEventFlags flags,
+                                                         QString* failureReason) {
+    if (!callback) {
+        return refuse(QStringLiteral("No callback was given."), failureReason);
+    }
+    if (sinceWhen != fileEventIdSinceNow) {
+        return refuse(QStringLiteral("Only changes from now on can be reported: no event history is kept."),
+                      failureReason);
+    }
+    if (paths.isEmpty()) {
+        return refuse(QStringLiteral("No folder to watch was given."), failureReason);
+    }
+    QStringList roots;
+    for (const QString& path : paths) {
+        const QString root = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+        struct stat info {};
+        if (path.isEmpty() || ::stat(QFile::encodeName(root).constData(), &info) != 0) {
+            return refuse(QStringLiteral("The folder “%1” does not exist.").arg(path), failureReason);
+        }
+        if (!S_ISDIR(info.st_mode)) {
+            return refuse(QStringLiteral("“%1” is not a folder.").arg(path), failureReason);
+        }
+        roots.append(root);
+    }
+
+    FileDescriptor inotify(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+    if (!inotify.isValid()) {
+        const int error = errno;
+        return refuse(error == EMFILE ? QStringLiteral("The inotify instance limit of this user is reached "
+                                                       "(raise fs.inotify.max_user_instances).")
+                                      : QString::fromLocal8Bit(std::strerror(error)),
+                      failureReason);
+    }
+    FileDescriptor wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    if (!wake.isValid()) {
+        return refuse(QString::fromLocal8Bit(std::strerror(errno)), failureReason);
+    }
+    InotifyTree tree(inotify.get(), flags);
+    for (const QString& root : roots) {
+        if (const auto reason = tree.watchRoot(QFile::encodeName(root).toStdString())) {
+            return refuse(*reason, failureReason);
+        }
+    }
+
+    std::unique_ptr<FileEventStream> stream(new FileEventStream(roots, latency, flags));
+    if (context) {
+        stream->m_context = *context;
+        if (stream->m_context.retain) {
+            stream->m_context.retain(stream->m_context.info);
+        }
+    }
+    stream->m_scheduling->callback = callback;
+    stream->m_scheduling->info = stream->m_context.info;
+    stream->m_scheduling->stream = stream.get();
+    stream->m_reader = std::make_unique<Reader>(std::move(inotify), std::move(wake), std::move(tree), latency,
+                                                flags, stream->m_scheduling);
+    return stream;
+}
+
+FileEventStream::~FileEventStream() {
+    invalidate();
+    if (m_context.release) {
+        m_context.release(m_context.info);
+    }
+}
+
+void FileEventStream::setDispatchQueue(SerialQueue* queue) {
+    std::lock_guard lock(m_scheduling->mutex);
+    if (!m_scheduling->invalidated) {
+        m_scheduling->queue = queue;
+    }
+}
+
+bool FileEventStream::start() {
+    {
+        std::lock_guard lock(m_scheduling->mutex);
+        if (m_scheduling->invalidated || !m_scheduling->queue) {
+            return false;
+        }
+    }
+    m_reader->start();
+    return true;
+}
+
+void FileEventStream::invalidate() {
+    {
+        std::unique_lock lock(m_scheduling->mutex);
+        if (m_scheduling->invalidated) {
+            return;
+        }
+        m_scheduling->invalidated = true;
+        m_scheduling->queue = nullptr;
+    }
+    m_reader->stop();
+    std::unique_lock lock(m_scheduling->mutex);
+    // A delivery calling in from its own queue cannot be waited for: it is the caller.
+    m_scheduling->deliveryEnded.wait(lock, [this] {
+        SerialQueue* const delivering = m_scheduling->deliveringOn;
+        return delivering == nullptr || delivering->isCurrent();
+    });
+}
+
+std::size_t FileEventStream::watchCount() const {
+    return m_reader->watchCount();
+}
+
+FileEventId FileEventStream::currentEventId() {
+    return currentFileEventId();
+}
+
+} // namespace Platform

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "platform/file_events/FileEventFlags.h"
+
+#include <QString>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+struct inotify_event;
+
+namespace Platform {
+
+// One reported change, before it is handed to the client.
+struct PendingFileEvent {
+    std::string path;
+    FileEventFlags flags = 0;
+    FileEventId id = 0;
+};
+
+// The watches of one inotify instance over folder trees, and the translation of the
+// kernel's records into events with the file-system events service's flags. Used by
+// one thread at a time.
+class InotifyTree {
+public:
+    InotifyTree(int inotifyFd, FileEventFlags createFlags);
+
+    // Watches `root` and every folder under it. Gives the reason when that fails.
+    std::optional<QString> watchRoot(const std::string& root);
+
+    // Translates `length` bytes of inotify records, appending events to `out`.
+    void translate(const char* data, std::size_t length, std::vector<PendingFileEvent>& out);
+
+    // Called when the kernel queue is empty: a create still queued for a path that a
+    // scan already reported can no longer arrive.
+    void forgetScannedPaths();
+
+    std::size_t watchCount() const { return m_pathsByWatch.size(); }
+
+private:
+    enum class WatchResult { added, gone, failed };
+
+    void handle(const inotify_event& event, const char* rest, const char* end,
+                std::vector<PendingFileEvent>& out);
+    void handleOverflow(std::vector<PendingFileEvent>& out);
+    WatchResult addWatch(const std::string& path, bool isRoot, QString* reason);
+    // Watches `top` and the folders below it. With `out`, everything found below `top`
+    // is reported as created and a failure is reported instead of returned.
+    bool watchTree(const std::string& top, bool isRoot, std::vector<PendingFileEvent>* out, QString* reason);
+    void dropTree(const std::string& folder);
+    void forgetWatch(int wd);
+    void retarget(const std::string& from, const std::string& to);
+    bool isRoot(const std::string& path) const;
+    void report(std::vector<PendingFileEvent>& out, std::string path, FileEventFlags flags) const;
+
+    int m_fd;
+    FileEventFlags m_createFlags;
+    std::vector<std::string> m_roots;
+    std::unordered_map<int, std::string> m_pathsByWatch;
+    std::unordered_map<std::string, int> m_watchesByPath;
+    // Files written since they were last closed; reported as modified at close.
+    std::unordered_set<std::string> m_written;
+    // Paths reported by scanning a new folder whose own create may still be queued.
+    std::unordered_set<std::string> m_scanned;
+    // Folders renamed within the tree, by the rename's cookie.
+    std::unordered_map<std::uint32_t, std::string> m_renamedFolders;
+};
+
+} // namespace Platform
