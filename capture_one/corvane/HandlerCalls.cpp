@@ -1,0 +1,75 @@
+#include "capture_one/corvane/HandlerCalls.h"
+
+#include "platform/apple_events/ScriptHost.h"
+
+namespace Corvane {
+
+namespace {
+
+// The process serial number {0, kCurrentProcess}: the script runs in this process.
+constexpr std::uint32_t currentProcess = 2;
+
+ScriptError executionFailure(const Platform::CompiledScript& script, std::optional<QString> method,
+                             std::vector<AppleEventDescriptor> args, const QVariantMap& errorInfo) {
+    const QVariant message = errorInfo.value(Platform::AppleScriptErrorMessage);
+    const QVariant number = errorInfo.value(Platform::AppleScriptErrorNumber);
+    std::optional<qint64> errorNumber;
+    switch (number.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::Long:
+        errorNumber = number.toLongLong();
+        break;
+    default:
+        break;
+    }
+    return ScriptError::couldNotExecute(
+        std::move(method), std::move(args),
+        script.source().value_or(QStringLiteral("Script has no source code available")),
+        message.typeId() == QMetaType::QString ? message.toString()
+                                               : QStringLiteral("No error message provided"),
+        errorNumber);
+}
+
+} // namespace
+
+Platform::AppleEvent makeHandlerEvent(const QString& name,
+                                      const std::vector<AppleEventDescriptor>& arguments) {
+    const AppleEventDescriptor parameters = listDescriptor(arguments);
+    Platform::AppleEvent event(
+        Platform::DescriptorCodes::appleScriptSuite, Platform::DescriptorCodes::subroutineCall,
+        AppleEventDescriptor::processSerialNumber(0, currentProcess),
+        Platform::AppleEvent::autoGenerateReturnID, Platform::AppleEvent::anyTransactionID);
+    event.setParamDescriptor(AppleEventDescriptor::string(name), Platform::DescriptorCodes::subroutineName);
+    event.setParamDescriptor(parameters, Platform::DescriptorCodes::directObject);
+    return event;
+}
+
+AppleEventDescriptor executeHandler(Platform::CompiledScript& script, const QString& name,
+                                    const std::vector<AppleEventDescriptor>& arguments) {
+    Platform::ScriptResult result = script.executeAppleEvent(makeHandlerEvent(name, arguments));
+    if (result.errorInfo) {
+        throw executionFailure(script, name, arguments, *result.errorInfo);
+    }
+    return std::move(result.descriptor);
+}
+
+AppleEventDescriptor executeScript(Platform::CompiledScript& script) {
+    Platform::ScriptResult result = script.execute();
+    if (result.errorInfo) {
+        throw executionFailure(script, std::nullopt, {}, *result.errorInfo);
+    }
+    return std::move(result.descriptor);
+}
+
+std::shared_ptr<Platform::CompiledScript> loadAppleScript(const QUrl& url) {
+    QVariantMap errorInfo;
+    auto script = Platform::ScriptHost::shared()->loadScript(url, errorInfo);
+    if (!script) {
+        throw ScriptError::couldNotLoadScript(url, errorInfo);
+    }
+    return script;
+}
+
+} // namespace Corvane
