@@ -1,0 +1,38 @@
+#include "tokens/token_naming/DateFormatter.h"
+
+#include <unicode/smpdtfmt.h>
+#include <unicode/unistr.h>
+
+namespace Quillmark {
+
+struct DateFormatter::Private {
+    std::unique_ptr<icu::SimpleDateFormat> format;
+};
+
+DateFormatter::DateFormatter()
+    : d(std::make_unique<Private>()) {
+    UErrorCode status = U_ZERO_ERROR;
+    auto format = std::make_unique<icu::SimpleDateFormat>(status);
+    if (U_SUCCESS(status)) {
+        d->format = std::move(format);
+    }
+}
+
+DateFormatter::~DateFormatter() = default;
+
+QString DateFormatter::format(const QString& pattern, const QDateTime& date) {
+    return format(pattern, double(date.toMSecsSinceEpoch()));
+}
+
+QString DateFormatter::format(const QString& pattern, double millisecondsSinceEpoch) {
+    if (!d->format) {
+        return {};
+    }
+    d->format->applyPattern(
+        icu::UnicodeString(reinterpret_cast<const UChar*>(pattern.utf16()), int32_t(pattern.size())));
+    icu::UnicodeString result;
+    d->format->format(millisecondsSinceEpoch, result);
+    return QString(reinterpret_cast<const QChar*>(result.getBuffer()), result.length());
+}
+
+} // namespace Quillmark
