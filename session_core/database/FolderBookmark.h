@@ -1,0 +1,49 @@
+#pragma once
+
+#include "platform/core/Error.h"
+
+#include <QByteArray>
+#include <QUrl>
+#include <optional>
+
+namespace Keelstone {
+
+// A bookmark that cannot be made or resolved.
+class BookmarkError : public Platform::Error {
+public:
+    enum class Kind { notFound, corrupt };
+
+    BookmarkError(Kind kind, QString path);
+
+    Kind kind() const { return m_kind; }
+    const QString& path() const { return m_path; }
+
+    QString description() const override;
+    QString failureReason() const override;
+
+private:
+    Kind m_kind;
+    QString m_path;
+};
+
+// A folder found again from stored bytes: a magic prefix and a small JSON object
+// with the folder's path relative to a base folder (when one was given) and its
+// absolute path. Resolving tries the relative path against the base first, so a
+// document moved together with its folders still finds them; when only the
+// absolute path resolves the bookmark is stale.
+class FolderBookmark {
+public:
+    struct Resolved {
+        QUrl url;
+        bool isStale = false;
+    };
+
+    static inline const QByteArray magic = QByteArrayLiteral("TSRYBMK1");
+
+    // Throws BookmarkError when the folder does not exist.
+    static QByteArray create(const QUrl& folder, const std::optional<QUrl>& base);
+    // Throws BookmarkError when the data is no bookmark of ours or neither path exists.
+    static Resolved resolve(const QByteArray& data, const std::optional<QUrl>& base);
+};
+
+} // namespace Keelstone
