@@ -1,7 +1,8 @@
 #include "foundation/extensions/ExtendedAttributes.h"
 
+#include "foundation/extensions/TextDecoding.h"
+
 #include <QFile>
-#include <QStringDecoder>
 #include <cerrno>
 #include <cstring>
 #include <sys/xattr.h>
@@ -55,8 +56,7 @@ QByteArray extendedAttribute(const QString& path, const QString& name) {
 }
 
 QString extendedAttributeString(const QString& path, const QString& name) {
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    return decoder.decode(extendedAttribute(path, name));
+    return decodingUtf8Repairing(extendedAttribute(path, name));
 }
 
 void setExtendedAttribute(const QString& path, const QByteArray& data, const QString& name) {
@@ -103,10 +103,9 @@ QStringList listExtendedAttributes(const QString& path) {
         if (piece.isEmpty() || !piece.startsWith(userPrefix)) {
             continue;
         }
-        QStringDecoder strict(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        const QString name = strict.decode(piece.mid(userPrefix.size()));
-        if (!strict.hasError() && !name.isEmpty()) {
-            names.append(name);
+        const auto name = decodingUtf8(piece.mid(userPrefix.size()));
+        if (name && !name->isEmpty()) {
+            names.append(*name);
         }
     }
     return names;

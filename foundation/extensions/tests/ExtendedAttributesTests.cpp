@@ -87,6 +87,11 @@ TEST_F(ExtendedAttributes, InvalidUtf8IsRepaired) {
                                     "b"),
                          QStringLiteral("bad"));
     EXPECT_EQ(extendedAttributeString(m_file, QStringLiteral("bad")), QStringLiteral("a\uFFFDb"));
+    // A sequence cut off at the end is ill-formed too.
+    setExtendedAttribute(m_file, QByteArray("a\xe2\x82"), QStringLiteral("cut"));
+    const QString cut = extendedAttributeString(m_file, QStringLiteral("cut"));
+    EXPECT_TRUE(cut.startsWith(QStringLiteral("a\uFFFD")));
+    EXPECT_EQ(cut.count(QChar(QChar::ReplacementCharacter)), cut.size() - 1);
 }
 
 TEST_F(ExtendedAttributes, SymbolicLinkActsOnTarget) {
