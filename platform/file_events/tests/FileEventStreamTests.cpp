@@ -481,39 +481,107 @@ TEST_F(FileEventStreamTest, ContextIsRetainedAndReleased) {
 }
 
 // The watch limit is lowered in a user namespace of a child process, so that the
-// real kernel refuses the watch without touching the system's limit.
-TEST_F(FileEventStreamTest, ReachingTheWatchLimitFailsCreationWithTheReason) {
-    for (int i = 0; i < 8; ++i) {
-        ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("shot%1").arg(i))));
-    }
+// real kernel refuses watches without touching the system's limit. The child answers
+// with one letter: 'p' when `body` passed, 'u' when user namespaces are unavailable.
+char inChildWithWatchLimit(int limit, const std::function<bool()>& body) {
     int pipeFds[2];
-    ASSERT_EQ(::pipe(pipeFds), 0);
+    if (::pipe(pipeFds) != 0) {
+        return 'e';
+    }
     const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
+    if (child < 0) {
+        return 'e';
+    }
     if (child == 0) {
         ::close(pipeFds[0]);
-        char verdict = 'u'; // user namespaces unavailable
+        char verdict = 'u';
         if (::unshare(CLONE_NEWUSER) == 0) {
-            std::ofstream("/proc/sys/user/max_inotify_watches") << 4;
-            QString reason;
-            FileEventStreamContext context;
-            auto stream = FileEventStream::create(&Recorder::callback, &context, {root}, fileEventIdSinceNow,
-                                                  0, standardFlags, &reason);
-            verdict = stream ? 'c' : reason.contains(QLatin1String("max_user_watches")) ? 'f' : 'r';
+            std::ofstream("/proc/sys/user/max_inotify_watches") << limit;
+            verdict = body() ? 'p' : 'f';
         }
         [[maybe_unused]] const auto written = ::write(pipeFds[1], &verdict, 1);
         ::_exit(0);
     }
     ::close(pipeFds[1]);
-    char verdict = 0;
-    ASSERT_EQ(::read(pipeFds[0], &verdict, 1), 1);
+    char verdict = 'e';
+    [[maybe_unused]] const auto read = ::read(pipeFds[0], &verdict, 1);
     ::close(pipeFds[0]);
     int status = 0;
     ::waitpid(child, &status, 0);
+    return verdict;
+}
+
+TEST_F(FileEventStreamTest, ReachingTheWatchLimitFailsCreationWithTheReason) {
+    for (int i = 0; i < 8; ++i) {
+        ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("shot%1").arg(i))));
+    }
+    const char verdict = inChildWithWatchLimit(4, [&] {
+        LogCapture log(QStringLiteral("Platform"));
+        QString reason;
+        FileEventStreamContext context;
+        auto stream = FileEventStream::create(&Recorder::callback, &context, {root}, fileEventIdSinceNow, 0,
+                                              standardFlags, &reason);
+        const auto entries = log.entries();
+        return !stream && reason.contains(QLatin1String("max_user_watches")) && !entries.empty() &&
+               entries.back().level == LogLevel::Error &&
+               entries.back().message.contains(QLatin1String("max_user_watches"));
+    });
     if (verdict == 'u') {
         GTEST_SKIP() << "user namespaces are not available";
     }
-    EXPECT_EQ(verdict, 'f');
+    EXPECT_EQ(verdict, 'p');
+}
+
+TEST_F(FileEventStreamTest, AFolderBeyondTheWatchLimitIsLoggedAndAsksForAScan) {
+    const char verdict = inChildWithWatchLimit(2, [&] {
+        LogCapture log(QStringLiteral("Platform"));
+        // The fixture's queue thread stayed behind in the parent.
+        SerialQueue childQueue(QStringLiteral("test.child"));
+        recorder.queue = &childQueue;
+        auto stream = makeStream();
+        if (!stream) {
+            return false;
+        }
+        stream->setDispatchQueue(&childQueue);
+        stream->start();
+        QDir().mkdir(path("first"));
+        QDir().mkdir(path("second"));
+        const bool asked = recorder.waitFor(path("second"), mustScanSubDirs);
+        writeFile(path("first/still.raw"));
+        const bool goesOn = recorder.waitFor(path("first/still.raw"), itemModified);
+        bool logged = false;
+        for (const LogEntry& entry : log.entries()) {
+            logged = logged || (entry.level == LogLevel::Error &&
+                                entry.message.contains(QLatin1String("max_user_watches")));
+        }
+        return asked && goesOn && logged && stream->watchCount() == 2;
+    });
+    if (verdict == 'u') {
+        GTEST_SKIP() << "user namespaces are not available";
+    }
+    EXPECT_EQ(verdict, 'p');
+}
+
+TEST_F(FileEventStreamTest, ALatencyGathersChangesWithoutLosingAny) {
+    FileEventStreamContext context;
+    context.info = &recorder;
+    auto stream = FileEventStream::create(&Recorder::callback, &context, {root}, fileEventIdSinceNow, 0.3,
+                                          standardFlags);
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(stream->latency(), 0.3);
+    stream->setDispatchQueue(&queue);
+    stream->start();
+    for (int i = 0; i < 5; ++i) {
+        writeFile(path(QStringLiteral("%1.raw").arg(i)));
+    }
+    ASSERT_TRUE(recorder.waitFor(path("4.raw"), itemModified));
+    const std::vector<Event> events = recorder.events();
+    ASSERT_EQ(events.size(), 10u);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(events[std::size_t(2 * i)].path, path(QStringLiteral("%1.raw").arg(i)));
+        EXPECT_EQ(events[std::size_t(2 * i)].flags, itemCreated | itemIsFile);
+        EXPECT_EQ(events[std::size_t(2 * i + 1)].flags, itemModified | itemIsFile);
+    }
 }
 
 } // namespace
