@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+class QLabel;
+
+namespace TessUIExtensions {
+
+// A small explanatory caption in the caption font and the secondary text colour.
+QLabel* makeCaption(const QString& text);
+
+// Wraps `content` with a caption below it (`labelled`) or above it (`labelledAbove`),
+// with no spacing between the two, both aligned horizontally by `alignment`
+// (Qt::AlignLeft, Qt::AlignHCenter or Qt::AlignRight). Returns the wrapper, which
+// takes `content` as its child.
+QWidget* labelled(QWidget* content, const QString& title, Qt::Alignment alignment = Qt::AlignLeft);
+QWidget* labelledAbove(QWidget* content, const QString& title, Qt::Alignment alignment = Qt::AlignLeft);
+
+// Content centred above a caption, with no spacing between them.
+class WideLabelledView : public QWidget {
+    Q_OBJECT
+
+public:
+    WideLabelledView(const QString& title, QWidget* content, QWidget* parent = nullptr);
+
+    QLabel* caption() const { return m_caption; }
+
+private:
+    QLabel* m_caption;
+};
+
+} // namespace TessUIExtensions

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QColor>
+#include <QIcon>
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+namespace TessUIExtensions {
+
+// Our own small symbol set, named after the symbols the views ask for ("plus",
+// "minus", "photo", "doc.plaintext", ...). Symbols are drawn in one colour.
+bool hasSymbol(const QString& name);
+
+// The symbol at `size` device-independent pixels in `color`, for the screen's
+// pixel ratio `devicePixelRatio`; a null image for an unknown name.
+QImage symbolImage(const QString& name, const QSize& size, const QColor& color, qreal devicePixelRatio = 1);
+
+// An icon of the symbol in the palette's text colour, with a dimmed form for
+// disabled buttons.
+QIcon symbolIcon(const QString& name);
+
+} // namespace TessUIExtensions

@@ -1,0 +1,182 @@
+#include "QtPrinters.h"
+#include "ui_kit/ui_extensions/Labelled.h"
+#include "ui_kit/ui_extensions/LabelledRows.h"
+#include "ui_kit/ui_extensions/TextHelpers.h"
+#include "ui_kit/ui_extensions/Visibility.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+using namespace TessUIExtensions;
+
+namespace {
+
+void layOut(QWidget& window) {
+    window.show();
+    window.layout()->activate();
+}
+
+TEST(LabelledRows, contentsStartOnOneLeadingLine) {
+    QWidget window;
+    auto* rows = new LabelledRows(&window);
+    std::vector<QLineEdit*> contents;
+    std::vector<QLabel*> labels;
+    for (const char* label : {"A:", "A much longer label:", "Middle:"}) {
+        auto* field = new QLineEdit;
+        contents.push_back(field);
+        labels.push_back(rows->labelledRow(field, Qt::AlignVCenter, QString::fromUtf8(label)));
+    }
+    window.resize(500, 200);
+    layOut(window);
+    const int leadingLine = contents.front()->geometry().left();
+    for (std::size_t i = 0; i < contents.size(); ++i) {
+        EXPECT_EQ(contents[i]->geometry().left(), leadingLine) << i;
+        // Labels end the spacing before the line, whatever their widths.
+        EXPECT_EQ(labels[i]->geometry().right(), labels.front()->geometry().right()) << i;
+        EXPECT_LT(labels[i]->geometry().right(), leadingLine) << i;
+    }
+    EXPECT_NE(labels[0]->geometry().width(), labels[1]->geometry().width());
+    EXPECT_EQ(leadingLine - labels[1]->geometry().right() - 1, rows->horizontalSpacing());
+}
+
+TEST(Labelled, captionBelowWithoutSpacing) {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* field = new QLineEdit;
+    QWidget* wrapper = labelled(field, QStringLiteral("Leave blank to index all RAW files."), Qt::AlignLeft);
+    layout->addWidget(wrapper);
+    layOut(window);
+    auto* caption = wrapper->findChild<QLabel*>(QStringLiteral("caption"));
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(caption->text(), QStringLiteral("Leave blank to index all RAW files."));
+    EXPECT_EQ(caption->geometry().top(), field->geometry().bottom() + 1);
+    EXPECT_EQ(caption->geometry().left(), field->geometry().left());
+    EXPECT_LT(caption->font().pointSizeF(), field->font().pointSizeF());
+}
+
+TEST(Labelled, trailingCaptionEndsWithTheContent) {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* field = new QLineEdit;
+    field->setFixedWidth(260);
+    QWidget* wrapper = labelled(field, QStringLiteral("Short"), Qt::AlignRight);
+    layout->addWidget(wrapper);
+    window.resize(400, 100);
+    layOut(window);
+    auto* caption = wrapper->findChild<QLabel*>(QStringLiteral("caption"));
+    EXPECT_EQ(caption->geometry().right(), field->geometry().right());
+    EXPECT_LT(caption->geometry().width(), field->geometry().width());
+}
+
+TEST(Labelled, captionAbove) {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* field = new QLineEdit;
+    QWidget* wrapper = labelledAbove(field, QStringLiteral("Above"));
+    layout->addWidget(wrapper);
+    layOut(window);
+    auto* caption = wrapper->findChild<QLabel*>(QStringLiteral("caption"));
+    EXPECT_EQ(field->geometry().top(), caption->geometry().bottom() + 1);
+}
+
+TEST(Labelled, wideLabelledViewCentresContentOverCaption) {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* button = new QPushButton(QStringLiteral("Go"));
+    auto* view = new WideLabelledView(QStringLiteral("Caption under the button"), button);
+    layout->addWidget(view);
+    window.resize(400, 100);
+    layOut(window);
+    EXPECT_EQ(view->caption()->geometry().top(), button->geometry().bottom() + 1);
+    EXPECT_NEAR(button->geometry().center().x(), view->width() / 2, 1);
+}
+
+TEST(TextHelpers, optionalValueThroughAFormat) {
+    bool formatted = false;
+    const auto format = [&formatted](double value) {
+        formatted = true;
+        return QStringLiteral("f/%1").arg(value);
+    };
+    EXPECT_EQ(optionalText(std::optional<double>(), format, QString()), QString());
+    EXPECT_FALSE(formatted);
+    EXPECT_EQ(optionalText(std::optional<double>(), format), QString());
+    EXPECT_FALSE(formatted);
+    EXPECT_EQ(optionalText(std::optional<double>(2.8), format, QStringLiteral("None")),
+              QStringLiteral("f/2.8"));
+    EXPECT_TRUE(formatted);
+    EXPECT_EQ(optionalText(std::optional<double>(), format, QStringLiteral("None")), QStringLiteral("None"));
+}
+
+TEST(TextHelpers, verbatimAndLocalizedPlaceholders) {
+    EXPECT_EQ(optionalVerbatimText(QStringLiteral("menu.file.open"), QString()),
+              QStringLiteral("menu.file.open"));
+    EXPECT_EQ(optionalVerbatimText(std::nullopt, QStringLiteral("-")), QStringLiteral("-"));
+    EXPECT_EQ(optionalLocalizedText(std::nullopt, QStringLiteral("Unknown")), QStringLiteral("Unknown"));
+    EXPECT_EQ(optionalLocalizedText(QStringLiteral("Known"), QStringLiteral("Unknown")),
+              QStringLiteral("Known"));
+}
+
+TEST(TextHelpers, joinedByNewline) {
+    EXPECT_EQ(joinedByNewline(QStringLiteral("Check automatically"), QStringLiteral("Once a day")),
+              QStringLiteral("Check automatically\nOnce a day"));
+    EXPECT_EQ(joinedByNewline(QString(), QStringLiteral("b")), QStringLiteral("\nb"));
+    QLabel label(joinedByNewline(QStringLiteral("a"), QStringLiteral("b")));
+    QLabel single(QStringLiteral("a"));
+    EXPECT_GT(label.sizeHint().height(), single.sizeHint().height());
+    EXPECT_TRUE(inverted(false));
+    EXPECT_FALSE(inverted(true));
+}
+
+TEST(Visibility, debugOnlyFalseLeavesNoGap) {
+    QWidget window;
+    auto* layout = new QHBoxLayout(&window);
+    auto* first = new QPushButton(QStringLiteral("one"));
+    auto* hidden = new QPushButton(QStringLiteral("two"));
+    auto* last = new QPushButton(QStringLiteral("three"));
+    for (QWidget* widget :
+         {static_cast<QWidget*>(first), static_cast<QWidget*>(hidden), static_cast<QWidget*>(last)}) {
+        layout->addWidget(widget);
+    }
+    layout->addStretch(1);
+    EXPECT_EQ(debugOnly(hidden, false), hidden);
+    window.resize(600, 60);
+    layOut(window);
+    EXPECT_FALSE(hidden->isVisible());
+    EXPECT_EQ(last->geometry().left(), first->geometry().right() + 1 + layout->spacing());
+}
+
+TEST(Visibility, debugOnlyTrueKeepsTheView) {
+    QWidget window;
+    auto* layout = new QHBoxLayout(&window);
+    auto* button = new QPushButton(QStringLiteral("kept"));
+    layout->addWidget(debugOnly(button, true));
+    layOut(window);
+    EXPECT_TRUE(button->isVisible());
+    EXPECT_TRUE(button->isEnabled());
+}
+
+TEST(Visibility, enabledFalseDisablesEveryControlInside) {
+    QWidget outer;
+    auto* layout = new QVBoxLayout(&outer);
+    auto* group = new QWidget;
+    auto* groupLayout = new QVBoxLayout(group);
+    auto* check = new QCheckBox(QStringLiteral("x"));
+    groupLayout->addWidget(check);
+    layout->addWidget(group);
+    enabled(group, false);
+    EXPECT_FALSE(check->isEnabled());
+    enabled(group, true);
+    EXPECT_TRUE(check->isEnabled());
+    // An enclosing disabled view is not overridden.
+    outer.setEnabled(false);
+    enabled(group, true);
+    EXPECT_FALSE(group->isEnabled());
+    EXPECT_FALSE(check->isEnabled());
+}
+
+} // namespace
