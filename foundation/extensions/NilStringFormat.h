@@ -1,18 +1,12 @@
 #pragma once
 
-#include "platform/core/Error.h"
+#include "foundation/extensions/CodingErrors.h"
 
 #include <QJsonObject>
 #include <QString>
 #include <optional>
 
 namespace TessExtensions {
-
-// A serialised value that does not have the expected shape.
-class DecodingError : public Platform::Error {
-public:
-    using Platform::Error::Error;
-};
 
 // A format between an optional text and the text of a field: absent shows as "", and "" parses
 // as absent. Parsing never fails.
