@@ -143,7 +143,7 @@ void FileEventStream::Reader::run() {
                 m_tree.translate(reinterpret_cast<const char*>(buffer.get()), std::size_t(length), batch);
                 int queued = 0;
                 if (::ioctl(m_inotify.get(), FIONREAD, &queued) == 0 && queued == 0) {
-                    m_tree.forgetScannedPaths();
+                    m_tree.queueDrained();
                 }
                 if (wasEmpty && !batch.empty()) {
                     const auto now = Clock::now();

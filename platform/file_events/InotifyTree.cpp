@@ -188,7 +188,7 @@ bool InotifyTree::watchTree(const std::string& top, bool isRoot, std::vector<Pen
             const FileEventFlags kind = kindOf(type, path);
             if (out) {
                 report(*out, path, FileEventFlag::itemCreated | kind);
-                m_scanned.insert(path);
+                rememberScanned(path);
             }
             if (kind != FileEventFlag::itemIsDir) {
                 continue;
@@ -321,8 +321,23 @@ void InotifyTree::handleOverflow(std::vector<PendingFileEvent>& out) {
     }
 }
 
-void InotifyTree::forgetScannedPaths() {
-    m_scanned.clear();
+void InotifyTree::rememberScanned(const std::string& path) {
+    const auto now = std::chrono::steady_clock::now();
+    m_scanned[path] = now;
+    m_scanOrder.emplace_back(now, path);
+}
+
+void InotifyTree::queueDrained() {
+    // An item can be listed a moment before the system call that makes it queues its
+    // create; the margin covers that.
+    const auto expired = std::chrono::steady_clock::now() - std::chrono::milliseconds(100);
+    while (!m_scanOrder.empty() && m_scanOrder.front().first < expired) {
+        const auto found = m_scanned.find(m_scanOrder.front().second);
+        if (found != m_scanned.end() && found->second == m_scanOrder.front().first) {
+            m_scanned.erase(found);
+        }
+        m_scanOrder.pop_front();
+    }
 }
 
 void InotifyTree::dropTree(const std::string& folder) {

@@ -3,8 +3,10 @@
 #include "platform/file_events/FileEventFlags.h"
 
 #include <QString>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -35,9 +37,9 @@ public:
     // Translates `length` bytes of inotify records, appending events to `out`.
     void translate(const char* data, std::size_t length, std::vector<PendingFileEvent>& out);
 
-    // Called when the kernel queue is empty: a create still queued for a path that a
-    // scan already reported can no longer arrive.
-    void forgetScannedPaths();
+    // Called when a read left the kernel queue empty: the creates of paths scanned a
+    // little before have all been read, so those paths need no more watching for.
+    void queueDrained();
 
     std::size_t watchCount() const { return m_pathsByWatch.size(); }
 
@@ -56,6 +58,7 @@ private:
     void retarget(const std::string& from, const std::string& to);
     bool isRoot(const std::string& path) const;
     void report(std::vector<PendingFileEvent>& out, std::string path, FileEventFlags flags) const;
+    void rememberScanned(const std::string& path);
 
     int m_fd;
     FileEventFlags m_createFlags;
@@ -64,8 +67,10 @@ private:
     std::unordered_map<std::string, int> m_watchesByPath;
     // Files written since they were last closed; reported as modified at close.
     std::unordered_set<std::string> m_written;
-    // Paths reported by scanning a new folder whose own create may still be queued.
-    std::unordered_set<std::string> m_scanned;
+    // Paths reported by scanning a new folder whose own create may still be queued,
+    // with when they were scanned, oldest first.
+    std::unordered_map<std::string, std::chrono::steady_clock::time_point> m_scanned;
+    std::deque<std::pair<std::chrono::steady_clock::time_point, std::string>> m_scanOrder;
     // Folders renamed within the tree, by the rename's cookie.
     std::unordered_map<std::uint32_t, std::string> m_renamedFolders;
 };
