@@ -6,17 +6,12 @@
 namespace Quillmark {
 
 struct DateFormatter::Private {
+    bool made = false;
     std::unique_ptr<icu::SimpleDateFormat> format;
 };
 
 DateFormatter::DateFormatter()
-    : d(std::make_unique<Private>()) {
-    UErrorCode status = U_ZERO_ERROR;
-    auto format = std::make_unique<icu::SimpleDateFormat>(status);
-    if (U_SUCCESS(status)) {
-        d->format = std::move(format);
-    }
-}
+    : d(std::make_unique<Private>()) {}
 
 DateFormatter::~DateFormatter() = default;
 
@@ -25,6 +20,16 @@ QString DateFormatter::format(const QString& pattern, const QDateTime& date) {
 }
 
 QString DateFormatter::format(const QString& pattern, double millisecondsSinceEpoch) {
+    // Making an ICU formatter costs far more than decoding a pattern, and most decoded tokens
+    // are never rendered; so it is made on the first rendering and kept.
+    if (!d->made) {
+        d->made = true;
+        UErrorCode status = U_ZERO_ERROR;
+        auto format = std::make_unique<icu::SimpleDateFormat>(status);
+        if (U_SUCCESS(status)) {
+            d->format = std::move(format);
+        }
+    }
     if (!d->format) {
         return {};
     }

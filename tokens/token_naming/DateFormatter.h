@@ -7,7 +7,7 @@
 namespace Quillmark {
 
 // A Unicode date-pattern formatter with the process's default locale, calendar and time zone
-// (ICU's defaults, taken when it is made). Not thread-safe: format() sets the pattern each time.
+// (ICU's defaults, taken when it first formats). Not thread-safe: format() sets the pattern each time.
 class DateFormatter {
 public:
     DateFormatter();

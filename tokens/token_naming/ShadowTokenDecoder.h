@@ -10,7 +10,7 @@
 
 namespace Quillmark {
 
-// A fresh token identity: uniform over 1 ... 2^63 - 1 from the system's random source.
+// A fresh token identity: uniform over 1 ... 2^63 - 1.
 qint64 randomTokenIdentity();
 
 // Reads a token's fields from a positional parameter list: the n-th field read (after "id",
