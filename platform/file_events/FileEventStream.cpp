@@ -32,10 +32,13 @@ const Logger& logger() {
     return instance;
 }
 
-std::unique_ptr<FileEventStream> refuse(const QString& reason, QString* failureReason) {
-    logger().error("Cannot create a file event stream: %{public}s", reason);
+// Logs why no stream can be made, keeping the folder's path private, and gives the
+// caller the whole text.
+std::unique_ptr<FileEventStream> refuse(const QString& path, const QString& reason, QString* failureReason) {
+    logger().error("Cannot create a file event stream for %s: %{public}s", path, reason);
     if (failureReason) {
-        *failureReason = reason;
+        *failureReason = path.isEmpty() ? QStringLiteral("Cannot watch: %1.").arg(reason)
+                                        : QStringLiteral("Cannot watch “%1”: %2.").arg(path, reason);
     }
     return nullptr;
 }
@@ -232,24 +235,25 @@ std::unique_ptr<FileEventStream> FileEventStream::create(FileEventCallback callb
                                                          double latency, FileEventFlags flags,
                                                          QString* failureReason) {
     if (!callback) {
-        return refuse(QStringLiteral("No callback was given."), failureReason);
+        return refuse({}, QStringLiteral("no callback was given"), failureReason);
     }
     if (sinceWhen != fileEventIdSinceNow) {
-        return refuse(QStringLiteral("Only changes from now on can be reported: no event history is kept."),
+        return refuse({},
+                      QStringLiteral("only changes from now on can be reported, no event history is kept"),
                       failureReason);
     }
     if (paths.isEmpty()) {
-        return refuse(QStringLiteral("No folder to watch was given."), failureReason);
+        return refuse({}, QStringLiteral("no folder to watch was given"), failureReason);
     }
     QStringList roots;
     for (const QString& path : paths) {
         const QString root = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
         struct stat info {};
         if (path.isEmpty() || ::stat(QFile::encodeName(root).constData(), &info) != 0) {
-            return refuse(QStringLiteral("The folder “%1” does not exist.").arg(path), failureReason);
+            return refuse(path, QStringLiteral("the folder does not exist"), failureReason);
         }
         if (!S_ISDIR(info.st_mode)) {
-            return refuse(QStringLiteral("“%1” is not a folder.").arg(path), failureReason);
+            return refuse(path, QStringLiteral("it is not a folder"), failureReason);
         }
         roots.append(root);
     }
@@ -257,19 +261,21 @@ std::unique_ptr<FileEventStream> FileEventStream::create(FileEventCallback callb
     FileDescriptor inotify(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
     if (!inotify.isValid()) {
         const int error = errno;
-        return refuse(error == EMFILE ? QStringLiteral("The inotify instance limit of this user is reached "
-                                                       "(raise fs.inotify.max_user_instances).")
+        return refuse(paths.join(QStringLiteral(", ")),
+                      error == EMFILE ? QStringLiteral("the inotify instance limit of this user is reached "
+                                                       "(raise fs.inotify.max_user_instances)")
                                       : QString::fromLocal8Bit(std::strerror(error)),
                       failureReason);
     }
     FileDescriptor wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
     if (!wake.isValid()) {
-        return refuse(QString::fromLocal8Bit(std::strerror(errno)), failureReason);
+        return refuse(paths.join(QStringLiteral(", ")), QString::fromLocal8Bit(std::strerror(errno)),
+                      failureReason);
     }
     InotifyTree tree(inotify.get(), flags);
     for (const QString& root : roots) {
-        if (const auto reason = tree.watchRoot(QFile::encodeName(root).toStdString())) {
-            return refuse(*reason, failureReason);
+        if (const auto failure = tree.watchRoot(QFile::encodeName(root).toStdString())) {
+            return refuse(failure->path, failure->reason, failureReason);
         }
     }
 

@@ -115,16 +115,16 @@ InotifyTree::InotifyTree(int inotifyFd, FileEventFlags createFlags)
     : m_fd(inotifyFd)
     , m_createFlags(createFlags) {}
 
-std::optional<QString> InotifyTree::watchRoot(const std::string& root) {
+std::optional<WatchFailure> InotifyTree::watchRoot(const std::string& root) {
     m_roots.push_back(root);
-    QString reason;
-    if (!watchTree(root, true, nullptr, &reason)) {
-        return reason;
+    WatchFailure failure;
+    if (!watchTree(root, true, nullptr, &failure)) {
+        return failure;
     }
     return std::nullopt;
 }
 
-InotifyTree::WatchResult InotifyTree::addWatch(const std::string& path, bool isRoot, QString* reason) {
+InotifyTree::WatchResult InotifyTree::addWatch(const std::string& path, bool isRoot, WatchFailure* failure) {
     // A watched path's own symbolic link is followed; links below it are not.
     const std::uint32_t mask = watchMask | (isRoot ? 0u : std::uint32_t(IN_DONT_FOLLOW));
     const int wd = ::inotify_add_watch(m_fd, path.c_str(), mask);
@@ -136,9 +136,8 @@ InotifyTree::WatchResult InotifyTree::addWatch(const std::string& path, bool isR
         const QString text = describeWatchFailure(error);
         logger().error("Cannot watch %s: %{public}s", QFile::decodeName(QByteArray::fromStdString(path)),
                        text);
-        if (reason) {
-            *reason = QStringLiteral("Cannot watch %1: %2")
-                          .arg(QFile::decodeName(QByteArray::fromStdString(path)), text);
+        if (failure) {
+            *failure = WatchFailure{QFile::decodeName(QByteArray::fromStdString(path)), text};
         }
         return isFatal(error) || isRoot ? WatchResult::failed : WatchResult::gone;
     }
@@ -152,8 +151,8 @@ InotifyTree::WatchResult InotifyTree::addWatch(const std::string& path, bool isR
 }
 
 bool InotifyTree::watchTree(const std::string& top, bool isRoot, std::vector<PendingFileEvent>* out,
-                            QString* reason) {
-    switch (addWatch(top, isRoot, reason)) {
+                            WatchFailure* failure) {
+    switch (addWatch(top, isRoot, failure)) {
     case WatchResult::gone:
         return true;
     case WatchResult::failed:
@@ -193,7 +192,7 @@ bool InotifyTree::watchTree(const std::string& top, bool isRoot, std::vector<Pen
             if (kind != FileEventFlag::itemIsDir) {
                 continue;
             }
-            switch (addWatch(path, false, reason)) {
+            switch (addWatch(path, false, failure)) {
             case WatchResult::gone:
                 break;
             case WatchResult::failed:
@@ -315,8 +314,7 @@ void InotifyTree::handleOverflow(std::vector<PendingFileEvent>& out) {
     m_renamedFolders.clear();
     for (const std::string& root : m_roots) {
         if (m_watchesByPath.count(root) > 0) {
-            QString reason;
-            watchTree(root, true, nullptr, &reason);
+            watchTree(root, true, nullptr, nullptr);
         }
     }
 }

@@ -24,6 +24,12 @@ struct PendingFileEvent {
     FileEventId id = 0;
 };
 
+// Why a folder could not be watched.
+struct WatchFailure {
+    QString path;
+    QString reason;
+};
+
 // The watches of one inotify instance over folder trees, and the translation of the
 // kernel's records into events with the file-system events service's flags. Used by
 // one thread at a time.
@@ -32,7 +38,7 @@ public:
     InotifyTree(int inotifyFd, FileEventFlags createFlags);
 
     // Watches `root` and every folder under it. Gives the reason when that fails.
-    std::optional<QString> watchRoot(const std::string& root);
+    std::optional<WatchFailure> watchRoot(const std::string& root);
 
     // Translates `length` bytes of inotify records, appending events to `out`.
     void translate(const char* data, std::size_t length, std::vector<PendingFileEvent>& out);
@@ -49,10 +55,11 @@ private:
     void handle(const inotify_event& event, const char* rest, const char* end,
                 std::vector<PendingFileEvent>& out);
     void handleOverflow(std::vector<PendingFileEvent>& out);
-    WatchResult addWatch(const std::string& path, bool isRoot, QString* reason);
+    WatchResult addWatch(const std::string& path, bool isRoot, WatchFailure* failure);
     // Watches `top` and the folders below it. With `out`, everything found below `top`
     // is reported as created and a failure is reported instead of returned.
-    bool watchTree(const std::string& top, bool isRoot, std::vector<PendingFileEvent>* out, QString* reason);
+    bool watchTree(const std::string& top, bool isRoot, std::vector<PendingFileEvent>* out,
+                   WatchFailure* failure);
     void dropTree(const std::string& folder);
     void forgetWatch(int wd);
     void retarget(const std::string& from, const std::string& to);
