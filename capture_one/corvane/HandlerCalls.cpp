@@ -2,6 +2,8 @@
 
 #include "platform/apple_events/ScriptHost.h"
 
+#include <limits>
+
 namespace Corvane {
 
 namespace {
@@ -16,10 +18,18 @@ ScriptError executionFailure(const Platform::CompiledScript& script, std::option
     std::optional<qint64> errorNumber;
     switch (number.typeId()) {
     case QMetaType::Int:
+    case QMetaType::UInt:
     case QMetaType::LongLong:
     case QMetaType::Short:
+    case QMetaType::UShort:
     case QMetaType::Long:
         errorNumber = number.toLongLong();
+        break;
+    case QMetaType::ULongLong:
+    case QMetaType::ULong:
+        if (number.toULongLong() <= quint64(std::numeric_limits<qint64>::max())) {
+            errorNumber = qint64(number.toULongLong());
+        }
         break;
     default:
         break;
