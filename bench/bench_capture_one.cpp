@@ -3,6 +3,7 @@
 // many running ones, and decoding a record.
 #include "capture_one/capture_one/CaptureOne.h"
 #include "capture_one/corvane/DescriptorDecoder.h"
+#include "platform/apple_events/ScriptHost.h"
 #include "platform/apple_events/testing/FakeRunningApplications.h"
 
 #include <QCoreApplication>
