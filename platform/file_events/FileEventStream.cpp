@@ -9,8 +9,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -43,6 +45,12 @@ std::unique_ptr<FileEventStream> refuse(const QString& path, const QString& reas
     return nullptr;
 }
 
+// Seconds to wait at most before a delivery: none for a negative or unusable value,
+// and no more than a day.
+double boundedLatency(double latency) {
+    return std::isfinite(latency) ? std::clamp(latency, 0.0, 86400.0) : 0.0;
+}
+
 } // namespace
 
 // What a delivery and the stream share: the queue, and whether a delivery runs.
@@ -73,7 +81,8 @@ public:
         : m_inotify(std::move(inotify))
         , m_wake(std::move(wake))
         , m_tree(std::move(tree))
-        , m_latency(std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(latency)))
+        , m_latency(std::chrono::duration_cast<Clock::duration>(
+              std::chrono::duration<double>(boundedLatency(latency))))
         , m_flags(flags)
         , m_scheduling(std::move(scheduling)) {}
 
