@@ -162,6 +162,7 @@ DatabaseError Database::lastError(const QString& sql) const {
 
 std::unique_ptr<Statement> Database::prepare(const char*& cursor, const char* end, const QString& sql) {
     m_preparingWrites.clear();
+    m_preparingReads.clear();
     m_preparingDrop = false;
     sqlite3_stmt* handle = nullptr;
     const char* tail = nullptr;
@@ -178,8 +179,8 @@ std::unique_ptr<Statement> Database::prepare(const char*& cursor, const char* en
     }
     const QString text =
         sql.isNull() ? QString::fromUtf8(start, static_cast<int>(cursor - start)).trimmed() : sql;
-    return std::unique_ptr<Statement>(
-        new Statement(*this, handle, text, std::exchange(m_preparingWrites, {})));
+    return std::unique_ptr<Statement>(new Statement(*this, handle, text, std::exchange(m_preparingReads, {}),
+                                                    std::exchange(m_preparingWrites, {})));
 }
 
 std::unique_ptr<Statement> Database::makeStatement(const QString& sql) {
@@ -210,6 +211,14 @@ void Database::execute(const QString& sql, const StatementArguments& arguments) 
     if (position != arguments.positional().size()) {
         throw DatabaseError(SQLITE_MISUSE, QStringLiteral("wrong number of statement arguments"), sql);
     }
+}
+
+Statement& Database::cachedStatement(const QString& sql) {
+    auto found = m_statementCache.find(sql);
+    if (found == m_statementCache.end()) {
+        found = m_statementCache.emplace(sql, makeStatement(sql)).first;
+    }
+    return *found->second;
 }
 
 std::vector<Row> Database::fetchAll(const QString& sql, const StatementArguments& arguments) {
@@ -364,8 +373,8 @@ int Database::authorize(void* context, int action, const char* first, const char
     auto* self = static_cast<Database*>(context);
     switch (action) {
     case SQLITE_READ:
-        if (self->m_readRecording != nullptr && first != nullptr) {
-            self->m_readRecording->insert(lowerName(first));
+        if (first != nullptr) {
+            self->m_preparingReads.insert(lowerName(first));
         }
         break;
     case SQLITE_DROP_TABLE:
@@ -429,6 +438,9 @@ void Database::willStep(const Statement& statement) {
             DatabaseError(SQLITE_ABORT, QStringLiteral("the transaction was rolled back")));
     }
     m_changedTables.unite(statement.m_writtenTables);
+    if (m_readRecording != nullptr) {
+        m_readRecording->unite(statement.m_readTables);
+    }
 }
 
 void Database::didFail(const DatabaseError& error) {

@@ -51,6 +51,9 @@ public:
     // are taken by the statements in order.
     void execute(const QString& sql, const StatementArguments& arguments = {});
     std::unique_ptr<Statement> makeStatement(const QString& sql);
+    // A statement kept for reuse by its SQL text (for statements run often, such
+    // as the record helpers'); not for SELECT *, whose columns may change.
+    Statement& cachedStatement(const QString& sql);
     std::vector<Row> fetchAll(const QString& sql, const StatementArguments& arguments = {});
     std::optional<Row> fetchOne(const QString& sql, const StatementArguments& arguments = {});
 
@@ -116,6 +119,7 @@ private:
     std::unique_ptr<SQLite::Database> m_connection;
 
     TableSet* m_readRecording = nullptr;
+    TableSet m_preparingReads;
     TableSet m_preparingWrites;
     bool m_preparingDrop = false;
     TableSet m_changedTables;
@@ -129,6 +133,8 @@ private:
 
     int m_nextObserverID = 1;
     std::map<int, std::shared_ptr<TransactionObserver>> m_observers;
+    // Declared last: its statements are finalized before the connection closes.
+    std::map<QString, std::unique_ptr<Statement>> m_statementCache;
 };
 
 } // namespace Platform::Sql

@@ -129,9 +129,10 @@ requires FetchableRecord<R> && TableRecord<R> R find(Database& db, const Databas
 template <TableRecord R>
 bool exists(Database& db, const DatabaseValue& key) {
     return db
-        .fetchOne(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?")
-                      .arg(quoteIdentifier(R::databaseTableName), quoteIdentifier(primaryKeyColumn<R>())),
-                  {key})
+        .cachedStatement(
+            QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?")
+                .arg(quoteIdentifier(R::databaseTableName), quoteIdentifier(primaryKeyColumn<R>())))
+        .fetchOne({key})
         .has_value();
 }
 
@@ -184,10 +185,10 @@ void insert(Database& db, R& record) {
     if (columns.isEmpty()) {
         db.execute(QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table));
     } else {
-        db.execute(
-            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                .arg(table, columns.join(QStringLiteral(", ")), placeholders.join(QStringLiteral(", "))),
-            arguments);
+        db.cachedStatement(
+              QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                  .arg(table, columns.join(QStringLiteral(", ")), placeholders.join(QStringLiteral(", "))))
+            .execute(arguments);
     }
     if constexpr (requires { record.didInsert(std::int64_t{}); }) {
         record.didInsert(db.lastInsertedRowID());
@@ -235,9 +236,9 @@ bool updateRow(Database& db, const R& record, const QSet<QString>& columns) {
             .has_value();
     }
     arguments.append(key);
-    db.execute(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
-                   .arg(table, assignments.join(QStringLiteral(", ")), quoteIdentifier(keyColumn)),
-               arguments);
+    db.cachedStatement(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
+                           .arg(table, assignments.join(QStringLiteral(", ")), quoteIdentifier(keyColumn)))
+        .execute(arguments);
     return db.changesCount() > 0;
 }
 

@@ -51,10 +51,12 @@ int bindValue(sqlite3_stmt* handle, int index, const DatabaseValue& value) {
 
 } // namespace
 
-Statement::Statement(Database& db, sqlite3_stmt* handle, QString sql, TableSet writtenTables)
+Statement::Statement(Database& db, sqlite3_stmt* handle, QString sql, TableSet readTables,
+                     TableSet writtenTables)
     : m_db(db)
     , m_handle(handle)
     , m_sql(std::move(sql))
+    , m_readTables(std::move(readTables))
     , m_writtenTables(std::move(writtenTables)) {
     QStringList columns;
     const int count = sqlite3_column_count(m_handle);

@@ -35,7 +35,7 @@ public:
 
 private:
     friend class Database;
-    Statement(Database& db, sqlite3_stmt* handle, QString sql, TableSet writtenTables);
+    Statement(Database& db, sqlite3_stmt* handle, QString sql, TableSet readTables, TableSet writtenTables);
 
     // Binds from `arguments`, taking positional values from `position` onwards.
     void bind(const StatementArguments& arguments, std::size_t& position);
@@ -47,6 +47,9 @@ private:
     Database& m_db;
     sqlite3_stmt* m_handle;
     QString m_sql;
+    // Tables (under views too) the statement reads and writes, as the authorizer
+    // saw it being prepared.
+    TableSet m_readTables;
     TableSet m_writtenTables;
     std::shared_ptr<const QStringList> m_columns;
 };

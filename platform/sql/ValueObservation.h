@@ -23,23 +23,52 @@ public:
     explicit ValueObservation(Fetch fetch)
         : m_fetch(std::move(fetch)) {}
 
+    enum class Scheduling {
+        // Every value, the first one included, arrives later through the main
+        // thread's event loop.
+        async,
+        // The first value is fetched and delivered before start() returns; call
+        // it on the main thread. Later values arrive as with `async`.
+        immediate,
+    };
+
     // Starts observing; values stop when the returned cancellable is cancelled or
     // destroyed. Errors of the fetch go to `onError` (on the main thread).
     [[nodiscard]] DatabaseCancellable start(DatabaseQueue& queue, std::function<void(const T&)> onChange,
-                                            std::function<void(std::exception_ptr)> onError = {}) const {
+                                            std::function<void(std::exception_ptr)> onError = {},
+                                            Scheduling scheduling = Scheduling::async) const {
         auto state = std::make_shared<State>();
         state->fetch = m_fetch;
         state->onChange = std::move(onChange);
         state->onError = std::move(onError);
         state->core = queue.core();
-        queue.queue().async([state] {
-            const auto core = state->core.lock();
-            if (!core || !core->db || state->cancelled) {
-                return;
+        if (scheduling == Scheduling::immediate) {
+            std::optional<T> initial;
+            std::exception_ptr error;
+            queue.queue().sync([&] {
+                const auto core = state->core.lock();
+                state->observerID = core->db->addTransactionObserver(state);
+                try {
+                    initial.emplace(state->fetchValue(*core->db));
+                } catch (...) {
+                    error = std::current_exception();
+                }
+            });
+            if (initial) {
+                state->onChange(*initial);
+            } else if (state->onError) {
+                state->onError(error);
             }
-            state->observerID = core->db->addTransactionObserver(state);
-            state->fetchAndDeliver();
-        });
+        } else {
+            queue.queue().async([state] {
+                const auto core = state->core.lock();
+                if (!core || !core->db || state->cancelled) {
+                    return;
+                }
+                state->observerID = core->db->addTransactionObserver(state);
+                state->fetchAndDeliver();
+            });
+        }
         return DatabaseCancellable([state] {
             state->cancelled = true;
             if (const auto core = state->core.lock()) {
@@ -81,24 +110,28 @@ private:
             });
         }
 
+        // Fetches read-only and records the tables read as the new region.
+        T fetchValue(Database& db) {
+            std::optional<T> value;
+            db.execute(QStringLiteral("PRAGMA query_only = 1"));
+            try {
+                region = db.recordingReadTables([&] { value.emplace(fetch(db)); });
+            } catch (...) {
+                db.execute(QStringLiteral("PRAGMA query_only = 0"));
+                throw;
+            }
+            db.execute(QStringLiteral("PRAGMA query_only = 0"));
+            return std::move(*value);
+        }
+
         void fetchAndDeliver() {
             const auto strongCore = core.lock();
             if (!strongCore || !strongCore->db || cancelled) {
                 return;
             }
-            Database& db = *strongCore->db;
             auto self = this->shared_from_this();
             try {
-                std::optional<T> value;
-                db.execute(QStringLiteral("PRAGMA query_only = 1"));
-                try {
-                    region = db.recordingReadTables([&] { value.emplace(fetch(db)); });
-                } catch (...) {
-                    db.execute(QStringLiteral("PRAGMA query_only = 0"));
-                    throw;
-                }
-                db.execute(QStringLiteral("PRAGMA query_only = 0"));
-                Platform::runOnMain([self, value = std::move(*value)] {
+                Platform::runOnMain([self, value = fetchValue(*strongCore->db)] {
                     if (!self->cancelled) {
                         self->onChange(value);
                     }

@@ -128,3 +128,36 @@ TEST(ValueObservation, OutlivingItsQueueIsHarmless) {
     QCoreApplication::processEvents();
     EXPECT_LE(values.size(), 1U);
 }
+
+TEST(ValueObservation, ImmediateSchedulingDeliversTheFirstValueBeforeStartReturns) {
+    auto queue = makeQueue();
+    std::vector<int64_t> values;
+    ValueObservation<int64_t> observation([](Database& db) {
+        return db.fetchValue<int64_t>(QStringLiteral("SELECT count(*) FROM shot")).value_or(-1);
+    });
+    auto cancellable = observation.start(
+        *queue, [&](const int64_t& value) { values.push_back(value); }, {},
+        ValueObservation<int64_t>::Scheduling::immediate);
+    EXPECT_EQ(values, std::vector<int64_t>{0});
+    queue->write([](Database& db) { db.execute(QStringLiteral("INSERT INTO shot (name) VALUES ('a')")); });
+    ASSERT_TRUE(Testing::waitUntil([&] { return values.size() == 2; }));
+    EXPECT_EQ(values.back(), 1);
+}
+
+// A statement prepared before the observation started still counts its tables.
+TEST(ValueObservation, CachedStatementsReportTheTablesTheyRead) {
+    auto queue = makeQueue();
+    const QString sql = QStringLiteral("SELECT count(*) FROM file");
+    queue->read([&](Database& db) { db.cachedStatement(sql).fetchOne(); });
+    std::vector<int64_t> values;
+    ValueObservation<int64_t> observation(
+        [&](Database& db) { return db.cachedStatement(sql).fetchOne()->get<int64_t>(0); });
+    auto cancellable = observation.start(*queue, [&](const int64_t& value) { values.push_back(value); });
+    ASSERT_TRUE(Testing::waitUntil([&] { return values.size() == 1; }));
+    queue->write([](Database& db) {
+        db.execute(QStringLiteral(
+            "INSERT INTO shot (id, name) VALUES (1, 'a'); INSERT INTO file (shotId) VALUES (1)"));
+    });
+    ASSERT_TRUE(Testing::waitUntil([&] { return values.size() == 2; }));
+    EXPECT_EQ(values.back(), 1);
+}
