@@ -287,9 +287,11 @@ TEST_F(FileSystemStreamTest, DestroyingARunningStreamWaitsForItsDelivery) {
     });
     stream->start();
     writeFile(path("a.raw"));
-    while (!entered) {
+    const auto giveUp = std::chrono::steady_clock::now() + 20s;
+    while (!entered && std::chrono::steady_clock::now() < giveUp) {
         std::this_thread::yield();
     }
+    ASSERT_TRUE(entered);
     const std::weak_ptr<FileSystemStream> weak = stream;
     stream.reset();
     EXPECT_TRUE(weak.expired());

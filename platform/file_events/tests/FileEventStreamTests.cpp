@@ -435,9 +435,11 @@ TEST_F(FileEventStreamTest, InvalidateWaitsForTheDeliveryInProgress) {
     auto stream = startStream();
     ASSERT_NE(stream, nullptr);
     writeFile(path("one.raw"));
-    while (!inside) {
+    const auto giveUp = std::chrono::steady_clock::now() + 20s;
+    while (!inside && std::chrono::steady_clock::now() < giveUp) {
         std::this_thread::yield();
     }
+    ASSERT_TRUE(inside);
     stream->invalidate();
     EXPECT_TRUE(finished);
     const std::size_t deliveries = recorder.deliveryCount();
