@@ -22,7 +22,9 @@ struct NamedField {
 // context and none fails: a missing key or a value of another type gives the "missing" result.
 //
 // A context type either overrides the lookups or lists its named fields (namedFields()); the
-// default lookups take the first field whose name equals the key exactly.
+// default lookups take the first field whose name equals the key exactly. A type that overrides
+// one overload of value() or string() adds `using TokenContext::value;` (or `::string`) so the
+// other stays visible.
 class TokenContext {
 public:
     virtual ~TokenContext();

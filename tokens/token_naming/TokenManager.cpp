@@ -90,7 +90,13 @@ AnyToken TokenManager::decodeToken(const TessExtensions::RegularExpressionMatch&
 }
 
 PatternItem TokenManager::decodeSingle(const QString& text) const {
-    const std::optional<TessExtensions::RegularExpressionMatch> match = m_tokenExpression.firstMatch(text);
+    std::optional<TessExtensions::RegularExpressionMatch> match;
+    try {
+        match = m_tokenExpression.firstMatch(text);
+    } catch (const TessExtensions::RegularExpressionError& error) {
+        // Only a search that ran out of time ends here; the text then holds no token.
+        decodingLog().error("Searching a pattern for tokens failed: %{public}s", error.description());
+    }
     if (!match) {
         return PatternItem(text);
     }

@@ -10,6 +10,7 @@
 
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -165,6 +166,23 @@ TEST(TokenManagerDecoding, AnyTextDecodesWithoutThrowing) {
     EXPECT_EQ(manager().encode(manager().decode(longLine)), longLine);
 }
 
+TEST(TokenManagerDecoding, ASearchThatRunsOutOfTimeLeavesTheTextLiteral) {
+    (void)manager();
+    // Every "{" starts a search to the end of the line: quadratic, so the engine's limit ends it.
+    const QString pathological = QString("{a").repeated(20000);
+    LogCapture capture("Quillmark");
+    const PatternItems items = manager().decode(pathological);
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].text(), pathological);
+    const PatternItem single = manager().decodeSingle(pathological);
+    EXPECT_EQ(single.text(), pathological);
+    const QStringList messages = capture.messages();
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_TRUE(messages[0].startsWith("Searching a pattern for tokens failed: "))
+        << messages[0].toStdString();
+    EXPECT_EQ(capture.entries()[0].level, LogLevel::Error);
+}
+
 TEST(TokenManagerDecoding, DecodeSingle) {
     const PatternItem plain = manager().decodeSingle("no tokens here");
     EXPECT_TRUE(plain.isText());
@@ -198,6 +216,28 @@ TEST(TokenManagerDecoding, DecodeTokenFromAMatch) {
     const AnyToken token = manager().decodeToken(*match, text);
     EXPECT_EQ(token->prefix(), "Shot");
     EXPECT_EQ(token.as<ShotToken>()->property, ShotProperty::name);
+}
+
+TEST(TokenManagerDecoding, ThreadsDecodeAndRenderAtTheSameTime) {
+    const QString pattern = "{Shot shotName}/{Shot shotName}_{RegexCount 4}{FileExtension}";
+    const DictionaryTokenContext context{{"shotName", QStringLiteral("S")}};
+    const TokenManager& shared = manager();
+    std::vector<std::thread> threads;
+    std::vector<int> mismatches(4, 0);
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 500; ++i) {
+                if (shared.renderTokens(pattern, context) != "S/S_\\d{4,}.raw" ||
+                    shared.encode(shared.decode(pattern)) != pattern) {
+                    ++mismatches[std::size_t(t)];
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(mismatches, std::vector<int>(4, 0));
 }
 
 TEST(TokenManagerEncoding, ItemsOfEveryKind) {
