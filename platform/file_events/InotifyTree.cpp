@@ -240,6 +240,10 @@ void InotifyTree::handle(const inotify_event& event, const char* rest, const cha
         return;
     }
     if (event.len == 0 || event.name[0] == '\0') {
+        if (event.mask & IN_UNMOUNT) {
+            report(out, folder, unmount); // its watch goes with the file system
+            return;
+        }
         // About the watched folder itself: its parent's watch reports it, except for a root.
         if ((event.mask & (IN_DELETE_SELF | IN_MOVE_SELF)) && isRoot(folder)) {
             FileEventFlags flags = itemIsDir | ((event.mask & IN_DELETE_SELF) ? itemRemoved : itemRenamed);

@@ -15,6 +15,7 @@
 #include <mutex>
 #include <sched.h>
 #include <sys/inotify.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -482,10 +483,11 @@ TEST_F(FileEventStreamTest, ContextIsRetainedAndReleased) {
     EXPECT_EQ(retained, 0);
 }
 
-// The watch limit is lowered in a user namespace of a child process, so that the
-// real kernel refuses watches without touching the system's limit. The child answers
-// with one letter: 'p' when `body` passed, 'u' when user namespaces are unavailable.
-char inChildWithWatchLimit(int limit, const std::function<bool()>& body) {
+// Runs `body` in a child process once `isolate` has set up what the test changes
+// there (a namespace of its own), so that the real kernel behaves as the test needs
+// without touching the system. The answer is one letter: 'p' when `body` passed,
+// 'u' when the isolation is unavailable here.
+char inIsolatedChild(const std::function<bool()>& isolate, const std::function<bool()>& body) {
     int pipeFds[2];
     if (::pipe(pipeFds) != 0) {
         return 'e';
@@ -496,11 +498,7 @@ char inChildWithWatchLimit(int limit, const std::function<bool()>& body) {
     }
     if (child == 0) {
         ::close(pipeFds[0]);
-        char verdict = 'u';
-        if (::unshare(CLONE_NEWUSER) == 0) {
-            std::ofstream("/proc/sys/user/max_inotify_watches") << limit;
-            verdict = body() ? 'p' : 'f';
-        }
+        const char verdict = !isolate() ? 'u' : body() ? 'p' : 'f';
         [[maybe_unused]] const auto written = ::write(pipeFds[1], &verdict, 1);
         ::_exit(0);
     }
@@ -511,6 +509,19 @@ char inChildWithWatchLimit(int limit, const std::function<bool()>& body) {
     int status = 0;
     ::waitpid(child, &status, 0);
     return verdict;
+}
+
+// The watch limit is lowered in a user namespace of the child.
+char inChildWithWatchLimit(int limit, const std::function<bool()>& body) {
+    return inIsolatedChild(
+        [limit] {
+            if (::unshare(CLONE_NEWUSER) != 0) {
+                return false;
+            }
+            std::ofstream("/proc/sys/user/max_inotify_watches") << limit;
+            return true;
+        },
+        body);
 }
 
 TEST_F(FileEventStreamTest, ReachingTheWatchLimitFailsCreationWithTheReason) {
@@ -584,6 +595,34 @@ TEST_F(FileEventStreamTest, ALatencyGathersChangesWithoutLosingAny) {
         EXPECT_EQ(events[std::size_t(2 * i)].flags, itemCreated | itemIsFile);
         EXPECT_EQ(events[std::size_t(2 * i + 1)].flags, itemModified | itemIsFile);
     }
+}
+
+TEST_F(FileEventStreamTest, AnUnmountedFolderIsReportedAndTheStreamGoesOn) {
+    ASSERT_TRUE(QDir().mkpath(path("card")));
+    const QByteArray card = QFile::encodeName(path("card"));
+    const char verdict = inIsolatedChild(
+        [&] {
+            return ::unshare(CLONE_NEWNS) == 0 &&
+                   ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                   ::mount("tmpfs", card.constData(), "tmpfs", 0, nullptr) == 0;
+        },
+        [&] {
+            SerialQueue childQueue(QStringLiteral("test.child"));
+            recorder.queue = &childQueue;
+            auto stream = makeStream();
+            if (!stream) {
+                return false;
+            }
+            stream->setDispatchQueue(&childQueue);
+            stream->start();
+            const bool unmounted = ::umount(card.constData()) == 0 && recorder.waitFor(path("card"), unmount);
+            writeFile(path("after.raw"));
+            return unmounted && recorder.waitFor(path("after.raw"), itemModified);
+        });
+    if (verdict == 'u') {
+        GTEST_SKIP() << "mount namespaces are not available";
+    }
+    EXPECT_EQ(verdict, 'p');
 }
 
 } // namespace
