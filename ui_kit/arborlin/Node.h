@@ -38,7 +38,26 @@ struct Node {
     static void insert(Node& node, const Item& item, const TitleOf& title,
                        const std::optional<QString>& path) {
         const QStringList components = path ? path->split(QLatin1Char('/')) : QStringList();
-        insert(node, item, title(item), components, 0);
+        insert(node, item, title(item), components, 0, true);
+    }
+
+    // Inserts like insert() but leaves the order of children to a later sortChildren().
+    static void insertUnsorted(Node& node, const Item& item, const QString& title,
+                               const std::optional<QString>& path) {
+        const QStringList components = path ? path->split(QLatin1Char('/')) : QStringList();
+        insert(node, item, title, components, 0, false);
+    }
+
+    // Sorts the children of this node and of every node below it in the localized
+    // standard order.
+    void sortChildren() {
+        if (!children) {
+            return;
+        }
+        sortLocalized(*children);
+        for (Node& child : *children) {
+            child.sortChildren();
+        }
     }
 
     // The node of `nodes` titled `title`, or a new empty group with that title and path.
@@ -86,23 +105,44 @@ private:
         }
     }
 
+    static void sortLocalized(std::vector<Node>& nodes) {
+        // Siblings that compare equal keep their order of insertion.
+        std::stable_sort(nodes.begin(), nodes.end(), [](const Node& a, const Node& b) {
+            return Platform::localizedStandardLess(a.title, b.title);
+        });
+    }
+
+    // Finds or makes the child for the next path component in place, inserts below
+    // it, or puts the item node in place. With `sorted`, each level's children are
+    // sorted as they change; tree building sorts once at the end instead, which
+    // gives the same order because the localized order is total.
     static void insert(Node& node, const Item& item, const QString& title, const QStringList& components,
-                       qsizetype next) {
-        Node inserted;
-        if (next >= components.size()) {
-            inserted = Node{title, node.id(), std::nullopt, item};
-        } else {
-            inserted = child(components.at(next), node.id(), node.children.value_or(std::vector<Node>()));
-            insert(inserted, item, title, components, next + 1);
-        }
+                       qsizetype next, bool sorted) {
         if (!node.children) {
             node.children.emplace();
         }
-        place(inserted, *node.children);
-        // Siblings that compare equal keep their order of insertion.
-        std::stable_sort(node.children->begin(), node.children->end(), [](const Node& a, const Node& b) {
-            return Platform::localizedStandardLess(a.title, b.title);
-        });
+        std::vector<Node>& siblings = *node.children;
+        const bool isLeaf = next >= components.size();
+        const QString& childTitle = isLeaf ? title : components.at(next);
+        auto found = std::find_if(siblings.begin(), siblings.end(),
+                                  [&](const Node& sibling) { return sibling.title == childTitle; });
+        if (isLeaf) {
+            Node leaf{title, node.id(), std::nullopt, item};
+            if (found != siblings.end()) {
+                *found = std::move(leaf);
+            } else {
+                siblings.push_back(std::move(leaf));
+            }
+        } else {
+            if (found == siblings.end()) {
+                siblings.push_back(Node{childTitle, node.id(), std::vector<Node>(), std::nullopt});
+                found = siblings.end() - 1;
+            }
+            insert(*found, item, title, components, next + 1, sorted);
+        }
+        if (sorted) {
+            sortLocalized(siblings);
+        }
     }
 };
 
@@ -113,8 +153,9 @@ std::vector<Node<Item>> buildTree(const std::vector<Item>& items,
                                   const std::function<std::optional<QString>(const Item&)>& path) {
     Node<Item> root = Node<Item>::root();
     for (const Item& item : items) {
-        Node<Item>::insert(root, item, title, path(item));
+        Node<Item>::insertUnsorted(root, item, title(item), path(item));
     }
+    root.sortChildren();
     return root.children.value_or(std::vector<Node<Item>>());
 }
 

@@ -184,3 +184,22 @@ TEST(BasicNodeDeathTest, emptyTextIsAProgrammingError) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(TreeBuilding, sortingOnceGivesTheOrderOfSortingAtEachStep) {
+    std::vector<Item> items;
+    for (int i = 0; i < 60; ++i) {
+        items.push_back({QStringLiteral("Shot %1").arg((i * 37) % 60),
+                         QStringLiteral("Look %1/Set %2").arg(i % 7).arg(i % 3)});
+        items.push_back({QStringLiteral("look %1").arg(i % 5), std::nullopt, i});
+    }
+    Node<Item> stepwise = Node<Item>::root();
+    for (const Item& item : items) {
+        Node<Item>::insert(
+            stepwise, item, [](const Item& i) { return i.title; }, item.path);
+    }
+    EXPECT_EQ(treeOf(items), *stepwise.children);
+}
+
+} // namespace
