@@ -20,6 +20,10 @@ struct FormatCase {
     const char16_t* expected;
 };
 
+void PrintTo(const FormatCase& c, std::ostream* out) {
+    *out << c.locale << " " << c.value << " " << rawValue(c.style).toStdString();
+}
+
 class ApertureFormatting : public ::testing::TestWithParam<FormatCase> {};
 
 TEST_P(ApertureFormatting, writesTheNumberWithThePrefix) {
@@ -59,6 +63,10 @@ struct ParseCase {
     std::optional<double> value;
     ParseFailure failure;
 };
+
+void PrintTo(const ParseCase& c, std::ostream* out) {
+    *out << '"' << QString::fromUtf16(c.text).toStdString() << '"';
+}
 
 class ApertureParsing : public ::testing::TestWithParam<ParseCase> {};
 
@@ -133,6 +141,10 @@ struct ApexCase {
     double fNumber;
     qint64 apertureValue;
 };
+
+void PrintTo(const ApexCase& c, std::ostream* out) {
+    *out << c.fNumber;
+}
 
 class ApexAperture : public ::testing::TestWithParam<ApexCase> {};
 

@@ -19,6 +19,10 @@ struct FocalCase {
     const char* expected;
 };
 
+void PrintTo(const FocalCase& c, std::ostream* out) {
+    *out << c.locale << " " << c.millimetres;
+}
+
 class FocalLengthFormatting : public ::testing::TestWithParam<FocalCase> {};
 
 TEST_P(FocalLengthFormatting, writesMillimetres) {
@@ -37,6 +41,10 @@ struct FocalParseCase {
     std::optional<double> millimetres;
     ParseFailure failure;
 };
+
+void PrintTo(const FocalParseCase& c, std::ostream* out) {
+    *out << '"' << c.text << '"';
+}
 
 class FocalLengthParsing : public ::testing::TestWithParam<FocalParseCase> {};
 
@@ -68,6 +76,11 @@ struct LensCase {
     LensSpecificationFormat format;
     const char16_t* expected;
 };
+
+void PrintTo(const LensCase& c, std::ostream* out) {
+    *out << c.locale << " " << c.lens.description().toStdString() << " " << int(c.format.focalLength) << "/"
+         << int(c.format.aperture);
+}
 
 class LensFormatting : public ::testing::TestWithParam<LensCase> {};
 
@@ -125,6 +138,10 @@ struct TextFormCase {
     Spec focalLength;
     Spec aperture;
 };
+
+void PrintTo(const TextFormCase& c, std::ostream* out) {
+    *out << '"' << c.text << '"';
+}
 
 class LensTextFormReading : public ::testing::TestWithParam<TextFormCase> {};
 

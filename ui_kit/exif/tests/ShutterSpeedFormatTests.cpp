@@ -15,6 +15,10 @@ struct FormatCase {
     const char* expected;
 };
 
+void PrintTo(const FormatCase& c, std::ostream* out) {
+    *out << c.locale << " " << c.seconds << (c.roundValue ? " rounded" : "");
+}
+
 class ShutterSpeedFormatting : public ::testing::TestWithParam<FormatCase> {};
 
 TEST_P(ShutterSpeedFormatting, writesFractionsAndSeconds) {
@@ -48,6 +52,10 @@ struct ParseCase {
     std::optional<double> seconds;
     ParseFailure failure;
 };
+
+void PrintTo(const ParseCase& c, std::ostream* out) {
+    *out << '"' << c.text << '"';
+}
 
 class ShutterSpeedParsing : public ::testing::TestWithParam<ParseCase> {};
 

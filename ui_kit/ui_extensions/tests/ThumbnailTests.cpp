@@ -128,6 +128,12 @@ TEST_F(ThumbnailTest, nonImageLeavesThePlaceholderAndNoCachedImage) {
     }
 }
 
+TEST_F(ThumbnailTest, unreadableRawFileGivesNoThumbnail) {
+    const QUrl url = makeFile(QStringLiteral("broken.cr2"), QByteArray(4096, '\x5a'));
+    EXPECT_FALSE(ThumbnailCache::shared().createThumbnail(url, 64));
+    EXPECT_FALSE(ThumbnailCache::shared().loadFullImage(url));
+}
+
 TEST_F(ThumbnailTest, fullImageReplacesTheThumbnail) {
     const QUrl url = makeJpeg(QStringLiteral("full.jpg"));
     ThumbnailImage view(url, 64, true);
