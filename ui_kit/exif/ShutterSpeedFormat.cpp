@@ -1,6 +1,7 @@
 #include "ui_kit/exif/ShutterSpeedFormat.h"
 
 #include "ui_kit/exif/NumberText.h"
+#include "ui_kit/exif/SerializationError.h"
 #include "ui_kit/exif/TrimUnits.h"
 
 #include <QHashFunctions>
@@ -43,7 +44,11 @@ QJsonObject ShutterSpeedFormat::toJson() const {
 }
 
 ShutterSpeedFormat ShutterSpeedFormat::fromJson(const QJsonObject& object) {
-    return ShutterSpeedFormat(object.value(QStringLiteral("roundValue")).toBool());
+    const QJsonValue roundValue = object.value(QStringLiteral("roundValue"));
+    if (!roundValue.isBool()) {
+        throw DataCorruptedError(QStringLiteral("The shutter-speed format has no rounding flag."));
+    }
+    return ShutterSpeedFormat(roundValue.toBool());
 }
 
 std::size_t qHash(const ShutterSpeedFormat& format, std::size_t seed) {

@@ -1,5 +1,6 @@
 #include "LocaleScope.h"
 #include "QtPrinters.h"
+#include "ui_kit/exif/SerializationError.h"
 #include "ui_kit/exif/ShutterSpeedFormat.h"
 
 #include <gtest/gtest.h>
@@ -99,6 +100,7 @@ TEST(ShutterSpeedFormat, serialisesTheRoundingFlag) {
     EXPECT_FALSE(stored.value(QStringLiteral("roundValue")).toBool(true));
     EXPECT_TRUE(stored.value(QStringLiteral("parseStrategy")).isObject());
     EXPECT_EQ(ShutterSpeedFormat::fromJson(stored), ShutterSpeedFormat(false));
+    EXPECT_THROW(ShutterSpeedFormat::fromJson(QJsonObject()), DataCorruptedError);
     EXPECT_NE(ShutterSpeedFormat(false), ShutterSpeedFormat(true));
     EXPECT_EQ(qHash(ShutterSpeedFormat(true)), qHash(ShutterSpeedFormat(true)));
 }
