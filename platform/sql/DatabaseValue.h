@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QUuid>
+#include <concepts>
 #include <cstdint>
 #include <optional>
 #include <type_traits>
@@ -18,10 +19,10 @@ public:
 
     DatabaseValue() = default;
     DatabaseValue(std::nullopt_t) {}
-    DatabaseValue(std::int64_t value)
-        : m_storage(value) {}
-    DatabaseValue(int value)
-        : m_storage(std::int64_t{value}) {}
+    // Every integer type (int, qint64, qsizetype, ...) is an INTEGER.
+    template <std::integral I>
+    requires(!std::same_as<I, bool>) DatabaseValue(I value)
+        : m_storage(static_cast<std::int64_t>(value)) {}
     DatabaseValue(bool value)
         : m_storage(std::int64_t{value ? 1 : 0}) {}
     DatabaseValue(double value)

@@ -104,3 +104,24 @@ TEST(Record, UndecodableRowsThrowDecodingErrors) {
     }),
                  RowDecodingError);
 }
+
+TEST(DatabaseValue, ConvertsBetweenStorageClasses) {
+    EXPECT_EQ(DatabaseValue(qint64{7}), DatabaseValue(7));
+    EXPECT_EQ(DatabaseValue(qsizetype{7}).as<int>(), 7);
+    EXPECT_EQ(DatabaseValue(2.0).as<int64_t>(), 2);
+    EXPECT_EQ(DatabaseValue(2.5).as<int64_t>(), std::nullopt);
+    EXPECT_EQ(DatabaseValue(3).as<double>(), 3.0);
+    EXPECT_EQ(DatabaseValue(true).as<int64_t>(), 1);
+    EXPECT_TRUE(DatabaseValue(std::optional<int>{}).isNull());
+    EXPECT_EQ(DatabaseValue("text").as<QByteArray>(), QByteArray("text"));
+    EXPECT_EQ(DatabaseValue(QByteArray("text")).as<QString>(), QStringLiteral("text"));
+    const QUuid uuid = QUuid::createUuid();
+    EXPECT_EQ(DatabaseValue(uuid).as<QUuid>(), uuid);
+    EXPECT_EQ(DatabaseValue(QByteArray("short")).as<QUuid>(), std::nullopt);
+    const QDateTime date(QDate(2025, 1, 2), QTime(3, 4, 5, 600), QTimeZone::utc());
+    EXPECT_EQ(DatabaseValue(date), DatabaseValue(QStringLiteral("2025-01-02 03:04:05.600")));
+    EXPECT_EQ(DatabaseValue(date).as<QDateTime>(), date);
+    EXPECT_EQ(DatabaseValue(QStringLiteral("2025-01-02")).as<QDateTime>(),
+              QDateTime(QDate(2025, 1, 2), QTime(0, 0), QTimeZone::utc()));
+    EXPECT_EQ(DatabaseValue(QStringLiteral("not a date")).as<QDateTime>(), std::nullopt);
+}
