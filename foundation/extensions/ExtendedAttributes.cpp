@@ -12,6 +12,8 @@ namespace TessExtensions {
 namespace {
 
 const QByteArray userPrefix = QByteArrayLiteral("user.");
+// A value that keeps growing between the size query and the read gives up with ERANGE after this.
+constexpr int maxAttempts = 8;
 
 QByteArray systemPath(const QString& path) {
     return QFile::encodeName(path);
@@ -35,8 +37,8 @@ QByteArray extendedAttribute(const QString& path, const QString& name) {
     const QByteArray file = systemPath(path);
     const QByteArray attribute = systemName(name);
     // The value may change between asking for its size and reading it: read with the size we got,
-    // keep the length the read returns, and ask again when it grew past the buffer.
-    while (true) {
+    // keep the length the read returns, and ask again (a few times) when it grew past the buffer.
+    for (int attempt = 1;; ++attempt) {
         const ssize_t size = ::getxattr(file.constData(), attribute.constData(), nullptr, 0);
         if (size < 0) {
             fail();
@@ -45,7 +47,7 @@ QByteArray extendedAttribute(const QString& path, const QString& name) {
         const ssize_t read =
             ::getxattr(file.constData(), attribute.constData(), value.data(), static_cast<size_t>(size));
         if (read < 0) {
-            if (errno == ERANGE) {
+            if (errno == ERANGE && attempt < maxAttempts) {
                 continue;
             }
             fail();
@@ -79,7 +81,7 @@ void removeExtendedAttribute(const QString& path, const QString& name) {
 QStringList listExtendedAttributes(const QString& path) {
     const QByteArray file = systemPath(path);
     QByteArray buffer;
-    while (true) {
+    for (int attempt = 1;; ++attempt) {
         const ssize_t size = ::listxattr(file.constData(), nullptr, 0);
         if (size < 0) {
             fail();
@@ -90,7 +92,7 @@ QStringList listExtendedAttributes(const QString& path) {
         buffer = QByteArray(static_cast<qsizetype>(size), '\0');
         const ssize_t read = ::listxattr(file.constData(), buffer.data(), static_cast<size_t>(size));
         if (read < 0) {
-            if (errno == ERANGE) {
+            if (errno == ERANGE && attempt < maxAttempts) {
                 continue;
             }
             fail();

@@ -8,9 +8,11 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace TessExtensions;
 
@@ -72,6 +74,31 @@ TEST_F(ExtendedAttributes, ReadsWhatAnotherProgramWrote) {
     QProcess::execute(QStringLiteral("setfattr"), {QStringLiteral("-n"), QStringLiteral("user.other"),
                                                    QStringLiteral("-v"), QStringLiteral("abc"), m_file});
     EXPECT_EQ(extendedAttribute(m_file, QStringLiteral("other")), QByteArray("abc"));
+}
+
+TEST_F(ExtendedAttributes, ValueChangingWhileReadIsReadWhole) {
+    const QByteArray shortValue("short");
+    const QByteArray longValue(3000, 'L');
+    setExtendedAttribute(m_file, shortValue, QStringLiteral("changing"));
+    std::atomic<bool> stop{false};
+    std::thread writer([&] {
+        for (int i = 0; !stop; ++i) {
+            setExtendedAttribute(m_file, i % 2 ? longValue : shortValue, QStringLiteral("changing"));
+        }
+    });
+    int wrong = 0;
+    for (int i = 0; i < 3000; ++i) {
+        try {
+            const QByteArray value = extendedAttribute(m_file, QStringLiteral("changing"));
+            wrong += value == shortValue || value == longValue ? 0 : 1;
+        } catch (const ExtendedAttributeError& error) {
+            // Only a value that kept growing through every retry may fail, and only with ERANGE.
+            wrong += error.code() == ERANGE ? 0 : 1;
+        }
+    }
+    stop = true;
+    writer.join();
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST_F(ExtendedAttributes, EmptyValue) {

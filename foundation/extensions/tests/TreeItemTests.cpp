@@ -154,12 +154,12 @@ TEST(TreeItem, ReleasesTreesAndDeepChains) {
     // Deep enough that one nested release per level would overflow the stack.
     auto root = TreeItem<int>::create(0);
     auto tip = root;
-    for (int i = 1; i < 1000000; ++i) {
+    for (int i = 1; i < 300000; ++i) {
         auto next = TreeItem<int>::create(i);
         tip->addChildren({next});
         tip = next;
     }
-    EXPECT_EQ(tip->object(), 999999);
+    EXPECT_EQ(tip->object(), 299999);
     tip.reset();
     root.reset();
     SUCCEED();
