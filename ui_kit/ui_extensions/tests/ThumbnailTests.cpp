@@ -1,3 +1,4 @@
+#include "DngFixture.h"
 #include "QtPrinters.h"
 #include "platform/log/LogCapture.h"
 #include "platform/testing/TestEnvironment.h"
@@ -126,6 +127,22 @@ TEST_F(ThumbnailTest, nonImageLeavesThePlaceholderAndNoCachedImage) {
         // Drawing the placeholder works too.
         EXPECT_FALSE(view.grab().isNull());
     }
+}
+
+TEST_F(ThumbnailTest, rawFileGivesItsEmbeddedPreviewUpright) {
+    const QUrl url = makeFile(QStringLiteral("capture.dng"), DngFixture::make());
+    const std::optional<QImage> thumbnail = ThumbnailCache::shared().createThumbnail(url, 64);
+    ASSERT_TRUE(thumbnail);
+    // The 16 × 8 preview, turned right by its orientation: red on top.
+    EXPECT_EQ(thumbnail->size(), QSize(8, 16));
+    EXPECT_TRUE(isRed(thumbnail->pixel(4, 2)));
+    EXPECT_TRUE(isBlue(thumbnail->pixel(4, 13)));
+    const std::optional<QImage> bounded = ThumbnailCache::shared().createThumbnail(url, 4);
+    ASSERT_TRUE(bounded);
+    EXPECT_EQ(bounded->size(), QSize(2, 4));
+    const std::optional<QImage> full = ThumbnailCache::shared().loadFullImage(url);
+    ASSERT_TRUE(full);
+    EXPECT_EQ(full->size(), QSize(24, 32));
 }
 
 TEST_F(ThumbnailTest, unreadableRawFileGivesNoThumbnail) {
