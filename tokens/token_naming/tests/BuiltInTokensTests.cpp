@@ -136,7 +136,8 @@ TEST(DateTokens, ReadTokensHaveIdentityZero) {
         EXPECT_EQ(item.token()->id(), 0);
         EXPECT_EQ(TokenManager::shared().encode(*item.token()), pattern);
     }
-    const EXIFDate* date = decodeOne("{ImageDate month" + RS + "MMM}").tokenAs<EXIFDate>();
+    const PatternItem dateItem = decodeOne("{ImageDate month" + RS + "MMM}");
+    const EXIFDate* date = dateItem.tokenAs<EXIFDate>();
     ASSERT_NE(date, nullptr);
     EXPECT_EQ(date->formatterType(), DateTokenComponents::month);
     EXPECT_EQ(date->dateFormat(), "MMM");
@@ -222,7 +223,8 @@ TEST(UserNameToken, FullAndLoginName) {
     EXPECT_EQ(UserName(UserName::NameType::short_).tokenValue(EmptyTokenContext()), login);
     EXPECT_EQ(UserName(UserName::NameType::full).tokenValue(EmptyTokenContext()), full);
     EXPECT_EQ(TokenManager::shared().encode(UserName(UserName::NameType::short_)), "{Username short}");
-    const UserName* read = decodeOne("{Username short}").tokenAs<UserName>();
+    const PatternItem readItem = decodeOne("{Username short}");
+    const UserName* read = readItem.tokenAs<UserName>();
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(read->fullName(), UserName::NameType::short_);
     EXPECT_THROW((void)decodeOne("{Username Full}"), ParameterReadingError);
