@@ -7,7 +7,7 @@
 
 namespace Quillmark {
 
-// An enumeration with text raw values, written into a pattern as its raw text. Specialise
+// An enumeration with text raw values, written into a pattern as its raw text. Describe it
 // with `typeName` (for error messages) and `values`, the cases with their raw texts in order:
 //
 //   template <> struct TextEnumTraits<Kind> {
