@@ -162,6 +162,20 @@ TEST_F(ThumbnailTest, fullImageReplacesTheThumbnail) {
     EXPECT_TRUE(view.showsFullSize());
 }
 
+TEST_F(ThumbnailTest, everyAppearanceDecodesTheFullImageAgain) {
+    const QUrl url = makeJpeg(QStringLiteral("again.jpg"));
+    Platform::LogCapture capture(QStringLiteral("tess-ui-extensions"));
+    for (int appearance = 0; appearance < 2; ++appearance) {
+        ThumbnailImage view(url, 64, true);
+        QSignalSpy full(&view, &ThumbnailImage::fullSizeTaskFinished);
+        view.show();
+        ASSERT_TRUE(Testing::waitUntil([&] { return full.count() == 1; }));
+        EXPECT_TRUE(view.showsFullSize());
+    }
+    EXPECT_EQ(capture.messages().count(QStringLiteral("Loading image from <private> ")), 2);
+    EXPECT_EQ(capture.messages().count(QStringLiteral("Rendering full-size image for <private>")), 2);
+}
+
 TEST_F(ThumbnailTest, thumbnailFinishingAfterTheFullImageNeverReplacesIt) {
     const QUrl url = makeJpeg(QStringLiteral("late.jpg"));
     ThumbnailImage view(url, 64, true);
