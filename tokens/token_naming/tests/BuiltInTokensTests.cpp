@@ -230,6 +230,29 @@ TEST(UserNameToken, FullAndLoginName) {
     EXPECT_THROW((void)decodeOne("{Username Full}"), ParameterReadingError);
 }
 
+TEST(BuiltInTokens, OddParametersRenderWithoutFailing) {
+    useUtcAndEnglish();
+    const DictionaryTokenContext context{{"c", 5}};
+    struct Case {
+        QString pattern;
+        QString rendered;
+    };
+    const Case cases[] = {
+        {"{BasicCounter c" + RS + "-3}", "5  "},
+        {"{BasicCounter c" + RS + "0}", "5"},
+        {"{BasicCounter c" + RS + "99999999999}", QString(1023, u'0') + "5"},
+        {"{ImageDate year" + RS + "'}", ""},
+        {"{ImageDate year" + RS + "}", ""},
+        {"{ImageDate year" + RS + "'literal'}", "literal"},
+        {"{Text }", ""},
+        {"{Fixed " + QString(10000, u'x') + "}", QString(10000, u'x')},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TokenManager::shared().renderTokens(c.pattern, context), c.rendered)
+            << c.pattern.toStdString();
+    }
+}
+
 TEST(BuiltInTokens, ConstructorsLeaveIdentityZero) {
     EXPECT_EQ(Counter("c", 1).id(), 0);
     EXPECT_EQ(EXIFDate(DateTokenComponents::year, "yy").id(), 0);
