@@ -68,6 +68,17 @@ public:
         return row->get<std::optional<T>>(0);
     }
 
+    // The first column of every row, converted to T (std::optional<U> for a column
+    // that may hold NULL); throws RowDecodingError for a value that does not convert.
+    template <typename T>
+    std::vector<T> fetchValues(const QString& sql, const StatementArguments& arguments = {}) {
+        std::vector<T> values;
+        for (const Row& row : fetchAll(sql, arguments)) {
+            values.push_back(row.get<T>(0));
+        }
+        return values;
+    }
+
     std::int64_t lastInsertedRowID() const;
     int changesCount() const;
     bool isInsideTransaction() const;

@@ -125,3 +125,24 @@ TEST(DatabaseValue, ConvertsBetweenStorageClasses) {
               QDateTime(QDate(2025, 1, 2), QTime(0, 0), QTimeZone::utc()));
     EXPECT_EQ(DatabaseValue(QStringLiteral("not a date")).as<QDateTime>(), std::nullopt);
 }
+
+TEST(Database, FetchValuesReadsTheFirstColumnOfEveryRow) {
+    auto queue = makeQueue();
+    queue->write([](Database& db) {
+        db.execute(
+            QStringLiteral("INSERT INTO item (name, parentId) VALUES ('a', 1), ('b', NULL), ('c', 3)"));
+    });
+    EXPECT_EQ(queue->read([](Database& db) {
+        return db.fetchValues<QString>(QStringLiteral("SELECT name FROM item ORDER BY id"));
+    }),
+              (std::vector<QString>{"a", "b", "c"}));
+    EXPECT_EQ(queue->read([](Database& db) {
+        return db.fetchValues<std::optional<int64_t>>(
+            QStringLiteral("SELECT parentId FROM item ORDER BY id"));
+    }),
+              (std::vector<std::optional<int64_t>>{1, std::nullopt, 3}));
+    EXPECT_THROW(queue->read([](Database& db) {
+        return db.fetchValues<int64_t>(QStringLiteral("SELECT parentId FROM item ORDER BY id"));
+    }),
+                 RowDecodingError);
+}
