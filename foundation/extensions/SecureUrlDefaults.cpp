@@ -1,42 +1,25 @@
 #include "foundation/extensions/SecureUrlDefaults.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QJsonDocument>
-#include <QJsonObject>
+#include "platform/bookmarks/Bookmark.h"
 
 namespace TessExtensions {
 
 namespace {
 
-const QByteArray magic = QByteArrayLiteral("TSRYBMK1");
-const QString absoluteKey = QStringLiteral("absolute");
-
 std::optional<QByteArray> bookmarkData(const QUrl& url) {
-    if (!url.isLocalFile()) {
+    try {
+        return Platform::Bookmark::create(url, std::nullopt);
+    } catch (const Platform::BookmarkError&) {
         return std::nullopt;
     }
-    const QString path = QDir::cleanPath(QFileInfo(url.toLocalFile()).absoluteFilePath());
-    if (!QFileInfo::exists(path)) {
-        return std::nullopt;
-    }
-    return magic + QJsonDocument(QJsonObject{{absoluteKey, path}}).toJson(QJsonDocument::Compact);
 }
 
 std::optional<QUrl> resolved(const QByteArray& data) {
-    if (!data.startsWith(magic)) {
+    try {
+        return Platform::Bookmark::resolve(data, std::nullopt).url;
+    } catch (const Platform::BookmarkError&) {
         return std::nullopt;
     }
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(data.mid(magic.size()), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject()) {
-        return std::nullopt;
-    }
-    const QString path = document.object().value(absoluteKey).toString();
-    if (path.isEmpty() || !QDir::isAbsolutePath(path) || !QFileInfo::exists(path)) {
-        return std::nullopt;
-    }
-    return QUrl::fromLocalFile(path);
 }
 
 } // namespace

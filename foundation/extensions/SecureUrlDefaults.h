@@ -8,7 +8,7 @@
 
 namespace TessExtensions {
 
-// A file URL kept in the user defaults as bookmark data (the same blob the document's folder
+// A file URL kept in the user defaults as bookmark data (Platform::Bookmark, as the document's folder
 // bookmarks use: a magic prefix and a small JSON object with the absolute path). Never fails:
 // a URL that cannot be bookmarked (not a local file, nothing there) removes the key, as does
 // nothing.

@@ -1,8 +1,8 @@
 #include "session_core/database/DocumentSettings.h"
 
+#include "platform/bookmarks/Bookmark.h"
 #include "platform/log/Logger.h"
 #include "platform/sql/DatabaseQueue.h"
-#include "session_core/database/FolderBookmark.h"
 
 namespace Keelstone {
 
@@ -91,18 +91,18 @@ void DocumentSettings::resolveBookmarks(const std::optional<QUrl>& base) {
     std::exception_ptr firstFailure;
     if (captureFolderBookmark) {
         try {
-            captureFolder = FolderBookmark::resolve(*captureFolderBookmark, base).url;
+            captureFolder = Platform::Bookmark::resolve(*captureFolderBookmark, base).url;
             logger().debug("Resolved bookmark for capture folder at %s", displayPath(*captureFolder));
-        } catch (const BookmarkError&) {
+        } catch (const Platform::BookmarkError&) {
             captureFolder.reset();
             firstFailure = std::current_exception();
         }
     }
     if (outputFolderBookmark) {
         try {
-            outputFolder = FolderBookmark::resolve(*outputFolderBookmark, base).url;
+            outputFolder = Platform::Bookmark::resolve(*outputFolderBookmark, base).url;
             logger().debug("Resolved bookmark for output folder at %s", displayPath(*outputFolder));
-        } catch (const BookmarkError&) {
+        } catch (const Platform::BookmarkError&) {
             outputFolder.reset();
             if (!firstFailure) {
                 firstFailure = std::current_exception();
@@ -119,7 +119,7 @@ void DocumentSettings::createBookmarks(const std::optional<QUrl>& base) {
     if (captureFolder) {
         logger().debug("Creating bookmark for capture folder at %s", displayPath(*captureFolder));
         try {
-            captureFolderBookmark = FolderBookmark::create(*captureFolder, base);
+            captureFolderBookmark = Platform::Bookmark::create(*captureFolder, base);
         } catch (const Platform::Error& error) {
             logger().error("Failed to create bookmark for capture folder: %s", error.description());
         }
@@ -127,7 +127,7 @@ void DocumentSettings::createBookmarks(const std::optional<QUrl>& base) {
     if (outputFolder) {
         logger().debug("Creating bookmark for output folder at %s", displayPath(*outputFolder));
         try {
-            outputFolderBookmark = FolderBookmark::create(*outputFolder, base);
+            outputFolderBookmark = Platform::Bookmark::create(*outputFolder, base);
         } catch (const Platform::Error& error) {
             logger().error("Failed to create bookmark for output folder: %s", error.description());
         }

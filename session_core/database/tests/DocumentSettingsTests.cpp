@@ -1,6 +1,6 @@
+#include "platform/bookmarks/Bookmark.h"
 #include "platform/log/LogCapture.h"
 #include "session_core/database/DocumentSettings.h"
-#include "session_core/database/FolderBookmark.h"
 #include "session_core/database/tests/DatabaseFixtures.h"
 
 #include <QDir>
@@ -43,7 +43,7 @@ protected:
 };
 
 QString relativePath(const QByteArray& bookmark) {
-    return QJsonDocument::fromJson(bookmark.mid(FolderBookmark::magic.size()))
+    return QJsonDocument::fromJson(bookmark.mid(Platform::Bookmark::magic.size()))
         .object()
         .value("relative")
         .toString();
@@ -196,7 +196,7 @@ TEST_F(DocumentSettingsTest, OutputBookmarkThatDoesNotResolveKeepsTheCaptureFold
 TEST_F(DocumentSettingsTest, CorruptBookmarkIsAResolveErrorNotACrash) {
     DocumentSettings settings;
     settings.captureFolderBookmark = QByteArray::fromHex("62706c6973743030d4010203");
-    settings.outputFolderBookmark = FolderBookmark::magic + "{\"absolute\":";
+    settings.outputFolderBookmark = Platform::Bookmark::magic + "{\"absolute\":";
     store(settings);
     const DocumentSettings loaded = load(url("Shoot"));
     EXPECT_FALSE(loaded.captureFolder.has_value());

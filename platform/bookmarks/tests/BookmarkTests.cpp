@@ -1,4 +1,4 @@
-#include "session_core/database/FolderBookmark.h"
+#include "platform/bookmarks/Bookmark.h"
 
 #include <QDir>
 #include <QJsonDocument>
@@ -6,11 +6,11 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-using namespace Keelstone;
+using namespace Platform;
 
 namespace {
 
-class FolderBookmarkTest : public ::testing::Test {
+class BookmarkTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(m_root.isValid());
@@ -23,58 +23,57 @@ protected:
 };
 
 QJsonObject content(const QByteArray& bookmark) {
-    return QJsonDocument::fromJson(bookmark.mid(FolderBookmark::magic.size())).object();
+    return QJsonDocument::fromJson(bookmark.mid(Bookmark::magic.size())).object();
 }
 
 } // namespace
 
-TEST_F(FolderBookmarkTest, RecordsTheRelativeAndTheAbsolutePath) {
-    const QByteArray bookmark = FolderBookmark::create(url("Shoot/Capture"), url("Shoot"));
-    EXPECT_TRUE(bookmark.startsWith(FolderBookmark::magic));
+TEST_F(BookmarkTest, RecordsTheRelativeAndTheAbsolutePath) {
+    const QByteArray bookmark = Bookmark::create(url("Shoot/Capture"), url("Shoot"));
+    EXPECT_TRUE(bookmark.startsWith(Bookmark::magic));
     EXPECT_EQ(content(bookmark).value("relative").toString(), QStringLiteral("Capture"));
     EXPECT_EQ(content(bookmark).value("absolute").toString(), path("Shoot/Capture"));
-    EXPECT_FALSE(content(FolderBookmark::create(url("Shoot/Capture"), std::nullopt)).contains("relative"));
+    EXPECT_FALSE(content(Bookmark::create(url("Shoot/Capture"), std::nullopt)).contains("relative"));
 }
 
-TEST_F(FolderBookmarkTest, ResolvesRelativeFirstAndIsStaleWhenOnlyTheAbsolutePathResolves) {
-    const QByteArray bookmark = FolderBookmark::create(url("Shoot/Capture"), url("Shoot"));
-    const auto direct = FolderBookmark::resolve(bookmark, url("Shoot"));
+TEST_F(BookmarkTest, ResolvesRelativeFirstAndIsStaleWhenOnlyTheAbsolutePathResolves) {
+    const QByteArray bookmark = Bookmark::create(url("Shoot/Capture"), url("Shoot"));
+    const auto direct = Bookmark::resolve(bookmark, url("Shoot"));
     EXPECT_EQ(direct.url, url("Shoot/Capture"));
     EXPECT_FALSE(direct.isStale);
 
     // Against another base only the absolute path resolves.
     ASSERT_TRUE(QDir().mkpath(path("Elsewhere")));
-    const auto elsewhere = FolderBookmark::resolve(bookmark, url("Elsewhere"));
+    const auto elsewhere = Bookmark::resolve(bookmark, url("Elsewhere"));
     EXPECT_EQ(elsewhere.url, url("Shoot/Capture"));
     EXPECT_TRUE(elsewhere.isStale);
 
     // Moved with its base, the relative path finds it.
     ASSERT_TRUE(QDir().rename(path("Shoot"), path("Moved")));
-    const auto moved = FolderBookmark::resolve(bookmark, url("Moved"));
+    const auto moved = Bookmark::resolve(bookmark, url("Moved"));
     EXPECT_EQ(moved.url, url("Moved/Capture"));
     EXPECT_FALSE(moved.isStale);
 
     try {
-        FolderBookmark::resolve(bookmark, url("Elsewhere"));
+        Bookmark::resolve(bookmark, url("Elsewhere"));
         FAIL() << "resolved a folder that is gone";
     } catch (const BookmarkError& error) {
         EXPECT_EQ(error.kind(), BookmarkError::Kind::notFound);
     }
 }
 
-TEST_F(FolderBookmarkTest, MissingFolderCannotBeBookmarked) {
-    EXPECT_THROW(FolderBookmark::create(url("Shoot/Nothing"), url("Shoot")), BookmarkError);
+TEST_F(BookmarkTest, MissingFolderCannotBeBookmarked) {
+    EXPECT_THROW(Bookmark::create(url("Shoot/Nothing"), url("Shoot")), BookmarkError);
 }
 
-TEST_F(FolderBookmarkTest, ForeignOrCorruptDataFailsToResolve) {
-    const QByteArray valid = FolderBookmark::create(url("Shoot/Capture"), url("Shoot"));
+TEST_F(BookmarkTest, ForeignOrCorruptDataFailsToResolve) {
+    const QByteArray valid = Bookmark::create(url("Shoot/Capture"), url("Shoot"));
     for (const QByteArray& data :
          {QByteArray(), QByteArray("book\x00mark", 9), QByteArray("bplist00\x01\x02"),
-          valid.left(valid.size() - 3), FolderBookmark::magic + "[1, 2]",
-          FolderBookmark::magic + "{\"absolute\": 5}",
-          FolderBookmark::magic + "{\"absolute\": \"/x\", \"relative\": []}", FolderBookmark::magic}) {
+          valid.left(valid.size() - 3), Bookmark::magic + "[1, 2]", Bookmark::magic + "{\"absolute\": 5}",
+          Bookmark::magic + "{\"absolute\": \"/x\", \"relative\": []}", Bookmark::magic}) {
         try {
-            FolderBookmark::resolve(data, url("Shoot"));
+            Bookmark::resolve(data, url("Shoot"));
             ADD_FAILURE() << data.toHex().toStdString();
         } catch (const BookmarkError& error) {
             EXPECT_EQ(error.kind(), BookmarkError::Kind::corrupt);

@@ -6,7 +6,7 @@
 #include <QUrl>
 #include <optional>
 
-namespace Keelstone {
+namespace Platform {
 
 // A bookmark that cannot be made or resolved.
 class BookmarkError : public Platform::Error {
@@ -26,12 +26,12 @@ private:
     QString m_path;
 };
 
-// A folder found again from stored bytes: a magic prefix and a small JSON object
-// with the folder's path relative to a base folder (when one was given) and its
+// A file or folder found again from stored bytes: a magic prefix and a small JSON object
+// with its path relative to a base folder (when one was given) and its
 // absolute path. Resolving tries the relative path against the base first, so a
 // document moved together with its folders still finds them; when only the
 // absolute path resolves the bookmark is stale.
-class FolderBookmark {
+class Bookmark {
 public:
     struct Resolved {
         QUrl url;
@@ -40,10 +40,10 @@ public:
 
     static inline const QByteArray magic = QByteArrayLiteral("TSRYBMK1");
 
-    // Throws BookmarkError when the folder does not exist.
-    static QByteArray create(const QUrl& folder, const std::optional<QUrl>& base);
+    // Throws BookmarkError when nothing exists at the URL.
+    static QByteArray create(const QUrl& target, const std::optional<QUrl>& base);
     // Throws BookmarkError when the data is no bookmark of ours or neither path exists.
     static Resolved resolve(const QByteArray& data, const std::optional<QUrl>& base);
 };
 
-} // namespace Keelstone
+} // namespace Platform

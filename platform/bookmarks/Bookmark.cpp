@@ -1,11 +1,11 @@
-#include "session_core/database/FolderBookmark.h"
+#include "platform/bookmarks/Bookmark.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 
-namespace Keelstone {
+namespace Platform {
 
 namespace {
 
@@ -31,25 +31,25 @@ QString BookmarkError::description() const {
 }
 
 QString BookmarkError::failureReason() const {
-    return m_kind == Kind::corrupt ? QStringLiteral("The bookmark data is not a folder bookmark.")
-                                   : QStringLiteral("The folder at %1 does not exist.").arg(m_path);
+    return m_kind == Kind::corrupt ? QStringLiteral("The data is not a bookmark.")
+                                   : QStringLiteral("Nothing exists at %1.").arg(m_path);
 }
 
-QByteArray FolderBookmark::create(const QUrl& folder, const std::optional<QUrl>& base) {
-    const QString path = QDir::cleanPath(QFileInfo(folder.toLocalFile()).absoluteFilePath());
-    if (!folder.isLocalFile() || !QFileInfo::exists(path)) {
-        throw BookmarkError(BookmarkError::Kind::notFound, folder.toLocalFile());
+QByteArray Bookmark::create(const QUrl& target, const std::optional<QUrl>& base) {
+    const QString path = QDir::cleanPath(QFileInfo(target.toLocalFile()).absoluteFilePath());
+    if (!target.isLocalFile() || !QFileInfo::exists(path)) {
+        throw BookmarkError(BookmarkError::Kind::notFound, target.toLocalFile());
     }
     QJsonObject object;
     object.insert(absoluteKey, path);
-    const QString basePath = Keelstone::basePath(base);
+    const QString basePath = Platform::basePath(base);
     if (!basePath.isEmpty()) {
         object.insert(relativeKey, QDir(basePath).relativeFilePath(path));
     }
     return magic + QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
-FolderBookmark::Resolved FolderBookmark::resolve(const QByteArray& data, const std::optional<QUrl>& base) {
+Bookmark::Resolved Bookmark::resolve(const QByteArray& data, const std::optional<QUrl>& base) {
     if (!data.startsWith(magic)) {
         throw BookmarkError(BookmarkError::Kind::corrupt, {});
     }
@@ -63,7 +63,7 @@ FolderBookmark::Resolved FolderBookmark::resolve(const QByteArray& data, const s
     }
     const QString absolute = object.value(absoluteKey).toString();
     bool triedRelative = false;
-    const QString basePath = Keelstone::basePath(base);
+    const QString basePath = Platform::basePath(base);
     if (!basePath.isEmpty() && object.contains(relativeKey)) {
         triedRelative = true;
         const QString path = QDir::cleanPath(QDir(basePath).filePath(object.value(relativeKey).toString()));
@@ -77,4 +77,4 @@ FolderBookmark::Resolved FolderBookmark::resolve(const QByteArray& data, const s
     throw BookmarkError(BookmarkError::Kind::notFound, absolute);
 }
 
-} // namespace Keelstone
+} // namespace Platform
