@@ -1,7 +1,10 @@
 #pragma once
 
 #include "capture_one/corvane/AppleEventDescriptorRepresentable.h"
+#include "foundation/extensions/Coding.h"
 
+#include <QList>
+#include <QSet>
 #include <QString>
 #include <QUrl>
 #include <atomic>
@@ -30,6 +33,7 @@ struct CaptureOneCollection {
         Corvane::AppleEventDescriptor toDescriptor() const;
         static std::optional<Information> fromDescriptor(const Corvane::AppleEventDescriptor& descriptor);
 
+        // Two absent rules (or folders) are equal; an absent and an empty one are not.
         friend bool operator==(const Information&, const Information&) = default;
     };
 
@@ -42,4 +46,37 @@ struct CaptureOneCollection {
     friend bool operator==(const CaptureOneCollection&, const CaptureOneCollection&) = default;
 };
 
+inline size_t qHash(CaptureOneCollection::Kind kind, size_t seed = 0) {
+    return ::qHash(CaptureOneCollection::rawValue(kind), seed);
+}
+
+// The distinct elements of a list, by way of a set: the order is the set's, not the list's.
+template <typename T>
+QList<T> uniqued(const QList<T>& values) {
+    const QSet<T> distinct(values.cbegin(), values.cend());
+    return QList<T>(distinct.cbegin(), distinct.cend());
+}
+
 } // namespace CaptureOne
+
+// A keyed object with the single key "collectionName".
+template <>
+struct TessExtensions::Codable<CaptureOne::CaptureOneCollection> {
+    static QVariant encode(const CaptureOne::CaptureOneCollection& collection);
+    static CaptureOne::CaptureOneCollection decode(const QVariant& tree);
+};
+
+// The raw value; any other text is corrupt data.
+template <>
+struct TessExtensions::Codable<CaptureOne::CaptureOneCollection::Kind> {
+    static QVariant encode(CaptureOne::CaptureOneCollection::Kind kind);
+    static CaptureOne::CaptureOneCollection::Kind decode(const QVariant& tree);
+};
+
+// Keys "collectionName", "kind", "variantCount", and "rules" and "folder" (the URL's
+// text) only when present.
+template <>
+struct TessExtensions::Codable<CaptureOne::CaptureOneCollection::Information> {
+    static QVariant encode(const CaptureOne::CaptureOneCollection::Information& information);
+    static CaptureOne::CaptureOneCollection::Information decode(const QVariant& tree);
+};

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "capture_one/corvane/AppleEventDescriptorRepresentable.h"
+#include "capture_one/capture_one/RawValueCoding.h"
 
 #include <QString>
 #include <array>
@@ -31,6 +31,7 @@ QString scriptName(CaptureOneVersion version);
 template <>
 struct Corvane::RawValueTraits<CaptureOne::CaptureOneVersion> {
     using RawValue = QString;
+    static constexpr const char* typeName = "CaptureOneVersion";
     static QString rawValue(CaptureOne::CaptureOneVersion version) { return CaptureOne::rawValue(version); }
     static std::optional<CaptureOne::CaptureOneVersion> fromRawValue(const QString& raw) {
         return CaptureOne::captureOneVersionFromRawValue(raw);

@@ -22,11 +22,29 @@ constexpr std::array<std::pair<char32_t, char32_t>, flagCount> symbols{{
 QString CollectionType::description() const {
     QString text = QStringLiteral("Collection Type ");
     for (int flag = 0; flag < flagCount; ++flag) {
-        const bool set = contains(qint64(1) << flag);
+        const bool set = contains(CollectionType(qint64(1) << flag));
         const char32_t symbol = set ? symbols[std::size_t(flag)].second : symbols[std::size_t(flag)].first;
         text += QString::fromUcs4(&symbol, 1);
     }
     return text;
+}
+
+std::pair<bool, CollectionType> CollectionType::insert(CollectionType member) {
+    const bool isNew = !contains(member);
+    formUnion(member);
+    return {isNew, member};
+}
+
+std::optional<CollectionType> CollectionType::remove(CollectionType member) {
+    const CollectionType present = intersection(member);
+    subtract(member);
+    return present.isEmpty() ? std::nullopt : std::optional(present);
+}
+
+std::optional<CollectionType> CollectionType::update(CollectionType member) {
+    const CollectionType present = intersection(member);
+    formUnion(member);
+    return present.isEmpty() ? std::nullopt : std::optional(present);
 }
 
 QString CollectionType::bitString() const {
@@ -36,7 +54,7 @@ QString CollectionType::bitString() const {
 Corvane::AppleEventDescriptor CollectionType::toDescriptor() const {
     QList<bool> flags;
     for (int flag = 0; flag < flagCount; ++flag) {
-        flags.append(contains(qint64(1) << flag));
+        flags.append(contains(CollectionType(qint64(1) << flag)));
     }
     return Corvane::toDescriptor(flags);
 }

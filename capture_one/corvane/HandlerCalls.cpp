@@ -14,8 +14,18 @@ constexpr std::uint32_t currentProcess = 2;
 ScriptError executionFailure(const Platform::CompiledScript& script, std::optional<QString> method,
                              std::vector<AppleEventDescriptor> args, const QVariantMap& errorInfo) {
     const QVariant message = errorInfo.value(Platform::AppleScriptErrorMessage);
+    return ScriptError::couldNotExecute(
+        std::move(method), std::move(args),
+        script.source().value_or(QStringLiteral("Script has no source code available")),
+        message.typeId() == QMetaType::QString ? message.toString()
+                                               : QStringLiteral("No error message provided"),
+        scriptErrorNumber(errorInfo));
+}
+
+} // namespace
+
+std::optional<qint64> scriptErrorNumber(const QVariantMap& errorInfo) {
     const QVariant number = errorInfo.value(Platform::AppleScriptErrorNumber);
-    std::optional<qint64> errorNumber;
     switch (number.typeId()) {
     case QMetaType::Int:
     case QMetaType::UInt:
@@ -23,26 +33,17 @@ ScriptError executionFailure(const Platform::CompiledScript& script, std::option
     case QMetaType::Short:
     case QMetaType::UShort:
     case QMetaType::Long:
-        errorNumber = number.toLongLong();
-        break;
+        return number.toLongLong();
     case QMetaType::ULongLong:
     case QMetaType::ULong:
         if (number.toULongLong() <= quint64(std::numeric_limits<qint64>::max())) {
-            errorNumber = qint64(number.toULongLong());
+            return qint64(number.toULongLong());
         }
-        break;
+        return std::nullopt;
     default:
-        break;
+        return std::nullopt;
     }
-    return ScriptError::couldNotExecute(
-        std::move(method), std::move(args),
-        script.source().value_or(QStringLiteral("Script has no source code available")),
-        message.typeId() == QMetaType::QString ? message.toString()
-                                               : QStringLiteral("No error message provided"),
-        errorNumber);
 }
-
-} // namespace
 
 Platform::AppleEvent makeHandlerEvent(const QString& name,
                                       const std::vector<AppleEventDescriptor>& arguments) {
@@ -78,6 +79,15 @@ std::shared_ptr<Platform::CompiledScript> loadAppleScript(const QUrl& url) {
     auto script = Platform::ScriptHost::shared()->loadScript(url, errorInfo);
     if (!script) {
         throw ScriptError::couldNotLoadScript(url, errorInfo);
+    }
+    return script;
+}
+
+std::shared_ptr<Platform::CompiledScript> compileAppleScript(const QString& source) {
+    QVariantMap errorInfo;
+    auto script = Platform::ScriptHost::shared()->compileSource(source, errorInfo);
+    if (!script) {
+        throw ScriptError::couldNotCompileSource(source);
     }
     return script;
 }

@@ -16,6 +16,10 @@ namespace Corvane {
 Platform::AppleEvent makeHandlerEvent(const QString& name,
                                       const std::vector<AppleEventDescriptor>& arguments);
 
+// The whole number of an error dictionary under NSAppleScriptErrorNumber; none when
+// it is missing or no whole number.
+std::optional<qint64> scriptErrorNumber(const QVariantMap& errorInfo);
+
 // Calls a handler by name; its result descriptor, unchanged. Throws
 // ScriptError::couldNotExecute when the script reports an error.
 AppleEventDescriptor executeHandler(Platform::CompiledScript& script, const QString& name,
@@ -25,6 +29,9 @@ AppleEventDescriptor executeScript(Platform::CompiledScript& script);
 // Loads the compiled script stored at a file URL through the shared script host.
 // Throws ScriptError::couldNotLoadScript.
 std::shared_ptr<Platform::CompiledScript> loadAppleScript(const QUrl& url);
+// Compiles a script from its source text through the shared script host. Throws
+// ScriptError::couldNotCompileSource with the text.
+std::shared_ptr<Platform::CompiledScript> compileAppleScript(const QString& source);
 
 // Each value converted with its own conversion, in order.
 template <AppleEventDescriptorRepresentable... Args>
