@@ -1,0 +1,59 @@
+#pragma once
+
+#include "platform/documents/DocumentConfiguration.h"
+#include "platform/documents/FileWrapper.h"
+
+#include <QObject>
+#include <QString>
+#include <memory>
+#include <optional>
+
+namespace Platform {
+
+// How a change affects the edited mark.
+enum class ChangeKind {
+    // A change was made (or redone): the document is edited.
+    done,
+    // A change was undone.
+    undone,
+    // The document now matches its file: it is no longer edited.
+    cleared,
+};
+
+// One open document of the DocumentController. Subclasses give the file that a save
+// writes; the controller keeps the location, the type and the edited mark. Lives on
+// the main thread.
+class Document : public QObject {
+    Q_OBJECT
+
+public:
+    Document();
+    ~Document() override;
+
+    // The user's file, absent until the document is read from or saved to one.
+    const std::optional<QString>& fileURL() const { return m_fileURL; }
+    void setFileURL(std::optional<QString> path);
+    const QString& fileType() const { return m_fileType; }
+    void setFileType(QString type) { m_fileType = std::move(type); }
+    // The file's name without its extension, or "Untitled".
+    QString displayName() const;
+
+    bool isEdited() const { return m_changeCount != 0; }
+    void updateChangeCount(ChangeKind kind);
+
+    // The file a save writes, made on the caller's thread. May throw; nothing has
+    // been written then.
+    virtual std::shared_ptr<const FileWrapper>
+    fileWrapperForSaving(const WriteConfiguration& configuration) = 0;
+
+signals:
+    void editedChanged(bool edited);
+    void fileURLChanged();
+
+private:
+    std::optional<QString> m_fileURL;
+    QString m_fileType;
+    int m_changeCount = 0;
+};
+
+} // namespace Platform

@@ -1,0 +1,203 @@
+#include "platform/documents/DocumentController.h"
+
+#include "platform/defaults/UserDefaults.h"
+#include "platform/documents/DocumentError.h"
+#include "platform/documents/SafeSave.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <sys/stat.h>
+
+namespace Platform {
+
+namespace {
+
+// Two paths name one file when they reach the same inode (hard links, symbolic links,
+// different spellings); paths of files that do not exist compare as cleaned text.
+bool sameFile(const QString& first, const QString& second) {
+    struct stat a {};
+    struct stat b {};
+    const bool firstExists = ::stat(QFile::encodeName(first).constData(), &a) == 0;
+    const bool secondExists = ::stat(QFile::encodeName(second).constData(), &b) == 0;
+    if (firstExists && secondExists) {
+        return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    }
+    if (firstExists != secondExists) {
+        return false;
+    }
+    return QFileInfo(first).absoluteFilePath() == QFileInfo(second).absoluteFilePath();
+}
+
+} // namespace
+
+DocumentController::DocumentController(UserDefaults& defaults, QObject* parent)
+    : QObject(parent)
+    , m_recent(defaults) {}
+
+DocumentController::~DocumentController() {
+    // Documents go before the controller's signals do.
+    m_current = nullptr;
+    m_documents.clear();
+}
+
+DocumentController& DocumentController::shared() {
+    static DocumentController controller(UserDefaults::standard());
+    return controller;
+}
+
+Document* DocumentController::add(std::unique_ptr<Document> document) {
+    Document* added = document.get();
+    m_documents.push_back(std::move(document));
+    emit documentAdded(added);
+    setCurrentDocument(added);
+    return added;
+}
+
+Document* DocumentController::newDocument() {
+    auto document = m_type.makeNew();
+    document->setFileType(m_type.identifier);
+    return add(std::move(document));
+}
+
+std::unique_ptr<Document> DocumentController::read(const QString& path) const {
+    ReadConfiguration configuration{FileWrapper::forFile(path), m_type.identifier};
+    auto document = m_type.makeFromFile(configuration);
+    document->setFileType(m_type.identifier);
+    document->setFileURL(*configuration.file->path());
+    return document;
+}
+
+Document* DocumentController::openDocument(const QString& path) {
+    if (Document* open = documentForPath(path)) {
+        setCurrentDocument(open);
+        return open;
+    }
+    Document* opened = add(read(path));
+    noteRecent(*opened->fileURL());
+    return opened;
+}
+
+void DocumentController::writeDocument(Document& document, const QString& path) {
+    std::shared_ptr<const FileWrapper> existing;
+    if (QFileInfo(path).isFile()) {
+        existing = FileWrapper::forFile(path);
+    }
+    const auto wrapper = document.fileWrapperForSaving(WriteConfiguration{m_type.identifier, existing});
+    saveSafely(*wrapper, path);
+    document.setFileURL(QFileInfo(path).absoluteFilePath());
+    document.updateChangeCount(ChangeKind::cleared);
+    noteRecent(*document.fileURL());
+}
+
+void DocumentController::save(Document& document) {
+    if (!document.fileURL()) {
+        throw DocumentError(DocumentError::Kind::noFileLocation, {});
+    }
+    writeDocument(document, *document.fileURL());
+}
+
+void DocumentController::saveAs(Document& document, const QString& path) {
+    if (Document* other = documentForPath(path); other != nullptr && other != &document) {
+        throw DocumentError(DocumentError::Kind::fileInUse, path);
+    }
+    writeDocument(document, path);
+}
+
+Document* DocumentController::revert(Document& document) {
+    if (!document.fileURL()) {
+        throw DocumentError(DocumentError::Kind::noFileLocation, {});
+    }
+    auto replacement = read(*document.fileURL());
+    Document* fresh = replacement.get();
+    const bool wasCurrent = m_current == &document;
+    m_documents.push_back(std::move(replacement));
+    auto previous = take(document);
+    emit documentReplaced(previous.get(), fresh);
+    if (wasCurrent) {
+        setCurrentDocument(fresh);
+    }
+    return fresh;
+}
+
+bool DocumentController::close(Document& document) {
+    if (document.isEdited()) {
+        const CloseAnswer answer = m_closePrompt ? m_closePrompt(document) : CloseAnswer::cancel;
+        if (answer == CloseAnswer::cancel) {
+            return false;
+        }
+        if (answer == CloseAnswer::save) {
+            if (document.fileURL()) {
+                save(document);
+            } else {
+                const auto location =
+                    m_saveLocationPrompt ? m_saveLocationPrompt(document) : std::optional<QString>();
+                if (!location) {
+                    return false;
+                }
+                saveAs(document, *location);
+            }
+        }
+    }
+    discard(document);
+    return true;
+}
+
+void DocumentController::discard(Document& document) {
+    const auto removed = take(document);
+    if (removed) {
+        emit documentRemoved(removed.get());
+    }
+}
+
+std::unique_ptr<Document> DocumentController::take(Document& document) {
+    const auto found = std::find_if(m_documents.begin(), m_documents.end(),
+                                    [&](const auto& held) { return held.get() == &document; });
+    if (found == m_documents.end()) {
+        return nullptr;
+    }
+    auto taken = std::move(*found);
+    m_documents.erase(found);
+    if (m_current == taken.get()) {
+        setCurrentDocument(m_documents.empty() ? nullptr : m_documents.back().get());
+    }
+    return taken;
+}
+
+std::vector<Document*> DocumentController::documents() const {
+    std::vector<Document*> result;
+    result.reserve(m_documents.size());
+    for (const auto& document : m_documents) {
+        result.push_back(document.get());
+    }
+    return result;
+}
+
+Document* DocumentController::documentForPath(const QString& path) const {
+    for (const auto& document : m_documents) {
+        if (document->fileURL() && sameFile(*document->fileURL(), path)) {
+            return document.get();
+        }
+    }
+    return nullptr;
+}
+
+void DocumentController::setCurrentDocument(Document* document) {
+    if (m_current == document) {
+        return;
+    }
+    m_current = document;
+    emit currentDocumentChanged(document);
+}
+
+void DocumentController::clearRecentDocuments() {
+    m_recent.clear();
+    emit recentDocumentsChanged();
+}
+
+void DocumentController::noteRecent(const QString& path) {
+    m_recent.note(path);
+    emit recentDocumentsChanged();
+}
+
+} // namespace Platform

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "platform/documents/Document.h"
+#include "platform/documents/DocumentType.h"
+#include "platform/documents/RecentDocuments.h"
+
+#include <QObject>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace Platform {
+
+class UserDefaults;
+
+// Keeps the open documents of one document type: makes, opens, saves, reverts and
+// closes them, keeps the current document, the edited marks and the recent
+// documents, and never opens one file twice. Questions for the user (unsaved changes
+// on close, a location for a first save) go through prompts that the interface sets;
+// without them, closing an edited document is cancelled. Main thread only.
+class DocumentController : public QObject {
+    Q_OBJECT
+
+public:
+    enum class CloseAnswer { save, discard, cancel };
+    using ClosePrompt = std::function<CloseAnswer(Document&)>;
+    using SaveLocationPrompt = std::function<std::optional<QString>(Document&)>;
+
+    explicit DocumentController(UserDefaults& defaults, QObject* parent = nullptr);
+    ~DocumentController() override;
+
+    // The application's controller (standard user defaults), made on first use.
+    static DocumentController& shared();
+
+    void setDocumentType(DocumentType type) { m_type = std::move(type); }
+    const DocumentType& documentType() const { return m_type; }
+    void setClosePrompt(ClosePrompt prompt) { m_closePrompt = std::move(prompt); }
+    void setSaveLocationPrompt(SaveLocationPrompt prompt) { m_saveLocationPrompt = std::move(prompt); }
+
+    // A new untitled document, made current. Throws what the type's maker throws.
+    Document* newDocument();
+    // The document of the file at `path`: the one already open for that file (made
+    // current), else a new one read from it. Throws DocumentError or the type's error;
+    // the file is never changed by opening.
+    Document* openDocument(const QString& path);
+
+    // Saves to the document's file; throws DocumentError (noFileLocation) when it has
+    // none. A failed save leaves the file as it was and the document edited.
+    void save(Document& document);
+    // Saves to `path`, which becomes the document's file.
+    void saveAs(Document& document, const QString& path);
+    // Reads the document's file again into a new document that takes the old one's
+    // place (and its current status); the old one is destroyed. Throws when the file
+    // cannot be read; the old document then stays.
+    Document* revert(Document& document);
+    // Closes the document, asking first when it is edited. False when the user
+    // cancelled or the save failed (the document stays open); save errors are thrown.
+    bool close(Document& document);
+    // Closes without asking, discarding unsaved changes.
+    void discard(Document& document);
+
+    std::vector<Document*> documents() const;
+    // The open document for the file at `path`, by file identity.
+    Document* documentForPath(const QString& path) const;
+    // The document the user works in (the front window); the newest one to be made or
+    // opened until the interface says otherwise.
+    Document* currentDocument() const { return m_current; }
+    void setCurrentDocument(Document* document);
+
+    QStringList recentDocuments() const { return m_recent.paths(); }
+    void clearRecentDocuments();
+
+signals:
+    void documentAdded(Platform::Document* document);
+    // Before the document is destroyed.
+    void documentRemoved(Platform::Document* document);
+    void documentReplaced(Platform::Document* previous, Platform::Document* replacement);
+    void currentDocumentChanged(Platform::Document* document);
+    void recentDocumentsChanged();
+
+private:
+    Document* add(std::unique_ptr<Document> document);
+    std::unique_ptr<Document> read(const QString& path) const;
+    void writeDocument(Document& document, const QString& path);
+    std::unique_ptr<Document> take(Document& document);
+    void noteRecent(const QString& path);
+
+    RecentDocuments m_recent;
+    DocumentType m_type;
+    ClosePrompt m_closePrompt;
+    SaveLocationPrompt m_saveLocationPrompt;
+    std::vector<std::unique_ptr<Document>> m_documents;
+    Document* m_current = nullptr;
+};
+
+} // namespace Platform

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/core/Error.h"
+
+#include <QString>
+
+namespace Platform {
+
+// A failure of the document machinery itself (reading, placing or replacing a file);
+// errors of a document's own reading and writing pass through unchanged.
+class DocumentError : public Error {
+public:
+    enum class Kind {
+        // The document has never been saved, so it has no file to save to or revert from.
+        noFileLocation,
+        // Another open document already uses the file.
+        fileInUse,
+        // The file cannot be read.
+        couldNotRead,
+        // The temporary file beside the destination cannot be made or written.
+        couldNotWrite,
+        // The finished file cannot replace the destination.
+        couldNotReplace,
+    };
+
+    // `systemError` is errno of the failing call, or 0.
+    DocumentError(Kind kind, QString path, int systemError = 0);
+
+    Kind kind() const { return m_kind; }
+    const QString& path() const { return m_path; }
+    int systemError() const { return m_systemError; }
+
+    QString description() const override;
+    QString failureReason() const override;
+    QString recoverySuggestion() const override;
+
+private:
+    Kind m_kind;
+    QString m_path;
+    int m_systemError;
+};
+
+} // namespace Platform

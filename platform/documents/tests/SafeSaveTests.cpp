@@ -1,0 +1,63 @@
+#include "platform/documents/DocumentError.h"
+#include "platform/documents/SafeSave.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST(SafeSaveTest, WritesANewFileAndReplacesAnExistingOne) {
+    QTemporaryDir folder;
+    const QString target = folder.filePath(QStringLiteral("doc.bin"));
+    Platform::saveSafely(Platform::FileWrapper("first"), target);
+    EXPECT_EQ(readFile(target), QByteArray("first"));
+    Platform::saveSafely(Platform::FileWrapper("second"), target);
+    EXPECT_EQ(readFile(target), QByteArray("second"));
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("doc.bin")});
+}
+
+TEST(SafeSaveTest, AFileWrapperOfAFileCopiesIt) {
+    QTemporaryDir folder;
+    const QString source = folder.filePath(QStringLiteral("source"));
+    QByteArray large(3 * 1024 * 1024 + 17, 'x');
+    large[0] = 'a';
+    large[large.size() - 1] = 'z';
+    {
+        QFile file(source);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(large);
+    }
+    const auto wrapper = Platform::FileWrapper::forFile(source);
+    EXPECT_EQ(wrapper->path(), source);
+    Platform::saveSafely(*wrapper, folder.filePath(QStringLiteral("copy")));
+    EXPECT_EQ(readFile(folder.filePath(QStringLiteral("copy"))), large);
+}
+
+TEST(SafeSaveTest, AFolderAtTheDestinationIsNotReplaced) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("taken")));
+    try {
+        Platform::saveSafely(Platform::FileWrapper("x"), folder.filePath(QStringLiteral("taken")));
+        FAIL() << "replaced a folder";
+    } catch (const Platform::DocumentError& error) {
+        EXPECT_EQ(error.kind(), Platform::DocumentError::Kind::couldNotReplace);
+    }
+    EXPECT_TRUE(QFileInfo(folder.filePath(QStringLiteral("taken"))).isDir());
+}
+
+TEST(SafeSaveTest, AMissingFolderFailsWithoutCreatingIt) {
+    QTemporaryDir folder;
+    const QString target = folder.filePath(QStringLiteral("nowhere/doc.bin"));
+    EXPECT_THROW(Platform::saveSafely(Platform::FileWrapper("x"), target), Platform::DocumentError);
+    EXPECT_FALSE(QFileInfo::exists(folder.filePath(QStringLiteral("nowhere"))));
+}
+
+} // namespace

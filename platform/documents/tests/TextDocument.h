@@ -1,0 +1,35 @@
+#pragma once
+
+#include "platform/documents/Document.h"
+#include "platform/documents/DocumentType.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace Testing {
+
+// A document whose content is a line of text: enough to drive the controller.
+class TextDocument : public Platform::Document {
+    Q_OBJECT
+
+public:
+    explicit TextDocument(QByteArray text = {})
+        : m_text(std::move(text)) {}
+
+    const QByteArray& text() const { return m_text; }
+    void setText(QByteArray text);
+    // The next save's wrapper fails while its write runs, after writing part of the file.
+    void setFailsWhileWriting(bool fails) { m_failsWhileWriting = fails; }
+
+    std::shared_ptr<const Platform::FileWrapper>
+    fileWrapperForSaving(const Platform::WriteConfiguration& configuration) override;
+
+    // Reading refuses files that do not start with "text:".
+    static Platform::DocumentType type();
+
+private:
+    QByteArray m_text;
+    bool m_failsWhileWriting = false;
+};
+
+} // namespace Testing
