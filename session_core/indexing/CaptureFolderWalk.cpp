@@ -1,0 +1,206 @@
+#include "session_core/indexing/CaptureFolderWalk.h"
+
+#include "platform/log/Logger.h"
+#include "platform/uti/TypeIdentifiers.h"
+
+#include <QFile>
+#include <QStringDecoder>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <unordered_map>
+
+namespace Keelstone {
+
+CaptureFolderWalkError::CaptureFolderWalkError(QString folder, int code)
+    : m_folder(std::move(folder))
+    , m_code(code) {}
+
+QString CaptureFolderWalkError::description() const {
+    return QStringLiteral("The capture folder could not be read at “%1”.").arg(m_folder);
+}
+
+QString CaptureFolderWalkError::failureReason() const {
+    return QString::fromLocal8Bit(std::strerror(m_code));
+}
+
+namespace {
+
+const char* const skippingMessage = "Skipping %s due to lack of resource values.";
+
+struct DirectoryCloser {
+    void operator()(DIR* directory) const { ::closedir(directory); }
+};
+using DirectoryHandle = std::unique_ptr<DIR, DirectoryCloser>;
+
+class Walk {
+public:
+    Walk(const QString& root, const std::optional<QString>& testFolderName, const Platform::Logger& logger)
+        : m_root(root)
+        , m_logger(logger) {
+        if (testFolderName) {
+            m_testFolderName = testFolderName->normalized(QString::NormalizationForm_C);
+        }
+    }
+
+    std::vector<WalkedFile> run() {
+        const int fd = ::open(QFile::encodeName(m_root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) {
+            throw CaptureFolderWalkError(m_root, errno);
+        }
+        walk(fd, QString());
+        return std::move(m_files);
+    }
+
+private:
+    // Takes ownership of `fd`, an open folder whose path relative to the root is
+    // `prefix` ("" or ending in "/").
+    void walk(int fd, const QString& prefix) {
+        DirectoryHandle directory(::fdopendir(fd));
+        if (!directory) {
+            const int code = errno;
+            ::close(fd);
+            throw CaptureFolderWalkError(displayPath(prefix), code);
+        }
+        const int directoryFD = ::dirfd(directory.get());
+        while (true) {
+            errno = 0;
+            const dirent* entry = ::readdir(directory.get());
+            if (!entry) {
+                if (errno != 0) {
+                    throw CaptureFolderWalkError(displayPath(prefix), errno);
+                }
+                return;
+            }
+            const char* rawName = entry->d_name;
+            if (rawName[0] == '.') {
+                continue; // ".", ".." and hidden items
+            }
+            unsigned char type = entry->d_type;
+            struct stat status {};
+            bool haveStatus = false;
+            if (type == DT_UNKNOWN) {
+                if (::fstatat(directoryFD, rawName, &status, AT_SYMLINK_NOFOLLOW) != 0) {
+                    skip(rawName);
+                    continue;
+                }
+                haveStatus = true;
+                type = S_ISDIR(status.st_mode) ? DT_DIR : S_ISREG(status.st_mode) ? DT_REG : DT_LNK;
+            }
+            if (type == DT_DIR) {
+                enterFolder(directoryFD, rawName, prefix);
+            } else if (type == DT_REG) {
+                if (!isRawName(rawName)) {
+                    continue;
+                }
+                const auto name = decodeName(rawName);
+                if (!name) {
+                    skip(rawName);
+                    continue;
+                }
+                if (!haveStatus && ::fstatat(directoryFD, rawName, &status, AT_SYMLINK_NOFOLLOW) != 0) {
+                    skip(rawName);
+                    continue;
+                }
+                m_files.push_back(WalkedFile{prefix + *name, static_cast<std::int64_t>(status.st_size)});
+            }
+            // Links, devices, pipes and sockets are never RAW images.
+        }
+    }
+
+    void enterFolder(int parentFD, const char* rawName, const QString& prefix) {
+        if (std::strcmp(rawName, "CaptureOne") == 0) {
+            return;
+        }
+        const auto name = decodeName(rawName);
+        if (!name) {
+            skip(rawName);
+            return;
+        }
+        if (m_testFolderName && name->normalized(QString::NormalizationForm_C) == *m_testFolderName) {
+            return;
+        }
+        const int fd = ::openat(parentFD, rawName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) {
+            if (errno == ENOENT) {
+                // Removed while the walk ran: nothing left to index there.
+                skip(rawName);
+                return;
+            }
+            throw CaptureFolderWalkError(displayPath(prefix + *name), errno);
+        }
+        walk(fd, prefix + *name + QLatin1Char('/'));
+    }
+
+    bool isRawName(const char* rawName) {
+        const char* dot = std::strrchr(rawName, '.');
+        if (!dot || dot[1] == '\0') {
+            return false;
+        }
+        std::string extension(dot + 1);
+        for (char& c : extension) {
+            if (c >= 'A' && c <= 'Z') {
+                c = static_cast<char>(c - 'A' + 'a');
+            }
+        }
+        const auto known = m_rawExtensions.find(extension);
+        if (known != m_rawExtensions.end()) {
+            return known->second;
+        }
+        const bool raw = Platform::isRawImage(QStringLiteral("x.") + QString::fromUtf8(extension));
+        m_rawExtensions.emplace(std::move(extension), raw);
+        return raw;
+    }
+
+    static std::optional<QString> decodeName(const char* rawName) {
+        const std::size_t length = std::strlen(rawName);
+        bool ascii = true;
+        for (std::size_t i = 0; i < length; ++i) {
+            if (static_cast<unsigned char>(rawName[i]) >= 0x80) {
+                ascii = false;
+                break;
+            }
+        }
+        if (ascii) {
+            return QString::fromLatin1(rawName, static_cast<qsizetype>(length));
+        }
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        QString name = decoder.decode(QByteArrayView(rawName, static_cast<qsizetype>(length)));
+        if (decoder.hasError()) {
+            return std::nullopt;
+        }
+        return name;
+    }
+
+    void skip(const char* rawName) const {
+        // A name that is not UTF-8 still gets a readable log line.
+        m_logger.error(skippingMessage, QString::fromUtf8(rawName));
+    }
+
+    QString displayPath(const QString& relative) const {
+        if (relative.isEmpty()) {
+            return m_root;
+        }
+        return m_root + QLatin1Char('/') + relative;
+    }
+
+    QString m_root;
+    std::optional<QString> m_testFolderName;
+    const Platform::Logger& m_logger;
+    std::vector<WalkedFile> m_files;
+    std::unordered_map<std::string, bool> m_rawExtensions;
+};
+
+} // namespace
+
+std::vector<WalkedFile> walkCaptureFolder(const QString& captureFolder,
+                                          const std::optional<QString>& testFolderName,
+                                          const Platform::Logger& logger) {
+    return Walk(captureFolder, testFolderName, logger).run();
+}
+
+} // namespace Keelstone

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "platform/core/Error.h"
+
+#include <QString>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace Platform {
+class Logger;
+}
+
+namespace Keelstone {
+
+// A RAW file found in the capture folder.
+struct WalkedFile {
+    QString path; // relative to the capture folder, components joined by "/"
+    std::int64_t fileSize = 0;
+
+    friend bool operator==(const WalkedFile&, const WalkedFile&) = default;
+};
+
+// The capture folder, or a folder inside it, could not be enumerated.
+class CaptureFolderWalkError : public Platform::Error {
+public:
+    CaptureFolderWalkError(QString folder, int code);
+
+    const QString& folder() const { return m_folder; }
+    int code() const { return m_code; }
+
+    QString description() const override;
+    QString failureReason() const override;
+
+private:
+    QString m_folder;
+    int m_code;
+};
+
+// Walks `captureFolder` depth first in the order the file system yields entries and
+// returns its RAW files. Hidden items (names beginning with ".") are skipped, and so
+// are the subtrees of folders named "CaptureOne" and of folders named
+// `testFolderName` (canonically equivalent names match), at any depth. Symbolic links
+// are neither followed nor indexed. An item whose name is not valid UTF-8, or whose
+// size cannot be read, is logged and skipped.
+//
+// Throws CaptureFolderWalkError when the capture folder or one of its folders cannot
+// be opened or read, so that a failed walk never passes for an empty folder.
+std::vector<WalkedFile> walkCaptureFolder(const QString& captureFolder,
+                                          const std::optional<QString>& testFolderName,
+                                          const Platform::Logger& logger);
+
+} // namespace Keelstone

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QString>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+
+namespace Keelstone {
+
+// What a progress sheet shows: a total of -1 means indeterminate.
+struct ProgressValue {
+    std::int64_t totalUnitCount = -1;
+    std::int64_t completedUnitCount = 0;
+    QString description;
+    QString additionalDescription;
+
+    bool isIndeterminate() const { return totalUnitCount < 0; }
+    friend bool operator==(const ProgressValue&, const ProgressValue&) = default;
+};
+
+// The progress of one long operation. The operation changes it on its own thread;
+// observers are called on the main thread by queued calls, at most one call queued
+// at a time (a burst of changes arrives as its latest value), so a fast loop never
+// floods the event loop. Always held by shared_ptr: queued calls keep only a weak one.
+class Progress : public std::enable_shared_from_this<Progress> {
+public:
+    using Observer = std::function<void(const ProgressValue&)>;
+
+    static std::shared_ptr<Progress> make();
+
+    Progress(const Progress&) = delete;
+    Progress& operator=(const Progress&) = delete;
+
+    void setDescription(const QString& description);
+    void setAdditionalDescription(const QString& additionalDescription);
+    void setTotalUnitCount(std::int64_t total);
+    void setCompletedUnitCount(std::int64_t completed);
+    void incrementCompletedUnitCount(std::int64_t by = 1);
+
+    // The latest value, from any thread.
+    ProgressValue value() const;
+
+    // Main thread only. The observer is called with each delivered value until removed.
+    int addObserver(Observer observer);
+    void removeObserver(int id);
+
+private:
+    Progress() = default;
+    template <typename F>
+    void change(F&& apply);
+    void deliver();
+
+    mutable std::mutex m_mutex;
+    ProgressValue m_value;
+    std::atomic<bool> m_deliveryQueued{false};
+    std::map<int, Observer> m_observers;
+    int m_nextObserverID = 1;
+};
+
+} // namespace Keelstone

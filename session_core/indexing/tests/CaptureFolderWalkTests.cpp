@@ -1,0 +1,187 @@
+#include "platform/log/LogCapture.h"
+#include "platform/log/Logger.h"
+#include "session_core/indexing/CaptureFolderWalk.h"
+#include "session_core/indexing/tests/IndexingFixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace Keelstone;
+using IndexingTesting::FixtureFolder;
+
+namespace {
+
+const Platform::Logger logger(QStringLiteral("Tessery"), QStringLiteral("CaptureFolderIndexer"));
+
+QStringList sortedPaths(const std::vector<WalkedFile>& files) {
+    QStringList paths;
+    for (const WalkedFile& file : files) {
+        paths << file.path;
+    }
+    paths.sort();
+    return paths;
+}
+
+// A shoot as a capture folder holds it: shot folders, Capture One's folders beside the
+// RAW files, a test folder, hidden items and files that are not RAW.
+void makeShoot(const FixtureFolder& folder) {
+    folder.write(QStringLiteral("Shot A/Shot A_0001.IIQ"), QByteArray(1234, 'x'));
+    folder.write(QStringLiteral("Shot A/Shot A_0002.iiq"));
+    folder.write(QStringLiteral("Shot A/Shot A_0001.xmp"));
+    folder.write(QStringLiteral("Shot A/Shot A_0001.jpg"));
+    folder.write(QStringLiteral("Shot A/CaptureOne/Settings153/Shot A_0001.IIQ.cos"));
+    folder.write(QStringLiteral("Shot A/CaptureOne/Cache/Proxies/Shot A_0001.IIQ"));
+    folder.write(QStringLiteral("Shot A/Selects/Shot A_0003.CR3"));
+    folder.write(QStringLiteral("Shot A/Selects/CaptureOne/Shot A_0003.CR3"));
+    folder.write(QStringLiteral("Shot B/Shot B_0001.eip"));
+    folder.write(QStringLiteral("Shot B/Shot B_0001.NEF"));
+    folder.write(QStringLiteral("Shot B/captureone/Shot B_0002.nef"));
+    folder.write(QStringLiteral("Shot B/Test/Shot B_0009.IIQ"));
+    folder.write(QStringLiteral("Test/Test_0001.IIQ"));
+    folder.write(QStringLiteral("Test/Nested/Test_0002.IIQ"));
+    folder.write(QStringLiteral("Tests/Tests_0001.IIQ"));
+    folder.write(QStringLiteral(".hidden/Hidden_0001.IIQ"));
+    folder.write(QStringLiteral("Shot B/.Shot B_0003.IIQ"));
+    folder.write(QStringLiteral("Root_0001.EIP"));
+    folder.write(QStringLiteral("notes.txt"));
+    folder.write(QStringLiteral("README"));
+    folder.makeFolder(QStringLiteral("Empty Shot"));
+    folder.makeFolder(QStringLiteral("Folder.IIQ"));
+}
+
+} // namespace
+
+TEST(CaptureFolderWalkTests, KeepsRawFilesAndPrunesCaptureOneTestAndHiddenItems) {
+    FixtureFolder folder;
+    makeShoot(folder);
+    Platform::LogCapture logs(QStringLiteral("Tessery"));
+    const auto files = walkCaptureFolder(folder.path(), QStringLiteral("Test"), logger);
+    EXPECT_EQ(sortedPaths(files), (QStringList{
+                                      QStringLiteral("Root_0001.EIP"),
+                                      QStringLiteral("Shot A/Selects/Shot A_0003.CR3"),
+                                      QStringLiteral("Shot A/Shot A_0001.IIQ"),
+                                      QStringLiteral("Shot A/Shot A_0002.iiq"),
+                                      QStringLiteral("Shot B/Shot B_0001.NEF"),
+                                      QStringLiteral("Shot B/Shot B_0001.eip"),
+                                      QStringLiteral("Shot B/captureone/Shot B_0002.nef"),
+                                      QStringLiteral("Tests/Tests_0001.IIQ"),
+                                  }));
+    const auto first = std::find_if(files.begin(), files.end(), [](const WalkedFile& file) {
+        return file.path == QStringLiteral("Shot A/Shot A_0001.IIQ");
+    });
+    ASSERT_NE(first, files.end());
+    EXPECT_EQ(first->fileSize, 1234);
+    // Non-RAW files are ignored without a log line.
+    EXPECT_TRUE(logs.messages().isEmpty()) << logs.messages().join(QLatin1Char('\n')).toStdString();
+}
+
+TEST(CaptureFolderWalkTests, WithoutATestFolderNameOnlyCaptureOneFoldersArePruned) {
+    FixtureFolder folder;
+    makeShoot(folder);
+    const QStringList paths = sortedPaths(walkCaptureFolder(folder.path(), std::nullopt, logger));
+    EXPECT_TRUE(paths.contains(QStringLiteral("Test/Test_0001.IIQ")));
+    EXPECT_TRUE(paths.contains(QStringLiteral("Test/Nested/Test_0002.IIQ")));
+    EXPECT_TRUE(paths.contains(QStringLiteral("Shot B/Test/Shot B_0009.IIQ")));
+    EXPECT_FALSE(paths.contains(QStringLiteral("Shot A/CaptureOne/Cache/Proxies/Shot A_0001.IIQ")));
+    EXPECT_EQ(paths.size(), 11);
+}
+
+TEST(CaptureFolderWalkTests, TheTestFolderNameMatchesCanonicallyEquivalentFormsButNotOtherCase) {
+    FixtureFolder folder;
+    // "Café" decomposed on disk, composed in the settings.
+    folder.write(QStringLiteral("Cafe\u0301/A_0001.IIQ"));
+    folder.write(QStringLiteral("CAF\u00C9/B_0001.IIQ"));
+    const QStringList paths =
+        sortedPaths(walkCaptureFolder(folder.path(), QStringLiteral("Caf\u00E9"), logger));
+    EXPECT_EQ(paths, QStringList{QStringLiteral("CAF\u00C9/B_0001.IIQ")});
+}
+
+TEST(CaptureFolderWalkTests, WalksDepthFirstWithEachFolderBeforeItsSiblingsFollowers) {
+    FixtureFolder folder;
+    folder.write(QStringLiteral("A/B/C/deep_0001.IIQ"));
+    folder.write(QStringLiteral("A/B/mid_0001.IIQ"));
+    folder.write(QStringLiteral("A/top_0001.IIQ"));
+    const auto files = walkCaptureFolder(folder.path(), std::nullopt, logger);
+    ASSERT_EQ(files.size(), 3u);
+    // Whatever the order of a folder's entries, a folder's files come together.
+    QStringList prefixes;
+    for (const auto& file : files) {
+        prefixes << file.path.section(QLatin1Char('/'), 0, -2);
+    }
+    EXPECT_EQ(prefixes.count(QStringLiteral("A/B/C")), 1);
+    EXPECT_EQ(prefixes.indexOf(QStringLiteral("A/B/C")) - prefixes.indexOf(QStringLiteral("A/B")) == 1 ||
+                  prefixes.indexOf(QStringLiteral("A/B")) - prefixes.indexOf(QStringLiteral("A/B/C")) == 1,
+              true);
+}
+
+TEST(CaptureFolderWalkTests, TwoFilesOfOneNameInDifferentShotsGiveTwoPaths) {
+    FixtureFolder folder;
+    folder.write(QStringLiteral("Shot 1/IMG_0001.CR3"));
+    folder.write(QStringLiteral("Shot 2/IMG_0001.CR3"));
+    EXPECT_EQ(sortedPaths(walkCaptureFolder(folder.path(), std::nullopt, logger)),
+              (QStringList{QStringLiteral("Shot 1/IMG_0001.CR3"), QStringLiteral("Shot 2/IMG_0001.CR3")}));
+}
+
+TEST(CaptureFolderWalkTests, AnEmptyFolderGivesNothing) {
+    FixtureFolder folder;
+    EXPECT_TRUE(walkCaptureFolder(folder.path(), std::nullopt, logger).empty());
+}
+
+TEST(CaptureFolderWalkTests, AMissingOrUnreadableCaptureFolderThrows) {
+    FixtureFolder folder;
+    EXPECT_THROW(walkCaptureFolder(folder.path(QStringLiteral("missing")), std::nullopt, logger),
+                 CaptureFolderWalkError);
+    folder.write(QStringLiteral("file.IIQ"));
+    EXPECT_THROW(walkCaptureFolder(folder.path(QStringLiteral("file.IIQ")), std::nullopt, logger),
+                 CaptureFolderWalkError);
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "permissions do not bind the superuser";
+    }
+    folder.write(QStringLiteral("Locked/Shot/A_0001.IIQ"));
+    ASSERT_EQ(::chmod(QFile::encodeName(folder.path(QStringLiteral("Locked/Shot"))).constData(), 0), 0);
+    try {
+        walkCaptureFolder(folder.path(), std::nullopt, logger);
+        ADD_FAILURE() << "an unreadable shot folder must fail the walk";
+    } catch (const CaptureFolderWalkError& error) {
+        EXPECT_EQ(error.code(), EACCES);
+        EXPECT_TRUE(error.description().contains(QStringLiteral("Locked/Shot")));
+    }
+    ::chmod(QFile::encodeName(folder.path(QStringLiteral("Locked/Shot"))).constData(), 0700);
+}
+
+TEST(CaptureFolderWalkTests, SymbolicLinksAreNeitherFollowedNorIndexedSoALoopEnds) {
+    FixtureFolder folder;
+    folder.write(QStringLiteral("Shot/A_0001.IIQ"));
+    ASSERT_EQ(::symlink("..", QFile::encodeName(folder.path(QStringLiteral("Shot/loop"))).constData()), 0);
+    ASSERT_EQ(
+        ::symlink("A_0001.IIQ", QFile::encodeName(folder.path(QStringLiteral("Shot/link.IIQ"))).constData()),
+        0);
+    EXPECT_EQ(sortedPaths(walkCaptureFolder(folder.path(), std::nullopt, logger)),
+              QStringList{QStringLiteral("Shot/A_0001.IIQ")});
+}
+
+TEST(CaptureFolderWalkTests, NamesThatAreNotUtf8AreLoggedAndSkippedWithoutLosingOthers) {
+    FixtureFolder folder;
+    folder.write(QStringLiteral("Shot/A_0001.IIQ"));
+    const QByteArray base = QFile::encodeName(folder.path());
+    {
+        const QByteArray name = base + "/Shot/B_\xff\xfe.IIQ";
+        FILE* raw = std::fopen(name.constData(), "w");
+        ASSERT_NE(raw, nullptr);
+        std::fclose(raw);
+        ASSERT_EQ(::mkdir((base + "/Bad\xc3\x28").constData(), 0700), 0);
+        FILE* inside = std::fopen((base + "/Bad\xc3\x28/C_0001.IIQ").constData(), "w");
+        ASSERT_NE(inside, nullptr);
+        std::fclose(inside);
+    }
+    Platform::LogCapture logs(QStringLiteral("Tessery"));
+    EXPECT_EQ(sortedPaths(walkCaptureFolder(folder.path(), std::nullopt, logger)),
+              QStringList{QStringLiteral("Shot/A_0001.IIQ")});
+    EXPECT_EQ(logs.messages(),
+              (QStringList{QStringLiteral("Skipping <private> due to lack of resource values."),
+                           QStringLiteral("Skipping <private> due to lack of resource values.")}));
+}

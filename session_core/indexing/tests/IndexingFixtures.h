@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace IndexingTesting {
+
+// A temporary folder that tests fill with files.
+class FixtureFolder {
+public:
+    FixtureFolder();
+
+    QString path() const { return m_dir.path(); }
+    QString path(const QString& relative) const { return m_dir.path() + QLatin1Char('/') + relative; }
+
+    // Writes `content` to the relative path, making its folders.
+    void write(const QString& relative, const QByteArray& content = QByteArrayLiteral("raw")) const;
+    void makeFolder(const QString& relative) const;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// Runs a program to completion and returns its standard output; fails the test when
+// it cannot start or exits with an error.
+QByteArray run(const QString& program, const QStringList& arguments, const QString& workingFolder = {});
+
+// A Capture One settings document with the given entries ("Basic_Rating" and
+// "Color_Tag_Index" under IMG/VAR/AL, the exposure keys under IMG).
+QByteArray settingsDocument(const QList<std::pair<QString, QString>>& variantEntries,
+                            const QList<std::pair<QString, QString>>& imageEntries = {});
+
+// An EIP manifest naming `settingsPath` (none when empty).
+QByteArray eipManifest(const QString& settingsPath);
+
+} // namespace IndexingTesting
