@@ -12,19 +12,11 @@
 namespace CaptureOne {
 
 UnsafeScriptValueError::UnsafeScriptValueError(QString value)
-    : m_value(std::move(value)) {}
-
-QString UnsafeScriptValueError::description() const {
-    return QStringLiteral("Unsafe Script Value");
-}
-
-QString UnsafeScriptValueError::failureReason() const {
-    return QStringLiteral("The value \"%1\" cannot be written into a script without quotes.").arg(m_value);
-}
-
-QString UnsafeScriptValueError::recoverySuggestion() const {
-    return QStringLiteral("Use a number, true, false or one of Capture One's enumeration words.");
-}
+    : Platform::Error(
+          QStringLiteral("Unsafe Script Value"),
+          QStringLiteral("The value \"%1\" cannot be written into a script without quotes.").arg(value),
+          QStringLiteral("Use a number, true, false or one of Capture One's enumeration words."))
+    , m_value(std::move(value)) {}
 
 QString quotedScriptText(const QString& text) {
     QString escaped = text;

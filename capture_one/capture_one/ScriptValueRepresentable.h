@@ -20,10 +20,6 @@ public:
 
     const QString& value() const { return m_value; }
 
-    QString description() const override;
-    QString failureReason() const override;
-    QString recoverySuggestion() const override;
-
 private:
     QString m_value;
 };
