@@ -1,5 +1,6 @@
 #include "session_core/database/CaptureFile.h"
 
+#include "session_core/database/OutputFile.h"
 #include "session_core/database/Shot.h"
 
 #include <QFileInfo>
@@ -180,6 +181,11 @@ std::optional<double> CaptureFile::shutterSpeed() const {
 
 ShotRequest CaptureFile::assignedShot() const {
     return Shot::all().filter(QStringLiteral("\"shotlist\".\"id\" = ?"), {DatabaseValue(shotlistID)});
+}
+
+OutputFileRequest CaptureFile::outputFiles() const {
+    return OutputFile::all().filter(QStringLiteral("\"outputFile\".\"captureFileId\" = ?"),
+                                    {DatabaseValue(id)});
 }
 
 SelectionColumn CaptureFile::shotTotalFileSize() {

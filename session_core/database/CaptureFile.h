@@ -17,6 +17,7 @@ namespace Keelstone {
 
 struct CaptureFile;
 class ShotRequest;
+class OutputFileRequest;
 
 // The columns of table captureFile, for orderings and groupings of requests.
 enum class CaptureFileColumn {
@@ -134,8 +135,9 @@ struct CaptureFile {
 
     static CaptureFileRequest all() { return {}; }
 
-    // The file's shot.
+    // The file's shot and its output files.
     ShotRequest assignedShot() const;
+    OutputFileRequest outputFiles() const;
 
     // TOTAL(captureFile.fileSize) as "captureFileFileSizeSum": the per-shot total
     // with which ShotRequest::annotatedWithCaptureFiles annotates shots.

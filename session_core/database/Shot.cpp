@@ -1,5 +1,8 @@
 #include "session_core/database/Shot.h"
 
+#include "session_core/database/CaptureFile.h"
+#include "session_core/database/OutputFile.h"
+
 namespace Keelstone {
 
 using namespace Platform::Sql;
@@ -48,6 +51,19 @@ void Shot::setTrimmingSetList(const std::optional<QString>& value) {
         --end;
     }
     setList = value->mid(start, end - start);
+}
+
+CaptureFileRequest Shot::captureFiles() const {
+    // Bound as NULL for a shot without id, which matches no file (not the unassigned ones).
+    return CaptureFile::all().filter(QStringLiteral("\"captureFile\".\"shotlistId\" = ?"),
+                                     {DatabaseValue(id)});
+}
+
+OutputFileRequest Shot::outputFiles() const {
+    return OutputFile::all()
+        .joining(QStringLiteral(
+            "JOIN \"captureFile\" ON \"captureFile\".\"id\" = \"outputFile\".\"captureFileId\""))
+        .filter(QStringLiteral("\"captureFile\".\"shotlistId\" = ?"), {DatabaseValue(id)});
 }
 
 bool Shot::updateStatus(Database& db) {

@@ -10,6 +10,8 @@
 
 namespace Keelstone {
 
+class CaptureFileRequest;
+class OutputFileRequest;
 struct Shot;
 
 // A request of shots.
@@ -62,6 +64,10 @@ struct Shot {
     void setTrimmingSetList(const std::optional<QString>& value);
 
     static ShotRequest all() { return {}; }
+
+    // The shot's capture files, and the output files of those (for stored shots).
+    CaptureFileRequest captureFiles() const;
+    OutputFileRequest outputFiles() const;
 
     // Works the status out from the shot's capture files, the document's output
     // patterns and the shot's existing outputs, keeps the dropped flag, and writes
