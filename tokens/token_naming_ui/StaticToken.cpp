@@ -1,0 +1,42 @@
+#include "tokens/token_naming_ui/StaticToken.h"
+
+#include <QMouseEvent>
+#include <cmath>
+
+namespace QuillmarkUI {
+
+StaticToken::StaticToken(const Quillmark::AnyToken& token, Quillmark::TokenManager& manager, QWidget* parent)
+    : TokenControl(parent)
+    , m_manager(manager)
+    , m_coordinator(std::make_unique<Coordinator>(*this, token)) {
+    setDelegate(m_coordinator.get());
+    setReadOnly(true);
+    setFrameShape(QFrame::NoFrame);
+    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    viewport()->setAutoFillBackground(false);
+    setStyleSheet(QStringLiteral("QTextEdit { background: transparent; }"));
+    setObjectValue({Quillmark::PatternItem(token)});
+}
+
+StaticToken::~StaticToken() {
+    setDelegate(nullptr);
+}
+
+QSize StaticToken::sizeHint() const {
+    const QSizeF content = document()->size();
+    return {int(std::ceil(content.width())) + 2 * frameWidth() + 2, TokenControl::sizeHint().height()};
+}
+
+void StaticToken::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        TokenControl::mousePressEvent(event);
+        return;
+    }
+    selectAll();
+    setFocus(Qt::MouseFocusReason);
+    armDrag(event->position().toPoint());
+    event->accept();
+}
+
+} // namespace QuillmarkUI

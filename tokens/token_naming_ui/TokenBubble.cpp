@@ -1,0 +1,101 @@
+#include "tokens/token_naming_ui/TokenBubble.h"
+
+#include "tokens/token_naming_ui/TokenControl.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextDocument>
+
+namespace QuillmarkUI {
+
+namespace {
+
+constexpr qreal bubblePadding = 6;
+constexpr qreal plainPadding = 1;
+constexpr qreal indicatorWidth = 12;
+
+bool isBubble(TokenStyle style) {
+    return style != TokenStyle::none;
+}
+
+qreal cornerRadius(TokenStyle style, const QRectF& rect) {
+    switch (style) {
+    case TokenStyle::default_:
+    case TokenStyle::rounded:
+        return rect.height() / 2;
+    case TokenStyle::squared:
+        return 3;
+    case TokenStyle::plainSquared:
+    case TokenStyle::none:
+        break;
+    }
+    return 0;
+}
+
+} // namespace
+
+TokenBubble::TokenBubble(const TokenControl& control)
+    : m_control(control) {}
+
+QSizeF TokenBubble::intrinsicSize(QTextDocument* document, int position, const QTextFormat& format) {
+    const TokenControl::Appearance look = m_control.appearance(format, position);
+    const QFontMetricsF metrics(document->defaultFont());
+    const qreal textWidth = metrics.horizontalAdvance(look.title);
+    if (!isBubble(look.style)) {
+        return {textWidth + 2 * plainPadding, metrics.height()};
+    }
+    const qreal indicator = look.hasMenu ? indicatorWidth : 0;
+    return {textWidth + 2 * bubblePadding + indicator, metrics.height() + 2};
+}
+
+void TokenBubble::drawObject(QPainter* painter, const QRectF& rect, QTextDocument* document, int position,
+                             const QTextFormat& format) {
+    const TokenControl::Appearance look = m_control.appearance(format, position);
+    const QPalette& palette = m_control.palette();
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setFont(document->defaultFont());
+
+    QRectF textRect = rect.adjusted(plainPadding, 0, -plainPadding, 0);
+    if (isBubble(look.style)) {
+        const QRectF shape = rect.adjusted(0.5, 0.5, -0.5, -0.5);
+        QColor fill = palette.color(QPalette::Highlight);
+        QColor border = fill.darker(115);
+        if (!look.selected) {
+            fill.setAlpha(50);
+            border.setAlpha(130);
+        }
+        painter->setBrush(fill);
+        painter->setPen(look.style == TokenStyle::plainSquared ? QPen(Qt::NoPen) : QPen(border, 1));
+        const qreal radius = cornerRadius(look.style, shape);
+        painter->drawRoundedRect(shape, radius, radius);
+        textRect = rect.adjusted(bubblePadding, 0, -bubblePadding - (look.hasMenu ? indicatorWidth : 0), 0);
+    } else if (look.selected) {
+        painter->fillRect(rect, palette.color(QPalette::Highlight));
+    }
+
+    const QColor textColor = palette.color(look.selected ? QPalette::HighlightedText : QPalette::Text);
+    painter->setPen(textColor);
+    painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, look.title);
+
+    if (look.hasMenu && isBubble(look.style)) {
+        const QRectF arrow = menuIndicatorRect(rect);
+        const QPointF centre = arrow.center() - QPointF(bubblePadding / 4, 0);
+        QPainterPath path;
+        path.moveTo(centre + QPointF(-3, -1.5));
+        path.lineTo(centre + QPointF(0, 1.5));
+        path.lineTo(centre + QPointF(3, -1.5));
+        painter->setBrush(Qt::NoBrush);
+        painter->setPen(QPen(textColor, 1.3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter->drawPath(path);
+    }
+    painter->restore();
+}
+
+QRectF TokenBubble::menuIndicatorRect(const QRectF& rect) {
+    const qreal width = indicatorWidth + bubblePadding / 2;
+    return {rect.right() - width, rect.top(), width, rect.height()};
+}
+
+} // namespace QuillmarkUI

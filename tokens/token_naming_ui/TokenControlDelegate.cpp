@@ -1,0 +1,7 @@
+#include "tokens/token_naming_ui/TokenControlDelegate.h"
+
+namespace QuillmarkUI {
+
+TokenControlDelegate::~TokenControlDelegate() = default;
+
+} // namespace QuillmarkUI
