@@ -24,6 +24,11 @@ QString description(ColorTag tag);
 // The raw value in decimal, "0" to "7".
 QString rawValueText(ColorTag tag);
 
+// The identifier of a tag: its raw value.
+inline qint64 identifier(ColorTag tag) {
+    return rawValue(tag);
+}
+
 } // namespace CaptureOne
 
 // Sent as a 32-bit integer, read back through the raw value.

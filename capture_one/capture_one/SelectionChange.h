@@ -36,6 +36,11 @@ std::optional<SelectionChange> selectionChangeFromRawValue(const QString& rawVal
 // None for the four changes without a code.
 std::optional<Platform::FourCharCode> code(SelectionChange change);
 
+// The identifier of a change: its raw value.
+inline QString identifier(SelectionChange change) {
+    return rawValue(change);
+}
+
 } // namespace CaptureOne
 
 template <>

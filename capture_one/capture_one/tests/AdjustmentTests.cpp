@@ -127,13 +127,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, HostileTexts,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(UnquotedValues, OnlyNumbersTruthValuesAndEnumerationWords) {
-    for (const QString& accepted : QStringList{"0.3", "-0.3", "+1", "12", ".5", "1e-07", "2.5E+3", "true", "false",
-                                    "red", "none", "auto", "running", "capture", "missing value"}) {
+    for (const QString& accepted :
+         QStringList{"0.3", "-0.3", "+1", "12", ".5", "1e-07", "2.5E+3", "true", "false", "red", "none",
+                     "auto", "running", "capture", "missing value"}) {
         EXPECT_EQ(unquotedScriptWord(accepted), accepted) << accepted.toStdString();
     }
-    for (const QString& refused : QStringList
-         {"", " 1", "1 ", "0x10", "1.2.3", "True", "do shell script \"rm\"", "1\nend tell", "red\"", "\\",
-          "0.3 & (do shell script \"x\")", "theVariant", QString::fromUtf8("١٢")}) {
+    for (const QString& refused :
+         QStringList{"", " 1", "1 ", "0x10", "1.2.3", "True", "do shell script \"rm\"", "1\nend tell",
+                     "red\"", "\\", "0.3 & (do shell script \"x\")", "theVariant", QString::fromUtf8("١٢")}) {
         EXPECT_THROW(unquotedScriptWord(refused), UnsafeScriptValueError) << refused.toStdString();
     }
     EXPECT_EQ(plainScriptValue(0.5), "0.5");

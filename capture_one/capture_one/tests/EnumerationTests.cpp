@@ -136,6 +136,7 @@ TEST_P(SelectionChangeCodes, Table) {
     const auto& [change, row] = GetParam();
     EXPECT_EQ(rawValue(change), row.raw);
     EXPECT_EQ(selectionChangeFromRawValue(row.raw), change);
+    EXPECT_EQ(identifier(change), row.raw);
     const AppleEventDescriptor expected =
         row.code == 0 ? AppleEventDescriptor() : AppleEventDescriptor::enumCode(row.code);
     EXPECT_EQ(Corvane::toDescriptor(change), expected);
@@ -233,6 +234,7 @@ TEST(ColorTag, TableAndConversions) {
         EXPECT_EQ(rawValue(tag), raw);
         EXPECT_EQ(description(tag), names[raw]);
         EXPECT_EQ(rawValueText(tag), QString::number(raw));
+        EXPECT_EQ(identifier(tag), raw);
         EXPECT_EQ(colorTagFromName(names[raw]), tag);
         EXPECT_EQ(Corvane::toDescriptor(tag), AppleEventDescriptor::int32(std::int32_t(raw)));
         EXPECT_EQ(Corvane::fromDescriptor<ColorTag>(AppleEventDescriptor::int32(std::int32_t(raw))), tag);

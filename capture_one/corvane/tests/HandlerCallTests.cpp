@@ -175,6 +175,36 @@ TEST_F(HandlerCalls, WideIntegerArgumentIsRefusedBeforeSending) {
     EXPECT_TRUE(host->events().empty());
 }
 
+TEST_F(HandlerCalls, CompiledSourceRunsAsAWholeScript) {
+    host->answerScript(AppleEventDescriptor::int32(4));
+    const auto compiled = compileAppleScript("return 4");
+    EXPECT_EQ(host->compiledSources(), QStringList{"return 4"});
+    EXPECT_EQ(executeScriptValue<qint64>(*compiled), 4);
+    EXPECT_EQ(compiled->source(), "return 4");
+}
+
+TEST(CompileAppleScript, WithoutAScriptEngine) {
+    Platform::ScopedScriptHost scope(std::make_shared<Platform::UnavailableScriptHost>());
+    try {
+        compileAppleScript("tell application \"Capture One\" to activate");
+        FAIL() << "compiled";
+    } catch (const ScriptError& error) {
+        EXPECT_EQ(error.kind(), ScriptError::Kind::couldNotCompileSource);
+        EXPECT_EQ(error.source(), "tell application \"Capture One\" to activate");
+        EXPECT_EQ(error.failureReason(), "The AppleScript source could not be compiled");
+    }
+}
+
+TEST(ScriptErrorNumber, WholeNumbersOnly) {
+    using Platform::AppleScriptErrorNumber;
+    EXPECT_EQ(scriptErrorNumber({{AppleScriptErrorNumber, -1708}}), -1708);
+    EXPECT_EQ(scriptErrorNumber({{AppleScriptErrorNumber, qint64(1) << 40}}), qint64(1) << 40);
+    EXPECT_EQ(scriptErrorNumber({{AppleScriptErrorNumber, quint64(1) << 63}}), std::nullopt);
+    EXPECT_EQ(scriptErrorNumber({{AppleScriptErrorNumber, QString("-1708")}}), std::nullopt);
+    EXPECT_EQ(scriptErrorNumber({{AppleScriptErrorNumber, 1.5}}), std::nullopt);
+    EXPECT_EQ(scriptErrorNumber({}), std::nullopt);
+}
+
 TEST(LoadAppleScript, MissingFileWithTheSystemHost) {
     QTemporaryDir dir;
     const QUrl url = QUrl::fromLocalFile(dir.filePath("CaptureOneActions.scpt"));
