@@ -18,6 +18,8 @@ namespace Keelstone {
 struct CaptureFile;
 class ShotRequest;
 class OutputFileRequest;
+class CaptureFileStatusRequest;
+struct MatchingPattern;
 
 // The columns of table captureFile, for orderings and groupings of requests.
 enum class CaptureFileColumn {
@@ -134,6 +136,13 @@ struct CaptureFile {
     std::optional<double> shutterSpeed() const;
 
     static CaptureFileRequest all() { return {}; }
+
+    // Every capture file with its number of missing outputs per given output
+    // pattern, as the column "Processed_" + pattern name; rows decode as
+    // CaptureFileStatus. No order of its own.
+    static CaptureFileStatusRequest fileStatus(const std::vector<MatchingPattern>& outputPatterns);
+    // The same for the document's output patterns (in table order).
+    static CaptureFileStatusRequest fileStatus(Platform::Sql::Database& db);
 
     // The file's shot and its output files.
     ShotRequest assignedShot() const;
