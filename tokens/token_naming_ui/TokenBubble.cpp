@@ -14,6 +14,8 @@ namespace {
 constexpr qreal bubblePadding = 6;
 constexpr qreal plainPadding = 1;
 constexpr qreal indicatorWidth = 12;
+// Room on each side of a bubble, so that neighbouring bubbles stay apart.
+constexpr qreal bubbleGap = 1.5;
 
 bool isBubble(TokenStyle style) {
     return style != TokenStyle::none;
@@ -46,12 +48,13 @@ QSizeF TokenBubble::intrinsicSize(QTextDocument* document, int position, const Q
         return {textWidth + 2 * plainPadding, metrics.height()};
     }
     const qreal indicator = look.hasMenu ? indicatorWidth : 0;
-    return {textWidth + 2 * bubblePadding + indicator, metrics.height() + 2};
+    return {textWidth + 2 * bubblePadding + indicator + 2 * bubbleGap, metrics.height() + 2};
 }
 
-void TokenBubble::drawObject(QPainter* painter, const QRectF& rect, QTextDocument* document, int position,
-                             const QTextFormat& format) {
+void TokenBubble::drawObject(QPainter* painter, const QRectF& objectRect, QTextDocument* document,
+                             int position, const QTextFormat& format) {
     const TokenControl::Appearance look = m_control.appearance(format, position);
+    const QRectF rect = isBubble(look.style) ? objectRect.adjusted(bubbleGap, 0, -bubbleGap, 0) : objectRect;
     const QPalette& palette = m_control.palette();
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
@@ -80,7 +83,7 @@ void TokenBubble::drawObject(QPainter* painter, const QRectF& rect, QTextDocumen
     painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, look.title);
 
     if (look.hasMenu && isBubble(look.style)) {
-        const QRectF arrow = menuIndicatorRect(rect);
+        const QRectF arrow = menuIndicatorRect(objectRect);
         const QPointF centre = arrow.center() - QPointF(bubblePadding / 4, 0);
         QPainterPath path;
         path.moveTo(centre + QPointF(-3, -1.5));
@@ -93,7 +96,8 @@ void TokenBubble::drawObject(QPainter* painter, const QRectF& rect, QTextDocumen
     painter->restore();
 }
 
-QRectF TokenBubble::menuIndicatorRect(const QRectF& rect) {
+QRectF TokenBubble::menuIndicatorRect(const QRectF& objectRect) {
+    const QRectF rect = objectRect.adjusted(bubbleGap, 0, -bubbleGap, 0);
     const qreal width = indicatorWidth + bubblePadding / 2;
     return {rect.right() - width, rect.top(), width, rect.height()};
 }

@@ -22,8 +22,8 @@ public:
     void drawObject(QPainter* painter, const QRectF& rect, QTextDocument* document, int position,
                     const QTextFormat& format) override;
 
-    // The part of a bubble drawn in `rect` that opens its menu.
-    static QRectF menuIndicatorRect(const QRectF& rect);
+    // The part of the bubble of an object drawn in `objectRect` that opens its menu.
+    static QRectF menuIndicatorRect(const QRectF& objectRect);
 
 private:
     const TokenControl& m_control;

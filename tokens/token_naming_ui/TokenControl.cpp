@@ -200,6 +200,21 @@ void TokenControl::refreshObject(int position, const PatternItem& item) {
     m_settingValue = false;
 }
 
+void TokenControl::replaceObject(int position, const PatternItem& item) {
+    if (!objectAt(position)) {
+        return;
+    }
+    m_settingValue = true;
+    QTextCursor cursor(document());
+    cursor.beginEditBlock();
+    cursor.setPosition(position);
+    cursor.setPosition(position + 1, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    insertObject(cursor, item);
+    cursor.endEditBlock();
+    m_settingValue = false;
+}
+
 QRectF TokenControl::objectRect(int position) const {
     if (!objectAt(position)) {
         return {};

@@ -58,6 +58,9 @@ public:
     // Gives the object at a position a new element in place, without an edit or a change
     // notification (a fresh copy of the same element).
     void refreshObject(int position, const Quillmark::PatternItem& item);
+    // Replaces the object at a position by another element as one undoable edit, without a
+    // change notification (the caller passes the change on itself).
+    void replaceObject(int position, const Quillmark::PatternItem& item);
     // Where the object at a position is drawn, in viewport coordinates (empty when none).
     QRectF objectRect(int position) const;
     // The part of an object's bubble that opens its menu (empty when it has no menu).

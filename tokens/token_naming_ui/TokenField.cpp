@@ -57,6 +57,16 @@ void TokenField::refresh() {
     setObjectValue(items);
 }
 
+void TokenField::showReplacement(qint64 position, const PatternItem& before, const PatternItem& after) {
+    for (const int shown : objectPositions()) {
+        const PatternItem* item = objectAt(shown);
+        if (item && item->token() && item->token()->id() == position && sameObject(*item, before)) {
+            replaceObject(shown, after);
+            return;
+        }
+    }
+}
+
 bool TokenField::renewShownObjects(const PatternItems& items) {
     const PatternItems shown = objectValue();
     const PatternItems wanted = joinedText(items);

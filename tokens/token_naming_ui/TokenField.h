@@ -32,6 +32,11 @@ public:
     // control alone; a list equal to the shown one only renews the shown tokens (their positions).
     void refresh();
 
+    // Shows a menu choice's replacement in place of the shown token that stands at `position` of
+    // the bound list, so that undo can take the choice back.
+    void showReplacement(qint64 position, const Quillmark::PatternItem& before,
+                         const Quillmark::PatternItem& after);
+
     // Holds back refreshes while the coordinator writes through the binding, then refreshes.
     class BindingWrite {
     public:

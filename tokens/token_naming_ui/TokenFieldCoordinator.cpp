@@ -81,7 +81,9 @@ void TokenFieldCoordinator::menuAction(const QAction& item) {
         logger().error("Who put a %s in the token field?", typeName(element));
         return;
     }
+    const PatternItem before = element;
     element = PatternItem(applyMenuToken(*token, menuToken));
+    m_parent.showReplacement(menuToken.token, before, element);
     update(items);
 }
 

@@ -289,6 +289,15 @@ TEST_F(TokenFieldTest, ChoosingAMenuItemAtPositionTwoChangesThatToken) {
     EXPECT_EQ(owner.pattern, "a{Shot shotName}" + counter6);
     EXPECT_EQ(messages(capture, "TokenField"), QStringList{"Updating 3 tokens"});
     EXPECT_EQ(titles(*field), (QStringList{"a", "Shot Name", "6 Digit Counter"}));
+
+    // The choice is one step of the field's undo history.
+    field->moveCursor(QTextCursor::End);
+    QTest::keyClicks(field.get(), QStringLiteral("z"));
+    QTest::keyClick(field.get(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(owner.pattern, "a{Shot shotName}" + counter6);
+    QTest::keyClick(field.get(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(owner.pattern, "a{Shot shotName}" + counter4);
+    EXPECT_EQ(titles(*field), (QStringList{"a", "Shot Name", "4 Digit Counter"}));
 }
 
 TEST_F(TokenFieldTest, AMenuPositionOutOfRangeChangesNothing) {
