@@ -323,3 +323,21 @@ TEST(CaptureFile, MissingOutputCountThroughTheJoin) {
         EXPECT_THROW(CaptureFile::all().filterOutputExists(true).fetchAll(db), DatabaseError);
     });
 }
+
+TEST(CaptureFile, ShotsAnnotatedWithTheirTotalFileSize) {
+    auto queue = preparedDocument();
+    queue->write([](Database& db) {
+        db.execute(
+            QStringLiteral("INSERT INTO shotlist (name) VALUES ('S'), ('Empty');"
+                           "INSERT INTO captureFile (path, fileSize, shotlistId) VALUES ('a.iiq', 10, 1), "
+                           "('b.iiq', 32, 1), ('c.iiq', 5, NULL)"));
+        const auto rows = Shot::all()
+                              .annotatedWithCaptureFiles({CaptureFile::shotTotalFileSize()})
+                              .order(QStringLiteral("\"shotlist\".\"id\""))
+                              .fetchRows(db);
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_EQ(Shot::fromRow(rows[0]).name, QStringLiteral("S"));
+        EXPECT_EQ(rows[0].get<double>(u"captureFileFileSizeSum"), 42.0);
+        EXPECT_EQ(rows[1].get<double>(u"captureFileFileSizeSum"), 0.0);
+    });
+}
