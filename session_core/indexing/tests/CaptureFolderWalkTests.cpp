@@ -12,6 +12,7 @@
 
 using namespace Keelstone;
 using IndexingTesting::FixtureFolder;
+using IndexingTesting::makeShoot;
 
 namespace {
 
@@ -24,33 +25,6 @@ QStringList sortedPaths(const std::vector<WalkedFile>& files) {
     }
     paths.sort();
     return paths;
-}
-
-// A shoot as a capture folder holds it: shot folders, Capture One's folders beside the
-// RAW files, a test folder, hidden items and files that are not RAW.
-void makeShoot(const FixtureFolder& folder) {
-    folder.write(QStringLiteral("Shot A/Shot A_0001.IIQ"), QByteArray(1234, 'x'));
-    folder.write(QStringLiteral("Shot A/Shot A_0002.iiq"));
-    folder.write(QStringLiteral("Shot A/Shot A_0001.xmp"));
-    folder.write(QStringLiteral("Shot A/Shot A_0001.jpg"));
-    folder.write(QStringLiteral("Shot A/CaptureOne/Settings153/Shot A_0001.IIQ.cos"));
-    folder.write(QStringLiteral("Shot A/CaptureOne/Cache/Proxies/Shot A_0001.IIQ"));
-    folder.write(QStringLiteral("Shot A/Selects/Shot A_0003.CR3"));
-    folder.write(QStringLiteral("Shot A/Selects/CaptureOne/Shot A_0003.CR3"));
-    folder.write(QStringLiteral("Shot B/Shot B_0001.eip"));
-    folder.write(QStringLiteral("Shot B/Shot B_0001.NEF"));
-    folder.write(QStringLiteral("Shot B/captureone/Shot B_0002.nef"));
-    folder.write(QStringLiteral("Shot B/Test/Shot B_0009.IIQ"));
-    folder.write(QStringLiteral("Test/Test_0001.IIQ"));
-    folder.write(QStringLiteral("Test/Nested/Test_0002.IIQ"));
-    folder.write(QStringLiteral("Tests/Tests_0001.IIQ"));
-    folder.write(QStringLiteral(".hidden/Hidden_0001.IIQ"));
-    folder.write(QStringLiteral("Shot B/.Shot B_0003.IIQ"));
-    folder.write(QStringLiteral("Root_0001.EIP"));
-    folder.write(QStringLiteral("notes.txt"));
-    folder.write(QStringLiteral("README"));
-    folder.makeFolder(QStringLiteral("Empty Shot"));
-    folder.makeFolder(QStringLiteral("Folder.IIQ"));
 }
 
 } // namespace

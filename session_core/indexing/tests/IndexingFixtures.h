@@ -24,6 +24,12 @@ private:
     QTemporaryDir m_dir;
 };
 
+// A shoot as a capture folder holds it: shot folders, Capture One's folders beside
+// the RAW files (also nested), a test folder "Test", hidden items, files that are not
+// RAW and RAW extensions in mixed case. Eight RAW files count with the test folder
+// pruned, eleven without.
+void makeShoot(const FixtureFolder& folder);
+
 // Runs a program to completion and returns its standard output; fails the test when
 // it cannot start or exits with an error.
 QByteArray run(const QString& program, const QStringList& arguments, const QString& workingFolder = {});

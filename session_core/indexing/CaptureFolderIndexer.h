@@ -1,0 +1,48 @@
+#pragma once
+
+#include "session_core/database/CaptureFile.h"
+#include "session_core/database/DocumentSettings.h"
+#include "session_core/indexing/Progress.h"
+
+#include <QString>
+#include <QUrl>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace Platform::Sql {
+class Database;
+}
+
+namespace Keelstone {
+
+// Rebuilds a document's capture files from the RAW files in its capture folder.
+// Made for one run inside the caller's write transaction.
+class CaptureFolderIndexer {
+public:
+    // Throws ActionError::missingDependency when the settings hold no resolved
+    // capture folder.
+    explicit CaptureFolderIndexer(const DocumentSettings& settings);
+
+    const std::shared_ptr<Progress>& progress() const { return m_progress; }
+    const QUrl& captureFolder() const { return m_captureFolder; }
+    const std::optional<QString>& testFolderName() const { return m_testFolderName; }
+
+    // Points `progress` at this run's progress and walks the capture folder: the new
+    // capture files (no id, no metadata, unassigned) in walk order. Touches no
+    // database. Throws CaptureFolderWalkError when the folder cannot be walked.
+    std::vector<CaptureFile> scanCaptureFolder(std::shared_ptr<Progress>& progress) const;
+
+    // Walks, then replaces every row of captureFile by the files found, in one
+    // savepoint of the caller's transaction. A failed walk or insert throws and
+    // leaves the table as it was. Returns the inserted values (without their ids).
+    std::vector<CaptureFile> indexCaptureFolder(Platform::Sql::Database& db,
+                                                std::shared_ptr<Progress>& progress) const;
+
+private:
+    std::shared_ptr<Progress> m_progress;
+    QUrl m_captureFolder;
+    std::optional<QString> m_testFolderName;
+};
+
+} // namespace Keelstone

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "session_core/database/CaptureOneMetadata.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QUrl>
+
+namespace pugi {
+class xml_document;
+}
+
+namespace Keelstone {
+
+// The readers of a RAW file's metadata sources: the XMP sidecar beside it, the EIP
+// package it is, or Capture One's settings file. Each changes the value in place,
+// runs synchronously and touches no database. Errors are MetadataFileError (files,
+// archives, markup) and CaptureOneError.
+
+// The XMP sidecar, then the EIP package (extension exactly "eip") or the settings
+// file. A field a later source holds replaces what an earlier one gave; `source`
+// names the last source read. Throws the first error; changes made before it stay.
+void readSidecars(CaptureOneMetadata& metadata);
+
+// Reads the rating and colour tag of the XMP sidecar (the RAW path with its last
+// extension replaced by "xmp"); returns whether there is one. Throws when it does not
+// parse.
+bool readXMPSidecar(CaptureOneMetadata& metadata);
+
+// Reads the settings entry that the package's manifest names.
+void readEIPPackage(CaptureOneMetadata& metadata);
+
+// Reads the settings file in the last "Settings…" folder of the "CaptureOne" folder
+// beside the RAW file.
+void readSettingsFile(CaptureOneMetadata& metadata);
+
+// Where the settings file of the RAW file is (whether it exists is not tested):
+// <folder>/CaptureOne/<last Settings* folder in the file browser's order>/<name>.cos.
+// Throws the file system's error when "CaptureOne" cannot be listed and
+// CaptureOneError::invalidSidecar when it holds no settings folder.
+QUrl settingsFileURL(const CaptureOneMetadata& metadata);
+
+// The SettingsPath an EIP manifest gives. Throws when the manifest is not XML and
+// CaptureOneError::invalidEIPManifest when it names no settings file.
+QString settingsPath(const QByteArray& manifest);
+
+// Takes rating, colour tag and exposure values from a settings document. A query
+// without a result leaves its field alone; an evaluation failure is logged and ends
+// the reading. Never throws.
+void readSettings(CaptureOneMetadata& metadata, const pugi::xml_document& document);
+
+} // namespace Keelstone

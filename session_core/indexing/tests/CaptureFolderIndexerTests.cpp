@@ -1,0 +1,177 @@
+#include "platform/log/LogCapture.h"
+#include "platform/sql/Database.h"
+#include "session_core/indexing/ActionError.h"
+#include "session_core/indexing/CaptureFolderIndexer.h"
+#include "session_core/indexing/CaptureFolderWalk.h"
+#include "session_core/indexing/tests/DocumentFixture.h"
+#include "session_core/indexing/tests/IndexingFixtures.h"
+
+#include <gtest/gtest.h>
+
+using namespace Keelstone;
+using namespace IndexingTesting;
+using Platform::Sql::Database;
+
+namespace {
+
+DocumentSettings settingsFor(const FixtureFolder& folder,
+                             std::optional<QString> testFolderName = std::nullopt) {
+    DocumentSettings settings;
+    settings.captureFolder = QUrl::fromLocalFile(folder.path());
+    settings.testFolderName = std::move(testFolderName);
+    return settings;
+}
+
+// Rows as an earlier index and assignment left them: one assigned file with an
+// output file, one unassigned.
+void seedEarlierIndex(Platform::Sql::DatabaseQueue& queue) {
+    queue.write([](Database& db) {
+        db.execute(QStringLiteral("INSERT INTO shotlist (id, name) VALUES (7, 'Shot A')"));
+        db.execute(
+            QStringLiteral("INSERT INTO captureFile (id, path, fileSize, starRating, shotlistId) VALUES "
+                           "(100, 'Old/IMG_0001.IIQ', 10, 5, 7), (101, 'Old/IMG_0002.IIQ', 20, 0, NULL)"));
+        db.execute(QStringLiteral("INSERT INTO outputFile (path, fileExists, captureFileId) VALUES "
+                                  "('Out/IMG_0001.jpg', 1, 100)"));
+    });
+}
+
+} // namespace
+
+TEST(CaptureFolderIndexerTests, TheConstructorNeedsAResolvedCaptureFolder) {
+    DocumentSettings settings;
+    try {
+        CaptureFolderIndexer indexer(settings);
+        ADD_FAILURE() << "made an indexer without a capture folder";
+    } catch (const ActionError& error) {
+        EXPECT_EQ(error.description(),
+                  QStringLiteral("Missing dependency: Document settings missing capture folder"));
+    }
+}
+
+TEST(CaptureFolderIndexerTests, ReplacesEveryRowByTheRawFilesOfTheShoot) {
+    FixtureFolder folder;
+    makeShoot(folder);
+    auto queue = preparedDocument();
+    seedEarlierIndex(*queue);
+    const CaptureFolderIndexer indexer(settingsFor(folder, QStringLiteral("Test")));
+    std::shared_ptr<Progress> shown = Progress::make();
+    Platform::LogCapture logs(QStringLiteral("Tessery"));
+    const auto inserted = queue->write([&](Database& db) { return indexer.indexCaptureFolder(db, shown); });
+
+    EXPECT_EQ(captureFileRows(*queue), (QStringList{
+                                           QStringLiteral("Root_0001.EIP|3|0|0|-|-"),
+                                           QStringLiteral("Shot A/Selects/Shot A_0003.CR3|3|0|0|-|-"),
+                                           QStringLiteral("Shot A/Shot A_0001.IIQ|1234|0|0|-|-"),
+                                           QStringLiteral("Shot A/Shot A_0002.iiq|3|0|0|-|-"),
+                                           QStringLiteral("Shot B/Shot B_0001.NEF|3|0|0|-|-"),
+                                           QStringLiteral("Shot B/Shot B_0001.eip|3|0|0|-|-"),
+                                           QStringLiteral("Shot B/captureone/Shot B_0002.nef|3|0|0|-|-"),
+                                           QStringLiteral("Tests/Tests_0001.IIQ|3|0|0|-|-"),
+                                       }));
+    EXPECT_EQ(inserted.size(), 8u);
+    EXPECT_TRUE(
+        std::all_of(inserted.begin(), inserted.end(), [](const CaptureFile& file) { return !file.id; }));
+    // The old files' output files went with them; the shot stays.
+    queue->read([](Database& db) {
+        EXPECT_EQ(db.fetchValue<std::int64_t>(QStringLiteral("SELECT count(*) FROM outputFile")), 0);
+        EXPECT_EQ(db.fetchValue<std::int64_t>(QStringLiteral("SELECT count(*) FROM shotlist")), 1);
+    });
+    // The caller's progress now shows the walk's.
+    EXPECT_EQ(shown, indexer.progress());
+    EXPECT_EQ(shown->value().description, QStringLiteral("Indexing Capture Folder"));
+    EXPECT_TRUE(shown->value().isIndeterminate());
+    EXPECT_EQ(logs.messages(), (QStringList{QStringLiteral("Searching folder '<private>' for RAW files."),
+                                            QStringLiteral("Added <private> files to the database.")}));
+}
+
+TEST(CaptureFolderIndexerTests, IndexingAnUnchangedFolderTwiceGivesTheSamePathsWithNewIds) {
+    FixtureFolder folder;
+    makeShoot(folder);
+    auto queue = preparedDocument();
+    const CaptureFolderIndexer indexer(settingsFor(folder));
+    std::shared_ptr<Progress> shown;
+    const auto ids = [&] {
+        return queue->read([](Database& db) {
+            return db.fetchValues<std::int64_t>(QStringLiteral("SELECT id FROM captureFile"));
+        });
+    };
+    queue->write([&](Database& db) { indexer.indexCaptureFolder(db, shown); });
+    const QStringList first = captureFileRows(*queue);
+    const auto firstIDs = ids();
+    queue->write([&](Database& db) { indexer.indexCaptureFolder(db, shown); });
+    EXPECT_EQ(captureFileRows(*queue), first);
+    const auto secondIDs = ids();
+    ASSERT_EQ(secondIDs.size(), firstIDs.size());
+    EXPECT_GT(*std::min_element(secondIDs.begin(), secondIDs.end()),
+              *std::max_element(firstIDs.begin(), firstIDs.end()));
+}
+
+TEST(CaptureFolderIndexerTests, AFailedWalkThrowsAndNeverEmptiesTheTable) {
+    FixtureFolder folder;
+    auto queue = preparedDocument();
+    seedEarlierIndex(*queue);
+    const QStringList before = captureFileRows(*queue);
+    DocumentSettings settings;
+    settings.captureFolder = QUrl::fromLocalFile(folder.path(QStringLiteral("unmounted volume")));
+    const CaptureFolderIndexer indexer(settings);
+    std::shared_ptr<Progress> shown;
+    Platform::LogCapture logs(QStringLiteral("Tessery"));
+    EXPECT_THROW(queue->write([&](Database& db) { indexer.indexCaptureFolder(db, shown); }),
+                 CaptureFolderWalkError);
+    EXPECT_EQ(captureFileRows(*queue), before);
+    EXPECT_TRUE(logs.messages().contains(QStringLiteral("Failed to initialize enumerator for <private>.")));
+    // Even a caller that swallows the error inside its transaction keeps the rows.
+    queue->write([&](Database& db) {
+        try {
+            indexer.indexCaptureFolder(db, shown);
+        } catch (const CaptureFolderWalkError&) {
+        }
+    });
+    EXPECT_EQ(captureFileRows(*queue), before);
+}
+
+TEST(CaptureFolderIndexerTests, AFailingInsertRollsBackItsSavepoint) {
+    FixtureFolder folder;
+    folder.write(QStringLiteral("Shot/A_0001.IIQ"));
+    folder.write(QStringLiteral("Shot/Refused_0002.IIQ"));
+    auto queue = preparedDocument();
+    seedEarlierIndex(*queue);
+    const QStringList before = captureFileRows(*queue);
+    const CaptureFolderIndexer indexer(settingsFor(folder));
+    std::shared_ptr<Progress> shown;
+    queue->write([&](Database& db) {
+        db.execute(
+            QStringLiteral("CREATE TEMP TRIGGER refuse BEFORE INSERT ON captureFile "
+                           "WHEN NEW.path LIKE '%Refused%' BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        EXPECT_THROW(indexer.indexCaptureFolder(db, shown), Platform::Sql::DatabaseError);
+        // Still inside the transaction: the deletion is undone already.
+        EXPECT_EQ(db.fetchValue<std::int64_t>(QStringLiteral("SELECT count(*) FROM captureFile")), 2);
+        db.execute(QStringLiteral("DROP TRIGGER refuse"));
+    });
+    EXPECT_EQ(captureFileRows(*queue), before);
+}
+
+TEST(CaptureFolderIndexerTests, AnEmptyCaptureFolderLeavesAnEmptyTable) {
+    FixtureFolder folder;
+    auto queue = preparedDocument();
+    seedEarlierIndex(*queue);
+    const CaptureFolderIndexer indexer(settingsFor(folder));
+    std::shared_ptr<Progress> shown;
+    EXPECT_TRUE(queue->write([&](Database& db) { return indexer.indexCaptureFolder(db, shown); }).empty());
+    EXPECT_TRUE(captureFileRows(*queue).isEmpty());
+}
+
+TEST(CaptureFolderIndexerTests, ScanningTouchesNoDatabaseAndKeepsWalkOrder) {
+    FixtureFolder folder;
+    folder.write(QStringLiteral("Shot 2/IMG_0001.CR3"));
+    folder.write(QStringLiteral("Shot 1/IMG_0001.CR3"));
+    const CaptureFolderIndexer indexer(settingsFor(folder));
+    std::shared_ptr<Progress> shown;
+    const auto files = indexer.scanCaptureFolder(shown);
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_NE(files[0].path, files[1].path);
+    EXPECT_EQ(files[0].lastPathComponent(), QStringLiteral("IMG_0001.CR3"));
+    EXPECT_EQ(files[0].starRating, 0);
+    EXPECT_EQ(files[0].metadataSource, std::nullopt);
+    EXPECT_EQ(files[0].shotlistID, std::nullopt);
+}

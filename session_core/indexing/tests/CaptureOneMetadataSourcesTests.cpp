@@ -1,0 +1,373 @@
+#include "platform/log/LogCapture.h"
+#include "session_core/indexing/CaptureOneError.h"
+#include "session_core/indexing/CaptureOneMetadataSources.h"
+#include "session_core/indexing/MetadataFileError.h"
+#include "session_core/indexing/XMLDocument.h"
+#include "session_core/indexing/tests/IndexingFixtures.h"
+
+#include <QFile>
+#include <QTimeZone>
+#include <gtest/gtest.h>
+
+using namespace Keelstone;
+using namespace IndexingTesting;
+using Source = CaptureOneMetadata::Source;
+
+namespace {
+
+CaptureOneMetadata metadataFor(const FixtureFolder& folder, const QString& relative) {
+    return CaptureOneMetadata(QUrl::fromLocalFile(folder.path(relative)));
+}
+
+// A sidecar written by exiftool, the independent writer.
+void writeXMPWithExiftool(const FixtureFolder& folder, const QString& relative,
+                          const QStringList& assignments, const QStringList& options = {}) {
+    QStringList arguments{QStringLiteral("-q"), QStringLiteral("-o"), folder.path(relative)};
+    arguments += options;
+    arguments += assignments;
+    run(QStringLiteral("exiftool"), arguments);
+    ASSERT_TRUE(QFile::exists(folder.path(relative)));
+}
+
+// Zips `entries` (name, content) into `archive` in this order; bzip2 for names ending
+// in ".cos", so that both methods are read.
+void zipEntries(const FixtureFolder& folder, const QString& archive,
+                const QList<std::pair<QString, QByteArray>>& entries) {
+    const QString staging = QStringLiteral("staging-") + archive;
+    for (const auto& [name, content] : entries) {
+        folder.write(staging + QLatin1Char('/') + name, content);
+        QStringList arguments{QStringLiteral("-q")};
+        if (name.endsWith(QLatin1String(".cos"))) {
+            arguments << QStringLiteral("-Z") << QStringLiteral("bzip2");
+        }
+        arguments << folder.path(archive) << name;
+        run(QStringLiteral("zip"), arguments, folder.path(staging));
+    }
+}
+
+QByteArray largeSettings(const QList<std::pair<QString, QString>>& variant,
+                         const QList<std::pair<QString, QString>>& image = {}) {
+    // Padding makes zip choose compression, so the bzip2 path is really taken.
+    QByteArray document = settingsDocument(variant, image);
+    document.append(QByteArray("<!-- padding -->\n").repeated(100));
+    return document;
+}
+
+} // namespace
+
+TEST(CaptureOneMetadataSourcesTests, ReadsAnExiftoolSidecarInElementForm) {
+    FixtureFolder folder;
+    folder.write(QStringLiteral("Shot/IMG_0001.CR3"));
+    writeXMPWithExiftool(folder, QStringLiteral("Shot/IMG_0001.xmp"),
+                         {QStringLiteral("-XMP-xmp:Rating=4"), QStringLiteral("-XMP-photoshop:Urgency=7")});
+    auto metadata = metadataFor(folder, QStringLiteral("Shot/IMG_0001.CR3"));
+    EXPECT_TRUE(readXMPSidecar(metadata));
+    EXPECT_EQ(metadata.rating, 4);
+    EXPECT_EQ(metadata.colorTag, ColorTag::purple);
+    EXPECT_EQ(metadata.source, std::nullopt);
+}
+
+TEST(CaptureOneMetadataSourcesTests, TheShorthandAttributeFormLeavesTheRatingAtZero) {
+    FixtureFolder folder;
+    folder.write(QStringLiteral("IMG_0001.IIQ"));
+    writeXMPWithExiftool(folder, QStringLiteral("IMG_0001.xmp"),
+                         {QStringLiteral("-XMP-xmp:Rating=4"), QStringLiteral("-XMP-photoshop:Urgency=3")},
+                         {QStringLiteral("-api"), QStringLiteral("XMPShorthand=1")});
+    ASSERT_TRUE(readMetadataFile(folder.path(QStringLiteral("IMG_0001.xmp"))).contains("xmp:Rating='4'"));
+    auto metadata = metadataFor(folder, QStringLiteral("IMG_0001.IIQ"));
+    EXPECT_TRUE(readXMPSidecar(metadata));
+    EXPECT_EQ(metadata.rating, 0);
+    EXPECT_EQ(metadata.colorTag, ColorTag::none);
+}
+
+TEST(CaptureOneMetadataSourcesTests, SidecarLocationReplacesOnlyTheLastExtension) {
+    FixtureFolder folder;
+    folder.write(QStringLiteral("a.b.IIQ"));
+    folder.write(QStringLiteral("a.b.xmp"), QByteArrayLiteral("<x><Rating>2</Rating></x>"));
+    folder.write(QStringLiteral("a.xmp"), QByteArrayLiteral("<x><Rating>5</Rating></x>"));
+    folder.write(QStringLiteral("noextension"));
+    folder.write(QStringLiteral("noextension.xmp"), QByteArrayLiteral("<x><Rating>3</Rating></x>"));
+    auto dotted = metadataFor(folder, QStringLiteral("a.b.IIQ"));
+    EXPECT_TRUE(readXMPSidecar(dotted));
+    EXPECT_EQ(dotted.rating, 2);
+    auto bare = metadataFor(folder, QStringLiteral("noextension"));
+    EXPECT_TRUE(readXMPSidecar(bare));
+    EXPECT_EQ(bare.rating, 3);
+    auto none = metadataFor(folder, QStringLiteral("other.IIQ"));
+    EXPECT_FALSE(readXMPSidecar(none));
+}
+
+struct RatingCase {
+    const char* text;
+    std::int64_t fromXMP;
+    std::int64_t fromSettings;
+};
+
+void PrintTo(const RatingCase& value, std::ostream* out) {
+    *out << '"' << value.text << '"';
+}
+
+class RatingTextTests : public testing::TestWithParam<RatingCase> {};
+
+TEST_P(RatingTextTests, XMPKeepsTheOldRatingWhereSettingsGiveZero) {
+    FixtureFolder folder;
+    const QString text = QString::fromUtf8(GetParam().text);
+    folder.write(QStringLiteral("IMG.IIQ"));
+    folder.write(
+        QStringLiteral("IMG.xmp"),
+        QStringLiteral("<x:xmpmeta xmlns:x='adobe:ns:meta/' xmlns:xmp='http://ns.adobe.com/xap/1.0/'>"
+                       "<xmp:Rating>%1</xmp:Rating></x:xmpmeta>")
+            .arg(text)
+            .toUtf8());
+    auto fromXMP = metadataFor(folder, QStringLiteral("IMG.IIQ"));
+    fromXMP.rating = 9;
+    readXMPSidecar(fromXMP);
+    EXPECT_EQ(fromXMP.rating, GetParam().fromXMP);
+
+    auto fromSettings = metadataFor(folder, QStringLiteral("IMG.IIQ"));
+    fromSettings.rating = 9;
+    readSettings(fromSettings, *parseXML(settingsDocument({{QStringLiteral("Basic_Rating"), text}}),
+                                         QStringLiteral("IMG.IIQ.cos")));
+    EXPECT_EQ(fromSettings.rating, GetParam().fromSettings);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, RatingTextTests,
+                         testing::Values(RatingCase{"3", 3, 3}, RatingCase{"-1", -1, -1},
+                                         RatingCase{"+2", 2, 2}, RatingCase{"3.5", 9, 0},
+                                         RatingCase{"", 9, 0}, RatingCase{"four", 9, 0},
+                                         RatingCase{"99999999999999999999", 9, 0}));
+
+TEST(CaptureOneMetadataSourcesTests, ReadsEveryFieldOfASettingsDocument) {
+    CaptureOneMetadata metadata(QUrl::fromLocalFile(QStringLiteral("/shoot/IMG.IIQ")));
+    readSettings(metadata,
+                 *parseXML(settingsDocument({{QStringLiteral("Basic_Rating"), QStringLiteral("5")},
+                                             {QStringLiteral("Color_Tag_Index"), QStringLiteral("4")}},
+                                            {{QStringLiteral("Exp_Date"), QStringLiteral("0")},
+                                             {QStringLiteral("Exp_Aperture"), QStringLiteral("5.6")},
+                                             {QStringLiteral("Exp_ShutterSpeed"), QStringLiteral("0.004")},
+                                             {QStringLiteral("ISO"), QStringLiteral("100")}}),
+                           QStringLiteral("IMG.IIQ.cos")));
+    EXPECT_EQ(metadata.rating, 5);
+    EXPECT_EQ(metadata.colorTag, ColorTag::green);
+    EXPECT_EQ(metadata.exposureDate, QDateTime(QDate(1970, 1, 1), QTime(0, 0), QTimeZone::utc()));
+    EXPECT_EQ(metadata.exposureAperture, 5.6);
+    EXPECT_EQ(metadata.exposureShutterSpeed, 0.004);
+    EXPECT_EQ(metadata.exposureISO, 100);
+    EXPECT_EQ(metadata.source, std::nullopt);
+}
+
+TEST(CaptureOneMetadataSourcesTests, UnparsableSettingsValuesClearTheirFieldsAndMissingOnesKeepThem) {
+    CaptureOneMetadata metadata(QUrl::fromLocalFile(QStringLiteral("/shoot/IMG.IIQ")));
+    metadata.exposureAperture = 2.8;
+    metadata.exposureShutterSpeed = 0.5;
+    metadata.exposureISO = 400;
+    metadata.exposureDate = QDateTime::currentDateTimeUtc();
+    metadata.colorTag = ColorTag::red;
+    readSettings(metadata,
+                 *parseXML(settingsDocument({{QStringLiteral("Color_Tag_Index"), QStringLiteral("Red")}},
+                                            {{QStringLiteral("Exp_Date"), QStringLiteral("yesterday")},
+                                             {QStringLiteral("Exp_Aperture"), QStringLiteral(" 5.6")},
+                                             {QStringLiteral("ISO"), QStringLiteral("1e3")}}),
+                           QStringLiteral("IMG.IIQ.cos")));
+    EXPECT_EQ(metadata.colorTag, ColorTag::none);
+    EXPECT_EQ(metadata.exposureDate, std::nullopt);
+    EXPECT_EQ(metadata.exposureAperture, std::nullopt);
+    EXPECT_EQ(metadata.exposureISO, std::nullopt);
+    // No entry: unchanged.
+    EXPECT_EQ(metadata.exposureShutterSpeed, 0.5);
+    EXPECT_EQ(metadata.rating, 0);
+}
+
+TEST(CaptureOneMetadataSourcesTests, UsesTheLastSettingsFolderInNumericOrder) {
+    FixtureFolder folder;
+    folder.write(QStringLiteral("Shot/IMG_0001.IIQ"));
+    folder.write(QStringLiteral("Shot/CaptureOne/Settings17/IMG_0001.IIQ.cos"),
+                 settingsDocument({{QStringLiteral("Basic_Rating"), QStringLiteral("1")}}));
+    folder.write(QStringLiteral("Shot/CaptureOne/Settings153/IMG_0001.IIQ.cos"),
+                 settingsDocument({{QStringLiteral("Basic_Rating"), QStringLiteral("3")}}));
+    // Neither a file named like a settings folder nor other letter case counts.
+    folder.write(QStringLiteral("Shot/CaptureOne/Settings999"));
+    folder.write(QStringLiteral("Shot/CaptureOne/settings500/IMG_0001.IIQ.cos"));
+    folder.makeFolder(QStringLiteral("Shot/CaptureOne/Cache"));
+    auto metadata = metadataFor(folder, QStringLiteral("Shot/IMG_0001.IIQ"));
+    EXPECT_EQ(settingsFileURL(metadata).toLocalFile(),
+              folder.path(QStringLiteral("Shot/CaptureOne/Settings153/IMG_0001.IIQ.cos")));
+    readSettingsFile(metadata);
+    EXPECT_EQ(metadata.rating, 3);
+}
+
+TEST(CaptureOneMetadataSourcesTests, ACaptureOneFolderWithoutSettingsFoldersIsAnInvalidSidecar) {
+    FixtureFolder folder;
+    folder.write(QStringLiteral("IMG.IIQ"));
+    folder.makeFolder(QStringLiteral("CaptureOne/Cache"));
+    folder.write(QStringLiteral("CaptureOne/Settings153"));
+    auto metadata = metadataFor(folder, QStringLiteral("IMG.IIQ"));
+    try {
+        readSettingsFile(metadata);
+        ADD_FAILURE() << "no settings folder";
+    } catch (const CaptureOneError& error) {
+        EXPECT_EQ(error.kind(), CaptureOneError::Kind::invalidSidecar);
+        EXPECT_EQ(error.description(),
+                  QStringLiteral("The operation couldn’t be completed. "
+                                 "(Keelstone.CaptureOneMetadata.CaptureOneError error 0.)"));
+    }
+}
+
+TEST(CaptureOneMetadataSourcesTests, SidecarAndSettingsFileTheLaterOverridesWhereItHoldsAValue) {
+    FixtureFolder folder;
+    folder.write(QStringLiteral("Shot/IMG_0001.IIQ"));
+    writeXMPWithExiftool(folder, QStringLiteral("Shot/IMG_0001.xmp"),
+                         {QStringLiteral("-XMP-xmp:Rating=2"), QStringLiteral("-XMP-photoshop:Urgency=1")});
+    folder.write(QStringLiteral("Shot/CaptureOne/Settings153/IMG_0001.IIQ.cos"),
+                 settingsDocument({{QStringLiteral("Basic_Rating"), QStringLiteral("5")}},
+                                  {{QStringLiteral("ISO"), QStringLiteral("200")}}));
+    auto metadata = metadataFor(folder, QStringLiteral("Shot/IMG_0001.IIQ"));
+    readSidecars(metadata);
+    EXPECT_EQ(metadata.source, Source::cos);
+    EXPECT_EQ(metadata.rating, 5);
+    EXPECT_EQ(metadata.colorTag, ColorTag::red);
+    EXPECT_EQ(metadata.exposureISO, 200);
+}
+
+TEST(CaptureOneMetadataSourcesTests, AFailingSettingsSourceKeepsWhatTheSidecarGave) {
+    FixtureFolder folder;
+    folder.write(QStringLiteral("IMG_0001.NEF"));
+    writeXMPWithExiftool(folder, QStringLiteral("IMG_0001.xmp"),
+                         {QStringLiteral("-XMP-xmp:Rating=4"), QStringLiteral("-XMP-photoshop:Urgency=2")});
+    auto metadata = metadataFor(folder, QStringLiteral("IMG_0001.NEF"));
+    try {
+        readSidecars(metadata);
+        ADD_FAILURE() << "no CaptureOne folder";
+    } catch (const MetadataFileError& error) {
+        EXPECT_EQ(error.code(), ENOENT);
+    }
+    EXPECT_EQ(metadata.rating, 4);
+    EXPECT_EQ(metadata.colorTag, ColorTag::orange);
+    EXPECT_EQ(metadata.source, Source::xmp);
+}
+
+TEST(CaptureOneMetadataSourcesTests, AMalformedSidecarThrowsBeforeTheSettingsAreRead) {
+    FixtureFolder folder;
+    folder.write(QStringLiteral("IMG.IIQ"));
+    folder.write(QStringLiteral("IMG.xmp"), QByteArrayLiteral("<x:xmpmeta><xmp:Rating>4</xmp:Rat"));
+    folder.write(QStringLiteral("CaptureOne/Settings1/IMG.IIQ.cos"),
+                 settingsDocument({{QStringLiteral("Basic_Rating"), QStringLiteral("5")}}));
+    auto metadata = metadataFor(folder, QStringLiteral("IMG.IIQ"));
+    EXPECT_THROW(readSidecars(metadata), MetadataFileError);
+    EXPECT_EQ(metadata.rating, 0);
+    EXPECT_EQ(metadata.source, std::nullopt);
+}
+
+TEST(CaptureOneMetadataSourcesTests, ASettingsFileThatIsNotXMLOrIsMissingThrows) {
+    FixtureFolder folder;
+    folder.write(QStringLiteral("A.IIQ"));
+    folder.write(QStringLiteral("B.IIQ"));
+    folder.write(QStringLiteral("CaptureOne/Settings1/A.IIQ.cos"), QByteArrayLiteral("\x00\x01 binary junk"));
+    auto broken = metadataFor(folder, QStringLiteral("A.IIQ"));
+    EXPECT_THROW(readSettingsFile(broken), MetadataFileError);
+    auto missing = metadataFor(folder, QStringLiteral("B.IIQ"));
+    EXPECT_THROW(readSettingsFile(missing), MetadataFileError);
+}
+
+TEST(CaptureOneMetadataSourcesTests, ReadsAnEIPPackageWithABzip2SettingsEntry) {
+    FixtureFolder folder;
+    zipEntries(
+        folder, QStringLiteral("IMG_0001.eip"),
+        {{QStringLiteral("manifest.xml"), eipManifest(QStringLiteral("CaptureOne/Settings/IMG_0001.cos"))},
+         {QStringLiteral("IMG_0001.IIQ"), QByteArrayLiteral("raw")},
+         {QStringLiteral("CaptureOne/Settings/IMG_0001.cos"),
+          largeSettings({{QStringLiteral("Basic_Rating"), QStringLiteral("4")},
+                         {QStringLiteral("Color_Tag_Index"), QStringLiteral("5")}},
+                        {{QStringLiteral("Exp_Aperture"), QStringLiteral("8")}})}});
+    ASSERT_TRUE(
+        run(QStringLiteral("unzip"), {QStringLiteral("-v"), folder.path(QStringLiteral("IMG_0001.eip"))})
+            .contains("BZip2"));
+    auto metadata = metadataFor(folder, QStringLiteral("IMG_0001.eip"));
+    readSidecars(metadata);
+    EXPECT_EQ(metadata.source, Source::eip);
+    EXPECT_EQ(metadata.rating, 4);
+    EXPECT_EQ(metadata.colorTag, ColorTag::blue);
+    EXPECT_EQ(metadata.exposureAperture, 8.0);
+}
+
+TEST(CaptureOneMetadataSourcesTests, TheLaterOfTwoManifestEntriesWins) {
+    FixtureFolder folder;
+    zipEntries(
+        folder, QStringLiteral("IMG.eip"),
+        {{QStringLiteral("manifest.xml"), eipManifest(QStringLiteral("old.cos"))},
+         {QStringLiteral("old.cos"), largeSettings({{QStringLiteral("Basic_Rating"), QStringLiteral("1")}})},
+         {QStringLiteral("manifest2.xml"), eipManifest(QStringLiteral("new.cos"))},
+         {QStringLiteral("new.cos"), largeSettings({{QStringLiteral("Basic_Rating"), QStringLiteral("2")}})},
+         {QStringLiteral("Manifest.xml"), eipManifest(QStringLiteral("old.cos"))}});
+    auto metadata = metadataFor(folder, QStringLiteral("IMG.eip"));
+    readEIPPackage(metadata);
+    EXPECT_EQ(metadata.rating, 2);
+}
+
+TEST(CaptureOneMetadataSourcesTests, BrokenPackagesThrowClearErrors) {
+    FixtureFolder folder;
+    zipEntries(folder, QStringLiteral("nomanifest.eip"),
+               {{QStringLiteral("settings.cos"), largeSettings({})}});
+    zipEntries(folder, QStringLiteral("nopath.eip"),
+               {{QStringLiteral("manifest.xml"), eipManifest(QString())}});
+    zipEntries(folder, QStringLiteral("badmanifest.eip"),
+               {{QStringLiteral("manifest.xml"), QByteArrayLiteral("<Manifest><File>")}});
+    zipEntries(folder, QStringLiteral("dangling.eip"),
+               {{QStringLiteral("manifest.xml"), eipManifest(QStringLiteral("missing.cos"))}});
+    folder.write(QStringLiteral("notzip.eip"), QByteArrayLiteral("IIQ raw data"));
+
+    const auto kindOf = [&](const QString& name) -> std::optional<MetadataFileError::Kind> {
+        auto metadata = metadataFor(folder, name);
+        try {
+            readEIPPackage(metadata);
+        } catch (const MetadataFileError& error) {
+            return error.kind();
+        }
+        return std::nullopt;
+    };
+    EXPECT_EQ(kindOf(QStringLiteral("nomanifest.eip")), MetadataFileError::Kind::missingEntry);
+    EXPECT_EQ(kindOf(QStringLiteral("badmanifest.eip")), MetadataFileError::Kind::notXML);
+    EXPECT_EQ(kindOf(QStringLiteral("dangling.eip")), MetadataFileError::Kind::missingEntry);
+    EXPECT_EQ(kindOf(QStringLiteral("notzip.eip")), MetadataFileError::Kind::archive);
+
+    Platform::LogCapture logs(QStringLiteral("Tessery"));
+    auto metadata = metadataFor(folder, QStringLiteral("nopath.eip"));
+    try {
+        readEIPPackage(metadata);
+        ADD_FAILURE() << "manifest without a settings path";
+    } catch (const CaptureOneError& error) {
+        EXPECT_EQ(error.kind(), CaptureOneError::Kind::invalidEIPManifest);
+    }
+    EXPECT_TRUE(logs.messages().contains(QStringLiteral("Could not read settings path from EIP manifest")));
+}
+
+TEST(CaptureOneMetadataSourcesTests, APackageEntryThatInflatesBeyondTheLimitIsRefused) {
+    FixtureFolder folder;
+    QByteArray bomb = settingsDocument({{QStringLiteral("Basic_Rating"), QStringLiteral("5")}});
+    bomb.append(QByteArray(maximumMetadataFileSize + 1024, ' '));
+    zipEntries(folder, QStringLiteral("bomb.eip"),
+               {{QStringLiteral("manifest.xml"), eipManifest(QStringLiteral("bomb.cos"))},
+                {QStringLiteral("bomb.cos"), bomb}});
+    auto metadata = metadataFor(folder, QStringLiteral("bomb.eip"));
+    try {
+        readEIPPackage(metadata);
+        ADD_FAILURE() << "inflated the bomb";
+    } catch (const MetadataFileError& error) {
+        EXPECT_EQ(error.kind(), MetadataFileError::Kind::tooLarge);
+    }
+    EXPECT_EQ(metadata.rating, 0);
+}
+
+TEST(CaptureOneMetadataSourcesTests, AnUpperCaseEIPExtensionIsLookedUpInTheCaptureOneFolder) {
+    FixtureFolder folder;
+    zipEntries(
+        folder, QStringLiteral("IMG.EIP"),
+        {{QStringLiteral("manifest.xml"), eipManifest(QStringLiteral("s.cos"))},
+         {QStringLiteral("s.cos"), largeSettings({{QStringLiteral("Basic_Rating"), QStringLiteral("1")}})}});
+    folder.write(QStringLiteral("CaptureOne/Settings153/IMG.EIP.cos"),
+                 settingsDocument({{QStringLiteral("Basic_Rating"), QStringLiteral("4")}}));
+    auto metadata = metadataFor(folder, QStringLiteral("IMG.EIP"));
+    readSidecars(metadata);
+    EXPECT_EQ(metadata.source, Source::cos);
+    EXPECT_EQ(metadata.rating, 4);
+}

@@ -1,0 +1,233 @@
+#include "platform/log/LogCapture.h"
+#include "platform/sql/Database.h"
+#include "platform/sql/Record.h"
+#include "session_core/indexing/ActionError.h"
+#include "session_core/indexing/MetadataReader.h"
+#include "session_core/indexing/tests/DocumentFixture.h"
+#include "session_core/indexing/tests/IndexingFixtures.h"
+
+#include <QTimeZone>
+#include <gtest/gtest.h>
+
+using namespace Keelstone;
+using namespace IndexingTesting;
+using Platform::Sql::Database;
+using Source = CaptureOneMetadata::Source;
+
+namespace {
+
+DocumentSettings settingsFor(const FixtureFolder& folder) {
+    DocumentSettings settings;
+    settings.captureFolder = QUrl::fromLocalFile(folder.path());
+    return settings;
+}
+
+CaptureFile file(std::int64_t id, const QString& path, std::optional<std::int64_t> shot = std::nullopt) {
+    return CaptureFile(id, path, 3, 0, ColorTag::none, shot);
+}
+
+// Four RAW files: one with an exiftool sidecar and a settings file, one with only a
+// sidecar, an EIP package and one whose settings file is not XML.
+void makeSources(const FixtureFolder& folder) {
+    folder.write(QStringLiteral("Shot/A.IIQ"));
+    run(QStringLiteral("exiftool"),
+        {QStringLiteral("-q"), QStringLiteral("-o"), folder.path(QStringLiteral("Shot/A.xmp")),
+         QStringLiteral("-XMP-xmp:Rating=2"), QStringLiteral("-XMP-photoshop:Urgency=3")});
+    folder.write(QStringLiteral("Shot/CaptureOne/Settings153/A.IIQ.cos"),
+                 settingsDocument({{QStringLiteral("Basic_Rating"), QStringLiteral("4")}},
+                                  {{QStringLiteral("Exp_Date"), QStringLiteral("1700000000")},
+                                   {QStringLiteral("ISO"), QStringLiteral("50")}}));
+    folder.write(QStringLiteral("Loose/B.NEF"));
+    run(QStringLiteral("exiftool"),
+        {QStringLiteral("-q"), QStringLiteral("-o"), folder.path(QStringLiteral("Loose/B.xmp")),
+         QStringLiteral("-XMP-xmp:Rating=5")});
+    folder.write(QStringLiteral("Shot/C.IIQ"));
+    folder.write(QStringLiteral("Shot/CaptureOne/Settings153/C.IIQ.cos"), QByteArrayLiteral("not xml"));
+    folder.write(QStringLiteral("staging/manifest.xml"), eipManifest(QStringLiteral("D.cos")));
+    folder.write(QStringLiteral("staging/D.cos"),
+                 settingsDocument({{QStringLiteral("Color_Tag_Index"), QStringLiteral("purple")}}));
+    run(QStringLiteral("zip"),
+        {QStringLiteral("-q"), folder.path(QStringLiteral("Shot/D.eip")), QStringLiteral("manifest.xml"),
+         QStringLiteral("D.cos")},
+        folder.path(QStringLiteral("staging")));
+}
+
+} // namespace
+
+TEST(MetadataReaderTests, EveryConstructorNeedsACaptureFolder) {
+    auto queue = preparedDocument();
+    const DocumentSettings none;
+    const auto expectMissing = [](const std::function<void()>& make) {
+        try {
+            make();
+            ADD_FAILURE() << "made a reader without a capture folder";
+        } catch (const ActionError& error) {
+            EXPECT_EQ(error.text(), ActionError::missingCaptureFolder);
+        }
+    };
+    expectMissing([&] { MetadataReader(none, std::vector<CaptureFile>{}); });
+    queue->read([&](Database& db) {
+        expectMissing([&] { MetadataReader(none, db); });
+        expectMissing([&] { MetadataReader(db, std::nullopt); });
+        expectMissing([&] { MetadataReader(db, std::nullopt, std::vector<CaptureFile>{}); });
+        expectMissing([&] { MetadataReader(db, std::nullopt, std::vector<Shot>{}); });
+    });
+}
+
+TEST(MetadataReaderTests, ReadsEachFileAndKeepsEarlierValuesWhereASourceFails) {
+    FixtureFolder folder;
+    makeSources(folder);
+    CaptureFile earlier = file(2, QStringLiteral("Loose/B.NEF"), 9);
+    earlier.starRating = 1;
+    earlier.metadataSource = Source::cos;
+    earlier.exposureISO = 800;
+    const std::vector<CaptureFile> files{file(1, QStringLiteral("Shot/A.IIQ"), 7), earlier,
+                                         file(3, QStringLiteral("Shot/C.IIQ")),
+                                         file(4, QStringLiteral("Shot/D.eip"))};
+    const MetadataReader reader(settingsFor(folder), files);
+    std::shared_ptr<Progress> shown;
+    Platform::LogCapture logs(QStringLiteral("Tessery"));
+    const auto result = reader.readMetadata(shown);
+
+    ASSERT_EQ(result.size(), 4u);
+    EXPECT_EQ(result[0].metadataSource, Source::cos);
+    EXPECT_EQ(result[0].starRating, 4);
+    EXPECT_EQ(result[0].colorTag, ColorTag::yellow);
+    EXPECT_EQ(result[0].exposureDate, QDateTime::fromSecsSinceEpoch(1700000000, QTimeZone::utc()));
+    EXPECT_EQ(result[0].exposureISO, 50);
+    EXPECT_EQ(result[0].id, 1);
+    EXPECT_EQ(result[0].shotlistID, 7);
+    EXPECT_EQ(result[0].path, QStringLiteral("Shot/A.IIQ"));
+    // A sidecar without a settings file: nothing of the sidecar is taken.
+    EXPECT_EQ(result[1], earlier);
+    EXPECT_EQ(result[2], files[2]);
+    EXPECT_EQ(result[3].metadataSource, Source::eip);
+    EXPECT_EQ(result[3].colorTag, ColorTag::purple);
+
+    EXPECT_EQ(shown, reader.progress());
+    EXPECT_EQ(shown->value().description, QStringLiteral("Reading Metadata"));
+    EXPECT_EQ(shown->value().totalUnitCount, 4);
+    EXPECT_EQ(shown->value().completedUnitCount, 4);
+    EXPECT_EQ(shown->value().additionalDescription, QStringLiteral("D.eip"));
+    const QStringList messages = logs.messages();
+    EXPECT_TRUE(messages.contains(QStringLiteral("Reading the metadata of <private> files.")));
+    EXPECT_EQ(messages.filter(QStringLiteral("Error reading metadata from B.NEF, with error: ")).size(), 1);
+    EXPECT_EQ(messages.filter(QStringLiteral("Error reading metadata from C.IIQ, with error: ")).size(), 1);
+}
+
+TEST(MetadataReaderTests, ASettingsFileWithoutEntriesClearsExposureAndResetsRatingAndTag) {
+    FixtureFolder folder;
+    folder.write(QStringLiteral("A.IIQ"));
+    folder.write(QStringLiteral("CaptureOne/Settings1/A.IIQ.cos"), settingsDocument({}));
+    CaptureFile stale = file(1, QStringLiteral("A.IIQ"));
+    stale.starRating = 3;
+    stale.colorTag = ColorTag::red;
+    stale.exposureAperture = 4.0;
+    stale.exposureShutterSpeed = 0.01;
+    stale.exposureISO = 100;
+    stale.exposureDate = QDateTime::currentDateTimeUtc();
+    std::shared_ptr<Progress> shown;
+    const auto result = MetadataReader(settingsFor(folder), {stale}).readMetadata(shown);
+    ASSERT_EQ(result.size(), 1u);
+    EXPECT_EQ(result[0].starRating, 0);
+    EXPECT_EQ(result[0].colorTag, ColorTag::none);
+    EXPECT_EQ(result[0].exposureDate, std::nullopt);
+    EXPECT_EQ(result[0].exposureAperture, std::nullopt);
+    EXPECT_EQ(result[0].exposureShutterSpeed, std::nullopt);
+    EXPECT_EQ(result[0].exposureISO, std::nullopt);
+    EXPECT_EQ(result[0].metadataSource, Source::cos);
+}
+
+TEST(MetadataReaderTests, AnEmptyPassReturnsNothingWithATotalOfZero) {
+    FixtureFolder folder;
+    std::shared_ptr<Progress> shown;
+    Platform::LogCapture logs(QStringLiteral("Tessery"));
+    EXPECT_TRUE(MetadataReader(settingsFor(folder), std::vector<CaptureFile>{}).readMetadata(shown).empty());
+    EXPECT_EQ(shown->value().totalUnitCount, 0);
+    EXPECT_EQ(shown->value().completedUnitCount, 0);
+    EXPECT_TRUE(logs.messages().contains(QStringLiteral("Reading the metadata of <private> files.")));
+}
+
+TEST(MetadataReaderTests, ConstructorsLoadTheSettingsBesideTheDocumentAndFetchTheirRows) {
+    FixtureFolder folder;
+    folder.makeFolder(QStringLiteral("Capture"));
+    const QString documentPath = folder.path(QStringLiteral("Session.shotlist"));
+    auto queue = preparedDocument(documentPath);
+    const QUrl documentURL = QUrl::fromLocalFile(documentPath);
+    DocumentSettings::setFolder(&DocumentSettings::captureFolder,
+                                QUrl::fromLocalFile(folder.path(QStringLiteral("Capture"))),
+                                QUrl::fromLocalFile(folder.path()), *queue);
+    queue->write([](Database& db) {
+        db.execute(
+            QStringLiteral("INSERT INTO shotlist (id, name) VALUES (1, 'One'), (2, 'Two'), (3, 'Three')"));
+        db.execute(QStringLiteral("INSERT INTO captureFile (id, path, shotlistId) VALUES (10, 'a.IIQ', 1), "
+                                  "(11, 'b.IIQ', 2), (12, 'c.IIQ', NULL), (13, 'd.IIQ', 1)"));
+    });
+    const auto paths = [](const MetadataReader& reader) {
+        QStringList result;
+        for (const CaptureFile& captureFile : reader.captureFiles()) {
+            result << captureFile.path;
+        }
+        result.sort();
+        return result;
+    };
+    queue->read([&](Database& db) {
+        const MetadataReader all(db, documentURL);
+        EXPECT_EQ(all.captureFolder().toLocalFile(), folder.path(QStringLiteral("Capture")));
+        EXPECT_EQ(paths(all), (QStringList{QStringLiteral("a.IIQ"), QStringLiteral("b.IIQ"),
+                                           QStringLiteral("c.IIQ"), QStringLiteral("d.IIQ")}));
+        const MetadataReader ofShots(
+            db, documentURL,
+            std::vector<Shot>{Shot(1, QStringLiteral("One")), Shot(3, QStringLiteral("Three"))});
+        EXPECT_EQ(paths(ofShots), (QStringList{QStringLiteral("a.IIQ"), QStringLiteral("d.IIQ")}));
+        const MetadataReader chosen(db, documentURL,
+                                    std::vector<CaptureFile>{file(11, QStringLiteral("b.IIQ"))});
+        EXPECT_EQ(paths(chosen), QStringList{QStringLiteral("b.IIQ")});
+        const MetadataReader withSettings(DocumentSettings::find(db, QUrl::fromLocalFile(folder.path())), db);
+        EXPECT_EQ(withSettings.captureFiles().size(), 4u);
+    });
+}
+
+TEST(MetadataReaderTests, SavingWritesOnlyMetadataOfRowsWithTheSameIdAndPath) {
+    auto queue = preparedDocument();
+    queue->write([](Database& db) {
+        db.execute(QStringLiteral("INSERT INTO shotlist (id, name) VALUES (1, 'One'), (2, 'Two')"));
+        db.execute(QStringLiteral(
+            "INSERT INTO captureFile (id, path, fileSize, shotlistId) VALUES "
+            "(10, 'kept.IIQ', 3, 1), (11, 'deleted.IIQ', 3, 1), (12, 'replaced.IIQ', 3, NULL), "
+            "(13, 'reassigned.IIQ', 3, 1)"));
+    });
+    auto read = queue->read([](Database& db) {
+        return Platform::Sql::fetchAll<CaptureFile>(db,
+                                                    QStringLiteral("SELECT * FROM captureFile ORDER BY id"));
+    });
+    ASSERT_EQ(read.size(), 4u);
+    for (CaptureFile& captureFile : read) {
+        captureFile.starRating = 5;
+        captureFile.colorTag = ColorTag::green;
+        captureFile.metadataSource = Source::cos;
+        captureFile.exposureISO = 64;
+    }
+    // Meanwhile: a row deleted, one replaced by a newer row of the same path, one
+    // assigned to another shot.
+    queue->write([](Database& db) {
+        db.execute(QStringLiteral("DELETE FROM captureFile WHERE id = 11"));
+        db.execute(QStringLiteral("INSERT INTO captureFile (path, fileSize) VALUES ('replaced.IIQ', 99)"));
+        db.execute(QStringLiteral("UPDATE captureFile SET shotlistId = 2 WHERE id = 13"));
+    });
+    queue->write([&](Database& db) { MetadataReader::saveCaptureFiles(read, db); });
+    EXPECT_EQ(captureFileRows(*queue), (QStringList{QStringLiteral("kept.IIQ|3|5|4|cos|1"),
+                                                    QStringLiteral("reassigned.IIQ|3|5|4|cos|2"),
+                                                    QStringLiteral("replaced.IIQ|99|0|0|-|-")}));
+    queue->read([](Database& db) {
+        EXPECT_EQ(
+            db.fetchValue<std::int64_t>(QStringLiteral("SELECT exposureISO FROM captureFile WHERE id = 10")),
+            64);
+    });
+}
+
+TEST(MetadataReaderTests, SavingNothingWritesNothing) {
+    auto queue = preparedDocument();
+    queue->write([](Database& db) { MetadataReader::saveCaptureFiles({}, db); });
+    EXPECT_TRUE(captureFileRows(*queue).isEmpty());
+}
