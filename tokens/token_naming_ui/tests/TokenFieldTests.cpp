@@ -435,6 +435,26 @@ TEST_F(TokenFieldTest, TokensTypedInGetTheirPositionsFromTheOwner) {
     EXPECT_EQ(owner.pattern, "a{Shot shotName}" + counter6);
 }
 
+TEST_F(TokenFieldTest, PressingABubbleSelectsItAndDraggingCarriesItsPatternText) {
+    auto field = makeField("a{Shot shotName}" + counter4);
+    const int shot = field->objectPositions().at(0);
+    const QPoint centre = field->objectRect(shot).center().toPoint();
+    QTest::mousePress(field->viewport(), Qt::LeftButton, {}, centre);
+    EXPECT_EQ(field->textCursor().selectionStart(), shot);
+    EXPECT_EQ(field->textCursor().selectionEnd(), shot + 1);
+    // The offscreen platform ends the drag at once without a drop: nothing moves.
+    QTest::mouseMove(field->viewport(), centre + QPoint(QApplication::startDragDistance() + 10, 0));
+    QTest::mouseRelease(field->viewport(), Qt::LeftButton, {}, centre);
+    EXPECT_EQ(owner.pattern, "a{Shot shotName}" + counter4);
+    const std::unique_ptr<QMimeData> dragged = field->selectionMimeData();
+    ASSERT_NE(dragged, nullptr);
+    EXPECT_EQ(dragged->text(), "{Shot shotName}");
+
+    // A double click does not open a token for editing.
+    QTest::mouseDClick(field->viewport(), Qt::LeftButton, {}, centre);
+    EXPECT_EQ(titles(*field), (QStringList{"a", "Shot Name", "4 Digit Counter"}));
+}
+
 TEST_F(TokenFieldTest, ADisabledFieldTakesNoInput) {
     QWidget container;
     owner.pattern = QStringLiteral("keep");
