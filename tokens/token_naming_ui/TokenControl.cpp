@@ -130,7 +130,10 @@ void TokenControl::setObjectValue(const PatternItems& items) {
     document()->clear();
     m_objects.clear();
     QTextCursor cursor(document());
+    // One edit, so that the line is laid out once rather than after every element.
+    cursor.beginEditBlock();
     insertItems(cursor, items);
+    cursor.endEditBlock();
     document()->setUndoRedoEnabled(true);
     QTextCursor shown(document());
     const int end = document()->characterCount() - 1;
