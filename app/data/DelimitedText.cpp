@@ -1,0 +1,30 @@
+#include "app/data/DelimitedText.h"
+
+namespace Tessery {
+
+QString delimitedCell(const QString& cell, QChar separator) {
+    const bool needsQuotes =
+        cell.contains(separator) || cell.contains(u'"') || cell.contains(u'\r') || cell.contains(u'\n');
+    if (!needsQuotes) {
+        return cell;
+    }
+    QString quoted = cell;
+    quoted.replace(QStringLiteral("\""), QStringLiteral("\"\""));
+    return u'"' + quoted + u'"';
+}
+
+QByteArray delimitedText(const std::vector<QStringList>& rows, QChar separator) {
+    QStringList lines;
+    lines.reserve(static_cast<qsizetype>(rows.size()));
+    for (const QStringList& row : rows) {
+        QStringList cells;
+        cells.reserve(row.size());
+        for (const QString& cell : row) {
+            cells << delimitedCell(cell, separator);
+        }
+        lines << cells.join(separator);
+    }
+    return lines.join(u'\n').toUtf8();
+}
+
+} // namespace Tessery

@@ -1,0 +1,26 @@
+#include "app/data/PresetQuery.h"
+
+#include "platform/sql/ValueObservation.h"
+
+namespace Tessery {
+
+using namespace Platform::Sql;
+
+std::vector<TokenPreset> TokenPreset::PresetQuery::fetch(Database& db) const {
+    return fetchAll<TokenPreset>(
+        db,
+        QStringLiteral("SELECT * FROM tokenPreset WHERE kind = ? ORDER BY name COLLATE %1 ASC")
+            .arg(quoteIdentifier(localizedStandardCollation)),
+        {rawValue(kind)});
+}
+
+DatabaseCancellable
+TokenPreset::PresetQuery::observe(DatabaseQueue& queue,
+                                  std::function<void(const std::vector<TokenPreset>&)> onChange,
+                                  std::function<void(std::exception_ptr)> onError) const {
+    const PresetQuery query = *this;
+    return ValueObservation<std::vector<TokenPreset>>([query](Database& db) { return query.fetch(db); })
+        .start(queue, std::move(onChange), std::move(onError));
+}
+
+} // namespace Tessery

@@ -1,0 +1,329 @@
+#include "app/data/PresetManager.h"
+#include "app/data/PresetStore.h"
+#include "app/data/PresetStoreError.h"
+#include "app/data/tests/Printers.h"
+#include "platform/concurrency/MainThread.h"
+#include "platform/log/LogCapture.h"
+#include "platform/sql/DatabaseError.h"
+#include "platform/testing/TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+using namespace Tessery;
+using Platform::Sql::Database;
+
+namespace {
+
+const QString logSubsystem = QStringLiteral("photo.vantmere.Tessery-2");
+
+QStringList names(const std::vector<TokenPreset>& presets) {
+    QStringList result;
+    for (const TokenPreset& preset : presets) {
+        result << preset.name;
+    }
+    return result;
+}
+
+// Waits for the list published on the main thread to have these names.
+bool waitForNames(const PresetManager& manager, const QStringList& expected) {
+    return Testing::waitUntil([&] { return names(manager.presets()) == expected; });
+}
+
+// Runs SQL on the store file through its own connection, outside the manager.
+void runOnFile(const QString& path, const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+    char* message = nullptr;
+    const int result = sqlite3_exec(db, sql, nullptr, nullptr, &message);
+    EXPECT_EQ(result, SQLITE_OK) << (message != nullptr ? message : "");
+    sqlite3_free(message);
+    sqlite3_close(db);
+}
+
+QString storePath() {
+    return QDir(presetStoreFolder()).filePath(QStringLiteral("Presets.db"));
+}
+
+TokenPreset stored(PresetManager& manager, const QString& name, PresetKind kind,
+                   const QString& pattern = {}) {
+    TokenPreset preset{std::nullopt, name, kind, pattern};
+    manager.savePreset(preset);
+    return *manager.dbQueue().read([&](Database& db) {
+        return Platform::Sql::fetchOne<TokenPreset>(
+            db, QStringLiteral("SELECT * FROM tokenPreset WHERE name = ?"), {name});
+    });
+}
+
+TEST(PresetStore, FirstStartCreatesFolderFileAndTable) {
+    ASSERT_FALSE(QFileInfo::exists(presetStoreFolder()));
+    const auto manager = openPresetStore();
+    EXPECT_TRUE(QFileInfo(presetStoreFolder()).isDir());
+    EXPECT_TRUE(QFileInfo(storePath()).isFile());
+    EXPECT_TRUE(presetStoreFolder().endsWith(QStringLiteral("/Tessery")));
+    EXPECT_TRUE(
+        manager->dbQueue().read([](Database& db) { return db.tableExists(QStringLiteral("tokenPreset")); }));
+    const QStringList columns =
+        manager->dbQueue().read([](Database& db) { return db.columnNames(QStringLiteral("tokenPreset")); });
+    EXPECT_EQ(columns, (QStringList{"id", "name", "kind", "pattern"}));
+    EXPECT_TRUE(manager->presets().empty());
+    EXPECT_FALSE(manager->lastFetchError().has_value());
+}
+
+TEST(PresetStore, ReopeningKeepsPresetsAndMigratesOnce) {
+    {
+        const auto manager = openPresetStore();
+        manager->createPreset(PresetKind::capture);
+    }
+    const auto manager = openPresetStore();
+    ASSERT_TRUE(waitForNames(*manager, {"New Preset"}));
+    const auto applied = manager->dbQueue().read([](Database& db) {
+        return db.fetchValues<QString>(QStringLiteral("SELECT identifier FROM grdb_migrations"));
+    });
+    EXPECT_EQ(applied, std::vector<QString>{"v1"});
+}
+
+TEST(PresetStore, FileThatIsNotADatabaseIsRefused) {
+    ASSERT_TRUE(QDir().mkpath(presetStoreFolder()));
+    QFile file(storePath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(4096, 'x'));
+    file.close();
+    try {
+        openPresetStore();
+        FAIL() << "a file that is no database opened";
+    } catch (const Platform::Sql::DatabaseError& error) {
+        EXPECT_EQ(error.resultCode(), SQLITE_NOTADB);
+        EXPECT_FALSE(error.description().isEmpty());
+    }
+}
+
+TEST(PresetStore, FolderThatCannotBeCreatedIsReported) {
+    // A file stands where the folder should be.
+    const QString folder = presetStoreFolder();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(folder).path()));
+    QFile blocker(folder);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    try {
+        openPresetStore();
+        FAIL() << "the store opened without its folder";
+    } catch (const PresetStoreError& error) {
+        EXPECT_EQ(error.folder(), folder);
+        EXPECT_TRUE(error.description().contains(folder));
+        EXPECT_FALSE(error.failureReason().isEmpty());
+        EXPECT_FALSE(error.recoverySuggestion().isEmpty());
+    }
+}
+
+TEST(PresetManager, NewPresetsAreNumberedAcrossKindsAndPublishedInNameOrder) {
+    const auto manager = openPresetStore();
+    Platform::LogCapture log(logSubsystem);
+    bool everOffMain = false;
+    int changes = 0;
+    QObject::connect(manager.get(), &PresetManager::presetsChanged, [&] {
+        everOffMain = everOffMain || !Platform::isMainThread();
+        ++changes;
+    });
+
+    const TokenPreset capture = manager->createPreset(PresetKind::capture);
+    const TokenPreset output = manager->createPreset(PresetKind::output);
+    EXPECT_EQ(capture.name, "New Preset");
+    EXPECT_EQ(capture.kind, PresetKind::capture);
+    EXPECT_EQ(capture.pattern, "");
+    ASSERT_TRUE(capture.id.has_value());
+    EXPECT_EQ(output.name, "New Preset 2");
+    EXPECT_EQ(output.kind, PresetKind::output);
+    ASSERT_TRUE(output.id.has_value());
+    EXPECT_NE(*capture.id, *output.id);
+
+    ASSERT_TRUE(waitForNames(*manager, {"New Preset", "New Preset 2"}));
+    EXPECT_EQ(manager->presets(), (std::vector<TokenPreset>{capture, output}));
+    EXPECT_EQ(manager->presets(PresetKind::output), std::vector<TokenPreset>{output});
+    EXPECT_FALSE(everOffMain);
+    EXPECT_GE(changes, 1);
+    // Arguments without "{public}" are stored redacted.
+    EXPECT_EQ(log.messages(),
+              (QStringList{"Creating a new <private> preset", "Creating a new <private> preset"}));
+}
+
+TEST(PresetManager, ListUsesTheFinderOrder) {
+    const auto manager = openPresetStore();
+    for (const char* name : {"Shot 10", "shot 3", "Alpha", "Shot 2"}) {
+        stored(*manager, QString::fromUtf8(name), PresetKind::capture);
+    }
+    EXPECT_TRUE(waitForNames(*manager, {"Alpha", "Shot 2", "shot 3", "Shot 10"}));
+}
+
+TEST(PresetManager, SavingNothingDoesNothing) {
+    const auto manager = openPresetStore();
+    Platform::LogCapture log(logSubsystem);
+    manager->savePreset(std::nullopt);
+    EXPECT_TRUE(log.messages().isEmpty());
+    EXPECT_EQ(manager->dbQueue().read([](Database& db) {
+        return db.fetchValue<std::int64_t>(QStringLiteral("SELECT count(*) FROM tokenPreset"));
+    }),
+              0);
+}
+
+TEST(PresetManager, SavingUpdatesAndReinsertsADeletedPresetUnderItsId) {
+    const auto manager = openPresetStore();
+    TokenPreset preset = manager->createPreset(PresetKind::capture);
+    preset.name = QStringLiteral("Portrait");
+    preset.pattern = QStringLiteral("{Shot shotName}_{RegexCount 4}{FileExtension}");
+    preset.kind = PresetKind::output;
+    Platform::LogCapture log(logSubsystem);
+    manager->savePreset(preset);
+    EXPECT_EQ(log.messages(), QStringList{"Saving preset 'Portrait'"});
+    EXPECT_EQ(manager->preset(preset.id), preset);
+
+    manager->removePresets(preset.id);
+    EXPECT_FALSE(manager->preset(preset.id).has_value());
+    manager->savePreset(preset);
+    EXPECT_EQ(manager->preset(preset.id), preset);
+    EXPECT_TRUE(waitForNames(*manager, {"Portrait"}));
+}
+
+TEST(PresetManager, RemovingAPresetWithoutIdLogsAndDeletesNothing) {
+    const auto manager = openPresetStore();
+    const TokenPreset kept = manager->createPreset(PresetKind::capture);
+    Platform::LogCapture log(logSubsystem);
+    const TokenPreset loose{std::nullopt, QStringLiteral("New Preset"), PresetKind::capture, QString()};
+    EXPECT_EQ(manager->removePreset(loose), loose);
+    EXPECT_EQ(log.messages(), QStringList{"Removing preset 'New Preset'"});
+    EXPECT_EQ(manager->preset(kept.id), kept);
+
+    EXPECT_EQ(manager->removePreset(kept), kept);
+    EXPECT_FALSE(manager->preset(kept.id).has_value());
+    EXPECT_TRUE(waitForNames(*manager, {}));
+}
+
+TEST(PresetManager, DuplicatingPortraitWhilePortrait2ExistsGivesPortrait3) {
+    const auto manager = openPresetStore();
+    const TokenPreset portrait = stored(*manager, QStringLiteral("Portrait"), PresetKind::output,
+                                        QStringLiteral("{OutputPattern}/{Filename}"));
+    stored(*manager, QStringLiteral("Portrait 2"), PresetKind::capture);
+    Platform::LogCapture log(logSubsystem);
+    manager->duplicatePresets({portrait.id});
+    ASSERT_TRUE(waitForNames(*manager, {"Portrait", "Portrait 2", "Portrait 3"}));
+    const TokenPreset copy = manager->presets().back();
+    EXPECT_EQ(copy.kind, PresetKind::output);
+    EXPECT_EQ(copy.pattern, portrait.pattern);
+    EXPECT_NE(copy.id, portrait.id);
+    EXPECT_EQ(log.messages(),
+              (QStringList{"Duplicating <private> presets", "Copied Portrait to Portrait 3"}));
+}
+
+TEST(PresetManager, DuplicatingSeveralCountsEarlierCopies) {
+    const auto manager = openPresetStore();
+    const TokenPreset first = stored(*manager, QStringLiteral("Look"), PresetKind::capture);
+    const TokenPreset second = stored(*manager, QStringLiteral("Look 2"), PresetKind::capture);
+    manager->duplicatePresets({first.id, second.id, std::nullopt});
+    EXPECT_TRUE(waitForNames(*manager, {"Look", "Look 2", "Look 2 2", "Look 3"}));
+}
+
+TEST(PresetManager, EmptySelectionsLogZeroAndChangeNothing) {
+    const auto manager = openPresetStore();
+    manager->createPreset(PresetKind::capture);
+    Platform::LogCapture log(logSubsystem);
+    manager->duplicatePresets({});
+    manager->removePresets(std::set<PresetManager::PresetID>{});
+    EXPECT_EQ(log.messages(), (QStringList{"Duplicating <private> presets", "Removing <private> presets"}));
+    EXPECT_TRUE(waitForNames(*manager, {"New Preset"}));
+}
+
+TEST(PresetManager, RemovingSeveral) {
+    const auto manager = openPresetStore();
+    const TokenPreset a = manager->createPreset(PresetKind::capture);
+    const TokenPreset b = manager->createPreset(PresetKind::capture);
+    const TokenPreset c = manager->createPreset(PresetKind::output);
+    Platform::LogCapture log(logSubsystem);
+    manager->removePresets({a.id, c.id, std::nullopt});
+    EXPECT_EQ(log.messages(), QStringList{"Removing <private> presets"});
+    EXPECT_TRUE(waitForNames(*manager, {"New Preset 2"}));
+    EXPECT_EQ(manager->presets().front(), b);
+}
+
+TEST(PresetManager, PatternLookup) {
+    const auto manager = openPresetStore();
+    const TokenPreset preset =
+        stored(*manager, QStringLiteral("Web"), PresetKind::output, QStringLiteral("{Filename}"));
+    EXPECT_EQ(manager->pattern(preset.id), QStringLiteral("{Filename}"));
+    EXPECT_FALSE(manager->pattern(std::nullopt).has_value());
+    manager->removePreset(preset);
+    EXPECT_FALSE(manager->pattern(preset.id).has_value());
+}
+
+TEST(PresetManager, WritingAnEqualListNotifiesNobody) {
+    const auto manager = openPresetStore();
+    manager->createPreset(PresetKind::capture);
+    ASSERT_TRUE(waitForNames(*manager, {"New Preset"}));
+    QSignalSpy changed(manager.get(), &PresetManager::presetsChanged);
+    QSignalSpy aboutToChange(manager.get(), &PresetManager::presetsAboutToChange);
+    manager->setPresets(manager->presets());
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(aboutToChange.count(), 0);
+
+    std::vector<TokenPreset> renamed = manager->presets();
+    renamed.front().name = QStringLiteral("Renamed");
+    manager->setPresets(renamed);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(aboutToChange.count(), 1);
+}
+
+TEST(PresetManager, RowWithUnknownKindIsReportedAndTheListRecovers) {
+    ASSERT_TRUE(QDir().mkpath(presetStoreFolder()));
+    {
+        const auto manager = openPresetStore();
+        manager->createPreset(PresetKind::capture);
+    }
+    runOnFile(storePath(), "INSERT INTO tokenPreset (name, kind, pattern) VALUES ('Odd', 'still', '')");
+
+    Platform::LogCapture log(logSubsystem);
+    const auto manager = openPresetStore();
+    QSignalSpy failed(manager.get(), &PresetManager::presetsFetchFailed);
+    ASSERT_TRUE(Testing::waitUntil([&] { return manager->lastFetchError().has_value(); }));
+    EXPECT_TRUE(manager->lastFetchError()->contains(QStringLiteral("still")));
+    EXPECT_TRUE(manager->presets().empty());
+    ASSERT_EQ(log.entries().size(), 1u);
+    EXPECT_EQ(log.entries().front().level, Platform::LogLevel::Error);
+    EXPECT_TRUE(log.messages().front().startsWith(
+        QStringLiteral("Failed to read presets from the database with error: ")));
+    EXPECT_EQ(failed.count(), 1);
+
+    // Reading by id fails too, with the same error.
+    const auto oddID = manager->dbQueue().read([](Database& db) {
+        return db.fetchValue<std::int64_t>(QStringLiteral("SELECT id FROM tokenPreset WHERE name = 'Odd'"));
+    });
+    EXPECT_THROW(manager->pattern(oddID), Platform::Sql::RowDecodingError);
+
+    // Not frozen: the next commit reads the list again.
+    manager->dbQueue().write(
+        [](Database& db) { db.execute(QStringLiteral("UPDATE tokenPreset SET kind = 'output'")); });
+    ASSERT_TRUE(waitForNames(*manager, {"New Preset", "Odd"}));
+    EXPECT_FALSE(manager->lastFetchError().has_value());
+}
+
+TEST(PresetManager, NullColumnsFailTheFetch) {
+    const auto manager = openPresetStore();
+    manager->createPreset(PresetKind::capture);
+    ASSERT_TRUE(waitForNames(*manager, {"New Preset"}));
+    manager->dbQueue().write([](Database& db) {
+        db.execute(QStringLiteral("INSERT INTO tokenPreset (name, kind) VALUES ('x', 'capture')"));
+    });
+    ASSERT_TRUE(Testing::waitUntil([&] { return manager->lastFetchError().has_value(); }));
+    EXPECT_EQ(names(manager->presets()), QStringList{"New Preset"});
+}
+
+TEST(PresetKindText, DisplayTextIsCapitalised) {
+    EXPECT_EQ(displayText(PresetKind::capture), "Capture");
+    EXPECT_EQ(displayText(PresetKind::output), "Output");
+    EXPECT_EQ(presetKind(QStringLiteral("output")), PresetKind::output);
+    EXPECT_FALSE(presetKind(QStringLiteral("Output")).has_value());
+}
+
+} // namespace
