@@ -112,6 +112,23 @@ TEST_F(CoordinatorTest, PasteboardCarriesPatternText) {
     EXPECT_FALSE(field.coordinator().readFromPasteboard(other));
 }
 
+TEST_F(CoordinatorTest, AFailedEncodingIsLoggedAndLeavesTheClipboardAlone) {
+    QMimeData data;
+    Platform::LogCapture capture(QStringLiteral("Quillmark"));
+    EXPECT_FALSE(field.coordinator().writeToPasteboard({PatternItem(UnwritableToken())}, data));
+    EXPECT_TRUE(data.formats().isEmpty());
+    ASSERT_EQ(capture.entries().size(), 1u);
+    EXPECT_EQ(capture.entries()[0].level, Platform::LogLevel::Error);
+    EXPECT_EQ(capture.entries()[0].message, "Cannot be written");
+
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    items = {PatternItem(QStringLiteral("a")), PatternItem(UnwritableToken())};
+    field.refresh();
+    field.selectAll();
+    EXPECT_FALSE(field.copySelection());
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "before");
+}
+
 TEST_F(CoordinatorTest, MenuItemsCarryTheMenuTokens) {
     Tokens::Counter counter(QStringLiteral("capture"), 4);
     counter.setId(2);

@@ -3,6 +3,7 @@
 // Tokens and helpers for the widget tests: a session-like token and an owner that keeps the
 // pattern as text, as the application's pattern editors do.
 
+#include "platform/core/Error.h"
 #include "tokens/token_naming/TokenContext.h"
 #include "tokens/token_naming/TokenManager.h"
 #include "tokens/token_naming/TokenOf.h"
@@ -65,6 +66,18 @@ public:
     QString poolID() const override { return QStringLiteral("Same"); }
     QString displayString() const override { return QString::number(N); }
     static std::vector<SameIDToken> poolRepresentations() { return {SameIDToken()}; }
+};
+
+// A token whose parameters cannot be written.
+class UnwritableToken final : public TokenOf<UnwritableToken>, public TokenUIOf<UnwritableToken> {
+public:
+    static constexpr const char* tokenPrefix = "Unwritable";
+    static constexpr const char* typeName = "Unwritable";
+    static auto parameterFields() { return std::tuple{identityField()}; }
+    QString tokenValue(const TokenContext&) const override { return {}; }
+    QString displayString() const override { return QStringLiteral("Unwritable"); }
+    static std::vector<UnwritableToken> poolRepresentations() { return {UnwritableToken()}; }
+    void write(ShadowEncoder&) const override { throw Platform::Error(QStringLiteral("Cannot be written")); }
 };
 
 // The built-in types and the shot token.
