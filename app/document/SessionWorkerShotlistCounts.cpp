@@ -1,0 +1,45 @@
+#include "app/document/MenubarProvider.h"
+#include "app/document/SessionWorker.h"
+#include "platform/log/Logger.h"
+#include "platform/sql/ValueObservation.h"
+
+#include <QPointer>
+
+namespace Tessery {
+
+namespace {
+
+const Platform::Logger& logger() {
+    static const Platform::Logger instance(QStringLiteral("Tessery"), QStringLiteral("SessionWorker"));
+    return instance;
+}
+
+} // namespace
+
+// The observation lives as long as the worker (or until it fails): the counts of a
+// closed document stop being fetched once nothing holds its worker.
+void SessionWorker::observeShotlistCounts() {
+    const Platform::Sql::ValueObservation<Keelstone::ShotlistCounts> observation(
+        [](Platform::Sql::Database& db) { return Keelstone::ShotlistCounts::find(db); });
+    logger().notice("Observing shotlist counts");
+    const QUuid document = m_uuid;
+    m_shotlistCountsObservation = observation.start(
+        *m_dbQueue,
+        [document](const Keelstone::ShotlistCounts& counts) {
+            logger().info("Publishing updated shot counts");
+            MenubarProvider::shared().updateShotCounts(counts, document);
+        },
+        [worker = QPointer<SessionWorker>(this)](std::exception_ptr error) {
+            try {
+                std::rethrow_exception(error);
+            } catch (const std::exception& failure) {
+                logger().error("Encountered error while observing shotlist counts: %{public}s",
+                               Platform::describe(failure));
+            }
+            if (worker) {
+                worker->m_shotlistCountsObservation.cancel();
+            }
+        });
+}
+
+} // namespace Tessery

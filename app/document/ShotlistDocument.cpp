@@ -1,0 +1,111 @@
+#include "app/document/ShotlistDocument.h"
+
+#include "app/document/ShotlistFile.h"
+#include "app/document/WorkingCopy.h"
+#include "foundation/extensions/ExtendedAttributes.h"
+#include "platform/defaults/UserDefaults.h"
+#include "platform/log/Logger.h"
+
+#include <QFileInfo>
+
+namespace Tessery {
+
+namespace {
+
+const Platform::Logger& logger() {
+    static const Platform::Logger instance(QStringLiteral("Tessery"), QStringLiteral("ShotlistDocument"));
+    return instance;
+}
+
+inline const QString enableLiveFoldersKey = QStringLiteral("enableLiveFolders");
+
+// The name of the working copy: the identifier in the file's attribute when it is
+// one, else a new identifier.
+QString workingCopyName(const QString& path) {
+    try {
+        const QString text = TessExtensions::extendedAttributeString(path, ShotlistFile::identifierAttribute);
+        if (const auto identifier = ShotlistFile::parseCanonicalText(text)) {
+            return ShotlistFile::canonicalText(*identifier);
+        }
+        logger().notice(
+            "Shotlist ID in extended attribute is no identifier, creating new temporary filename");
+    } catch (const TessExtensions::ExtendedAttributeError&) {
+        logger().notice(
+            "Failed to read shotlist ID from extended attribute, creating new temporary filename");
+    }
+    return ShotlistFile::canonicalText(QUuid::createUuid());
+}
+
+} // namespace
+
+ShotlistDocument::ShotlistDocument(std::shared_ptr<SessionWorker> worker, bool isNewDocument)
+    : m_worker(std::move(worker))
+    , m_isNewDocument(isNewDocument) {}
+
+std::unique_ptr<ShotlistDocument> ShotlistDocument::makeNew(Platform::UserDefaults& defaults) {
+    std::shared_ptr<SessionWorker> worker;
+    try {
+        worker = std::make_shared<SessionWorker>(defaults.boolValue(enableLiveFoldersKey));
+    } catch (const std::exception& error) {
+        logger().fault("Failed to initialize document with error: %s", Platform::describe(error));
+        throw;
+    }
+    return std::unique_ptr<ShotlistDocument>(new ShotlistDocument(std::move(worker), true));
+}
+
+std::unique_ptr<ShotlistDocument> ShotlistDocument::open(const Platform::ReadConfiguration& configuration,
+                                                         Platform::UserDefaults& defaults) {
+    logger().info("Reading document from configuration and creating temp database for file.");
+    const QString userFile = configuration.file->path().value_or(QString());
+    const QString name =
+        userFile.isEmpty() ? ShotlistFile::canonicalText(QUuid::createUuid()) : workingCopyName(userFile);
+    auto copy = WorkingCopy::make(*configuration.file, name, ShotlistFile::preferredExtension);
+    logger().debug("Creating copy of database at %s", copy->path());
+    std::optional<QUrl> documentFolder;
+    if (!userFile.isEmpty()) {
+        documentFolder = QUrl::fromLocalFile(QFileInfo(userFile).absolutePath());
+    }
+    auto worker = std::make_shared<SessionWorker>(
+        QUrl::fromLocalFile(copy->path()), defaults.boolValue(enableLiveFoldersKey), documentFolder, copy);
+    return std::unique_ptr<ShotlistDocument>(new ShotlistDocument(std::move(worker), false));
+}
+
+QStringList ShotlistDocument::readableContentTypes() {
+    return {ShotlistFile::contentType};
+}
+
+QStringList ShotlistDocument::writableContentTypes() {
+    return {ShotlistFile::contentType};
+}
+
+Platform::DocumentType ShotlistDocument::documentType(Platform::UserDefaults& defaults) {
+    Platform::DocumentType type;
+    type.identifier = ShotlistFile::contentType;
+    type.preferredExtension = ShotlistFile::preferredExtension;
+    type.makeNew = [&defaults]() -> std::unique_ptr<Platform::Document> { return makeNew(defaults); };
+    type.makeFromFile =
+        [&defaults](const Platform::ReadConfiguration& configuration) -> std::unique_ptr<Platform::Document> {
+        return open(configuration, defaults);
+    };
+    return type;
+}
+
+std::shared_ptr<Platform::Sql::DatabaseQueue> ShotlistDocument::snapshot(const QString&) const {
+    std::shared_ptr<Platform::Sql::DatabaseQueue> copy = Platform::Sql::DatabaseQueue::inMemory();
+    logger().debug("Creating snapshot of database");
+    m_worker->dbQueue().backup(*copy);
+    return copy;
+}
+
+std::shared_ptr<DatabaseFileWrapper>
+ShotlistDocument::fileWrapper(std::shared_ptr<Platform::Sql::DatabaseQueue> snapshot,
+                              const Platform::WriteConfiguration&) const {
+    return std::make_shared<DatabaseFileWrapper>(std::move(snapshot));
+}
+
+std::shared_ptr<const Platform::FileWrapper>
+ShotlistDocument::fileWrapperForSaving(const Platform::WriteConfiguration& configuration) {
+    return fileWrapper(snapshot(configuration.contentType), configuration);
+}
+
+} // namespace Tessery

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "app/document/DatabaseFileWrapper.h"
+#include "app/document/SessionWorker.h"
+#include "platform/documents/Document.h"
+#include "platform/documents/DocumentType.h"
+#include "platform/sql/DatabaseQueue.h"
+
+#include <QStringList>
+#include <memory>
+
+namespace Platform {
+class UserDefaults;
+}
+
+namespace Tessery {
+
+// The application's document. A new document works on a database held in RAM, an
+// opened one on a private working copy of the user's file; the user's file changes
+// only when the document is saved, by online backup of a snapshot.
+class ShotlistDocument : public Platform::Document {
+    Q_OBJECT
+
+public:
+    // A new document. Throws (after a fault log line) when its worker cannot be made.
+    static std::unique_ptr<ShotlistDocument> makeNew(Platform::UserDefaults& defaults);
+    // A document read from the configuration's file, through a working copy. Throws
+    // the error of making the working copy or the worker; the user's file is only read.
+    static std::unique_ptr<ShotlistDocument> open(const Platform::ReadConfiguration& configuration,
+                                                  Platform::UserDefaults& defaults);
+
+    static QStringList readableContentTypes();
+    static QStringList writableContentTypes();
+    // The type for the document controller.
+    static Platform::DocumentType documentType(Platform::UserDefaults& defaults);
+
+    const std::shared_ptr<SessionWorker>& worker() const { return m_worker; }
+    bool isNewDocument() const { return m_isNewDocument; }
+
+    // A copy of the worker's database in a private database held in RAM, on a plain
+    // connection (no regexp function, no edit observer). Throws the database's error.
+    std::shared_ptr<Platform::Sql::DatabaseQueue> snapshot(const QString& contentType) const;
+    std::shared_ptr<DatabaseFileWrapper> fileWrapper(std::shared_ptr<Platform::Sql::DatabaseQueue> snapshot,
+                                                     const Platform::WriteConfiguration& configuration) const;
+
+    std::shared_ptr<const Platform::FileWrapper>
+    fileWrapperForSaving(const Platform::WriteConfiguration& configuration) override;
+
+private:
+    ShotlistDocument(std::shared_ptr<SessionWorker> worker, bool isNewDocument);
+
+    std::shared_ptr<SessionWorker> m_worker;
+    bool m_isNewDocument;
+};
+
+} // namespace Tessery

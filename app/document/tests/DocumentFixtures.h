@@ -1,0 +1,53 @@
+#pragma once
+
+#include "app/document/ShotlistDocument.h"
+#include "platform/documents/DocumentController.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+
+namespace DocumentTesting {
+
+// Runs SQL through the sqlite3 command-line tool on the file; fails the test when the
+// tool fails.
+QString sqliteCli(const QString& path, const QString& sql);
+// The value of a user extended attribute as getfattr reads it; empty when absent.
+QString getfattr(const QString& path, const QString& name);
+
+QByteArray readFile(const QString& path);
+void writeFile(const QString& path, const QByteArray& contents);
+
+// A document at schema v3, as older builds wrote it, whose settings still hold plain
+// folder paths.
+void writeVersion3Document(const QString& path, const QString& captureFolder, const QString& outputFolder);
+
+// The shared document controller making shotlist documents with the standard user
+// defaults; its documents are discarded when the fixture ends.
+class SharedController {
+public:
+    SharedController();
+    ~SharedController();
+    Platform::DocumentController& operator*() const { return Platform::DocumentController::shared(); }
+    Platform::DocumentController* operator->() const { return &Platform::DocumentController::shared(); }
+};
+
+Tessery::ShotlistDocument& shotlist(Platform::Document* document);
+
+// Runs the main thread's queued work posted so far (such as edited marks).
+void drainMainThread();
+
+// A folder on a file system without extended attributes (ramfs) in a mount namespace
+// of this process's own; invalid where mounting is not allowed.
+class FolderWithoutAttributes {
+public:
+    FolderWithoutAttributes();
+    bool isValid() const { return m_valid; }
+    QString filePath(const QString& name) const { return m_folder.filePath(name); }
+
+private:
+    QTemporaryDir m_folder;
+    bool m_valid = false;
+};
+
+} // namespace DocumentTesting

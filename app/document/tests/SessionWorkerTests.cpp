@@ -1,0 +1,161 @@
+#include "app/document/SessionWorker.h"
+#include "app/document/ShotlistDocumentError.h"
+#include "app/document/tests/DocumentFixtures.h"
+#include "session_core/database/DocumentSettings.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace Tessery;
+using Platform::Sql::Database;
+
+TEST(SessionWorkerTest, ANewWorkerStartsInRamWithEveryFlagDown) {
+    SessionWorker worker(true);
+    EXPECT_EQ(worker.dbQueue().path(), QStringLiteral(":memory:"));
+    EXPECT_FALSE(worker.databaseURL());
+    EXPECT_EQ(worker.navigation(), ContentViewSelection::section(ContentViewSelection::Kind::overview));
+    EXPECT_TRUE(worker.enableLiveFolders());
+    for (const bool flag : {worker.metadataScanned(), worker.forceOutputGeneration(), worker.working(),
+                            worker.showSettings(), worker.presentFileImporter(), worker.presentShotImporter(),
+                            worker.presentReportExporter(), worker.presentWizard(), worker.runIndexing()}) {
+        EXPECT_FALSE(flag);
+    }
+    EXPECT_FALSE(worker.captureFolderCoordinator());
+    EXPECT_FALSE(worker.shotlistReport());
+    ASSERT_TRUE(worker.progress());
+    EXPECT_EQ(worker.progress()->value().completedUnitCount, 0);
+    EXPECT_FALSE(worker.uuid().isNull());
+    // The identifier was made up for the missing settings row, never stored.
+    EXPECT_EQ(worker.dbQueue().read([](Database& db) {
+        return db.fetchValue<std::int64_t>(QStringLiteral("SELECT count(*) FROM documentSettings"));
+    }),
+              0);
+    EXPECT_FALSE(SessionWorker(false).enableLiveFolders());
+}
+
+TEST(SessionWorkerTest, FlagsAnnounceOnlyChanges) {
+    SessionWorker worker(false);
+    using Setter = void (SessionWorker::*)(bool);
+    using Signal = void (SessionWorker::*)();
+    struct Case {
+        Setter set;
+        Signal changed;
+        bool (SessionWorker::*get)() const;
+    };
+    const Case cases[] = {
+        {&SessionWorker::setMetadataScanned, &SessionWorker::metadataScannedChanged,
+         &SessionWorker::metadataScanned},
+        {&SessionWorker::setEnableLiveFolders, &SessionWorker::enableLiveFoldersChanged,
+         &SessionWorker::enableLiveFolders},
+        {&SessionWorker::setForceOutputGeneration, &SessionWorker::forceOutputGenerationChanged,
+         &SessionWorker::forceOutputGeneration},
+        {&SessionWorker::setWorking, &SessionWorker::workingChanged, &SessionWorker::working},
+        {&SessionWorker::setShowSettings, &SessionWorker::showSettingsChanged, &SessionWorker::showSettings},
+        {&SessionWorker::setPresentFileImporter, &SessionWorker::presentFileImporterChanged,
+         &SessionWorker::presentFileImporter},
+        {&SessionWorker::setPresentShotImporter, &SessionWorker::presentShotImporterChanged,
+         &SessionWorker::presentShotImporter},
+        {&SessionWorker::setPresentReportExporter, &SessionWorker::presentReportExporterChanged,
+         &SessionWorker::presentReportExporter},
+        {&SessionWorker::setPresentWizard, &SessionWorker::presentWizardChanged,
+         &SessionWorker::presentWizard},
+        {&SessionWorker::setRunIndexing, &SessionWorker::runIndexingChanged, &SessionWorker::runIndexing},
+    };
+    for (const Case& item : cases) {
+        QSignalSpy spy(&worker, item.changed);
+        (worker.*item.set)(false);
+        EXPECT_EQ(spy.count(), 0);
+        (worker.*item.set)(true);
+        (worker.*item.set)(true);
+        EXPECT_EQ(spy.count(), 1);
+        EXPECT_TRUE((worker.*item.get)());
+        (worker.*item.set)(false);
+        EXPECT_EQ(spy.count(), 2);
+    }
+}
+
+TEST(SessionWorkerTest, NavigationAndProgressAnnounceOnlyChanges) {
+    SessionWorker worker(false);
+    QSignalSpy navigation(&worker, &SessionWorker::navigationChanged);
+    worker.setNavigation(ContentViewSelection::section(ContentViewSelection::Kind::overview));
+    worker.setNavigation(ContentViewSelection::shot(3));
+    worker.setNavigation(ContentViewSelection::shot(3));
+    worker.setNavigation(ContentViewSelection::shot(4));
+    EXPECT_EQ(navigation.count(), 2);
+
+    QSignalSpy progress(&worker, &SessionWorker::progressChanged);
+    worker.setProgress(worker.progress());
+    EXPECT_EQ(progress.count(), 0);
+    worker.setProgress(Keelstone::Progress::make());
+    EXPECT_EQ(progress.count(), 1);
+
+    QSignalSpy report(&worker, &SessionWorker::shotlistReportChanged);
+    worker.setShotlistReport(nullptr);
+    worker.setShotlistReport(nullptr);
+    EXPECT_EQ(report.count(), 2);
+}
+
+TEST(SessionWorkerTest, TwoWorkersHaveTheirOwnQueueAndIdentifier) {
+    SessionWorker first(true);
+    SessionWorker second(true);
+    EXPECT_NE(&first.dbQueue(), &second.dbQueue());
+    EXPECT_NE(first.uuid(), second.uuid());
+    first.dbQueue().write([](Database& db) {
+        db.execute(QStringLiteral("INSERT INTO shotlist (name, status) VALUES ('A', 0)"));
+    });
+    EXPECT_EQ(second.dbQueue().read([](Database& db) {
+        return db.fetchValue<std::int64_t>(QStringLiteral("SELECT count(*) FROM shotlist"));
+    }),
+              0);
+}
+
+TEST(SessionWorkerTest, EveryConnectionHasRegexpAndTheShotFolderTable) {
+    SessionWorker worker(false);
+    const auto matched = worker.dbQueue().read([](Database& db) {
+        return db.fetchValue<std::int64_t>(
+            QStringLiteral("SELECT 'Shot 1/IMG_0001.IIQ' REGEXP '^Shot 1/.+\\.IIQ$'"));
+    });
+    EXPECT_EQ(matched, 1);
+    EXPECT_NO_THROW(worker.dbQueue().read(
+        [](Database& db) { db.fetchAll(QStringLiteral("SELECT * FROM temp.shotURL")); }));
+}
+
+TEST(SessionWorkerTest, AnOpenedWorkerTakesItsIdentifierFromTheStoredSettings) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("doc.shotlist"));
+    const QUuid stored = QUuid::createUuid();
+    {
+        SessionWorker made(false);
+        made.dbQueue().write([&](Database& db) {
+            Keelstone::DocumentSettings settings;
+            settings.documentID = stored;
+            settings.save(db);
+        });
+        made.dbQueue().backup(path);
+    }
+    SessionWorker opened(QUrl::fromLocalFile(path), false);
+    EXPECT_EQ(opened.uuid(), stored);
+    EXPECT_EQ(opened.dbQueue().path(), path);
+}
+
+TEST(SessionWorkerTest, AnOpenedWorkerRefusesWhatIsNoShotlist) {
+    QTemporaryDir folder;
+    const QString text = folder.filePath(QStringLiteral("text.shotlist"));
+    DocumentTesting::writeFile(text, "just some words, not a database at all");
+    const QString foreign = folder.filePath(QStringLiteral("foreign.shotlist"));
+    DocumentTesting::sqliteCli(foreign, QStringLiteral("CREATE TABLE photos (id INTEGER PRIMARY KEY);"));
+    for (const QString& path : {text, foreign}) {
+        try {
+            SessionWorker worker(QUrl::fromLocalFile(path), false);
+            ADD_FAILURE() << "opened " << path.toStdString();
+        } catch (const ShotlistDocumentError& error) {
+            EXPECT_EQ(error.kind(), ShotlistDocumentError::Kind::notAShotlist);
+        }
+    }
+    EXPECT_EQ(DocumentTesting::sqliteCli(foreign, QStringLiteral(".tables")), QStringLiteral("photos"));
+}
+
+} // namespace
