@@ -1,0 +1,125 @@
+// Saving and opening a shotlist document of a large capture: 100,000 capture files
+// (with one output file each) in 100 shots. Saving is the whole safe save: snapshot
+// by online backup, settings refresh, backup into a temporary file beside the
+// destination, identifier attribute, rename. Opening copies the file into a working
+// copy, checks it, migrates (nothing to do) and reads the settings.
+
+#include "app/document/ShotlistDocument.h"
+#include "platform/defaults/UserDefaults.h"
+#include "platform/documents/DocumentController.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+using namespace Platform::Sql;
+
+namespace {
+
+constexpr int captureFileCount = 100'000;
+
+QTemporaryDir& benchFolder() {
+    static QTemporaryDir folder;
+    return folder;
+}
+
+Platform::DocumentController& controller() {
+    static bool configured = false;
+    auto& shared = Platform::DocumentController::shared();
+    if (!configured) {
+        shared.setDocumentType(Tessery::ShotlistDocument::documentType(Platform::UserDefaults::standard()));
+        configured = true;
+    }
+    return shared;
+}
+
+void fill(Tessery::ShotlistDocument& document) {
+    document.worker()->dbQueue().write([](Database& db) {
+        for (int shot = 0; shot < 100; ++shot) {
+            db.execute(QStringLiteral("INSERT INTO shotlist (name, status) VALUES (?, 1)"),
+                       {QStringLiteral("Look %1").arg(shot)});
+        }
+        db.execute(QStringLiteral("INSERT INTO matchingPattern (name, pattern, isOutput, isWizard) "
+                                  "VALUES ('JPEG', '{Shot shotName}/{Filename}.jpg', 1, 0)"));
+        auto capture = db.makeStatement(QStringLiteral(
+            "INSERT INTO captureFile (path, fileSize, starRating, colorTag, shotlistId, exposureDate, "
+            "exposureAperture, exposureShutterSpeed, exposureISO, metadataSource) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        auto output =
+            db.makeStatement(QStringLiteral("INSERT INTO outputFile (path, fileExists, captureFileId, "
+                                            "matchingPatternId) VALUES (?, ?, ?, 1)"));
+        const QDateTime start = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
+        for (int index = 0; index < captureFileCount; ++index) {
+            const int shot = index % 100;
+            const QString name = QStringLiteral("Look %1_%2").arg(shot).arg(index, 6, 10, QLatin1Char('0'));
+            capture->execute({QStringLiteral("Look %1/%2.CR3").arg(shot).arg(name),
+                              std::int64_t{25'000'000} + index, index % 6, index % 8, shot + 1,
+                              start.addSecs(index), 5.6, 0.008, 100, QStringLiteral("xmp")});
+            output->execute(
+                {QStringLiteral("Look %1/%2.jpg").arg(shot).arg(name), index % 2, db.lastInsertedRowID()});
+        }
+    });
+}
+
+// The saved document, made once.
+const QString& savedDocument() {
+    static const QString path = [] {
+        const QString file = benchFolder().filePath(QStringLiteral("Large.shotlist"));
+        auto* document = controller().newDocument();
+        fill(*qobject_cast<Tessery::ShotlistDocument*>(document));
+        controller().saveAs(*document, file);
+        controller().discard(*document);
+        return file;
+    }();
+    return path;
+}
+
+void BM_SaveDocument(benchmark::State& state) {
+    auto* document = controller().openDocument(savedDocument());
+    for (auto _ : state) {
+        controller().save(*document);
+    }
+    controller().discard(*document);
+    QCoreApplication::processEvents();
+    state.counters["captureFiles"] = captureFileCount;
+}
+BENCHMARK(BM_SaveDocument)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+void BM_OpenDocument(benchmark::State& state) {
+    const QString& file = savedDocument();
+    for (auto _ : state) {
+        auto* document = controller().openDocument(file);
+        state.PauseTiming();
+        controller().discard(*document);
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["captureFiles"] = captureFileCount;
+}
+BENCHMARK(BM_OpenDocument)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // Settings and working copies go to folders of the benchmark's own.
+    QTemporaryDir home;
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"}) {
+        const QString path = home.filePath(QString::fromLatin1(name));
+        QDir().mkpath(path);
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv(name, QFile::encodeName(path));
+    }
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Tessery"));
+    QCoreApplication::setApplicationName(QStringLiteral("Tessery"));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    for (Platform::Document* document : controller().documents()) {
+        controller().discard(*document);
+    }
+    return 0;
+}
