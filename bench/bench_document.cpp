@@ -30,7 +30,8 @@ Platform::DocumentController& controller() {
     static bool configured = false;
     auto& shared = Platform::DocumentController::shared();
     if (!configured) {
-        shared.setDocumentType(Tessery::ShotlistDocument::documentType(Platform::UserDefaults::standard()));
+        shared.setDocumentType(
+            Tessery::ShotlistDocument::documentType(Platform::UserDefaults::standard(), nullptr));
         configured = true;
     }
     return shared;
@@ -69,7 +70,9 @@ const QString& savedDocument() {
     static const QString path = [] {
         const QString file = benchFolder().filePath(QStringLiteral("Large.shotlist"));
         auto* document = controller().newDocument();
-        fill(*qobject_cast<Tessery::ShotlistDocument*>(document));
+        auto& shotlist = *qobject_cast<Tessery::ShotlistDocument*>(document);
+        shotlist.seeding().wait();
+        fill(shotlist);
         controller().saveAs(*document, file);
         controller().discard(*document);
         return file;

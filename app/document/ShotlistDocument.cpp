@@ -1,5 +1,6 @@
 #include "app/document/ShotlistDocument.h"
 
+#include "app/document/NewDocumentSeeding.h"
 #include "app/document/ShotlistFile.h"
 #include "app/document/WorkingCopy.h"
 #include "foundation/extensions/ExtendedAttributes.h"
@@ -40,9 +41,14 @@ QString workingCopyName(const QString& path) {
 
 ShotlistDocument::ShotlistDocument(std::shared_ptr<SessionWorker> worker, bool isNewDocument)
     : m_worker(std::move(worker))
-    , m_isNewDocument(isNewDocument) {}
+    , m_isNewDocument(isNewDocument) {
+    std::promise<void> nothingToSeed;
+    nothingToSeed.set_value();
+    m_seeding = nothingToSeed.get_future().share();
+}
 
-std::unique_ptr<ShotlistDocument> ShotlistDocument::makeNew(Platform::UserDefaults& defaults) {
+std::unique_ptr<ShotlistDocument> ShotlistDocument::makeNew(Platform::UserDefaults& defaults,
+                                                            std::shared_ptr<PresetManager> presetManager) {
     std::shared_ptr<SessionWorker> worker;
     try {
         worker = std::make_shared<SessionWorker>(defaults.boolValue(enableLiveFoldersKey));
@@ -50,7 +56,9 @@ std::unique_ptr<ShotlistDocument> ShotlistDocument::makeNew(Platform::UserDefaul
         logger().fault("Failed to initialize document with error: %s", Platform::describe(error));
         throw;
     }
-    return std::unique_ptr<ShotlistDocument>(new ShotlistDocument(std::move(worker), true));
+    std::unique_ptr<ShotlistDocument> document(new ShotlistDocument(worker, true));
+    document->m_seeding = NewDocumentSeeding::start(std::move(worker), std::move(presetManager), defaults);
+    return document;
 }
 
 std::unique_ptr<ShotlistDocument> ShotlistDocument::open(const Platform::ReadConfiguration& configuration,
@@ -78,11 +86,14 @@ QStringList ShotlistDocument::writableContentTypes() {
     return {ShotlistFile::contentType};
 }
 
-Platform::DocumentType ShotlistDocument::documentType(Platform::UserDefaults& defaults) {
+Platform::DocumentType ShotlistDocument::documentType(Platform::UserDefaults& defaults,
+                                                      std::shared_ptr<PresetManager> presetManager) {
     Platform::DocumentType type;
     type.identifier = ShotlistFile::contentType;
     type.preferredExtension = ShotlistFile::preferredExtension;
-    type.makeNew = [&defaults]() -> std::unique_ptr<Platform::Document> { return makeNew(defaults); };
+    type.makeNew = [&defaults, presetManager]() -> std::unique_ptr<Platform::Document> {
+        return makeNew(defaults, presetManager);
+    };
     type.makeFromFile =
         [&defaults](const Platform::ReadConfiguration& configuration) -> std::unique_ptr<Platform::Document> {
         return open(configuration, defaults);

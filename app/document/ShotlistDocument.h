@@ -7,6 +7,7 @@
 #include "platform/sql/DatabaseQueue.h"
 
 #include <QStringList>
+#include <future>
 #include <memory>
 
 namespace Platform {
@@ -15,6 +16,8 @@ class UserDefaults;
 
 namespace Tessery {
 
+class PresetManager;
+
 // The application's document. A new document works on a database held in RAM, an
 // opened one on a private working copy of the user's file; the user's file changes
 // only when the document is saved, by online backup of a snapshot.
@@ -22,8 +25,11 @@ class ShotlistDocument : public Platform::Document {
     Q_OBJECT
 
 public:
-    // A new document. Throws (after a fault log line) when its worker cannot be made.
-    static std::unique_ptr<ShotlistDocument> makeNew(Platform::UserDefaults& defaults);
+    // A new document, seeded from the user defaults and the preset store in the
+    // background (see NewDocumentSeeding). Throws (after a fault log line) when its
+    // worker cannot be made.
+    static std::unique_ptr<ShotlistDocument> makeNew(Platform::UserDefaults& defaults,
+                                                     std::shared_ptr<PresetManager> presetManager);
     // A document read from the configuration's file, through a working copy. Throws
     // the error of making the working copy or the worker; the user's file is only read.
     static std::unique_ptr<ShotlistDocument> open(const Platform::ReadConfiguration& configuration,
@@ -32,10 +38,13 @@ public:
     static QStringList readableContentTypes();
     static QStringList writableContentTypes();
     // The type for the document controller.
-    static Platform::DocumentType documentType(Platform::UserDefaults& defaults);
+    static Platform::DocumentType documentType(Platform::UserDefaults& defaults,
+                                               std::shared_ptr<PresetManager> presetManager);
 
     const std::shared_ptr<SessionWorker>& worker() const { return m_worker; }
     bool isNewDocument() const { return m_isNewDocument; }
+    // Ready once a new document's seeding has ended (at once for an opened one).
+    const std::shared_future<void>& seeding() const { return m_seeding; }
 
     // A copy of the worker's database in a private database held in RAM, on a plain
     // connection (no regexp function, no edit observer). Throws the database's error.
@@ -51,6 +60,7 @@ private:
 
     std::shared_ptr<SessionWorker> m_worker;
     bool m_isNewDocument;
+    std::shared_future<void> m_seeding;
 };
 
 } // namespace Tessery

@@ -1,5 +1,6 @@
 #include "app/document/tests/DocumentFixtures.h"
 
+#include "app/data/AppDefaults.h"
 #include "platform/concurrency/MainThread.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/testing/TestEnvironment.h"
@@ -78,9 +79,10 @@ void writeVersion3Document(const QString& path, const QString& captureFolder, co
             .arg(captureFolder, outputFolder));
 }
 
-SharedController::SharedController() {
+SharedController::SharedController(std::shared_ptr<Tessery::PresetManager> presets) {
+    Tessery::registerAppDefaults(Platform::UserDefaults::standard());
     Platform::DocumentController::shared().setDocumentType(
-        Tessery::ShotlistDocument::documentType(Platform::UserDefaults::standard()));
+        Tessery::ShotlistDocument::documentType(Platform::UserDefaults::standard(), std::move(presets)));
 }
 
 SharedController::~SharedController() {
@@ -93,6 +95,12 @@ SharedController::~SharedController() {
 
 Tessery::ShotlistDocument& shotlist(Platform::Document* document) {
     return *qobject_cast<Tessery::ShotlistDocument*>(document);
+}
+
+Platform::Document* newSeededDocument(Platform::DocumentController& controller) {
+    Platform::Document* document = controller.newDocument();
+    shotlist(document).seeding().wait();
+    return document;
 }
 
 void drainMainThread() {

@@ -26,13 +26,16 @@ void writeVersion3Document(const QString& path, const QString& captureFolder, co
 // defaults; its documents are discarded when the fixture ends.
 class SharedController {
 public:
-    SharedController();
+    explicit SharedController(std::shared_ptr<Tessery::PresetManager> presets = nullptr);
     ~SharedController();
     Platform::DocumentController& operator*() const { return Platform::DocumentController::shared(); }
     Platform::DocumentController* operator->() const { return &Platform::DocumentController::shared(); }
 };
 
 Tessery::ShotlistDocument& shotlist(Platform::Document* document);
+
+// A new document of the controller whose seeding has ended.
+Platform::Document* newSeededDocument(Platform::DocumentController& controller);
 
 // Runs the main thread's queued work posted so far (such as edited marks).
 void drainMainThread();

@@ -19,8 +19,8 @@ class DocumentObserverTest : public ::testing::Test {
 protected:
     // Two documents with no edits pending; the second is in front.
     void SetUp() override {
-        background = controller->newDocument();
-        front = controller->newDocument();
+        background = newSeededDocument(*controller);
+        front = newSeededDocument(*controller);
         drainMainThread();
         for (Platform::Document* document : {background, front}) {
             document->updateChangeCount(Platform::ChangeKind::cleared);

@@ -39,9 +39,11 @@ TEST(MenubarProviderTest, TwoDocumentsPublishUnderTheirOwnIdentifiers) {
 
     addShot(second, QStringLiteral("B"), 1);
     addShot(second, QStringLiteral("C"), 1025);
-    ASSERT_TRUE(Testing::waitUntil([&] { return total(second.uuid()) == 1; }, 30000));
-    const auto counts = *MenubarProvider::shared().shotCounts(second.uuid());
-    EXPECT_EQ(counts, ShotlistCounts(1, 0, 1, 0, 0, 1));
+    EXPECT_TRUE(Testing::waitUntil(
+        [&] {
+            return MenubarProvider::shared().shotCounts(second.uuid()) == ShotlistCounts(1, 0, 1, 0, 0, 1);
+        },
+        30000));
     EXPECT_EQ(total(first.uuid()), 1);
 }
 

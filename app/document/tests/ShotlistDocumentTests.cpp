@@ -42,7 +42,7 @@ protected:
 
     // A saved document holding one shot, closed again.
     QString savedDocument(const QString& name) {
-        auto* document = controller->newDocument();
+        auto* document = newSeededDocument(*controller);
         addShot(shotlist(document), QStringLiteral("Shot 1"));
         controller->saveAs(*document, path(name));
         controller->discard(*document);
@@ -54,7 +54,7 @@ protected:
 };
 
 TEST_F(ShotlistDocumentTest, ANewDocumentWorksInRam) {
-    auto* document = controller->newDocument();
+    auto* document = newSeededDocument(*controller);
     EXPECT_TRUE(shotlist(document).isNewDocument());
     EXPECT_EQ(shotlist(document).worker()->dbQueue().path(), QStringLiteral(":memory:"));
     EXPECT_EQ(document->fileType(), QStringLiteral("photo.vantmere.tessery.shotlist"));
@@ -63,7 +63,7 @@ TEST_F(ShotlistDocumentTest, ANewDocumentWorksInRam) {
 }
 
 TEST_F(ShotlistDocumentTest, SaveCloseAndReopenKeepsEverything) {
-    auto* document = controller->newDocument();
+    auto* document = newSeededDocument(*controller);
     auto& made = shotlist(document);
     addShot(made, QStringLiteral("Shot 1"));
     addShot(made, QStringLiteral("Shot 2"));
@@ -173,7 +173,7 @@ TEST_F(ShotlistDocumentTest, ACopiedDocumentOpensBesideItsOriginalOnACopyOfItsOw
 TEST_F(ShotlistDocumentTest, AFailedSaveInAReadOnlyFolderKeepsThePreviousFile) {
     const QString locked = path(QStringLiteral("locked"));
     ASSERT_TRUE(QDir().mkpath(locked));
-    auto* document = controller->newDocument();
+    auto* document = newSeededDocument(*controller);
     addShot(shotlist(document), QStringLiteral("Kept"));
     const QString file = locked + QStringLiteral("/doc.shotlist");
     controller->saveAs(*document, file);
@@ -199,7 +199,7 @@ TEST_F(ShotlistDocumentTest, SavingWhereFilesKeepNoAttributesStillSucceeds) {
     if (!plain.isValid()) {
         GTEST_SKIP() << "no file system without extended attributes can be mounted here";
     }
-    auto* document = controller->newDocument();
+    auto* document = newSeededDocument(*controller);
     addShot(shotlist(document), QStringLiteral("Shot"));
     const Platform::LogCapture log(QStringLiteral("Tessery"));
     const QString file = plain.filePath(QStringLiteral("doc.shotlist"));
@@ -210,14 +210,19 @@ TEST_F(ShotlistDocumentTest, SavingWhereFilesKeepNoAttributesStillSucceeds) {
 }
 
 TEST_F(ShotlistDocumentTest, SavingTouchesNeitherTheWorkersDatabaseNorItsEditMarks) {
-    auto* document = controller->newDocument();
+    auto* document = newSeededDocument(*controller);
     addShot(shotlist(document), QStringLiteral("Shot"));
     drainMainThread();
     EXPECT_TRUE(document->isEdited());
+    const auto settings = [&] {
+        return shotlist(document).worker()->dbQueue().read(
+            [](Database& db) { return Keelstone::DocumentSettings::fetchOrDefault(db); });
+    };
+    const auto before = settings();
     controller->saveAs(*document, path(QStringLiteral("doc.shotlist")));
     drainMainThread();
     EXPECT_FALSE(document->isEdited()) << "the snapshot and destination connections mark nothing";
-    EXPECT_EQ(count(shotlist(document), QStringLiteral("documentSettings")), 0);
+    EXPECT_EQ(settings(), before);
 }
 
 TEST_F(ShotlistDocumentTest, WhatIsNoShotlistFailsClearlyAndStaysUntouched) {
