@@ -64,39 +64,6 @@ CaptureFile::ResourceValues CaptureFile::ResourceValues::read(const QString& fil
 CaptureFileRequest::CaptureFileRequest()
     : CaptureFileRequestOperations(CaptureFile::databaseTableName) {}
 
-CaptureFileRequest CaptureFileRequest::orderByPath() const {
-    return order(CaptureFileColumn::path);
-}
-
-CaptureFileRequest CaptureFileRequest::order(CaptureFileColumn column) const {
-    return order(localizedOrdering(qualified(CaptureFile::columnName(column))));
-}
-
-CaptureFileRequest CaptureFileRequest::order(const std::vector<CaptureFileColumn>& columns) const {
-    QStringList ordering;
-    for (const CaptureFileColumn column : columns) {
-        ordering << qualified(CaptureFile::columnName(column));
-    }
-    return order(ordering.join(QStringLiteral(", ")));
-}
-
-CaptureFileRequest CaptureFileRequest::group(CaptureFileColumn column) const {
-    return group(qualified(CaptureFile::columnName(column)));
-}
-
-CaptureFileRequest CaptureFileRequest::sumFileSize() const {
-    return select(QStringLiteral("SUM(%1)").arg(qualified(QStringLiteral("fileSize"))));
-}
-
-CaptureFileRequest CaptureFileRequest::totalFileSize() const {
-    return select(QStringLiteral("TOTAL(%1)").arg(qualified(QStringLiteral("fileSize"))));
-}
-
-CaptureFileRequest CaptureFileRequest::joiningOutputFiles() const {
-    return joining(QStringLiteral("LEFT JOIN \"outputFile\" ON \"outputFile\".\"captureFileId\" = %1")
-                       .arg(qualified(QStringLiteral("id"))));
-}
-
 CaptureFile::CaptureFile(std::optional<std::int64_t> id, QString path, std::int64_t fileSize,
                          std::int64_t starRating, ColorTag colorTag, std::optional<std::int64_t> shotlistID)
     : id(id)

@@ -51,31 +51,34 @@ public:
     Derived filterShotIsNull(bool isNull) const;
     // Needs table outputFile joined under its own name.
     Derived filterOutputExists(bool exists) const;
+
+    // By path under the localized standard comparison ("IMG_2" < "img_3" < "IMG_10").
+    Derived orderByPath() const { return order(CaptureFileColumn::path); }
+    // By one column under the localized standard comparison.
+    Derived order(CaptureFileColumn column) const;
+    // By the columns in order, each compared byte by byte.
+    Derived order(const std::vector<CaptureFileColumn>& columns) const;
+    using QueryRequest<Derived, Record>::order;
+
+    Derived group(CaptureFileColumn column) const;
+    using QueryRequest<Derived, Record>::group;
+
+    // The selection becomes the one column SUM(fileSize) (NULL over no rows).
+    Derived sumFileSize() const;
+    // The selection becomes the one column TOTAL(fileSize) (0.0 over no rows).
+    Derived totalFileSize() const;
+
+    // Joins every file's output files (LEFT JOIN outputFile), for filterOutputExists.
+    Derived joiningOutputFiles() const;
+
+private:
+    QString column(CaptureFileColumn column) const;
 };
 
 // A request of capture files.
 class CaptureFileRequest : public CaptureFileRequestOperations<CaptureFileRequest, CaptureFile> {
 public:
     CaptureFileRequest();
-
-    // By path under the localized standard comparison ("IMG_2" < "img_3" < "IMG_10").
-    CaptureFileRequest orderByPath() const;
-    // By one column under the localized standard comparison.
-    CaptureFileRequest order(CaptureFileColumn column) const;
-    // By the columns in order, each compared byte by byte.
-    CaptureFileRequest order(const std::vector<CaptureFileColumn>& columns) const;
-    using QueryRequest::order;
-
-    CaptureFileRequest group(CaptureFileColumn column) const;
-    using QueryRequest::group;
-
-    // The selection becomes the one column SUM(fileSize) (NULL over no rows).
-    CaptureFileRequest sumFileSize() const;
-    // The selection becomes the one column TOTAL(fileSize) (0.0 over no rows).
-    CaptureFileRequest totalFileSize() const;
-
-    // Joins every file's output files (LEFT JOIN outputFile), for filterOutputExists.
-    CaptureFileRequest joiningOutputFiles() const;
 };
 
 // One RAW file of the capture folder: a row of table captureFile.
@@ -129,6 +132,8 @@ struct CaptureFile {
     QString filename() const;
     // Without the dot; empty when there is none.
     QString pathExtension() const;
+    // What a drag of the file carries: its file name.
+    QString dragText() const { return lastPathComponent(); }
     // A file URL of the relative path alone.
     QUrl url() const;
     // The denominator of the exposure time (1/250 s gives 250), rounded half away
@@ -141,7 +146,7 @@ struct CaptureFile {
     // pattern, as the column "Processed_" + pattern name; rows decode as
     // CaptureFileStatus. No order of its own.
     static CaptureFileStatusRequest fileStatus(const std::vector<MatchingPattern>& outputPatterns);
-    // The same for the document's output patterns (in table order).
+    // The same for the document's output patterns, by id.
     static CaptureFileStatusRequest fileStatus(Platform::Sql::Database& db);
 
     // The file's shot and its output files.
@@ -200,6 +205,47 @@ template <typename Derived, typename Record>
 Derived CaptureFileRequestOperations<Derived, Record>::filterOutputExists(bool exists) const {
     return this->filter(QStringLiteral("outputFile.fileExists = ") +
                         (exists ? QLatin1Char('1') : QLatin1Char('0')));
+}
+
+template <typename Derived, typename Record>
+QString CaptureFileRequestOperations<Derived, Record>::column(CaptureFileColumn column) const {
+    return this->qualified(CaptureFile::columnName(column));
+}
+
+template <typename Derived, typename Record>
+Derived CaptureFileRequestOperations<Derived, Record>::order(CaptureFileColumn column) const {
+    return this->order(localizedOrdering(this->column(column)));
+}
+
+template <typename Derived, typename Record>
+Derived
+CaptureFileRequestOperations<Derived, Record>::order(const std::vector<CaptureFileColumn>& columns) const {
+    QStringList ordering;
+    for (const CaptureFileColumn column : columns) {
+        ordering << this->column(column);
+    }
+    return this->order(ordering.join(QStringLiteral(", ")));
+}
+
+template <typename Derived, typename Record>
+Derived CaptureFileRequestOperations<Derived, Record>::group(CaptureFileColumn column) const {
+    return this->group(this->column(column));
+}
+
+template <typename Derived, typename Record>
+Derived CaptureFileRequestOperations<Derived, Record>::sumFileSize() const {
+    return this->select(QStringLiteral("SUM(%1)").arg(column(CaptureFileColumn::fileSize)));
+}
+
+template <typename Derived, typename Record>
+Derived CaptureFileRequestOperations<Derived, Record>::totalFileSize() const {
+    return this->select(QStringLiteral("TOTAL(%1)").arg(column(CaptureFileColumn::fileSize)));
+}
+
+template <typename Derived, typename Record>
+Derived CaptureFileRequestOperations<Derived, Record>::joiningOutputFiles() const {
+    return this->joining(QStringLiteral("LEFT JOIN \"outputFile\" ON \"outputFile\".\"captureFileId\" = %1")
+                             .arg(column(CaptureFileColumn::id)));
 }
 
 } // namespace Keelstone

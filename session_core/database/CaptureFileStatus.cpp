@@ -35,14 +35,11 @@ CaptureFileStatusRequest CaptureFile::fileStatus(const std::vector<MatchingPatte
     for (const MatchingPattern& pattern : outputPatterns) {
         selection.push_back(pattern.outputStatusRequest());
     }
-    return request.select(selection)
-        .joining(QStringLiteral(
-            "LEFT JOIN \"outputFile\" ON \"outputFile\".\"captureFileId\" = \"captureFile\".\"id\""))
-        .group(request.qualified(QStringLiteral("path")));
+    return request.select(selection).joiningOutputFiles().group(CaptureFileColumn::path);
 }
 
 CaptureFileStatusRequest CaptureFile::fileStatus(Database& db) {
-    return fileStatus(MatchingPattern::filterIsOutput(true).fetchAll(db));
+    return fileStatus(MatchingPattern::filterIsOutput(true).order(QStringLiteral("id")).fetchAll(db));
 }
 
 CaptureFileStatus CaptureFileStatus::fromRow(const Row& row) {

@@ -68,9 +68,14 @@ ShotInfoRequest ShotInfo::request(const std::vector<MatchingPattern>& outputPatt
     };
     for (const MatchingPattern& pattern : outputPatterns) {
         selection.push_back(
-            {QStringLiteral("(SELECT COUNT(*) FROM outputFile JOIN captureFile ON captureFile.id = "
-                            "outputFile.captureFileId WHERE captureFile.shotlistId = shotlist.id "
-                            "AND outputFile.matchingPatternId = ? AND outputFile.fileExists = 1) AS %1")
+            // The shot's files (index on shotlistId), then each file's outputs (index on
+            // captureFileId): CROSS JOIN fixes that order and the unary + keeps the
+            // planner off the pattern index, through which it would read all of a
+            // pattern's outputs for every shot.
+            {QStringLiteral(
+                 "(SELECT COUNT(*) FROM captureFile CROSS JOIN outputFile ON outputFile.captureFileId = "
+                 "captureFile.id WHERE captureFile.shotlistId = shotlist.id "
+                 "AND +outputFile.matchingPatternId = ? AND outputFile.fileExists = 1) AS %1")
                  .arg(quoteIdentifier(MatchingPattern::outputColumnName(pattern.name))),
              {DatabaseValue(pattern.id)}});
     }

@@ -88,6 +88,8 @@ TEST(ShotStatus, SortOrderPutsDroppedShotsLast) {
     EXPECT_EQ(ShotStatus(2).sortOrder(), 2);
     EXPECT_EQ(ShotStatus(0).sortOrder(), 0);
     EXPECT_TRUE(ShotStatus(1025).contains(ShotStatus::shot()));
+    EXPECT_TRUE(ShotStatus(1025).contains(ShotStatus::dropped()));
+    EXPECT_FALSE(ShotStatus(1025).contains(ShotStatus::completed()));
     EXPECT_TRUE(ShotStatus(1025).contains(ShotStatus::notShot()));
     EXPECT_EQ(ShotStatus::shot() | ShotStatus::dropped(), ShotStatus(1025));
 }
