@@ -42,7 +42,6 @@ public:
     // "" for any other key or without a capture file.
     QString metadataValue(const QString& key) const;
 
-    using TokenContext::value;
     QString string(const QString& key) const override;
     QString string(const QString& key, const std::function<QString()>& defaultValue) const override;
 
