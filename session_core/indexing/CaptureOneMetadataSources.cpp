@@ -162,27 +162,49 @@ bool withTextValue(const pugi::xml_document& document, const pugi::xpath_query& 
 
 } // namespace
 
-void readSidecars(CaptureOneMetadata& metadata) {
-    if (readXMPSidecar(metadata)) {
+// The RAW path is taken from the URL once per file: URL conversions cost more than
+// the rest of the path handling.
+static bool readXMP(CaptureOneMetadata& metadata, const QString& raw);
+static void readSettingsAt(CaptureOneMetadata& metadata, const QString& raw, SettingsFolderCache* cache);
+static QString settingsFilePath(const QString& raw, SettingsFolderCache* cache);
+
+std::optional<QString> SettingsFolderCache::lastSettingsFolder(const QString& captureOneFolder) {
+    const auto known = m_folders.constFind(captureOneFolder);
+    if (known != m_folders.constEnd()) {
+        return *known;
+    }
+    auto folder = Keelstone::lastSettingsFolder(captureOneFolder);
+    m_folders.insert(captureOneFolder, folder);
+    return folder;
+}
+
+void readSidecars(CaptureOneMetadata& metadata, SettingsFolderCache* cache) {
+    const QString raw = rawPath(metadata);
+    if (readXMP(metadata, raw)) {
         metadata.source = CaptureOneMetadata::Source::xmp;
     }
-    if (pathExtension(rawPath(metadata)) == QLatin1String("eip")) {
+    if (pathExtension(raw) == QLatin1String("eip")) {
         readEIPPackage(metadata);
         metadata.source = CaptureOneMetadata::Source::eip;
     } else {
-        readSettingsFile(metadata);
+        readSettingsAt(metadata, raw, cache);
         metadata.source = CaptureOneMetadata::Source::cos;
     }
 }
 
 bool readXMPSidecar(CaptureOneMetadata& metadata) {
-    const QString sidecar = xmpSidecarPath(rawPath(metadata));
-    struct stat status {};
-    if (::stat(QFile::encodeName(sidecar).constData(), &status) != 0) {
+    return readXMP(metadata, rawPath(metadata));
+}
+
+bool readXMP(CaptureOneMetadata& metadata, const QString& raw) {
+    const QString sidecar = xmpSidecarPath(raw);
+    // Opened at once rather than tested first: one path lookup instead of two.
+    const auto bytes = readMetadataFileIfPresent(sidecar);
+    if (!bytes) {
         return false;
     }
     logger().debug("Reading XMP sidecar %s", fileName(sidecar));
-    const auto document = parseXML(readMetadataFile(sidecar), fileName(sidecar));
+    const auto document = parseXML(*bytes, fileName(sidecar));
     const Queries& query = queries();
     const bool complete = withTextValue(*document, query.rating, [&](const QString& text) {
         if (const auto rating = parseDecimalInteger(text)) {
@@ -227,22 +249,30 @@ QString settingsPath(const QByteArray& manifest) {
     return *path;
 }
 
-void readSettingsFile(CaptureOneMetadata& metadata) {
-    logger().debug("Reading Capture One sidecar of %s", fileName(rawPath(metadata)));
-    const QString path = settingsFileURL(metadata).toLocalFile();
+void readSettingsFile(CaptureOneMetadata& metadata, SettingsFolderCache* cache) {
+    readSettingsAt(metadata, rawPath(metadata), cache);
+}
+
+void readSettingsAt(CaptureOneMetadata& metadata, const QString& raw, SettingsFolderCache* cache) {
+    logger().debug("Reading Capture One sidecar of %s", fileName(raw));
+    const QString path = settingsFilePath(raw, cache);
     const auto document = parseXML(readMetadataFile(path), fileName(path));
     readSettings(metadata, *document);
 }
 
-QUrl settingsFileURL(const CaptureOneMetadata& metadata) {
-    const QString raw = rawPath(metadata);
+QUrl settingsFileURL(const CaptureOneMetadata& metadata, SettingsFolderCache* cache) {
+    return QUrl::fromLocalFile(settingsFilePath(rawPath(metadata), cache));
+}
+
+QString settingsFilePath(const QString& raw, SettingsFolderCache* cache) {
     const QString captureOne = folderOf(raw) + QStringLiteral("/CaptureOne");
-    const auto settingsFolder = lastSettingsFolder(captureOne);
+    const auto settingsFolder =
+        cache ? cache->lastSettingsFolder(captureOne) : lastSettingsFolder(captureOne);
     if (!settingsFolder) {
         throw CaptureOneError::invalidSidecar();
     }
-    return QUrl::fromLocalFile(captureOne + QLatin1Char('/') + *settingsFolder + QLatin1Char('/') +
-                               fileName(raw) + QStringLiteral(".cos"));
+    return captureOne + QLatin1Char('/') + *settingsFolder + QLatin1Char('/') + fileName(raw) +
+           QStringLiteral(".cos");
 }
 
 void readSettings(CaptureOneMetadata& metadata, const pugi::xml_document& document) {

@@ -3,8 +3,10 @@
 #include "session_core/database/CaptureOneMetadata.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QUrl>
+#include <optional>
 
 namespace pugi {
 class xml_document;
@@ -17,10 +19,22 @@ namespace Keelstone {
 // runs synchronously and touches no database. Errors are MetadataFileError (files,
 // archives, markup) and CaptureOneError.
 
+// Remembers, for the files of one pass, which settings folder each "CaptureOne"
+// folder holds, so that a folder of a thousand RAW files is listed once, not a
+// thousand times. A folder that cannot be listed is not remembered.
+class SettingsFolderCache {
+public:
+    // The last "Settings…" folder of `captureOneFolder`, or nullopt when it has none.
+    std::optional<QString> lastSettingsFolder(const QString& captureOneFolder);
+
+private:
+    QHash<QString, std::optional<QString>> m_folders;
+};
+
 // The XMP sidecar, then the EIP package (extension exactly "eip") or the settings
 // file. A field a later source holds replaces what an earlier one gave; `source`
 // names the last source read. Throws the first error; changes made before it stay.
-void readSidecars(CaptureOneMetadata& metadata);
+void readSidecars(CaptureOneMetadata& metadata, SettingsFolderCache* cache = nullptr);
 
 // Reads the rating and colour tag of the XMP sidecar (the RAW path with its last
 // extension replaced by "xmp"); returns whether there is one. Throws when it does not
@@ -32,13 +46,14 @@ void readEIPPackage(CaptureOneMetadata& metadata);
 
 // Reads the settings file in the last "Settings…" folder of the "CaptureOne" folder
 // beside the RAW file.
-void readSettingsFile(CaptureOneMetadata& metadata);
+void readSettingsFile(CaptureOneMetadata& metadata, SettingsFolderCache* cache = nullptr);
 
 // Where the settings file of the RAW file is (whether it exists is not tested):
 // <folder>/CaptureOne/<last Settings* folder in the file browser's order>/<name>.cos.
 // Throws the file system's error when "CaptureOne" cannot be listed and
-// CaptureOneError::invalidSidecar when it holds no settings folder.
-QUrl settingsFileURL(const CaptureOneMetadata& metadata);
+// CaptureOneError::invalidSidecar when it holds no settings folder. With a cache, a
+// folder already listed in this pass is not listed again.
+QUrl settingsFileURL(const CaptureOneMetadata& metadata, SettingsFolderCache* cache = nullptr);
 
 // The SettingsPath an EIP manifest gives. Throws when the manifest is not XML and
 // CaptureOneError::invalidEIPManifest when it names no settings file.

@@ -83,12 +83,13 @@ std::vector<CaptureFile> MetadataReader::readMetadata(std::shared_ptr<Progress>&
     }
     std::vector<CaptureFile> result;
     result.reserve(m_captureFiles.size());
+    SettingsFolderCache settingsFolders;
     for (CaptureFile file : m_captureFiles) {
         const QString name = file.lastPathComponent();
         m_progress->setAdditionalDescription(name);
         CaptureOneMetadata metadata(QUrl::fromLocalFile(folder + file.path));
         try {
-            readSidecars(metadata);
+            readSidecars(metadata, &settingsFolders);
             file.updateMetadata(metadata);
         } catch (const std::exception& error) {
             logger().error("Error reading metadata from %{public}s, with error: %{public}s", name,

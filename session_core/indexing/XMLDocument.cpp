@@ -5,7 +5,6 @@
 #include <QFile>
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Keelstone {
@@ -37,34 +36,27 @@ void appendText(const pugi::xml_node& node, QByteArray& text) {
 
 } // namespace
 
-QByteArray readMetadataFile(const QString& path) {
+std::optional<QByteArray> readMetadataFileIfPresent(const QString& path) {
     const QByteArray encoded = QFile::encodeName(path);
-    FileDescriptor file{::open(encoded.constData(), O_RDONLY | O_CLOEXEC)};
+    // Non-blocking, so that a pipe put where a sidecar belongs cannot stall the read.
+    FileDescriptor file{::open(encoded.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
     if (file.fd < 0) {
+        if (errno == ENOENT) {
+            return std::nullopt;
+        }
         throw MetadataFileError::fromErrno(fileName(path), errno);
     }
-    struct stat status {};
-    if (::fstat(file.fd, &status) != 0) {
-        throw MetadataFileError::fromErrno(fileName(path), errno);
-    }
-    if (S_ISDIR(status.st_mode)) {
-        throw MetadataFileError::fromErrno(fileName(path), EISDIR);
-    }
-    if (status.st_size > maximumMetadataFileSize) {
-        throw MetadataFileError(MetadataFileError::Kind::tooLarge, fileName(path),
-                                QStringLiteral("%1 bytes").arg(status.st_size));
-    }
-    QByteArray bytes;
-    bytes.resize(static_cast<qsizetype>(status.st_size) + 1);
+    // Read without asking for the size first: metadata files are small, and every
+    // system call counts when a pass reads thousands of them.
+    QByteArray bytes(16 * 1024, Qt::Uninitialized);
     qsizetype filled = 0;
-    // Read until end of file: the size may change meanwhile, never beyond the limit.
     while (true) {
         if (filled == bytes.size()) {
             if (bytes.size() > maximumMetadataFileSize) {
                 throw MetadataFileError(MetadataFileError::Kind::tooLarge, fileName(path),
                                         QStringLiteral("more than %1 bytes").arg(maximumMetadataFileSize));
             }
-            bytes.resize(bytes.size() * 2);
+            bytes.resize(std::min<qsizetype>(bytes.size() * 4, maximumMetadataFileSize + 1));
         }
         const ssize_t count =
             ::read(file.fd, bytes.data() + filled, static_cast<size_t>(bytes.size() - filled));
@@ -72,15 +64,31 @@ QByteArray readMetadataFile(const QString& path) {
             if (errno == EINTR) {
                 continue;
             }
+            if (errno == EAGAIN) {
+                throw MetadataFileError(MetadataFileError::Kind::fileSystem, fileName(path),
+                                        QStringLiteral("Not a regular file"));
+            }
             throw MetadataFileError::fromErrno(fileName(path), errno);
         }
         if (count == 0) {
             break;
         }
         filled += count;
+        // A short read of a regular file is its end: no second call to learn it.
+        if (filled < bytes.size()) {
+            break;
+        }
     }
     bytes.truncate(filled);
     return bytes;
+}
+
+QByteArray readMetadataFile(const QString& path) {
+    auto bytes = readMetadataFileIfPresent(path);
+    if (!bytes) {
+        throw MetadataFileError::fromErrno(fileName(path), ENOENT);
+    }
+    return std::move(*bytes);
 }
 
 std::unique_ptr<pugi::xml_document> parseXML(const QByteArray& bytes, const QString& name) {

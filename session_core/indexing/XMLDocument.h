@@ -15,6 +15,8 @@ inline constexpr qint64 maximumMetadataFileSize = 8 * 1024 * 1024;
 // The whole content of the file at `path`. Throws MetadataFileError: the file
 // system's error, or tooLarge beyond maximumMetadataFileSize.
 QByteArray readMetadataFile(const QString& path);
+// The same, or nullopt when there is no file at `path`.
+std::optional<QByteArray> readMetadataFileIfPresent(const QString& path);
 
 // A parsed XML document. Throws MetadataFileError (notXML) naming `name` when the
 // bytes are not a well-formed document with a root element.
