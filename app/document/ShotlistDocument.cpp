@@ -1,5 +1,6 @@
 #include "app/document/ShotlistDocument.h"
 
+#include "app/data/ContentType.h"
 #include "app/document/NewDocumentSeeding.h"
 #include "app/document/ShotlistFile.h"
 #include "app/document/WorkingCopy.h"
@@ -67,7 +68,8 @@ std::unique_ptr<ShotlistDocument> ShotlistDocument::open(const Platform::ReadCon
     const QString userFile = configuration.file->path().value_or(QString());
     const QString name =
         userFile.isEmpty() ? ShotlistFile::canonicalText(QUuid::createUuid()) : workingCopyName(userFile);
-    auto copy = WorkingCopy::make(*configuration.file, name, ShotlistFile::preferredExtension);
+    auto copy =
+        WorkingCopy::make(*configuration.file, name, ContentType::shotlist().preferredFilenameExtension);
     logger().debug("Creating copy of database at %s", copy->path());
     std::optional<QUrl> documentFolder;
     if (!userFile.isEmpty()) {
@@ -79,18 +81,18 @@ std::unique_ptr<ShotlistDocument> ShotlistDocument::open(const Platform::ReadCon
 }
 
 QStringList ShotlistDocument::readableContentTypes() {
-    return {ShotlistFile::contentType};
+    return {ContentType::shotlist().identifier};
 }
 
 QStringList ShotlistDocument::writableContentTypes() {
-    return {ShotlistFile::contentType};
+    return {ContentType::shotlist().identifier};
 }
 
 Platform::DocumentType ShotlistDocument::documentType(Platform::UserDefaults& defaults,
                                                       std::shared_ptr<PresetManager> presetManager) {
     Platform::DocumentType type;
-    type.identifier = ShotlistFile::contentType;
-    type.preferredExtension = ShotlistFile::preferredExtension;
+    type.identifier = ContentType::shotlist().identifier;
+    type.preferredExtension = ContentType::shotlist().preferredFilenameExtension;
     type.makeNew = [&defaults, presetManager]() -> std::unique_ptr<Platform::Document> {
         return makeNew(defaults, presetManager);
     };

@@ -10,12 +10,11 @@ class Database;
 
 namespace Tessery {
 
-// The outer rules of a shotlist file: its type, its extension and the extended
-// attribute that carries the document identifier.
+// The outer rules of a shotlist file (its type and extension are
+// ContentType::shotlist()): the extended attribute that carries the document
+// identifier, and what makes a database a shotlist.
 namespace ShotlistFile {
 
-inline const QString contentType = QStringLiteral("photo.vantmere.tessery.shotlist");
-inline const QString preferredExtension = QStringLiteral("shotlist");
 // Stored as "user.photo.vantmere.tessery.shotlist-id".
 inline const QString identifierAttribute = QStringLiteral("photo.vantmere.tessery.shotlist-id");
 

@@ -58,8 +58,10 @@ TEST_F(ShotlistDocumentTest, ANewDocumentWorksInRam) {
     EXPECT_TRUE(shotlist(document).isNewDocument());
     EXPECT_EQ(shotlist(document).worker()->dbQueue().path(), QStringLiteral(":memory:"));
     EXPECT_EQ(document->fileType(), QStringLiteral("photo.vantmere.tessery.shotlist"));
-    EXPECT_EQ(ShotlistDocument::readableContentTypes(), QStringList{ShotlistFile::contentType});
-    EXPECT_EQ(ShotlistDocument::writableContentTypes(), QStringList{ShotlistFile::contentType});
+    EXPECT_EQ(ShotlistDocument::readableContentTypes(),
+              QStringList{QStringLiteral("photo.vantmere.tessery.shotlist")});
+    EXPECT_EQ(ShotlistDocument::writableContentTypes(),
+              QStringList{QStringLiteral("photo.vantmere.tessery.shotlist")});
 }
 
 TEST_F(ShotlistDocumentTest, SaveCloseAndReopenKeepsEverything) {
