@@ -134,7 +134,7 @@ void BM_IndexBesideFind(benchmark::State& state) {
     state.counters["walk_vs_find"] = scanTotal / findTotal;
     state.counters["index_vs_find"] = indexTotal / findTotal;
 }
-BENCHMARK(BM_IndexBesideFind)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IndexBesideFind)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 double exiftoolRate = 0;
 
@@ -194,9 +194,11 @@ void BM_ReadMetadata(benchmark::State& state) {
         benchmark::Counter(double(metadataFiles) * double(state.iterations()), benchmark::Counter::kIsRate);
     if (exiftoolRate > 0) {
         state.counters["exiftool_files_per_s"] = exiftoolRate;
+        state.counters["vs_exiftool"] = benchmark::Counter(
+            double(metadataFiles) * double(state.iterations()) / exiftoolRate, benchmark::Counter::kIsRate);
     }
 }
-BENCHMARK(BM_ReadMetadata)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadMetadata)->Iterations(2)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_SaveMetadata(benchmark::State& state) {
     const QString folder = captureFolder();
@@ -216,7 +218,7 @@ void BM_SaveMetadata(benchmark::State& state) {
     state.counters["files_per_s"] =
         benchmark::Counter(double(read.size()) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_SaveMetadata)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveMetadata)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // Peak resident memory of this executable run as a child doing one job ("idle" does
 // nothing, to subtract the loaded libraries), in MiB. The child reports its own high

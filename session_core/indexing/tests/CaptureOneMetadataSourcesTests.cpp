@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QTimeZone>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace Keelstone;
 using namespace IndexingTesting;
@@ -370,4 +371,32 @@ TEST(CaptureOneMetadataSourcesTests, AnUpperCaseEIPExtensionIsLookedUpInTheCaptu
     readSidecars(metadata);
     EXPECT_EQ(metadata.source, Source::cos);
     EXPECT_EQ(metadata.rating, 4);
+}
+
+TEST(CaptureOneMetadataSourcesTests, ThePassCacheAnswersAsTheListingDoesAndForgetsFailures) {
+    FixtureFolder folder;
+    folder.write(QStringLiteral("Shot/A.IIQ"));
+    folder.write(QStringLiteral("Shot/B.IIQ"));
+    auto first = metadataFor(folder, QStringLiteral("Shot/A.IIQ"));
+    auto second = metadataFor(folder, QStringLiteral("Shot/B.IIQ"));
+    SettingsFolderCache cache;
+    // No CaptureOne folder yet: the failure is not remembered.
+    EXPECT_THROW(settingsFileURL(first, &cache), MetadataFileError);
+    folder.write(QStringLiteral("Shot/CaptureOne/Settings2/A.IIQ.cos"));
+    folder.makeFolder(QStringLiteral("Shot/CaptureOne/Settings10"));
+    EXPECT_EQ(settingsFileURL(first, &cache), settingsFileURL(first));
+    EXPECT_EQ(settingsFileURL(second, &cache).toLocalFile(),
+              folder.path(QStringLiteral("Shot/CaptureOne/Settings10/B.IIQ.cos")));
+}
+
+TEST(CaptureOneMetadataSourcesTests, SomethingOtherThanAFileWhereTheSidecarBelongsIsAnErrorNotAHang) {
+    FixtureFolder folder;
+    folder.write(QStringLiteral("A.IIQ"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(folder.path(QStringLiteral("A.xmp"))).constData(), 0600), 0);
+    auto piped = metadataFor(folder, QStringLiteral("A.IIQ"));
+    EXPECT_THROW(readXMPSidecar(piped), MetadataFileError);
+    folder.write(QStringLiteral("B.IIQ"));
+    folder.makeFolder(QStringLiteral("B.xmp"));
+    auto folderSidecar = metadataFor(folder, QStringLiteral("B.IIQ"));
+    EXPECT_THROW(readXMPSidecar(folderSidecar), MetadataFileError);
 }
