@@ -250,3 +250,26 @@ TEST_F(DocumentControllerTest, ClosingTheCurrentDocumentMakesAnotherOneCurrent) 
 }
 
 } // namespace
+
+namespace {
+
+TEST(DocumentControllerFailureTest, ADocumentThatCannotBeMadeIsReportedAndNotAdded) {
+    QTemporaryDir folder;
+    Platform::UserDefaults defaults(folder.filePath(QStringLiteral("defaults.ini")));
+    DocumentController controller(defaults);
+    Platform::DocumentType type = TextDocument::type();
+    type.makeNew = []() -> std::unique_ptr<Platform::Document> {
+        throw Platform::Error(QStringLiteral("No database could be made."));
+    };
+    controller.setDocumentType(type);
+    try {
+        controller.newDocument();
+        FAIL() << "made a document";
+    } catch (const Platform::Error& error) {
+        EXPECT_EQ(error.description(), QStringLiteral("No database could be made."));
+    }
+    EXPECT_TRUE(controller.documents().empty());
+    EXPECT_EQ(controller.currentDocument(), nullptr);
+}
+
+} // namespace
