@@ -111,9 +111,15 @@ PresetManager::PresetManager(std::unique_ptr<DatabaseQueue> dbQueue, QObject* pa
 }
 
 PresetManager::~PresetManager() {
-    if (m_observerID != 0) {
+    if (m_observerID == 0) {
+        return;
+    }
+    try {
         m_dbQueue->writeWithoutTransaction(
             [id = m_observerID](Database& db) { db.removeTransactionObserver(id); });
+    } catch (const std::exception& error) {
+        // The connection closes with the queue right after; its observers go with it.
+        logger().error("Failed to stop observing the presets: %{public}s", Platform::describe(error));
     }
 }
 
