@@ -109,6 +109,33 @@ TEST_F(ShotlistDocumentTest, SaveCloseAndReopenKeepsEverything) {
     EXPECT_FALSE(reopened->isEdited()) << "opening changes nothing";
 }
 
+TEST_F(ShotlistDocumentTest, TheFoldersOfADocumentSurviveSavingAndReopening) {
+    const QString session = path(QStringLiteral("Session"));
+    ASSERT_TRUE(QDir().mkpath(session + QStringLiteral("/Capture")));
+    ASSERT_TRUE(QDir().mkpath(session + QStringLiteral("/Output")));
+    auto* document = newSeededDocument(*controller);
+    auto& queue = shotlist(document).worker()->dbQueue();
+    using Keelstone::DocumentSettings;
+    DocumentSettings::setFolder(&DocumentSettings::captureFolder,
+                                QUrl::fromLocalFile(session + QStringLiteral("/Capture")), std::nullopt,
+                                queue);
+    DocumentSettings::setFolder(&DocumentSettings::outputFolder,
+                                QUrl::fromLocalFile(session + QStringLiteral("/Output")), std::nullopt,
+                                queue);
+    const QString file = session + QStringLiteral("/Session.shotlist");
+    controller->saveAs(*document, file);
+    controller->discard(*document);
+
+    auto* reopened = controller->openDocument(file);
+    const auto settings = shotlist(reopened).worker()->dbQueue().read(
+        [&](Database& db) { return DocumentSettings::find(db, QUrl::fromLocalFile(session)); });
+    ASSERT_TRUE(settings.captureFolder);
+    ASSERT_TRUE(settings.outputFolder);
+    EXPECT_EQ(QDir(settings.captureFolder->toLocalFile()).absolutePath(),
+              session + QStringLiteral("/Capture"));
+    EXPECT_EQ(QDir(settings.outputFolder->toLocalFile()).absolutePath(), session + QStringLiteral("/Output"));
+}
+
 TEST_F(ShotlistDocumentTest, WorkingCopiesAreMadeInAPrivateFolderAndGoWithTheirDocument) {
     const QString file = savedDocument(QStringLiteral("a.shotlist"));
     auto* document = controller->openDocument(file);
