@@ -183,8 +183,11 @@ void BM_ReadMetadata(benchmark::State& state) {
     const Keelstone::MetadataReader reader(settings(folder), metadataSet());
     std::shared_ptr<Keelstone::Progress> progress;
     std::size_t read = 0;
+    double elapsed = 0;
     for (auto _ : state) {
+        const auto start = Clock::now();
         const auto result = reader.readMetadata(progress);
+        elapsed += seconds(Clock::now() - start);
         read = std::count_if(result.begin(), result.end(), [](const Keelstone::CaptureFile& file) {
             return file.metadataSource.has_value();
         });
