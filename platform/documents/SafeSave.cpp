@@ -47,7 +47,10 @@ mode_t currentUmask() {
 } // namespace
 
 void saveSafely(const FileWrapper& wrapper, const QString& destination) {
-    const QFileInfo info(destination);
+    // A symbolic link stays a link: the file it points to is the one replaced.
+    const QFileInfo given(destination);
+    const QFileInfo info(given.isSymLink() && given.exists() ? given.canonicalFilePath()
+                                                             : given.absoluteFilePath());
     const QString absolute = info.absoluteFilePath();
     const QByteArray target = QFile::encodeName(absolute);
 

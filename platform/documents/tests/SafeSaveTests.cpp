@@ -41,6 +41,17 @@ TEST(SafeSaveTest, AFileWrapperOfAFileCopiesIt) {
     EXPECT_EQ(readFile(folder.filePath(QStringLiteral("copy"))), large);
 }
 
+TEST(SafeSaveTest, SavingThroughASymbolicLinkReplacesTheFileItPointsTo) {
+    QTemporaryDir folder;
+    const QString target = folder.filePath(QStringLiteral("doc.bin"));
+    const QString link = folder.filePath(QStringLiteral("link.bin"));
+    Platform::saveSafely(Platform::FileWrapper("first"), target);
+    ASSERT_TRUE(QFile::link(target, link));
+    Platform::saveSafely(Platform::FileWrapper("second"), link);
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(readFile(target), QByteArray("second"));
+}
+
 TEST(SafeSaveTest, AFolderAtTheDestinationIsNotReplaced) {
     QTemporaryDir folder;
     ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("taken")));
