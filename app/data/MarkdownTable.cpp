@@ -98,13 +98,21 @@ QString markdownCell(const QString& cell) {
 }
 
 qsizetype graphemeCount(const QString& text) {
-    if (text.isEmpty()) {
-        return 0;
+    // Plain ASCII without CR (the only ASCII pair that forms one cluster) needs no
+    // segmentation; report cells mostly are.
+    const bool simple =
+        std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80 && c != u'\r'; });
+    if (simple) {
+        return text.size();
     }
-    UErrorCode status = U_ZERO_ERROR;
-    const std::unique_ptr<icu::BreakIterator> iterator(
-        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-    if (U_FAILURE(status) || !iterator) {
+    // Making a break iterator is costly: keep one per thread.
+    thread_local std::unique_ptr<icu::BreakIterator> iterator = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::BreakIterator> made(
+            icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+        return U_SUCCESS(status) ? std::move(made) : nullptr;
+    }();
+    if (!iterator) {
         return text.size();
     }
     const icu::UnicodeString buffer(false, reinterpret_cast<const UChar*>(text.utf16()),
