@@ -197,8 +197,8 @@ void BM_ReadMetadata(benchmark::State& state) {
         benchmark::Counter(double(metadataFiles) * double(state.iterations()), benchmark::Counter::kIsRate);
     if (exiftoolRate > 0) {
         state.counters["exiftool_files_per_s"] = exiftoolRate;
-        state.counters["vs_exiftool"] = benchmark::Counter(
-            double(metadataFiles) * double(state.iterations()) / exiftoolRate, benchmark::Counter::kIsRate);
+        state.counters["vs_exiftool"] =
+            double(metadataFiles) * double(state.iterations()) / elapsed / exiftoolRate;
     }
 }
 BENCHMARK(BM_ReadMetadata)->Iterations(2)->UseRealTime()->Unit(benchmark::kMillisecond);
