@@ -11,8 +11,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
+#include <atomic>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <thread>
 
 using namespace Tessery;
 using Platform::Sql::Database;
@@ -149,6 +151,24 @@ TEST(PresetManager, NewPresetsAreNumberedAcrossKindsAndPublishedInNameOrder) {
     // Arguments without "{public}" are stored redacted.
     EXPECT_EQ(log.messages(),
               (QStringList{"Creating a new <private> preset", "Creating a new <private> preset"}));
+}
+
+TEST(PresetManager, ChangesMadeOnAWorkerThreadArePublishedOnTheMainThread) {
+    const auto manager = openPresetStore();
+    std::atomic<bool> everOffMain = false;
+    QObject::connect(manager.get(), &PresetManager::presetsAboutToChange,
+                     [&] { everOffMain = everOffMain || !Platform::isMainThread(); });
+    QObject::connect(manager.get(), &PresetManager::presetsChanged,
+                     [&] { everOffMain = everOffMain || !Platform::isMainThread(); });
+    std::thread worker([&] {
+        manager->createPreset(PresetKind::output);
+        manager->duplicatePresets({manager->dbQueue().read([](Database& db) {
+            return db.fetchValue<std::int64_t>(QStringLiteral("SELECT id FROM tokenPreset"));
+        })});
+    });
+    worker.join();
+    EXPECT_TRUE(waitForNames(*manager, {"New Preset", "New Preset 2"}));
+    EXPECT_FALSE(everOffMain);
 }
 
 TEST(PresetManager, ListUsesTheFinderOrder) {
