@@ -16,7 +16,7 @@ enum class LogLevel { Debug = 0, Info = 1, Notice = 2, Error = 3, Fault = 4 };
 QString logLevelName(LogLevel level);
 
 struct LogEntry {
-    QDateTime date;
+    QDateTime date; // UTC: a local time would cost a time-zone lookup per entry
     LogLevel level = LogLevel::Notice;
     QString subsystem;
     QString category;

@@ -61,7 +61,7 @@ Logger::Logger(QString subsystem, QString category)
 
 void Logger::write(LogLevel level, const FormattedLogMessage& message) const {
     LogEntry entry{
-        QDateTime::currentDateTime(), level, m_subsystem, m_category, processName(), message.redacted};
+        QDateTime::currentDateTimeUtc(), level, m_subsystem, m_category, processName(), message.redacted};
     const auto& limit = threshold().level;
     if (limit && level >= *limit) {
         const QByteArray line = QStringLiteral("%1 %2[%3] <%4> [%5:%6] %7\n")
