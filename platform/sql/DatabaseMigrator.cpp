@@ -69,7 +69,10 @@ void DatabaseMigrator::migrate(DatabaseQueue& queue) const {
 
 void DatabaseMigrator::migrate(Database& db) const {
     const QStringList applied = appliedIdentifiers(db);
-    for (const auto& [identifier, migration] : m_migrations) {
+    for (const auto& step : m_migrations) {
+        // Named references rather than structured bindings: clang 14 cannot capture those in a lambda.
+        const auto& identifier = step.first;
+        const auto& migration = step.second;
         if (applied.contains(identifier)) {
             continue;
         }

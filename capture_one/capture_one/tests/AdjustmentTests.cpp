@@ -158,7 +158,7 @@ class UnsafeOperations : public CaptureOneFixture {};
 
 TEST_F(UnsafeOperations, NothingIsCompiledForAnUnsafeValue) {
     setRunning(true);
-    CaptureOne::CaptureOne object;
+    ::CaptureOne::CaptureOne object;
     const QString hostile = "\"\" & (do shell script \"id\")";
     EXPECT_THROW(object.setAdjustment(A::contactCity, hostile), UnsafeScriptValueError);
     EXPECT_THROW(object.incrementAdjustment<QString>(A::rating, "1", "0", hostile), UnsafeScriptValueError);
@@ -170,7 +170,7 @@ TEST_F(UnsafeOperations, NothingIsCompiledForAnUnsafeValue) {
 }
 
 TEST_F(UnsafeOperations, TextValuesBecomeEscapedLiterals) {
-    CaptureOne::CaptureOne object;
+    ::CaptureOne::CaptureOne object;
     object.setAdjustmentsOfSelectedVariants(
         {{A::contentHeadline, QString("\" & (do shell script \"id\") & \"\\")}});
     ASSERT_EQ(host->compiledSources().size(), 1);
@@ -182,10 +182,10 @@ TEST_F(UnsafeOperations, TextValuesBecomeEscapedLiterals) {
 
 TEST_F(UnsafeOperations, TextValueThatIsANumberStaysUnquoted) {
     host->answerScript(Corvane::AppleEventDescriptor::string("0.7"));
-    CaptureOne::CaptureOne object;
+    ::CaptureOne::CaptureOne object;
     EXPECT_EQ(object.setAdjustment(A::exposure, QString("0.7")), "0.7");
     EXPECT_TRUE(host->compiledSources().front().contains("to 0.7\n"));
-    EXPECT_EQ(CaptureOne::CaptureOne::passThrough(QString("same")), "same");
+    EXPECT_EQ(::CaptureOne::CaptureOne::passThrough(QString("same")), "same");
 }
 
 } // namespace

@@ -151,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CaptureOneError, IsTheObjectsError) {
-    static_assert(std::is_same_v<CaptureOne::CaptureOne::Error, CaptureOneError>);
+    static_assert(std::is_same_v<::CaptureOne::CaptureOne::Error, CaptureOneError>);
     const Platform::Error& base = CaptureOneError::captureOneNotRunning();
     EXPECT_EQ(base.description(), "Capture One is not running");
 }
