@@ -1,0 +1,109 @@
+#include "session_core/indexing/OutputGeneration.h"
+
+#include "platform/log/Logger.h"
+#include "platform/sql/Database.h"
+#include "platform/sql/Record.h"
+#include "session_core/tokens/KeelstoneContent.h"
+
+#include <QFileInfo>
+
+namespace Keelstone {
+
+namespace {
+
+const Platform::Logger& logger() {
+    static const Platform::Logger instance(QStringLiteral("Tessery"), QStringLiteral("OutputGenerator"));
+    return instance;
+}
+
+std::int64_t count(Platform::Sql::Database& db, const QString& sql,
+                   const Platform::Sql::DatabaseValue& shotID) {
+    return db.fetchValue<std::int64_t>(sql, {shotID}).value_or(0);
+}
+
+// Inserts the row and takes the id the database chose.
+OutputFile inserted(Platform::Sql::Database& db, OutputFile file) {
+    file.insert(db);
+    file.id = db.lastInsertedRowID();
+    return file;
+}
+
+} // namespace
+
+QString expectedOutputPath(const Shot& shot, const CaptureFile& captureFile, const MatchingPattern& pattern,
+                           const Quillmark::PatternItems& items, const Quillmark::TokenManager& tokenManager,
+                           const std::optional<QString>& documentName) {
+    const KeelstoneContent content(shot, captureFile, pattern, documentName, false);
+    return tokenManager.renderTokens(items, content);
+}
+
+bool outputFileExists(const QString& path, const QUrl& outputFolder) {
+    const QString located = OutputFile::locate(path, outputFolder);
+    return !located.isEmpty() && QFileInfo::exists(located);
+}
+
+void generateOutputFiles(Platform::Sql::Database& db, const Shot& shot,
+                         const Quillmark::TokenManager& tokenManager,
+                         const std::optional<QString>& documentName) {
+    shot.outputFiles().deleteAll(db);
+    logger().info("Generating full output file list.");
+    const std::vector<CaptureFile> captureFiles = shot.captureFiles().fetchAll(db);
+    const std::vector<MatchingPattern> patterns = MatchingPattern::filterIsOutput(true).fetchAll(db);
+    for (const MatchingPattern& pattern : patterns) {
+        const Quillmark::PatternItems items = tokenManager.decode(pattern.pattern);
+        logger().debug("Generating %ld output files for pattern '%s'.",
+                       static_cast<long>(captureFiles.size()), pattern.name);
+        for (const CaptureFile& captureFile : captureFiles) {
+            const QString path =
+                expectedOutputPath(shot, captureFile, pattern, items, tokenManager, documentName);
+            if (path.isEmpty()) {
+                logger().error("Skipping empty output pattern '%s' for %s", pattern.name, captureFile.path);
+                continue;
+            }
+            inserted(db, OutputFile(std::nullopt, path, false, captureFile.id, pattern.id));
+        }
+    }
+}
+
+std::optional<OutputFile> generateOutputFile(Platform::Sql::Database& db, const Shot& shot,
+                                             const CaptureFile& captureFile, const MatchingPattern& pattern,
+                                             const std::optional<QUrl>& outputFolder,
+                                             const Quillmark::TokenManager& tokenManager,
+                                             const std::optional<QString>& documentName) {
+    const Quillmark::PatternItems items = tokenManager.decode(pattern.pattern);
+    logger().debug("Generating output file of %s for pattern '%s'.", captureFile.lastPathComponent(),
+                   pattern.name);
+    const QString path = expectedOutputPath(shot, captureFile, pattern, items, tokenManager, documentName);
+    if (path.isEmpty()) {
+        logger().error("Skipping empty output pattern '%s' for %s", pattern.name, captureFile.path);
+        return std::nullopt;
+    }
+    const bool exists = outputFolder && outputFileExists(path, *outputFolder);
+    return inserted(db, OutputFile(std::nullopt, path, exists, captureFile.id, pattern.id));
+}
+
+bool needsOutputList(Platform::Sql::Database& db, const Shot& shot) {
+    const Platform::Sql::DatabaseValue shotID(shot.id);
+    const std::int64_t captureFiles =
+        count(db, QStringLiteral("SELECT COUNT(*) FROM captureFile WHERE shotlistId = ?"), shotID);
+    const std::int64_t patterns =
+        db.fetchValue<std::int64_t>(QStringLiteral("SELECT COUNT(*) FROM matchingPattern WHERE isOutput = 1"))
+            .value_or(0);
+    const std::int64_t outputFiles =
+        count(db,
+              QStringLiteral("SELECT COUNT(*) FROM outputFile JOIN captureFile ON captureFile.id = "
+                             "outputFile.captureFileId WHERE captureFile.shotlistId = ?"),
+              shotID);
+    return captureFiles * patterns != outputFiles;
+}
+
+void indexOutputFiles(Platform::Sql::Database& db, const Shot& shot, const QUrl& outputFolder) {
+    std::vector<OutputFile> files = shot.outputFiles().fetchAll(db);
+    logger().info("Indexing %ld output files for %s", static_cast<long>(files.size()), shot.name);
+    for (OutputFile& file : files) {
+        file.fileExists = outputFileExists(file.path, outputFolder);
+        Platform::Sql::save(db, file);
+    }
+}
+
+} // namespace Keelstone

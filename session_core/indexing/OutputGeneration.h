@@ -1,0 +1,56 @@
+#pragma once
+
+#include "session_core/database/CaptureFile.h"
+#include "session_core/database/MatchingPattern.h"
+#include "session_core/database/OutputFile.h"
+#include "session_core/database/Shot.h"
+#include "tokens/token_naming/TokenManager.h"
+
+#include <QString>
+#include <QUrl>
+#include <optional>
+
+namespace Platform::Sql {
+class Database;
+}
+
+namespace Keelstone {
+
+// The expected output files of a shot: one per capture file and output pattern, at
+// the path the pattern renders in plain text for the file, relative to the output
+// folder. An empty rendering means no output file under that pattern.
+
+// The path an output pattern (decoded in `items`) gives a capture file of the shot.
+QString expectedOutputPath(const Shot& shot, const CaptureFile& captureFile, const MatchingPattern& pattern,
+                           const Quillmark::PatternItems& items, const Quillmark::TokenManager& tokenManager,
+                           const std::optional<QString>& documentName);
+
+// Whether anything, a folder too, is at the output path inside the folder. A path
+// that would lead out of the folder, or anything unreadable, counts as missing.
+bool outputFileExists(const QString& path, const QUrl& outputFolder);
+
+// Replaces the shot's output files by the expected ones, each not existing yet.
+// Throws the first database error.
+void generateOutputFiles(Platform::Sql::Database& db, const Shot& shot,
+                         const Quillmark::TokenManager& tokenManager,
+                         const std::optional<QString>& documentName);
+
+// Inserts the expected output file of one stored capture file under one pattern,
+// tested against the output folder when there is one, and returns it with its id;
+// nothing when the pattern renders empty. A row of the same path is replaced.
+// Throws the database's error.
+std::optional<OutputFile> generateOutputFile(Platform::Sql::Database& db, const Shot& shot,
+                                             const CaptureFile& captureFile, const MatchingPattern& pattern,
+                                             const std::optional<QUrl>& outputFolder,
+                                             const Quillmark::TokenManager& tokenManager,
+                                             const std::optional<QString>& documentName);
+
+// Whether the shot's capture files times the output patterns differs from its
+// number of output files. Throws the database's errors.
+bool needsOutputList(Platform::Sql::Database& db, const Shot& shot);
+
+// Tests every output file of the shot against the output folder and writes each
+// row back. Throws the first database error.
+void indexOutputFiles(Platform::Sql::Database& db, const Shot& shot, const QUrl& outputFolder);
+
+} // namespace Keelstone

@@ -1,0 +1,49 @@
+#include "session_core/indexing/ShotUpdater.h"
+
+#include "platform/log/Logger.h"
+#include "platform/sql/Database.h"
+#include "session_core/indexing/CaptureAssignment.h"
+#include "session_core/indexing/OutputGeneration.h"
+
+namespace Keelstone {
+
+namespace {
+
+const Platform::Logger& logger() {
+    static const Platform::Logger instance(QStringLiteral("Tessery"), QStringLiteral("AssignCaptureFiles"));
+    return instance;
+}
+
+} // namespace
+
+ShotUpdater::ShotUpdater(Platform::Sql::Database& db, const Quillmark::TokenManager& tokenManager,
+                         std::optional<QString> documentName)
+    : m_progress(Progress::make())
+    , m_shotlist(Shot::all().orderByName().fetchAll(db))
+    , m_capturePattern(MatchingPattern::capturePattern(db))
+    , m_tokenManager(&tokenManager)
+    , m_documentName(std::move(documentName)) {}
+
+void ShotUpdater::updateShotlist(Platform::Sql::Database& db, std::shared_ptr<Progress>& progress,
+                                 bool reset) const {
+    progress = m_progress;
+    const Quillmark::PatternItems items = m_tokenManager->decode(m_capturePattern.pattern);
+    m_progress->setDescription(QStringLiteral("Updating Shotlist"));
+    m_progress->setTotalUnitCount(static_cast<std::int64_t>(m_shotlist.size()));
+    m_progress->setCompletedUnitCount(0);
+    if (reset) {
+        logger().notice("Resetting all capture file shot assignments.");
+        db.execute(QStringLiteral("UPDATE captureFile SET shotlistId = NULL"));
+    }
+    for (const Shot& listed : m_shotlist) {
+        m_progress->setAdditionalDescription(listed.name);
+        m_progress->incrementCompletedUnitCount();
+        Shot shot = listed;
+        assignCaptureFiles(db, shot, m_capturePattern, items, *m_tokenManager, m_documentName, true);
+        generateOutputFiles(db, shot, *m_tokenManager, m_documentName);
+        shot.updateStatus(db);
+    }
+    logger().info("Finished updating capture files.");
+}
+
+} // namespace Keelstone
