@@ -1,0 +1,185 @@
+#include "platform/log/LogCapture.h"
+#include "platform/sql/Database.h"
+#include "platform/sql/Record.h"
+#include "session_core/database/DocumentSettings.h"
+#include "session_core/database/MatchingPattern.h"
+#include "session_core/database/OutputFile.h"
+#include "session_core/indexing/ActionError.h"
+#include "session_core/indexing/OutputFolderIndexer.h"
+#include "session_core/indexing/OutputGeneration.h"
+#include "session_core/indexing/tests/AssignmentFixture.h"
+#include "session_core/indexing/tests/DocumentFixture.h"
+#include "session_core/indexing/tests/IndexingFixtures.h"
+#include "session_core/tokens/SessionTokenManager.h"
+
+#include <gtest/gtest.h>
+
+using namespace Keelstone;
+using namespace IndexingTesting;
+using Platform::Sql::Database;
+
+namespace {
+
+// Shot "A" with three assigned capture files and the output patterns "JPEG" and "TIFF".
+class OutputGenerationTests : public ::testing::Test {
+protected:
+    void SetUp() override {
+        seedShotsAndFiles(
+            *queue, {{QStringLiteral("A")}, {QStringLiteral("Empty")}},
+            {QStringLiteral("A/A_0001.IIQ"), QStringLiteral("A/A_0002.IIQ"), QStringLiteral("A/A_0003.IIQ")});
+        queue->write([](Database& db) {
+            db.execute(QStringLiteral(
+                "UPDATE captureFile SET shotlistId = (SELECT id FROM shotlist WHERE name = 'A')"));
+            MatchingPattern::create(QStringLiteral("JPEG"),
+                                    QStringLiteral("{OutputPattern}/{Filename}{OutputExtension jpg}"), true,
+                                    false, db);
+            MatchingPattern::create(QStringLiteral("TIFF"),
+                                    QStringLiteral("{OutputPattern}/{Filename}{OutputExtension tif}"), true,
+                                    false, db);
+        });
+    }
+
+    Shot shot(const QString& name = QStringLiteral("A")) {
+        return queue->read([&](Database& db) {
+            return *Shot::all().filter(QStringLiteral("name = ?"), {name}).fetchOne(db);
+        });
+    }
+
+    void generate(const Shot& target) {
+        queue->write(
+            [&](Database& db) { generateOutputFiles(db, target, sessionShared(), QStringLiteral("Doc")); });
+    }
+
+    bool needsList(const Shot& target) {
+        return queue->read([&](Database& db) { return needsOutputList(db, target); });
+    }
+
+    QStringList outputPaths() {
+        const auto paths = queue->read([](Database& db) {
+            return db.fetchValues<QString>(QStringLiteral("SELECT path FROM outputFile ORDER BY path"));
+        });
+        return QStringList(paths.begin(), paths.end());
+    }
+
+    void setOutputFolder(const QString& folder) {
+        DocumentSettings::setFolder(&DocumentSettings::outputFolder, QUrl::fromLocalFile(folder),
+                                    std::nullopt, *queue);
+    }
+
+    std::unique_ptr<Platform::Sql::DatabaseQueue> queue = preparedDocument();
+};
+
+} // namespace
+
+TEST_F(OutputGenerationTests, ThreeFilesAndTwoPatternsGiveSixOutputFiles) {
+    const Shot a = shot();
+    EXPECT_TRUE(needsList(a));
+    generate(a);
+    EXPECT_EQ(outputPaths(),
+              (QStringList{QStringLiteral("JPEG/A_0001.jpg"), QStringLiteral("JPEG/A_0002.jpg"),
+                           QStringLiteral("JPEG/A_0003.jpg"), QStringLiteral("TIFF/A_0001.tif"),
+                           QStringLiteral("TIFF/A_0002.tif"), QStringLiteral("TIFF/A_0003.tif")}));
+    EXPECT_FALSE(needsList(a));
+    // Regenerating replaces the list as a whole.
+    generate(a);
+    EXPECT_EQ(outputPaths().size(), 6);
+}
+
+TEST_F(OutputGenerationTests, ANewPatternFlagsShotsWithFilesOnly) {
+    generate(shot());
+    queue->write([](Database& db) {
+        MatchingPattern::create(QStringLiteral("PNG"), QStringLiteral("{Filename}.png"), true, false, db);
+    });
+    EXPECT_TRUE(needsList(shot()));
+    EXPECT_FALSE(needsList(shot(QStringLiteral("Empty"))));
+}
+
+TEST_F(OutputGenerationTests, AnEmptyRenderingGivesNoRowAndALogLine) {
+    queue->write([](Database& db) {
+        db.execute(QStringLiteral("UPDATE matchingPattern SET pattern = '' WHERE name = 'TIFF'"));
+    });
+    Platform::LogCapture logs(QStringLiteral("Tessery"));
+    generate(shot());
+    EXPECT_EQ(outputPaths().size(), 3);
+    EXPECT_TRUE(
+        logs.messages().contains(QStringLiteral("Skipping empty output pattern '<private>' for <private>")));
+    EXPECT_TRUE(needsList(shot()));
+}
+
+TEST_F(OutputGenerationTests, AFolderAtAnOutputPathCountsAsExisting) {
+    FixtureFolder output;
+    output.write(QStringLiteral("JPEG/A_0001.jpg"));
+    output.makeFolder(QStringLiteral("TIFF/A_0002.tif"));
+    const QUrl folder = QUrl::fromLocalFile(output.path());
+    EXPECT_TRUE(outputFileExists(QStringLiteral("JPEG/A_0001.jpg"), folder));
+    EXPECT_TRUE(outputFileExists(QStringLiteral("TIFF/A_0002.tif"), folder));
+    EXPECT_FALSE(outputFileExists(QStringLiteral("JPEG/A_0002.jpg"), folder));
+    EXPECT_FALSE(outputFileExists(QStringLiteral("../") + QFileInfo(output.path()).fileName() +
+                                      QStringLiteral("/JPEG/A_0001.jpg"),
+                                  folder));
+
+    const Shot a = shot();
+    generate(a);
+    queue->write([&](Database& db) { indexOutputFiles(db, a, folder); });
+    const auto existing = queue->read([](Database& db) {
+        return db.fetchValues<QString>(
+            QStringLiteral("SELECT path FROM outputFile WHERE fileExists = 1 ORDER BY path"));
+    });
+    EXPECT_EQ(QStringList(existing.begin(), existing.end()),
+              (QStringList{QStringLiteral("JPEG/A_0001.jpg"), QStringLiteral("TIFF/A_0002.tif")}));
+}
+
+TEST_F(OutputGenerationTests, OneFilesOutputIsTestedAndReturnedWithItsId) {
+    FixtureFolder output;
+    output.write(QStringLiteral("JPEG/A_0002.jpg"));
+    const Shot a = shot();
+    const auto result = queue->write([&](Database& db) {
+        const CaptureFile file =
+            *a.captureFiles().filter(QStringLiteral("path = 'A/A_0002.IIQ'")).fetchOne(db);
+        const MatchingPattern jpeg = *MatchingPattern::all().filterName(QStringLiteral("JPEG")).fetchOne(db);
+        return generateOutputFile(db, a, file, jpeg, QUrl::fromLocalFile(output.path()), sessionShared(),
+                                  std::nullopt);
+    });
+    ASSERT_TRUE(result.has_value());
+    EXPECT_TRUE(result->id.has_value());
+    EXPECT_EQ(result->path, QStringLiteral("JPEG/A_0002.jpg"));
+    EXPECT_TRUE(result->fileExists);
+    const auto stored =
+        queue->read([&](Database& db) { return Platform::Sql::fetchOne<OutputFile>(db, *result->id); });
+    EXPECT_EQ(stored, result);
+}
+
+TEST_F(OutputGenerationTests, TheIndexerNeedsAnOutputFolder) {
+    try {
+        queue->read([](Database& db) { return OutputFolderIndexer(db, false, std::nullopt); });
+        ADD_FAILURE() << "made an indexer without an output folder";
+    } catch (const ActionError& error) {
+        EXPECT_EQ(error.text(), QStringLiteral("Document settings missing output folder"));
+    }
+}
+
+TEST_F(OutputGenerationTests, TheIndexerRegeneratesWhatDisagreesAndSetsStatuses) {
+    FixtureFolder output;
+    for (const QString& path : {QStringLiteral("JPEG/A_0001.jpg"), QStringLiteral("JPEG/A_0002.jpg"),
+                                QStringLiteral("JPEG/A_0003.jpg"), QStringLiteral("TIFF/A_0001.tif")}) {
+        output.write(path);
+    }
+    setOutputFolder(output.path());
+    const QUrl document = QUrl::fromLocalFile(output.path(QStringLiteral("My Shoot.shotlist")));
+    std::shared_ptr<Progress> shown;
+    Platform::LogCapture logs(QStringLiteral("Tessery"));
+    queue->write([&](Database& db) {
+        const OutputFolderIndexer indexer(db, false, document);
+        EXPECT_EQ(indexer.documentName(), QStringLiteral("My Shoot"));
+        indexer.indexOutputFolder(db, sessionShared(), shown);
+    });
+    EXPECT_EQ(outputPaths().size(), 6);
+    EXPECT_TRUE(logs.messages().contains(QStringLiteral("Shot <private> needs output list")));
+    const auto status = queue->read([](Database& db) {
+        return db.fetchValue<std::int64_t>(QStringLiteral("SELECT status FROM shotlist WHERE name = 'A'"));
+    });
+    EXPECT_EQ(status, 2); // 4 of 6 outputs exist: in progress
+    EXPECT_EQ(shown->value().description, QStringLiteral("Indexing Output Folder"));
+    EXPECT_EQ(shown->value().totalUnitCount, 2);
+    EXPECT_EQ(shown->value().completedUnitCount, 2);
+}
