@@ -1,5 +1,8 @@
 #include "app/data/UniqueName.h"
 
+#include "session_core/database/MatchingPattern.h"
+#include "session_core/database/Shot.h"
+
 #include <QSet>
 
 namespace Tessery {
@@ -42,6 +45,15 @@ QString uniqueName(const QString& base, Platform::Sql::Database& db, const QStri
             return candidate;
         }
     }
+}
+
+QString uniqueShotName(const QString& base, Platform::Sql::Database& db) {
+    return uniqueName(base, db, Keelstone::Shot::databaseTableName, Keelstone::Shot::Columns::name);
+}
+
+QString uniqueMatchingPatternName(const QString& base, Platform::Sql::Database& db) {
+    return uniqueName(base, db, Keelstone::MatchingPattern::databaseTableName,
+                      Keelstone::MatchingPattern::Columns::name);
 }
 
 } // namespace Tessery

@@ -17,4 +17,9 @@ namespace Tessery {
 QString uniqueName(const QString& base, Platform::Sql::Database& db, const QString& table,
                    const QString& column = QStringLiteral("name"));
 
+// The unique name of a new shot (base "New Shot") and of a new matching pattern
+// (base "New Pattern"), by their name columns.
+QString uniqueShotName(const QString& base, Platform::Sql::Database& db);
+QString uniqueMatchingPatternName(const QString& base, Platform::Sql::Database& db);
+
 } // namespace Tessery

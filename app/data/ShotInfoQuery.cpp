@@ -1,0 +1,58 @@
+#include "app/data/ShotInfoQuery.h"
+
+#include "app/data/ReportOutputPatterns.h"
+
+namespace Tessery {
+
+using namespace Keelstone;
+using namespace Platform::Sql;
+
+ShotInfoQuery::Value ShotInfoQuery::fetch(Database& db, const std::vector<MatchingPattern>& outputPatterns,
+                                          const std::vector<ShotInfoComparator>& sortOrder) {
+    QString sql =
+        QStringLiteral("SELECT \"shotlist\".*, COALESCE(files.fileCount, 0) AS \"captureFileCount\", "
+                       "COALESCE(files.fileSize, 0) AS \"captureFileFileSizeSum\", "
+                       "COALESCE(files.rated, 0) AS \"ratedFiles\", "
+                       "COALESCE(files.tagged, 0) AS \"taggedFiles\"");
+    QStringList patternCounts;
+    StatementArguments arguments;
+    for (std::size_t index = 0; index < outputPatterns.size(); ++index) {
+        const MatchingPattern& pattern = outputPatterns[index];
+        // Mapped by position inside the statement; the pattern's name only ever
+        // appears quoted, as the result column's name.
+        sql += QStringLiteral(", outputs.p%1 AS %2")
+                   .arg(index)
+                   .arg(quoteIdentifier(MatchingPattern::outputColumnName(pattern.name)));
+        patternCounts << QStringLiteral(
+                             "TOTAL(outputFile.fileExists = 1 AND outputFile.matchingPatternId IS ?) "
+                             "AS p%1")
+                             .arg(index);
+        arguments.append(DatabaseValue(pattern.id));
+    }
+    sql += QStringLiteral(" FROM \"shotlist\" LEFT JOIN (SELECT shotlistId, COUNT(*) AS fileCount, "
+                          "TOTAL(fileSize) AS fileSize, TOTAL(starRating != 0) AS rated, "
+                          "TOTAL(colorTag != 0) AS tagged FROM captureFile WHERE shotlistId IS NOT NULL "
+                          "GROUP BY shotlistId) AS files ON files.shotlistId = \"shotlist\".id");
+    if (!patternCounts.isEmpty()) {
+        sql += QStringLiteral(" LEFT JOIN (SELECT captureFile.shotlistId AS shotlistId, %1 FROM outputFile "
+                              "JOIN captureFile ON captureFile.id = outputFile.captureFileId "
+                              "WHERE captureFile.shotlistId IS NOT NULL GROUP BY captureFile.shotlistId) "
+                              "AS outputs ON outputs.shotlistId = \"shotlist\".id")
+                   .arg(patternCounts.join(QStringLiteral(", ")));
+    }
+    const QString ordering = orderingTerms(sortOrder, Shot::databaseTableName);
+    if (!ordering.isEmpty()) {
+        sql += QStringLiteral(" ORDER BY ") + ordering;
+    }
+    Value infos;
+    for (const Row& row : db.fetchAll(sql, arguments)) {
+        infos.push_back(ShotInfo::fromRow(row));
+    }
+    return infos;
+}
+
+ShotInfoQuery::Value ShotInfoQuery::fetch(Database& db) const {
+    return fetch(db, reportOutputPatterns(db), sortOrder);
+}
+
+} // namespace Tessery

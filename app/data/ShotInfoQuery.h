@@ -1,0 +1,36 @@
+#pragma once
+
+#include "app/data/DefaultSortOrders.h"
+#include "platform/sql/Database.h"
+#include "session_core/database/MatchingPattern.h"
+#include "session_core/database/ShotInfo.h"
+
+#include <vector>
+
+namespace Tessery {
+
+// The shotlist overview: every shot with its capture-file count and size, its
+// rated and tagged files and, per output pattern, its existing output files.
+struct ShotInfoQuery {
+    using Value = std::vector<Keelstone::ShotInfo>;
+    static constexpr const char* queryName = "ShotInfo.Query";
+
+    std::vector<ShotInfoComparator> sortOrder;
+
+    static Value defaultValue() { return {}; }
+
+    // The rows for the given output patterns. The file totals and each pattern's
+    // count are aggregated per shot in subqueries of their own, so that a file with
+    // fewer output rows than patterns counts once and no total is divided. A shot
+    // without output files has no entry in outputCounts. Pattern names are quoted
+    // column names. Throws the database's error.
+    static Value fetch(Platform::Sql::Database& db,
+                       const std::vector<Keelstone::MatchingPattern>& outputPatterns,
+                       const std::vector<ShotInfoComparator>& sortOrder);
+    // The same for the document's output patterns (in the order they were made).
+    Value fetch(Platform::Sql::Database& db) const;
+
+    friend bool operator==(const ShotInfoQuery&, const ShotInfoQuery&) = default;
+};
+
+} // namespace Tessery

@@ -1,0 +1,346 @@
+#include "app/data/CaptureFileQueries.h"
+#include "app/data/CaptureFileShotQuery.h"
+#include "app/data/DefaultSortOrders.h"
+#include "app/data/DocumentQueries.h"
+#include "app/data/QueryObserver.h"
+#include "app/data/ShotInfoQuery.h"
+#include "app/data/tests/Printers.h"
+#include "app/data/tests/QueryFixture.h"
+#include "platform/concurrency/MainThread.h"
+#include "platform/log/LogCapture.h"
+#include "platform/sql/DatabaseError.h"
+#include "platform/testing/TestEnvironment.h"
+
+#include <QThread>
+#include <gtest/gtest.h>
+#include <thread>
+
+using namespace Tessery;
+using namespace Keelstone;
+using Platform::Sql::Database;
+
+namespace {
+
+class DocumentQueries : public ::testing::Test {
+protected:
+    template <typename Query>
+    typename Query::Value fetch(const Query& query) {
+        return fixture.document->read([&](Database& db) { return query.fetch(db); });
+    }
+
+    QueryTesting::QueryFixture fixture;
+};
+
+QStringList shotNames(const std::vector<ShotInfo>& infos) {
+    QStringList names;
+    for (const ShotInfo& info : infos) {
+        names << info.shot.name;
+    }
+    return names;
+}
+
+QStringList paths(const std::vector<CaptureFileStatus>& files) {
+    QStringList result;
+    for (const CaptureFileStatus& file : files) {
+        result << file.captureFile.path;
+    }
+    return result;
+}
+
+TEST_F(DocumentQueries, ShotOverviewCountsEachFileOnceWhateverItsOutputRows) {
+    const auto infos = fetch(ShotInfoQuery{shotInfoDefaultSortOrder()});
+    ASSERT_EQ(shotNames(infos), (QStringList{"Dropped", "Empty", "Look 2", "Look 10"}));
+    const ShotInfo& look2 = infos[2];
+    EXPECT_EQ(look2.captureFileCount, 3);
+    EXPECT_EQ(look2.captureFileFileSizeSum, 30);
+    EXPECT_EQ(look2.ratedFiles, 2); // a rating of 7 is rated too
+    EXPECT_EQ(look2.taggedFiles, 2);
+    EXPECT_EQ(look2.outputCounts, (std::map<QString, std::int64_t>{{"JPEG", 2}, {"Web \"JPEG\"", 1}}));
+    const ShotInfo& look10 = infos[3];
+    EXPECT_EQ(look10.captureFileCount, 1);
+    EXPECT_EQ(look10.captureFileFileSizeSum, 20);
+    EXPECT_TRUE(look10.outputCounts.empty());
+    const ShotInfo& empty = infos[1];
+    EXPECT_EQ(empty.captureFileCount, 0);
+    EXPECT_EQ(empty.captureFileFileSizeSum, 0);
+    EXPECT_EQ(empty.ratedFiles, 0);
+    EXPECT_EQ(empty.taggedFiles, 0);
+    EXPECT_TRUE(empty.outputCounts.empty());
+    EXPECT_TRUE(infos[0].shot.dropped());
+    EXPECT_EQ(infos[0].captureFileFileSizeSum, 5);
+}
+
+TEST_F(DocumentQueries, ShotOverviewWithTwoFullPatternsDividesNothing) {
+    fixture.run(QStringLiteral("DELETE FROM outputFile"));
+    for (const std::int64_t file : {fixture.a1, fixture.a2, fixture.a10}) {
+        for (const std::int64_t pattern : {fixture.jpeg, fixture.web}) {
+            fixture.run(QStringLiteral("INSERT INTO outputFile (path, fileExists, captureFileId, "
+                                       "matchingPatternId) VALUES (?, 1, ?, ?)"),
+                        {QStringLiteral("%1/%2").arg(pattern).arg(file), file, pattern});
+        }
+    }
+    const auto infos = fetch(ShotInfoQuery{shotInfoDefaultSortOrder()});
+    const ShotInfo& look2 = infos[2];
+    EXPECT_EQ(look2.captureFileCount, 3);
+    EXPECT_EQ(look2.captureFileFileSizeSum, 30);
+    EXPECT_EQ(look2.ratedFiles, 2);
+    EXPECT_EQ(look2.taggedFiles, 2);
+    EXPECT_EQ(look2.outputCounts, (std::map<QString, std::int64_t>{{"JPEG", 3}, {"Web \"JPEG\"", 3}}));
+}
+
+TEST_F(DocumentQueries, ShotOverviewWithoutOutputPatternsHasNoProcessedColumns) {
+    fixture.run(QStringLiteral("DELETE FROM matchingPattern WHERE isOutput"));
+    const auto infos = fetch(ShotInfoQuery{shotInfoDefaultSortOrder()});
+    ASSERT_EQ(infos.size(), 4U);
+    EXPECT_EQ(infos[2].captureFileCount, 3);
+    EXPECT_TRUE(infos[2].outputCounts.empty());
+}
+
+TEST_F(DocumentQueries, ShotOverviewSortsByAQuotedPatternColumn) {
+    const auto byWeb =
+        fetch(ShotInfoQuery{{{ShotInfo::Columns::output(QStringLiteral("Web \"JPEG\"")), SortOrder::reverse},
+                             {ShotInfo::Columns::shotName, SortOrder::forward}}});
+    EXPECT_EQ(shotNames(byWeb), (QStringList{"Look 2", "Dropped", "Empty", "Look 10"}));
+    const auto bySize =
+        fetch(ShotInfoQuery{{{ShotInfo::Columns::captureFileFileSizeSum, SortOrder::reverse}}});
+    EXPECT_EQ(shotNames(bySize), (QStringList{"Look 2", "Look 10", "Dropped", "Empty"}));
+}
+
+TEST_F(DocumentQueries, PatternNameCannotChangeTheStatement) {
+    fixture.run(QStringLiteral("UPDATE matchingPattern SET name = ? WHERE id = ?"),
+                {QStringLiteral("x\" FROM shotlist; DROP TABLE shotlist; --"), fixture.web});
+    const auto infos = fetch(ShotInfoQuery{
+        {{ShotInfo::Columns::output(QStringLiteral("x\" FROM shotlist; DROP TABLE shotlist; --")),
+          SortOrder::forward}}});
+    ASSERT_EQ(infos.size(), 4U);
+    EXPECT_EQ(fetch(ShotInfoQuery{}).size(), 4U);
+    const auto look2 = std::find_if(infos.begin(), infos.end(), [](const ShotInfo& info) {
+        return info.shot.name == QStringLiteral("Look 2");
+    });
+    EXPECT_EQ(look2->outputCounts.at(QStringLiteral("x\" FROM shotlist; DROP TABLE shotlist; --")), 1);
+}
+
+TEST_F(DocumentQueries, FilesOfOneShotWithOutputStatus) {
+    const auto files = fetch(CaptureFileShotQuery{fixture.look2, captureFileStatusDefaultSortOrder(), false});
+    ASSERT_EQ(paths(files), (QStringList{"Look 2/A_1.IIQ", "Look 2/A_2.IIQ", "Look 2/A_10.IIQ"}));
+    EXPECT_EQ(files[0].outputStatus, (std::map<QString, bool>{{"JPEG", true}, {"Web \"JPEG\"", true}}));
+    EXPECT_EQ(files[1].outputStatus, (std::map<QString, bool>{{"JPEG", true}, {"Web \"JPEG\"", false}}));
+    // No Web row at all: nothing of that pattern is missing.
+    EXPECT_EQ(files[2].outputStatus, (std::map<QString, bool>{{"JPEG", false}, {"Web \"JPEG\"", true}}));
+
+    const auto missing =
+        fetch(CaptureFileShotQuery{fixture.look2, captureFileStatusDefaultSortOrder(), true});
+    EXPECT_EQ(paths(missing), (QStringList{"Look 2/A_2.IIQ", "Look 2/A_10.IIQ"}));
+
+    const auto all = fetch(CaptureFileShotQuery{std::nullopt, captureFileStatusDefaultSortOrder(), false});
+    EXPECT_EQ(paths(all), (QStringList{"Dropped/E_1.IIQ", "Look 2/A_1.IIQ", "Look 2/A_2.IIQ",
+                                       "Look 2/A_10.IIQ", "Look 10/D_1.IIQ", "u/IMG_2.IIQ", "u/IMG_10.IIQ"}));
+}
+
+TEST_F(DocumentQueries, UnassignedFilesByPathWithoutShotNames) {
+    const auto files = fetch(CaptureFileUnassignedShots{});
+    ASSERT_EQ(files.size(), 2U);
+    EXPECT_EQ(files[0].captureFile.path, QStringLiteral("u/IMG_2.IIQ"));
+    EXPECT_EQ(files[1].captureFile.path, QStringLiteral("u/IMG_10.IIQ"));
+    EXPECT_FALSE(files[0].name.has_value());
+    EXPECT_FALSE(files[0].nickname.has_value());
+    const auto reversed =
+        fetch(CaptureFileUnassignedShots{{{CaptureFileInfo::Columns::path, SortOrder::reverse}}});
+    EXPECT_EQ(reversed, files);
+}
+
+TEST_F(DocumentQueries, RatingAndColorCounts) {
+    const StarRatingCounts all = fetch(CaptureFileRatingTagQuery{});
+    EXPECT_EQ(all.zero, 4);
+    EXPECT_EQ(all.three, 1);
+    EXPECT_EQ(all.five, 1);
+    EXPECT_EQ(all.total(), 6); // the rating of 7 is in none of the columns
+    const StarRatingCounts look2 = fetch(CaptureFileRatingTagQuery{{fixture.look2}});
+    EXPECT_EQ(look2.total(), 2);
+    EXPECT_EQ(fetch(CaptureFileRatingTagQuery{{std::nullopt}}).total(), 0);
+
+    const ColorTagCounts colors = fetch(CaptureFileColorTagQuery{});
+    EXPECT_EQ(colors, ColorTagCounts(4, 1, 0, 0, 0, 1, 0, 1));
+    EXPECT_EQ(fetch(CaptureFileColorTagQuery{{fixture.look10}}), ColorTagCounts(0, 0, 0, 0, 0, 0, 0, 1));
+}
+
+TEST_F(DocumentQueries, SizesAndCounts) {
+    EXPECT_EQ(fetch(CaptureFileFileSizeQuery{}), 355); // unassigned files included
+    EXPECT_EQ(fetch(CaptureFileFileSizeQuery{{fixture.look10}}), 20);
+    EXPECT_EQ(fetch(CaptureFileFileSizeQuery{{std::nullopt}}), 0);
+    EXPECT_EQ(fetch(CaptureFileFileCountQuery{}), 5); // assigned files only
+    EXPECT_EQ(fetch(CaptureFileFileCountQuery{{fixture.look2, fixture.look10}}), 4);
+    EXPECT_EQ(fetch(CaptureFileMissingOutputCount{}), 2);
+    EXPECT_EQ(fetch(CaptureFileUnassignedShotCount{}), 2);
+}
+
+TEST_F(DocumentQueries, PatternsAndOutputFiles) {
+    QStringList outputs;
+    for (const MatchingPattern& pattern : fetch(MatchingPatternQuery{true})) {
+        outputs << pattern.name;
+    }
+    EXPECT_EQ(outputs, (QStringList{"JPEG", "Web \"JPEG\""}));
+    EXPECT_EQ(fetch(MatchingPatternQuery{false}).size(), 1U);
+    EXPECT_EQ(fetch(PatternPresence{fixture.jpeg})->name, QStringLiteral("JPEG"));
+    EXPECT_THROW(fetch(PatternPresence{999}), Platform::Sql::RecordNotFoundError);
+    EXPECT_THROW(fetch(PatternPresence{std::nullopt}), Platform::Sql::RecordNotFoundError);
+
+    EXPECT_EQ(fetch(OutputFileQuery{fixture.a1, fixture.web})->path, QStringLiteral("web/A_1.jpg"));
+    EXPECT_FALSE(fetch(OutputFileQuery{fixture.d1, fixture.jpeg}).has_value());
+    EXPECT_EQ(fetch(OutputFileFileCountQuery{}), 5);
+    EXPECT_EQ(fetch(OutputFileFileCountQuery{std::nullopt, std::nullopt, true}), 3);
+    EXPECT_EQ(fetch(OutputFileFileCountQuery{fixture.look2, fixture.jpeg, true}), 2);
+    EXPECT_EQ(fetch(OutputFileFileCountQuery{fixture.look2, fixture.jpeg, false}), 3);
+    EXPECT_THROW(fetch(OutputFileFileCountQuery{999, std::nullopt, false}),
+                 Platform::Sql::RecordNotFoundError);
+}
+
+TEST_F(DocumentQueries, SidebarShotsInMatchingOrderWithCounts) {
+    const auto shots = fetch(ShotQuery{});
+    QStringList names;
+    for (const auto& shot : shots) {
+        names << shot.shot.name;
+    }
+    EXPECT_EQ(names, (QStringList{"Dropped", "Empty", "Look 10", "Look 2"}));
+    EXPECT_EQ(shots[3].captureFileCount, 3);
+    EXPECT_EQ(shots[3].outputFileCount, 3);
+    EXPECT_EQ(shots[1].captureFileCount, 0);
+    EXPECT_EQ(shots[0].statusGroupKey(), QStringLiteral("1024\x1f") + QStringLiteral("Dropped"));
+    EXPECT_EQ(shots[1].statusGroupKey(), QStringLiteral("0\x1f") + QStringLiteral("Not Shot"));
+}
+
+TEST_F(DocumentQueries, ShotPresenceSettingsAndCounts) {
+    EXPECT_EQ(fetch(ShotPresenceQuery{fixture.look10})->name, QStringLiteral("Look 10"));
+    EXPECT_FALSE(fetch(ShotPresenceQuery{std::nullopt}).has_value());
+    EXPECT_FALSE(fetch(ShotPresenceQuery{999}).has_value());
+    EXPECT_EQ(fetch(ShotlistCountsQuery{}), ShotlistCounts(3, 1, 1, 1, 0, 1));
+    EXPECT_EQ(DocumentSettingsQuery::defaultValue().documentID,
+              DocumentSettingsQuery::defaultValue().documentID);
+    EXPECT_TRUE(DocumentSettingsQuery::defaultValue().autoMetadataImport);
+    EXPECT_FALSE(fetch(DocumentSettingsQuery{}).captureFolder.has_value());
+}
+
+TEST_F(DocumentQueries, WizardOutputPatternIsStoredOneOrAnUnsavedDefault) {
+    for (int call = 0; call < 2; ++call) {
+        const MatchingPattern pattern =
+            fixture.document->read([](Database& db) { return wizardOutputPattern(db); });
+        EXPECT_EQ(pattern,
+                  MatchingPattern(std::nullopt, QStringLiteral("Recipe name"), QString(), true, true));
+    }
+    EXPECT_EQ(fetch(MatchingPatternQuery{true}).size(), 2U);
+    fixture.run(QStringLiteral("INSERT INTO matchingPattern (name, pattern, isOutput, isWizard) "
+                               "VALUES ('Wizard', '{Filename}', 1, 1)"));
+    EXPECT_EQ(fixture.document->read([](Database& db) { return wizardOutputPattern(db); }).name,
+              QStringLiteral("Wizard"));
+    const auto bare = Platform::Sql::DatabaseQueue::inMemory();
+    EXPECT_EQ(bare->read([](Database& db) { return wizardOutputPattern(db); }).name,
+              QStringLiteral("Recipe name"));
+}
+
+// Observation
+
+TEST_F(DocumentQueries, RefetchesAfterARelevantCommitOnly) {
+    QueryObserver<CaptureFileUnassignedShotCount> observer(*fixture.document);
+    EXPECT_EQ(observer.value(), 0);
+    observer.setQuery({});
+    ASSERT_TRUE(::Testing::waitUntil([&] { return observer.deliveries() == 1; }));
+    EXPECT_EQ(observer.value(), 2);
+    // An unrelated commit first, then a relevant one: values arrive in order, so a
+    // refetch for the first would show as a second delivery.
+    fixture.run(QStringLiteral("INSERT INTO sidebarGroupState (groupPath, state, mode) VALUES ('x', 0, 0)"));
+    fixture.run(QStringLiteral("INSERT INTO captureFile (path, fileSize) VALUES ('u/IMG_3.IIQ', 1)"));
+    ASSERT_TRUE(::Testing::waitUntil([&] { return observer.value() == 3; }));
+    EXPECT_EQ(observer.deliveries(), 2);
+}
+
+TEST_F(DocumentQueries, ShotOverviewRefetchesAfterAFileInsert) {
+    QueryObserver<ShotInfoQuery> observer(*fixture.document);
+    observer.setQuery({shotInfoDefaultSortOrder()});
+    ASSERT_TRUE(::Testing::waitUntil([&] { return observer.deliveries() == 1; }));
+    fixture.run(
+        QStringLiteral("INSERT INTO captureFile (path, fileSize, shotlistId) VALUES ('Empty/1.IIQ', 7, ?)"),
+        {fixture.empty});
+    ASSERT_TRUE(::Testing::waitUntil([&] { return observer.deliveries() == 2; }));
+    EXPECT_EQ(observer.value()[1].captureFileFileSizeSum, 7);
+}
+
+TEST_F(DocumentQueries, EqualQueryKeepsTheObservationAndAChangedOneRestarts) {
+    QueryObserver<CaptureFileShotQuery> observer(*fixture.document);
+    EXPECT_TRUE(observer.setQuery({fixture.look2, captureFileStatusDefaultSortOrder(), false}));
+    ASSERT_TRUE(::Testing::waitUntil([&] { return observer.deliveries() == 1; }));
+    EXPECT_EQ(observer.value().size(), 3U);
+    EXPECT_FALSE(observer.setQuery({fixture.look2, captureFileStatusDefaultSortOrder(), false}));
+    EXPECT_TRUE(observer.setQuery({fixture.look2, captureFileStatusDefaultSortOrder(), true}));
+    ASSERT_TRUE(::Testing::waitUntil([&] { return observer.deliveries() == 2; }));
+    EXPECT_EQ(observer.value().size(), 2U);
+
+    QueryObserver<CaptureFileUnassignedShots> unassigned(*fixture.document);
+    unassigned.setQuery({});
+    ASSERT_TRUE(::Testing::waitUntil([&] { return unassigned.deliveries() == 1; }));
+    EXPECT_TRUE(unassigned.setQuery({{{CaptureFileInfo::Columns::fileSize, SortOrder::reverse}}}));
+    ASSERT_TRUE(::Testing::waitUntil([&] { return unassigned.deliveries() == 2; }));
+    EXPECT_EQ(unassigned.value().front().captureFile.path, QStringLiteral("u/IMG_2.IIQ"));
+}
+
+TEST_F(DocumentQueries, ValuesReachObserversOnTheMainThreadOnly) {
+    QueryObserver<CaptureFileFileCountQuery> observer(*fixture.document);
+    std::vector<bool> onMain;
+    observer.onChange = [&](const std::int64_t&) { onMain.push_back(Platform::isMainThread()); };
+    observer.setQuery({});
+    ASSERT_TRUE(::Testing::waitUntil([&] { return onMain.size() == 1; }));
+    std::thread writer([&] {
+        fixture.run(QStringLiteral("UPDATE captureFile SET shotlistId = ? WHERE path = 'u/IMG_2.IIQ'"),
+                    {fixture.empty});
+    });
+    writer.join();
+    ASSERT_TRUE(::Testing::waitUntil([&] { return onMain.size() == 2; }));
+    EXPECT_EQ(onMain, (std::vector<bool>{true, true}));
+    EXPECT_EQ(observer.value(), 6);
+}
+
+TEST_F(DocumentQueries, AFailedFetchReachesTheObserverLoggedAndNeverPrinted) {
+    const auto bare = Platform::Sql::DatabaseQueue::inMemory();
+    Platform::LogCapture log(QStringLiteral("Tessery"));
+    ::testing::internal::CaptureStdout();
+    QueryObserver<ShotInfoQuery> observer(*bare);
+    std::exception_ptr error;
+    observer.onError = [&](std::exception_ptr failure) { error = failure; };
+    observer.setQuery({shotInfoDefaultSortOrder()});
+    ASSERT_TRUE(::Testing::waitUntil([&] { return error != nullptr; }));
+    EXPECT_TRUE(::testing::internal::GetCapturedStdout().empty());
+    EXPECT_THROW(std::rethrow_exception(error), Platform::Sql::DatabaseError);
+    EXPECT_EQ(observer.deliveries(), 0);
+    EXPECT_TRUE(observer.value().empty());
+    ASSERT_FALSE(log.messages().isEmpty());
+    EXPECT_TRUE(log.messages().back().startsWith(QStringLiteral("Failed to fetch ShotInfo.Query: ")));
+}
+
+TEST_F(DocumentQueries, PresenceGoesFromMissingToExistsToGoneKeepingTheRecord) {
+    PresenceObserver<ShotPresenceQuery> observer(*fixture.document);
+    EXPECT_EQ(observer.presence().state(), Presence<Shot>::State::missing);
+    observer.setQuery({fixture.look10});
+    ASSERT_TRUE(::Testing::waitUntil([&] { return observer.presence().exists(); }));
+    fixture.run(QStringLiteral("DELETE FROM shotlist WHERE id = ?"), {fixture.look10});
+    ASSERT_TRUE(
+        ::Testing::waitUntil([&] { return observer.presence().state() == Presence<Shot>::State::gone; }));
+    EXPECT_EQ(observer.presence().record()->name, QStringLiteral("Look 10"));
+
+    PresenceObserver<ShotPresenceQuery> none(*fixture.document);
+    none.setQuery({std::nullopt});
+    ASSERT_TRUE(::Testing::waitUntil([&] { return none.deliveries() == 1; }));
+    EXPECT_EQ(none.presence().state(), Presence<Shot>::State::missing);
+}
+
+TEST_F(DocumentQueries, DeletedPatternLeavesTheLastPatternShown) {
+    PresenceObserver<PatternPresence> observer(*fixture.document);
+    std::exception_ptr error;
+    observer.onError = [&](std::exception_ptr failure) { error = failure; };
+    observer.setQuery({fixture.web});
+    ASSERT_TRUE(::Testing::waitUntil([&] { return observer.presence().exists(); }));
+    fixture.run(QStringLiteral("DELETE FROM matchingPattern WHERE id = ?"), {fixture.web});
+    ASSERT_TRUE(::Testing::waitUntil([&] { return error != nullptr; }));
+    EXPECT_TRUE(observer.presence().exists());
+    EXPECT_EQ(observer.presence().record()->name, QStringLiteral("Web \"JPEG\""));
+}
+
+} // namespace
