@@ -8,7 +8,10 @@
 #include "session_core/database/DocumentSettings.h"
 #include "session_core/database/SessionRepository.h"
 
+#include <QFileInfo>
 #include <QPointer>
+#include <QThreadPool>
+#include <condition_variable>
 #include <sqlite3.h>
 
 namespace Tessery {
@@ -30,10 +33,39 @@ void store(SessionWorker* worker, std::atomic<bool>& field, bool value, Signal s
 
 } // namespace
 
+// The tasks a worker started that have not ended: the worker waits for them before it
+// goes, so no task outlives the queue and the fields it uses.
+class WorkerTasks {
+public:
+    void start(std::function<void()> body) {
+        {
+            std::lock_guard lock(m_mutex);
+            ++m_running;
+        }
+        QThreadPool::globalInstance()->start([this, body = std::move(body)] {
+            body();
+            std::lock_guard lock(m_mutex);
+            --m_running;
+            m_ended.notify_all();
+        });
+    }
+
+    void waitForAll() {
+        std::unique_lock lock(m_mutex);
+        m_ended.wait(lock, [this] { return m_running == 0; });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_ended;
+    int m_running = 0;
+};
+
 SessionWorker::SessionWorker(bool enableLiveFolders)
     : m_enableLiveFolders(enableLiveFolders)
     , m_captureOne(std::make_unique<CaptureOne::CaptureOne>())
-    , m_progress(Keelstone::Progress::make()) {
+    , m_progress(Keelstone::Progress::make())
+    , m_tasks(std::make_unique<WorkerTasks>()) {
     m_dbQueue = Platform::Sql::DatabaseQueue::inMemory(configuration());
     prepare(std::nullopt);
 }
@@ -43,7 +75,8 @@ SessionWorker::SessionWorker(const QUrl& url, bool enableLiveFolders, std::optio
     : m_workingCopy(std::move(workingCopy))
     , m_enableLiveFolders(enableLiveFolders)
     , m_captureOne(std::make_unique<CaptureOne::CaptureOne>())
-    , m_progress(Keelstone::Progress::make()) {
+    , m_progress(Keelstone::Progress::make())
+    , m_tasks(std::make_unique<WorkerTasks>()) {
     try {
         m_dbQueue = std::make_unique<Platform::Sql::DatabaseQueue>(url.toLocalFile(), configuration());
     } catch (const Platform::Sql::DatabaseError& error) {
@@ -57,6 +90,7 @@ SessionWorker::SessionWorker(const QUrl& url, bool enableLiveFolders, std::optio
 }
 
 SessionWorker::~SessionWorker() {
+    m_tasks->waitForAll();
     m_shotlistCountsObservation.cancel();
     // The connection closes before the working copy under it goes.
     m_dbQueue.reset();
@@ -119,12 +153,65 @@ void SessionWorker::setShotlistReport(std::shared_ptr<ReportBox> report) {
     emit shotlistReportChanged();
 }
 
+ContentViewSelection SessionWorker::navigation() const {
+    std::lock_guard lock(m_navigationMutex);
+    return m_navigation;
+}
+
 void SessionWorker::setNavigation(const ContentViewSelection& selection) {
-    if (m_navigation == selection) {
-        return;
+    {
+        std::lock_guard lock(m_navigationMutex);
+        if (m_navigation == selection) {
+            return;
+        }
+        m_navigation = selection;
     }
-    m_navigation = selection;
     emit navigationChanged();
+}
+
+void SessionWorker::beginWorking() {
+    ++m_workingCount;
+    setWorking(true);
+}
+
+void SessionWorker::endWorking() {
+    if (m_workingCount > 0) {
+        --m_workingCount;
+    }
+    setWorking(m_workingCount > 0);
+}
+
+std::optional<QUrl> SessionWorker::baseURL() const {
+    if (!m_databaseURL) {
+        return std::nullopt;
+    }
+    return QUrl::fromLocalFile(QFileInfo(m_databaseURL->toLocalFile()).absolutePath());
+}
+
+std::optional<QString> SessionWorker::documentName() const {
+    if (!m_databaseURL) {
+        return std::nullopt;
+    }
+    return QFileInfo(m_databaseURL->toLocalFile()).completeBaseName();
+}
+
+std::shared_future<void> SessionWorker::startTask(std::function<void()> body) {
+    auto done = std::make_shared<std::promise<void>>();
+    std::shared_future<void> finished = done->get_future().share();
+    m_tasks->start([body = std::move(body), done] {
+        body();
+        // Queued behind whatever the body posted to the main thread.
+        Platform::runOnMain([done] { done->set_value(); });
+    });
+    return finished;
+}
+
+void SessionWorker::onMain(std::function<void(SessionWorker&)> body) {
+    Platform::runOnMain([worker = QPointer<SessionWorker>(this), body = std::move(body)] {
+        if (worker) {
+            body(*worker);
+        }
+    });
 }
 
 std::shared_ptr<Keelstone::Progress> SessionWorker::progress() const {

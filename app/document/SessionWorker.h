@@ -1,22 +1,34 @@
 #pragma once
 
+#include "app/data/ReportBox.h"
 #include "app/document/ContentViewSelection.h"
 #include "capture_one/capture_one/CaptureOne.h"
 #include "platform/sql/DatabaseCancellable.h"
 #include "platform/sql/DatabaseQueue.h"
+#include "session_core/database/DocumentSettings.h"
+#include "session_core/database/MatchingPattern.h"
+#include "session_core/database/Shot.h"
+#include "session_core/indexing/MetadataReader.h"
 #include "session_core/indexing/Progress.h"
 
 #include <QObject>
+#include <QStringList>
 #include <QUrl>
 #include <QUuid>
 #include <atomic>
+#include <exception>
+#include <functional>
+#include <future>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <variant>
+#include <vector>
 
 namespace Tessery {
 
-class ReportBox;
 class StorageCoordinator;
+class WorkerTasks;
 class WorkingCopy;
 
 // The engine of one open document: its database queue, its Capture One object, the
@@ -49,6 +61,9 @@ public:
     const QUuid& uuid() const { return m_uuid; }
     // The user's document file as the window last reported it (never the working copy).
     const std::optional<QUrl>& databaseURL() const { return m_databaseURL; }
+    // Stores the location of the user's document file as the window reports it. Main
+    // thread.
+    void setDatabaseURL(std::optional<QUrl> url) { m_databaseURL = std::move(url); }
     CaptureOne::CaptureOne& captureOne() const { return *m_captureOne; }
 
     bool metadataScanned() const { return m_metadataScanned; }
@@ -79,16 +94,94 @@ public:
     void setCaptureFolderCoordinator(std::shared_ptr<StorageCoordinator> coordinator);
     const std::shared_ptr<ReportBox>& shotlistReport() const { return m_shotlistReport; }
     void setShotlistReport(std::shared_ptr<ReportBox> report);
-    const ContentViewSelection& navigation() const { return m_navigation; }
+    // Any thread: the tasks of the editing and report operations read it too.
+    ContentViewSelection navigation() const;
     void setNavigation(const ContentViewSelection& selection);
     std::shared_ptr<Keelstone::Progress> progress() const;
     // Announces unless `progress` is the object already held.
     void setProgress(std::shared_ptr<Keelstone::Progress> progress);
+    // For a step that may put a progress object of its own in the worker's place:
+    // runs `step` with the worker's progress in-out and announces once around it.
+    template <typename F>
+    auto withProgress(F&& step) {
+        std::shared_ptr<Keelstone::Progress> current = progress();
+        struct Store {
+            SessionWorker* worker;
+            std::shared_ptr<Keelstone::Progress>& current;
+            ~Store() {
+                worker->m_progress.store(current);
+                emit worker->progressChanged();
+            }
+        } store{this, current};
+        return step(current);
+    }
+
+    // Raises `working` for one long operation and lowers it when the last running one
+    // ends, so the first of two operations to finish does not hide the other's
+    // progress. Main thread only.
+    void beginWorking();
+    void endWorking();
+
+    // The folder that holds the document file and the file's base name; both absent
+    // for a document never saved.
+    std::optional<QUrl> baseURL() const;
+    std::optional<QString> documentName() const;
+
+    // Background operations. Each returns at once; the future is ready once the
+    // operation has ended and its changes to the worker's state have been made on the
+    // main thread (for callers that want to wait; the window does not).
+    std::shared_future<void> indexCaptureFolder();
+    std::shared_future<void> scanMetadata();
+    // Reads the reader's files outside any transaction, then saves them in one write
+    // and sets metadataScanned. Runs on the caller's thread; throws.
+    void scanMetadataTimed(const Keelstone::MetadataReader& reader);
+    std::shared_future<void> deleteAllShots();
+
+    // Shotlist editing.
+    using ImportOutcome = std::variant<QUrl, std::exception_ptr>;
+    std::shared_future<void> importShots(const ImportOutcome& outcome);
+    std::shared_future<void> addShot();
+    std::shared_future<void> deleteShot(std::int64_t id);
+    // Moves the selection off the shot about to be deleted. Runs off the main thread;
+    // throws the database's error.
+    void selectPreviousShot(std::int64_t id);
+
+    // Reports and the folder export.
+    std::shared_future<void> prepareShotlistReport();
+    std::shared_future<void> prepareCaptureFileReport();
+    ReportBox makeCaptureFileReport(Platform::Sql::Database& db,
+                                    const ContentViewSelection& navigation) const;
+    std::shared_future<void> exportCaptureFolders();
+    struct ExportInputs {
+        std::vector<Keelstone::Shot> shots;
+        Keelstone::MatchingPattern capturePattern;
+        Keelstone::DocumentSettings settings;
+    };
+    static ExportInputs readExportInputs(Platform::Sql::Database& db, const std::optional<QUrl>& baseURL);
 
     // Publishes the document's shot counts to MenubarProvider::shared() under uuid():
     // the current counts first, then new ones after each commit that changed them,
     // until the observation fails or the worker goes. Main thread.
     void observeShotlistCounts();
+
+    // Takes the location of the user's document file from the window: refused (logged)
+    // when absent or inside the working-copy folder; a new one rebuilds the shot-folder
+    // cache. Never throws. Main thread.
+    void updateDatabaseURL(const std::optional<QUrl>& url);
+    // Replaces the capture-folder watcher and stores every shot's folder with whether it
+    // exists, in one write on the calling thread. Throws the database's error.
+    void buildShotLocationCache();
+
+    // The shot's folder from the cache, refused when it lies outside the capture folder.
+    // Throws.
+    QUrl shotFolderURL(Platform::Sql::Database& db, const Keelstone::Shot& shot) const;
+    // The shot context menu's folder actions; each logs its failure and never throws.
+    // The Capture One ones do nothing while Capture One is not running. Main thread.
+    void openInFinder(const Keelstone::Shot& shot);
+    void openInCaptureOne(const Keelstone::Shot& shot);
+    void setCaptureFolder(const Keelstone::Shot& shot);
+    void addFavorite(const Keelstone::Shot& shot);
+    void removeFavorite(const Keelstone::Shot& shot);
 
 signals:
     void metadataScannedChanged();
@@ -107,6 +200,12 @@ signals:
     void progressChanged();
 
 private:
+    // Runs `body` in a task of the worker's own; the future is ready after `body` and
+    // the main-thread work it posted through onMain().
+    std::shared_future<void> startTask(std::function<void()> body);
+    // Posts `body` to the main thread while the worker lives.
+    void onMain(std::function<void(SessionWorker&)> body);
+
     void prepare(const std::optional<QUrl>& documentFolder);
     Platform::Sql::Configuration configuration();
 
@@ -129,8 +228,12 @@ private:
     std::shared_ptr<StorageCoordinator> m_captureFolderCoordinator;
     std::atomic<std::shared_ptr<Keelstone::Progress>> m_progress;
     std::shared_ptr<ReportBox> m_shotlistReport;
+    mutable std::mutex m_navigationMutex;
     ContentViewSelection m_navigation;
     Platform::Sql::DatabaseCancellable m_shotlistCountsObservation;
+    int m_workingCount = 0;
+    // Declared last: the destructor waits for running tasks before anything goes.
+    std::unique_ptr<WorkerTasks> m_tasks;
 };
 
 } // namespace Tessery

@@ -109,6 +109,21 @@ void drainMainThread() {
     ASSERT_TRUE(Testing::waitUntil([&] { return drained; }, 30000));
 }
 
+void finish(const std::shared_future<void>& operation) {
+    ASSERT_TRUE(Testing::waitUntil(
+        [&] { return operation.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 120000));
+}
+
+QByteArray run(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    EXPECT_TRUE(process.waitForFinished(60000)) << program.toStdString();
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0) << program.toStdString() << ": "
+                                     << process.readAllStandardError().toStdString();
+    return process.readAllStandardOutput();
+}
+
 FolderWithoutAttributes::FolderWithoutAttributes() {
     if (!m_folder.isValid() || ::unshare(CLONE_NEWNS) != 0) {
         return;

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
+#include <future>
 
 namespace DocumentTesting {
 
@@ -39,6 +40,14 @@ Platform::Document* newSeededDocument(Platform::DocumentController& controller);
 
 // Runs the main thread's queued work posted so far (such as edited marks).
 void drainMainThread();
+
+// Spins the main thread until a worker operation has ended; fails the test if it
+// does not end.
+void finish(const std::shared_future<void>& operation);
+
+// Runs a program to completion and returns its standard output; fails the test when
+// it cannot start or exits with an error.
+QByteArray run(const QString& program, const QStringList& arguments);
 
 // A folder on a file system without extended attributes (ramfs) in a mount namespace
 // of this process's own; invalid where mounting is not allowed.

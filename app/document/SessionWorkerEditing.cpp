@@ -1,0 +1,154 @@
+#include "app/data/UniqueName.h"
+#include "app/document/SessionWorker.h"
+#include "app/document/ShotTextImport.h"
+#include "platform/log/Logger.h"
+#include "platform/sql/Record.h"
+
+#include <QFileInfo>
+
+namespace Tessery {
+
+namespace {
+
+using Platform::Sql::Database;
+
+const Platform::Logger& logger() {
+    static const Platform::Logger instance(QStringLiteral("Tessery"), QStringLiteral("SessionWorker"));
+    return instance;
+}
+
+// INSERT OR IGNORE of every encoded column but the absent id, returning the row.
+QString insertStatement(const Keelstone::Shot& shot, const QString& conflict,
+                        Platform::Sql::StatementArguments& arguments) {
+    QStringList columns;
+    QStringList placeholders;
+    const Platform::Sql::PersistenceContainer container = Platform::Sql::encodedValues(shot);
+    for (const auto& [column, value] : container.values()) {
+        if (column.compare(QStringLiteral("id"), Qt::CaseInsensitive) == 0 && value.isNull()) {
+            continue;
+        }
+        columns << Platform::Sql::quoteIdentifier(column);
+        placeholders << QStringLiteral("?");
+        arguments.append(value);
+    }
+    return QStringLiteral("INSERT %1INTO %2 (%3) VALUES (%4)")
+        .arg(conflict, Platform::Sql::quoteIdentifier(Keelstone::Shot::databaseTableName),
+             columns.join(QStringLiteral(", ")), placeholders.join(QStringLiteral(", ")));
+}
+
+} // namespace
+
+std::shared_future<void> SessionWorker::importShots(const ImportOutcome& outcome) {
+    return startTask([this, outcome] {
+        if (const auto* error = std::get_if<std::exception_ptr>(&outcome)) {
+            try {
+                std::rethrow_exception(*error);
+            } catch (const std::exception& failure) {
+                logger().error("Error importing shots from file: %@", Platform::describe(failure));
+            }
+            return;
+        }
+        const QUrl& url = std::get<QUrl>(outcome);
+        logger().notice("Importing shots from file: %s", QFileInfo(url.toLocalFile()).fileName());
+        QStringList names;
+        try {
+            names = ShotTextImport::shotNames(ShotTextImport::readText(url.toLocalFile()));
+        } catch (const std::exception& failure) {
+            logger().error("%s", Platform::describe(failure));
+            return;
+        }
+        try {
+            m_dbQueue->write([&](Database& db) {
+                for (const QString& name : names) {
+                    Platform::Sql::StatementArguments arguments;
+                    const QString sql = insertStatement(Keelstone::Shot(std::nullopt, name),
+                                                        QStringLiteral("OR IGNORE "), arguments);
+                    db.cachedStatement(sql).execute(arguments);
+                }
+            });
+        } catch (const std::exception& failure) {
+            logger().error("%s", Platform::describe(failure));
+            return;
+        }
+        logger().notice("Imported %{public}ld shots from text file.", names.size());
+    });
+}
+
+std::shared_future<void> SessionWorker::addShot() {
+    logger().info("Adding a new shot to the shotlist.");
+    return startTask([this] {
+        std::optional<std::int64_t> id;
+        try {
+            id = m_dbQueue->write([](Database& db) {
+                const QString name =
+                    uniqueName(QStringLiteral("New Shot"), db, Keelstone::Shot::databaseTableName);
+                Platform::Sql::StatementArguments arguments;
+                const QString sql = insertStatement(Keelstone::Shot(std::nullopt, name), {}, arguments) +
+                                    QStringLiteral(" RETURNING *");
+                const auto row = db.fetchOne(sql, arguments);
+                return row ? Keelstone::Shot::fromRow(*row).id : std::nullopt;
+            });
+        } catch (const std::exception& failure) {
+            logger().error("Error adding new shot: %s", Platform::describe(failure));
+            return;
+        }
+        if (!id) {
+            logger().error("New shot was saved but is missing an ID. WTF??");
+            return;
+        }
+        logger().debug("Saved new shot: %ld", *id);
+        onMain([shotID = *id](SessionWorker& worker) {
+            worker.setNavigation(ContentViewSelection::shot(shotID));
+        });
+    });
+}
+
+std::shared_future<void> SessionWorker::deleteShot(std::int64_t id) {
+    logger().info("Deleting shot %ld from the shotlist.", id);
+    return startTask([this, id] {
+        try {
+            selectPreviousShot(id);
+        } catch (const std::exception& failure) {
+            logger().error("Error deleting shot: %s", Platform::describe(failure));
+            return;
+        }
+        try {
+            m_dbQueue->write([id](Database& db) { Platform::Sql::deleteOne<Keelstone::Shot>(db, id); });
+        } catch (const std::exception& failure) {
+            logger().error("Error deleting shot: %s", Platform::describe(failure));
+        }
+    });
+}
+
+void SessionWorker::selectPreviousShot(std::int64_t id) {
+    const ContentViewSelection selection = navigation();
+    if (selection.kind != ContentViewSelection::Kind::shot) {
+        logger().debug("Can't select previous shot, no shot selected.");
+        return;
+    }
+    if (selection.shotID != id) {
+        logger().debug("Given shot is not the selected shot, not changing selection.");
+        return;
+    }
+    const std::vector<Keelstone::Shot> shots =
+        m_dbQueue->read([](Database& db) { return Keelstone::Shot::all().orderByName().fetchAll(db); });
+    if (shots.size() < 2) {
+        logger().error("Can't select previous shot, no shots in the list.");
+        onMain([](SessionWorker& worker) {
+            worker.setNavigation(ContentViewSelection::section(ContentViewSelection::Kind::overview));
+        });
+        return;
+    }
+    const auto found =
+        std::find_if(shots.begin(), shots.end(), [id](const auto& shot) { return shot.id == id; });
+    if (found == shots.end()) {
+        logger().error("Given shot ID %ld is not in the shotlist.", id);
+        return;
+    }
+    const Keelstone::Shot& chosen = found == shots.begin() ? *std::next(found) : *std::prev(found);
+    const std::int64_t chosenID = chosen.id.value_or(0);
+    logger().debug("Changing selection to shot %ld %s.", chosenID, chosen.name);
+    onMain([chosenID](SessionWorker& worker) { worker.setNavigation(ContentViewSelection::shot(chosenID)); });
+}
+
+} // namespace Tessery

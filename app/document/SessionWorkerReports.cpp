@@ -1,0 +1,123 @@
+#include "app/data/CaptureFileReport.h"
+#include "app/data/ShotlistReport.h"
+#include "app/document/SessionWorker.h"
+#include "app/document/ShotFolder.h"
+#include "platform/log/Logger.h"
+#include "session_core/tokens/KeelstoneContent.h"
+#include "session_core/tokens/SessionTokenManager.h"
+
+namespace Tessery {
+
+namespace {
+
+using Platform::Sql::Database;
+
+const Platform::Logger& logger() {
+    static const Platform::Logger instance(QStringLiteral("Tessery"), QStringLiteral("SessionWorker"));
+    return instance;
+}
+
+} // namespace
+
+std::shared_future<void> SessionWorker::prepareShotlistReport() {
+    logger().notice("Preparing shotlist report");
+    return startTask([this] {
+        std::shared_ptr<ReportBox> box;
+        try {
+            box = m_dbQueue->read([](Database& db) {
+                return std::make_shared<ReportBox>(
+                    std::make_shared<ShotlistReport>(ShotlistReport::read(db)));
+            });
+        } catch (const std::exception& failure) {
+            logger().error("Error making report: %s", Platform::describe(failure));
+            return;
+        }
+        onMain([box](SessionWorker& worker) {
+            worker.setShotlistReport(box);
+            worker.setPresentReportExporter(true);
+        });
+    });
+}
+
+std::shared_future<void> SessionWorker::prepareCaptureFileReport() {
+    logger().notice("Preparing capture file report");
+    return startTask([this] {
+        const ContentViewSelection selection = navigation();
+        std::shared_ptr<ReportBox> box;
+        try {
+            box = m_dbQueue->read([&](Database& db) {
+                return std::make_shared<ReportBox>(makeCaptureFileReport(db, selection));
+            });
+        } catch (const std::exception& failure) {
+            logger().error("Error making report: %s", Platform::describe(failure));
+            return;
+        }
+        onMain([box](SessionWorker& worker) {
+            worker.setShotlistReport(box);
+            worker.setPresentReportExporter(true);
+        });
+    });
+}
+
+ReportBox SessionWorker::makeCaptureFileReport(Database& db, const ContentViewSelection& navigation) const {
+    std::optional<std::int64_t> shotID;
+    bool missingOutputOnly = false;
+    if (navigation.kind == ContentViewSelection::Kind::shot) {
+        shotID = navigation.shotID;
+    } else if (navigation.kind == ContentViewSelection::Kind::missingOutput) {
+        missingOutputOnly = true;
+    }
+    return ReportBox(
+        std::make_shared<CaptureFileReport>(CaptureFileReport::read(db, shotID, missingOutputOnly)));
+}
+
+SessionWorker::ExportInputs SessionWorker::readExportInputs(Database& db,
+                                                            const std::optional<QUrl>& baseURL) {
+    ExportInputs inputs{Keelstone::Shot::all().fetchAll(db), Keelstone::MatchingPattern::capturePattern(db),
+                        Keelstone::DocumentSettings::find(db, baseURL)};
+    return inputs;
+}
+
+std::shared_future<void> SessionWorker::exportCaptureFolders() {
+    logger().notice("Preparing capture folder export");
+    Quillmark::TokenManager& tokenManager = Keelstone::sessionTokenManager();
+    return startTask([this, &tokenManager, base = baseURL(), documentName = documentName()] {
+        std::optional<ExportInputs> inputs;
+        try {
+            inputs = m_dbQueue->read([&](Database& db) { return readExportInputs(db, base); });
+        } catch (const std::exception& failure) {
+            logger().error("Error exporting folders: %s", Platform::describe(failure));
+            return;
+        }
+        if (!inputs->settings.captureFolder) {
+            logger().error("Capture folder is not set, can't export folders.");
+            return;
+        }
+        const QString captureFolder = inputs->settings.captureFolder->toLocalFile();
+        const Quillmark::PatternItems tokens = tokenManager.decode(inputs->capturePattern.pattern);
+        std::int64_t exported = 0;
+        try {
+            for (const Keelstone::Shot& shot : inputs->shots) {
+                const Keelstone::KeelstoneContent context(shot, std::nullopt, inputs->capturePattern.name,
+                                                          documentName, false);
+                const QString rendered = tokenManager.renderTokens(tokens, context);
+                const auto components = ShotFolder::components(rendered);
+                if (!components) {
+                    // A name that would lead out of the capture folder, or to an unnamed folder.
+                    logger().error(
+                        "Skipping the folder of shot %s: '%s' is not a folder inside the capture folder.",
+                        shot.name, rendered);
+                    continue;
+                }
+                ShotFolder::create(captureFolder, *components);
+                ++exported;
+            }
+        } catch (const std::exception& failure) {
+            logger().error("Error exporting folders: %s", Platform::describe(failure));
+            return;
+        }
+        logger().info("Exported %{public}ld capture folders.", exported);
+    });
+}
+
+} // namespace Tessery

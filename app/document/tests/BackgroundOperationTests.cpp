@@ -1,0 +1,125 @@
+#include "app/document/SessionWorker.h"
+#include "app/document/tests/DocumentFixtures.h"
+#include "platform/log/LogCapture.h"
+
+#include <QDir>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace Tessery;
+using DocumentTesting::finish;
+using Platform::Sql::Database;
+
+void setCaptureFolder(SessionWorker& worker, const QString& folder) {
+    Keelstone::DocumentSettings::setFolder(&Keelstone::DocumentSettings::captureFolder,
+                                           QUrl::fromLocalFile(folder), worker.baseURL(), worker.dbQueue());
+}
+
+std::int64_t count(SessionWorker& worker, const QString& table) {
+    return worker.dbQueue()
+        .read([&](Database& db) {
+            return db.fetchValue<std::int64_t>(QStringLiteral("SELECT count(*) FROM ") + table);
+        })
+        .value_or(-1);
+}
+
+TEST(WorkingCounterTest, TheFirstOfTwoOperationsToEndDoesNotLowerTheFlag) {
+    SessionWorker worker(false);
+    QSignalSpy changes(&worker, &SessionWorker::workingChanged);
+    worker.beginWorking();
+    worker.beginWorking();
+    worker.endWorking();
+    EXPECT_TRUE(worker.working());
+    worker.endWorking();
+    EXPECT_FALSE(worker.working());
+    EXPECT_EQ(changes.count(), 2);
+    // An unmatched end leaves the count at zero.
+    worker.endWorking();
+    worker.beginWorking();
+    EXPECT_TRUE(worker.working());
+    worker.endWorking();
+    EXPECT_FALSE(worker.working());
+}
+
+TEST(MetadataScanTest, ReadsSidecarsWritesThemBackAndSetsTheFlag) {
+    QTemporaryDir capture;
+    ASSERT_TRUE(QDir().mkpath(capture.filePath(QStringLiteral("Hero"))));
+    DocumentTesting::writeFile(capture.filePath(QStringLiteral("Hero/Hero_0001.IIQ")), "raw");
+    DocumentTesting::writeFile(capture.filePath(QStringLiteral("Hero/Hero_0002.IIQ")), "raw");
+    DocumentTesting::run(QStringLiteral("exiftool"), {QStringLiteral("-q"), QStringLiteral("-o"),
+                                                      capture.filePath(QStringLiteral("Hero/Hero_0001.xmp")),
+                                                      QStringLiteral("-XMP-xmp:Rating=4")});
+    // Each file's settings document beside it, as Capture One keeps them.
+    const QByteArray settings =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<IMG K=\"IMG\"><VAR K=\"Variant\">"
+        "<AL K=\"Adjustments\"><E K=\"Color_Tag_Index\" V=\"2\"/></AL></VAR></IMG>\n";
+    ASSERT_TRUE(QDir().mkpath(capture.filePath(QStringLiteral("Hero/CaptureOne/Settings153"))));
+    for (const char* name : {"Hero_0001.IIQ.cos", "Hero_0002.IIQ.cos"}) {
+        DocumentTesting::writeFile(
+            capture.filePath(QStringLiteral("Hero/CaptureOne/Settings153/") + QLatin1String(name)), settings);
+    }
+    SessionWorker worker(false);
+    setCaptureFolder(worker, capture.path());
+    worker.dbQueue().write([](Database& db) {
+        db.execute(QStringLiteral("INSERT INTO captureFile (path, fileSize, starRating, colorTag) VALUES "
+                                  "('Hero/Hero_0001.IIQ', 3, 0, 0), ('Hero/Hero_0002.IIQ', 3, 2, 0)"));
+    });
+    Platform::LogCapture log(QStringLiteral("Tessery"));
+    QSignalSpy working(&worker, &SessionWorker::workingChanged);
+    finish(worker.scanMetadata());
+    EXPECT_TRUE(worker.metadataScanned());
+    EXPECT_FALSE(worker.working());
+    EXPECT_EQ(working.count(), 2);
+    const auto rating = worker.dbQueue().read([](Database& db) {
+        return db.fetchValue<std::int64_t>(
+            QStringLiteral("SELECT starRating FROM captureFile WHERE path = 'Hero/Hero_0001.IIQ'"));
+    });
+    EXPECT_EQ(rating, 4);
+    EXPECT_EQ(log.messages().filter(QStringLiteral("Scanning metadata for completed in ")).size(), 1);
+}
+
+TEST(MetadataScanTest, WithoutCaptureFilesTheWriteCommitsAndWithoutFolderItFails) {
+    QTemporaryDir capture;
+    SessionWorker worker(false);
+    {
+        Platform::LogCapture log(QStringLiteral("Tessery"));
+        finish(worker.scanMetadata());
+        EXPECT_FALSE(worker.metadataScanned());
+        EXPECT_EQ(log.messages().filter(QStringLiteral("Error scanning metadata: ")).size(), 1);
+        EXPECT_FALSE(worker.working());
+    }
+    setCaptureFolder(worker, capture.path());
+    finish(worker.scanMetadata());
+    EXPECT_TRUE(worker.metadataScanned());
+}
+
+TEST(DeleteAllShotsTest, RemovesShotsFilesAndOutputsButKeepsSettingsAndPatterns) {
+    SessionWorker worker(false);
+    worker.dbQueue().write([](Database& db) {
+        db.execute(QStringLiteral("INSERT INTO shotlist (id, name, status) VALUES (1, 'One', 1)"));
+        db.execute(QStringLiteral(
+            "INSERT INTO captureFile (id, path, fileSize, starRating, colorTag, shotlistId) VALUES "
+            "(1, 'One/1.IIQ', 1, 0, 0, 1), (2, 'loose.IIQ', 1, 0, 0, NULL)"));
+        const auto pattern = Keelstone::MatchingPattern::create(
+            QStringLiteral("JPEG"), QStringLiteral("{Filename}.jpg"), true, false, db);
+        db.execute(
+            QStringLiteral("INSERT INTO outputFile (path, fileExists, captureFileId, matchingPatternId) "
+                           "VALUES ('loose.jpg', 1, 2, ?)"),
+            {*pattern.id});
+        Keelstone::DocumentSettings::fetchOrDefault(db).save(db);
+    });
+    Platform::LogCapture log(QStringLiteral("Tessery"));
+    finish(worker.deleteAllShots());
+    EXPECT_TRUE(log.messages().contains(QStringLiteral("Deleting all shots in the shotlist.")));
+    EXPECT_EQ(count(worker, QStringLiteral("shotlist")), 0);
+    EXPECT_EQ(count(worker, QStringLiteral("captureFile")), 0);
+    EXPECT_EQ(count(worker, QStringLiteral("outputFile")), 0);
+    EXPECT_EQ(count(worker, QStringLiteral("matchingPattern")), 1);
+    EXPECT_EQ(count(worker, QStringLiteral("documentSettings")), 1);
+    EXPECT_FALSE(worker.working());
+}
+
+} // namespace

@@ -1,0 +1,217 @@
+#include "app/data/CaptureFileReport.h"
+#include "app/data/ShotlistReport.h"
+#include "app/document/SessionWorker.h"
+#include "app/document/ShotFolder.h"
+#include "app/document/tests/DocumentFixtures.h"
+#include "platform/log/LogCapture.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace Tessery;
+using DocumentTesting::finish;
+using Platform::Sql::Database;
+
+std::int64_t addShot(SessionWorker& worker, const QString& name, const std::optional<QString>& setList = {}) {
+    return worker.dbQueue().write([&](Database& db) {
+        db.execute(QStringLiteral("INSERT INTO shotlist (name, setList, status) VALUES (?, ?, 0)"),
+                   {name, setList ? Platform::Sql::DatabaseValue(*setList) : Platform::Sql::DatabaseValue()});
+        return db.lastInsertedRowID();
+    });
+}
+
+void addFile(SessionWorker& worker, const QString& path, std::optional<std::int64_t> shot) {
+    worker.dbQueue().write([&](Database& db) {
+        db.execute(
+            QStringLiteral("INSERT INTO captureFile (path, fileSize, starRating, colorTag, shotlistId) "
+                           "VALUES (?, 10, 0, 0, ?)"),
+            {path, shot ? Platform::Sql::DatabaseValue(*shot) : Platform::Sql::DatabaseValue()});
+    });
+}
+
+void setCapturePattern(SessionWorker& worker, const QString& pattern,
+                       const QString& name = QStringLiteral("Capture")) {
+    worker.dbQueue().write([&](Database& db) {
+        db.execute(QStringLiteral("DELETE FROM matchingPattern WHERE isOutput = 0"));
+        Keelstone::MatchingPattern::create(name, pattern, false, false, db);
+    });
+}
+
+void setCaptureFolder(SessionWorker& worker, const QString& folder) {
+    Keelstone::DocumentSettings::setFolder(&Keelstone::DocumentSettings::captureFolder,
+                                           QUrl::fromLocalFile(folder), worker.baseURL(), worker.dbQueue());
+}
+
+QStringList entries(const QString& folder) {
+    QStringList found;
+    QDir dir(folder);
+    for (const QFileInfo& info : dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name)) {
+        found << info.fileName();
+    }
+    return found;
+}
+
+TEST(ReportPreparationTest, TheCaptureFileReportFollowsTheSelection) {
+    SessionWorker worker(false);
+    const std::int64_t one = addShot(worker, QStringLiteral("One"));
+    const std::int64_t two = addShot(worker, QStringLiteral("Two"));
+    addFile(worker, QStringLiteral("One/1.IIQ"), one);
+    addFile(worker, QStringLiteral("Two/2.IIQ"), two);
+    addFile(worker, QStringLiteral("loose.IIQ"), std::nullopt);
+    worker.dbQueue().write([](Database& db) {
+        const auto jpeg = Keelstone::MatchingPattern::create(
+            QStringLiteral("JPEG"), QStringLiteral("{Filename}.jpg"), true, false, db);
+        db.execute(
+            QStringLiteral("INSERT INTO outputFile (path, fileExists, captureFileId, matchingPatternId) "
+                           "SELECT '1.jpg', 0, id, ? FROM captureFile WHERE path = 'One/1.IIQ'"),
+            {*jpeg.id});
+    });
+    struct Case {
+        ContentViewSelection selection;
+        std::size_t rows;
+        std::optional<QString> shotName;
+        bool missingOnly;
+    };
+    using Kind = ContentViewSelection::Kind;
+    const Case cases[] = {
+        {ContentViewSelection::shot(two), 1, QStringLiteral("Two"), false},
+        {ContentViewSelection::section(Kind::missingOutput), 1, std::nullopt, true},
+        {ContentViewSelection::section(Kind::unassigned), 3, std::nullopt, false},
+        {ContentViewSelection::section(Kind::overview), 3, std::nullopt, false},
+    };
+    for (const Case& item : cases) {
+        worker.setNavigation(item.selection);
+        worker.setPresentReportExporter(false);
+        finish(worker.prepareCaptureFileReport());
+        ASSERT_TRUE(worker.shotlistReport());
+        const auto& report = dynamic_cast<const CaptureFileReport&>(worker.shotlistReport()->report());
+        EXPECT_EQ(report.reportData().size(), item.rows);
+        EXPECT_EQ(report.shotName(), item.shotName);
+        EXPECT_EQ(report.missingOutputOnly(), item.missingOnly);
+        EXPECT_TRUE(worker.presentReportExporter());
+    }
+}
+
+TEST(ReportPreparationTest, AReportThatFailsLeavesTheLastOneAndTheFlag) {
+    SessionWorker worker(false);
+    addShot(worker, QStringLiteral("One"));
+    finish(worker.prepareShotlistReport());
+    ASSERT_TRUE(worker.shotlistReport());
+    const auto previous = worker.shotlistReport();
+    EXPECT_NO_THROW((void)dynamic_cast<const ShotlistReport&>(previous->report()));
+    worker.setPresentReportExporter(false);
+
+    Platform::LogCapture log(QStringLiteral("Tessery"));
+    worker.setNavigation(ContentViewSelection::shot(999));
+    finish(worker.prepareCaptureFileReport());
+    EXPECT_EQ(worker.shotlistReport(), previous);
+    EXPECT_FALSE(worker.presentReportExporter());
+    EXPECT_EQ(log.messages().filter(QStringLiteral("Error making report: ")).size(), 1);
+}
+
+TEST(ShotFolderTest, HostileFolderNamesAreRefused) {
+    const std::pair<QString, std::optional<QStringList>> cases[] = {
+        {QStringLiteral("Shot/Shot_0001.IIQ"), QStringList{QStringLiteral("Shot")}},
+        {QStringLiteral("Set/Shot/"), (QStringList{QStringLiteral("Set"), QStringLiteral("Shot")})},
+        {QStringLiteral("Shot_0001.IIQ"), QStringList{}},
+        {QStringLiteral("../x/file"), std::nullopt},
+        {QStringLiteral("a/../../x/file"), std::nullopt},
+        {QStringLiteral("/etc/x/file"), std::nullopt},
+        {QStringLiteral("./x/file"), std::nullopt},
+        {QStringLiteral("a//file"), std::nullopt},
+        {QStringLiteral(".."), QStringList{}},
+        {QStringLiteral("../file"), std::nullopt},
+        {QStringLiteral("..hidden.../file"), QStringList{QStringLiteral("..hidden...")}},
+    };
+    for (const auto& [rendered, expected] : cases) {
+        EXPECT_EQ(ShotFolder::components(rendered), expected) << rendered.toStdString();
+    }
+}
+
+class FolderExportTest : public ::testing::Test {
+protected:
+    QTemporaryDir m_root;
+    QString m_capture = m_root.filePath(QStringLiteral("Capture"));
+    void SetUp() override {
+        setCapturePattern(m_worker,
+                          QStringLiteral("{Shot shotName}/{Shot shotName}_{RegexCount 4}{FileExtension}"));
+    }
+
+    SessionWorker m_worker{false};
+};
+
+TEST_F(FolderExportTest, CreatesOneFolderPerShotAndAgainNothingNew) {
+    ASSERT_TRUE(QDir().mkpath(m_capture));
+    setCaptureFolder(m_worker, m_capture);
+    addShot(m_worker, QStringLiteral("Hero"));
+    addShot(m_worker, QStringLiteral("Detail \u00E9"));
+    for (int round = 0; round < 2; ++round) {
+        Platform::LogCapture log(QStringLiteral("Tessery"));
+        finish(m_worker.exportCaptureFolders());
+        EXPECT_EQ(entries(m_capture), (QStringList{QStringLiteral("Detail \u00E9"), QStringLiteral("Hero")}));
+        EXPECT_TRUE(log.messages().contains(QStringLiteral("Exported 2 capture folders.")));
+    }
+}
+
+TEST_F(FolderExportTest, SetListFoldersAreSharedAndTokensNameFolders) {
+    ASSERT_TRUE(QDir().mkpath(m_capture));
+    setCaptureFolder(m_worker, m_capture);
+    m_worker.setDatabaseURL(QUrl::fromLocalFile(m_root.filePath(QStringLiteral("Spring.v2.shotlist"))));
+    setCapturePattern(m_worker,
+                      QStringLiteral("{DocName}/{OutputPattern}/{Shot shotSetList}/{Shot shotName}/"
+                                     "{Shot shotName}_{RegexCount 4}{FileExtension}"),
+                      QStringLiteral("Studio"));
+    addShot(m_worker, QStringLiteral("A"), QStringLiteral("Set 1"));
+    addShot(m_worker, QStringLiteral("B"), QStringLiteral("Set 1"));
+    finish(m_worker.exportCaptureFolders());
+    const QString set = m_capture + QStringLiteral("/Spring.v2/Studio/Set 1");
+    EXPECT_EQ(entries(set), (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
+}
+
+TEST_F(FolderExportTest, HostileShotNamesAreSkippedAndNothingIsMadeOutside) {
+    ASSERT_TRUE(QDir().mkpath(m_capture));
+    setCaptureFolder(m_worker, m_capture);
+    addShot(m_worker, QStringLiteral("../escaped"));
+    addShot(m_worker, QStringLiteral(".."));
+    addShot(m_worker, QStringLiteral("Fine"));
+    Platform::LogCapture log(QStringLiteral("Tessery"));
+    finish(m_worker.exportCaptureFolders());
+    EXPECT_EQ(entries(m_root.path()), QStringList{QStringLiteral("Capture")});
+    EXPECT_EQ(entries(m_capture), QStringList{QStringLiteral("Fine")});
+    EXPECT_EQ(log.messages().filter(QStringLiteral("Skipping the folder of shot")).size(), 2);
+    EXPECT_TRUE(log.messages().contains(QStringLiteral("Exported 1 capture folders.")));
+}
+
+TEST_F(FolderExportTest, WithoutCaptureFolderOrWithAFileInTheWayItStops) {
+    addShot(m_worker, QStringLiteral("Hero"));
+    {
+        Platform::LogCapture log(QStringLiteral("Tessery"));
+        finish(m_worker.exportCaptureFolders());
+        EXPECT_TRUE(
+            log.messages().contains(QStringLiteral("Capture folder is not set, can't export folders.")));
+    }
+    ASSERT_TRUE(QDir().mkpath(m_capture));
+    setCaptureFolder(m_worker, m_capture);
+    DocumentTesting::writeFile(m_capture + QStringLiteral("/Hero"), "a file");
+    Platform::LogCapture log(QStringLiteral("Tessery"));
+    finish(m_worker.exportCaptureFolders());
+    EXPECT_EQ(log.messages().filter(QStringLiteral("Error exporting folders: ")).size(), 1);
+    EXPECT_TRUE(QFileInfo(m_capture + QStringLiteral("/Hero")).isFile());
+}
+
+TEST_F(FolderExportTest, ADocumentWithoutCapturePatternCannotExportInARead) {
+    ASSERT_TRUE(QDir().mkpath(m_capture));
+    setCaptureFolder(m_worker, m_capture);
+    m_worker.dbQueue().write([](Database& db) { db.execute(QStringLiteral("DELETE FROM matchingPattern")); });
+    addShot(m_worker, QStringLiteral("Hero"));
+    Platform::LogCapture log(QStringLiteral("Tessery"));
+    finish(m_worker.exportCaptureFolders());
+    EXPECT_EQ(log.messages().filter(QStringLiteral("Error exporting folders: ")).size(), 1);
+    EXPECT_TRUE(entries(m_capture).isEmpty());
+}
+
+} // namespace

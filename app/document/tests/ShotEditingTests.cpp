@@ -1,0 +1,157 @@
+#include "app/document/SessionWorker.h"
+#include "app/document/tests/DocumentFixtures.h"
+#include "platform/log/LogCapture.h"
+#include "platform/sql/Record.h"
+
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace Tessery;
+using DocumentTesting::finish;
+using Platform::Sql::Database;
+
+QStringList shotNames(SessionWorker& worker) {
+    return worker.dbQueue().read([](Database& db) {
+        QStringList names;
+        for (const auto& shot : Keelstone::Shot::all().order(QStringLiteral("id")).fetchAll(db)) {
+            names << shot.name;
+        }
+        return names;
+    });
+}
+
+std::int64_t addShotNamed(SessionWorker& worker, const QString& name,
+                          const std::optional<QString>& nickname = {}) {
+    return worker.dbQueue().write([&](Database& db) {
+        db.execute(
+            QStringLiteral("INSERT INTO shotlist (name, nickname, status) VALUES (?, ?, 0)"),
+            {name, nickname ? Platform::Sql::DatabaseValue(*nickname) : Platform::Sql::DatabaseValue()});
+        return db.lastInsertedRowID();
+    });
+}
+
+class ShotEditingTest : public ::testing::Test {
+protected:
+    QString writeList(const QString& name, const QByteArray& bytes) {
+        const QString path = m_folder.filePath(name);
+        DocumentTesting::writeFile(path, bytes);
+        return path;
+    }
+
+    QTemporaryDir m_folder;
+    SessionWorker m_worker{false};
+};
+
+TEST_F(ShotEditingTest, ImportsOfEveryLineEndAndEncodingGiveTheSameShots) {
+    const QStringList names{QStringLiteral("Hero"), QStringLiteral("Fl\u00FCgel  "),
+                            QStringLiteral("Detail, left")};
+    const auto text = [&](const QString& separator) { return names.join(separator) + separator; };
+    QStringEncoder utf16(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
+    const std::pair<QString, QByteArray> files[] = {
+        {QStringLiteral("lf.txt"), text(QStringLiteral("\n")).toUtf8()},
+        {QStringLiteral("crlf.txt"), text(QStringLiteral("\r\n")).toUtf8()},
+        {QStringLiteral("cr.txt"), text(QStringLiteral("\r")).toUtf8()},
+        {QStringLiteral("ls.txt"), text(QStringLiteral("\u2028")).toUtf8()},
+        {QStringLiteral("utf16.txt"), QByteArray(utf16.encode(text(QStringLiteral("\r\n"))))},
+        {QStringLiteral("latin1.txt"), text(QStringLiteral("\n")).toLatin1()},
+    };
+    for (const auto& [name, bytes] : files) {
+        SCOPED_TRACE(name.toStdString());
+        SessionWorker worker(false);
+        Platform::LogCapture log(QStringLiteral("Tessery"));
+        finish(worker.importShots(QUrl::fromLocalFile(writeList(name, bytes))));
+        EXPECT_EQ(shotNames(worker), names);
+        EXPECT_TRUE(log.messages().contains(QStringLiteral("Imported 3 shots from text file.")));
+        EXPECT_TRUE(log.messages().contains(QStringLiteral("Importing shots from file: <private>")));
+    }
+}
+
+TEST_F(ShotEditingTest, DuplicatesAreSkippedButCounted) {
+    addShotNamed(m_worker, QStringLiteral("Existing"));
+    Platform::LogCapture log(QStringLiteral("Tessery"));
+    finish(m_worker.importShots(
+        QUrl::fromLocalFile(writeList(QStringLiteral("list.txt"), "Wide\nExisting\nWide\nClose\n"))));
+    EXPECT_EQ(shotNames(m_worker),
+              (QStringList{QStringLiteral("Existing"), QStringLiteral("Wide"), QStringLiteral("Close")}));
+    EXPECT_TRUE(log.messages().contains(QStringLiteral("Imported 4 shots from text file.")));
+}
+
+TEST_F(ShotEditingTest, EmptyFilesImportNothing) {
+    for (const QByteArray& bytes : {QByteArray(), QByteArray("\n\r\n\n")}) {
+        Platform::LogCapture log(QStringLiteral("Tessery"));
+        finish(m_worker.importShots(QUrl::fromLocalFile(writeList(QStringLiteral("empty.txt"), bytes))));
+        EXPECT_TRUE(log.messages().contains(QStringLiteral("Imported 0 shots from text file.")));
+    }
+    EXPECT_TRUE(shotNames(m_worker).isEmpty());
+}
+
+TEST_F(ShotEditingTest, BinaryMissingAndCancelledImportsSayWhyAndInsertNothing) {
+    Platform::LogCapture log(QStringLiteral("Tessery"));
+    finish(m_worker.importShots(QUrl::fromLocalFile(
+        writeList(QStringLiteral("image.raw"), QByteArray("Name\n\0\0\x01\x02\x03", 10)))));
+    finish(m_worker.importShots(QUrl::fromLocalFile(m_folder.filePath(QStringLiteral("missing.txt")))));
+    finish(m_worker.importShots(
+        std::make_exception_ptr(Platform::Error(QStringLiteral("The choice was cancelled.")))));
+    EXPECT_TRUE(shotNames(m_worker).isEmpty());
+    const QStringList messages = log.messages();
+    // The reasons are private arguments: two failed reads and one failed choice.
+    EXPECT_EQ(messages.count(QStringLiteral("<private>")), 2);
+    EXPECT_TRUE(messages.contains(QStringLiteral("Error importing shots from file: <private>")));
+    EXPECT_FALSE(messages.filter(QStringLiteral("Imported")).size());
+}
+
+TEST_F(ShotEditingTest, ANewShotTakesAUniqueNameAndIsSelected) {
+    finish(m_worker.addShot());
+    finish(m_worker.addShot());
+    EXPECT_EQ(shotNames(m_worker), (QStringList{QStringLiteral("New Shot"), QStringLiteral("New Shot 2")}));
+    const auto lastID = m_worker.dbQueue().read([](Database& db) {
+        return db.fetchValue<std::int64_t>(QStringLiteral("SELECT max(id) FROM shotlist"));
+    });
+    EXPECT_EQ(m_worker.navigation(), ContentViewSelection::shot(*lastID));
+}
+
+TEST_F(ShotEditingTest, DeletingTheSelectedShotSelectsThePreviousOne) {
+    const std::int64_t first = addShotNamed(m_worker, QStringLiteral("B"));
+    const std::int64_t second = addShotNamed(m_worker, QStringLiteral("A"), QStringLiteral("z-last"));
+    const std::int64_t third = addShotNamed(m_worker, QStringLiteral("C"));
+    // List order: B, C (no nickname, by name), then A (nickname).
+    m_worker.setNavigation(ContentViewSelection::shot(third));
+    finish(m_worker.deleteShot(third));
+    EXPECT_EQ(m_worker.navigation(), ContentViewSelection::shot(first));
+
+    m_worker.setNavigation(ContentViewSelection::shot(first));
+    finish(m_worker.deleteShot(first));
+    EXPECT_EQ(m_worker.navigation(), ContentViewSelection::shot(second));
+
+    m_worker.setNavigation(ContentViewSelection::shot(second));
+    finish(m_worker.deleteShot(second));
+    EXPECT_EQ(m_worker.navigation(), ContentViewSelection::section(ContentViewSelection::Kind::overview));
+    EXPECT_TRUE(shotNames(m_worker).isEmpty());
+}
+
+TEST_F(ShotEditingTest, DeletingAnotherShotKeepsTheSelectionAndCascades) {
+    const std::int64_t kept = addShotNamed(m_worker, QStringLiteral("Kept"));
+    const std::int64_t gone = addShotNamed(m_worker, QStringLiteral("Gone"));
+    m_worker.dbQueue().write([&](Database& db) {
+        db.execute(
+            QStringLiteral("INSERT INTO captureFile (path, fileSize, starRating, colorTag, shotlistId) "
+                           "VALUES ('Gone/1.IIQ', 1, 0, 0, ?)"),
+            {gone});
+    });
+    for (const ContentViewSelection& selection :
+         {ContentViewSelection::shot(kept),
+          ContentViewSelection::section(ContentViewSelection::Kind::allCaptureFiles)}) {
+        m_worker.setNavigation(selection);
+        finish(m_worker.deleteShot(gone));
+        EXPECT_EQ(m_worker.navigation(), selection);
+    }
+    EXPECT_EQ(shotNames(m_worker), QStringList{QStringLiteral("Kept")});
+    EXPECT_EQ(
+        m_worker.dbQueue().read([](Database& db) { return Keelstone::CaptureFile::all().fetchCount(db); }),
+        0);
+}
+
+} // namespace
