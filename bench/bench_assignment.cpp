@@ -15,6 +15,7 @@
 #include "session_core/tokens/PatternPresets.h"
 #include "session_core/tokens/SessionTokenManager.h"
 
+#include <QCoreApplication>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -127,4 +128,11 @@ BENCHMARK(updateShotlist)
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    // Progress changes are posted to the main thread; give them an application to reach.
+    QCoreApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
