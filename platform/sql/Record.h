@@ -204,7 +204,8 @@ bool updateRow(Database& db, const R& record, const QSet<QString>& columns) {
     const PersistenceContainer container = encodedValues(record);
     const QString keyColumn = primaryKeyColumn<R>();
     QSet<QString> updated;
-    for (const auto& [column, unused] : container.values()) {
+    for (const auto& entry : container.values()) {
+        const QString& column = entry.first; // a structured binding could not be captured below
         if (column.compare(keyColumn, Qt::CaseInsensitive) != 0 &&
             (columns.isEmpty() || std::any_of(columns.begin(), columns.end(), [&](const QString& wanted) {
                  return wanted.compare(column, Qt::CaseInsensitive) == 0;
