@@ -168,11 +168,15 @@ TEST(CaptureAssignmentTests, PrefixNarrowingGivesThePlainStatementsResult) {
               name + QStringLiteral("_01.IIQ"), name + QStringLiteral("0_0004.IIQ"),
               name.toUpper() + QStringLiteral("_0005.IIQ"),
               QLatin1Char('/') + name + QStringLiteral("_0006.IIQ"), name + QStringLiteral("_0007.iiq.xmp"),
-              name + QStringLiteral("_0008")}) {
+              name + QStringLiteral("_0008"), name + QStringLiteral("0009.NEF")}) {
             paths << path;
         }
     }
-    for (const QString& pattern : capturePatternPresets()) {
+    // The last pattern ends the literal prefix inside the name, on a character of
+    // several UTF-8 bytes for some shots.
+    QStringList patterns = capturePatternPresets();
+    patterns << QStringLiteral("{Shot shotName}{RegexCount 4}{FileExtension}");
+    for (const QString& pattern : patterns) {
         SCOPED_TRACE(pattern.toStdString());
         auto narrowed = preparedDocument();
         auto plain = preparedDocument();
@@ -186,7 +190,7 @@ TEST(CaptureAssignmentTests, PrefixNarrowingGivesThePlainStatementsResult) {
         EXPECT_EQ(result, shotsByPath(*plain));
         EXPECT_GE(
             std::count_if(result.begin(), result.end(), [](const QString& shot) { return !shot.isEmpty(); }),
-            7);
+            6);
     }
 }
 
