@@ -136,6 +136,10 @@ public:
     // and sets metadataScanned. Runs on the caller's thread; throws.
     void scanMetadataTimed(const Keelstone::MetadataReader& reader);
     std::shared_future<void> deleteAllShots();
+    // The first flag leaves `working` alone; the second resets every assignment first.
+    std::shared_future<void> reassignCaptureFiles(bool leaveWorking, bool reset);
+    // Indexes the output folder, then posts the session metrics.
+    std::shared_future<void> indexOutputFolder();
 
     // Shotlist editing.
     using ImportOutcome = std::variant<QUrl, std::exception_ptr>;

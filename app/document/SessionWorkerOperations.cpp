@@ -1,7 +1,12 @@
+#include "app/document/InfluxLogger.h"
 #include "app/document/SessionWorker.h"
 #include "platform/log/Logger.h"
 #include "platform/sql/Record.h"
 #include "session_core/database/OutputFile.h"
+#include "session_core/indexing/CaptureFolderIndexer.h"
+#include "session_core/indexing/OutputFolderIndexer.h"
+#include "session_core/indexing/ShotUpdater.h"
+#include "session_core/tokens/SessionTokenManager.h"
 
 #include <QLocale>
 #include <chrono>
@@ -63,6 +68,95 @@ std::shared_future<void> SessionWorker::scanMetadata() {
             logger().error("Error scanning metadata: %s", message(std::current_exception()));
         }
         onMain([](SessionWorker& worker) { worker.endWorking(); });
+    });
+}
+
+std::shared_future<void> SessionWorker::indexCaptureFolder() {
+    const std::optional<QUrl> base = baseURL();
+    const std::optional<QString> name = documentName();
+    logger().info("Indexing the capture folder.");
+    const Quillmark::TokenManager& tokenManager = Keelstone::sessionTokenManager();
+    beginWorking();
+    return startTask([this, base, name, &tokenManager] {
+        try {
+            const std::optional<Keelstone::MetadataReader> reader =
+                m_dbQueue->write([&](Database& db) -> std::optional<Keelstone::MetadataReader> {
+                    const Keelstone::DocumentSettings settings = Keelstone::DocumentSettings::find(db, base);
+                    setProgress(Keelstone::Progress::make());
+                    progress()->setDescription(QStringLiteral("Indexing Capture Folder"));
+                    setMetadataScanned(false);
+                    const Keelstone::CaptureFolderIndexer indexer(settings);
+                    withProgress([&](std::shared_ptr<Keelstone::Progress>& progress) {
+                        indexer.indexCaptureFolder(db, progress);
+                    });
+                    const Keelstone::ShotUpdater updater(db, tokenManager, name);
+                    withProgress([&](std::shared_ptr<Keelstone::Progress>& progress) {
+                        updater.updateShotlist(db, progress, true);
+                    });
+                    if (settings.autoMetadataImport) {
+                        return Keelstone::MetadataReader(settings, db);
+                    }
+                    return std::nullopt;
+                });
+            if (reader) {
+                scanMetadataTimed(*reader);
+            }
+        } catch (...) {
+            logger().error("Error indexing capture folder: %s", message(std::current_exception()));
+        }
+        onMain([](SessionWorker& worker) { worker.endWorking(); });
+    });
+}
+
+std::shared_future<void> SessionWorker::reassignCaptureFiles(bool leaveWorking, bool reset) {
+    const std::optional<QString> name = documentName();
+    logger().notice("Reassigning capture files.");
+    const Quillmark::TokenManager& tokenManager = Keelstone::sessionTokenManager();
+    if (!leaveWorking) {
+        beginWorking();
+    }
+    return startTask([this, name, &tokenManager, leaveWorking, reset] {
+        try {
+            m_dbQueue->write([&](Database& db) {
+                const Keelstone::ShotUpdater updater(db, tokenManager, name);
+                withProgress([&](std::shared_ptr<Keelstone::Progress>& progress) {
+                    updater.updateShotlist(db, progress, reset);
+                });
+            });
+        } catch (...) {
+            logger().error("Error reassigning capture files: %s", message(std::current_exception()));
+        }
+        // Only the operation that raised the flag lowers it: with a count, lowering it
+        // for another operation would hide that one's progress.
+        if (!leaveWorking) {
+            onMain([](SessionWorker& worker) { worker.endWorking(); });
+        }
+    });
+}
+
+std::shared_future<void> SessionWorker::indexOutputFolder() {
+    logger().notice("Indexing the output folder.");
+    const std::optional<QUrl> url = m_databaseURL;
+    const Quillmark::TokenManager& tokenManager = Keelstone::sessionTokenManager();
+    const InfluxLogger& metrics = InfluxLogger::shared();
+    beginWorking();
+    return startTask([this, url, &tokenManager, &metrics] {
+        try {
+            m_dbQueue->write([&](Database& db) {
+                const Keelstone::OutputFolderIndexer indexer(db, forceOutputGeneration(), url);
+                withProgress([&](std::shared_ptr<Keelstone::Progress>& progress) {
+                    indexer.indexOutputFolder(db, tokenManager, progress);
+                });
+            });
+            metrics.logSession(*this);
+            onMain([](SessionWorker& worker) {
+                worker.endWorking();
+                worker.setForceOutputGeneration(false);
+            });
+        } catch (...) {
+            logger().error("Error indexing output folder: %s", message(std::current_exception()));
+            onMain([](SessionWorker& worker) { worker.endWorking(); });
+        }
     });
 }
 
