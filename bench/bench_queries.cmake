@@ -1,0 +1,3 @@
+tessery_benchmark(bench_queries
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/bench_queries.cpp
+  LIBS TesseryData Keelstone platform_sql Qt6::Core)
