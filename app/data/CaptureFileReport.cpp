@@ -1,5 +1,6 @@
 #include "app/data/CaptureFileReport.h"
 
+#include "app/data/CaptureFileShotQuery.h"
 #include "app/data/ColorTagDisplay.h"
 #include "app/data/ReportCells.h"
 #include "app/data/ReportOutputPatterns.h"
@@ -23,23 +24,9 @@ CaptureFileReport::CaptureFileReport(std::optional<QString> shotName, bool missi
 CaptureFileReport CaptureFileReport::read(Database& db, std::optional<std::int64_t> shotID,
                                           bool missingOutputOnly) {
     const std::vector<MatchingPattern> outputPatterns = reportOutputPatterns(db);
-    const QString collate = QStringLiteral(" COLLATE ") + quoteIdentifier(localizedStandardCollation);
-    const QString table = CaptureFile::databaseTableName;
-    const QString ordering =
-        QStringList{
-            CaptureFileStatus::Columns::path.expression(table) + collate + QStringLiteral(" ASC"),
-            CaptureFileStatus::Columns::colorTag.expression(table) + collate + QStringLiteral(" DESC"),
-            CaptureFileStatus::Columns::starRating.expression(table) + collate + QStringLiteral(" DESC"),
-            CaptureFileStatus::Columns::fileSize.expression(table) + collate + QStringLiteral(" ASC")}
-            .join(QStringLiteral(", "));
-    CaptureFileStatusRequest request = CaptureFile::fileStatus(outputPatterns).order(ordering);
-    if (shotID) {
-        request = request.filterShot(shotID);
-    }
-    if (missingOutputOnly) {
-        request = request.filterOutputExists(false);
-    }
-    std::vector<CaptureFileStatus> reportData = request.fetchAll(db);
+    std::vector<CaptureFileStatus> reportData =
+        CaptureFileShotQuery{shotID, captureFileStatusDefaultSortOrder(), missingOutputOnly}.fetch(
+            db, outputPatterns);
     std::optional<QString> shotName;
     if (shotID) {
         shotName = find<Shot>(db, *shotID).name;

@@ -2,6 +2,7 @@
 
 #include "app/data/ReportCells.h"
 #include "app/data/ReportOutputPatterns.h"
+#include "app/data/ShotInfoQuery.h"
 
 namespace Tessery {
 
@@ -25,16 +26,8 @@ ShotlistReport::ShotlistReport(std::vector<ShotInfo> reportData, std::vector<Mat
 
 ShotlistReport ShotlistReport::read(Database& db) {
     const std::vector<MatchingPattern> outputPatterns = reportOutputPatterns(db);
-    const ShotInfoRequest request = ShotInfo::request(outputPatterns);
-    const QString collate = QStringLiteral(" COLLATE ") + quoteIdentifier(localizedStandardCollation);
-    QStringList terms;
-    for (const ShotInfo::Columns& column :
-         {ShotInfo::Columns::shotName, ShotInfo::Columns::nickname, ShotInfo::Columns::setList,
-          ShotInfo::Columns::captureFileCount, ShotInfo::Columns::captureFileFileSizeSum,
-          ShotInfo::Columns::ratedFiles, ShotInfo::Columns::taggedFiles}) {
-        terms << column.expression(request.table()) + collate + QStringLiteral(" ASC");
-    }
-    return ShotlistReport(request.order(terms.join(QStringLiteral(", "))).fetchAll(db), outputPatterns);
+    return ShotlistReport(ShotInfoQuery::fetch(db, outputPatterns, shotInfoDefaultSortOrder()),
+                          outputPatterns);
 }
 
 QStringList ShotlistReport::titles() const {
