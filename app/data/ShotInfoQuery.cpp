@@ -34,8 +34,11 @@ ShotInfoQuery::Value ShotInfoQuery::fetch(Database& db, const std::vector<Matchi
                           "TOTAL(colorTag != 0) AS tagged FROM captureFile WHERE shotlistId IS NOT NULL "
                           "GROUP BY shotlistId) AS files ON files.shotlistId = \"shotlist\".id");
     if (!patternCounts.isEmpty()) {
-        sql += QStringLiteral(" LEFT JOIN (SELECT captureFile.shotlistId AS shotlistId, %1 FROM outputFile "
-                              "JOIN captureFile ON captureFile.id = outputFile.captureFileId "
+        // The files in shot order (index on shotlistId), then each file's outputs
+        // (index on captureFileId): CROSS JOIN fixes that order, which groups
+        // without sorting and reads the outputs through the files.
+        sql += QStringLiteral(" LEFT JOIN (SELECT captureFile.shotlistId AS shotlistId, %1 FROM captureFile "
+                              "CROSS JOIN outputFile ON outputFile.captureFileId = captureFile.id "
                               "WHERE captureFile.shotlistId IS NOT NULL GROUP BY captureFile.shotlistId) "
                               "AS outputs ON outputs.shotlistId = \"shotlist\".id")
                    .arg(patternCounts.join(QStringLiteral(", ")));
