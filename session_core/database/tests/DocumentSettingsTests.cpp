@@ -70,12 +70,14 @@ TEST_F(DocumentSettingsTest, WithoutARowLoadGivesNewSettingsAndStoresNothing) {
 }
 
 TEST_F(DocumentSettingsTest, StoredNestingModesReadBack) {
-    for (const auto& [raw, mode] : {std::pair{0, NestingMode::none}, std::pair{1, NestingMode::setList},
-                                    std::pair{2, NestingMode::status}}) {
+    for (const auto& stored : {std::pair{0, NestingMode::none}, std::pair{1, NestingMode::setList},
+                               std::pair{2, NestingMode::status}}) {
+        const auto& [raw, mode] = stored;
+        const int value = raw; // the lambda below captures a plain variable
         m_queue->write([&](Database& db) {
             db.execute(QStringLiteral("INSERT INTO documentSettings (id, documentID, sidebarNestingMode) "
                                       "VALUES (1, x'00112233445566778899AABBCCDDEEFF', ?)"),
-                       {raw});
+                       {value});
         });
         EXPECT_EQ(load(std::nullopt).sidebarNestingMode, mode) << raw;
     }
