@@ -4,6 +4,7 @@
 // a status update of every shot (what a full re-index ends with) and the shots in
 // matching order.
 
+#include "ShootRows.h"
 #include "platform/sql/DatabaseQueue.h"
 #include "platform/sql/Record.h"
 #include "session_core/database/CaptureFileStatus.h"
@@ -38,28 +39,7 @@ Shoot& shoot() {
                                         false, db),
                 MatchingPattern::create(QStringLiteral("Web \"small\""), QStringLiteral("{Shot shotName}/w"),
                                         true, false, db)};
-            auto shotInsert = db.makeStatement(QStringLiteral("INSERT INTO shotlist (name) VALUES (?)"));
-            auto fileInsert =
-                db.makeStatement(QStringLiteral("INSERT INTO captureFile (path, fileSize, starRating, "
-                                                "colorTag, shotlistId) VALUES (?, ?, ?, ?, ?)"));
-            auto outputInsert = db.makeStatement(
-                QStringLiteral("INSERT INTO outputFile (path, fileExists, captureFileId, matchingPatternId) "
-                               "VALUES (?, ?, ?, ?)"));
-            int file = 0;
-            for (int shot = 1; shot <= shotCount; ++shot) {
-                shotInsert->execute({QStringLiteral("Look %1").arg(shot)});
-                for (int index = 0; index < filesPerShot; ++index, ++file) {
-                    fileInsert->execute({QStringLiteral("Look %1/Look %1_%2.IIQ")
-                                             .arg(shot)
-                                             .arg(index, 4, 10, QLatin1Char('0')),
-                                         std::int64_t{90'000'000} + file, file % 6, file % 8, shot});
-                    const std::int64_t fileID = db.lastInsertedRowID();
-                    for (const MatchingPattern& pattern : patterns) {
-                        outputInsert->execute({QStringLiteral("Out/%1/%2.jpg").arg(*pattern.id).arg(fileID),
-                                               (file + *pattern.id) % 3 != 0, fileID, *pattern.id});
-                    }
-                }
-            }
+            BenchSupport::insertShootRows(db, patterns, shotCount, filesPerShot);
             return patterns;
         });
         return made;
