@@ -92,6 +92,8 @@ SessionWorker::SessionWorker(const QUrl& url, bool enableLiveFolders, std::optio
 SessionWorker::~SessionWorker() {
     m_tasks->waitForAll();
     m_shotlistCountsObservation.cancel();
+    // The watcher's event loop writes through the queue until it has drained.
+    m_captureFolderCoordinator.reset();
     // The connection closes before the working copy under it goes.
     m_dbQueue.reset();
 }

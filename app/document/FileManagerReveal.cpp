@@ -1,0 +1,71 @@
+#include "app/document/FileManagerReveal.h"
+
+#include "platform/log/Logger.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStringList>
+#include <mutex>
+
+namespace Tessery {
+
+namespace {
+
+std::mutex overrideMutex;
+std::function<void(const QUrl&)> revealOverride;
+
+const Platform::Logger& logger() {
+    static const Platform::Logger instance(QStringLiteral("Tessery"), QStringLiteral("FileManager"));
+    return instance;
+}
+
+bool showItems(const QUrl& url) {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        return false;
+    }
+    QDBusMessage message = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
+    message << QStringList{url.toString(QUrl::FullyEncoded)} << QString();
+    const QDBusMessage reply = bus.call(message, QDBus::Block, 5000);
+    return reply.type() == QDBusMessage::ReplyMessage;
+}
+
+} // namespace
+
+void revealInFileManager(const QUrl& url) {
+    {
+        std::lock_guard lock(overrideMutex);
+        if (revealOverride) {
+            revealOverride(url);
+            return;
+        }
+    }
+    if (showItems(url)) {
+        return;
+    }
+    QString path = url.toLocalFile();
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/'))) {
+        path.chop(1);
+    }
+    const QString parent = QFileInfo(path).absolutePath();
+    if (!QProcess::startDetached(QStringLiteral("xdg-open"), {parent})) {
+        logger().error("Could not open folder %s", parent);
+    }
+}
+
+ScopedRevealOverride::ScopedRevealOverride(std::function<void(const QUrl&)> reveal) {
+    std::lock_guard lock(overrideMutex);
+    m_previous = std::exchange(revealOverride, std::move(reveal));
+}
+
+ScopedRevealOverride::~ScopedRevealOverride() {
+    std::lock_guard lock(overrideMutex);
+    revealOverride = std::move(m_previous);
+}
+
+} // namespace Tessery

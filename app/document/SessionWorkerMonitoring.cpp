@@ -1,0 +1,105 @@
+#include "app/document/SessionWorker.h"
+#include "app/document/StorageCoordinator.h"
+#include "app/document/WorkingCopy.h"
+#include "platform/log/Logger.h"
+#include "platform/sql/Database.h"
+#include "platform/sql/Record.h"
+#include "session_core/database/ShotURL.h"
+#include "session_core/indexing/ShotFolders.h"
+#include "session_core/tokens/SessionTokenManager.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace Tessery {
+
+namespace {
+
+const Platform::Logger& logger() {
+    static const Platform::Logger instance(QStringLiteral("Tessery"), QStringLiteral("SessionWorker"));
+    return instance;
+}
+
+// The path with symbolic links resolved as far as it exists, cut into its components.
+QStringList canonicalComponents(const QString& path) {
+    QString resolved = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    QString tail;
+    // Resolve the longest part that exists; a file not yet written keeps its name.
+    while (!resolved.isEmpty() && !QFileInfo::exists(resolved) && resolved != QStringLiteral("/")) {
+        const qsizetype slash = resolved.lastIndexOf(QLatin1Char('/'));
+        tail = resolved.mid(slash) + tail;
+        resolved = slash <= 0 ? QStringLiteral("/") : resolved.left(slash);
+    }
+    const QString canonical = QFileInfo(resolved).canonicalFilePath();
+    return ((canonical.isEmpty() ? resolved : canonical) + tail).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+}
+
+// Whether the file lies in the folder of the working copies.
+bool isWorkingCopy(const QUrl& url) {
+    QString folder;
+    try {
+        folder = WorkingCopy::folder();
+    } catch (const std::exception&) {
+        return false;
+    }
+    const QStringList file = canonicalComponents(url.toLocalFile());
+    const QStringList copies = canonicalComponents(folder);
+    return file.size() > copies.size() && file.mid(0, copies.size()) == copies;
+}
+
+} // namespace
+
+void SessionWorker::updateDatabaseURL(const std::optional<QUrl>& url) {
+    if (!url || !url->isLocalFile() || isWorkingCopy(*url)) {
+        logger().error("Refusing to update database URL, it appears to be a temp file.");
+        return;
+    }
+    if (url == m_databaseURL) {
+        logger().notice("Database URL is unchanged, skipping cache regeneration.");
+        return;
+    }
+    logger().notice("Database URL has changed, rebuilding shot location cache.");
+    m_databaseURL = url;
+    try {
+        buildShotLocationCache();
+    } catch (const std::exception& error) {
+        logger().error("Failed to rebuild shot location cache: %s", Platform::describe(error));
+    }
+}
+
+void SessionWorker::buildShotLocationCache() {
+    logger().notice("Building shot location cache %s folder observation",
+                    enableLiveFolders() ? QStringLiteral("with") : QStringLiteral("without"));
+    // The replaced watcher goes only after the write: its event loop may be waiting for
+    // this very write, and it drains its queue before it ends.
+    std::shared_ptr<StorageCoordinator> previous = m_captureFolderCoordinator;
+    m_dbQueue->write([&](Platform::Sql::Database& db) {
+        const Keelstone::DocumentSettings settings = Keelstone::DocumentSettings::find(db, baseURL());
+        if (previous) {
+            previous->stopMonitoring();
+        }
+        setCaptureFolderCoordinator(makeCaptureFolderCoordinator(settings, *this));
+        if (m_captureFolderCoordinator) {
+            m_captureFolderCoordinator->startMonitoring();
+        }
+        if (!settings.captureFolder) {
+            return;
+        }
+        Quillmark::TokenManager& tokenManager = Keelstone::sessionTokenManager();
+        const Keelstone::MatchingPattern capturePattern = Keelstone::MatchingPattern::capturePattern(db);
+        const Quillmark::PatternItems items = tokenManager.decode(capturePattern.pattern);
+        const std::optional<QString> name = documentName();
+        for (const Keelstone::Shot& shot : Keelstone::Shot::all().fetchAll(db)) {
+            const QUrl folder = Keelstone::shotFolderURL(shot, *settings.captureFolder, capturePattern, items,
+                                                         tokenManager, name);
+            const bool exists = QFileInfo::exists(folder.toLocalFile());
+            logger().debug("Caching URL for shot %ld %s", shot.id.value_or(0), folder.toLocalFile());
+            Keelstone::ShotURL row(shot.id.value_or(0), folder, exists);
+            db.execute(QStringLiteral(
+                           "INSERT OR REPLACE INTO shotURL (shotlistID, path, pathExists) VALUES (?, ?, ?)"),
+                       {row.shotlistID, Keelstone::ShotURL::folderText(folder), exists});
+        }
+    });
+}
+
+} // namespace Tessery

@@ -1,0 +1,150 @@
+#include "app/document/FileManagerReveal.h"
+#include "app/document/tests/MonitoringFixtures.h"
+#include "platform/apple_events/FourCharCode.h"
+#include "platform/apple_events/RunningApplications.h"
+#include "platform/apple_events/ScriptHost.h"
+#include "platform/apple_events/testing/FakeRunningApplications.h"
+#include "platform/apple_events/testing/RecordingScriptHost.h"
+#include "platform/log/LogCapture.h"
+#include "platform/sql/Database.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+using MonitoringTesting::LiveFolder;
+using Platform::Sql::Database;
+
+// A worker whose Capture One object talks to a recording script host; Capture One
+// itself cannot run on this platform.
+class FolderActionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        CaptureOne::CaptureOne::setScriptURLOverride(
+            QUrl::fromLocalFile("/Applications/Tessery/Actions.scpt"));
+        setRunning(false);
+    }
+    void TearDown() override { CaptureOne::CaptureOne::setScriptURLOverride(std::nullopt); }
+
+    void setRunning(bool running) {
+        if (running) {
+            applications->setApplications(
+                {{QString("com.captureone.captureone16"), std::nullopt, 42, "Capture One"}});
+        } else {
+            applications->setApplications({{QString("com.apple.finder"), std::nullopt, 1, "Finder"}});
+        }
+    }
+
+    Keelstone::Shot shot(LiveFolder& live, const QString& name) {
+        return live.worker().dbQueue().read([&](Database& db) {
+            return *Keelstone::Shot::all().filter(QStringLiteral("name = ?"), {name}).fetchOne(db);
+        });
+    }
+
+    // The worker's own lines, without those of the folder lookup.
+    static QStringList workerMessages(const Platform::LogCapture& log) {
+        QStringList messages;
+        for (const auto& entry : log.entries()) {
+            if (entry.category == QStringLiteral("SessionWorker")) {
+                messages << entry.message;
+            }
+        }
+        return messages;
+    }
+
+    std::shared_ptr<Testing::RecordingScriptHost> host = std::make_shared<Testing::RecordingScriptHost>();
+    std::shared_ptr<Testing::FakeRunningApplications> applications =
+        std::make_shared<Testing::FakeRunningApplications>();
+    Platform::ScopedScriptHost hostScope{host};
+    Platform::ScopedRunningApplications applicationsScope{applications};
+};
+
+TEST_F(FolderActionTest, NotRunningSetCaptureFolderIsSilentAndShowLogsOnly) {
+    LiveFolder live({QStringLiteral("Hero")}, false);
+    Platform::LogCapture log(QStringLiteral("Tessery"));
+    live.worker().setCaptureFolder(shot(live, QStringLiteral("Hero")));
+    EXPECT_TRUE(workerMessages(log).isEmpty());
+    live.worker().openInCaptureOne(shot(live, QStringLiteral("Hero")));
+    live.worker().addFavorite(shot(live, QStringLiteral("Hero")));
+    live.worker().removeFavorite(shot(live, QStringLiteral("Hero")));
+    EXPECT_EQ(workerMessages(log),
+              (QStringList{QStringLiteral("Opening folder 'Hero' in Capture One"),
+                           QStringLiteral("Adding folder 'Hero' to Capture One favorites"),
+                           QStringLiteral("Removing folder 'Hero' from Capture One favorites")}));
+    EXPECT_TRUE(host->handlers().isEmpty());
+}
+
+TEST_F(FolderActionTest, RunningCaptureOneGetsTheHandlersInOrderWithPlainPaths) {
+    LiveFolder live({QStringLiteral("Fjörd Shot")}, false);
+    setRunning(true);
+    host->answer(QStringLiteral("setCaptureFolder"),
+                 Platform::AppleEventDescriptor::string(QStringLiteral("ok")));
+    const Keelstone::Shot fjord = shot(live, QStringLiteral("Fjörd Shot"));
+    live.worker().openInCaptureOne(fjord);
+    live.worker().setCaptureFolder(fjord);
+    live.worker().addFavorite(fjord);
+    live.worker().removeFavorite(fjord);
+    EXPECT_EQ(host->handlers(),
+              (QStringList{QStringLiteral("activateCaptureOne"), QStringLiteral("browseFolder"),
+                           QStringLiteral("setCaptureFolder"), QStringLiteral("addFavorites"),
+                           QStringLiteral("removeFavorites")}));
+    const QString expected = live.path(QStringLiteral("Fjörd Shot"));
+    bool sawPlainPath = false;
+    for (const auto& call : host->calls()) {
+        if (call.handler == QStringLiteral("setCaptureFolder") && call.event) {
+            const auto direct = call.event->paramDescriptorForKeyword(Platform::fourCharCode("----"));
+            sawPlainPath = direct && direct->description().contains(expected) &&
+                           !direct->description().contains(QStringLiteral("%20"));
+        }
+    }
+    EXPECT_TRUE(sawPlainPath);
+}
+
+TEST_F(FolderActionTest, FinderRevealsTheFolderWhetherOrNotCaptureOneRuns) {
+    LiveFolder live({QStringLiteral("Hero")}, false);
+    std::vector<QUrl> revealed;
+    Tessery::ScopedRevealOverride reveal([&](const QUrl& url) { revealed.push_back(url); });
+    Platform::LogCapture log(QStringLiteral("Tessery"));
+    live.worker().openInFinder(shot(live, QStringLiteral("Hero")));
+    setRunning(true);
+    live.worker().openInFinder(shot(live, QStringLiteral("Hero")));
+    ASSERT_EQ(revealed.size(), 2u);
+    EXPECT_EQ(QDir::cleanPath(revealed[0].toLocalFile()), live.path(QStringLiteral("Hero")));
+    EXPECT_EQ(log.messages().count(QStringLiteral("Opening folder 'Hero' in Finder")), 2);
+    EXPECT_TRUE(host->handlers().isEmpty());
+}
+
+TEST_F(FolderActionTest, AStoredFolderOutsideTheCaptureFolderIsRefused) {
+    LiveFolder live({QStringLiteral("Hero")}, false);
+    setRunning(true);
+    live.worker().dbQueue().write(
+        [](Database& db) { db.execute(QStringLiteral("UPDATE shotURL SET path = 'file:///etc/'")); });
+    std::vector<QUrl> revealed;
+    Tessery::ScopedRevealOverride reveal([&](const QUrl& url) { revealed.push_back(url); });
+    Platform::LogCapture log(QStringLiteral("Tessery"));
+    live.worker().openInFinder(shot(live, QStringLiteral("Hero")));
+    live.worker().addFavorite(shot(live, QStringLiteral("Hero")));
+    EXPECT_TRUE(revealed.empty());
+    EXPECT_TRUE(host->handlers().isEmpty());
+    EXPECT_EQ(
+        log.messages().count(QStringLiteral("Refusing folder <private>, it lies outside the capture folder")),
+        2);
+    EXPECT_TRUE(log.messages().contains(QStringLiteral("Failed to add <private> to favorites: <private>")));
+}
+
+TEST_F(FolderActionTest, WithoutCaptureFolderTheFailureIsLoggedAndNothingSent) {
+    Tessery::SessionWorker worker(false);
+    setRunning(true);
+    worker.dbQueue().write(
+        [](Database& db) { db.execute(QStringLiteral("INSERT INTO shotlist (name) VALUES ('A')")); });
+    const auto a = worker.dbQueue().read([](Database& db) { return *Keelstone::Shot::all().fetchOne(db); });
+    Platform::LogCapture log(QStringLiteral("Tessery"));
+    worker.addFavorite(a);
+    worker.openInCaptureOne(a);
+    EXPECT_TRUE(log.messages().contains(QStringLiteral("Failed to add <private> to favorites: <private>")));
+    EXPECT_TRUE(log.messages().contains(QStringLiteral("Failed to read shot folder location: <private>")));
+    EXPECT_TRUE(host->handlers().isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "app/document/SessionWorker.h"
+#include "session_core/database/CaptureFile.h"
+
+#include <QStringList>
+#include <QTemporaryDir>
+#include <functional>
+#include <optional>
+
+namespace MonitoringTesting {
+
+// A worker over a real temporary capture folder with shots named `shots` and the
+// default capture pattern ("<shot>/<shot>_0001.IIQ"), one output pattern "{Filename}.jpg",
+// and its watcher running after buildShotLocationCache().
+class LiveFolder {
+public:
+    explicit LiveFolder(const QStringList& shots, bool liveFolders = true,
+                        std::optional<QString> testFolderName = std::nullopt);
+
+    QString path(const QString& relative) const { return m_capture.filePath(relative); }
+    QString capturePath() const { return m_capture.path(); }
+    Tessery::SessionWorker& worker() { return *m_worker; }
+
+    // Writes a file (making its folders) and closes it.
+    void write(const QString& relative, const QByteArray& contents = QByteArrayLiteral("raw")) const;
+    // An XMP sidecar with a star rating.
+    void writeXMP(const QString& relative, int rating) const;
+
+    std::optional<Keelstone::CaptureFile> file(const QString& relative);
+    std::int64_t count(const QString& sql);
+    std::optional<std::int64_t> shotID(const QString& name);
+    std::optional<bool> pathExists(const QString& shot);
+
+    // Waits (spinning the main thread) until `condition` holds; generous timeout.
+    static bool eventually(const std::function<bool()>& condition, int timeoutMs = 20000);
+
+private:
+    QTemporaryDir m_capture;
+    std::unique_ptr<Tessery::SessionWorker> m_worker;
+};
+
+} // namespace MonitoringTesting

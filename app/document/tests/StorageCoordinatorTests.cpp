@@ -1,0 +1,200 @@
+#include "app/document/StorageCoordinator.h"
+#include "app/document/tests/MonitoringFixtures.h"
+#include "platform/log/LogCapture.h"
+#include "platform/sql/Database.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+using MonitoringTesting::LiveFolder;
+using Platform::Sql::Database;
+
+QByteArray settings(int rating) {
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<IMG K=\"IMG\"><VAR K=\"Variant\">"
+                          "<AL K=\"Adjustments\"><E K=\"Basic_Rating\" V=\"%1\"/></AL></VAR></IMG>\n")
+        .arg(rating)
+        .toUtf8();
+}
+
+const QString outputs = QStringLiteral("SELECT count(*) FROM outputFile");
+
+// Whether the stored status of the shot is what a fresh computation gives.
+bool statusIsCurrent(LiveFolder& live, const QString& shot) {
+    return live.worker().dbQueue().write([&](Database& db) {
+        auto stored = Keelstone::Shot::all().filter(QStringLiteral("name = ?"), {shot}).fetchOne(db);
+        auto fresh = stored;
+        fresh->updateStatus(db);
+        return stored->status == fresh->status;
+    });
+}
+
+TEST(LiveMonitoringTest, CopiedRawFilesArriveWithShotMetadataOutputsAndStatus) {
+    LiveFolder live({QStringLiteral("A"), QStringLiteral("B")});
+    ASSERT_TRUE(live.worker().captureFolderCoordinator());
+    EXPECT_TRUE(live.worker().captureFolderCoordinator()->isRunning());
+    live.writeXMP(QStringLiteral("A/A_0001.xmp"), 4);
+    live.write(QStringLiteral("A/A_0001.IIQ"));
+    live.write(QStringLiteral("B/B_0001.IIQ"));
+    live.write(QStringLiteral("loose.IIQ"));
+    ASSERT_TRUE(LiveFolder::eventually([&] { return live.file(QStringLiteral("loose.IIQ")).has_value(); }));
+    const auto a = live.file(QStringLiteral("A/A_0001.IIQ"));
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->shotlistID, live.shotID(QStringLiteral("A")));
+    EXPECT_EQ(a->starRating, 4);
+    EXPECT_EQ(live.file(QStringLiteral("B/B_0001.IIQ"))->shotlistID, live.shotID(QStringLiteral("B")));
+    EXPECT_EQ(live.file(QStringLiteral("loose.IIQ"))->shotlistID, std::nullopt);
+    // One output per file with a shot; none for the loose one.
+    EXPECT_EQ(live.count(outputs), 2);
+    EXPECT_EQ(live.count(QStringLiteral("SELECT count(*) FROM outputFile WHERE path = 'A_0001.jpg'")), 1);
+    EXPECT_TRUE(statusIsCurrent(live, QStringLiteral("A")));
+    EXPECT_TRUE(statusIsCurrent(live, QStringLiteral("B")));
+}
+
+TEST(LiveMonitoringTest, RemovingRenamingAndEditingSettingsUpdateTheRows) {
+    LiveFolder live({QStringLiteral("A"), QStringLiteral("B")});
+    live.write(QStringLiteral("A/A_0001.IIQ"));
+    live.write(QStringLiteral("A/A_0002.IIQ"));
+    live.write(QStringLiteral("A/A_0003.IIQ"));
+    ASSERT_TRUE(
+        LiveFolder::eventually([&] { return live.file(QStringLiteral("A/A_0003.IIQ")).has_value(); }));
+
+    ASSERT_TRUE(QFile::remove(live.path(QStringLiteral("A/A_0001.IIQ"))));
+    ASSERT_TRUE(
+        LiveFolder::eventually([&] { return !live.file(QStringLiteral("A/A_0001.IIQ")).has_value(); }));
+
+    ASSERT_TRUE(QDir().mkpath(live.path(QStringLiteral("B"))));
+    ASSERT_TRUE(
+        QFile::rename(live.path(QStringLiteral("A/A_0002.IIQ")), live.path(QStringLiteral("B/B_0002.IIQ"))));
+    ASSERT_TRUE(
+        LiveFolder::eventually([&] { return live.file(QStringLiteral("B/B_0002.IIQ")).has_value(); }));
+    EXPECT_FALSE(live.file(QStringLiteral("A/A_0002.IIQ")));
+    EXPECT_EQ(live.file(QStringLiteral("B/B_0002.IIQ"))->shotlistID, live.shotID(QStringLiteral("B")));
+
+    // Once a file in the new settings folder is in, the folder is watched.
+    ASSERT_TRUE(QDir().mkpath(live.path(QStringLiteral("A/CaptureOne/Settings153"))));
+    live.write(QStringLiteral("A/A_0004.IIQ"));
+    ASSERT_TRUE(
+        LiveFolder::eventually([&] { return live.file(QStringLiteral("A/A_0004.IIQ")).has_value(); }));
+    live.write(QStringLiteral("A/CaptureOne/Settings153/A_0003.IIQ.cos"), settings(3));
+    ASSERT_TRUE(
+        LiveFolder::eventually([&] { return live.file(QStringLiteral("A/A_0003.IIQ"))->starRating == 3; }));
+    EXPECT_EQ(live.file(QStringLiteral("A/A_0003.IIQ"))->shotlistID, live.shotID(QStringLiteral("A")));
+    // The settings file itself never becomes a capture file.
+    EXPECT_EQ(live.count(QStringLiteral("SELECT count(*) FROM captureFile")), 3);
+}
+
+TEST(LiveMonitoringTest, CreatingAndRemovingAShotFolderFlipsPathExistsEvenWithoutShotlistUpdates) {
+    LiveFolder live({QStringLiteral("A")}, false);
+    EXPECT_EQ(live.pathExists(QStringLiteral("A")), false);
+    ASSERT_TRUE(QDir().mkpath(live.path(QStringLiteral("A"))));
+    ASSERT_TRUE(LiveFolder::eventually([&] { return live.pathExists(QStringLiteral("A")) == true; }));
+    live.write(QStringLiteral("A/A_0001.IIQ"));
+    ASSERT_TRUE(QFile::remove(live.path(QStringLiteral("A/A_0001.IIQ"))));
+    ASSERT_TRUE(QDir(live.path(QStringLiteral("A"))).removeRecursively());
+    ASSERT_TRUE(LiveFolder::eventually([&] { return live.pathExists(QStringLiteral("A")) == false; }));
+    // Only folders change while shotlist updates are off.
+    EXPECT_EQ(live.count(QStringLiteral("SELECT count(*) FROM captureFile")), 0);
+}
+
+TEST(LiveMonitoringTest, TempHiddenCaptureOneAndTestFolderFilesNeverBecomeCaptureFiles) {
+    LiveFolder live({QStringLiteral("A")}, true, QStringLiteral("Tests"));
+    Platform::LogCapture log(QStringLiteral("Tessery"));
+    for (const QString& ignored :
+         {QStringLiteral("A/temp.IIQ"), QStringLiteral("A/temp_0001.IIQ"), QStringLiteral("A/template.IIQ"),
+          QStringLiteral("A/.A_0001.IIQ"), QStringLiteral(".hidden/A/A_0001.IIQ"),
+          QStringLiteral("A/CaptureOne/A_0001.IIQ"), QStringLiteral("Tests/A/A_0001.IIQ"),
+          QStringLiteral("A/A_0001.jpg")}) {
+        live.write(ignored);
+    }
+    // Events are applied in order: once the last file is in, the others were handled.
+    live.write(QStringLiteral("A/Temp_0001.IIQ"));
+    ASSERT_TRUE(
+        LiveFolder::eventually([&] { return live.file(QStringLiteral("A/Temp_0001.IIQ")).has_value(); }));
+    EXPECT_EQ(live.count(QStringLiteral("SELECT count(*) FROM captureFile")), 1);
+    EXPECT_TRUE(log.messages().contains(
+        QStringLiteral("Not adding to shotlist file <private>, it's not a raw image")));
+    for (const QString& message : log.messages()) {
+        EXPECT_FALSE(message.startsWith(QStringLiteral("Event Path: '<private>'")) &&
+                     message.contains("temp"));
+    }
+}
+
+TEST(LiveMonitoringTest, ABurstOfTwoThousandFilesAllArrive) {
+    LiveFolder live({QStringLiteral("A")});
+    ASSERT_TRUE(QDir().mkpath(live.path(QStringLiteral("A"))));
+    for (int index = 1; index <= 2000; ++index) {
+        live.write(QStringLiteral("A/A_%1.IIQ").arg(index, 4, 10, QLatin1Char('0')));
+    }
+    ASSERT_TRUE(LiveFolder::eventually(
+        [&] {
+            return live.count(QStringLiteral(
+                       "SELECT count(*) FROM captureFile WHERE shotlistId IS NOT NULL")) == 2000;
+        },
+        180000));
+    EXPECT_EQ(live.count(outputs), 2000);
+}
+
+TEST(LiveMonitoringTest, BadInputIsLoggedAndTheWatcherKeepsRunning) {
+    LiveFolder live({QStringLiteral("A")});
+    Platform::LogCapture log(QStringLiteral("Tessery"));
+    live.write(QStringLiteral("A/A_0001.xmp"), "<not xml");
+    live.write(QStringLiteral("A/A_0001.IIQ"));
+    ASSERT_TRUE(
+        LiveFolder::eventually([&] { return live.file(QStringLiteral("A/A_0001.IIQ")).has_value(); }));
+    EXPECT_TRUE(
+        log.messages().contains(QStringLiteral("Failed to read metadata for new file <private>: <private>")));
+    // A file that is gone before it is read.
+    live.worker().captureFolderCoordinator()->addFile(
+        QUrl::fromLocalFile(live.path(QStringLiteral("A/A_0009.IIQ"))));
+    EXPECT_TRUE(
+        log.messages().contains(QStringLiteral("Failed to save file at <private> to shotlist: <private>")));
+    live.write(QStringLiteral("A/A_0002.IIQ"));
+    ASSERT_TRUE(
+        LiveFolder::eventually([&] { return live.file(QStringLiteral("A/A_0002.IIQ")).has_value(); }));
+}
+
+TEST(CoordinatorHandlerTest, MetadataUpdatesTouchOnlyMetadataColumnsOfAnExistingRow) {
+    LiveFolder live({QStringLiteral("A"), QStringLiteral("B")}, false);
+    auto& coordinator = *live.worker().captureFolderCoordinator();
+    live.write(QStringLiteral("A/A_0001.IIQ"), "twelve bytes");
+    live.write(QStringLiteral("A/CaptureOne/Settings1/A_0001.IIQ.cos"), settings(5));
+    const QUrl url = QUrl::fromLocalFile(live.path(QStringLiteral("A/A_0001.IIQ")));
+    Platform::LogCapture log(QStringLiteral("Tessery"));
+    // No row: nothing is inserted.
+    coordinator.updateMetadata(url);
+    EXPECT_EQ(live.count(QStringLiteral("SELECT count(*) FROM captureFile")), 0);
+    EXPECT_TRUE(log.messages().contains(QStringLiteral("Could not find capture file for <private>")));
+    // A row whose shot was set by hand keeps its shot and size.
+    const std::int64_t b = *live.shotID(QStringLiteral("B"));
+    live.worker().dbQueue().write([&](Database& db) {
+        db.execute(
+            QStringLiteral("INSERT INTO captureFile (path, fileSize, starRating, colorTag, shotlistId) "
+                           "VALUES ('A/A_0001.IIQ', 1, 0, 0, ?)"),
+            {b});
+    });
+    coordinator.updateMetadata(url);
+    const auto file = live.file(QStringLiteral("A/A_0001.IIQ"));
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->starRating, 5);
+    EXPECT_EQ(file->fileSize, 1);
+    EXPECT_EQ(file->shotlistID, live.shotID(QStringLiteral("B")));
+}
+
+TEST(CoordinatorHandlerTest, RelativePathsAndExclusionRules) {
+    LiveFolder live({}, false, QStringLiteral("Tests"));
+    const auto& coordinator = *live.worker().captureFolderCoordinator();
+    EXPECT_EQ(coordinator.relativePath(QUrl::fromLocalFile(live.path(QStringLiteral("A/B C.IIQ")))),
+              QStringLiteral("A/B C.IIQ"));
+    EXPECT_EQ(coordinator.relativePath(QUrl::fromLocalFile(QStringLiteral("/elsewhere/x.IIQ"))),
+              QStringLiteral("/elsewhere/x.IIQ"));
+    EXPECT_TRUE(coordinator.isExcluded(QStringLiteral(".x/A.IIQ")));
+    EXPECT_TRUE(coordinator.isExcluded(QStringLiteral("A/CaptureOne/A.IIQ")));
+    EXPECT_TRUE(coordinator.isExcluded(QStringLiteral("Tests/A.IIQ")));
+    EXPECT_FALSE(coordinator.isExcluded(QStringLiteral("A/Tests.IIQ")));
+    EXPECT_FALSE(coordinator.isExcluded(QStringLiteral("A/A.IIQ")));
+}
+
+} // namespace
