@@ -198,3 +198,32 @@ TEST(CoordinatorHandlerTest, RelativePathsAndExclusionRules) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(CoordinatorHandlerTest, LostEventsRescanTheCaptureFolder) {
+    // The worker's own watcher leaves files alone; a second, unstarted one sees only
+    // what it is handed.
+    LiveFolder live({QStringLiteral("A")}, false, QStringLiteral("Tests"));
+    const auto coordinator = Tessery::StorageCoordinator::create(QUrl::fromLocalFile(live.capturePath()),
+                                                                 std::nullopt, live.worker().dbQueue(),
+                                                                 std::nullopt, true, QStringLiteral("Tests"));
+    ASSERT_TRUE(coordinator);
+    live.write(QStringLiteral("A/A_0001.IIQ"));
+    live.write(QStringLiteral("A/A_0002.IIQ"));
+    live.write(QStringLiteral("Tests/A/A_0001.IIQ"));
+    live.worker().dbQueue().write([](Database& db) {
+        db.execute(QStringLiteral("INSERT INTO captureFile (path, fileSize, starRating, colorTag) "
+                                  "VALUES ('A/gone.IIQ', 1, 0, 0)"));
+    });
+    coordinator->handle(
+        {QUrl::fromLocalFile(live.capturePath()),
+         Driftwatch::StreamEventFlag::mustScanSubDirs | Driftwatch::StreamEventFlag::kernelDropped, 1});
+    EXPECT_TRUE(live.file(QStringLiteral("A/A_0001.IIQ")));
+    EXPECT_TRUE(live.file(QStringLiteral("A/A_0002.IIQ")));
+    EXPECT_FALSE(live.file(QStringLiteral("A/gone.IIQ")));
+    EXPECT_EQ(live.count(QStringLiteral("SELECT count(*) FROM captureFile")), 2);
+    EXPECT_EQ(live.pathExists(QStringLiteral("A")), true);
+}
+
+} // namespace
