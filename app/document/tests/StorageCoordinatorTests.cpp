@@ -68,9 +68,12 @@ TEST(LiveMonitoringTest, RemovingRenamingAndEditingSettingsUpdateTheRows) {
     ASSERT_TRUE(QDir().mkpath(live.path(QStringLiteral("B"))));
     ASSERT_TRUE(
         QFile::rename(live.path(QStringLiteral("A/A_0002.IIQ")), live.path(QStringLiteral("B/B_0002.IIQ"))));
-    ASSERT_TRUE(
-        LiveFolder::eventually([&] { return live.file(QStringLiteral("B/B_0002.IIQ")).has_value(); }));
-    EXPECT_FALSE(live.file(QStringLiteral("A/A_0002.IIQ")));
+    // The old path's rename and the new one's may be applied in either order when the
+    // folder is new; both end up applied.
+    ASSERT_TRUE(LiveFolder::eventually([&] {
+        return live.file(QStringLiteral("B/B_0002.IIQ")).has_value() &&
+               !live.file(QStringLiteral("A/A_0002.IIQ")).has_value();
+    }));
     EXPECT_EQ(live.file(QStringLiteral("B/B_0002.IIQ"))->shotlistID, live.shotID(QStringLiteral("B")));
 
     // Once a file in the new settings folder is in, the folder is watched.
