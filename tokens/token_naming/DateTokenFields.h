@@ -3,9 +3,11 @@
 #include "tokens/token_naming/DateFormatter.h"
 #include "tokens/token_naming/DateTokenComponents.h"
 #include "tokens/token_naming/MenuToken.h"
+#include "tokens/token_naming/TokenOf.h"
 
 #include <QString>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 namespace Quillmark {
@@ -25,6 +27,25 @@ protected:
         : m_formatterType(formatterType)
         , m_dateFormat(std::move(dateFormat))
         , m_formatter(std::make_shared<DateFormatter>()) {}
+
+    // Reading takes the kind and the format only: the identity stays 0.
+    static auto dateParameterFields() {
+        return std::tuple{field(u"formatterType", &DateTokenFields::m_formatterType),
+                          field(u"dateFormat", &DateTokenFields::m_dateFormat)};
+    }
+
+    // The pool title: the date's source ("Current", "Image") followed by the kind.
+    QString datePoolID(const QString& source) const;
+
+    // One token of each kind, with the kind's first format.
+    template <typename DateToken>
+    static std::vector<DateToken> datePoolRepresentations() {
+        return {DateToken(DateTokenComponents::date, QStringLiteral("yyyy-MM-dd")),
+                DateToken(DateTokenComponents::year, QStringLiteral("yyyy")),
+                DateToken(DateTokenComponents::month, QStringLiteral("MM")),
+                DateToken(DateTokenComponents::dayOfMonth, QStringLiteral("dd")),
+                DateToken(DateTokenComponents::dayOfWeek, QStringLiteral("EEE"))};
+    }
 
     QString formatted(double millisecondsSinceEpoch) const {
         return m_formatter->format(m_dateFormat, millisecondsSinceEpoch);

@@ -16,15 +16,11 @@ public:
              QString dateFormat = QStringLiteral("yyyy-MM-dd"))
         : DateTokenFields(formatterType, std::move(dateFormat)) {}
 
-    // Reading takes the kind and the format only: the identity stays 0.
-    static auto parameterFields() {
-        return std::tuple{field(u"formatterType", &EXIFDate::m_formatterType),
-                          field(u"dateFormat", &EXIFDate::m_dateFormat)};
-    }
+    static auto parameterFields() { return dateParameterFields(); }
 
     QString tokenValue(const TokenContext& context) const override;
 
-    QString poolID() const override;
+    QString poolID() const override { return datePoolID(QStringLiteral("Image")); }
     QString displayString() const override { return dateDisplayString(poolID()); }
     bool hasMenu() const override { return true; }
     std::vector<MenuToken> menuItems() const override { return dateMenuItems(id()); }
