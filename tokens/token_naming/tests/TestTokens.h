@@ -1,6 +1,7 @@
 #pragma once
 
-// Small token types for the tests, shaped like the application's session tokens.
+// Small token types for the tests, shaped like the application's session tokens; the widget
+// tests share the shot token.
 
 #include "tokens/token_naming/TokenContext.h"
 #include "tokens/token_naming/TokenOf.h"
@@ -25,7 +26,7 @@ struct Quillmark::TextEnumTraits<QuillmarkTest::ShotProperty> {
 
 namespace QuillmarkTest {
 
-// "{Shot shotName}": a context text named by an enumeration parameter.
+// "{Shot shotName}": a context text named by an enumeration parameter; no menu.
 class ShotToken final : public TokenOf<ShotToken>, public TokenUIOf<ShotToken> {
 public:
     static constexpr const char* tokenPrefix = "Shot";
@@ -42,8 +43,20 @@ public:
     QString tokenValue(const TokenContext& context) const override {
         return contextString(context, rawValue(property));
     }
-    QString displayString() const override { return QStringLiteral("Shot Name"); }
-    static std::vector<ShotToken> poolRepresentations() { return {ShotToken(ShotProperty::name)}; }
+    QString displayString() const override {
+        switch (property) {
+        case ShotProperty::name:
+            break;
+        case ShotProperty::nickname:
+            return QStringLiteral("Shot Nickname");
+        case ShotProperty::setList:
+            return QStringLiteral("Shot Set List");
+        }
+        return QStringLiteral("Shot Name");
+    }
+    static std::vector<ShotToken> poolRepresentations() {
+        return {ShotToken(ShotProperty::name), ShotToken(ShotProperty::nickname)};
+    }
 
     ShotProperty property = ShotProperty::name;
 };

@@ -1,59 +1,22 @@
 #pragma once
 
-// Tokens and helpers for the widget tests: a session-like token and an owner that keeps the
+// Tokens and helpers for the widget tests: the session-like shot token and an owner that keeps the
 // pattern as text, as the application's pattern editors do.
 
 #include "platform/core/Error.h"
 #include "tokens/token_naming/TokenContext.h"
 #include "tokens/token_naming/TokenManager.h"
 #include "tokens/token_naming/TokenOf.h"
+#include "tokens/token_naming/tests/TestTokens.h"
 #include "tokens/token_naming_ui/TokensBinding.h"
 
 #include <tuple>
 
 namespace QuillmarkUITest {
 
-enum class ShotProperty { name, nickname };
-
-} // namespace QuillmarkUITest
-
-template <>
-struct Quillmark::TextEnumTraits<QuillmarkUITest::ShotProperty> {
-    static constexpr const char* typeName = "Property";
-    static constexpr std::array values{std::pair{QuillmarkUITest::ShotProperty::name, "shotName"},
-                                       std::pair{QuillmarkUITest::ShotProperty::nickname, "shotNickname"}};
-};
-
-namespace QuillmarkUITest {
-
 using namespace Quillmark;
-
-// "{Shot shotName}": a context text named by its parameter; no menu.
-class ShotToken final : public TokenOf<ShotToken>, public TokenUIOf<ShotToken> {
-public:
-    static constexpr const char* tokenPrefix = "Shot";
-    static constexpr const char* typeName = "ShotName";
-
-    ShotToken() = default;
-    explicit ShotToken(ShotProperty property)
-        : property(property) {}
-
-    static auto parameterFields() {
-        return std::tuple{identityField(), field(u"property", &ShotToken::property)};
-    }
-
-    QString tokenValue(const TokenContext& context) const override {
-        return contextString(context, rawValue(property));
-    }
-    QString displayString() const override {
-        return property == ShotProperty::name ? QStringLiteral("Shot Name") : QStringLiteral("Shot Nickname");
-    }
-    static std::vector<ShotToken> poolRepresentations() {
-        return {ShotToken(ShotProperty::name), ShotToken(ShotProperty::nickname)};
-    }
-
-    ShotProperty property = ShotProperty::name;
-};
+using QuillmarkTest::ShotProperty;
+using QuillmarkTest::ShotToken;
 
 // Two pool types whose entries share one identifier.
 template <int N>
