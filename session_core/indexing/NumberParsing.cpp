@@ -20,16 +20,16 @@ std::optional<std::string> asciiBytes(QStringView text) {
     return bytes;
 }
 
-} // namespace
-
-std::optional<std::int64_t> parseDecimalInteger(QStringView text) {
+// The whole text as a number of type T read by from_chars with the given base or format; a
+// leading "+" is taken too (from_chars takes a "-" but not a "+"), "+-" is not.
+template <typename T, typename Format>
+std::optional<T> parseWhole(QStringView text, Format format) {
     const auto bytes = asciiBytes(text);
     if (!bytes || bytes->empty()) {
         return std::nullopt;
     }
     const char* first = bytes->data();
     const char* last = first + bytes->size();
-    // from_chars takes a "-" but not a "+".
     if (*first == '+') {
         ++first;
         if (first != last && *first == '-') {
@@ -39,36 +39,22 @@ std::optional<std::int64_t> parseDecimalInteger(QStringView text) {
     if (first == last) {
         return std::nullopt;
     }
-    std::int64_t value = 0;
-    const auto [end, error] = std::from_chars(first, last, value, 10);
+    T value = 0;
+    const auto [end, error] = std::from_chars(first, last, value, format);
     if (error != std::errc() || end != last) {
         return std::nullopt;
     }
     return value;
 }
 
+} // namespace
+
+std::optional<std::int64_t> parseDecimalInteger(QStringView text) {
+    return parseWhole<std::int64_t>(text, 10);
+}
+
 std::optional<double> parseDecimalDouble(QStringView text) {
-    const auto bytes = asciiBytes(text);
-    if (!bytes || bytes->empty()) {
-        return std::nullopt;
-    }
-    const char* first = bytes->data();
-    const char* last = first + bytes->size();
-    if (*first == '+') {
-        ++first;
-        if (first != last && *first == '-') {
-            return std::nullopt;
-        }
-    }
-    if (first == last) {
-        return std::nullopt;
-    }
-    double value = 0;
-    const auto [end, error] = std::from_chars(first, last, value, std::chars_format::general);
-    if (error != std::errc() || end != last) {
-        return std::nullopt;
-    }
-    return value;
+    return parseWhole<double>(text, std::chars_format::general);
 }
 
 } // namespace Keelstone
