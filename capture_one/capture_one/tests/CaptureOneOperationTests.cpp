@@ -1,4 +1,4 @@
-#include "CaptureOneFixture.h"
+#include "HandlerCallFixture.h"
 #include "capture_one/corvane/ResultError.h"
 #include "capture_one/corvane/ScriptError.h"
 
@@ -19,53 +19,17 @@ AppleEventDescriptor list(const std::vector<AppleEventDescriptor>& items) {
     return Corvane::listDescriptor(items);
 }
 
-struct OperationRow {
-    const char* name;
-    std::function<void(CaptureOne::CaptureOne&)> call;
-    const char* handler;
-    std::vector<AppleEventDescriptor> arguments;
-    bool requiresRunning;
-    // What the handler answers so that the call succeeds.
-    AppleEventDescriptor answer = AppleEventDescriptor::nullDescriptor();
-};
+using OperationRow = HandlerCallRow;
 
-class Operations : public CaptureOneFixture, public ::testing::WithParamInterface<OperationRow> {};
+class Operations : public HandlerCallFixture {};
 
 TEST_P(Operations, EventShapeWhileRunning) {
-    const OperationRow& row = GetParam();
-    setRunning(true);
-    host->answer(row.handler, row.answer);
-    CaptureOne::CaptureOne object;
-    row.call(object);
-    const auto events = host->events();
-    ASSERT_EQ(events.size(), 1u);
-    const Platform::AppleEvent& event = events.front();
-    EXPECT_EQ(event.eventClass(), fourCharCode("ascr"));
-    EXPECT_EQ(event.eventID(), fourCharCode("psbr"));
-    EXPECT_EQ(event.target(), AppleEventDescriptor::processSerialNumber(0, 2));
-    EXPECT_EQ(event.paramDescriptorForKeyword(fourCharCode("snam")), text(row.handler));
-    const auto direct = event.paramDescriptorForKeyword(fourCharCode("----"));
-    ASSERT_TRUE(direct);
-    EXPECT_EQ(*direct, list(row.arguments)) << direct->description().toStdString();
-    // Paths and names travel only as arguments: no script text is ever built.
-    EXPECT_TRUE(host->compiledSources().empty());
+    expectHandlerEventWhileRunning();
     EXPECT_EQ(host->loadedScripts(), std::vector<QUrl>{scriptURL});
 }
 
 TEST_P(Operations, WithoutCaptureOne) {
-    const OperationRow& row = GetParam();
-    setRunning(false);
-    host->answer(row.handler, row.answer);
-    CaptureOne::CaptureOne object;
-    if (row.requiresRunning) {
-        const auto error = caught<CaptureOne::CaptureOneError>([&] { row.call(object); });
-        ASSERT_TRUE(error);
-        EXPECT_EQ(error->kind(), CaptureOne::CaptureOneError::Kind::captureOneNotRunning);
-        EXPECT_TRUE(host->events().empty());
-    } else {
-        row.call(object);
-        EXPECT_EQ(host->handlers(), QStringList{row.handler});
-    }
+    expectBehaviourWithoutCaptureOne();
 }
 
 const AppleEventDescriptor collectionList =

@@ -1,4 +1,4 @@
-#include "CaptureOneFixture.h"
+#include "HandlerCallFixture.h"
 #include "capture_one/corvane/DecodingError.h"
 #include "capture_one/corvane/ResultError.h"
 
@@ -38,51 +38,16 @@ AppleEventDescriptor userRecord(const std::vector<AppleEventDescriptor>& fields)
     return record;
 }
 
-struct HandlerRow {
-    const char* name;
-    std::function<void(CaptureOne::CaptureOne&)> call;
-    const char* handler;
-    std::vector<AppleEventDescriptor> arguments;
-    bool requiresRunning = true;
-    // What the handler answers so that the call succeeds.
-    AppleEventDescriptor answer = AppleEventDescriptor::nullDescriptor();
-};
+using HandlerRow = HandlerCallRow;
 
-class HandlerOperations : public CaptureOneFixture, public ::testing::WithParamInterface<HandlerRow> {};
+class HandlerOperations : public HandlerCallFixture {};
 
 TEST_P(HandlerOperations, EventShapeWhileRunning) {
-    const HandlerRow& row = GetParam();
-    setRunning(true);
-    host->answer(row.handler, row.answer);
-    CaptureOne::CaptureOne object;
-    row.call(object);
-    const auto events = host->events();
-    ASSERT_EQ(events.size(), 1u);
-    const Platform::AppleEvent& event = events.front();
-    EXPECT_EQ(event.eventClass(), fourCharCode("ascr"));
-    EXPECT_EQ(event.eventID(), fourCharCode("psbr"));
-    EXPECT_EQ(event.target(), AppleEventDescriptor::processSerialNumber(0, 2));
-    EXPECT_EQ(event.paramDescriptorForKeyword(fourCharCode("snam")), text(row.handler));
-    const auto direct = event.paramDescriptorForKeyword(fourCharCode("----"));
-    ASSERT_TRUE(direct);
-    EXPECT_EQ(*direct, list(row.arguments)) << direct->description().toStdString();
-    EXPECT_TRUE(host->compiledSources().empty());
+    expectHandlerEventWhileRunning();
 }
 
 TEST_P(HandlerOperations, WithoutCaptureOne) {
-    const HandlerRow& row = GetParam();
-    setRunning(false);
-    host->answer(row.handler, row.answer);
-    CaptureOne::CaptureOne object;
-    if (row.requiresRunning) {
-        const auto error = caught<CaptureOne::CaptureOneError>([&] { row.call(object); });
-        ASSERT_TRUE(error);
-        EXPECT_EQ(error->kind(), CaptureOne::CaptureOneError::Kind::captureOneNotRunning);
-        EXPECT_TRUE(host->events().empty());
-    } else {
-        row.call(object);
-        EXPECT_EQ(host->handlers(), QStringList{row.handler});
-    }
+    expectBehaviourWithoutCaptureOne();
 }
 
 const AppleEventDescriptor settingsRecord =
