@@ -36,9 +36,9 @@ CounterFormat::CounterFormat(const QString& format) {
             throw CounterFormatError(format);
         }
         ++i;
-        QByteArray spec("%");
+        QByteArray directive("%");
         while (i < format.size() && QStringLiteral("-+ #0").contains(format[i])) {
-            spec.append(format[i].toLatin1());
+            directive.append(format[i].toLatin1());
             ++i;
         }
         for (int part = 0; part < 2; ++part) {
@@ -46,12 +46,12 @@ CounterFormat::CounterFormat(const QString& format) {
                 if (i >= format.size() || format[i] != u'.') {
                     break;
                 }
-                spec.append('.');
+                directive.append('.');
                 ++i;
             }
             int digits = 0;
             while (i < format.size() && isDigit(format[i])) {
-                spec.append(format[i].toLatin1());
+                directive.append(format[i].toLatin1());
                 ++i;
                 // Bounded so a format cannot ask for a huge buffer.
                 if (++digits > 3) {
@@ -72,9 +72,9 @@ CounterFormat::CounterFormat(const QString& format) {
             throw CounterFormatError(format);
         }
         m_unsigned = conversion != u'd' && conversion != u'i';
-        spec.append("ll");
-        spec.append(conversion.toLatin1());
-        m_conversion = spec;
+        directive.append("ll");
+        directive.append(conversion.toLatin1());
+        m_conversion = directive;
         ++i;
         found = true;
         literal = &m_suffix;
