@@ -16,7 +16,7 @@ std::optional<LensValues> lensValues(int rawValue) {
     return static_cast<LensValues>(rawValue);
 }
 
-std::vector<double> LensSpecification::Spec::values() const {
+std::vector<double> LensSpecification::Measure::values() const {
     switch (m_kind) {
     case Kind::fixed:
         return {m_lower};
@@ -28,15 +28,15 @@ std::vector<double> LensSpecification::Spec::values() const {
     return {};
 }
 
-std::optional<double> LensSpecification::Spec::lowerValue() const {
+std::optional<double> LensSpecification::Measure::lowerValue() const {
     return m_kind == Kind::notSpecified ? std::nullopt : std::optional(m_lower);
 }
 
-std::optional<double> LensSpecification::Spec::upperValue() const {
+std::optional<double> LensSpecification::Measure::upperValue() const {
     return m_kind == Kind::notSpecified ? std::nullopt : std::optional(m_upper);
 }
 
-QString LensSpecification::Spec::description() const {
+QString LensSpecification::Measure::description() const {
     switch (m_kind) {
     case Kind::fixed:
         return localizedNumber(m_lower);
@@ -51,7 +51,7 @@ QString LensSpecification::Spec::description() const {
     return {};
 }
 
-bool LensSpecification::Spec::operator==(const Spec& other) const {
+bool LensSpecification::Measure::operator==(const Measure& other) const {
     if (m_kind != other.m_kind) {
         return false;
     }
@@ -68,34 +68,35 @@ bool LensSpecification::Spec::operator==(const Spec& other) const {
 
 namespace {
 
-LensSpecification::Spec specFrom(double first, std::optional<double> second) {
-    return second ? LensSpecification::Spec::range(first, *second) : LensSpecification::Spec::fixed(first);
+LensSpecification::Measure measureFrom(double first, std::optional<double> second) {
+    return second ? LensSpecification::Measure::range(first, *second)
+                  : LensSpecification::Measure::fixed(first);
 }
 
-// The two numbers a spec is stored as: a fixed value and 0, min and max, or 0 and 0.
-std::pair<double, double> storedPair(const LensSpecification::Spec& spec) {
-    switch (spec.kind()) {
-    case LensSpecification::Spec::Kind::fixed:
-        return {*spec.lowerValue(), 0};
-    case LensSpecification::Spec::Kind::range:
-        return {*spec.lowerValue(), *spec.upperValue()};
-    case LensSpecification::Spec::Kind::notSpecified:
+// The two numbers a measure is stored as: a fixed value and 0, min and max, or 0 and 0.
+std::pair<double, double> storedPair(const LensSpecification::Measure& measure) {
+    switch (measure.kind()) {
+    case LensSpecification::Measure::Kind::fixed:
+        return {*measure.lowerValue(), 0};
+    case LensSpecification::Measure::Kind::range:
+        return {*measure.lowerValue(), *measure.upperValue()};
+    case LensSpecification::Measure::Kind::notSpecified:
         break;
     }
     return {0, 0};
 }
 
-LensSpecification::Spec specFromStoredPair(double a, double b) {
+LensSpecification::Measure measureFromStoredPair(double a, double b) {
     if (a == 0 && b == 0) {
-        return LensSpecification::Spec::notSpecified();
+        return LensSpecification::Measure::notSpecified();
     }
     if (a == 0) {
-        return LensSpecification::Spec::fixed(b);
+        return LensSpecification::Measure::fixed(b);
     }
     if (b == 0 || b == a) {
-        return LensSpecification::Spec::fixed(a);
+        return LensSpecification::Measure::fixed(a);
     }
-    return LensSpecification::Spec::range(a, b);
+    return LensSpecification::Measure::range(a, b);
 }
 
 // The shortest decimal text that reads back to the same number, with ".0" after a
@@ -112,8 +113,8 @@ QString shortestDecimal(double value) {
 
 LensSpecification::LensSpecification(double focalLength, std::optional<double> focalLength2, double aperture,
                                      std::optional<double> aperture2)
-    : focalLength(specFrom(focalLength, focalLength2))
-    , aperture(specFrom(aperture, aperture2)) {}
+    : focalLength(measureFrom(focalLength, focalLength2))
+    , aperture(measureFrom(aperture, aperture2)) {}
 
 QString LensSpecification::formatted(LensValues focalLengthValues, LensValues apertureValues,
                                      ApertureFormat::Style apertureStyle) const {
@@ -141,8 +142,8 @@ LensSpecification LensSpecification::fromTextForm(const QString& text) {
     for (qsizetype i = 0; i < 4 && i < pieces.size(); ++i) {
         numbers[i] = readNumber(pieces.at(i)).value_or(0);
     }
-    return LensSpecification(specFromStoredPair(numbers[0], numbers[1]),
-                             specFromStoredPair(numbers[2], numbers[3]));
+    return LensSpecification(measureFromStoredPair(numbers[0], numbers[1]),
+                             measureFromStoredPair(numbers[2], numbers[3]));
 }
 
 LensSpecification LensSpecification::fromJson(const QJsonValue& value) {

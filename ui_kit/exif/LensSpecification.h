@@ -23,13 +23,13 @@ std::optional<LensValues> lensValues(int rawValue);
 class LensSpecification {
 public:
     // One range of a lens: a single value, a range from min to max, or nothing stated.
-    class Spec {
+    class Measure {
     public:
         enum class Kind { fixed, range, notSpecified };
 
-        static Spec fixed(double value) { return Spec(Kind::fixed, value, value); }
-        static Spec range(double min, double max) { return Spec(Kind::range, min, max); }
-        static Spec notSpecified() { return Spec(Kind::notSpecified, 0, 0); }
+        static Measure fixed(double value) { return Measure(Kind::fixed, value, value); }
+        static Measure range(double min, double max) { return Measure(Kind::range, min, max); }
+        static Measure notSpecified() { return Measure(Kind::notSpecified, 0, 0); }
 
         Kind kind() const { return m_kind; }
         // The fixed value, min and max of a range, nothing when not specified.
@@ -41,10 +41,10 @@ public:
         QString description() const;
 
         // Same case and equal numbers; a not-a-number value equals nothing.
-        bool operator==(const Spec& other) const;
+        bool operator==(const Measure& other) const;
 
     private:
-        Spec(Kind kind, double lower, double upper)
+        Measure(Kind kind, double lower, double upper)
             : m_kind(kind)
             , m_lower(lower)
             , m_upper(upper) {}
@@ -54,10 +54,10 @@ public:
         double m_upper;
     };
 
-    LensSpecification(Spec focalLength, Spec aperture)
+    LensSpecification(Measure focalLength, Measure aperture)
         : focalLength(focalLength)
         , aperture(aperture) {}
-    // A spec is fixed at the first number without a second one, else a range from the first to the second.
+    // A measure is fixed at the first number without a second one, else a range from the first to the second.
     LensSpecification(double focalLength, std::optional<double> focalLength2, double aperture,
                       std::optional<double> aperture2);
 
@@ -78,8 +78,8 @@ public:
 
     bool operator==(const LensSpecification&) const = default;
 
-    Spec focalLength;
-    Spec aperture;
+    Measure focalLength;
+    Measure aperture;
 };
 
 } // namespace Stopwise

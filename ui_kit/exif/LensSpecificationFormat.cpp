@@ -13,27 +13,27 @@ namespace {
 
 const QChar enDash(0x2013);
 
-// The numbers of a spec that `values` chooses; nothing for a spec without values
+// The numbers of a measure that `values` chooses; nothing for a measure without values
 // or for `none`.
-std::vector<double> chosenNumbers(const LensSpecification::Spec& spec, LensValues values) {
-    if (spec.kind() == LensSpecification::Spec::Kind::notSpecified) {
+std::vector<double> chosenNumbers(const LensSpecification::Measure& measure, LensValues values) {
+    if (measure.kind() == LensSpecification::Measure::Kind::notSpecified) {
         return {};
     }
     switch (values) {
     case LensValues::range:
-        return spec.values();
+        return measure.values();
     case LensValues::min:
-        return {*spec.lowerValue()};
+        return {*measure.lowerValue()};
     case LensValues::max:
-        return {*spec.upperValue()};
+        return {*measure.upperValue()};
     case LensValues::none:
         break;
     }
     return {};
 }
 
-std::optional<QString> focalLengthPart(const LensSpecification::Spec& spec, LensValues values) {
-    const std::vector<double> numbers = chosenNumbers(spec, values);
+std::optional<QString> focalLengthPart(const LensSpecification::Measure& measure, LensValues values) {
+    const std::vector<double> numbers = chosenNumbers(measure, values);
     if (numbers.empty()) {
         return std::nullopt;
     }
@@ -44,9 +44,9 @@ std::optional<QString> focalLengthPart(const LensSpecification::Spec& spec, Lens
     return pieces.join(enDash) + QStringLiteral("mm");
 }
 
-std::optional<QString> aperturePart(const LensSpecification::Spec& spec, LensValues values,
+std::optional<QString> aperturePart(const LensSpecification::Measure& measure, LensValues values,
                                     ApertureFormat::Style style) {
-    const std::vector<double> numbers = chosenNumbers(spec, values);
+    const std::vector<double> numbers = chosenNumbers(measure, values);
     if (numbers.empty()) {
         return std::nullopt;
     }

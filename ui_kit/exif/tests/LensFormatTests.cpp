@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 using namespace Stopwise;
-using Spec = LensSpecification::Spec;
+using Measure = LensSpecification::Measure;
 using Style = ApertureFormat::Style;
 
 namespace {
@@ -89,8 +89,8 @@ TEST_P(LensFormatting, writesOneLine) {
     EXPECT_EQ(GetParam().format.format(GetParam().lens), QString::fromUtf16(GetParam().expected));
 }
 
-const LensSpecification zoom(Spec::range(24, 70), Spec::range(2.8, 4));
-const LensSpecification prime(Spec::fixed(50), Spec::fixed(1.8));
+const LensSpecification zoom(Measure::range(24, 70), Measure::range(2.8, 4));
+const LensSpecification prime(Measure::fixed(50), Measure::fixed(1.8));
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LensFormatting,
@@ -100,43 +100,43 @@ INSTANTIATE_TEST_SUITE_P(
         LensCase{"en_US", zoom, {LensValues::min, LensValues::max, Style::plain}, u"24mm 4"},
         LensCase{"en_US", zoom, {LensValues::none, LensValues::range, Style::ratio}, u"1∶2.8–4"},
         LensCase{"en_US", zoom, {LensValues::range, LensValues::none, Style::fStop}, u"24–70mm"},
-        LensCase{"en_US", {Spec::fixed(50), Spec::notSpecified()}, {}, u"50mm"},
-        LensCase{"en_US", {Spec::fixed(50), Spec::fixed(0)}, {}, u"50mm"},
+        LensCase{"en_US", {Measure::fixed(50), Measure::notSpecified()}, {}, u"50mm"},
+        LensCase{"en_US", {Measure::fixed(50), Measure::fixed(0)}, {}, u"50mm"},
         LensCase{"en_US",
-                 {Spec::range(16, 35), Spec::fixed(4)},
+                 {Measure::range(16, 35), Measure::fixed(4)},
                  {LensValues::max, LensValues::min, Style::fancy},
                  u"35mm ƒ4"},
         LensCase{"de_DE", zoom, {LensValues::range, LensValues::range, Style::fStop}, u"24–70mm f/2,8–4"}));
 
 TEST(LensSpecification, numbersMakeFixedOrRangeSpecs) {
     const LensSpecification lens(24, 70, 2.8, std::nullopt);
-    EXPECT_EQ(lens.focalLength, Spec::range(24, 70));
-    EXPECT_EQ(lens.aperture, Spec::fixed(2.8));
+    EXPECT_EQ(lens.focalLength, Measure::range(24, 70));
+    EXPECT_EQ(lens.aperture, Measure::fixed(2.8));
     EXPECT_EQ(lens.formatted(LensValues::range, LensValues::range, Style::fStop),
               QStringLiteral("24–70mm f/2.8"));
 }
 
-TEST(LensSpecification, specAccessors) {
-    EXPECT_EQ(Spec::range(24, 70).values(), (std::vector<double>{24, 70}));
-    EXPECT_EQ(Spec::fixed(50).upperValue(), 50);
-    EXPECT_EQ(Spec::notSpecified().lowerValue(), std::nullopt);
-    EXPECT_TRUE(Spec::fixed(50).isFixed());
-    EXPECT_FALSE(Spec::range(50, 50).isFixed());
-    EXPECT_NE(Spec::fixed(std::nan("")), Spec::fixed(std::nan("")));
+TEST(LensSpecification, measureAccessors) {
+    EXPECT_EQ(Measure::range(24, 70).values(), (std::vector<double>{24, 70}));
+    EXPECT_EQ(Measure::fixed(50).upperValue(), 50);
+    EXPECT_EQ(Measure::notSpecified().lowerValue(), std::nullopt);
+    EXPECT_TRUE(Measure::fixed(50).isFixed());
+    EXPECT_FALSE(Measure::range(50, 50).isFixed());
+    EXPECT_NE(Measure::fixed(std::nan("")), Measure::fixed(std::nan("")));
 }
 
-TEST(LensSpecification, specDescriptionUsesAHyphen) {
+TEST(LensSpecification, measureDescriptionUsesAHyphen) {
     LocaleScope locale("en_US");
-    EXPECT_EQ(Spec::range(24, 24).description(), QStringLiteral("24"));
-    EXPECT_EQ(Spec::range(24, 70).description(), QStringLiteral("24-70"));
-    EXPECT_EQ(Spec::fixed(2.8).description(), QStringLiteral("2.8"));
-    EXPECT_EQ(Spec::notSpecified().description(), QString());
+    EXPECT_EQ(Measure::range(24, 24).description(), QStringLiteral("24"));
+    EXPECT_EQ(Measure::range(24, 70).description(), QStringLiteral("24-70"));
+    EXPECT_EQ(Measure::fixed(2.8).description(), QStringLiteral("2.8"));
+    EXPECT_EQ(Measure::notSpecified().description(), QString());
 }
 
 struct TextFormCase {
     const char* text;
-    Spec focalLength;
-    Spec aperture;
+    Measure focalLength;
+    Measure aperture;
 };
 
 void PrintTo(const TextFormCase& c, std::ostream* out) {
@@ -153,34 +153,34 @@ TEST_P(LensTextFormReading, readsPairs) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LensTextFormReading,
-    ::testing::Values(TextFormCase{"24 70 2.8 0", Spec::range(24, 70), Spec::fixed(2.8)},
-                      TextFormCase{"0 0 0 0", Spec::notSpecified(), Spec::notSpecified()},
-                      TextFormCase{"0 50 0 0", Spec::fixed(50), Spec::notSpecified()},
-                      TextFormCase{"70 24 4 4", Spec::range(70, 24), Spec::fixed(4)},
-                      TextFormCase{"50 0 2,8 0", Spec::fixed(50), Spec::notSpecified()},
-                      TextFormCase{"1,200 0 0 0", Spec::notSpecified(), Spec::notSpecified()},
-                      TextFormCase{"50", Spec::fixed(50), Spec::notSpecified()}));
+    ::testing::Values(TextFormCase{"24 70 2.8 0", Measure::range(24, 70), Measure::fixed(2.8)},
+                      TextFormCase{"0 0 0 0", Measure::notSpecified(), Measure::notSpecified()},
+                      TextFormCase{"0 50 0 0", Measure::fixed(50), Measure::notSpecified()},
+                      TextFormCase{"70 24 4 4", Measure::range(70, 24), Measure::fixed(4)},
+                      TextFormCase{"50 0 2,8 0", Measure::fixed(50), Measure::notSpecified()},
+                      TextFormCase{"1,200 0 0 0", Measure::notSpecified(), Measure::notSpecified()},
+                      TextFormCase{"50", Measure::fixed(50), Measure::notSpecified()}));
 
 TEST(LensSpecification, textFormRoundTrips) {
     LocaleScope locale("en_US");
-    const LensSpecification lens(Spec::range(24, 70), Spec::fixed(2.8));
+    const LensSpecification lens(Measure::range(24, 70), Measure::fixed(2.8));
     EXPECT_EQ(lens.textForm(), QStringLiteral("24 70 2.8 0"));
     EXPECT_EQ(LensSpecification::fromJson(lens.toJson()), lens);
-    EXPECT_EQ(LensSpecification(Spec::fixed(50), Spec::notSpecified()).textForm(),
+    EXPECT_EQ(LensSpecification(Measure::fixed(50), Measure::notSpecified()).textForm(),
               QStringLiteral("50 0 0 0"));
     EXPECT_THROW(LensSpecification::fromJson(QJsonValue(24)), TypeMismatchError);
 }
 
 TEST(LensSpecification, decimalCommaDoesNotReadBack) {
     LocaleScope locale("de_DE");
-    const LensSpecification lens(Spec::fixed(50), Spec::fixed(2.8));
+    const LensSpecification lens(Measure::fixed(50), Measure::fixed(2.8));
     EXPECT_EQ(lens.textForm(), QStringLiteral("50 0 2,8 0"));
-    EXPECT_EQ(LensSpecification::fromTextForm(lens.textForm()).aperture, Spec::notSpecified());
+    EXPECT_EQ(LensSpecification::fromTextForm(lens.textForm()).aperture, Measure::notSpecified());
 }
 
 TEST(LensSpecification, descriptionWritesShortestDecimals) {
     LocaleScope locale("de_DE");
-    EXPECT_EQ(LensSpecification(Spec::range(24, 70), Spec::fixed(2.8)).description(),
+    EXPECT_EQ(LensSpecification(Measure::range(24, 70), Measure::fixed(2.8)).description(),
               QStringLiteral("Lens (24.0 70.0 2.8 0.0)"));
 }
 
