@@ -148,7 +148,7 @@ LensSpecification LensSpecification::fromTextForm(const QString& text) {
 
 LensSpecification LensSpecification::fromJson(const QJsonValue& value) {
     if (!value.isString()) {
-        throw TypeMismatchError(QStringLiteral("A lens specification is stored as a text."));
+        throw TypeMismatchError(QStringLiteral("Lens data is stored as a text."));
     }
     return fromTextForm(value.toString());
 }

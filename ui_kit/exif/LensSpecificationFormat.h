@@ -10,7 +10,7 @@
 
 namespace Stopwise {
 
-// Writes a lens specification as one line such as "24–70mm f/2.8–4".
+// Writes a lens's focal lengths and apertures as one line such as "24–70mm f/2.8–4".
 class LensSpecificationFormat {
 public:
     using LensValues = Stopwise::LensValues;
