@@ -22,7 +22,9 @@ MatchingPatternQuery::Value MatchingPatternQuery::fetch(Database& db) const {
 }
 
 PatternPresence::Value PatternPresence::fetch(Database& db) const {
-    return find<MatchingPattern>(db, DatabaseValue(patternID));
+    // Reads the table also without an id, so that the observation watches it.
+    return fetchOne<MatchingPattern>(db, QStringLiteral("SELECT * FROM \"matchingPattern\" WHERE \"id\" = ?"),
+                                     {DatabaseValue(patternID)});
 }
 
 MatchingPattern wizardOutputPattern(Database& db) {

@@ -50,8 +50,8 @@ struct MatchingPatternQuery {
     friend bool operator==(const MatchingPatternQuery&, const MatchingPatternQuery&) = default;
 };
 
-// One pattern by id. A pattern that is not there (or no id) fails the fetch with
-// RecordNotFoundError, so the view keeps what it showed.
+// One pattern by id, or none when there is no id or no such row: an editor whose
+// pattern was deleted must show that, not keep (and later re-save) the old record.
 struct PatternPresence {
     using Value = std::optional<Keelstone::MatchingPattern>;
     static constexpr const char* queryName = "MatchingPattern.PatternPresence";

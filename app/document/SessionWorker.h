@@ -10,6 +10,7 @@
 #include "session_core/database/Shot.h"
 #include "session_core/indexing/MetadataReader.h"
 #include "session_core/indexing/Progress.h"
+#include "session_core/indexing/ShotFolders.h"
 
 #include <QObject>
 #include <QStringList>
@@ -186,6 +187,13 @@ public:
     void setCaptureFolder(const Keelstone::Shot& shot);
     void addFavorite(const Keelstone::Shot& shot);
     void removeFavorite(const Keelstone::Shot& shot);
+
+    // Shot import from the capture folder's folders.
+    using ShotFolderListing = std::variant<std::vector<Keelstone::ListedFolder>, std::exception_ptr>;
+    // Lists the folders below `captureFolder` in a task of the worker's own and hands the
+    // listing (or its error) to `done` on the main thread while `context` lives.
+    std::shared_future<void> listShotFolders(const QUrl& captureFolder, const std::optional<QString>& testFolderName,
+                                             QObject* context, std::function<void(const ShotFolderListing&)> done);
 
 signals:
     void metadataScannedChanged();

@@ -3,6 +3,7 @@
 #include "app/document/ShotTextImport.h"
 #include "platform/log/Logger.h"
 #include "platform/sql/Record.h"
+#include "session_core/database/ShotInsertion.h"
 
 #include <QFileInfo>
 
@@ -15,25 +16,6 @@ using Platform::Sql::Database;
 const Platform::Logger& logger() {
     static const Platform::Logger instance(QStringLiteral("Tessery"), QStringLiteral("SessionWorker"));
     return instance;
-}
-
-// INSERT OR IGNORE of every encoded column but the absent id, returning the row.
-QString insertStatement(const Keelstone::Shot& shot, const QString& conflict,
-                        Platform::Sql::StatementArguments& arguments) {
-    QStringList columns;
-    QStringList placeholders;
-    const Platform::Sql::PersistenceContainer container = Platform::Sql::encodedValues(shot);
-    for (const auto& [column, value] : container.values()) {
-        if (column.compare(QStringLiteral("id"), Qt::CaseInsensitive) == 0 && value.isNull()) {
-            continue;
-        }
-        columns << Platform::Sql::quoteIdentifier(column);
-        placeholders << QStringLiteral("?");
-        arguments.append(value);
-    }
-    return QStringLiteral("INSERT %1INTO %2 (%3) VALUES (%4)")
-        .arg(conflict, Platform::Sql::quoteIdentifier(Keelstone::Shot::databaseTableName),
-             columns.join(QStringLiteral(", ")), placeholders.join(QStringLiteral(", ")));
 }
 
 } // namespace
@@ -60,10 +42,7 @@ std::shared_future<void> SessionWorker::importShots(const ImportOutcome& outcome
         try {
             m_dbQueue->write([&](Database& db) {
                 for (const QString& name : names) {
-                    Platform::Sql::StatementArguments arguments;
-                    const QString sql = insertStatement(Keelstone::Shot(std::nullopt, name),
-                                                        QStringLiteral("OR IGNORE "), arguments);
-                    db.cachedStatement(sql).execute(arguments);
+                    Keelstone::insertShotIgnoringConflicts(db, Keelstone::Shot(std::nullopt, name));
                 }
             });
         } catch (const std::exception& failure) {
@@ -83,7 +62,7 @@ std::shared_future<void> SessionWorker::addShot() {
                 const QString name =
                     uniqueName(QStringLiteral("New Shot"), db, Keelstone::Shot::databaseTableName);
                 Platform::Sql::StatementArguments arguments;
-                const QString sql = insertStatement(Keelstone::Shot(std::nullopt, name), {}, arguments) +
+                const QString sql = Keelstone::shotInsertStatement(Keelstone::Shot(std::nullopt, name), {}, arguments) +
                                     QStringLiteral(" RETURNING *");
                 const auto row = db.fetchOne(sql, arguments);
                 return row ? Keelstone::Shot::fromRow(*row).id : std::nullopt;

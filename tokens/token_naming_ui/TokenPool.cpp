@@ -73,6 +73,11 @@ void TokenPool::refresh() {
     updateEntries();
 }
 
+void TokenPool::setPreviewContext(std::shared_ptr<const Quillmark::TokenContext> previewContext) {
+    m_previewContext = std::move(previewContext);
+    updatePreview();
+}
+
 std::vector<PoolToken> TokenPool::entries() const {
     return m_initialTokens ? poolTokens((*m_initialTokens)()) : poolTokens(m_manager);
 }

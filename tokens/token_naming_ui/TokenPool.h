@@ -36,6 +36,9 @@ public:
 
     // Produces the content anew from the binding: field, preview and entries.
     void refresh();
+    // Renders the preview in another context (another pattern name, regular-expression
+    // mode or document name); the field, its undo history and the entries stay.
+    void setPreviewContext(std::shared_ptr<const Quillmark::TokenContext> previewContext);
 
     // The entries offered, in order.
     std::vector<PoolToken> entries() const;

@@ -182,8 +182,8 @@ TEST_F(DocumentQueries, PatternsAndOutputFiles) {
     EXPECT_EQ(outputs, (QStringList{"JPEG", "Web \"JPEG\""}));
     EXPECT_EQ(fetch(MatchingPatternQuery{false}).size(), 1U);
     EXPECT_EQ(fetch(PatternPresence{fixture.jpeg})->name, QStringLiteral("JPEG"));
-    EXPECT_THROW(fetch(PatternPresence{999}), Platform::Sql::RecordNotFoundError);
-    EXPECT_THROW(fetch(PatternPresence{std::nullopt}), Platform::Sql::RecordNotFoundError);
+    EXPECT_EQ(fetch(PatternPresence{999}), std::nullopt);
+    EXPECT_EQ(fetch(PatternPresence{std::nullopt}), std::nullopt);
 
     EXPECT_EQ(fetch(OutputFileQuery{fixture.a1, fixture.web})->path, QStringLiteral("web/A_1.jpg"));
     EXPECT_FALSE(fetch(OutputFileQuery{fixture.d1, fixture.jpeg}).has_value());
@@ -331,15 +331,16 @@ TEST_F(DocumentQueries, PresenceGoesFromMissingToExistsToGoneKeepingTheRecord) {
     EXPECT_EQ(none.presence().state(), Presence<Shot>::State::missing);
 }
 
-TEST_F(DocumentQueries, DeletedPatternLeavesTheLastPatternShown) {
+TEST_F(DocumentQueries, DeletedPatternIsGoneWithoutAnError) {
     PresenceObserver<PatternPresence> observer(*fixture.document);
     std::exception_ptr error;
     observer.onError = [&](std::exception_ptr failure) { error = failure; };
     observer.setQuery({fixture.web});
     ASSERT_TRUE(::Testing::waitUntil([&] { return observer.presence().exists(); }));
     fixture.run(QStringLiteral("DELETE FROM matchingPattern WHERE id = ?"), {fixture.web});
-    ASSERT_TRUE(::Testing::waitUntil([&] { return error != nullptr; }));
-    EXPECT_TRUE(observer.presence().exists());
+    ASSERT_TRUE(::Testing::waitUntil(
+        [&] { return observer.presence().state() == Presence<MatchingPattern>::State::gone; }));
+    EXPECT_EQ(error, nullptr);
     EXPECT_EQ(observer.presence().record()->name, QStringLiteral("Web \"JPEG\""));
 }
 

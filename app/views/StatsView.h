@@ -1,0 +1,41 @@
+#pragma once
+
+#include "app/data/CaptureFileQueries.h"
+#include "app/data/QueryObserver.h"
+#include "app/views/ViewContext.h"
+
+#include <QWidget>
+
+class QGroupBox;
+class QPieSeries;
+
+namespace Tessery {
+
+// Two ring charts over every capture file of the document: how many carry each colour
+// tag, and how many each rating from one to five stars. Untagged and unrated files are
+// not charted. Both follow every commit.
+class StatsView : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit StatsView(const ViewContext& context, QWidget* parent = nullptr);
+    ~StatsView() override;
+
+    QPieSeries* colorSeries() const { return m_colorSeries; }
+    QPieSeries* ratingSeries() const { return m_ratingSeries; }
+    int deliveries() const { return m_colorTags.deliveries() + m_ratings.deliveries(); }
+
+    // The ring's hole as a share of its radius.
+    static constexpr double holeSize = 0.618;
+
+private:
+    void showColorTags(const ColorTagCounts& counts);
+    void showRatings(const StarRatingCounts& counts);
+
+    QueryObserver<CaptureFileColorTagQuery> m_colorTags;
+    QueryObserver<CaptureFileRatingTagQuery> m_ratings;
+    QPieSeries* m_colorSeries = nullptr;
+    QPieSeries* m_ratingSeries = nullptr;
+};
+
+} // namespace Tessery

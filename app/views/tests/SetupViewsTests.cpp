@@ -1,0 +1,158 @@
+#include "app/data/AppDefaults.h"
+#include "app/document/MenubarProvider.h"
+#include "app/views/DocumentActionButtons.h"
+#include "app/views/MatchingPatternWizard.h"
+#include "app/views/SessionWizard.h"
+#include "app/views/ShotImporterView.h"
+#include "app/views/ShotlistHUD.h"
+#include "app/views/tests/SettingsSheetFixture.h"
+#include "platform/testing/TestEnvironment.h"
+#include "session_core/database/DocumentSettings.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace Tessery;
+using ::Testing::waitUntil;
+using ViewTesting::SettingsSheetFixture;
+
+namespace {
+
+class SetupViews : public ::testing::Test {
+protected:
+    std::vector<std::pair<QString, QString>> wizardOutputs() {
+        return fixture.worker->dbQueue().read([](Platform::Sql::Database& db) {
+            std::vector<std::pair<QString, QString>> rows;
+            for (const auto& row : db.fetchAll(
+                     QStringLiteral("SELECT name, pattern FROM matchingPattern WHERE isOutput AND isWizard")))
+                rows.emplace_back(row.get<QString>(0), row.get<QString>(1));
+            return rows;
+        });
+    }
+    void setCaptureFolder(const QString& path) {
+        Keelstone::DocumentSettings::setFolder(&Keelstone::DocumentSettings::captureFolder,
+                                               QUrl::fromLocalFile(path), std::nullopt,
+                                               fixture.worker->dbQueue());
+    }
+
+    SettingsSheetFixture fixture;
+};
+
+TEST_F(SetupViews, WizardWritesTheCapturePatternAndOneOutputPatternNamedByTheRecipe) {
+    MatchingPatternWizard wizard(fixture.context());
+    ASSERT_TRUE(waitUntil([&] { return wizard.finishedWrites() >= 2; }));
+    EXPECT_EQ(
+        fixture.text(QStringLiteral("SELECT pattern FROM matchingPattern WHERE id = ?"), {fixture.capture}),
+        QStringLiteral("{Shot shotName}/{Shot shotName}_{RegexCount 4}{FileExtension}"));
+    EXPECT_EQ(wizardOutputs(), (std::vector<std::pair<QString, QString>>{
+                                   {"Output", "{SessionPath}/{Filename}{OutputExtension jpg}"}}));
+
+    // Choosing "grouped by recipe." and typing a recipe renames the same row.
+    wizard.outputPicker()->setCurrentIndex(
+        wizard.outputPicker()->findText(QStringLiteral("grouped by recipe.")));
+    wizard.outputPicker()->activated(wizard.outputPicker()->currentIndex());
+    wizard.recipeField()->setFocus();
+    QTest::keyClicks(wizard.recipeField(), QStringLiteral("Print"));
+    const int before = wizard.finishedWrites();
+    ASSERT_TRUE(waitUntil([&] {
+        return wizard.finishedWrites() > before &&
+               wizardOutputs() == std::vector<std::pair<QString, QString>>{
+                                      {"Print", "{OutputPattern}/{Filename}{OutputExtension jpg}"}};
+    }));
+    // The hand-made output patterns stay.
+    EXPECT_EQ(fixture.integer(
+                  QStringLiteral("SELECT count(*) FROM matchingPattern WHERE isOutput AND NOT isWizard")),
+              2);
+    // A deleted user preset leaves the picker empty and the document unchanged.
+    fixture.defaults->setValue(MatchingPatternWizard::captureKey(), QStringLiteral("userDefined 999"));
+    EXPECT_EQ(wizard.capturePicker()->currentIndex(), -1);
+    EXPECT_EQ(
+        fixture.text(QStringLiteral("SELECT pattern FROM matchingPattern WHERE id = ?"), {fixture.capture}),
+        QStringLiteral("{Shot shotName}/{Shot shotName}_{RegexCount 4}{FileExtension}"));
+}
+
+TEST_F(SetupViews, ImporterListsTheDeepestFoldersAndImportsShotsWithSetLists) {
+    QTemporaryDir capture;
+    for (const char* folder : {"Set A/Shot 1", "Set A/Shot 2", "Set B/Shot 3"})
+        QDir(capture.path()).mkpath(folder);
+    setCaptureFolder(capture.path());
+    ShotImporterView importer(fixture.context(), std::nullopt);
+    ASSERT_TRUE(waitUntil([&] { return importer.table()->rowCount() == 3 && !importer.working(); }));
+    EXPECT_EQ(importer.table()->horizontalHeaderItem(0)->text(), QStringLiteral("1st"));
+    EXPECT_EQ(importer.table()->horizontalHeaderItem(1)->text(), QStringLiteral("2nd"));
+    EXPECT_EQ(importer.shotNamePicker()->currentText(), QStringLiteral("2nd"));
+    EXPECT_EQ(importer.setListPicker()->currentText(), QStringLiteral("1st"));
+    EXPECT_TRUE(importer.importButton()->isEnabled());
+
+    QSignalSpy dismissed(&importer, &ShotImporterView::dismissed);
+    importer.importButton()->click();
+    EXPECT_EQ(dismissed.count(), 1);
+    EXPECT_TRUE(fixture.worker->runIndexing());
+    const auto shots = fixture.worker->dbQueue().read([](Platform::Sql::Database& db) {
+        QStringList result;
+        for (const auto& row :
+             db.fetchAll(QStringLiteral("SELECT name, setList FROM shotlist ORDER BY name")))
+            result << row.get<QString>(0) + "|" + row.get<QString>(1);
+        return result;
+    });
+    EXPECT_EQ(shots, (QStringList{"Shot 1|Set A", "Shot 2|Set A", "Shot 3|Set B"}));
+}
+
+TEST_F(SetupViews, ImporterWithoutCaptureFolderOrSubfoldersOffersNothing) {
+    ShotImporterView none(fixture.context(), std::nullopt);
+    ASSERT_TRUE(waitUntil([&] { return none.listings() >= 1; }));
+    EXPECT_EQ(none.table()->rowCount(), 0);
+    EXPECT_FALSE(none.importButton()->isEnabled());
+
+    QTemporaryDir empty;
+    setCaptureFolder(empty.path());
+    ShotImporterView bare(fixture.context(), std::nullopt);
+    ASSERT_TRUE(waitUntil([&] { return bare.listings() >= 1 && !bare.working(); }));
+    EXPECT_EQ(bare.shotNamePicker()->currentText(), QStringLiteral("None"));
+    EXPECT_EQ(bare.setListPicker()->currentText(), QStringLiteral("None"));
+    EXPECT_FALSE(bare.importButton()->isEnabled());
+}
+
+TEST_F(SetupViews, ButtonsFollowTheFolderBookmarks) {
+    DocumentActionButtons buttons(fixture.context());
+    ASSERT_TRUE(waitUntil([&] { return buttons.deliveries() >= 1; }));
+    const auto enabled = [&] {
+        return std::vector<bool>{
+            buttons.openWizard()->isEnabled(),        buttons.openFileImport()->isEnabled(),
+            buttons.openShotImport()->isEnabled(),    buttons.indexCaptureFolder()->isEnabled(),
+            buttons.indexOutputFolder()->isEnabled(), buttons.readMetadata()->isEnabled()};
+    };
+    EXPECT_EQ(enabled(), (std::vector<bool>{true, true, false, false, false, false}));
+    QTemporaryDir capture;
+    setCaptureFolder(capture.path());
+    ASSERT_TRUE(waitUntil([&] { return buttons.indexCaptureFolder()->isEnabled(); }));
+    EXPECT_EQ(enabled(), (std::vector<bool>{true, true, true, true, false, true}));
+
+    QSignalSpy raised(fixture.worker.get(), &SessionWorker::presentWizardChanged);
+    buttons.openWizard()->trigger();
+    buttons.openWizard()->trigger();
+    EXPECT_EQ(raised.count(), 1);
+    EXPECT_TRUE(fixture.worker->presentWizard());
+}
+
+TEST_F(SetupViews, InformationWindowShowsTheDocumentsCounts) {
+    const QUuid id = QUuid::createUuid();
+    ShotlistHUD hud(id, *fixture.defaults);
+    EXPECT_EQ(hud.figures(), QStringList(6, QStringLiteral("—")));
+    MenubarProvider::shared().updateShotCounts(Keelstone::ShotlistCounts(12, 5, 4, 2, 1, 3), id);
+    EXPECT_EQ(hud.figures(), (QStringList{"12", "5", "7", "4", "2", "1"}));
+    hud.setShowDetails(false);
+    EXPECT_FALSE(hud.detailRow()->isVisibleTo(&hud));
+    EXPECT_FALSE(fixture.defaults->boolValue(DefaultsKey::guidedImport));
+    ShotlistHUD none(std::nullopt, *fixture.defaults);
+    EXPECT_EQ(none.figures(), QStringList(6, QStringLiteral("—")));
+}
+
+} // namespace
