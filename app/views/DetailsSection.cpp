@@ -62,6 +62,9 @@ QLabel* DetailsSection::addRow(const QString& key, QWidget* leading) {
 
 void DetailsSection::addRow(const QString& key, const QString& label, QWidget* value) {
     place(key, plainLabel(label), value);
+    if (auto* text = qobject_cast<QLabel*>(value)) {
+        m_values.insert(key, text);
+    }
 }
 
 void DetailsSection::place(const QString& key, QWidget* leading, QWidget* value) {

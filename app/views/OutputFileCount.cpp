@@ -5,14 +5,14 @@
 
 namespace Tessery {
 
-QString OutputFileCount::text(std::int64_t processed, std::int64_t rawCount, DisplayMode mode) {
+QString OutputFileCount::countText(std::int64_t processed, std::int64_t rawCount, DisplayMode mode) {
     if (mode == DisplayMode::withCaptureCount) {
         return formatCount(processed) + QLatin1Char('/') + formatCount(rawCount);
     }
     return formatCount(processed);
 }
 
-LabelColor OutputFileCount::color(std::int64_t processed, std::int64_t rawCount, DisplayMode mode) {
+LabelColor OutputFileCount::countColor(std::int64_t processed, std::int64_t rawCount, DisplayMode mode) {
     if (mode == DisplayMode::withCaptureCount) {
         return LabelColor::inherited;
     }
@@ -42,8 +42,8 @@ void OutputFileCount::setRawCount(std::int64_t rawCount) {
 
 void OutputFileCount::refresh() {
     const std::int64_t processed = m_observer.value();
-    setText(text(processed, m_rawCount, m_mode));
-    setLabelColor(this, color(processed, m_rawCount, m_mode));
+    setText(countText(processed, m_rawCount, m_mode));
+    setLabelColor(this, countColor(processed, m_rawCount, m_mode));
 }
 
 } // namespace Tessery

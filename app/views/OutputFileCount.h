@@ -21,8 +21,8 @@ public:
         withCaptureCount,
     };
 
-    static QString text(std::int64_t processed, std::int64_t rawCount, DisplayMode mode);
-    static LabelColor color(std::int64_t processed, std::int64_t rawCount, DisplayMode mode);
+    static QString countText(std::int64_t processed, std::int64_t rawCount, DisplayMode mode);
+    static LabelColor countColor(std::int64_t processed, std::int64_t rawCount, DisplayMode mode);
 
     OutputFileCount(Platform::Sql::DatabaseQueue& database, const OutputFileFileCountQuery& query,
                     std::int64_t rawCount, DisplayMode mode, QWidget* parent = nullptr);

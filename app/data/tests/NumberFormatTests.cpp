@@ -20,7 +20,7 @@ TEST(NumberFormat, PercentagesKeepOneFractionDigitInTheLocalesForm) {
         // Single precision, as the tag and rating shares are computed.
         {"en_US", static_cast<double>(4.0f / 10.0f), "40.0%"},
         {"de_DE", 0.5, "50,0\u00a0%"},
-        {"fr_FR", 0.125, "12,5\u202f%"},
+        {"fr_FR", 0.125, "12,5\u00a0%"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Tessery::formatPercent(c.fraction, QLocale(QString::fromLatin1(c.locale))),

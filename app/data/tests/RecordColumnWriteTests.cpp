@@ -23,8 +23,8 @@ struct WriteCase {
 QString storedColumn(QueryTesting::QueryFixture& fixture, std::int64_t id, const QString& column) {
     return fixture.document->read([&](Database& db) {
         const auto row =
-            db.fetchOne(QStringLiteral("SELECT %1 FROM shotlist WHERE id = ?").arg(column), {id});
-        const auto value = (*row)[0];
+            db.fetchOne(QStringLiteral("SELECT CAST(%1 AS TEXT) FROM shotlist WHERE id = ?").arg(column), {id});
+        const auto value = row->value(0);
         return value.isNull() ? QStringLiteral("NULL") : value.as<QString>().value_or(QString());
     });
 }
@@ -88,11 +88,13 @@ TEST(RecordColumnWrite, ATakenNameOrNicknameFailsOnTheUniqueConstraintAndChanges
         {&TextColumns::shotName, QStringLiteral("Look 2")},
         {&TextColumns::shotNickname, QStringLiteral("B")},
     };
-    for (const auto& [column, taken] : cases) {
+    for (const auto& entry : cases) {
+        const TextColumn<Shot> column = entry.first();
+        const QString& taken = entry.second;
         QueryTesting::QueryFixture fixture;
         try {
             fixture.document->write(
-                [&](Database& db) { return writeTextColumn(db, fixture.look10, column(), taken); });
+                [&](Database& db) { return writeTextColumn(db, fixture.look10, column, taken); });
             ADD_FAILURE() << "the write succeeded";
         } catch (const Platform::Sql::DatabaseError& error) {
             EXPECT_EQ(error.extendedResultCode(), SQLITE_CONSTRAINT_UNIQUE);

@@ -289,7 +289,7 @@ TEST_F(DBTextFieldTest, TheCommitWorksWithoutTheFieldForAnyRecord) {
             QStringList result;
             for (const auto& row :
                  db.fetchAll(QStringLiteral("SELECT name FROM matchingPattern ORDER BY id"))) {
-                result << row[0].as<QString>().value_or(QString());
+                result << row.value(0).as<QString>().value_or(QString());
             }
             return result;
         });

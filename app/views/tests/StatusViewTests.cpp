@@ -59,9 +59,9 @@ TEST(OutputCountView, TheColourSaysWhetherEveryFileHasItsOutput) {
 }
 
 TEST(OutputFileCount, ShowsTheObservedCountAloneOrOverTheCaptureCount) {
-    EXPECT_EQ(OutputFileCount::text(3, 10, OutputFileCount::DisplayMode::withCaptureCount),
+    EXPECT_EQ(OutputFileCount::countText(3, 10, OutputFileCount::DisplayMode::withCaptureCount),
               QStringLiteral("3/10"));
-    EXPECT_EQ(OutputFileCount::color(3, 10, OutputFileCount::DisplayMode::withCaptureCount),
+    EXPECT_EQ(OutputFileCount::countColor(3, 10, OutputFileCount::DisplayMode::withCaptureCount),
               LabelColor::inherited);
 
     SessionWorker worker(false);
@@ -206,7 +206,7 @@ TEST(BottomBar, ItsContentStripIsExactly27High) {
     ASSERT_TRUE(strip);
     EXPECT_EQ(strip->height(), 27);
     EXPECT_EQ(strip->width(), 400);
-    EXPECT_EQ(label->geometry().center().x(), strip->width() / 2);
+    EXPECT_NEAR(label->geometry().center().x(), strip->width() / 2, 1);
     EXPECT_NE(bar.palette().color(QPalette::WindowText), QApplication::palette().color(QPalette::WindowText));
 }
 

@@ -58,11 +58,11 @@ Shoot::Shoot(Tessery::SessionWorker& worker) {
 QString shotColumn(Tessery::SessionWorker& worker, std::int64_t id, const QString& column) {
     return worker.dbQueue().read([&](Database& db) {
         const auto row =
-            db.fetchOne(QStringLiteral("SELECT %1 FROM shotlist WHERE id = ?").arg(column), {id});
+            db.fetchOne(QStringLiteral("SELECT CAST(%1 AS TEXT) FROM shotlist WHERE id = ?").arg(column), {id});
         if (!row) {
             return QStringLiteral("<no row>");
         }
-        const auto value = (*row)[0];
+        const auto value = row->value(0);
         return value.isNull() ? QStringLiteral("NULL") : value.as<QString>().value_or(QString());
     });
 }
