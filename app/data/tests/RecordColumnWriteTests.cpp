@@ -22,8 +22,8 @@ struct WriteCase {
 
 QString storedColumn(QueryTesting::QueryFixture& fixture, std::int64_t id, const QString& column) {
     return fixture.document->read([&](Database& db) {
-        const auto row =
-            db.fetchOne(QStringLiteral("SELECT CAST(%1 AS TEXT) FROM shotlist WHERE id = ?").arg(column), {id});
+        const auto row = db.fetchOne(
+            QStringLiteral("SELECT CAST(%1 AS TEXT) FROM shotlist WHERE id = ?").arg(column), {id});
         const auto value = row->value(0);
         return value.isNull() ? QStringLiteral("NULL") : value.as<QString>().value_or(QString());
     });

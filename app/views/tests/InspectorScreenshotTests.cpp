@@ -3,6 +3,7 @@
 #include "app/views/ShotDetailsView.h"
 #include "app/views/UndoManager.h"
 #include "app/views/tests/ViewTesting.h"
+#include "platform/testing/TestEnvironment.h"
 #include "ui_kit/ui_extensions/Appearance.h"
 
 #include <QApplication>
@@ -65,7 +66,13 @@ TEST(InspectorScreenshots, TheInspectorFitsItsColumnInTheDarkAppearance) {
         // The inspector column's ideal width.
         window.resize(250, 1040);
         window.show();
+        ASSERT_TRUE(Testing::waitUntil([&] {
+            return ViewTesting::rowValue(details, QStringLiteral("ratingsSection"),
+                                         QStringLiteral("Total Rated")) != QStringLiteral("0");
+        }));
         ViewTesting::settle();
+        // Lay out what the last deliveries changed before measuring.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         const QString file = QDir(QCoreApplication::applicationDirPath())
                                  .filePath(QStringLiteral("inspector-%1@%2x.png")
                                                .arg(QString::fromLatin1(name))

@@ -136,9 +136,8 @@ TEST(OutputStatusView, RedrawsWhenTheSettingOrTheRowChanges) {
     const ViewTesting::Shoot shoot(worker);
     QTemporaryDir folder;
     Platform::UserDefaults defaults(folder.filePath(QStringLiteral("defaults.ini")));
-    const auto files = worker.dbQueue().read([](Platform::Sql::Database& db) {
-        return Keelstone::CaptureFile::all().orderByPath().fetchAll(db);
-    });
+    const auto files = worker.dbQueue().read(
+        [](Platform::Sql::Database& db) { return Keelstone::CaptureFile::all().orderByPath().fetchAll(db); });
     Keelstone::CaptureFileStatus status;
     status.captureFile = *std::find_if(files.begin(), files.end(), [](const auto& file) {
         return file.path == QStringLiteral("Hero/Hero_0001.IIQ");

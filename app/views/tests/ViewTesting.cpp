@@ -57,8 +57,8 @@ Shoot::Shoot(Tessery::SessionWorker& worker) {
 
 QString shotColumn(Tessery::SessionWorker& worker, std::int64_t id, const QString& column) {
     return worker.dbQueue().read([&](Database& db) {
-        const auto row =
-            db.fetchOne(QStringLiteral("SELECT CAST(%1 AS TEXT) FROM shotlist WHERE id = ?").arg(column), {id});
+        const auto row = db.fetchOne(
+            QStringLiteral("SELECT CAST(%1 AS TEXT) FROM shotlist WHERE id = ?").arg(column), {id});
         if (!row) {
             return QStringLiteral("<no row>");
         }
