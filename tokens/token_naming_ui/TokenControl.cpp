@@ -310,10 +310,18 @@ bool TokenControl::endEditing() {
     }
     ++m_editingRun;
     if (runs.empty() || !m_delegate) {
+        m_runUndoSteps = -1;
         return !runs.empty();
     }
     QTextCursor cursor(document());
-    cursor.beginEditBlock();
+    // Part of the typing's undo step: undo takes a typed token away whole rather than turning it
+    // back into text that no longer waits to become a token.
+    if (typingIsLastUndoStep()) {
+        cursor.joinPreviousEditBlock();
+    } else {
+        cursor.beginEditBlock();
+    }
+    m_runUndoSteps = -1;
     for (auto run = runs.rbegin(); run != runs.rend(); ++run) {
         cursor.setPosition(run->start);
         cursor.setPosition(run->end, QTextCursor::KeepAnchor);
@@ -717,11 +725,23 @@ void TokenControl::insertObject(QTextCursor& cursor, const PatternItem& item) {
     cursor.insertText(QString(QChar::ObjectReplacementCharacter), format);
 }
 
+bool TokenControl::typingIsLastUndoStep() const {
+    return m_runUndoSteps >= 0 && m_runUndoSteps == document()->availableUndoSteps();
+}
+
 void TokenControl::insertTyped(const QString& text) {
     QTextCursor cursor = textCursor();
     QTextCharFormat format;
     format.setProperty(editingRunProperty, m_editingRun);
+    // The run's keystrokes make one undo step, which ending the run joins.
+    if (typingIsLastUndoStep()) {
+        cursor.joinPreviousEditBlock();
+    } else {
+        cursor.beginEditBlock();
+    }
     cursor.insertText(text, format);
+    cursor.endEditBlock();
+    m_runUndoSteps = document()->availableUndoSteps();
     setTextCursor(cursor);
     ensureCursorVisible();
 }

@@ -126,6 +126,7 @@ private:
     void insertItems(QTextCursor& cursor, const Quillmark::PatternItems& items);
     void insertObject(QTextCursor& cursor, const Quillmark::PatternItem& item);
     void insertTyped(const QString& text);
+    bool typingIsLastUndoStep() const;
     void startDrag();
     bool acceptsDrop(const QDropEvent& event) const;
     void showEditMenu(const QPoint& globalPosition);
@@ -138,6 +139,8 @@ private:
     std::unordered_map<int, Quillmark::PatternItem> m_objects;
     int m_nextHandle = 1;
     int m_editingRun = 1;
+    // The undo steps the document had after the editing run's last keystroke (-1: no typing).
+    int m_runUndoSteps = -1;
     bool m_settingValue = false;
     BezelStyle m_bezelStyle = BezelStyle::squareBezel;
     TokenStyle m_tokenStyle = TokenStyle::default_;

@@ -70,17 +70,30 @@ QSize SidebarButton::minimumSizeHint() const {
 
 void SidebarButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(), m_defaultBackground ? palette().brush(QPalette::Window) : m_background);
+    // The default background is the bar's own: nothing is drawn under the label.
+    if (!m_defaultBackground) {
+        painter.fillRect(rect(), m_background);
+    }
     const int extent = 14;
     const QImage image = symbolImage(m_symbol, QSize(extent, extent), foregroundColor(), devicePixelRatioF());
     if (!image.isNull()) {
         const QSizeF size = QSizeF(image.size()) / image.devicePixelRatio();
         painter.drawImage(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), image);
-        return;
+    } else {
+        // Without a symbol the title stands in, centred and clipped to the frame.
+        painter.setPen(foregroundColor());
+        painter.drawText(rect(), Qt::AlignCenter, text());
     }
-    // Without a symbol the title stands in, centred and clipped to the frame.
-    painter.setPen(foregroundColor());
-    painter.drawText(rect(), Qt::AlignCenter, text());
+    if (hasFocus()) {
+        drawFocusFrame(painter);
+    }
+}
+
+void SidebarButton::drawFocusFrame(QPainter& painter) const {
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(palette().color(QPalette::Active, QPalette::Highlight), 2));
+    painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 4, 4);
 }
 
 } // namespace TessUIExtensions

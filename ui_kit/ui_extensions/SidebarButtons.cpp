@@ -58,4 +58,10 @@ void showIconsOnly(QWidget* widget) {
     }
 }
 
+void dropOwnPadding(QWidget* widget) {
+    if (QLayout* layout = widget->layout()) {
+        layout->setContentsMargins(0, 0, 0, 0);
+    }
+}
+
 } // namespace TessUIExtensions

@@ -16,8 +16,9 @@ bool hasSymbol(const QString& name);
 // pixel ratio `devicePixelRatio`; a null image for an unknown name.
 QImage symbolImage(const QString& name, const QSize& size, const QColor& color, qreal devicePixelRatio = 1);
 
-// An icon of the symbol in the palette's text colour, with a dimmed form for
-// disabled buttons.
+// An icon of the symbol in the application palette's text colour, with a dimmed form for
+// disabled buttons. The colour is taken each time the icon is drawn, so a palette change
+// recolours it.
 QIcon symbolIcon(const QString& name);
 
 } // namespace TessUIExtensions

@@ -376,6 +376,29 @@ TEST_F(TokenFieldTest, DeletingABubbleRemovesTheWholeTokenAndUndoBringsItBack) {
     EXPECT_EQ(owner.pattern, "ab");
 }
 
+TEST_F(TokenFieldTest, UndoRightAfterATypedTokenTakesItBackAndKeepsTheHistory) {
+    auto field = makeField(QStringLiteral("IMG"));
+    field->moveCursor(QTextCursor::End);
+    QTest::keyClicks(field.get(), QStringLiteral("_"));
+    QTest::keyClick(field.get(), Qt::Key_Return);
+    QTest::keyClicks(field.get(), QStringLiteral("{Shot shotName}"));
+    QTest::keyClick(field.get(), Qt::Key_Return);
+    ASSERT_EQ(owner.pattern, "IMG_{Shot shotName}");
+    ASSERT_EQ(titles(*field), (QStringList{"IMG_", "Shot Name"}));
+
+    // The typed token goes as a whole, typing and all.
+    QTest::keyClick(field.get(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(owner.pattern, "IMG_");
+    EXPECT_EQ(titles(*field), QStringList{"IMG_"});
+    // The write-back left the history alone: the earlier typing undoes too, and redo returns both.
+    QTest::keyClick(field.get(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(owner.pattern, "IMG");
+    QTest::keyClick(field.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(field.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(owner.pattern, "IMG_{Shot shotName}");
+    EXPECT_EQ(titles(*field), (QStringList{"IMG_", "Shot Name"}));
+}
+
 TEST_F(TokenFieldTest, TheCursorStepsOverABubbleInOneMove) {
     auto field = makeField("a{Shot shotName}b");
     QTextCursor cursor = field->textCursor();
