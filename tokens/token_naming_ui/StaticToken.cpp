@@ -34,8 +34,12 @@ void StaticToken::mousePressEvent(QMouseEvent* event) {
         return;
     }
     selectAll();
-    setFocus(Qt::MouseFocusReason);
+    // In a list that takes the focus for all its tokens, the list takes it.
+    if (focusPolicy() != Qt::NoFocus) {
+        setFocus(Qt::MouseFocusReason);
+    }
     armDrag(event->position().toPoint());
+    emit pressed();
     event->accept();
 }
 

@@ -2,7 +2,6 @@
 
 #include <QLabel>
 #include <QVBoxLayout>
-#include <QWidgetItem>
 
 namespace TessUIExtensions {
 
@@ -59,8 +58,38 @@ QLabel* makeCaption(const QString& text) {
     return caption;
 }
 
+namespace {
+
+bool layoutGrows(QLayout& layout) {
+    for (int i = 0; i < layout.count(); ++i) {
+        QLayoutItem* item = layout.itemAt(i);
+        if (item->alignment() & Qt::AlignHorizontal_Mask) {
+            continue;
+        }
+        if (QWidget* child = item->widget(); child && growsHorizontally(child)) {
+            return true;
+        }
+        if (QLayout* nested = item->layout(); nested && layoutGrows(*nested)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 bool growsHorizontally(QWidget* widget) {
-    return (QWidgetItem(widget).expandingDirections() & Qt::Horizontal) != 0;
+    // Decided from size policies: before the window shows, layouts treat its widgets as hidden.
+    // A widget given a width limit of its own keeps to it and stays where alignment puts it.
+    if (widget->maximumWidth() < QWIDGETSIZE_MAX) {
+        return false;
+    }
+    const QSizePolicy policy = widget->sizePolicy();
+    if (policy.expandingDirections() & Qt::Horizontal) {
+        return true;
+    }
+    return (policy.horizontalPolicy() & QSizePolicy::GrowFlag) && widget->layout() &&
+           layoutGrows(*widget->layout());
 }
 
 QWidget* labelledControl(QWidget* content) {
