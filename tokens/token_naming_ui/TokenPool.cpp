@@ -139,7 +139,8 @@ void TokenPool::updateEntries() {
         token->setObjectName(QStringLiteral("poolToken:") + entry.id);
         token->setFocusPolicy(Qt::NoFocus);
         token->setSelectionFocusWidget(m_list);
-        item->setSizeHint(token->sizeHint());
+        // A little air between the rows' bubbles.
+        item->setSizeHint(token->sizeHint() + QSize(0, 4));
         m_list->setItemWidget(item, token);
         connect(token, &StaticToken::pressed, this, [this, item] {
             m_list->setCurrentItem(item);

@@ -7,14 +7,9 @@
 
 namespace TessUIExtensions {
 
-namespace {
-
-QSize pixelFrame() {
-    return QSize(int(std::ceil(SidebarButton::frameSize.width())),
-                 int(std::ceil(SidebarButton::frameSize.height())));
+QSize SidebarButton::pixelFrameSize() {
+    return QSize(int(std::ceil(frameSize.width())), int(std::ceil(frameSize.height())));
 }
-
-} // namespace
 
 SidebarButton::SidebarButton(const QString& symbol, const QString& title, QWidget* parent)
     : SidebarButton(symbol, title, QBrush(), parent) {
@@ -34,7 +29,7 @@ SidebarButton::SidebarButton(const QString& symbol, const QString& title, const 
     QFont bold = font();
     bold.setBold(true);
     setFont(bold);
-    setFixedSize(pixelFrame());
+    setFixedSize(pixelFrameSize());
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
@@ -61,11 +56,11 @@ QColor SidebarButton::foregroundColor() const {
 }
 
 QSize SidebarButton::sizeHint() const {
-    return pixelFrame();
+    return pixelFrameSize();
 }
 
 QSize SidebarButton::minimumSizeHint() const {
-    return pixelFrame();
+    return pixelFrameSize();
 }
 
 void SidebarButton::paintEvent(QPaintEvent*) {

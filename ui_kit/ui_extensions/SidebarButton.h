@@ -19,6 +19,8 @@ public:
     // The frame the button takes in points. Widget geometry is whole pixels, so the
     // button lays out at 29 × 24.
     static constexpr QSizeF frameSize{28.5, 24};
+    // That frame in whole pixels, as the button lays out.
+    static QSize pixelFrameSize();
 
     enum class Foreground { primary, secondary, tertiary };
 

@@ -21,8 +21,9 @@ QString symbolPath(const QString& name) {
 // palette change (light to dark) recolours every icon already handed out.
 class SymbolIconEngine final : public QIconEngine {
 public:
-    explicit SymbolIconEngine(QString name)
-        : m_name(std::move(name)) {}
+    SymbolIconEngine(QString name, SymbolTone tone)
+        : m_name(std::move(name))
+        , m_tone(tone) {}
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override {
         const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
@@ -39,27 +40,33 @@ public:
         return QPixmap::fromImage(symbolImage(m_name, logical, symbolColor(mode), scale));
     }
 
-    QIconEngine* clone() const override { return new SymbolIconEngine(m_name); }
+    QIconEngine* clone() const override { return new SymbolIconEngine(m_name, m_tone); }
     QString key() const override { return QStringLiteral("TessSymbol"); }
     QString iconName() override { return m_name; }
     bool isNull() override { return !hasSymbol(m_name); }
 
 private:
-    static QColor symbolColor(QIcon::Mode mode) {
+    QColor symbolColor(QIcon::Mode mode) const {
         const QPalette palette = QGuiApplication::palette();
+        QColor color = palette.color(QPalette::Active, QPalette::WindowText);
         switch (mode) {
         case QIcon::Disabled:
             return palette.color(QPalette::Disabled, QPalette::WindowText);
         case QIcon::Selected:
             return palette.color(QPalette::Active, QPalette::HighlightedText);
         case QIcon::Normal:
+            if (m_tone == SymbolTone::secondary) {
+                color.setAlphaF(0.55f);
+            }
+            break;
         case QIcon::Active:
             break;
         }
-        return palette.color(QPalette::Active, QPalette::WindowText);
+        return color;
     }
 
     QString m_name;
+    SymbolTone m_tone;
 };
 
 } // namespace
@@ -86,10 +93,14 @@ QImage symbolImage(const QString& name, const QSize& size, const QColor& color, 
 }
 
 QIcon symbolIcon(const QString& name) {
+    return symbolIcon(name, SymbolTone::primary);
+}
+
+QIcon symbolIcon(const QString& name, SymbolTone tone) {
     if (!hasSymbol(name)) {
         return {};
     }
-    return QIcon(new SymbolIconEngine(name));
+    return QIcon(new SymbolIconEngine(name, tone));
 }
 
 } // namespace TessUIExtensions

@@ -21,4 +21,9 @@ QImage symbolImage(const QString& name, const QSize& size, const QColor& color, 
 // recolours it.
 QIcon symbolIcon(const QString& name);
 
+// How strongly an icon's symbol is drawn at rest: in the text colour (`primary`), or dimmed
+// (`secondary`, as the small buttons under a sidebar are) and in the text colour while hovered.
+enum class SymbolTone { primary, secondary };
+QIcon symbolIcon(const QString& name, SymbolTone tone);
+
 } // namespace TessUIExtensions
