@@ -80,8 +80,12 @@ TokenControl::TokenControl(QWidget* parent)
             emit textDidChange();
         }
     });
-    connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
-            &TokenControl::updateMargins);
+    connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this, [this] {
+        updateMargins();
+        if (!hasFocus()) {
+            showStart();
+        }
+    });
     connect(this, &QTextEdit::selectionChanged, viewport(), qOverload<>(&QWidget::update));
     connect(this, &QTextEdit::cursorPositionChanged, this, [this] {
         if (hasFocus()) {
@@ -583,6 +587,9 @@ void TokenControl::paintOverflowFades(QPainter& painter) const {
 void TokenControl::resizeEvent(QResizeEvent* event) {
     QTextEdit::resizeEvent(event);
     updateMargins();
+    if (!hasFocus()) {
+        showStart();
+    }
 }
 
 void TokenControl::changeEvent(QEvent* event) {
