@@ -11,11 +11,11 @@ StaticToken::StaticToken(const Quillmark::AnyToken& token, Quillmark::TokenManag
     , m_coordinator(std::make_unique<Coordinator>(*this, token)) {
     setDelegate(m_coordinator.get());
     setReadOnly(true);
-    setFrameShape(QFrame::NoFrame);
+    setBordered(false);
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // Drawn on whatever it sits on (a list row), in the colours of the current palette.
     viewport()->setAutoFillBackground(false);
-    setStyleSheet(QStringLiteral("QTextEdit { background: transparent; }"));
     setObjectValue({Quillmark::PatternItem(token)});
 }
 
@@ -25,7 +25,7 @@ StaticToken::~StaticToken() {
 
 QSize StaticToken::sizeHint() const {
     const QSizeF content = document()->size();
-    return {int(std::ceil(content.width())) + 2 * frameWidth() + 2, TokenControl::sizeHint().height()};
+    return {int(std::ceil(content.width())) + 2, TokenControl::sizeHint().height()};
 }
 
 void StaticToken::mousePressEvent(QMouseEvent* event) {
@@ -34,8 +34,12 @@ void StaticToken::mousePressEvent(QMouseEvent* event) {
         return;
     }
     selectAll();
-    setFocus(Qt::MouseFocusReason);
+    // In a list that takes the focus for all its tokens, the list takes it.
+    if (focusPolicy() != Qt::NoFocus) {
+        setFocus(Qt::MouseFocusReason);
+    }
     armDrag(event->position().toPoint());
+    emit pressed();
     event->accept();
 }
 

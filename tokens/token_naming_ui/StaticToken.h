@@ -27,6 +27,10 @@ public:
 
     QSize sizeHint() const override;
 
+signals:
+    // The user pressed the token (to select or drag it).
+    void pressed();
+
 protected:
     // A press anywhere takes the whole token, ready to be dragged.
     void mousePressEvent(QMouseEvent* event) override;

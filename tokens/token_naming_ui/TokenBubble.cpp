@@ -1,6 +1,7 @@
 #include "tokens/token_naming_ui/TokenBubble.h"
 
 #include "tokens/token_naming_ui/TokenControl.h"
+#include "ui_kit/ui_extensions/Contrast.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -14,8 +15,9 @@ namespace {
 constexpr qreal bubblePadding = 6;
 constexpr qreal plainPadding = 1;
 constexpr qreal indicatorWidth = 12;
-// Room on each side of a bubble, so that neighbouring bubbles stay apart.
-constexpr qreal bubbleGap = 1.5;
+// Room on each side of a bubble, so that neighbouring bubbles and the text between them ("/",
+// "_") stand apart as letters do.
+constexpr qreal bubbleGap = 3;
 
 bool isBubble(TokenStyle style) {
     return style != TokenStyle::none;
@@ -56,6 +58,11 @@ void TokenBubble::drawObject(QPainter* painter, const QRectF& objectRect, QTextD
     const TokenControl::Appearance look = m_control.appearance(format, position);
     const QRectF rect = isBubble(look.style) ? objectRect.adjusted(bubbleGap, 0, -bubbleGap, 0) : objectRect;
     const QPalette& palette = m_control.palette();
+    const QPalette::ColorGroup group = m_control.selectionColorGroup();
+    const QColor selectedText = palette.color(group, QPalette::HighlightedText);
+    // The pill takes the selection colour, deepened where needed so that its title reads.
+    const QColor selection =
+        TessUIExtensions::readableColor(palette.color(group, QPalette::Highlight), selectedText);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setFont(document->defaultFont());
@@ -63,7 +70,7 @@ void TokenBubble::drawObject(QPainter* painter, const QRectF& objectRect, QTextD
     QRectF textRect = rect.adjusted(plainPadding, 0, -plainPadding, 0);
     if (isBubble(look.style)) {
         const QRectF shape = rect.adjusted(0.5, 0.5, -0.5, -0.5);
-        QColor fill = palette.color(QPalette::Highlight);
+        QColor fill = look.selected ? selection : palette.color(QPalette::Highlight);
         QColor border = fill.darker(115);
         if (!look.selected) {
             fill.setAlpha(50);
@@ -75,10 +82,10 @@ void TokenBubble::drawObject(QPainter* painter, const QRectF& objectRect, QTextD
         painter->drawRoundedRect(shape, radius, radius);
         textRect = rect.adjusted(bubblePadding, 0, -bubblePadding - (look.hasMenu ? indicatorWidth : 0), 0);
     } else if (look.selected) {
-        painter->fillRect(rect, palette.color(QPalette::Highlight));
+        painter->fillRect(rect, selection);
     }
 
-    const QColor textColor = palette.color(look.selected ? QPalette::HighlightedText : QPalette::Text);
+    const QColor textColor = look.selected ? selectedText : palette.color(QPalette::Text);
     painter->setPen(textColor);
     painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, look.title);
 

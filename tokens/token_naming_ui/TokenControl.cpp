@@ -1,6 +1,7 @@
 #include "tokens/token_naming_ui/TokenControl.h"
 
 #include "tokens/token_naming/Token.h"
+#include "tokens/token_naming_ui/LineEditFrame.h"
 #include "tokens/token_naming_ui/TokenBubble.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -11,6 +12,8 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QPainter>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -65,16 +68,30 @@ TokenControl::TokenControl(QWidget* parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setTabChangesFocus(true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    document()->setDocumentMargin(3);
+    // The frame is painted as a line edit's; the viewport margins inset the content from it.
+    setFrameShape(QFrame::NoFrame);
+    document()->setDocumentMargin(0);
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
+    m_cursorBlink = new CursorBlink(*viewport());
     applyBezel();
     connect(document(), &QTextDocument::contentsChanged, this, [this] {
         if (!m_settingValue) {
             emit textDidChange();
         }
     });
+    connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this, [this] {
+        updateMargins();
+        if (!hasFocus()) {
+            showStart();
+        }
+    });
     connect(this, &QTextEdit::selectionChanged, viewport(), qOverload<>(&QWidget::update));
+    connect(this, &QTextEdit::cursorPositionChanged, this, [this] {
+        if (hasFocus()) {
+            m_cursorBlink->restart();
+        }
+    });
 }
 
 TokenControl::~TokenControl() {
@@ -139,6 +156,9 @@ void TokenControl::setObjectValue(const PatternItems& items) {
     const int end = document()->characterCount() - 1;
     shown.setPosition(hasFocus() ? std::min(previousPosition, end) : end);
     setTextCursor(shown);
+    if (!hasFocus()) {
+        showStart();
+    }
     m_settingValue = false;
 }
 
@@ -153,14 +173,45 @@ void TokenControl::setTokenStyle(TokenStyle style) {
 }
 
 void TokenControl::applyBezel() {
-    if (m_bezelStyle == BezelStyle::roundedBezel) {
-        setStyleSheet(QStringLiteral("QTextEdit { border: 1px solid palette(mid); border-radius: 6px; "
-                                     "background-color: palette(base); }"));
-    } else {
-        setStyleSheet(QString());
-        setFrameShape(QFrame::StyledPanel);
-        setFrameShadow(QFrame::Sunken);
+    updateGeometry();
+    updateMargins();
+    update();
+}
+
+void TokenControl::setBordered(bool bordered) {
+    m_bordered = bordered;
+    applyBezel();
+}
+
+void TokenControl::setSelectionFocusWidget(QWidget* widget) {
+    m_selectionFocus = widget;
+    viewport()->update();
+}
+
+QPalette::ColorGroup TokenControl::selectionColorGroup() const {
+    if (!isEnabled()) {
+        return QPalette::Disabled;
     }
+    const QWidget* owner = m_selectionFocus ? m_selectionFocus.data() : this;
+    return owner->hasFocus() ? QPalette::Active : QPalette::Inactive;
+}
+
+void TokenControl::updateMargins() {
+    const int frame = m_bordered ? lineEditFrameWidth(*this) : 0;
+    // Inside the frame, a line edit's text margin of 2 on either side.
+    const int side = m_bordered ? frame + 2 : 0;
+    // The line in the middle of the field's height.
+    const int line = int(std::ceil(document()->size().height()));
+    const int top = std::max(frame, (height() - line) / 2);
+    const int bottom = std::max(frame, height() - line - top);
+    const QMargins margins(side, top, side, bottom);
+    if (viewportMargins() != margins) {
+        setViewportMargins(margins);
+    }
+}
+
+void TokenControl::showStart() {
+    horizontalScrollBar()->setValue(horizontalScrollBar()->minimum());
 }
 
 QList<int> TokenControl::objectPositions() const {
@@ -310,10 +361,18 @@ bool TokenControl::endEditing() {
     }
     ++m_editingRun;
     if (runs.empty() || !m_delegate) {
+        m_runUndoSteps = -1;
         return !runs.empty();
     }
     QTextCursor cursor(document());
-    cursor.beginEditBlock();
+    // Part of the typing's undo step: undo takes a typed token away whole rather than turning it
+    // back into text that no longer waits to become a token.
+    if (typingIsLastUndoStep()) {
+        cursor.joinPreviousEditBlock();
+    } else {
+        cursor.beginEditBlock();
+    }
+    m_runUndoSteps = -1;
     for (auto run = runs.rbegin(); run != runs.rend(); ++run) {
         cursor.setPosition(run->start);
         cursor.setPosition(run->end, QTextCursor::KeepAnchor);
@@ -398,11 +457,147 @@ QMenu* TokenControl::showMenu(int position, const QPoint& globalPosition) {
 }
 
 QSize TokenControl::sizeHint() const {
-    const int frame = 2 * frameWidth();
-    const int margin = int(std::ceil(2 * document()->documentMargin()));
-    const int line = fontMetrics().height() + 2;
-    const int height = std::max(int(std::ceil(document()->size().height())), line + margin) + frame;
-    return {200, height};
+    const int line = std::max(int(std::ceil(document()->size().height())), fontMetrics().height() + 2);
+    if (!m_bordered) {
+        return {200, line};
+    }
+    return {200, std::max(lineEditHeight(*this), line + 2 * lineEditFrameWidth(*this))};
+}
+
+std::optional<int> TokenControl::currentObjectPosition() const {
+    const QTextCursor cursor = textCursor();
+    if (cursor.hasSelection()) {
+        if (cursor.selectionEnd() - cursor.selectionStart() == 1 && objectAt(cursor.selectionStart())) {
+            return cursor.selectionStart();
+        }
+        return std::nullopt;
+    }
+    for (const int position : {cursor.position() - 1, cursor.position()}) {
+        if (objectAt(position)) {
+            return position;
+        }
+    }
+    return std::nullopt;
+}
+
+QMenu* TokenControl::showMenuFromKeyboard() {
+    const std::optional<int> position = currentObjectPosition();
+    if (!position) {
+        return nullptr;
+    }
+    const QRectF bubble = objectRect(*position);
+    QMenu* menu = showMenu(*position, viewport()->mapToGlobal(bubble.bottomLeft().toPoint()));
+    if (menu && !menu->actions().isEmpty()) {
+        menu->setActiveAction(menu->actions().constFirst());
+    }
+    return menu;
+}
+
+void TokenControl::undoOrRedo(bool undo) {
+    const QScopedValueRollback undoing(m_undoing, true);
+    m_runUndoSteps = -1;
+    if (undo) {
+        QTextEdit::undo();
+    } else {
+        QTextEdit::redo();
+    }
+}
+
+bool TokenControl::event(QEvent* event) {
+    // The frame: a line edit's panel rather than a scroll area's.
+    if (event->type() == QEvent::Paint) {
+        if (m_bordered) {
+            paintLineEditFrame(*this, m_bezelStyle);
+        }
+        return true;
+    }
+    return QTextEdit::event(event);
+}
+
+void TokenControl::paintEvent(QPaintEvent* event) {
+    // The content is drawn here rather than by the text edit, whose selection would lay a
+    // half-transparent rectangle over a selected bubble and its title.
+    QPainter painter(viewport());
+    const QPointF offset(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    painter.translate(-offset);
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.palette = palette();
+    context.clip = QRectF(event->rect()).translated(offset);
+    painter.setClipRect(context.clip);
+    const bool showsCursor = hasFocus() && !isReadOnly() && m_cursorBlink->isOn();
+    context.cursorPosition = showsCursor ? textCursor().position() : -1;
+    context.selections = textSelections();
+    document()->documentLayout()->draw(&painter, context);
+    painter.resetTransform();
+    painter.setClipping(false);
+    paintOverflowFades(painter);
+}
+
+QList<QAbstractTextDocumentLayout::Selection> TokenControl::textSelections() const {
+    QList<QAbstractTextDocumentLayout::Selection> selections;
+    const QTextCursor cursor = textCursor();
+    if (!cursor.hasSelection()) {
+        return selections;
+    }
+    const QPalette::ColorGroup group = selectionColorGroup();
+    QTextCharFormat format;
+    format.setBackground(palette().brush(group, QPalette::Highlight));
+    format.setForeground(palette().brush(group, QPalette::HighlightedText));
+    const auto addRun = [&](int from, int to) {
+        if (from < to) {
+            QTextCursor run(document());
+            run.setPosition(from);
+            run.setPosition(to, QTextCursor::KeepAnchor);
+            selections.append({run, format});
+        }
+    };
+    int runStart = cursor.selectionStart();
+    for (int position = cursor.selectionStart(); position < cursor.selectionEnd(); ++position) {
+        if (objectAt(position)) {
+            addRun(runStart, position);
+            runStart = position + 1;
+        }
+    }
+    addRun(runStart, cursor.selectionEnd());
+    return selections;
+}
+
+void TokenControl::paintOverflowFades(QPainter& painter) const {
+    // Content scrolled out of view on either side fades into the field there.
+    const QScrollBar* scroll = horizontalScrollBar();
+    const QRect area = viewport()->rect();
+    const qreal width = std::min<qreal>(16, area.width() / 4.0);
+    QColor solid = palette().color(viewport()->backgroundRole());
+    QColor clear = solid;
+    clear.setAlpha(0);
+    if (scroll->value() > scroll->minimum()) {
+        QLinearGradient fade(area.left(), 0, area.left() + width, 0);
+        fade.setColorAt(0, solid);
+        fade.setColorAt(1, clear);
+        painter.fillRect(QRectF(area.left(), area.top(), width, area.height()), fade);
+    }
+    if (scroll->value() < scroll->maximum()) {
+        QLinearGradient fade(area.right() + 1 - width, 0, area.right() + 1, 0);
+        fade.setColorAt(0, clear);
+        fade.setColorAt(1, solid);
+        painter.fillRect(QRectF(area.right() + 1 - width, area.top(), width, area.height()), fade);
+    }
+}
+
+void TokenControl::resizeEvent(QResizeEvent* event) {
+    QTextEdit::resizeEvent(event);
+    updateMargins();
+    if (!hasFocus()) {
+        showStart();
+    }
+}
+
+void TokenControl::changeEvent(QEvent* event) {
+    QTextEdit::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        updateGeometry();
+        updateMargins();
+    }
 }
 
 QSize TokenControl::minimumSizeHint() const {
@@ -436,6 +631,20 @@ void TokenControl::insertFromMimeData(const QMimeData* source) {
 }
 
 void TokenControl::keyPressEvent(QKeyEvent* event) {
+    const bool menuKey = (event->key() == Qt::Key_Menu && event->modifiers() == Qt::NoModifier) ||
+                         (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) ||
+                         (event->key() == Qt::Key_Down && event->modifiers() == Qt::AltModifier);
+    if (menuKey && showMenuFromKeyboard()) {
+        event->accept();
+        return;
+    }
+    if (event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo)) {
+        if (!isReadOnly()) {
+            undoOrRedo(event->matches(QKeySequence::Undo));
+        }
+        event->accept();
+        return;
+    }
     if (event->matches(QKeySequence::Copy)) {
         copySelection();
         event->accept();
@@ -487,11 +696,29 @@ void TokenControl::inputMethodEvent(QInputMethodEvent* event) {
     QTextEdit::inputMethodEvent(event);
 }
 
+void TokenControl::focusInEvent(QFocusEvent* event) {
+    QTextEdit::focusInEvent(event);
+    if (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason) {
+        // Tabbing in continues the pattern at its end, as typing in a line edit would.
+        moveCursor(QTextCursor::End);
+        ensureCursorVisible();
+    }
+    if (!isReadOnly()) {
+        m_cursorBlink->restart();
+    }
+    update();
+}
+
 void TokenControl::focusOutEvent(QFocusEvent* event) {
     if (event->reason() != Qt::PopupFocusReason && !isReadOnly()) {
         endEditing();
     }
     QTextEdit::focusOutEvent(event);
+    m_cursorBlink->stop();
+    if (event->reason() != Qt::PopupFocusReason) {
+        showStart();
+    }
+    update();
 }
 
 void TokenControl::mousePressEvent(QMouseEvent* event) {
@@ -583,6 +810,10 @@ void TokenControl::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void TokenControl::contextMenuEvent(QContextMenuEvent* event) {
+    if (event->reason() == QContextMenuEvent::Keyboard && showMenuFromKeyboard()) {
+        event->accept();
+        return;
+    }
     if (const std::optional<int> position = objectPositionAt(event->pos())) {
         if (showMenu(*position, event->globalPos())) {
             event->accept();
@@ -599,9 +830,9 @@ void TokenControl::showEditMenu(const QPoint& globalPosition) {
     menu->setAttribute(Qt::WA_DeleteOnClose);
     const bool editable = !isReadOnly();
     const bool selection = textCursor().hasSelection();
-    menu->addAction(tr("Undo"), this, &QTextEdit::undo)
+    menu->addAction(tr("Undo"), this, [this] { undoOrRedo(true); })
         ->setEnabled(editable && document()->isUndoAvailable());
-    menu->addAction(tr("Redo"), this, &QTextEdit::redo)
+    menu->addAction(tr("Redo"), this, [this] { undoOrRedo(false); })
         ->setEnabled(editable && document()->isRedoAvailable());
     menu->addSeparator();
     menu->addAction(tr("Cut"), this, &TokenControl::cutSelection)->setEnabled(editable && selection);
@@ -717,11 +948,23 @@ void TokenControl::insertObject(QTextCursor& cursor, const PatternItem& item) {
     cursor.insertText(QString(QChar::ObjectReplacementCharacter), format);
 }
 
+bool TokenControl::typingIsLastUndoStep() const {
+    return m_runUndoSteps >= 0 && m_runUndoSteps == document()->availableUndoSteps();
+}
+
 void TokenControl::insertTyped(const QString& text) {
     QTextCursor cursor = textCursor();
     QTextCharFormat format;
     format.setProperty(editingRunProperty, m_editingRun);
+    // The run's keystrokes make one undo step, which ending the run joins.
+    if (typingIsLastUndoStep()) {
+        cursor.joinPreviousEditBlock();
+    } else {
+        cursor.beginEditBlock();
+    }
     cursor.insertText(text, format);
+    cursor.endEditBlock();
+    m_runUndoSteps = document()->availableUndoSteps();
     setTextCursor(cursor);
     ensureCursorVisible();
 }

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "tokens/token_naming/PatternItem.h"
+#include "tokens/token_naming_ui/CursorBlink.h"
 #include "tokens/token_naming_ui/TokenControlDelegate.h"
 #include "tokens/token_naming_ui/TokenStyles.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QMenu>
 #include <QPointer>
 #include <QTextCursor>
@@ -13,6 +15,7 @@
 #include <unordered_map>
 
 class QMimeData;
+class QPainter;
 
 namespace QuillmarkUI {
 
@@ -27,7 +30,12 @@ class TokenBubble;
 // control ends it: the delegate turns the run into one element (a token replaces the whole
 // run; text stays as typed). Copy, cut, drag and paste carry elements through the delegate's
 // pasteboard operations; a bubble's menu comes from the delegate and opens from the arrow at
-// its right end or with the context-menu click.
+// its right end, with the context-menu click, or from the keyboard (the Menu key, Shift+F10 or
+// Alt+Down on the token at the cursor).
+//
+// It looks like a line edit: the style's frame and focus ring at a line edit's height. Out of
+// focus it shows the start of its content and fades an edge where more is scrolled out of view.
+// A selected bubble is drawn in the selection colour with its title readable inside the pill.
 class TokenControl : public QTextEdit {
     Q_OBJECT
 public:
@@ -47,6 +55,17 @@ public:
 
     BezelStyle bezelStyle() const { return m_bezelStyle; }
     void setBezelStyle(BezelStyle style);
+    // Whether the line-edit frame is drawn (a read-only token in a list has none).
+    bool isBordered() const { return m_bordered; }
+    void setBordered(bool bordered);
+    // The widget whose focus makes the selection show as active (by default the control itself;
+    // a list of controls passes itself).
+    void setSelectionFocusWidget(QWidget* widget);
+    // The colour group the selection is drawn in now.
+    QPalette::ColorGroup selectionColorGroup() const;
+    // Whether an undo or redo is under way.
+    bool isUndoing() const { return m_undoing; }
+
     // The style of elements the delegate gives none for.
     TokenStyle tokenStyle() const { return m_tokenStyle; }
     void setTokenStyle(TokenStyle style);
@@ -91,6 +110,11 @@ public:
 
     // Pops up the menu of the object at a position; nullptr when it has none.
     QMenu* showMenu(int position, const QPoint& globalPosition);
+    // The object the keyboard acts on: the one selected alone, else the one just before the
+    // cursor, else the one just after it.
+    std::optional<int> currentObjectPosition() const;
+    // Pops up the current object's menu under its bubble with its first item active.
+    QMenu* showMenuFromKeyboard();
     // The token menu currently open, if any.
     QMenu* openMenu() const { return m_openMenu; }
 
@@ -102,6 +126,11 @@ signals:
     void textDidChange();
 
 protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     QMimeData* createMimeDataFromSelection() const override;
     bool canInsertFromMimeData(const QMimeData* source) const override;
     void insertFromMimeData(const QMimeData* source) override;
@@ -126,10 +155,18 @@ private:
     void insertItems(QTextCursor& cursor, const Quillmark::PatternItems& items);
     void insertObject(QTextCursor& cursor, const Quillmark::PatternItem& item);
     void insertTyped(const QString& text);
+    bool typingIsLastUndoStep() const;
     void startDrag();
     bool acceptsDrop(const QDropEvent& event) const;
     void showEditMenu(const QPoint& globalPosition);
     void applyBezel();
+    // Insets the content from the frame and centres its line vertically.
+    void updateMargins();
+    // The selected text, as the ranges the document layout highlights; bubbles draw their own.
+    QList<QAbstractTextDocumentLayout::Selection> textSelections() const;
+    void paintOverflowFades(QPainter& painter) const;
+    void showStart();
+    void undoOrRedo(bool undo);
 
     TokenControlDelegate* m_delegate = nullptr;
     std::unique_ptr<TokenBubble> m_bubble;
@@ -138,10 +175,16 @@ private:
     std::unordered_map<int, Quillmark::PatternItem> m_objects;
     int m_nextHandle = 1;
     int m_editingRun = 1;
+    // The undo steps the document had after the editing run's last keystroke (-1: no typing).
+    int m_runUndoSteps = -1;
     bool m_settingValue = false;
     BezelStyle m_bezelStyle = BezelStyle::squareBezel;
     TokenStyle m_tokenStyle = TokenStyle::default_;
     QPointer<QMenu> m_openMenu;
+    bool m_bordered = true;
+    QPointer<QWidget> m_selectionFocus;
+    CursorBlink* m_cursorBlink = nullptr;
+    bool m_undoing = false;
 
     bool m_mightDrag = false;
     QPoint m_dragStart;

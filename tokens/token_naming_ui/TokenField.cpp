@@ -51,7 +51,9 @@ void TokenField::refresh() {
     if (renewShownObjects(items)) {
         return;
     }
-    if (hasEditingText() && samePatternText(items)) {
+    // While typing, and while undo brings typed text back, the owner holds the same pattern with
+    // that text read as tokens: showing its list would reset the field and its undo history.
+    if ((hasEditingText() || isUndoing()) && samePatternText(items)) {
         return;
     }
     setObjectValue(items);

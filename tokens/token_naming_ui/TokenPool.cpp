@@ -4,11 +4,24 @@
 #include "tokens/token_naming_ui/TokenField.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 namespace QuillmarkUI {
+
+namespace {
+
+// The rows draw nothing of their own: each holds a token control that shows the selection.
+class TokenRowDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter*, const QStyleOptionViewItem&, const QModelIndex&) const override {}
+};
+
+} // namespace
 
 TokenPool::TokenPool(TokensBinding tokens, std::shared_ptr<const Quillmark::TokenContext> previewContext,
                      AvailableTokens availableTokens, Quillmark::TokenManager& manager, QWidget* parent)
@@ -59,8 +72,13 @@ void TokenPool::build() {
 
     m_list = new QListWidget(this);
     m_list->setObjectName(QStringLiteral("tokenPoolEntries"));
+    // One tab stop for the pool: the list takes the focus and its current row is the one
+    // selection, drawn by that row's token rather than as a row highlight.
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
-    m_list->setFocusPolicy(Qt::NoFocus);
+    m_list->setFocusPolicy(Qt::StrongFocus);
+    m_list->setItemDelegate(new TokenRowDelegate(m_list));
+    m_list->installEventFilter(this);
+    connect(m_list, &QListWidget::currentRowChanged, this, [this] { showSelection(); });
     layout->addWidget(m_list, 1);
 
     updatePreview();
@@ -124,9 +142,64 @@ void TokenPool::updateEntries() {
         item->setFlags(Qt::ItemIsEnabled);
         auto* token = new StaticToken(entry.token, m_manager);
         token->setObjectName(QStringLiteral("poolToken:") + entry.id);
-        item->setSizeHint(token->sizeHint());
+        token->setFocusPolicy(Qt::NoFocus);
+        token->setSelectionFocusWidget(m_list);
+        // A little air between the rows' bubbles.
+        item->setSizeHint(token->sizeHint() + QSize(0, 4));
         m_list->setItemWidget(item, token);
+        connect(token, &StaticToken::pressed, this, [this, item] {
+            m_list->setCurrentItem(item);
+            m_list->setFocus(Qt::MouseFocusReason);
+            showSelection();
+        });
     }
+    showSelection();
+}
+
+StaticToken* TokenPool::selectedEntryToken() const {
+    QListWidgetItem* current = m_list->currentItem();
+    return current ? qobject_cast<StaticToken*>(m_list->itemWidget(current)) : nullptr;
+}
+
+void TokenPool::showSelection() {
+    StaticToken* selected = selectedEntryToken();
+    for (StaticToken* token : entryTokens()) {
+        if (token == selected) {
+            token->selectAll();
+        } else if (token->textCursor().hasSelection()) {
+            QTextCursor cursor = token->textCursor();
+            cursor.clearSelection();
+            token->setTextCursor(cursor);
+        }
+        token->viewport()->update();
+    }
+}
+
+bool TokenPool::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_list) {
+        switch (event->type()) {
+        case QEvent::FocusIn:
+            if (!m_list->currentItem() && m_list->count() > 0) {
+                m_list->setCurrentRow(0);
+            }
+            showSelection();
+            break;
+        case QEvent::FocusOut:
+            showSelection();
+            break;
+        case QEvent::KeyPress:
+            if (static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
+                if (StaticToken* token = selectedEntryToken()) {
+                    token->copySelection();
+                }
+                return true;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace QuillmarkUI

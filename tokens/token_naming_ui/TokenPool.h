@@ -20,7 +20,8 @@ class TokenField;
 
 // The pattern editor of the pattern and preset editors: a token field over the bound list,
 // the line "Preview:" with the list rendered in the preview context ("Empty" for an empty
-// list), and the tokens to pick from, each a StaticToken to copy or drag into the field.
+// list), and the tokens to pick from, each a StaticToken to copy or drag into the field. The
+// list is one tab stop with one selection: the arrow keys move it, Ctrl+C copies its token.
 class TokenPool : public QWidget {
     Q_OBJECT
 public:
@@ -48,8 +49,15 @@ public:
     QListWidget* entryList() const { return m_list; }
     // The entries' controls, in order.
     QList<StaticToken*> entryTokens() const;
+    // The entry the list's one selection is on, or nullptr.
+    StaticToken* selectedEntryToken() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Shows the list's current entry as the one selected token.
+    void showSelection();
     void build();
     void updatePreview();
     void updateEntries();

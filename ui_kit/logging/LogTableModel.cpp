@@ -1,6 +1,10 @@
 #include "ui_kit/logging/LogTableModel.h"
 
+#include "ui_kit/ui_extensions/Contrast.h"
+
+#include <QGuiApplication>
 #include <QLocale>
+#include <QPalette>
 
 namespace TessLogging {
 
@@ -22,6 +26,24 @@ QColor levelColor(int rawLevel) {
         break;
     }
     return QColor(0xff, 0xc0, 0xcb); // pink
+}
+
+QColor levelColor(int rawLevel, const QColor& background) {
+    return TessUIExtensions::readableColor(levelColor(rawLevel), background);
+}
+
+QString logTimeFormat(const QLocale& locale) {
+    QString time = locale.timeFormat(QLocale::ShortFormat);
+    // The short form stops at minutes; entries logged in one minute differ by their seconds.
+    if (!time.contains(QLatin1Char('s'))) {
+        const qsizetype minutes = time.indexOf(QStringLiteral("mm"));
+        if (minutes >= 0) {
+            time.insert(minutes + 2, QStringLiteral(":ss"));
+        } else {
+            time += QStringLiteral(":ss");
+        }
+    }
+    return locale.dateFormat(QLocale::ShortFormat) + QStringLiteral(" ") + time;
 }
 
 LogTableModel::LogTableModel(QObject* parent)
@@ -55,7 +77,8 @@ QVariant LogTableModel::data(const QModelIndex& index, int role) const {
         case Qt::DisplayRole:
             return tr(levelDescription(entry.level).toUtf8().constData());
         case Qt::ForegroundRole:
-            return levelColor(entry.level);
+            // Read at every paint, so the colours follow a palette change.
+            return levelColor(entry.level, QGuiApplication::palette().color(QPalette::Base));
         case Qt::TextAlignmentRole:
             return int(Qt::AlignCenter);
         default:
@@ -67,7 +90,7 @@ QVariant LogTableModel::data(const QModelIndex& index, int role) const {
     }
     switch (index.column()) {
     case time:
-        return QLocale().toString(entry.date.toLocalTime(), QLocale::ShortFormat);
+        return QLocale().toString(entry.date.toLocalTime(), logTimeFormat(QLocale()));
     case subsystem:
         return entry.subsystem;
     case category:

@@ -4,13 +4,20 @@
 
 #include <QAbstractTableModel>
 #include <QColor>
+#include <QLocale>
 #include <vector>
 
 namespace TessLogging {
 
-// The colour an entry's level is drawn in: white, gray, blue, green, orange and red
+// The colour an entry's level is named by: white, gray, blue, green, orange and red
 // from undefined to fault, pink for any other level.
 QColor levelColor(int rawLevel);
+// That colour as drawn on `background`: the same hue, darkened or lightened to readable
+// contrast, so that every level (white "Undefined" too) reads on a light and a dark table.
+QColor levelColor(int rawLevel, const QColor& background);
+
+// How the "Time" column writes a date: the locale's short date and its short time with seconds.
+QString logTimeFormat(const QLocale& locale);
 
 // The viewer's table: one row per collected entry with the columns "Type", "Time",
 // "Subsystem", "Category", "Process" and "Message".

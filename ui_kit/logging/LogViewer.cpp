@@ -4,10 +4,12 @@
 #include "ui_kit/logging/LogTableModel.h"
 #include "ui_kit/logging/Logger.h"
 #include "ui_kit/logging/TabSeparatedLog.h"
+#include "ui_kit/ui_extensions/SymbolLabel.h"
 #include "ui_kit/ui_extensions/Symbols.h"
 
 #include <QAction>
 #include <QDir>
+#include <QEvent>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -66,14 +68,14 @@ QWidget* makeHintPage() {
     auto* layout = new QHBoxLayout(page);
     layout->addStretch(1);
     auto* before = new QLabel(LogViewer::tr("Click"));
-    auto* symbol = new QLabel;
+    auto* symbol = new TessUIExtensions::SymbolLabel(QStringLiteral("doc.plaintext"));
     symbol->setObjectName(QStringLiteral("hintSymbol"));
     auto* after = new QLabel(LogViewer::tr("to view logs since the application launched"));
-    for (QLabel* label : {before, symbol, after}) {
+    for (QWidget* label :
+         {static_cast<QWidget*>(before), static_cast<QWidget*>(symbol), static_cast<QWidget*>(after)}) {
         label->setForegroundRole(QPalette::PlaceholderText);
         layout->addWidget(label);
     }
-    symbol->setPixmap(TessUIExtensions::symbolIcon(QStringLiteral("doc.plaintext")).pixmap(16, 16));
     layout->addStretch(1);
     return page;
 }
@@ -148,10 +150,12 @@ LogViewer::LogViewer(std::vector<LogWrapper> entries, QWidget* parent)
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->verticalHeader()->hide();
+    // One line of text per row, as in a log: the style's default row is far taller.
+    m_table->verticalHeader()->setMinimumSectionSize(1);
+    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_table->horizontalHeader()->setStretchLastSection(true);
-    m_table->horizontalHeader()->setSectionResizeMode(LogTableModel::type, QHeaderView::Fixed);
-    m_table->setColumnWidth(LogTableModel::type, 50);
     m_table->setWordWrap(false);
+    compactRows();
 
     m_pages->addWidget(m_progressPage);
     m_pages->addWidget(m_table);
@@ -181,7 +185,7 @@ void LogViewer::setFilterLogs(bool filter) {
 void LogViewer::updateContent() {
     if (m_model->entries().size() != m_logFile.logEntries.size() ||
         (!m_logFile.logEntries.empty() && m_model->entries().front().id != m_logFile.logEntries.front().id)) {
-        m_model->setEntries(m_logFile.logEntries);
+        showEntries();
     }
     if (m_collectingLogs) {
         m_pages->setCurrentWidget(m_progressPage);
@@ -193,6 +197,30 @@ void LogViewer::updateContent() {
     m_commentsAction->setEnabled(!m_collectingLogs);
     m_collectAction->setEnabled(!m_collectingLogs);
     m_saveButton->setEnabled(!m_collectingLogs && !m_logFile.logEntries.empty());
+}
+
+void LogViewer::showEntries() {
+    m_model->setEntries(m_logFile.logEntries);
+    fitColumns();
+}
+
+void LogViewer::compactRows() {
+    m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 6);
+}
+
+void LogViewer::fitColumns() {
+    // Every column but the message takes the width of its widest entry; the message takes the rest.
+    for (int column = 0; column < LogTableModel::message; ++column) {
+        m_table->resizeColumnToContents(column);
+    }
+}
+
+void LogViewer::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        compactRows();
+        fitColumns();
+    }
 }
 
 std::optional<QUuid> LogViewer::selectedLogID() const {
@@ -225,7 +253,7 @@ void LogViewer::collectLogs() {
     QTimer::singleShot(0, this, [this] {
         m_logFile.collectLogs(Platform::LogStore::shared(), m_filterLogs);
         m_collectingLogs = false;
-        m_model->setEntries(m_logFile.logEntries);
+        showEntries();
         updateContent();
         emit collectionFinished();
     });
@@ -273,7 +301,7 @@ bool LogViewer::openLogFile(const QString& path) {
         m_alert(this, error);
         return false;
     }
-    m_model->setEntries(m_logFile.logEntries);
+    showEntries();
     updateContent();
     return true;
 }

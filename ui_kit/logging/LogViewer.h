@@ -77,8 +77,17 @@ signals:
     void collectionFinished();
     void exported(const QString& path);
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void updateContent();
+    // Rows one line of text high.
+    void compactRows();
+    // Columns as wide as their contents.
+    void fitColumns();
+    // Gives the table the collected entries.
+    void showEntries();
     void runExporter();
 
     ExportedLogs m_logFile;

@@ -12,6 +12,7 @@ QPalette darkPalette() {
     const QColor text(0xe6, 0xe6, 0xe6);
     const QColor disabledText(0x80, 0x80, 0x84);
     const QColor button(0x3a, 0x3a, 0x3d);
+    // The accent: selection, focus rings and default buttons; white text on it reads at 4.8:1.
     const QColor highlight(0x2f, 0x6f, 0xd6);
     const QColor link(0x6c, 0xa8, 0xff);
 
@@ -35,12 +36,19 @@ QPalette darkPalette() {
     palette.setColor(QPalette::Highlight, highlight);
     palette.setColor(QPalette::HighlightedText, Qt::white);
     palette.setColor(QPalette::Link, link);
-    palette.setColor(QPalette::LinkVisited, link.lighter(120));
+    palette.setColor(QPalette::LinkVisited, QColor(0xb3, 0x94, 0xff));
+    // Disabled: text and symbols dimmed yet legible, fills a step flatter than when enabled.
     for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
         palette.setColor(QPalette::Disabled, role, disabledText);
+    palette.setColor(QPalette::Disabled, QPalette::PlaceholderText, QColor(0x6a, 0x6a, 0x6e));
+    palette.setColor(QPalette::Disabled, QPalette::Button, QColor(0x32, 0x32, 0x35));
+    palette.setColor(QPalette::Disabled, QPalette::Base, QColor(0x24, 0x24, 0x26));
+    palette.setColor(QPalette::Disabled, QPalette::Link, disabledText);
     palette.setColor(QPalette::Disabled, QPalette::Highlight, QColor(0x4a, 0x4a, 0x4e));
     palette.setColor(QPalette::Disabled, QPalette::HighlightedText, disabledText);
+    // A window in the background keeps its selection visible, in a quieter blue.
     palette.setColor(QPalette::Inactive, QPalette::Highlight, QColor(0x3d, 0x4f, 0x6e));
+    palette.setColor(QPalette::Inactive, QPalette::HighlightedText, text);
     return palette;
 }
 

@@ -9,7 +9,10 @@ namespace TessUIExtensions {
 
 // A stack of labelled rows whose controls start on one leading line: each label
 // ends the layout's spacing before that line (labels right-aligned, controls
-// left-aligned, as in a form), whatever the labels' widths.
+// left-aligned, as in a form), whatever the labels' widths. Controls that grow (text fields)
+// span the value column and widen with the window; others keep their own width. A control
+// captioned by `labelled` keeps its label on the control's line, with the caption wrapping
+// below.
 class LabelledRows : public QGridLayout {
     Q_OBJECT
 

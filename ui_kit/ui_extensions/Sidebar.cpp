@@ -14,8 +14,8 @@ Sidebar::Sidebar(bool showDivider, QWidget* content, QWidget* buttons, QWidget* 
     , m_bar(new QWidget) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(content, 0, Qt::AlignTop);
-    layout->addStretch(1);
+    // The content takes every pixel the bar leaves: a list fills the sidebar's height.
+    layout->addWidget(content, 1);
     if (showDivider) {
         m_divider = new QFrame;
         m_divider->setObjectName(QStringLiteral("divider"));
@@ -28,6 +28,8 @@ Sidebar::Sidebar(bool showDivider, QWidget* content, QWidget* buttons, QWidget* 
     bar->setContentsMargins(8, 0, 8, 8);
     bar->addWidget(buttons);
     bar->addStretch(1);
+    // The bar pads its buttons; a button row that pads itself would be padded twice.
+    dropOwnPadding(buttons);
     showIconsOnly(buttons);
     layout->addWidget(m_bar);
 }
@@ -43,6 +45,7 @@ QWidget* bottomBar(QWidget* content, Qt::Alignment alignment, int leadingSpacing
     auto* barLayout = new QHBoxLayout(bar);
     barLayout->setContentsMargins(leadingSpacing, 0, 0, 8);
     barLayout->addWidget(barContent);
+    dropOwnPadding(barContent);
     showIconsOnly(barContent);
     layout->addWidget(bar, 0, alignment & Qt::AlignHorizontal_Mask);
     return wrapper;

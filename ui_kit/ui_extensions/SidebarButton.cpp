@@ -7,14 +7,9 @@
 
 namespace TessUIExtensions {
 
-namespace {
-
-QSize pixelFrame() {
-    return QSize(int(std::ceil(SidebarButton::frameSize.width())),
-                 int(std::ceil(SidebarButton::frameSize.height())));
+QSize SidebarButton::pixelFrameSize() {
+    return QSize(int(std::ceil(frameSize.width())), int(std::ceil(frameSize.height())));
 }
-
-} // namespace
 
 SidebarButton::SidebarButton(const QString& symbol, const QString& title, QWidget* parent)
     : SidebarButton(symbol, title, QBrush(), parent) {
@@ -34,7 +29,7 @@ SidebarButton::SidebarButton(const QString& symbol, const QString& title, const 
     QFont bold = font();
     bold.setBold(true);
     setFont(bold);
-    setFixedSize(pixelFrame());
+    setFixedSize(pixelFrameSize());
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
@@ -61,26 +56,39 @@ QColor SidebarButton::foregroundColor() const {
 }
 
 QSize SidebarButton::sizeHint() const {
-    return pixelFrame();
+    return pixelFrameSize();
 }
 
 QSize SidebarButton::minimumSizeHint() const {
-    return pixelFrame();
+    return pixelFrameSize();
 }
 
 void SidebarButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(), m_defaultBackground ? palette().brush(QPalette::Window) : m_background);
+    // The default background is the bar's own: nothing is drawn under the label.
+    if (!m_defaultBackground) {
+        painter.fillRect(rect(), m_background);
+    }
     const int extent = 14;
     const QImage image = symbolImage(m_symbol, QSize(extent, extent), foregroundColor(), devicePixelRatioF());
     if (!image.isNull()) {
         const QSizeF size = QSizeF(image.size()) / image.devicePixelRatio();
         painter.drawImage(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), image);
-        return;
+    } else {
+        // Without a symbol the title stands in, centred and clipped to the frame.
+        painter.setPen(foregroundColor());
+        painter.drawText(rect(), Qt::AlignCenter, text());
     }
-    // Without a symbol the title stands in, centred and clipped to the frame.
-    painter.setPen(foregroundColor());
-    painter.drawText(rect(), Qt::AlignCenter, text());
+    if (hasFocus()) {
+        drawFocusFrame(painter);
+    }
+}
+
+void SidebarButton::drawFocusFrame(QPainter& painter) const {
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(palette().color(QPalette::Active, QPalette::Highlight), 2));
+    painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 4, 4);
 }
 
 } // namespace TessUIExtensions

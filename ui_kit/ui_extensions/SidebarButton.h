@@ -4,12 +4,14 @@
 #include <QBrush>
 #include <QSizeF>
 
+class QPainter;
+
 namespace TessUIExtensions {
 
 // The small icon button under a sidebar list: a bold, icon-only label in a fixed
 // frame whose whole rectangle takes clicks. It has no pressed background or border:
 // its label turns from the secondary to the primary text colour while pressed, and
-// to the tertiary one while disabled.
+// to the tertiary one while disabled. Keyboard focus draws a frame in the highlight colour.
 class SidebarButton : public QAbstractButton {
     Q_OBJECT
 
@@ -17,10 +19,12 @@ public:
     // The frame the button takes in points. Widget geometry is whole pixels, so the
     // button lays out at 29 × 24.
     static constexpr QSizeF frameSize{28.5, 24};
+    // That frame in whole pixels, as the button lays out.
+    static QSize pixelFrameSize();
 
     enum class Foreground { primary, secondary, tertiary };
 
-    // Background: the window's background; `background` any brush (Qt::transparent for clear).
+    // Background: the bar's own (nothing drawn); `background` any brush (Qt::transparent for clear).
     explicit SidebarButton(const QString& symbol, const QString& title = {}, QWidget* parent = nullptr);
     SidebarButton(const QString& symbol, const QString& title, const QBrush& background,
                   QWidget* parent = nullptr);
@@ -39,6 +43,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void drawFocusFrame(QPainter& painter) const;
+
     QString m_symbol;
     QBrush m_background;
     bool m_defaultBackground;

@@ -1,5 +1,6 @@
 #include "ui_kit/ui_extensions/SidebarButtons.h"
 
+#include "ui_kit/ui_extensions/SidebarButton.h"
 #include "ui_kit/ui_extensions/Symbols.h"
 
 #include <QHBoxLayout>
@@ -55,6 +56,18 @@ void showIconsOnly(QWidget* widget) {
     for (QToolButton* button : widget->findChildren<QToolButton*>()) {
         button->setToolButtonStyle(Qt::ToolButtonIconOnly);
         button->setAutoRaise(true);
+        // The frame, symbol size and tone of a SidebarButton, so both kinds of bar button look alike.
+        button->setIconSize(QSize(14, 14));
+        if (const QString symbol = button->icon().name(); hasSymbol(symbol)) {
+            button->setIcon(symbolIcon(symbol, SymbolTone::secondary));
+        }
+        button->setFixedSize(SidebarButton::pixelFrameSize());
+    }
+}
+
+void dropOwnPadding(QWidget* widget) {
+    if (QLayout* layout = widget->layout()) {
+        layout->setContentsMargins(0, 0, 0, 0);
     }
 }
 

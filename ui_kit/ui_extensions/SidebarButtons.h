@@ -29,5 +29,7 @@ private:
 
 // Shows every tool button inside `widget` with its icon only.
 void showIconsOnly(QWidget* widget);
+// Takes the margins off `widget`'s own layout, for a bar that pads its content itself.
+void dropOwnPadding(QWidget* widget);
 
 } // namespace TessUIExtensions

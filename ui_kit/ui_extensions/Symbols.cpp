@@ -2,10 +2,12 @@
 
 #include <QFile>
 #include <QGuiApplication>
+#include <QIconEngine>
 #include <QPainter>
 #include <QPalette>
 #include <QPixmap>
 #include <QSvgRenderer>
+#include <memory>
 
 namespace TessUIExtensions {
 
@@ -14,6 +16,58 @@ namespace {
 QString symbolPath(const QString& name) {
     return QStringLiteral(":/symbols/%1.svg").arg(name);
 }
+
+// Draws the symbol in the application palette's colours at the moment it is drawn, so that a
+// palette change (light to dark) recolours every icon already handed out.
+class SymbolIconEngine final : public QIconEngine {
+public:
+    SymbolIconEngine(QString name, SymbolTone tone)
+        : m_name(std::move(name))
+        , m_tone(tone) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override {
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        painter->drawImage(rect.topLeft(), symbolImage(m_name, rect.size(), symbolColor(mode), ratio));
+    }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return scaledPixmap(size, mode, state, 1.0);
+    }
+
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State, qreal scale) override {
+        // `size` is in device pixels here; the image is drawn at them and marked with the ratio.
+        const QSize logical = (QSizeF(size) / scale).toSize();
+        return QPixmap::fromImage(symbolImage(m_name, logical, symbolColor(mode), scale));
+    }
+
+    QIconEngine* clone() const override { return new SymbolIconEngine(m_name, m_tone); }
+    QString key() const override { return QStringLiteral("TessSymbol"); }
+    QString iconName() override { return m_name; }
+    bool isNull() override { return !hasSymbol(m_name); }
+
+private:
+    QColor symbolColor(QIcon::Mode mode) const {
+        const QPalette palette = QGuiApplication::palette();
+        QColor color = palette.color(QPalette::Active, QPalette::WindowText);
+        switch (mode) {
+        case QIcon::Disabled:
+            return palette.color(QPalette::Disabled, QPalette::WindowText);
+        case QIcon::Selected:
+            return palette.color(QPalette::Active, QPalette::HighlightedText);
+        case QIcon::Normal:
+            if (m_tone == SymbolTone::secondary) {
+                color.setAlphaF(0.55f);
+            }
+            break;
+        case QIcon::Active:
+            break;
+        }
+        return color;
+    }
+
+    QString m_name;
+    SymbolTone m_tone;
+};
 
 } // namespace
 
@@ -39,21 +93,14 @@ QImage symbolImage(const QString& name, const QSize& size, const QColor& color, 
 }
 
 QIcon symbolIcon(const QString& name) {
+    return symbolIcon(name, SymbolTone::primary);
+}
+
+QIcon symbolIcon(const QString& name, SymbolTone tone) {
     if (!hasSymbol(name)) {
         return {};
     }
-    const QPalette palette = QGuiApplication::palette();
-    QIcon icon;
-    for (const int extent : {16, 24, 32}) {
-        const QSize size(extent, extent);
-        icon.addPixmap(QPixmap::fromImage(
-                           symbolImage(name, size, palette.color(QPalette::Active, QPalette::WindowText))),
-                       QIcon::Normal);
-        icon.addPixmap(QPixmap::fromImage(
-                           symbolImage(name, size, palette.color(QPalette::Disabled, QPalette::WindowText))),
-                       QIcon::Disabled);
-    }
-    return icon;
+    return QIcon(new SymbolIconEngine(name, tone));
 }
 
 } // namespace TessUIExtensions

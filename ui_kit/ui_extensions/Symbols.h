@@ -16,8 +16,14 @@ bool hasSymbol(const QString& name);
 // pixel ratio `devicePixelRatio`; a null image for an unknown name.
 QImage symbolImage(const QString& name, const QSize& size, const QColor& color, qreal devicePixelRatio = 1);
 
-// An icon of the symbol in the palette's text colour, with a dimmed form for
-// disabled buttons.
+// An icon of the symbol in the application palette's text colour, with a dimmed form for
+// disabled buttons. The colour is taken each time the icon is drawn, so a palette change
+// recolours it.
 QIcon symbolIcon(const QString& name);
+
+// How strongly an icon's symbol is drawn at rest: in the text colour (`primary`), or dimmed
+// (`secondary`, as the small buttons under a sidebar are) and in the text colour while hovered.
+enum class SymbolTone { primary, secondary };
+QIcon symbolIcon(const QString& name, SymbolTone tone);
 
 } // namespace TessUIExtensions

@@ -4,12 +4,16 @@
 #include "tokens/token_naming/Counter.h"
 #include "tokens/token_naming_ui/MenuItem.h"
 #include "tokens/token_naming_ui/TokenField.h"
+#include "ui_kit/ui_extensions/Contrast.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -374,6 +378,140 @@ TEST_F(TokenFieldTest, DeletingABubbleRemovesTheWholeTokenAndUndoBringsItBack) {
     field->setTextCursor(cursor);
     QTest::keyClick(field.get(), Qt::Key_Delete);
     EXPECT_EQ(owner.pattern, "ab");
+}
+
+TEST_F(TokenFieldTest, UndoRightAfterATypedTokenTakesItBackAndKeepsTheHistory) {
+    auto field = makeField(QStringLiteral("IMG"));
+    field->moveCursor(QTextCursor::End);
+    QTest::keyClicks(field.get(), QStringLiteral("_"));
+    QTest::keyClick(field.get(), Qt::Key_Return);
+    QTest::keyClicks(field.get(), QStringLiteral("{Shot shotName}"));
+    QTest::keyClick(field.get(), Qt::Key_Return);
+    ASSERT_EQ(owner.pattern, "IMG_{Shot shotName}");
+    ASSERT_EQ(titles(*field), (QStringList{"IMG_", "Shot Name"}));
+
+    // The typed token goes as a whole, typing and all.
+    QTest::keyClick(field.get(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(owner.pattern, "IMG_");
+    EXPECT_EQ(titles(*field), QStringList{"IMG_"});
+    // The write-back left the history alone: the earlier typing undoes too, and redo returns both.
+    QTest::keyClick(field.get(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(owner.pattern, "IMG");
+    QTest::keyClick(field.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(field.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(owner.pattern, "IMG_{Shot shotName}");
+    EXPECT_EQ(titles(*field), (QStringList{"IMG_", "Shot Name"}));
+}
+
+TEST_F(TokenFieldTest, UndoingATokenMadeAfterOtherEditsKeepsTheHistory) {
+    auto field = makeField(QStringLiteral("ab"));
+    field->moveCursor(QTextCursor::End);
+    QTest::keyClicks(field.get(), QStringLiteral("{Shot shotName}"));
+    // An edit elsewhere between the typing and its end.
+    field->moveCursor(QTextCursor::Start);
+    QTest::keyClick(field.get(), Qt::Key_Delete);
+    QTest::keyClick(field.get(), Qt::Key_Return);
+    ASSERT_EQ(owner.pattern, "b{Shot shotName}");
+
+    QTest::keyClick(field.get(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(owner.pattern, "b{Shot shotName}");
+    QTest::keyClick(field.get(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(owner.pattern, "ab{Shot shotName}");
+    QTest::keyClick(field.get(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(owner.pattern, "ab");
+}
+
+TEST_F(TokenFieldTest, TheKeyboardOpensTheMenuOfTheTokenAtTheCursor) {
+    struct Key {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    for (const Key key : {Key{Qt::Key_Menu, Qt::NoModifier}, Key{Qt::Key_F10, Qt::ShiftModifier},
+                          Key{Qt::Key_Down, Qt::AltModifier}}) {
+        auto field = makeField("a{Shot shotName}" + counter4);
+        field->moveCursor(QTextCursor::End);
+        QTest::keyClick(field.get(), key.key, key.modifiers);
+        QMenu* menu = field->openMenu();
+        ASSERT_NE(menu, nullptr) << key.key;
+        EXPECT_TRUE(menu->isVisible());
+        ASSERT_NE(menu->activeAction(), nullptr);
+        EXPECT_EQ(menu->activeAction()->text(), "1 Digits");
+        // The menu is used from the keyboard too: down to "2 Digits" and Return.
+        QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, Qt::Key_Return);
+        EXPECT_EQ(owner.pattern, "a{Shot shotName}{BasicCounter capture\u001e2}") << key.key;
+
+        // A token without a menu opens none, and the key goes on as usual.
+        QTextCursor cursor = field->textCursor();
+        cursor.setPosition(2);
+        field->setTextCursor(cursor);
+        QTest::keyClick(field.get(), key.key, key.modifiers);
+        EXPECT_TRUE(!field->openMenu() || !field->openMenu()->isVisible()) << key.key;
+    }
+}
+
+TEST_F(TokenFieldTest, LooksLikeALineEditAndShowsTheStartOutOfFocus) {
+    auto field = makeField("IMG_{Shot shotName}_{Shot shotName}_{Shot shotName}_{Shot shotName}_" + counter4);
+    field->resize(160, field->sizeHint().height());
+    field->clearFocus();
+    QApplication::processEvents();
+    ASSERT_FALSE(field->hasFocus());
+    QLineEdit lineEdit;
+    EXPECT_EQ(field->sizeHint().height(), lineEdit.sizeHint().height());
+    EXPECT_EQ(field->sizePolicy().verticalPolicy(), QSizePolicy::Fixed);
+    QScrollBar* scroll = field->horizontalScrollBar();
+    ASSERT_GT(scroll->maximum(), 0);
+    EXPECT_EQ(scroll->value(), scroll->minimum());
+
+    // Tabbing in continues at the end; leaving shows the start again.
+    QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(field.get(), &in);
+    EXPECT_EQ(field->textCursor().position(), field->document()->characterCount() - 1);
+    EXPECT_EQ(scroll->value(), scroll->maximum());
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(field.get(), &out);
+    EXPECT_EQ(scroll->value(), scroll->minimum());
+    // A new value read from the owner shows its start too.
+    owner.pattern += QStringLiteral("_end");
+    field->refresh();
+    EXPECT_EQ(scroll->value(), scroll->minimum());
+}
+
+TEST_F(TokenFieldTest, ASelectedBubbleIsAPillInTheSelectionColourWithReadableText) {
+    QPalette light = QApplication::style()->standardPalette();
+    QPalette dark = light;
+    dark.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x20));
+    dark.setColor(QPalette::Text, QColor(0xe6, 0xe6, 0xe6));
+    dark.setColor(QPalette::Highlight, QColor(0x2f, 0x6f, 0xd6));
+    dark.setColor(QPalette::HighlightedText, Qt::white);
+    for (const QPalette& palette : {light, dark}) {
+        auto field = makeField("a{Shot shotName}b");
+        field->setPalette(palette);
+        const int bubble = field->objectPositions().at(0);
+        QTextCursor cursor = field->textCursor();
+        cursor.setPosition(bubble);
+        cursor.setPosition(bubble + 1, QTextCursor::KeepAnchor);
+        field->setTextCursor(cursor);
+        const QRectF rect = field->objectRect(bubble);
+        const QImage image = field->viewport()->grab().toImage();
+        // Inside the pill, left of its title: the pill's own fill, with nothing laid over it.
+        const QColor fill(image.pixel(int(rect.left()) + 6, int(rect.center().y())));
+        const QPalette::ColorGroup group = field->selectionColorGroup();
+        const QColor text = palette.color(group, QPalette::HighlightedText);
+        const QColor expected =
+            TessUIExtensions::readableColor(palette.color(group, QPalette::Highlight), text);
+        EXPECT_LE(std::abs(fill.red() - expected.red()) + std::abs(fill.green() - expected.green()) +
+                      std::abs(fill.blue() - expected.blue()),
+                  3)
+            << fill.name().toStdString() << " " << expected.name().toStdString();
+        EXPECT_GE(TessUIExtensions::contrastRatio(fill, text), TessUIExtensions::readableContrast);
+        // The title is drawn in the selected-text colour.
+        bool titleInk = false;
+        for (int x = int(rect.left()); x < int(rect.right()); ++x) {
+            titleInk = titleInk || QColor(image.pixel(x, int(rect.center().y()))) == text;
+        }
+        EXPECT_TRUE(titleInk);
+    }
 }
 
 TEST_F(TokenFieldTest, TheCursorStepsOverABubbleInOneMove) {

@@ -15,9 +15,12 @@
 #include <QClipboard>
 #include <QDragEnterEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
+#include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 namespace {
@@ -225,6 +228,62 @@ TEST_F(TokenPoolTest, CopyingAnEntryAndPastingItIntoTheField) {
     QTest::keyClick(pool->tokenField(), Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(owner.pattern, "{Shot shotName}");
     EXPECT_EQ(pool->previewLabel()->text(), "Beach");
+}
+
+TEST_F(TokenPoolTest, OneTabStopAndOneSelectionForTheWholePool) {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* before = new QLineEdit;
+    owner.pattern = QStringLiteral("IMG_");
+    auto* pool = new TokenPool(owner.binding(), context, sessionTypes, manager);
+    auto* after = new QPushButton(QStringLiteral("Done"));
+    layout->addWidget(before);
+    layout->addWidget(pool);
+    layout->addWidget(after);
+    window.resize(500, 400);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    before->setFocus(Qt::TabFocusReason);
+
+    // Tab goes line edit, field, entry list, button: the pool's entries are one stop.
+    QList<QWidget*> stops;
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        stops << QApplication::focusWidget();
+    }
+    EXPECT_EQ(stops, (QList<QWidget*>{pool->tokenField(), pool->entryList(), after}));
+    for (StaticToken* entry : pool->entryTokens()) {
+        EXPECT_EQ(entry->focusPolicy(), Qt::NoFocus);
+    }
+
+    const auto selected = [&] {
+        QList<StaticToken*> tokens;
+        for (StaticToken* entry : pool->entryTokens()) {
+            if (entry->textCursor().hasSelection()) {
+                tokens << entry;
+            }
+        }
+        return tokens;
+    };
+    const QList<StaticToken*> entries = pool->entryTokens();
+    ASSERT_EQ(entries.size(), 3);
+    // Coming back into the list selects its first entry; the arrow keys move the one selection.
+    QTest::keyClick(after, Qt::Key_Tab, Qt::ShiftModifier);
+    ASSERT_EQ(QApplication::focusWidget(), pool->entryList());
+    EXPECT_EQ(selected(), QList<StaticToken*>{entries[0]});
+    EXPECT_EQ(entries[0]->selectionColorGroup(), QPalette::Active);
+    QTest::keyClick(pool->entryList(), Qt::Key_Down);
+    EXPECT_EQ(selected(), QList<StaticToken*>{entries[1]});
+    // A press on another entry moves it there, and keeps the focus on the list.
+    QTest::mouseClick(entries[2]->viewport(), Qt::LeftButton, {},
+                      entries[2]->objectRect(0).center().toPoint());
+    EXPECT_EQ(selected(), QList<StaticToken*>{entries[2]});
+    EXPECT_EQ(QApplication::focusWidget(), pool->entryList());
+    // Ctrl+C copies the selected entry's pattern text.
+    QTest::keyClick(pool->entryList(), Qt::Key_Up);
+    QTest::keyClick(pool->entryList(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("{Shot shotName}"));
 }
 
 TEST_F(TokenPoolTest, RefreshShowsTheOwnersChanges) {

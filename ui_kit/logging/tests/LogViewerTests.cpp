@@ -5,8 +5,11 @@
 #include "ui_kit/logging/LogTableModel.h"
 #include "ui_kit/logging/LogViewer.h"
 #include "ui_kit/logging/LogWindow.h"
+#include "ui_kit/ui_extensions/Contrast.h"
+#include "ui_kit/ui_extensions/SymbolLabel.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -26,6 +29,11 @@
 using namespace TessLogging;
 
 namespace {
+
+// The width the entries of a column need.
+int widestEntry(const QTableView& table, int column) {
+    return static_cast<const QAbstractItemView&>(table).sizeHintForColumn(column);
+}
 
 class LogViewerTest : public ::testing::Test {
 protected:
@@ -79,7 +87,9 @@ TEST_F(LogViewerTest, newWindowShowsTheHintAndNoSave) {
     }
     EXPECT_TRUE(texts.contains(QStringLiteral("Click")));
     EXPECT_TRUE(texts.contains(QStringLiteral("to view logs since the application launched")));
-    EXPECT_FALSE(viewer->findChild<QLabel*>(QStringLiteral("hintSymbol"))->pixmap().isNull());
+    const auto* symbol = viewer->findChild<TessUIExtensions::SymbolLabel*>(QStringLiteral("hintSymbol"));
+    ASSERT_NE(symbol, nullptr);
+    EXPECT_EQ(symbol->symbol(), QStringLiteral("doc.plaintext"));
     EXPECT_FALSE(viewer->saveButton()->isEnabled());
     EXPECT_TRUE(viewer->filterLogs());
     EXPECT_EQ(action(*viewer, "collectLogs")->toolTip(),
@@ -129,16 +139,70 @@ TEST_F(LogViewerTest, levelsShowInTheirColours) {
     viewer.show();
     const QAbstractItemModel* model = viewer.table()->model();
     EXPECT_EQ(model->index(0, 0).data().toString(), QStringLiteral("Fault"));
-    EXPECT_EQ(model->index(0, 0).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
     EXPECT_EQ(model->index(1, 0).data().toString(), QStringLiteral("@unknown"));
-    EXPECT_EQ(model->index(1, 0).data(Qt::ForegroundRole).value<QColor>(), QColor(0xff, 0xc0, 0xcb));
-    EXPECT_EQ(viewer.table()->columnWidth(0), 50);
+    const QColor base = QApplication::palette().color(QPalette::Base);
+    EXPECT_EQ(model->index(0, 0).data(Qt::ForegroundRole).value<QColor>(), levelColor(5, base));
+    EXPECT_EQ(model->index(1, 0).data(Qt::ForegroundRole).value<QColor>(), levelColor(9, base));
+    // The level column is at least as wide as the level view's frame, and shows its words whole.
+    EXPECT_GE(viewer.table()->columnWidth(0), 50);
+    EXPECT_GE(viewer.table()->columnWidth(0), widestEntry(*viewer.table(), 0));
     viewer.table()->selectRow(1);
     ASSERT_TRUE(viewer.selectedLogID());
     ASSERT_NE(viewer.selectedEntry(), nullptr);
     EXPECT_EQ(viewer.selectedEntry()->log->composedMessage, QStringLiteral("odd"));
     EXPECT_EQ(viewer.selectedEntry(QUuid::createUuid()), nullptr);
     EXPECT_EQ(viewer.selectedEntry(std::nullopt), nullptr);
+}
+
+TEST_F(LogViewerTest, everyLevelReadsOnLightAndDarkTables) {
+    struct Level {
+        int raw;
+        QColor named;
+    };
+    const Level levels[] = {{0, Qt::white},        {1, Qt::gray}, {2, Qt::blue},        {3, Qt::green},
+                            {4, QColor(0xffa500)}, {5, Qt::red},  {9, QColor(0xffc0cb)}};
+    for (const QColor base : {QColor(Qt::white), QColor(0xf6f6f6), QColor(0x1e1e1e), QColor(0x2d2d2d)}) {
+        for (const Level& level : levels) {
+            EXPECT_EQ(levelColor(level.raw), level.named) << level.raw;
+            const QColor drawn = levelColor(level.raw, base);
+            EXPECT_GE(TessUIExtensions::contrastRatio(drawn, base), TessUIExtensions::readableContrast)
+                << level.raw << " on " << base.name().toStdString();
+            // Still the level's own colour: the same hue, only lighter or darker.
+            if (level.named.hslSaturation() > 0) {
+                const int turn = std::abs(drawn.hslHue() - level.named.hslHue());
+                EXPECT_LE(std::min(turn, 360 - turn), 6) << level.raw << " on " << base.name().toStdString();
+            }
+        }
+    }
+}
+
+TEST_F(LogViewerTest, rowsAreOneLineAndColumnsFitTheirEntries) {
+    std::vector<LogWrapper> entries;
+    const QDateTime start(QDate(2024, 5, 3), QTime(14, 25, 11), QTimeZone::utc());
+    for (int i = 0; i < 400; ++i) {
+        entries.emplace_back(LogMessage{start.addSecs(i), i % 6, QStringLiteral("photo.vantmere.Tessery"),
+                                        QStringLiteral("SessionWorker"), QStringLiteral("tessery"),
+                                        QStringLiteral("Indexed %1 files").arg(i)});
+    }
+    LogViewer viewer(std::move(entries));
+    viewer.resize(1000, 700);
+    viewer.show();
+    QTableView* table = viewer.table();
+    const int line = table->fontMetrics().height();
+    EXPECT_LE(table->rowHeight(0), line + 8);
+    EXPECT_GE(table->rowHeight(0), line);
+    // A full window of entries rather than a handful.
+    EXPECT_GE(table->viewport()->height() / table->rowHeight(0), table->viewport()->height() / (line + 8));
+    for (int column = 0; column < LogTableModel::message; ++column) {
+        EXPECT_GE(table->columnWidth(column), widestEntry(*table, column)) << column;
+    }
+    // Entries a second apart read apart.
+    const QAbstractItemModel* model = table->model();
+    EXPECT_NE(model->index(0, LogTableModel::time).data().toString(),
+              model->index(1, LogTableModel::time).data().toString());
+    const QString time = model->index(0, LogTableModel::time).data().toString();
+    EXPECT_TRUE(time.contains(QLocale().toString(start.toLocalTime().time(), QStringLiteral("mm:ss"))))
+        << time.toStdString();
 }
 
 TEST_F(LogViewerTest, savesRobotAndHumanLogs) {

@@ -44,6 +44,54 @@ TEST(LabelledRows, contentsStartOnOneLeadingLine) {
     EXPECT_EQ(leadingLine - labels[1]->geometry().right() - 1, rows->horizontalSpacing());
 }
 
+TEST(LabelledRows, growingControlsWidenWithTheWindowOthersKeepTheirWidth) {
+    QWidget window;
+    auto* rows = new LabelledRows(&window);
+    auto* folder = new QLineEdit(QStringLiteral("/Volumes/Studio/Lookbook/Capture"));
+    auto* pattern = new QLineEdit;
+    auto* check = new QCheckBox(QStringLiteral("Import metadata automatically"));
+    auto* button = new QPushButton(QStringLiteral("Choose…"));
+    rows->labelledRow(folder, Qt::AlignVCenter, QStringLiteral("Capture Folder:"));
+    rows->labelledRow(labelled(pattern, QStringLiteral("Files whose names match")), Qt::AlignVCenter,
+                      QStringLiteral("Pattern:"));
+    rows->labelledRow(check, Qt::AlignVCenter, QStringLiteral("Metadata:"));
+    rows->controlRow(button);
+    for (const int width : {500, 900}) {
+        window.resize(width, 300);
+        layOut(window);
+        const int valueRight = window.width() - rows->contentsMargins().right() - 1;
+        EXPECT_EQ(folder->geometry().right(), valueRight) << width;
+        EXPECT_EQ(pattern->mapTo(&window, QPoint(pattern->width() - 1, 0)).x(), valueRight) << width;
+        EXPECT_EQ(check->width(), check->sizeHint().width()) << width;
+        EXPECT_EQ(button->width(), button->sizeHint().width()) << width;
+        EXPECT_EQ(button->x(), folder->x()) << width;
+    }
+}
+
+TEST(LabelledRows, aCaptionWrapsWholeAndTheLabelStaysOnTheControlsLine) {
+    const QString text = QStringLiteral(
+        "Ignore files in this folder when indexing the capture folder. Leave blank to index all RAW files.");
+    for (const int width : {320, 420, 700, 1400}) {
+        QWidget window;
+        auto* rows = new LabelledRows(&window);
+        auto* field = new QLineEdit;
+        QWidget* captioned = labelled(field, text, Qt::AlignLeft);
+        QLabel* label = rows->labelledRow(captioned, Qt::AlignVCenter, QStringLiteral("Test Folder:"));
+        rows->setRowStretch(1, 1);
+        window.resize(width, 300);
+        layOut(window);
+        auto* caption = captioned->findChild<QLabel*>(QStringLiteral("caption"));
+        // Every line of the caption fits in the height it was given.
+        EXPECT_GE(caption->height(), caption->heightForWidth(caption->width())) << width;
+        EXPECT_LE(caption->geometry().right(), captioned->width() - 1) << width;
+        // The label is centred on the field, not on field and caption.
+        const int fieldCentre = field->mapTo(&window, field->rect().center()).y();
+        const int labelCentre = label->mapTo(&window, label->contentsRect().center()).y();
+        EXPECT_LE(std::abs(fieldCentre - labelCentre), 1) << width;
+        EXPECT_EQ(label->buddy(), field);
+    }
+}
+
 TEST(Labelled, captionBelowWithoutSpacing) {
     QWidget window;
     auto* layout = new QVBoxLayout(&window);

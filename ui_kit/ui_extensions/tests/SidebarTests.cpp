@@ -5,6 +5,7 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QListWidget>
 #include <QSignalSpy>
 #include <QTest>
@@ -56,6 +57,36 @@ TEST(SidebarButton, foregroundFollowsPressAndEnabledState) {
     EXPECT_TRUE(button->font().bold());
 }
 
+TEST(SidebarButton, drawsOnTheBarsBackgroundWithAFocusFrame) {
+    QWidget bar;
+    QPalette palette = bar.palette();
+    palette.setColor(QPalette::Window, QColor(0x20, 0x40, 0x60));
+    bar.setPalette(palette);
+    bar.setAutoFillBackground(true);
+    auto* layout = new QHBoxLayout(&bar);
+    auto* button = new SidebarButton(QStringLiteral("plus"), QStringLiteral("Add"));
+    auto* other = new SidebarButton(QStringLiteral("minus"), QStringLiteral("Remove"));
+    layout->addWidget(button);
+    layout->addWidget(other);
+    bar.show();
+    bar.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&bar));
+    // The corner shows the bar through the button: no background of its own.
+    other->setFocus(Qt::TabFocusReason);
+    const QImage unfocused = button->grab().toImage();
+    EXPECT_EQ(QColor(unfocused.pixel(1, 1)), QColor(0x20, 0x40, 0x60));
+    // Keyboard focus draws a frame in the highlight colour along the edge.
+    button->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(button->hasFocus());
+    const QImage focused = button->grab().toImage();
+    const QColor edge(focused.pixel(button->width() / 2, 1));
+    EXPECT_NE(edge, QColor(unfocused.pixel(button->width() / 2, 1)));
+    EXPECT_LT(std::abs(edge.hue() - palette.color(QPalette::Highlight).hue()), 20);
+    // A given background still fills the frame.
+    SidebarButton clear(QStringLiteral("plus"), QStringLiteral("Add"), QBrush(Qt::red));
+    EXPECT_EQ(QColor(clear.grab().toImage().pixel(1, 1)), QColor(Qt::red));
+}
+
 TEST(SidebarButtons, removeDisabledLeavesAddWorking) {
     int added = 0;
     int removed = 0;
@@ -86,6 +117,24 @@ TEST(Sidebar, withoutDividerTheBarStillStandsAtTheBottom) {
     EXPECT_EQ(sidebar.findChild<QFrame*>(QStringLiteral("divider")), nullptr);
     EXPECT_EQ(sidebar.buttonBar()->geometry().bottom(), sidebar.height() - 1);
     EXPECT_EQ(buttons->addButton()->toolButtonStyle(), Qt::ToolButtonIconOnly);
+}
+
+TEST(Sidebar, contentFillsTheHeightTheBarLeaves) {
+    auto* list = new QListWidget;
+    auto* buttons = new SidebarButtons(false, {}, {});
+    Sidebar sidebar(list, buttons);
+    for (const int height : {400, 900}) {
+        sidebar.resize(240, height);
+        sidebar.show();
+        sidebar.layout()->activate();
+        const QFrame* divider = sidebar.findChild<QFrame*>(QStringLiteral("divider"));
+        const int spacing = sidebar.layout()->spacing();
+        EXPECT_EQ(list->geometry().top(), 0) << height;
+        EXPECT_EQ(list->geometry().bottom() + 1 + spacing, divider->geometry().top()) << height;
+        EXPECT_EQ(sidebar.buttonBar()->geometry().bottom(), height - 1) << height;
+    }
+    // The bar pads its buttons once: they start 8 from the leading edge, not 16.
+    EXPECT_EQ(buttons->addButton()->mapTo(&sidebar, QPoint(0, 0)).x(), 8);
 }
 
 TEST(Sidebar, dividerSitsBetweenContentAndBar) {
