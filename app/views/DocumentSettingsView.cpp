@@ -2,13 +2,14 @@
 
 #include "app/data/PatternEditing.h"
 #include "app/data/PresetManager.h"
+#include "app/data/TextColumns.h"
 #include "app/document/SessionWorker.h"
+#include "app/views/DBTextCommit.h"
 #include "app/views/MatchingPatternsView.h"
 #include "app/views/PatternPresetMenus.h"
 #include "app/views/SessionSettings.h"
 #include "platform/core/Error.h"
 #include "platform/log/Logger.h"
-#include "platform/sql/DatabaseError.h"
 #include "ui_kit/ui_extensions/Dialogs.h"
 #include "ui_kit/ui_extensions/DismissSheet.h"
 #include "ui_kit/ui_extensions/SidebarButtons.h"
@@ -23,7 +24,6 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <sqlite3.h>
 
 using Keelstone::MatchingPattern;
 using Platform::Sql::Database;
@@ -65,11 +65,6 @@ void logFailure(const std::exception& error) {
     logger().error("%s", Platform::describe(error));
 }
 
-bool isUniqueConstraintFailure(const std::exception& error) {
-    const auto* database = dynamic_cast<const Platform::Sql::DatabaseError*>(&error);
-    return database && database->extendedResultCode() == SQLITE_CONSTRAINT_UNIQUE;
-}
-
 } // namespace
 
 DocumentSettingsView::DocumentSettingsView(const ViewContext& context, QWidget* parent)
@@ -92,6 +87,9 @@ DocumentSettingsView::DocumentSettingsView(const ViewContext& context, QWidget* 
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     m_list->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
     m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setSpacing(1);
+    m_list->setStyleSheet(
+        QStringLiteral("QListWidget { padding: 6px 4px; } QListWidget::item { padding: 2px 6px; }"));
     m_buttons = new TessUIExtensions::SidebarButtons(
         true, [this] { addPattern(); }, [this] { deleteSelectedPattern(); }, sidebar);
     m_buttons->setObjectName(QStringLiteral("document_settings_buttons"));
@@ -99,6 +97,7 @@ DocumentSettingsView::DocumentSettingsView(const ViewContext& context, QWidget* 
     m_buttons->addButton()->setObjectName(QStringLiteral("add_pattern_button"));
     m_buttons->removeButton()->setToolTip(QStringLiteral("Delete Pattern"));
     m_buttons->removeButton()->setObjectName(QStringLiteral("delete_pattern_button"));
+    TessUIExtensions::showIconsOnly(m_buttons);
     auto* sidebarLayout = new QVBoxLayout(sidebar);
     sidebarLayout->setContentsMargins(0, 0, 0, 8);
     sidebarLayout->setSpacing(0);
@@ -358,22 +357,17 @@ void DocumentSettingsView::renamePattern(QListWidgetItem* item) {
     const auto id = rowID(item);
     if (!id)
         return;
-    const QString name = item->text();
-    try {
-        m_context.worker->dbQueue().write([&](Database& db) {
-            db.execute(QStringLiteral("UPDATE \"matchingPattern\" SET \"name\" = ? WHERE \"id\" = ?"),
-                       {name, *id});
-        });
-    } catch (const std::exception& error) {
-        logFailure(error);
-        const QString text =
-            isUniqueConstraintFailure(error)
-                ? QStringLiteral("The name \"%1\" is already taken. Please choose a different name.")
-                      .arg(name)
-                : QStringLiteral("The record could not be saved, please try again.");
-        TessUI::Dialogs::showAlert(this, {QString(), text, {}, {}});
+    const auto& patterns = m_outputPatterns.value();
+    const auto found =
+        std::find_if(patterns.begin(), patterns.end(), [&](const MatchingPattern& p) { return p.id == id; });
+    if (found == patterns.end())
+        return;
+    // The name field's own commit: the unique-name alert, undo, and only the name written.
+    const auto commit =
+        DBTextCommit::make(&m_context.worker->dbQueue(), *found, TextColumns::patternName(), m_context.undo);
+    const auto result = commit->commit(found->name, item->text(), this);
+    if (result.outcome != DBTextCommit::Outcome::saved)
         rebuildList();
-    }
 }
 
 std::vector<TokenPreset> DocumentSettingsView::userPresets(PresetKind kind) const {

@@ -4,6 +4,7 @@
 #include "app/views/PathControl.h"
 #include "platform/core/Error.h"
 #include "platform/log/Logger.h"
+#include "ui_kit/ui_extensions/Labelled.h"
 #include "ui_kit/ui_extensions/LabelledRows.h"
 
 #include <QCheckBox>
@@ -21,16 +22,6 @@ namespace {
 const Platform::Logger& logger() {
     static const Platform::Logger instance(QStringLiteral("Tessery"), QStringLiteral("SessionSettings"));
     return instance;
-}
-
-QLabel* caption(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setWordWrap(true);
-    label->setForegroundRole(QPalette::PlaceholderText);
-    QFont font = label->font();
-    font.setPointSizeF(font.pointSizeF() * 0.9);
-    label->setFont(font);
-    return label;
 }
 
 // Changes one column of the stored settings: the row is read inside the write, so a
@@ -62,29 +53,19 @@ SessionSettings::SessionSettings(const ViewContext& context, std::optional<QUrl>
     m_outputFolder->setObjectName(QStringLiteral("output_folder_control"));
     rows->labelledRow(m_outputFolder, Qt::AlignBaseline, QStringLiteral("Output Folder:"));
 
-    auto* testFolder = new QWidget(this);
-    auto* testLayout = new QVBoxLayout(testFolder);
-    testLayout->setContentsMargins(0, 0, 0, 0);
-    m_testFolder = new QLineEdit(testFolder);
+    m_testFolder = new QLineEdit(this);
     m_testFolder->setObjectName(QStringLiteral("test_folder_field"));
     m_testFolder->setPlaceholderText(QStringLiteral("Test Folder name"));
-    testLayout->addWidget(m_testFolder);
-    testLayout->addWidget(
-        caption(QStringLiteral("Ignore files in this folder when indexing the capture folder. "
-                               "Leave blank to index all RAW files."),
-                testFolder));
-    rows->labelledRow(testFolder, Qt::AlignTop, QStringLiteral("Test Folder Name:"));
+    rows->labelledRow(
+        TessUIExtensions::labelled(m_testFolder,
+                                   QStringLiteral("Ignore files in this folder when indexing the "
+                                                  "capture folder. Leave blank to index all RAW files.")),
+        Qt::AlignBaseline, QStringLiteral("Test Folder Name:"));
 
-    auto* metadata = new QWidget(this);
-    auto* metadataLayout = new QVBoxLayout(metadata);
-    metadataLayout->setContentsMargins(0, 8, 0, 0);
-    metadataLayout->setSpacing(2);
-    m_autoMetadata = new QCheckBox(QStringLiteral("Read Metadata Automatically"), metadata);
+    m_autoMetadata = new QCheckBox(QStringLiteral("Read Metadata Automatically"), this);
     m_autoMetadata->setObjectName(QStringLiteral("auto_metadata_switch"));
-    metadataLayout->addWidget(m_autoMetadata);
-    metadataLayout->addWidget(caption(
-        QStringLiteral("Metadata is read from RAW files when indexing the capture folder."), metadata));
-    rows->controlRow(metadata);
+    rows->controlRow(TessUIExtensions::labelled(
+        m_autoMetadata, QStringLiteral("Metadata is read from RAW files when indexing the capture folder.")));
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(rows);

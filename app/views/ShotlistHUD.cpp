@@ -2,6 +2,7 @@
 
 #include "app/data/AppDefaults.h"
 #include "app/document/MenubarProvider.h"
+#include "app/views/ShotCountGauge.h"
 #include "app/views/StatCountView.h"
 
 #include <QContextMenuEvent>
@@ -42,6 +43,8 @@ ShotlistHUD::ShotlistHUD(std::optional<QUuid> shotlistID, Platform::UserDefaults
     layout->addLayout(headline);
     layout->addWidget(m_divider);
     layout->addWidget(m_detailRow);
+    m_gauge = new ShotCountGauge(std::nullopt, this);
+    layout->addWidget(m_gauge);
 
     connect(&MenubarProvider::shared(), &MenubarProvider::shotCountsChanged, this, &ShotlistHUD::update);
     m_defaults.observe(DefaultsKey::guidedImport, this, [this] {
@@ -50,12 +53,6 @@ ShotlistHUD::ShotlistHUD(std::optional<QUuid> shotlistID, Platform::UserDefaults
     });
     m_divider->setVisible(showDetails());
     m_detailRow->setVisible(showDetails());
-    update();
-}
-
-void ShotlistHUD::setGauge(QWidget* gauge) {
-    gauge->setParent(this);
-    static_cast<QVBoxLayout*>(layout())->addWidget(gauge);
     update();
 }
 
@@ -88,6 +85,7 @@ void ShotlistHUD::update() {
     m_shot->setCount(figure([](const auto& c) { return c.shotCount; }));
     m_inProgress->setCount(figure([](const auto& c) { return c.inProgressCount; }));
     m_completed->setCount(figure([](const auto& c) { return c.completedCount; }));
+    m_gauge->setCounts(counts);
     emit countsChanged(counts);
 }
 

@@ -14,6 +14,7 @@ class UserDefaults;
 
 namespace Tessery {
 
+class ShotCountGauge;
 class StatCountView;
 
 // The content of the floating "Shotlist Information" window: one document's shot
@@ -25,14 +26,12 @@ class ShotlistHUD : public QWidget {
 public:
     ShotlistHUD(std::optional<QUuid> shotlistID, Platform::UserDefaults& defaults, QWidget* parent = nullptr);
 
-    // Puts the status gauge under the figures.
-    void setGauge(QWidget* gauge);
-
     bool showDetails() const;
     void setShowDetails(bool show);
     // The six figures as shown, headline first.
     QStringList figures() const;
     QWidget* detailRow() const { return m_detailRow; }
+    ShotCountGauge* gauge() const { return m_gauge; }
 
 signals:
     // The counts shown changed (none for a document without counts).
@@ -54,6 +53,7 @@ private:
     StatCountView* m_completed = nullptr;
     QFrame* m_divider = nullptr;
     QWidget* m_detailRow = nullptr;
+    ShotCountGauge* m_gauge = nullptr;
 };
 
 } // namespace Tessery

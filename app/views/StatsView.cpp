@@ -51,7 +51,7 @@ void setSlices(QPieSeries* series, const std::vector<std::pair<std::int64_t, QCo
         slice->setBorderColor(QColor(0, 0, 0, 0));
         slice->setBorderWidth(2);
         slice->setLabelVisible(count > 0);
-        slice->setLabelPosition(QPieSlice::LabelInsideNormal);
+        slice->setLabelPosition(QPieSlice::LabelInsideHorizontal);
         slice->setLabelColor(Qt::white);
         QFont font = slice->labelFont();
         font.setBold(true);

@@ -346,3 +346,23 @@ TEST_F(SettingsSheet, ChartsCountTaggedAndRatedFilesOnly) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DocumentSettingsSheet, RenamingAnOutputPatternToATakenNameAlertsAndKeepsTheName) {
+    std::vector<QString> alerts;
+    TessUI::Dialogs::ScopedDialogOverride dialogs(
+        {.showAlert = [&](QWidget*, const TessUI::Dialogs::Alert& alert) {
+            alerts.push_back(alert.description);
+        }});
+    QListWidgetItem* jpeg = sheet->sidebarList()->item(4);
+    jpeg->setText(QStringLiteral("Web"));
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0],
+              QStringLiteral("The name \"Web\" is already taken. Please choose a different name."));
+    EXPECT_EQ(outputNames(), (QStringList{"JPEG", "Web"}));
+    sheet->sidebarList()->item(4)->setText(QStringLiteral("Print"));
+    EXPECT_EQ(outputNames(), (QStringList{"Print", "Web"}));
+}
+
+} // namespace
