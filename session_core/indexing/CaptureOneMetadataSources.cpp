@@ -166,6 +166,7 @@ bool withTextValue(const pugi::xml_document& document, const pugi::xpath_query& 
 // the rest of the path handling.
 static bool readXMP(CaptureOneMetadata& metadata, const QString& raw);
 static void readSettingsAt(CaptureOneMetadata& metadata, const QString& raw, SettingsFolderCache* cache);
+static bool readSettingsIfPresent(CaptureOneMetadata& metadata, const QString& raw, SettingsFolderCache* cache);
 static QString settingsFilePath(const QString& raw, SettingsFolderCache* cache);
 
 std::optional<QString> SettingsFolderCache::lastSettingsFolder(const QString& captureOneFolder) {
@@ -173,9 +174,26 @@ std::optional<QString> SettingsFolderCache::lastSettingsFolder(const QString& ca
     if (known != m_folders.constEnd()) {
         return *known;
     }
-    auto folder = Keelstone::lastSettingsFolder(captureOneFolder);
-    m_folders.insert(captureOneFolder, folder);
-    return folder;
+    if (m_missing.contains(captureOneFolder)) {
+        throw MetadataFileError::fromErrno(fileName(folderOf(captureOneFolder)) + QStringLiteral("/CaptureOne"),
+                                           ENOENT);
+    }
+    try {
+        auto folder = Keelstone::lastSettingsFolder(captureOneFolder);
+        m_folders.insert(captureOneFolder, folder);
+        return folder;
+    } catch (const MetadataFileError& error) {
+        // Folders shot by other tethering tools have no "CaptureOne" folder: look once.
+        if (isMissingFile(error)) {
+            m_missing.insert(captureOneFolder);
+        }
+        throw;
+    }
+}
+
+bool isMissingFile(const MetadataFileError& error) {
+    return error.kind() == MetadataFileError::Kind::fileSystem &&
+           (error.code() == ENOENT || error.code() == ENOTDIR);
 }
 
 void readSidecars(CaptureOneMetadata& metadata, SettingsFolderCache* cache) {
@@ -186,10 +204,37 @@ void readSidecars(CaptureOneMetadata& metadata, SettingsFolderCache* cache) {
     if (pathExtension(raw) == QLatin1String("eip")) {
         readEIPPackage(metadata);
         metadata.source = CaptureOneMetadata::Source::eip;
-    } else {
-        readSettingsAt(metadata, raw, cache);
+    } else if (readSettingsIfPresent(metadata, raw, cache)) {
         metadata.source = CaptureOneMetadata::Source::cos;
     }
+}
+
+// False when there is no settings file to read: no "CaptureOne" folder, no settings
+// folder in it, or no file for this RAW file. Files of other tethering tools carry
+// only an XMP sidecar, and its values stand.
+bool readSettingsIfPresent(CaptureOneMetadata& metadata, const QString& raw, SettingsFolderCache* cache) {
+    QString path;
+    try {
+        path = settingsFilePath(raw, cache);
+    } catch (const MetadataFileError& error) {
+        if (!isMissingFile(error)) {
+            throw;
+        }
+        return false;
+    } catch (const CaptureOneError& error) {
+        if (error.kind() != CaptureOneError::Kind::invalidSidecar) {
+            throw;
+        }
+        return false;
+    }
+    const auto bytes = readMetadataFileIfPresent(path);
+    if (!bytes) {
+        return false;
+    }
+    logger().debug("Reading Capture One sidecar of %s", fileName(raw));
+    const auto document = parseXML(*bytes, fileName(path));
+    readSettings(metadata, *document);
+    return true;
 }
 
 bool readXMPSidecar(CaptureOneMetadata& metadata) {

@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QTimeZone>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -230,21 +231,50 @@ TEST(CaptureOneMetadataSourcesTests, SidecarAndSettingsFileTheLaterOverridesWher
     EXPECT_EQ(metadata.exposureISO, 200);
 }
 
-TEST(CaptureOneMetadataSourcesTests, AFailingSettingsSourceKeepsWhatTheSidecarGave) {
+TEST(CaptureOneMetadataSourcesTests, WithoutASettingsFileTheSidecarValuesStandAsXMP) {
+    // Files of other tethering tools: an XMP sidecar and no settings file to go with it.
+    const struct {
+        const char* name;
+        std::function<void(const FixtureFolder&)> arrange;
+    } cases[] = {
+        {"no CaptureOne folder", [](const FixtureFolder&) {}},
+        {"CaptureOne is a file", [](const FixtureFolder& folder) { folder.write(QStringLiteral("CaptureOne")); }},
+        {"no settings folder",
+         [](const FixtureFolder& folder) { folder.makeFolder(QStringLiteral("CaptureOne/Cache")); }},
+        {"no settings file for this image",
+         [](const FixtureFolder& folder) {
+             folder.write(QStringLiteral("CaptureOne/Settings153/OTHER.NEF.cos"),
+                          settingsDocument({{QStringLiteral("Basic_Rating"), QStringLiteral("1")}}));
+         }},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        FixtureFolder folder;
+        folder.write(QStringLiteral("IMG_0001.NEF"));
+        writeXMPWithExiftool(folder, QStringLiteral("IMG_0001.xmp"),
+                             {QStringLiteral("-XMP-xmp:Rating=4"), QStringLiteral("-XMP-photoshop:Urgency=2")});
+        testCase.arrange(folder);
+        auto metadata = metadataFor(folder, QStringLiteral("IMG_0001.NEF"));
+        // One cache over two files of the folder: the second is answered from it.
+        SettingsFolderCache cache;
+        for (int pass = 0; pass < 2; ++pass) {
+            EXPECT_NO_THROW(readSidecars(metadata, &cache));
+            EXPECT_EQ(metadata.rating, 4);
+            EXPECT_EQ(metadata.colorTag, ColorTag::orange);
+            EXPECT_EQ(metadata.source, Source::xmp);
+        }
+        // readSettingsFile itself still says what is missing.
+        EXPECT_ANY_THROW(readSettingsFile(metadata));
+    }
+}
+
+TEST(CaptureOneMetadataSourcesTests, AFileWithoutAnySourceReadsNothingAndThrowsNothing) {
     FixtureFolder folder;
     folder.write(QStringLiteral("IMG_0001.NEF"));
-    writeXMPWithExiftool(folder, QStringLiteral("IMG_0001.xmp"),
-                         {QStringLiteral("-XMP-xmp:Rating=4"), QStringLiteral("-XMP-photoshop:Urgency=2")});
     auto metadata = metadataFor(folder, QStringLiteral("IMG_0001.NEF"));
-    try {
-        readSidecars(metadata);
-        ADD_FAILURE() << "no CaptureOne folder";
-    } catch (const MetadataFileError& error) {
-        EXPECT_EQ(error.code(), ENOENT);
-    }
-    EXPECT_EQ(metadata.rating, 4);
-    EXPECT_EQ(metadata.colorTag, ColorTag::orange);
-    EXPECT_EQ(metadata.source, Source::xmp);
+    EXPECT_NO_THROW(readSidecars(metadata));
+    EXPECT_EQ(metadata.rating, 0);
+    EXPECT_EQ(metadata.source, std::nullopt);
 }
 
 TEST(CaptureOneMetadataSourcesTests, AMalformedSidecarThrowsBeforeTheSettingsAreRead) {

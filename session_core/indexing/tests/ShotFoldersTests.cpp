@@ -128,8 +128,13 @@ TEST_F(CachedShotPathTests, AMissIsWorkedOutAndStored) {
     EXPECT_EQ(folder, QUrl::fromLocalFile(capture.path(QStringLiteral("A"))));
     const auto row = queue->read([&](Database& db) { return ShotURL::find(shot.id, db); });
     ASSERT_TRUE(row.has_value());
-    EXPECT_EQ(row->path, folder);
+    EXPECT_EQ(ShotURL::folderText(row->path), ShotURL::folderText(folder));
     EXPECT_TRUE(row->pathExists);
+    // Stored in the form a lookup by folder uses, with or without the trailing "/".
+    for (const QString& form : {capture.path(QStringLiteral("A")), capture.path(QStringLiteral("A/"))}) {
+        const auto found = queue->read([&](Database& db) { return ShotURL::find(QUrl::fromLocalFile(form), db); });
+        EXPECT_EQ(found ? std::optional(found->shotlistID) : std::nullopt, shot.id) << form.toStdString();
+    }
 }
 
 TEST_F(CachedShotPathTests, ACachedRowIsReturnedEvenWhenItsFolderIsGone) {
