@@ -27,8 +27,9 @@ CaptureFolderIndexer::CaptureFolderIndexer(const DocumentSettings& settings)
     m_captureFolder = *settings.captureFolder;
 }
 
-std::vector<CaptureFile> CaptureFolderIndexer::scanCaptureFolder(
-    std::shared_ptr<Progress>& progress, std::vector<CaptureFolderWalkError>* skippedFolders) const {
+std::vector<CaptureFile>
+CaptureFolderIndexer::scanCaptureFolder(std::shared_ptr<Progress>& progress,
+                                        std::vector<CaptureFolderWalkError>* skippedFolders) const {
     progress = m_progress;
     QString folder = m_captureFolder.toLocalFile();
     while (folder.size() > 1 && folder.endsWith(QLatin1Char('/'))) {

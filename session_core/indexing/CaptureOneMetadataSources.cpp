@@ -84,6 +84,12 @@ std::optional<QDateTime> dateFromEpochSeconds(double seconds) {
     return QDateTime::fromMSecsSinceEpoch(std::llround(seconds * 1000.0), QTimeZone::utc());
 }
 
+// No f-number, exposure time or ISO speed is zero or less: such a value is unknown.
+template <typename T>
+std::optional<T> positive(const std::optional<T>& value) {
+    return value && *value > 0 ? value : std::nullopt;
+}
+
 std::optional<QString> decodeName(const char* rawName) {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString name = decoder.decode(QByteArrayView(rawName, static_cast<qsizetype>(std::strlen(rawName))));
@@ -143,6 +149,12 @@ std::optional<QString> lastSettingsFolder(const QString& folder) {
     return last;
 }
 
+// Whether the error says that the file or folder is not there, rather than unreadable.
+bool isMissingFile(const MetadataFileError& error) {
+    return error.kind() == MetadataFileError::Kind::fileSystem &&
+           (error.code() == ENOENT || error.code() == ENOTDIR);
+}
+
 // Runs the query and hands its text to `apply`; false when the evaluation failed
 // (logged), so that the caller stops reading the document.
 bool withTextValue(const pugi::xml_document& document, const pugi::xpath_query& query,
@@ -166,7 +178,8 @@ bool withTextValue(const pugi::xml_document& document, const pugi::xpath_query& 
 // the rest of the path handling.
 static bool readXMP(CaptureOneMetadata& metadata, const QString& raw);
 static void readSettingsAt(CaptureOneMetadata& metadata, const QString& raw, SettingsFolderCache* cache);
-static bool readSettingsIfPresent(CaptureOneMetadata& metadata, const QString& raw, SettingsFolderCache* cache);
+static bool readSettingsIfPresent(CaptureOneMetadata& metadata, const QString& raw,
+                                  SettingsFolderCache* cache);
 static QString settingsFilePath(const QString& raw, SettingsFolderCache* cache);
 
 std::optional<QString> SettingsFolderCache::lastSettingsFolder(const QString& captureOneFolder) {
@@ -174,26 +187,9 @@ std::optional<QString> SettingsFolderCache::lastSettingsFolder(const QString& ca
     if (known != m_folders.constEnd()) {
         return *known;
     }
-    if (m_missing.contains(captureOneFolder)) {
-        throw MetadataFileError::fromErrno(fileName(folderOf(captureOneFolder)) + QStringLiteral("/CaptureOne"),
-                                           ENOENT);
-    }
-    try {
-        auto folder = Keelstone::lastSettingsFolder(captureOneFolder);
-        m_folders.insert(captureOneFolder, folder);
-        return folder;
-    } catch (const MetadataFileError& error) {
-        // Folders shot by other tethering tools have no "CaptureOne" folder: look once.
-        if (isMissingFile(error)) {
-            m_missing.insert(captureOneFolder);
-        }
-        throw;
-    }
-}
-
-bool isMissingFile(const MetadataFileError& error) {
-    return error.kind() == MetadataFileError::Kind::fileSystem &&
-           (error.code() == ENOENT || error.code() == ENOTDIR);
+    auto folder = Keelstone::lastSettingsFolder(captureOneFolder);
+    m_folders.insert(captureOneFolder, folder);
+    return folder;
 }
 
 void readSidecars(CaptureOneMetadata& metadata, SettingsFolderCache* cache) {
@@ -201,7 +197,8 @@ void readSidecars(CaptureOneMetadata& metadata, SettingsFolderCache* cache) {
     if (readXMP(metadata, raw)) {
         metadata.source = CaptureOneMetadata::Source::xmp;
     }
-    if (pathExtension(raw) == QLatin1String("eip")) {
+    // Any letter case, as the RAW type test takes it: "X.EIP" is a package too.
+    if (pathExtension(raw).compare(QLatin1String("eip"), Qt::CaseInsensitive) == 0) {
         readEIPPackage(metadata);
         metadata.source = CaptureOneMetadata::Source::eip;
     } else if (readSettingsIfPresent(metadata, raw, cache)) {
@@ -332,10 +329,11 @@ void readSettings(CaptureOneMetadata& metadata, const pugi::xml_document& docume
              metadata.exposureDate = seconds ? dateFromEpochSeconds(*seconds) : std::nullopt;
          }},
         {&query.exposureAperture,
-         [&](const QString& text) { metadata.exposureAperture = parseDecimalDouble(text); }},
+         [&](const QString& text) { metadata.exposureAperture = positive(parseDecimalDouble(text)); }},
         {&query.exposureShutterSpeed,
-         [&](const QString& text) { metadata.exposureShutterSpeed = parseDecimalDouble(text); }},
-        {&query.exposureISO, [&](const QString& text) { metadata.exposureISO = parseDecimalInteger(text); }},
+         [&](const QString& text) { metadata.exposureShutterSpeed = positive(parseDecimalDouble(text)); }},
+        {&query.exposureISO,
+         [&](const QString& text) { metadata.exposureISO = positive(parseDecimalInteger(text)); }},
     };
     for (const auto& [xpath, apply] : steps) {
         if (!withTextValue(document, *xpath, apply)) {

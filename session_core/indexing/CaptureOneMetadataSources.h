@@ -4,7 +4,6 @@
 
 #include <QByteArray>
 #include <QHash>
-#include <QSet>
 #include <QString>
 #include <QUrl>
 #include <optional>
@@ -15,8 +14,6 @@ class xml_document;
 
 namespace Keelstone {
 
-class MetadataFileError;
-
 // The readers of a RAW file's metadata sources: the XMP sidecar beside it, the EIP
 // package it is, or Capture One's settings file. Each changes the value in place,
 // runs synchronously and touches no database. Errors are MetadataFileError (files,
@@ -24,8 +21,7 @@ class MetadataFileError;
 
 // Remembers, for the files of one pass, which settings folder each "CaptureOne"
 // folder holds, so that a folder of a thousand RAW files is listed once, not a
-// thousand times. A folder that does not exist is remembered as missing; one that
-// cannot be listed for another reason is not remembered.
+// thousand times. A folder that cannot be listed is not remembered.
 class SettingsFolderCache {
 public:
     // The last "Settings…" folder of `captureOneFolder`, or nullopt when it has none.
@@ -33,13 +29,9 @@ public:
 
 private:
     QHash<QString, std::optional<QString>> m_folders;
-    QSet<QString> m_missing;
 };
 
-// Whether the error says that the file or folder is not there (rather than unreadable).
-bool isMissingFile(const MetadataFileError& error);
-
-// The XMP sidecar, then the EIP package (extension exactly "eip") or the settings
+// The XMP sidecar, then the EIP package (extension "eip" in any case) or the settings
 // file. A field a later source holds replaces what an earlier one gave; `source`
 // names the last source read, and stays absent when there was none. A missing
 // "CaptureOne" folder, settings folder or settings file is no error: the sidecar's

@@ -102,8 +102,8 @@ TEST(MetadataScanTest, WithoutCaptureFilesTheWriteCommitsAndWithoutFolderItFails
 TEST(IndexCaptureFolderTest, AnUnreadableFolderInsideIsReportedAndTheRestIndexed) {
     const struct {
         const char* name;
-        QString locked;           // made unreadable, relative to the capture folder
-        std::int64_t indexed;     // capture files after the operation
+        QString locked;       // made unreadable, relative to the capture folder
+        std::int64_t indexed; // capture files after the operation
         qsizetype warnings;
     } cases[] = {
         {"another user's shot folder", QStringLiteral("Other"), 2, 1},

@@ -137,13 +137,15 @@ TEST_F(FolderActionTest, AStoredFolderOutsideTheCaptureFolderIsRefused) {
 TEST_F(FolderActionTest, TheCaptureFolderItselfIsAShotFolderButNothingBesideOrAboveIt) {
     const struct {
         const char* name;
-        QString pattern;            // the capture pattern the cache is rebuilt from
-        QString storedRelative;     // else a stored row relative to the capture folder
+        QString pattern;        // the capture pattern the cache is rebuilt from
+        QString storedRelative; // else a stored row relative to the capture folder
         bool revealed;
     } cases[] = {
         {"single folder pattern", QStringLiteral("{Shot shotName}_{RegexCount 4}{FileExtension}"), {}, true},
-        {"shot folders pattern", QStringLiteral("{Shot shotName}/{Shot shotName}_{RegexCount 4}{FileExtension}"),
-         {}, true},
+        {"shot folders pattern",
+         QStringLiteral("{Shot shotName}/{Shot shotName}_{RegexCount 4}{FileExtension}"),
+         {},
+         true},
         {"the capture folder stored without a trailing slash", {}, QStringLiteral("."), true},
         {"a sibling sharing the name's start", {}, QStringLiteral("../%1-other"), false},
         {"the folder above", {}, QStringLiteral(".."), false},

@@ -95,7 +95,8 @@ TEST(ShotLocationCacheTest, ADocumentWithoutCapturePatternGetsTheDefaultOne) {
 }
 
 TEST(ShotLocationCacheTest, AShotWithoutAFolderIsSkippedAndTheOthersAreCached) {
-    const QString grouped = QStringLiteral("{Shot shotSetList}/{Shot shotName}/{Shot shotName}_{RegexCount 4}");
+    const QString grouped =
+        QStringLiteral("{Shot shotSetList}/{Shot shotName}/{Shot shotName}_{RegexCount 4}");
     const QString byShot = QStringLiteral("{Shot shotName}/{Shot shotName}_{RegexCount 4}");
     const struct {
         const char* name;
@@ -115,9 +116,9 @@ TEST(ShotLocationCacheTest, AShotWithoutAFolderIsSkippedAndTheOthersAreCached) {
                        {testCase.pattern});
             db.execute(QStringLiteral("INSERT INTO shotlist (name, setList) VALUES ('A', 'Day'), (?, ?), "
                                       "('B', 'Day')"),
-                       {testCase.refusedShot,
-                        testCase.refusedSetList.isEmpty() ? Platform::Sql::DatabaseValue()
-                                                          : Platform::Sql::DatabaseValue(testCase.refusedSetList)});
+                       {testCase.refusedShot, testCase.refusedSetList.isEmpty()
+                                                  ? Platform::Sql::DatabaseValue()
+                                                  : Platform::Sql::DatabaseValue(testCase.refusedSetList)});
             // A row left from an earlier rebuild, when the shot still had a folder.
             db.execute(QStringLiteral("INSERT INTO shotURL (shotlistID, path, pathExists) "
                                       "SELECT id, 'file:///old/', 0 FROM shotlist WHERE name = ?"),

@@ -180,7 +180,8 @@ TEST(CoordinatorHandlerTest, MetadataUpdatesTouchOnlyMetadataColumnsOfAnExisting
                            "VALUES ('A/A_0001.IIQ', 1, 0, 0, ?)"),
             {b});
     });
-    coordinator.updateMetadata(QUrl::fromLocalFile(live.path(QStringLiteral("A/CaptureOne/Settings1/A_0001.IIQ.cos"))));
+    coordinator.updateMetadata(
+        QUrl::fromLocalFile(live.path(QStringLiteral("A/CaptureOne/Settings1/A_0001.IIQ.cos"))));
     auto file = live.file(QStringLiteral("A/A_0001.IIQ"));
     ASSERT_TRUE(file);
     EXPECT_EQ(file->starRating, 5);
@@ -202,20 +203,20 @@ TEST(CoordinatorHandlerTest, EventsOfFilesWrittenInPlaceLeaveTheFinalSizeAndSett
         std::int64_t rating;
     } cases[] = {
         // The writer closed the RAW file: its size is final now.
-        {"RAW file closed after writing", QStringLiteral("A/A_0001.IIQ"), Flag::itemModified | Flag::itemIsFile,
-         4096, 0},
+        {"RAW file closed after writing", QStringLiteral("A/A_0001.IIQ"),
+         Flag::itemModified | Flag::itemIsFile, 4096, 0},
         // A new settings folder's scan reports its complete file as created only.
-        {"settings file found by a new folder's scan", QStringLiteral("A/CaptureOne/Settings9/A_0001.IIQ.cos"),
-         Flag::itemCreated | Flag::itemIsFile, 1, 4},
+        {"settings file found by a new folder's scan",
+         QStringLiteral("A/CaptureOne/Settings9/A_0001.IIQ.cos"), Flag::itemCreated | Flag::itemIsFile, 1, 4},
         {"settings file closed after writing", QStringLiteral("A/CaptureOne/Settings9/A_0001.IIQ.cos"),
          Flag::itemModified | Flag::itemIsFile, 1, 4},
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.name);
         LiveFolder live({QStringLiteral("A")}, false);
-        const auto coordinator = Tessery::StorageCoordinator::create(QUrl::fromLocalFile(live.capturePath()),
-                                                                     std::nullopt, live.worker().dbQueue(),
-                                                                     std::nullopt, true, std::nullopt);
+        const auto coordinator =
+            Tessery::StorageCoordinator::create(QUrl::fromLocalFile(live.capturePath()), std::nullopt,
+                                                live.worker().dbQueue(), std::nullopt, true, std::nullopt);
         ASSERT_TRUE(coordinator);
         live.write(QStringLiteral("A/A_0001.IIQ"), QByteArray(4096, 'r'));
         live.write(QStringLiteral("A/CaptureOne/Settings9/A_0001.IIQ.cos"), settings(4));

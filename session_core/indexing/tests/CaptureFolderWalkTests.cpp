@@ -135,9 +135,9 @@ TEST(CaptureFolderWalkTests, AnUnreadableFolderInsideIsLeftOutLoggedAndHandedBac
         const char* folder;
         mode_t mode;
     } cases[] = {
-        {"Other user", 0},          // another user's shot folder
-        {"A/Private", 0},           // deeper down
-        {"lost+found", 0100},       // may be passed through, not listed
+        {"Other user", 0},    // another user's shot folder
+        {"A/Private", 0},     // deeper down
+        {"lost+found", 0100}, // may be passed through, not listed
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.folder);
@@ -159,7 +159,8 @@ TEST(CaptureFolderWalkTests, AnUnreadableFolderInsideIsLeftOutLoggedAndHandedBac
             EXPECT_NO_THROW(walkCaptureFolder(folder.path(), std::nullopt, logger));
         }
         ::chmod(lockedPath.constData(), 0700);
-        EXPECT_EQ(sortedPaths(files), (QStringList{QStringLiteral("A/A_0001.IIQ"), QStringLiteral("B_0001.IIQ")}));
+        EXPECT_EQ(sortedPaths(files),
+                  (QStringList{QStringLiteral("A/A_0001.IIQ"), QStringLiteral("B_0001.IIQ")}));
         ASSERT_EQ(skipped.size(), 1u);
         EXPECT_EQ(skipped.front().code(), EACCES);
         EXPECT_EQ(skipped.front().folder(), folder.path(locked));

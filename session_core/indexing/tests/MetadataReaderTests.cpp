@@ -250,7 +250,8 @@ TEST(MetadataReaderTests, ASidecarWithoutSettingsFileGivesItsValuesUnlessTheSett
         Expected expected;
     } cases[] = {
         {"no CaptureOne folder", {}, {}, true, sidecar},
-        {"CaptureOne folder without settings folder", QStringLiteral("CaptureOne/Cache/x"), "x", true, sidecar},
+        {"CaptureOne folder without settings folder", QStringLiteral("CaptureOne/Cache/x"), "x", true,
+         sidecar},
         {"settings folder without the file", QStringLiteral("CaptureOne/Settings2/Z.NEF.cos"),
          settingsDocument({}), true, sidecar},
         {"no source at all", {}, {}, false, {std::nullopt, 0, ColorTag::none}},
@@ -262,12 +263,13 @@ TEST(MetadataReaderTests, ASidecarWithoutSettingsFileGivesItsValuesUnlessTheSett
         FixtureFolder folder;
         folder.write(QStringLiteral("Shot/A.NEF"));
         if (testCase.withSidecar) {
-            folder.write(QStringLiteral("Shot/A.xmp"),
-                         QByteArrayLiteral("<x:xmpmeta xmlns:x='adobe:ns:meta/' "
-                                           "xmlns:xmp='http://ns.adobe.com/xap/1.0/' "
-                                           "xmlns:photoshop='http://ns.adobe.com/photoshop/1.0/'>"
-                                           "<xmp:Rating>4</xmp:Rating><photoshop:Urgency>2</photoshop:Urgency>"
-                                           "</x:xmpmeta>"));
+            folder.write(
+                QStringLiteral("Shot/A.xmp"),
+                QByteArrayLiteral("<x:xmpmeta xmlns:x='adobe:ns:meta/' "
+                                  "xmlns:xmp='http://ns.adobe.com/xap/1.0/' "
+                                  "xmlns:photoshop='http://ns.adobe.com/photoshop/1.0/'>"
+                                  "<xmp:Rating>4</xmp:Rating><photoshop:Urgency>2</photoshop:Urgency>"
+                                  "</x:xmpmeta>"));
         }
         if (!testCase.settingsEntry.isEmpty()) {
             folder.write(QStringLiteral("Shot/") + testCase.settingsEntry, testCase.settings);

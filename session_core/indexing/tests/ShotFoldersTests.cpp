@@ -132,7 +132,8 @@ TEST_F(CachedShotPathTests, AMissIsWorkedOutAndStored) {
     EXPECT_TRUE(row->pathExists);
     // Stored in the form a lookup by folder uses, with or without the trailing "/".
     for (const QString& form : {capture.path(QStringLiteral("A")), capture.path(QStringLiteral("A/"))}) {
-        const auto found = queue->read([&](Database& db) { return ShotURL::find(QUrl::fromLocalFile(form), db); });
+        const auto found =
+            queue->read([&](Database& db) { return ShotURL::find(QUrl::fromLocalFile(form), db); });
         EXPECT_EQ(found ? std::optional(found->shotlistID) : std::nullopt, shot.id) << form.toStdString();
     }
 }
