@@ -366,13 +366,13 @@ void StorageCoordinator::updateMetadata(const QUrl& url) {
                 return false;
             }
             file->updateMetadata(metadata);
-            QStringList columns{CaptureFile::columnName(Keelstone::CaptureFileColumn::starRating),
-                                CaptureFile::columnName(Keelstone::CaptureFileColumn::colorTag),
-                                CaptureFile::columnName(Keelstone::CaptureFileColumn::exposureDate),
-                                CaptureFile::columnName(Keelstone::CaptureFileColumn::exposureAperture),
-                                CaptureFile::columnName(Keelstone::CaptureFileColumn::exposureShutterSpeed),
-                                CaptureFile::columnName(Keelstone::CaptureFileColumn::exposureISO),
-                                CaptureFile::columnName(Keelstone::CaptureFileColumn::metadataSource)};
+            QSet<QString> columns{CaptureFile::columnName(Keelstone::CaptureFileColumn::starRating),
+                                  CaptureFile::columnName(Keelstone::CaptureFileColumn::colorTag),
+                                  CaptureFile::columnName(Keelstone::CaptureFileColumn::exposureDate),
+                                  CaptureFile::columnName(Keelstone::CaptureFileColumn::exposureAperture),
+                                  CaptureFile::columnName(Keelstone::CaptureFileColumn::exposureShutterSpeed),
+                                  CaptureFile::columnName(Keelstone::CaptureFileColumn::exposureISO),
+                                  CaptureFile::columnName(Keelstone::CaptureFileColumn::metadataSource)};
             // A file written in place appeared with the size it had then; its writer
             // closing it is when the size is final.
             if (!isSettings && values.fileSize) {

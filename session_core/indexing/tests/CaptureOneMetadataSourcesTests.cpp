@@ -415,7 +415,7 @@ TEST(CaptureOneMetadataSourcesTests, APackageEntryThatInflatesBeyondTheLimitIsRe
 }
 
 TEST(CaptureOneMetadataSourcesTests, AnEIPExtensionInAnyLetterCaseIsReadAsAPackage) {
-    for (const QString name :
+    for (const QString& name :
          {QStringLiteral("IMG.eip"), QStringLiteral("IMG.EIP"), QStringLiteral("IMG.Eip")}) {
         SCOPED_TRACE(name.toStdString());
         FixtureFolder folder;
