@@ -114,6 +114,7 @@ TEST(IndexCaptureFolderTest, AnUnreadableFolderInsideIsReportedAndTheRestIndexed
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.name);
         QTemporaryDir capture;
+        ASSERT_TRUE(QDir().mkpath(capture.filePath(QStringLiteral("Hero"))));
         DocumentTesting::writeFile(capture.filePath(QStringLiteral("Hero/Hero_0001.IIQ")), "raw");
         DocumentTesting::writeFile(capture.filePath(QStringLiteral("loose_0001.IIQ")), "raw");
         ASSERT_TRUE(QDir().mkpath(capture.filePath(testCase.locked)));
