@@ -179,9 +179,12 @@ TEST(DatabaseValue, DateTextsAreReadAsUTCWhateverTheLocalClockSkipsOrRepeats) {
             EXPECT_EQ(read, std::nullopt);
             continue;
         }
-        ASSERT_TRUE(read.has_value());
+        if (!read) {
+            ADD_FAILURE() << "not read";
+            continue;
+        }
         EXPECT_EQ(*read, testCase.expected);
-        EXPECT_EQ(read->timeSpec(), Qt::UTC);
+        EXPECT_EQ(read->offsetFromUtc(), 0);
         EXPECT_EQ(DatabaseValue(*read).as<QDateTime>(), testCase.expected);
     }
 }
