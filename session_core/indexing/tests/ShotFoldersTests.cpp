@@ -144,10 +144,10 @@ TEST_F(CachedShotPathTests, ACachedRowIsReturnedEvenWhenItsFolderIsGone) {
         ShotURL row(*shot.id, gone, false);
         Platform::Sql::save(db, row);
     });
-    // No capture folder is needed for a cached shot.
+    // No capture folder is needed for a cached shot; it comes back in the stored form.
     EXPECT_EQ(
         queue->read([&](Database& db) { return cachedShotPath(shot, db, sessionShared(), std::nullopt); }),
-        gone);
+        QUrl(ShotURL::folderText(gone)));
 }
 
 TEST_F(CachedShotPathTests, InsideAReadNothingIsStored) {
