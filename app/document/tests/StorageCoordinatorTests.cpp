@@ -204,7 +204,7 @@ TEST(CoordinatorHandlerTest, EventsOfFilesWrittenInPlaceLeaveTheFinalSizeAndSett
     } cases[] = {
         // The writer closed the RAW file: its size is final now.
         {"RAW file closed after writing", QStringLiteral("A/A_0001.IIQ"),
-         Flag::itemModified | Flag::itemIsFile, 4096, 0},
+         Flag::itemModified | Flag::itemIsFile, 4096, 4},
         // A new settings folder's scan reports its complete file as created only.
         {"settings file found by a new folder's scan",
          QStringLiteral("A/CaptureOne/Settings9/A_0001.IIQ.cos"), Flag::itemCreated | Flag::itemIsFile, 1, 4},
