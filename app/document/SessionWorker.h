@@ -210,6 +210,8 @@ signals:
     void shotlistReportChanged();
     void navigationChanged();
     void progressChanged();
+    // A long operation finished but left something out that the user should know of.
+    void operationWarning(const QString& message);
 
 private:
     // Runs `body` in a task of the worker's own; the future is ready after `body` and

@@ -27,12 +27,14 @@ QString lastComponent(const QUrl& url) {
 }
 
 // Whether the folder lies inside the capture folder, compared by cleaned components.
+// The capture folder itself counts: a pattern without a folder part puts every shot
+// there.
 bool isInside(const QUrl& folder, const QUrl& captureFolder) {
     const QStringList inner =
         QDir::cleanPath(folder.toLocalFile()).split(QLatin1Char('/'), Qt::SkipEmptyParts);
     const QStringList outer =
         QDir::cleanPath(captureFolder.toLocalFile()).split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    return folder.isLocalFile() && inner.size() > outer.size() && inner.mid(0, outer.size()) == outer;
+    return folder.isLocalFile() && inner.size() >= outer.size() && inner.mid(0, outer.size()) == outer;
 }
 
 } // namespace

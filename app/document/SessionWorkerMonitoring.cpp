@@ -90,8 +90,18 @@ void SessionWorker::buildShotLocationCache() {
         const Quillmark::PatternItems items = tokenManager.decode(capturePattern.pattern);
         const std::optional<QString> name = documentName();
         for (const Keelstone::Shot& shot : Keelstone::Shot::all().fetchAll(db)) {
-            const QUrl folder = Keelstone::shotFolderURL(shot, *settings.captureFolder, capturePattern, items,
-                                                         tokenManager, name);
+            QUrl folder;
+            try {
+                folder = Keelstone::shotFolderURL(shot, *settings.captureFolder, capturePattern, items,
+                                                  tokenManager, name);
+            } catch (const std::exception& error) {
+                // One shot without a folder (no set list, a name such as "..") must
+                // not cost every other shot its folder; its stale row goes.
+                logger().error("Not caching a folder for shot %ld: %s", shot.id.value_or(0),
+                               Platform::describe(error));
+                db.execute(QStringLiteral("DELETE FROM shotURL WHERE shotlistID = ?"), {shot.id.value_or(0)});
+                continue;
+            }
             const bool exists = QFileInfo::exists(folder.toLocalFile());
             logger().debug("Caching URL for shot %ld %s", shot.id.value_or(0), folder.toLocalFile());
             Keelstone::ShotURL row(shot.id.value_or(0), folder, exists);

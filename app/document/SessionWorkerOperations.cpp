@@ -79,6 +79,7 @@ std::shared_future<void> SessionWorker::indexCaptureFolder() {
     beginWorking();
     return startTask([this, base, name, &tokenManager] {
         try {
+            std::vector<Keelstone::CaptureFolderWalkError> skippedFolders;
             const std::optional<Keelstone::MetadataReader> reader =
                 m_dbQueue->write([&](Database& db) -> std::optional<Keelstone::MetadataReader> {
                     const Keelstone::DocumentSettings settings = Keelstone::DocumentSettings::find(db, base);
@@ -87,7 +88,7 @@ std::shared_future<void> SessionWorker::indexCaptureFolder() {
                     setMetadataScanned(false);
                     const Keelstone::CaptureFolderIndexer indexer(settings);
                     withProgress([&](std::shared_ptr<Keelstone::Progress>& progress) {
-                        indexer.indexCaptureFolder(db, progress);
+                        indexer.indexCaptureFolder(db, progress, &skippedFolders);
                     });
                     const Keelstone::ShotUpdater updater(db, tokenManager, name);
                     withProgress([&](std::shared_ptr<Keelstone::Progress>& progress) {
@@ -98,6 +99,10 @@ std::shared_future<void> SessionWorker::indexCaptureFolder() {
                     }
                     return std::nullopt;
                 });
+            if (!skippedFolders.empty()) {
+                const QString warning = Keelstone::skippedFoldersMessage(skippedFolders);
+                onMain([warning](SessionWorker& worker) { emit worker.operationWarning(warning); });
+            }
             if (reader) {
                 scanMetadataTimed(*reader);
             }

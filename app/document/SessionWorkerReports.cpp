@@ -73,7 +73,9 @@ ReportBox SessionWorker::makeCaptureFileReport(Database& db, const ContentViewSe
 
 SessionWorker::ExportInputs SessionWorker::readExportInputs(Database& db,
                                                             const std::optional<QUrl>& baseURL) {
-    ExportInputs inputs{Keelstone::Shot::all().fetchAll(db), Keelstone::MatchingPattern::capturePattern(db),
+    // A read cannot store the default capture pattern: it stands in unstored.
+    ExportInputs inputs{Keelstone::Shot::all().fetchAll(db),
+                        Keelstone::MatchingPattern::capturePatternOrDefault(db),
                         Keelstone::DocumentSettings::find(db, baseURL)};
     return inputs;
 }

@@ -96,6 +96,24 @@ bool isText(const QString& text) {
     return true;
 }
 
+// Windows-1252, the single-byte encoding of text saved on Windows: Latin-1 but for
+// 0x80 to 0x9F, which hold curly quotes, dashes and the euro sign rather than control
+// characters. The five bytes it leaves undefined keep their Latin-1 meaning.
+QString decodingWindows1252(const QByteArray& bytes) {
+    static constexpr char16_t high[32] = {
+        u'\u20AC', u'\u0081', u'\u201A', u'\u0192', u'\u201E', u'\u2026', u'\u2020', u'\u2021',
+        u'\u02C6', u'\u2030', u'\u0160', u'\u2039', u'\u0152', u'\u008D', u'\u017D', u'\u008F',
+        u'\u0090', u'\u2018', u'\u2019', u'\u201C', u'\u201D', u'\u2022', u'\u2013', u'\u2014',
+        u'\u02DC', u'\u2122', u'\u0161', u'\u203A', u'\u0153', u'\u009D', u'\u017E', u'\u0178'};
+    QString text(bytes.size(), Qt::Uninitialized);
+    QChar* out = text.data();
+    for (const char byte : bytes) {
+        const auto code = static_cast<unsigned char>(byte);
+        *out++ = QChar(code >= 0x80 && code < 0xA0 ? high[code - 0x80] : char16_t(code));
+    }
+    return text;
+}
+
 std::optional<QString> detect(const QByteArray& bytes) {
     struct Mark {
         std::initializer_list<unsigned char> bytes;
@@ -120,7 +138,7 @@ std::optional<QString> detect(const QByteArray& bytes) {
     if (const auto encoding = unmarkedUtf16(bytes)) {
         return decodeStrictly(*encoding, bytes);
     }
-    return QString::fromLatin1(bytes);
+    return decodingWindows1252(bytes);
 }
 
 } // namespace

@@ -208,6 +208,12 @@ void StorageCoordinator::handle(const Driftwatch::FSEvent& event) {
     } else if (flags.contains(StreamEventFlag::itemIsFile | StreamEventFlag::itemCreated)) {
         logger().info("Event URL is a created file, adding file");
         addFile(event.url);
+        // A settings file written before the watch of its new folder was in place is
+        // reported by that folder's scan as created, complete, and never as modified.
+        if (lastComponent(event.url).endsWith(QStringLiteral(".cos"), Qt::CaseInsensitive) &&
+            QFileInfo(event.url.toLocalFile()).size() > 0) {
+            updateMetadata(event.url);
+        }
     } else if (flags.contains(StreamEventFlag::itemIsFile | StreamEventFlag::itemRenamed)) {
         logger().info("File has been renamed, reconcile the shotlist");
         reconcileRenamedFile(event.url);
@@ -335,7 +341,8 @@ void StorageCoordinator::updateMetadata(const QUrl& url) {
             return;
         }
         QUrl target = url;
-        if (isSettingsFile(values.contentType)) {
+        const bool isSettings = isSettingsFile(values.contentType);
+        if (isSettings) {
             // <folder>/CaptureOne/Settings…/<RAW name>.cos describes <folder>/<RAW name>.
             QString folder = url.toLocalFile();
             for (int drop = 0; drop < 3; ++drop) {
@@ -351,23 +358,28 @@ void StorageCoordinator::updateMetadata(const QUrl& url) {
             return;
         }
         const CaptureOneMetadata metadata = readMetadata(target);
-        // Only the metadata columns of the row that still has this path: a row deleted
-        // meanwhile is not brought back, and its shot, size and outputs stay.
+        // Only the metadata columns (and a RAW file's size) of the row that still has
+        // this path: a row deleted meanwhile is not brought back, its shot and outputs stay.
         const bool updated = m_dbQueue.write([&](Database& db) {
             std::optional<CaptureFile> file = captureFileAt(db, path);
             if (!file) {
                 return false;
             }
             file->updateMetadata(metadata);
-            Platform::Sql::update(
-                db, *file,
-                {CaptureFile::columnName(Keelstone::CaptureFileColumn::starRating),
-                 CaptureFile::columnName(Keelstone::CaptureFileColumn::colorTag),
-                 CaptureFile::columnName(Keelstone::CaptureFileColumn::exposureDate),
-                 CaptureFile::columnName(Keelstone::CaptureFileColumn::exposureAperture),
-                 CaptureFile::columnName(Keelstone::CaptureFileColumn::exposureShutterSpeed),
-                 CaptureFile::columnName(Keelstone::CaptureFileColumn::exposureISO),
-                 CaptureFile::columnName(Keelstone::CaptureFileColumn::metadataSource)});
+            QSet<QString> columns{CaptureFile::columnName(Keelstone::CaptureFileColumn::starRating),
+                                  CaptureFile::columnName(Keelstone::CaptureFileColumn::colorTag),
+                                  CaptureFile::columnName(Keelstone::CaptureFileColumn::exposureDate),
+                                  CaptureFile::columnName(Keelstone::CaptureFileColumn::exposureAperture),
+                                  CaptureFile::columnName(Keelstone::CaptureFileColumn::exposureShutterSpeed),
+                                  CaptureFile::columnName(Keelstone::CaptureFileColumn::exposureISO),
+                                  CaptureFile::columnName(Keelstone::CaptureFileColumn::metadataSource)};
+            // A file written in place appeared with the size it had then; its writer
+            // closing it is when the size is final.
+            if (!isSettings && values.fileSize) {
+                file->fileSize = *values.fileSize;
+                columns << CaptureFile::columnName(Keelstone::CaptureFileColumn::fileSize);
+            }
+            Platform::Sql::update(db, *file, columns);
             return true;
         });
         if (updated) {

@@ -63,7 +63,17 @@ CaptureOne::CaptureOne() {
         try {
             scriptURL = defaultScriptURL();
         } catch (const Corvane::ScriptError& error) {
-            logger().error("Unable to load the Capture One script: %{public}s", error.failureReason());
+            if (error.kind() == Corvane::ScriptError::Kind::couldNotLocateResource) {
+                // The Linux build ships no compiled action script: the normal state,
+                // said once per process rather than as an error per document.
+                static std::once_flag reported;
+                std::call_once(reported, [&] {
+                    logger().notice("The Capture One action script is not installed: %{public}s",
+                                    error.failureReason());
+                });
+            } else {
+                logger().error("Unable to load the Capture One script: %{public}s", error.failureReason());
+            }
             m_loadError = std::current_exception();
             return;
         }
@@ -108,7 +118,7 @@ Platform::ResourceBundle CaptureOne::bundleModule() {
                 return candidate;
             }
         }
-        logger().fault("unable to find bundle named Oarlight_CaptureOne");
+        // Said by the caller: a missing bundle is how the Linux build is shipped.
         return std::optional<Platform::ResourceBundle>();
     }();
     if (!bundle) {

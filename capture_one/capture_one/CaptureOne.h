@@ -184,7 +184,14 @@ public:
 
     template <Corvane::AppleEventDescriptorRepresentable T>
     T setAdjustment(CaptureOneAdjustment adjustment, const T& value) {
-        const QString source = setAndReturnScript(adjustment, plainScriptValue(value), isAtLeast16_6());
+        // A text reaches the builder as it is, to be quoted or refused there by adjustment.
+        QString text;
+        if constexpr (std::same_as<T, QString>) {
+            text = value;
+        } else {
+            text = plainScriptValue(value);
+        }
+        const QString source = setAndReturnScript(adjustment, text, isAtLeast16_6());
         return Corvane::executeScriptValue<T>(*compileScript(source));
     }
 

@@ -192,6 +192,48 @@ std::optional<CaptureOneAdjustment> captureOneAdjustmentFromRawValue(const QStri
     return found == byPhrase.constEnd() ? std::nullopt : std::optional(found.value());
 }
 
+bool isTextValued(CaptureOneAdjustment adjustment) {
+    using A = CaptureOneAdjustment;
+    switch (adjustment) {
+    case A::contactAddress:
+    case A::contactCity:
+    case A::contactCountry:
+    case A::contactCreator:
+    case A::contactCreatorJobTitle:
+    case A::contactEmail:
+    case A::contactPhone:
+    case A::contactPostalCode:
+    case A::contactState:
+    case A::contactWebsite:
+    case A::contentCategory:
+    case A::contentDescription:
+    case A::contentDescriptionWriter:
+    case A::contentHeadline:
+    case A::contentSubjectCodes:
+    case A::contentSupplementalCategories:
+    case A::gettyOriginalFilename:
+    case A::gettyParentMeid:
+    case A::gettyPersonalities:
+    case A::imageCity:
+    case A::imageCountry:
+    case A::imageCountryCode:
+    case A::imageIntellectualGenre:
+    case A::imageLocation:
+    case A::imageScenes:
+    case A::imageState:
+    case A::statusCopyrightNotice:
+    case A::statusInstructions:
+    case A::statusJobIdentifier:
+    case A::statusProvider:
+    case A::statusRightsUsageTerms:
+    case A::statusSource:
+    case A::statusTitle:
+        return true;
+    default:
+        return false;
+    }
+}
+
 const QList<CaptureOneAdjustment>& v23Adjustments() {
     return allCaptureOneAdjustments();
 }

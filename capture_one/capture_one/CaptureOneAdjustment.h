@@ -160,6 +160,10 @@ QString rawValue(CaptureOneAdjustment adjustment);
 // Exact phrases only ("Exposure of adjustments" gives none).
 std::optional<CaptureOneAdjustment> captureOneAdjustmentFromRawValue(const QString& rawValue);
 
+// Whether the adjustment holds free text (contact, content, image location, status and
+// Getty fields): its value is written as a quoted text literal.
+bool isTextValued(CaptureOneAdjustment adjustment);
+
 // The adjustments each Capture One version offers, in declaration order.
 const QList<CaptureOneAdjustment>& v23Adjustments();
 const QList<CaptureOneAdjustment>& v22Adjustments();

@@ -67,7 +67,7 @@ QStringList sortedScriptLines(QStringList lines) {
 
 QString setAndReturnScript(CaptureOneAdjustment adjustment, const QString& value, bool from16_6) {
     const QString p = phrase(adjustment);
-    const QString v = unquotedScriptWord(value);
+    const QString v = adjustmentScriptValue(adjustment, value);
     const QString setSelected = QStringLiteral("set %1 of variants whose selected is true to %2").arg(p, v);
     const QString returnLine = QStringLiteral("return %1 of primary variant").arg(p);
     if (!from16_6) {
@@ -157,8 +157,9 @@ QString everySelectedScript2(const QList<CaptureOneAdjustment>& adjustments,
 
 QString relativeValue(const QString& value, const QString& target, bool absolute,
                       CaptureOneAdjustment adjustment) {
-    const QString word = unquotedScriptWord(value);
-    if (absolute || adjustment == CaptureOneAdjustment::blackAndWhite) {
+    const QString word = adjustmentScriptValue(adjustment, value);
+    // A text is set as it is: there is no step to add to it.
+    if (absolute || adjustment == CaptureOneAdjustment::blackAndWhite || isTextValued(adjustment)) {
         return word;
     }
     return phrase(adjustment) + QStringLiteral(" of ") + target + QStringLiteral(" + ") + word;
@@ -200,7 +201,7 @@ QStringList imagePathLines(const AdjustmentTexts& values) {
     QStringList entries;
     for (const auto& [adjustment, value] : values) {
         entries << QStringLiteral("set %1 of first variant of (every image whose path is thePath) to %2")
-                       .arg(phrase(adjustment), unquotedScriptWord(value));
+                       .arg(phrase(adjustment), adjustmentScriptValue(adjustment, value));
     }
     return sortedScriptLines(entries);
 }

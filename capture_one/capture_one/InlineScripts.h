@@ -12,8 +12,9 @@ namespace CaptureOne {
 // The texts of the short scripts that read and set adjustments by name. Lines end
 // in a line feed, the last one in nothing (the selected-variants script joins its
 // entries with carriage returns). `from16_6` chooses the form for Capture One 16.6 and
-// later, which may edit only the primary variant. Values written without quotes go
-// through unquotedScriptWord, so they are numbers, truth values or enumeration words.
+// later, which may edit only the primary variant. Values go through
+// adjustmentScriptValue: text-valued adjustments take an escaped text literal, all
+// others unquoted numbers, truth values or enumeration words.
 
 // Sets the adjustment of the selected variants and returns the primary variant's value.
 QString setAndReturnScript(CaptureOneAdjustment adjustment, const QString& value, bool from16_6);
@@ -33,8 +34,9 @@ QString everySelectedScript(const AdjustmentValues& values);
 QString everySelectedScript2(const QList<CaptureOneAdjustment>& adjustments,
                              const AdjustmentCollection& values);
 
-// The value rule of the selected-variants script: the text itself when absolute or
-// for black and white, else a step added to the target's current value.
+// The value rule of the selected-variants script: the value itself when absolute, for
+// black and white or for a text-valued adjustment, else a step added to the target's
+// current value.
 QString relativeValue(const QString& value, const QString& target, bool absolute,
                       CaptureOneAdjustment adjustment);
 QString adjustmentLine(CaptureOneAdjustment adjustment, const QString& value, bool primary, bool selected);

@@ -63,6 +63,10 @@ QString unquotedScriptWord(const QString& text) {
     throw UnsafeScriptValueError(text);
 }
 
+QString adjustmentScriptValue(CaptureOneAdjustment adjustment, const QString& value) {
+    return isTextValued(adjustment) ? quotedScriptText(value) : unquotedScriptWord(value);
+}
+
 QString plainScriptValue(bool value) {
     return value ? QStringLiteral("true") : QStringLiteral("false");
 }

@@ -36,6 +36,10 @@ const QStringList& knownEnumerationWords();
 // throws UnsafeScriptValueError otherwise.
 QString unquotedScriptWord(const QString& text);
 
+// The value as a script writes it for the adjustment: a quoted text literal for a
+// text-valued adjustment (a city, a headline), else unquotedScriptWord.
+QString adjustmentScriptValue(CaptureOneAdjustment adjustment, const QString& value);
+
 // A value's plain printed form for a script, unquoted: numbers in decimal, truth
 // values as true and false, texts only as unquotedScriptWord allows.
 QString plainScriptValue(bool value);

@@ -35,9 +35,9 @@ QString BookmarkError::failureReason() const {
                                    : QStringLiteral("Nothing exists at %1.").arg(m_path);
 }
 
-QByteArray Bookmark::create(const QUrl& target, const std::optional<QUrl>& base) {
+QByteArray Bookmark::create(const QUrl& target, const std::optional<QUrl>& base, bool requireExisting) {
     const QString path = QDir::cleanPath(QFileInfo(target.toLocalFile()).absoluteFilePath());
-    if (!target.isLocalFile() || !QFileInfo::exists(path)) {
+    if (!target.isLocalFile() || (requireExisting && !QFileInfo::exists(path))) {
         throw BookmarkError(BookmarkError::Kind::notFound, target.toLocalFile());
     }
     QJsonObject object;

@@ -40,8 +40,10 @@ public:
 
     static inline const QByteArray magic = QByteArrayLiteral("TSRYBMK1");
 
-    // Throws BookmarkError when nothing exists at the URL.
-    static QByteArray create(const QUrl& target, const std::optional<QUrl>& base);
+    // Throws BookmarkError when nothing exists at the URL, unless `requireExisting` is
+    // false: then the bookmark of a missing item resolves once the item is back.
+    static QByteArray create(const QUrl& target, const std::optional<QUrl>& base,
+                             bool requireExisting = true);
     // Throws BookmarkError when the data is no bookmark of ours or neither path exists.
     static Resolved resolve(const QByteArray& data, const std::optional<QUrl>& base);
 };

@@ -77,20 +77,39 @@ std::optional<QUuid> toUuid(const DatabaseValue& value) {
     return std::nullopt;
 }
 
+namespace {
+
+// Stored date texts are UTC. Date and time are parsed apart and joined in UTC: a text
+// parsed as a whole is local time, which has no 02:15 on the day clocks spring forward.
+std::optional<QDateTime> dateFromText(const QString& text) {
+    const QDate date = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
+    if (!date.isValid()) {
+        return std::nullopt;
+    }
+    if (text.size() == 10) {
+        return QDateTime(date, QTime(0, 0), QTimeZone::utc());
+    }
+    const QChar separator = text.at(10);
+    if (separator != QLatin1Char(' ') && separator != QLatin1Char('T')) {
+        return std::nullopt;
+    }
+    static const QStringList timeFormats{QStringLiteral("HH:mm:ss.zzz"), QStringLiteral("HH:mm:ss"),
+                                         QStringLiteral("HH:mm")};
+    const QString timeText = text.mid(11);
+    for (const QString& format : timeFormats) {
+        const QTime time = QTime::fromString(timeText, format);
+        if (time.isValid()) {
+            return QDateTime(date, time, QTimeZone::utc());
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 std::optional<QDateTime> toDateTime(const DatabaseValue& value) {
     if (const auto* text = std::get_if<QString>(&value.storage())) {
-        static const QStringList formats{
-            QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"), QStringLiteral("yyyy-MM-dd HH:mm:ss"),
-            QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"), QStringLiteral("yyyy-MM-ddTHH:mm:ss"),
-            QStringLiteral("yyyy-MM-dd HH:mm"),        QStringLiteral("yyyy-MM-dd")};
-        for (const QString& format : formats) {
-            QDateTime date = QDateTime::fromString(*text, format);
-            if (date.isValid()) {
-                date.setTimeZone(QTimeZone::utc());
-                return date;
-            }
-        }
-        return std::nullopt;
+        return dateFromText(*text);
     }
     if (const auto seconds = toDouble(value)) {
         return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::llround(*seconds * 1000.0)),

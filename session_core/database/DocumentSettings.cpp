@@ -114,12 +114,12 @@ void DocumentSettings::resolveBookmarks(const std::optional<QUrl>& base) {
     }
 }
 
-void DocumentSettings::createBookmarks(const std::optional<QUrl>& base) {
+void DocumentSettings::createBookmarks(const std::optional<QUrl>& base, bool keepMissing) {
     logger().info("Creating bookmarks for session folders relative to %s", displayBase(base));
     if (captureFolder) {
         logger().debug("Creating bookmark for capture folder at %s", displayPath(*captureFolder));
         try {
-            captureFolderBookmark = Platform::Bookmark::create(*captureFolder, base);
+            captureFolderBookmark = Platform::Bookmark::create(*captureFolder, base, !keepMissing);
         } catch (const Platform::Error& error) {
             logger().error("Failed to create bookmark for capture folder: %s", error.description());
         }
@@ -127,7 +127,7 @@ void DocumentSettings::createBookmarks(const std::optional<QUrl>& base) {
     if (outputFolder) {
         logger().debug("Creating bookmark for output folder at %s", displayPath(*outputFolder));
         try {
-            outputFolderBookmark = Platform::Bookmark::create(*outputFolder, base);
+            outputFolderBookmark = Platform::Bookmark::create(*outputFolder, base, !keepMissing);
         } catch (const Platform::Error& error) {
             logger().error("Failed to create bookmark for output folder: %s", error.description());
         }
@@ -155,7 +155,7 @@ void DocumentSettings::migratePathsToBookmarks(const QUrl& base, Database& db) {
     if (const auto folder = folderURL(row->value(1))) {
         outputFolder = folder;
     }
-    createBookmarks(base);
+    createBookmarks(base, true);
 }
 
 void DocumentSettings::setFolder(FolderField field, const std::optional<QUrl>& folder,

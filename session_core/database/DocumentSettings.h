@@ -64,10 +64,13 @@ struct DocumentSettings {
     // after trying both.
     void resolveBookmarks(const std::optional<QUrl>& base);
     // Replaces each bookmark by one made from its folder; an absent folder, or one
-    // whose bookmark cannot be made, keeps its bookmark.
-    void createBookmarks(const std::optional<QUrl>& base);
+    // whose bookmark cannot be made, keeps its bookmark. With `keepMissing`, a folder
+    // that does not exist (yet) still gets a bookmark, which resolves once it is back.
+    void createBookmarks(const std::optional<QUrl>& base, bool keepMissing = false);
     // Takes the folders from the path columns of a document before v4 and makes
-    // their bookmarks. Stores nothing. Throws the database's error.
+    // their bookmarks, also for folders missing now: the path columns go with the
+    // migration, so the bookmark is all that is left of them. Stores nothing. Throws
+    // the database's error.
     void migratePathsToBookmarks(const QUrl& base, Platform::Sql::Database& db);
 
     // Sets a folder and stores the settings in one write: loads them with `base`,

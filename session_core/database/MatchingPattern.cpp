@@ -27,9 +27,13 @@ MatchingPattern insertAndFetch(Database& db, const MatchingPattern& pattern) {
     return MatchingPattern::fromRow(*row);
 }
 
-MatchingPattern fetchOrCreateCapturePattern(Database& db, const MatchingPattern& fallback) {
+std::optional<MatchingPattern> storedCapturePattern(Database& db) {
     // The lowest id: SQLite promises no order without ORDER BY.
-    if (auto stored = MatchingPattern::filterIsOutput(false).order(QStringLiteral("id")).fetchOne(db)) {
+    return MatchingPattern::filterIsOutput(false).order(QStringLiteral("id")).fetchOne(db);
+}
+
+MatchingPattern fetchOrCreateCapturePattern(Database& db, const MatchingPattern& fallback) {
+    if (auto stored = storedCapturePattern(db)) {
         return std::move(*stored);
     }
     return insertAndFetch(db, fallback);
@@ -82,6 +86,13 @@ MatchingPattern MatchingPattern::capturePattern(Database& db) {
 MatchingPattern MatchingPattern::capturePattern(const QString& defaultPattern, Database& db) {
     return fetchOrCreateCapturePattern(
         db, MatchingPattern(std::nullopt, QStringLiteral("Capture"), defaultPattern, false, false));
+}
+
+MatchingPattern MatchingPattern::capturePatternOrDefault(Database& db) {
+    if (auto stored = storedCapturePattern(db)) {
+        return std::move(*stored);
+    }
+    return defaultPattern();
 }
 
 MatchingPattern MatchingPattern::duplicating(const MatchingPattern& pattern) {

@@ -62,6 +62,9 @@ struct MatchingPattern {
     // a write access; an output pattern already named "Capture" makes that fail.
     static MatchingPattern capturePattern(Platform::Sql::Database& db);
     static MatchingPattern capturePattern(const QString& defaultPattern, Platform::Sql::Database& db);
+    // The document's capture pattern, or the default pattern unstored: for read-only
+    // accesses, which cannot store it.
+    static MatchingPattern capturePatternOrDefault(Platform::Sql::Database& db);
 
     // A copy without id whose name has its trailing number raised ("Capture" →
     // "Capture 1", "Capture 9" → "Capture 10"). The name may be in use already.

@@ -72,8 +72,14 @@ bool Shot::updateStatus(Database& db) {
         db.fetchValue<std::int64_t>(QStringLiteral("SELECT COUNT(*) FROM captureFile WHERE shotlistId = ?"),
                                     {shotID})
             .value_or(0);
+    // Only the patterns that expect files of this shot: one that renders an empty path
+    // (a new pattern starts empty) expects none, and must not keep it from completing.
     const std::int64_t outputPatterns =
-        db.fetchValue<std::int64_t>(QStringLiteral("SELECT COUNT(*) FROM matchingPattern WHERE isOutput = 1"))
+        db.fetchValue<std::int64_t>(
+              QStringLiteral("SELECT COUNT(DISTINCT outputFile.matchingPatternId) FROM outputFile JOIN "
+                             "captureFile ON captureFile.id = outputFile.captureFileId WHERE "
+                             "captureFile.shotlistId = ?"),
+              {shotID})
             .value_or(0);
     const std::int64_t existingOutputs =
         db.fetchValue<std::int64_t>(

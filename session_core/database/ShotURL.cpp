@@ -44,7 +44,8 @@ ShotURL ShotURL::fromRow(const Row& row) {
 
 void ShotURL::encode(PersistenceContainer& container) const {
     container.set(Columns::shotListID, shotlistID);
-    container.set(Columns::path, path.toString(QUrl::FullyEncoded));
+    // The one stored form, so that a lookup by folder finds rows from every writer.
+    container.set(Columns::path, folderText(path));
     container.set(Columns::pathExists, pathExists);
 }
 

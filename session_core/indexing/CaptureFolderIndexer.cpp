@@ -27,7 +27,9 @@ CaptureFolderIndexer::CaptureFolderIndexer(const DocumentSettings& settings)
     m_captureFolder = *settings.captureFolder;
 }
 
-std::vector<CaptureFile> CaptureFolderIndexer::scanCaptureFolder(std::shared_ptr<Progress>& progress) const {
+std::vector<CaptureFile>
+CaptureFolderIndexer::scanCaptureFolder(std::shared_ptr<Progress>& progress,
+                                        std::vector<CaptureFolderWalkError>* skippedFolders) const {
     progress = m_progress;
     QString folder = m_captureFolder.toLocalFile();
     while (folder.size() > 1 && folder.endsWith(QLatin1Char('/'))) {
@@ -38,7 +40,7 @@ std::vector<CaptureFile> CaptureFolderIndexer::scanCaptureFolder(std::shared_ptr
     m_progress->setDescription(QStringLiteral("Indexing Capture Folder"));
     std::vector<WalkedFile> walked;
     try {
-        walked = walkCaptureFolder(folder, m_testFolderName, logger());
+        walked = walkCaptureFolder(folder, m_testFolderName, logger(), skippedFolders);
     } catch (const CaptureFolderWalkError& error) {
         logger().error("Failed to initialize enumerator for %s.", folderName);
         throw;
@@ -52,10 +54,11 @@ std::vector<CaptureFile> CaptureFolderIndexer::scanCaptureFolder(std::shared_ptr
     return files;
 }
 
-std::vector<CaptureFile> CaptureFolderIndexer::indexCaptureFolder(Platform::Sql::Database& db,
-                                                                  std::shared_ptr<Progress>& progress) const {
+std::vector<CaptureFile>
+CaptureFolderIndexer::indexCaptureFolder(Platform::Sql::Database& db, std::shared_ptr<Progress>& progress,
+                                         std::vector<CaptureFolderWalkError>* skippedFolders) const {
     // Walk before deleting: a walk that fails must leave the table untouched.
-    std::vector<CaptureFile> files = scanCaptureFolder(progress);
+    std::vector<CaptureFile> files = scanCaptureFolder(progress, skippedFolders);
     Savepoint savepoint(db, QStringLiteral("indexCaptureFolder"));
     db.execute(QStringLiteral("DELETE FROM captureFile"));
     // Every column but the id, which the database chooses; one statement for all rows.

@@ -2,6 +2,7 @@
 
 #include "session_core/database/CaptureFile.h"
 #include "session_core/database/DocumentSettings.h"
+#include "session_core/indexing/CaptureFolderWalk.h"
 #include "session_core/indexing/Progress.h"
 
 #include <QString>
@@ -30,14 +31,18 @@ public:
 
     // Points `progress` at this run's progress and walks the capture folder: the new
     // capture files (no id, no metadata, unassigned) in walk order. Touches no
-    // database. Throws CaptureFolderWalkError when the folder cannot be walked.
-    std::vector<CaptureFile> scanCaptureFolder(std::shared_ptr<Progress>& progress) const;
+    // database. Throws CaptureFolderWalkError when the folder cannot be walked; the
+    // unreadable folders inside it that were left out go to `skippedFolders`.
+    std::vector<CaptureFile>
+    scanCaptureFolder(std::shared_ptr<Progress>& progress,
+                      std::vector<CaptureFolderWalkError>* skippedFolders = nullptr) const;
 
     // Walks, then replaces every row of captureFile by the files found, in one
     // savepoint of the caller's transaction. A failed walk or insert throws and
     // leaves the table as it was. Returns the inserted values (without their ids).
-    std::vector<CaptureFile> indexCaptureFolder(Platform::Sql::Database& db,
-                                                std::shared_ptr<Progress>& progress) const;
+    std::vector<CaptureFile>
+    indexCaptureFolder(Platform::Sql::Database& db, std::shared_ptr<Progress>& progress,
+                       std::vector<CaptureFolderWalkError>* skippedFolders = nullptr) const;
 
 private:
     std::shared_ptr<Progress> m_progress;

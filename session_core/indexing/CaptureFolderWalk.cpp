@@ -37,11 +37,20 @@ struct DirectoryCloser {
 };
 using DirectoryHandle = std::unique_ptr<DIR, DirectoryCloser>;
 
+// A folder that the user may not read, such as another user's folder or
+// "lost+found"; other failures end the walk, so that an index is never silently
+// partial.
+bool isUnreadable(int code) {
+    return code == EACCES || code == EPERM;
+}
+
 class Walk {
 public:
-    Walk(const QString& root, const std::optional<QString>& testFolderName, const Platform::Logger& logger)
+    Walk(const QString& root, const std::optional<QString>& testFolderName, const Platform::Logger& logger,
+         std::vector<CaptureFolderWalkError>* skippedFolders)
         : m_root(root)
-        , m_logger(logger) {
+        , m_logger(logger)
+        , m_skippedFolders(skippedFolders) {
         if (testFolderName) {
             m_testFolderName = testFolderName->normalized(QString::NormalizationForm_C);
         }
@@ -64,7 +73,8 @@ private:
         if (!directory) {
             const int code = errno;
             ::close(fd);
-            throw CaptureFolderWalkError(displayPath(prefix), code);
+            failFolder(prefix, code);
+            return;
         }
         const int directoryFD = ::dirfd(directory.get());
         while (true) {
@@ -72,7 +82,7 @@ private:
             const dirent* entry = ::readdir(directory.get());
             if (!entry) {
                 if (errno != 0) {
-                    throw CaptureFolderWalkError(displayPath(prefix), errno);
+                    failFolder(prefix, errno);
                 }
                 return;
             }
@@ -131,7 +141,8 @@ private:
                 skip(rawName);
                 return;
             }
-            throw CaptureFolderWalkError(displayPath(prefix + *name), errno);
+            failFolder(prefix + *name, errno);
+            return;
         }
         walk(fd, prefix + *name + QLatin1Char('/'));
     }
@@ -181,6 +192,23 @@ private:
         m_logger.error(skippingMessage, QString::fromUtf8(rawName));
     }
 
+    // A folder inside the capture folder that cannot be read is left out with a log
+    // line and handed to the caller; the capture folder itself, or any other failure,
+    // fails the walk. `prefix` is "" for the capture folder, else may end in "/".
+    void failFolder(QString prefix, int code) {
+        if (prefix.isEmpty() || !isUnreadable(code)) {
+            throw CaptureFolderWalkError(displayPath(prefix), code);
+        }
+        if (prefix.endsWith(QLatin1Char('/'))) {
+            prefix.chop(1);
+        }
+        CaptureFolderWalkError skipped(displayPath(prefix), code);
+        m_logger.error("Skipping folder %s: %s", prefix, skipped.failureReason());
+        if (m_skippedFolders) {
+            m_skippedFolders->push_back(std::move(skipped));
+        }
+    }
+
     QString displayPath(const QString& relative) const {
         if (relative.isEmpty()) {
             return m_root;
@@ -191,6 +219,7 @@ private:
     QString m_root;
     std::optional<QString> m_testFolderName;
     const Platform::Logger& m_logger;
+    std::vector<CaptureFolderWalkError>* m_skippedFolders;
     std::vector<WalkedFile> m_files;
     std::unordered_map<std::string, bool> m_rawExtensions;
 };
@@ -199,8 +228,18 @@ private:
 
 std::vector<WalkedFile> walkCaptureFolder(const QString& captureFolder,
                                           const std::optional<QString>& testFolderName,
-                                          const Platform::Logger& logger) {
-    return Walk(captureFolder, testFolderName, logger).run();
+                                          const Platform::Logger& logger,
+                                          std::vector<CaptureFolderWalkError>* skippedFolders) {
+    return Walk(captureFolder, testFolderName, logger, skippedFolders).run();
+}
+
+QString skippedFoldersMessage(const std::vector<CaptureFolderWalkError>& skippedFolders) {
+    QStringList folders;
+    for (const CaptureFolderWalkError& folder : skippedFolders) {
+        folders << QStringLiteral("“%1” (%2)").arg(folder.folder(), folder.failureReason());
+    }
+    return QStringLiteral("Folders that could not be read were left out of the index: %1.")
+        .arg(folders.join(QStringLiteral(", ")));
 }
 
 } // namespace Keelstone

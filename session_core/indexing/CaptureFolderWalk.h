@@ -44,10 +44,17 @@ private:
 // are neither followed nor indexed. An item whose name is not valid UTF-8, or whose
 // size cannot be read, is logged and skipped.
 //
-// Throws CaptureFolderWalkError when the capture folder or one of its folders cannot
-// be opened or read, so that a failed walk never passes for an empty folder.
+// A folder inside the capture folder that the user may not read (another user's
+// folder, "lost+found") is logged, left out and added to `skippedFolders` when given.
+// Throws CaptureFolderWalkError when the capture folder itself cannot be opened or
+// read, or a folder inside it fails for another reason, so that a failed walk never
+// passes for an empty or partial folder.
 std::vector<WalkedFile> walkCaptureFolder(const QString& captureFolder,
                                           const std::optional<QString>& testFolderName,
-                                          const Platform::Logger& logger);
+                                          const Platform::Logger& logger,
+                                          std::vector<CaptureFolderWalkError>* skippedFolders = nullptr);
+
+// What the user is told about the folders a walk left out.
+QString skippedFoldersMessage(const std::vector<CaptureFolderWalkError>& skippedFolders);
 
 } // namespace Keelstone

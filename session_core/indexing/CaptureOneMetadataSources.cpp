@@ -84,6 +84,12 @@ std::optional<QDateTime> dateFromEpochSeconds(double seconds) {
     return QDateTime::fromMSecsSinceEpoch(std::llround(seconds * 1000.0), QTimeZone::utc());
 }
 
+// No f-number, exposure time or ISO speed is zero or less: such a value is unknown.
+template <typename T>
+std::optional<T> positive(const std::optional<T>& value) {
+    return value && *value > 0 ? value : std::nullopt;
+}
+
 std::optional<QString> decodeName(const char* rawName) {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString name = decoder.decode(QByteArrayView(rawName, static_cast<qsizetype>(std::strlen(rawName))));
@@ -143,6 +149,12 @@ std::optional<QString> lastSettingsFolder(const QString& folder) {
     return last;
 }
 
+// Whether the error says that the file or folder is not there, rather than unreadable.
+bool isMissingFile(const MetadataFileError& error) {
+    return error.kind() == MetadataFileError::Kind::fileSystem &&
+           (error.code() == ENOENT || error.code() == ENOTDIR);
+}
+
 // Runs the query and hands its text to `apply`; false when the evaluation failed
 // (logged), so that the caller stops reading the document.
 bool withTextValue(const pugi::xml_document& document, const pugi::xpath_query& query,
@@ -166,6 +178,8 @@ bool withTextValue(const pugi::xml_document& document, const pugi::xpath_query& 
 // the rest of the path handling.
 static bool readXMP(CaptureOneMetadata& metadata, const QString& raw);
 static void readSettingsAt(CaptureOneMetadata& metadata, const QString& raw, SettingsFolderCache* cache);
+static bool readSettingsIfPresent(CaptureOneMetadata& metadata, const QString& raw,
+                                  SettingsFolderCache* cache);
 static QString settingsFilePath(const QString& raw, SettingsFolderCache* cache);
 
 std::optional<QString> SettingsFolderCache::lastSettingsFolder(const QString& captureOneFolder) {
@@ -183,13 +197,41 @@ void readSidecars(CaptureOneMetadata& metadata, SettingsFolderCache* cache) {
     if (readXMP(metadata, raw)) {
         metadata.source = CaptureOneMetadata::Source::xmp;
     }
-    if (pathExtension(raw) == QLatin1String("eip")) {
+    // Any letter case, as the RAW type test takes it: "X.EIP" is a package too.
+    if (pathExtension(raw).compare(QLatin1String("eip"), Qt::CaseInsensitive) == 0) {
         readEIPPackage(metadata);
         metadata.source = CaptureOneMetadata::Source::eip;
-    } else {
-        readSettingsAt(metadata, raw, cache);
+    } else if (readSettingsIfPresent(metadata, raw, cache)) {
         metadata.source = CaptureOneMetadata::Source::cos;
     }
+}
+
+// False when there is no settings file to read: no "CaptureOne" folder, no settings
+// folder in it, or no file for this RAW file. Files of other tethering tools carry
+// only an XMP sidecar, and its values stand.
+bool readSettingsIfPresent(CaptureOneMetadata& metadata, const QString& raw, SettingsFolderCache* cache) {
+    QString path;
+    try {
+        path = settingsFilePath(raw, cache);
+    } catch (const MetadataFileError& error) {
+        if (!isMissingFile(error)) {
+            throw;
+        }
+        return false;
+    } catch (const CaptureOneError& error) {
+        if (error.kind() != CaptureOneError::Kind::invalidSidecar) {
+            throw;
+        }
+        return false;
+    }
+    const auto bytes = readMetadataFileIfPresent(path);
+    if (!bytes) {
+        return false;
+    }
+    logger().debug("Reading Capture One sidecar of %s", fileName(raw));
+    const auto document = parseXML(*bytes, fileName(path));
+    readSettings(metadata, *document);
+    return true;
 }
 
 bool readXMPSidecar(CaptureOneMetadata& metadata) {
@@ -287,10 +329,11 @@ void readSettings(CaptureOneMetadata& metadata, const pugi::xml_document& docume
              metadata.exposureDate = seconds ? dateFromEpochSeconds(*seconds) : std::nullopt;
          }},
         {&query.exposureAperture,
-         [&](const QString& text) { metadata.exposureAperture = parseDecimalDouble(text); }},
+         [&](const QString& text) { metadata.exposureAperture = positive(parseDecimalDouble(text)); }},
         {&query.exposureShutterSpeed,
-         [&](const QString& text) { metadata.exposureShutterSpeed = parseDecimalDouble(text); }},
-        {&query.exposureISO, [&](const QString& text) { metadata.exposureISO = parseDecimalInteger(text); }},
+         [&](const QString& text) { metadata.exposureShutterSpeed = positive(parseDecimalDouble(text)); }},
+        {&query.exposureISO,
+         [&](const QString& text) { metadata.exposureISO = positive(parseDecimalInteger(text)); }},
     };
     for (const auto& [xpath, apply] : steps) {
         if (!withTextValue(document, *xpath, apply)) {

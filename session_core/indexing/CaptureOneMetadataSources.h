@@ -31,9 +31,12 @@ private:
     QHash<QString, std::optional<QString>> m_folders;
 };
 
-// The XMP sidecar, then the EIP package (extension exactly "eip") or the settings
+// The XMP sidecar, then the EIP package (extension "eip" in any case) or the settings
 // file. A field a later source holds replaces what an earlier one gave; `source`
-// names the last source read. Throws the first error; changes made before it stay.
+// names the last source read, and stays absent when there was none. A missing
+// "CaptureOne" folder, settings folder or settings file is no error: the sidecar's
+// values stand. Throws the first error of a source that is there but cannot be read;
+// changes made before it stay.
 void readSidecars(CaptureOneMetadata& metadata, SettingsFolderCache* cache = nullptr);
 
 // Reads the rating and colour tag of the XMP sidecar (the RAW path with its last

@@ -1,6 +1,7 @@
 #include "session_core/indexing/NumberParsing.h"
 
 #include <charconv>
+#include <cmath>
 #include <string>
 
 namespace Keelstone {
@@ -54,7 +55,12 @@ std::optional<std::int64_t> parseDecimalInteger(QStringView text) {
 }
 
 std::optional<double> parseDecimalDouble(QStringView text) {
-    return parseWhole<double>(text, std::chars_format::general);
+    // from_chars also reads "inf" and "nan", which no metadata value can be.
+    const auto value = parseWhole<double>(text, std::chars_format::general);
+    if (!value || !std::isfinite(*value)) {
+        return std::nullopt;
+    }
+    return value;
 }
 
 } // namespace Keelstone

@@ -10,8 +10,8 @@ namespace Keelstone {
 // signed 64-bit range.
 std::optional<std::int64_t> parseDecimalInteger(QStringView text);
 
-// The whole text as a number in the C locale (full stop, optional exponent); any
-// white space around it makes it fail.
+// The whole text as a finite number in the C locale (full stop, optional exponent);
+// any white space around it, "inf", "nan" or a value out of range makes it fail.
 std::optional<double> parseDecimalDouble(QStringView text);
 
 } // namespace Keelstone

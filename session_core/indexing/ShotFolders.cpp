@@ -47,13 +47,7 @@ bool isReadOnly(Platform::Sql::Database& db) {
 // The capture pattern; inside a read-only access a document without one gets the
 // default pattern unstored.
 MatchingPattern capturePattern(Platform::Sql::Database& db, bool readOnly) {
-    if (readOnly) {
-        if (auto stored = MatchingPattern::filterIsOutput(false).order(QStringLiteral("id")).fetchOne(db)) {
-            return std::move(*stored);
-        }
-        return MatchingPattern::defaultPattern();
-    }
-    return MatchingPattern::capturePattern(db);
+    return readOnly ? MatchingPattern::capturePatternOrDefault(db) : MatchingPattern::capturePattern(db);
 }
 
 void listFolders(const QString& root, const QString& relative, const std::optional<QString>& testFolderName,

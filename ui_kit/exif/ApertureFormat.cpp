@@ -57,7 +57,7 @@ QString prefix(ApertureFormat::Style style) {
 }
 
 QString apertureNumberText(double fNumber) {
-    if (!(fNumber > 0)) {
+    if (!(fNumber > 0) || !std::isfinite(fNumber)) {
         return {};
     }
     const double shown = fNumber >= 8 ? roundedHalfAwayFromZero(fNumber) : std::trunc(fNumber * 10) / 10;

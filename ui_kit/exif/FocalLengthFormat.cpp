@@ -3,10 +3,12 @@
 #include "ui_kit/exif/NumberText.h"
 #include "ui_kit/exif/TrimUnits.h"
 
+#include <cmath>
+
 namespace Stopwise {
 
 QString FocalLengthFormat::format(double millimetres) const {
-    if (!(millimetres > 0)) {
+    if (!(millimetres > 0) || !std::isfinite(millimetres)) {
         return {};
     }
     return localizedNumber(millimetres) + QStringLiteral("mm");

@@ -5,6 +5,7 @@
 
 #include <QHashFunctions>
 #include <QStringList>
+#include <cmath>
 #include <optional>
 
 namespace Stopwise {
@@ -32,27 +33,32 @@ std::vector<double> chosenNumbers(const LensSpecification::Measure& measure, Len
     return {};
 }
 
+// A value that is no length or f-number (0, negative, infinite, not a number) is
+// unknown and shows as nothing: half a range shows its other end alone.
+bool isDefined(double value) {
+    return value > 0 && std::isfinite(value);
+}
+
 std::optional<QString> focalLengthPart(const LensSpecification::Measure& measure, LensValues values) {
-    const std::vector<double> numbers = chosenNumbers(measure, values);
-    if (numbers.empty()) {
-        return std::nullopt;
-    }
     QStringList pieces;
-    for (const double number : numbers) {
-        pieces << localizedNumber(number);
+    for (const double number : chosenNumbers(measure, values)) {
+        if (isDefined(number)) {
+            pieces << localizedNumber(number);
+        }
+    }
+    if (pieces.isEmpty()) {
+        return std::nullopt;
     }
     return pieces.join(enDash) + QStringLiteral("mm");
 }
 
 std::optional<QString> aperturePart(const LensSpecification::Measure& measure, LensValues values,
                                     ApertureFormat::Style style) {
-    const std::vector<double> numbers = chosenNumbers(measure, values);
-    if (numbers.empty()) {
-        return std::nullopt;
-    }
     QStringList pieces;
-    for (const double number : numbers) {
-        pieces << apertureNumberText(number);
+    for (const double number : chosenNumbers(measure, values)) {
+        if (isDefined(number)) {
+            pieces << apertureNumberText(number);
+        }
     }
     return prefixedAperture(pieces.join(enDash), style);
 }

@@ -5,10 +5,15 @@
 #include "ui_kit/exif/TrimUnits.h"
 
 #include <QHashFunctions>
+#include <cmath>
 
 namespace Stopwise {
 
 QString ShutterSpeedFormat::format(double seconds) const {
+    // No exposure lasts no time, less than none or for ever: such a value is unknown.
+    if (!(seconds > 0) || !std::isfinite(seconds)) {
+        return {};
+    }
     if (seconds < 1) {
         double reciprocal = 1 / seconds;
         if (roundValue) {
@@ -27,13 +32,13 @@ double ShutterSpeedFormat::Strategy::parse(const QString& text) const {
     const QString rest = trimmedOfLettersAndSpaces(text);
     if (rest.startsWith(QLatin1String("1/"))) {
         const std::optional<double> denominator = readNumber(rest.mid(2));
-        if (!denominator) {
+        if (!denominator || !(*denominator > 0) || !std::isfinite(*denominator)) {
             throw ParseError(ParseFailure::couldNotParse);
         }
         return 1 / *denominator;
     }
     const std::optional<double> number = readNumber(rest);
-    if (!number || !(*number > 0)) {
+    if (!number || !(*number > 0) || !std::isfinite(*number)) {
         throw ParseError(ParseFailure::couldNotParse);
     }
     return *number;

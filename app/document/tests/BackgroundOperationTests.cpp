@@ -1,11 +1,14 @@
 #include "app/document/SessionWorker.h"
 #include "app/document/tests/DocumentFixtures.h"
 #include "platform/log/LogCapture.h"
+#include "platform/testing/BindingPermissions.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -94,6 +97,50 @@ TEST(MetadataScanTest, WithoutCaptureFilesTheWriteCommitsAndWithoutFolderItFails
     setCaptureFolder(worker, capture.path());
     finish(worker.scanMetadata());
     EXPECT_TRUE(worker.metadataScanned());
+}
+
+TEST(IndexCaptureFolderTest, AnUnreadableFolderInsideIsReportedAndTheRestIndexed) {
+    const struct {
+        const char* name;
+        QString locked;       // made unreadable, relative to the capture folder
+        std::int64_t indexed; // capture files after the operation
+        qsizetype warnings;
+    } cases[] = {
+        {"another user's shot folder", QStringLiteral("Other"), 2, 1},
+        {"lost+found deeper down", QStringLiteral("Hero/lost+found"), 2, 1},
+        // The capture folder itself still fails the whole index; earlier rows stay.
+        {"the capture folder", QStringLiteral("."), 1, 0},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        QTemporaryDir capture;
+        ASSERT_TRUE(QDir().mkpath(capture.filePath(QStringLiteral("Hero"))));
+        DocumentTesting::writeFile(capture.filePath(QStringLiteral("Hero/Hero_0001.IIQ")), "raw");
+        DocumentTesting::writeFile(capture.filePath(QStringLiteral("loose_0001.IIQ")), "raw");
+        ASSERT_TRUE(QDir().mkpath(capture.filePath(testCase.locked)));
+        DocumentTesting::writeFile(capture.filePath(testCase.locked + QStringLiteral("/X_0001.IIQ")), "raw");
+        const QByteArray locked = QFile::encodeName(QDir::cleanPath(capture.filePath(testCase.locked)));
+        ASSERT_EQ(::chmod(locked.constData(), 0), 0);
+        {
+            // The worker's threads start inside the scope and keep its permissions.
+            const Testing::BindingPermissions permissions;
+            ASSERT_TRUE(permissions.active());
+            SessionWorker worker(false);
+            setCaptureFolder(worker, capture.path());
+            worker.dbQueue().write([](Database& db) {
+                db.execute(QStringLiteral("INSERT INTO captureFile (path, fileSize, starRating, colorTag) "
+                                          "VALUES ('earlier.IIQ', 1, 0, 0)"));
+            });
+            QSignalSpy warnings(&worker, &SessionWorker::operationWarning);
+            finish(worker.indexCaptureFolder());
+            EXPECT_EQ(count(worker, QStringLiteral("captureFile")), testCase.indexed);
+            ASSERT_EQ(warnings.count(), testCase.warnings);
+            if (testCase.warnings > 0) {
+                EXPECT_TRUE(warnings.front().front().toString().contains(testCase.locked));
+            }
+        }
+        ::chmod(locked.constData(), 0700);
+    }
 }
 
 TEST(DeleteAllShotsTest, RemovesShotsFilesAndOutputsButKeepsSettingsAndPatterns) {

@@ -9,6 +9,7 @@
 #include "platform/sql/Database.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 namespace {
@@ -131,6 +132,47 @@ TEST_F(FolderActionTest, AStoredFolderOutsideTheCaptureFolderIsRefused) {
         log.messages().count(QStringLiteral("Refusing folder <private>, it lies outside the capture folder")),
         2);
     EXPECT_TRUE(log.messages().contains(QStringLiteral("Failed to add <private> to favorites: <private>")));
+}
+
+TEST_F(FolderActionTest, TheCaptureFolderItselfIsAShotFolderButNothingBesideOrAboveIt) {
+    const struct {
+        const char* name;
+        QString pattern;        // the capture pattern the cache is rebuilt from
+        QString storedRelative; // else a stored row relative to the capture folder
+        bool revealed;
+    } cases[] = {
+        {"single folder pattern", QStringLiteral("{Shot shotName}_{RegexCount 4}{FileExtension}"), {}, true},
+        {"shot folders pattern",
+         QStringLiteral("{Shot shotName}/{Shot shotName}_{RegexCount 4}{FileExtension}"),
+         {},
+         true},
+        {"the capture folder stored without a trailing slash", {}, QStringLiteral("."), true},
+        {"a sibling sharing the name's start", {}, QStringLiteral("../%1-other"), false},
+        {"the folder above", {}, QStringLiteral(".."), false},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        LiveFolder live({QStringLiteral("Hero")}, false);
+        const QString capture = QDir::cleanPath(live.capturePath());
+        if (!testCase.pattern.isEmpty()) {
+            live.worker().dbQueue().write([&](Database& db) {
+                db.execute(QStringLiteral("UPDATE matchingPattern SET pattern = ? WHERE isOutput = 0"),
+                           {testCase.pattern});
+            });
+            live.worker().buildShotLocationCache();
+        } else {
+            const QString stored = QDir::cleanPath(
+                capture + QLatin1Char('/') + testCase.storedRelative.arg(QFileInfo(capture).fileName()));
+            live.worker().dbQueue().write([&](Database& db) {
+                db.execute(QStringLiteral("UPDATE shotURL SET path = ?"),
+                           {QUrl::fromLocalFile(stored).toString(QUrl::FullyEncoded)});
+            });
+        }
+        std::vector<QUrl> revealed;
+        Tessery::ScopedRevealOverride reveal([&](const QUrl& url) { revealed.push_back(url); });
+        live.worker().openInFinder(shot(live, QStringLiteral("Hero")));
+        EXPECT_EQ(revealed.size(), testCase.revealed ? 1u : 0u);
+    }
 }
 
 TEST_F(FolderActionTest, WithoutCaptureFolderTheFailureIsLoggedAndNothingSent) {

@@ -203,15 +203,44 @@ TEST_F(FolderExportTest, WithoutCaptureFolderOrWithAFileInTheWayItStops) {
     EXPECT_TRUE(QFileInfo(m_capture + QStringLiteral("/Hero")).isFile());
 }
 
-TEST_F(FolderExportTest, ADocumentWithoutCapturePatternCannotExportInARead) {
-    ASSERT_TRUE(QDir().mkpath(m_capture));
-    setCaptureFolder(m_worker, m_capture);
-    m_worker.dbQueue().write([](Database& db) { db.execute(QStringLiteral("DELETE FROM matchingPattern")); });
-    addShot(m_worker, QStringLiteral("Hero"));
-    Platform::LogCapture log(QStringLiteral("Tessery"));
-    finish(m_worker.exportCaptureFolders());
-    EXPECT_EQ(log.messages().filter(QStringLiteral("Error exporting folders: ")).size(), 1);
-    EXPECT_TRUE(entries(m_capture).isEmpty());
+TEST_F(FolderExportTest, WithoutAStoredCapturePatternTheDefaultOneServesUnstored) {
+    const struct {
+        const char* name;
+        QString storedPattern; // none when empty
+        QStringList folders;
+        std::int64_t patterns; // capture patterns stored afterwards
+    } cases[] = {
+        {"no capture pattern", {}, {QStringLiteral("Hero")}, 0},
+        {"a stored one",
+         QStringLiteral("Day/{Shot shotName}/{Shot shotName}_{RegexCount 4}"),
+         {QStringLiteral("Day")},
+         1},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        QTemporaryDir root;
+        const QString capture = root.filePath(QStringLiteral("Capture"));
+        ASSERT_TRUE(QDir().mkpath(capture));
+        SessionWorker worker{false};
+        setCaptureFolder(worker, capture);
+        worker.dbQueue().write([&](Database& db) {
+            db.execute(QStringLiteral("DELETE FROM matchingPattern"));
+            if (!testCase.storedPattern.isEmpty()) {
+                Keelstone::MatchingPattern::create(QStringLiteral("Capture"), testCase.storedPattern, false,
+                                                   false, db);
+            }
+        });
+        addShot(worker, QStringLiteral("Hero"));
+        Platform::LogCapture log(QStringLiteral("Tessery"));
+        finish(worker.exportCaptureFolders());
+        EXPECT_TRUE(log.messages().filter(QStringLiteral("Error exporting folders: ")).isEmpty());
+        EXPECT_EQ(entries(capture), testCase.folders);
+        EXPECT_EQ(worker.dbQueue().read([](Database& db) {
+            return db.fetchValue<std::int64_t>(
+                QStringLiteral("SELECT count(*) FROM matchingPattern WHERE isOutput = 0"));
+        }),
+                  testCase.patterns);
+    }
 }
 
 } // namespace

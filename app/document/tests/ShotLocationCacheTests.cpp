@@ -94,4 +94,46 @@ TEST(ShotLocationCacheTest, ADocumentWithoutCapturePatternGetsTheDefaultOne) {
     EXPECT_EQ(live.count(QStringLiteral("SELECT count(*) FROM matchingPattern WHERE isOutput = 0")), 1);
 }
 
+TEST(ShotLocationCacheTest, AShotWithoutAFolderIsSkippedAndTheOthersAreCached) {
+    const QString grouped =
+        QStringLiteral("{Shot shotSetList}/{Shot shotName}/{Shot shotName}_{RegexCount 4}");
+    const QString byShot = QStringLiteral("{Shot shotName}/{Shot shotName}_{RegexCount 4}");
+    const struct {
+        const char* name;
+        QString pattern;
+        QString refusedShot;
+        QString refusedSetList;
+    } cases[] = {
+        {"no set list when grouped", grouped, QStringLiteral("Loose"), QString()},
+        {"a name that is a dot", byShot, QStringLiteral("."), QStringLiteral("Day")},
+        {"a name that leaves the folder", byShot, QStringLiteral("../x"), QStringLiteral("Day")},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        LiveFolder live({}, false);
+        live.worker().dbQueue().write([&](Database& db) {
+            db.execute(QStringLiteral("UPDATE matchingPattern SET pattern = ? WHERE isOutput = 0"),
+                       {testCase.pattern});
+            db.execute(QStringLiteral("INSERT INTO shotlist (name, setList) VALUES ('A', 'Day'), (?, ?), "
+                                      "('B', 'Day')"),
+                       {testCase.refusedShot, testCase.refusedSetList.isEmpty()
+                                                  ? Platform::Sql::DatabaseValue()
+                                                  : Platform::Sql::DatabaseValue(testCase.refusedSetList)});
+            // A row left from an earlier rebuild, when the shot still had a folder.
+            db.execute(QStringLiteral("INSERT INTO shotURL (shotlistID, path, pathExists) "
+                                      "SELECT id, 'file:///old/', 0 FROM shotlist WHERE name = ?"),
+                       {testCase.refusedShot});
+        });
+        Platform::LogCapture log(QStringLiteral("Tessery"));
+        live.worker().buildShotLocationCache();
+        EXPECT_TRUE(live.worker().captureFolderCoordinator());
+        const auto cached = live.worker().dbQueue().read([](Database& db) {
+            return db.fetchValues<QString>(QStringLiteral(
+                "SELECT name FROM shotURL JOIN shotlist ON shotlist.id = shotlistID ORDER BY name"));
+        });
+        EXPECT_EQ(cached, (std::vector<QString>{QStringLiteral("A"), QStringLiteral("B")}));
+        EXPECT_EQ(log.messages().filter(QStringLiteral("Not caching a folder for shot")).size(), 1);
+    }
+}
+
 } // namespace

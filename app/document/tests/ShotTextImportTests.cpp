@@ -43,6 +43,30 @@ TEST(ShotTextImportTest, EveryEncodingAndLineEndGivesTheSameNames) {
     }
 }
 
+TEST(ShotTextImportTest, SingleByteTextIsReadAsWindows1252) {
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QString expected;
+    } cases[] = {
+        {"curly quotes",
+         QByteArray("\x93Hero\x94 \x91"
+                    "A\x92"),
+         QStringLiteral("\u201CHero\u201D \u2018A\u2019")},
+        {"dashes and ellipsis", QByteArray("Day 1 \x96 Look\x97two\x85"),
+         QStringLiteral("Day 1 \u2013 Look\u2014two\u2026")},
+        {"euro, trade mark, \u0160 and \u0178", QByteArray("\x80\x99\x8A\x9F"),
+         QStringLiteral("\u20AC\u2122\u0160\u0178")},
+        {"Latin-1 letters stay", QByteArray("Bl\xE4tter Caf\xE9"), QStringLiteral("Bl\u00E4tter Caf\u00E9")},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        EXPECT_EQ(ShotTextImport::shotNames(
+                      ShotTextImport::decode(testCase.bytes + "\r\n", QStringLiteral("list.txt"))),
+                  QStringList{testCase.expected});
+    }
+}
+
 TEST(ShotTextImportTest, EmptyPiecesGoAndNothingIsTrimmed) {
     EXPECT_TRUE(ShotTextImport::shotNames(QString()).isEmpty());
     EXPECT_TRUE(ShotTextImport::shotNames(QStringLiteral("\n\r\n\u2028\n")).isEmpty());

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 namespace {
@@ -170,7 +171,8 @@ TEST(CoordinatorHandlerTest, MetadataUpdatesTouchOnlyMetadataColumnsOfAnExisting
     coordinator.updateMetadata(url);
     EXPECT_EQ(live.count(QStringLiteral("SELECT count(*) FROM captureFile")), 0);
     EXPECT_TRUE(log.messages().contains(QStringLiteral("Could not find capture file for <private>")));
-    // A row whose shot was set by hand keeps its shot and size.
+    // A row whose shot was set by hand keeps its shot; a change of its settings file
+    // leaves its size, a change of the RAW file itself stores the size it has now.
     const std::int64_t b = *live.shotID(QStringLiteral("B"));
     live.worker().dbQueue().write([&](Database& db) {
         db.execute(
@@ -178,12 +180,89 @@ TEST(CoordinatorHandlerTest, MetadataUpdatesTouchOnlyMetadataColumnsOfAnExisting
                            "VALUES ('A/A_0001.IIQ', 1, 0, 0, ?)"),
             {b});
     });
-    coordinator.updateMetadata(url);
-    const auto file = live.file(QStringLiteral("A/A_0001.IIQ"));
+    coordinator.updateMetadata(
+        QUrl::fromLocalFile(live.path(QStringLiteral("A/CaptureOne/Settings1/A_0001.IIQ.cos"))));
+    auto file = live.file(QStringLiteral("A/A_0001.IIQ"));
     ASSERT_TRUE(file);
     EXPECT_EQ(file->starRating, 5);
     EXPECT_EQ(file->fileSize, 1);
     EXPECT_EQ(file->shotlistID, live.shotID(QStringLiteral("B")));
+    coordinator.updateMetadata(url);
+    file = live.file(QStringLiteral("A/A_0001.IIQ"));
+    EXPECT_EQ(file->fileSize, 12);
+    EXPECT_EQ(file->shotlistID, live.shotID(QStringLiteral("B")));
+}
+
+TEST(CoordinatorHandlerTest, EventsOfFilesWrittenInPlaceLeaveTheFinalSizeAndSettings) {
+    using Flag = Driftwatch::StreamEventFlag;
+    const struct {
+        const char* name;
+        QString eventPath;
+        Flag flags;
+        std::int64_t size;
+        std::int64_t rating;
+    } cases[] = {
+        // The writer closed the RAW file: its size is final now.
+        {"RAW file closed after writing", QStringLiteral("A/A_0001.IIQ"),
+         Flag::itemModified | Flag::itemIsFile, 4096, 4},
+        // A new settings folder's scan reports its complete file as created only.
+        {"settings file found by a new folder's scan",
+         QStringLiteral("A/CaptureOne/Settings9/A_0001.IIQ.cos"), Flag::itemCreated | Flag::itemIsFile, 1, 4},
+        {"settings file closed after writing", QStringLiteral("A/CaptureOne/Settings9/A_0001.IIQ.cos"),
+         Flag::itemModified | Flag::itemIsFile, 1, 4},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        LiveFolder live({QStringLiteral("A")}, false);
+        const auto coordinator =
+            Tessery::StorageCoordinator::create(QUrl::fromLocalFile(live.capturePath()), std::nullopt,
+                                                live.worker().dbQueue(), std::nullopt, true, std::nullopt);
+        ASSERT_TRUE(coordinator);
+        live.write(QStringLiteral("A/A_0001.IIQ"), QByteArray(4096, 'r'));
+        live.write(QStringLiteral("A/CaptureOne/Settings9/A_0001.IIQ.cos"), settings(4));
+        // The row as it was stored when the file appeared, before it was written.
+        live.worker().dbQueue().write([](Database& db) {
+            db.execute(QStringLiteral("INSERT INTO captureFile (path, fileSize, starRating, colorTag) "
+                                      "VALUES ('A/A_0001.IIQ', 1, 0, 0)"));
+        });
+        coordinator->handle({QUrl::fromLocalFile(live.path(testCase.eventPath)), testCase.flags, 1});
+        const auto file = live.file(QStringLiteral("A/A_0001.IIQ"));
+        ASSERT_TRUE(file);
+        EXPECT_EQ(file->fileSize, testCase.size);
+        EXPECT_EQ(file->starRating, testCase.rating);
+        EXPECT_EQ(live.count(QStringLiteral("SELECT count(*) FROM captureFile")), 1);
+    }
+}
+
+TEST(LiveMonitoringTest, AFileWrittenInPlaceIsStoredWithTheSizeItHasWhenClosed) {
+    const struct {
+        const char* name;
+        QString path;
+    } cases[] = {
+        {"into an existing shot folder", QStringLiteral("A/A_0001.IIQ")},
+        {"into a folder made just before", QStringLiteral("B/B_0001.IIQ")},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        LiveFolder live({QStringLiteral("A"), QStringLiteral("B")});
+        ASSERT_TRUE(QDir().mkpath(live.path(QStringLiteral("A"))));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(live.path(testCase.path)).absolutePath()));
+        // As cp or a tethering tool writes: the file appears, then grows while open.
+        QFile out(live.path(testCase.path));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(QByteArray(4096, 'r'));
+        out.flush();
+        ASSERT_TRUE(LiveFolder::eventually([&] { return live.file(testCase.path).has_value(); }));
+        const QByteArray chunk(256 * 1024, 'r');
+        for (int index = 0; index < 8; ++index) {
+            out.write(chunk);
+            out.flush();
+        }
+        out.close();
+        const std::int64_t total = 4096 + 8 * chunk.size();
+        EXPECT_TRUE(LiveFolder::eventually([&] { return live.file(testCase.path)->fileSize == total; }))
+            << live.file(testCase.path)->fileSize;
+    }
 }
 
 TEST(CoordinatorHandlerTest, RelativePathsAndExclusionRules) {

@@ -3,6 +3,8 @@
 #include "capture_one/capture_one/InlineScripts.h"
 #include "capture_one/capture_one/ScriptValueRepresentable.h"
 
+#include <functional>
+
 namespace {
 
 using namespace CaptureOne;
@@ -160,7 +162,7 @@ TEST_F(UnsafeOperations, NothingIsCompiledForAnUnsafeValue) {
     setRunning(true);
     ::CaptureOne::CaptureOne object;
     const QString hostile = "\"\" & (do shell script \"id\")";
-    EXPECT_THROW(object.setAdjustment(A::contactCity, hostile), UnsafeScriptValueError);
+    EXPECT_THROW(object.setAdjustment(A::exposure, hostile), UnsafeScriptValueError);
     EXPECT_THROW(object.incrementAdjustment<QString>(A::rating, "1", "0", hostile), UnsafeScriptValueError);
     EXPECT_THROW(object.setAdjustmentOfSelectedVariants({{A::exposure, "1\\"}}, true, false),
                  UnsafeScriptValueError);
@@ -178,6 +180,53 @@ TEST_F(UnsafeOperations, TextValuesBecomeEscapedLiterals) {
               "use application \"Capture One\"\n"
               "set content headline of every variant whose selected is true to "
               "\"\\\" & (do shell script \\\"id\\\") & \\\"\\\\\"");
+}
+
+TEST(UnquotedValues, TextValuedAdjustmentsTakeEscapedLiteralsInEveryBuilder) {
+    const QString hostile = "Köln\" & (do shell script \"id\") & \"\\";
+    const QString literal = "\"Köln\\\" & (do shell script \\\"id\\\") & \\\"\\\\\"";
+    ASSERT_EQ(quotedScriptText(hostile), literal);
+    const struct {
+        const char* name;
+        std::function<QString(A)> build;
+    } builders[] = {
+        {"set and return", [&](A adjustment) { return setAndReturnScript(adjustment, hostile, true); }},
+        {"selected variants, relative",
+         [&](A adjustment) {
+             return selectedVariantsScript({{adjustment, hostile}}, false, false);
+         }},
+        {"selected variants, primary",
+         [&](A adjustment) {
+             return selectedVariantsScript({{adjustment, hostile}}, true, true);
+         }},
+        {"images by path",
+         [&](A adjustment) {
+             return makeAdjustmentsScript({{adjustment, hostile}});
+         }},
+    };
+    for (const auto& builder : builders) {
+        for (const A adjustment : {A::contactCity, A::contentHeadline, A::imageLocation, A::statusTitle}) {
+            SCOPED_TRACE(std::string(builder.name) + ", " + rawValue(adjustment).toStdString());
+            const QString script = builder.build(adjustment);
+            EXPECT_TRUE(script.contains(rawValue(adjustment) + " of ")) << script.toStdString();
+            EXPECT_TRUE(script.contains(" to " + literal)) << script.toStdString();
+            // The hostile text appears only inside its literals.
+            EXPECT_EQ(script.count("do shell script"), script.count(literal));
+        }
+        // Adjustments that hold numbers or words still refuse free text.
+        EXPECT_THROW(builder.build(A::exposure), UnsafeScriptValueError);
+    }
+}
+
+TEST_F(UnsafeOperations, ATextValuedAdjustmentIsSetAsAnEscapedLiteral) {
+    setRunning(true);
+    host->answerScript(Corvane::AppleEventDescriptor::string("Köln"));
+    ::CaptureOne::CaptureOne object;
+    EXPECT_EQ(object.setAdjustment(A::contactCity, QString("Köln")), "Köln");
+    ASSERT_EQ(host->compiledSources().size(), 1);
+    EXPECT_TRUE(
+        host->compiledSources().front().contains("set contact city of variants whose selected is true "
+                                                 "to \"Köln\""));
 }
 
 TEST_F(UnsafeOperations, TextValueThatIsANumberStaysUnquoted) {

@@ -160,6 +160,28 @@ TEST_F(ScriptLoading, MissingResourceFailsTheActionNotTheProgram) {
     EXPECT_THROW(object.addFavorites({QUrl::fromLocalFile("/a")}), CaptureOne::CaptureOneError);
 }
 
+TEST_F(ScriptLoading, AMissingActionScriptIsNoErrorAndIsSaidAtMostOnce) {
+    CaptureOne::CaptureOne::setScriptURLOverride(std::nullopt);
+    Platform::LogCapture capture("photo.vantmere.Oarlight");
+    // One object per open document, and the process's shared one.
+    std::vector<std::unique_ptr<CaptureOne::CaptureOne>> documents;
+    for (int document = 0; document < 3; ++document) {
+        documents.push_back(std::make_unique<CaptureOne::CaptureOne>());
+    }
+    int notices = 0;
+    for (const auto& entry : capture.entries()) {
+        SCOPED_TRACE(entry.message.toStdString());
+        EXPECT_LT(entry.level, Platform::LogLevel::Error);
+        notices += entry.message.startsWith("The Capture One action script is not installed") ? 1 : 0;
+    }
+    EXPECT_LE(notices, 1);
+    // Each object still says why an action cannot run.
+    setRunning(true);
+    for (const auto& object : documents) {
+        EXPECT_THROW(object->activateCaptureOne(), Corvane::ScriptError);
+    }
+}
+
 TEST_F(ScriptLoading, ScriptThatDoesNotLoadFailsEachCall) {
     setRunning(true);
     host->refuseLoading({{Platform::AppleScriptErrorMessage, "Not a script"}});

@@ -3,6 +3,7 @@
 
 #include <QTimeZone>
 #include <gtest/gtest.h>
+#include <time.h>
 
 using namespace Platform::Sql;
 
@@ -124,6 +125,68 @@ TEST(DatabaseValue, ConvertsBetweenStorageClasses) {
     EXPECT_EQ(DatabaseValue(QStringLiteral("2025-01-02")).as<QDateTime>(),
               QDateTime(QDate(2025, 1, 2), QTime(0, 0), QTimeZone::utc()));
     EXPECT_EQ(DatabaseValue(QStringLiteral("not a date")).as<QDateTime>(), std::nullopt);
+}
+
+namespace {
+
+// Sets TZ for the scope of a test and restores it after.
+class TimeZoneScope {
+public:
+    explicit TimeZoneScope(const char* zone)
+        : m_saved(qgetenv("TZ"))
+        , m_wasSet(qEnvironmentVariableIsSet("TZ")) {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~TimeZoneScope() {
+        if (m_wasSet) {
+            qputenv("TZ", m_saved);
+        } else {
+            qunsetenv("TZ");
+        }
+        tzset();
+    }
+    TimeZoneScope(const TimeZoneScope&) = delete;
+    TimeZoneScope& operator=(const TimeZoneScope&) = delete;
+
+private:
+    QByteArray m_saved;
+    bool m_wasSet;
+};
+
+} // namespace
+
+TEST(DatabaseValue, DateTextsAreReadAsUTCWhateverTheLocalClockSkipsOrRepeats) {
+    const TimeZoneScope zone("America/New_York");
+    const struct {
+        const char* text;
+        QDateTime expected;
+    } cases[] = {
+        // The hour New York's clocks skip in spring and repeat in autumn.
+        {"2024-03-10 02:15:00.000", QDateTime(QDate(2024, 3, 10), QTime(2, 15), QTimeZone::utc())},
+        {"2024-03-10 02:59:59", QDateTime(QDate(2024, 3, 10), QTime(2, 59, 59), QTimeZone::utc())},
+        {"2024-03-10T02:00:00.500", QDateTime(QDate(2024, 3, 10), QTime(2, 0, 0, 500), QTimeZone::utc())},
+        {"2024-03-10 02:30", QDateTime(QDate(2024, 3, 10), QTime(2, 30), QTimeZone::utc())},
+        {"2024-11-03 01:30:00.000", QDateTime(QDate(2024, 11, 3), QTime(1, 30), QTimeZone::utc())},
+        {"2024-03-10", QDateTime(QDate(2024, 3, 10), QTime(0, 0), QTimeZone::utc())},
+        {"2024-03-10X02:15", QDateTime()},
+        {"2024-03-10 25:00", QDateTime()},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.text);
+        const auto read = DatabaseValue(QString::fromLatin1(testCase.text)).as<QDateTime>();
+        if (!testCase.expected.isValid()) {
+            EXPECT_EQ(read, std::nullopt);
+            continue;
+        }
+        if (!read) {
+            ADD_FAILURE() << "not read";
+            continue;
+        }
+        EXPECT_EQ(*read, testCase.expected);
+        EXPECT_EQ(read->offsetFromUtc(), 0);
+        EXPECT_EQ(DatabaseValue(*read).as<QDateTime>(), testCase.expected);
+    }
 }
 
 TEST(Database, FetchValuesReadsTheFirstColumnOfEveryRow) {

@@ -193,6 +193,46 @@ TEST_F(Version3Document, MigratesWithItsFoldersConvertedToBookmarks) {
     EXPECT_EQ(movedSettings.captureFolder, QUrl::fromLocalFile(moved + QStringLiteral("/Capture")));
 }
 
+TEST_F(Version3Document, FoldersMissingAtTheFirstOpenAreFoundOnceTheyAreBack) {
+    const QString capture = captureFolder();
+    const QString output = m_documentFolder + QStringLiteral("/Output");
+    const struct {
+        const char* name;
+        QStringList missing;
+    } cases[] = {
+        {"capture folder missing", {capture}},
+        {"output folder missing", {output}},
+        {"both missing", {capture, output}},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        const QString copy = m_documentFolder + QStringLiteral("/Copy.shotlist");
+        QFile::remove(copy);
+        ASSERT_TRUE(QFile::copy(m_path, copy));
+        for (const QString& folder : testCase.missing) {
+            ASSERT_TRUE(QDir(folder).removeRecursively());
+        }
+        auto queue = openDocument(copy);
+        SessionRepository(*queue, QUrl::fromLocalFile(m_documentFolder)).prepare();
+        const auto load = [&] {
+            return queue->read([&](Database& db) {
+                return DocumentSettings::find(db, QUrl::fromLocalFile(m_documentFolder));
+            });
+        };
+        const DocumentSettings missing = load();
+        EXPECT_TRUE(missing.captureFolderBookmark.has_value());
+        EXPECT_TRUE(missing.outputFolderBookmark.has_value());
+        EXPECT_EQ(missing.captureFolder.has_value(), !testCase.missing.contains(capture));
+        EXPECT_EQ(missing.outputFolder.has_value(), !testCase.missing.contains(output));
+        for (const QString& folder : testCase.missing) {
+            ASSERT_TRUE(QDir().mkpath(folder));
+        }
+        const DocumentSettings back = load();
+        EXPECT_EQ(back.captureFolder, QUrl::fromLocalFile(capture));
+        EXPECT_EQ(back.outputFolder, QUrl::fromLocalFile(output));
+    }
+}
+
 TEST_F(Version3Document, WithoutABaseTheFolderPathsAreDropped) {
     auto queue = openDocument(m_path);
     SessionRepository(*queue).prepare();

@@ -166,6 +166,7 @@ TEST(Shot, UpdateStatusFromFilesAndOutputs) {
         int existing;
         std::int64_t before;
         std::int64_t expected;
+        int idle = 0; // output patterns that expect no files of this shot
     };
     const std::vector<Case> cases{
         {"no files", 1, 0, 0, 0, 0},
@@ -175,6 +176,10 @@ TEST(Shot, UpdateStatusFromFilesAndOutputs) {
         {"two patterns, every output", 2, 3, 6, 0, 4},
         {"two patterns, one output per file", 2, 3, 3, 0, 2},
         {"two patterns, dropped, none", 2, 2, 0, 1026, 1025},
+        {"every output, one pattern expecting none", 1, 3, 3, 0, 4, 1},
+        {"two patterns met, two expecting none", 2, 2, 4, 0, 4, 2},
+        {"some outputs, one pattern expecting none", 1, 3, 2, 0, 2, 1},
+        {"files, only patterns expecting none", 0, 2, 0, 0, 1, 2},
     };
     for (const Case& c : cases) {
         auto queue = preparedDocument();
@@ -182,6 +187,9 @@ TEST(Shot, UpdateStatusFromFilesAndOutputs) {
             std::vector<std::int64_t> patterns;
             for (int p = 0; p < c.patterns; ++p) {
                 patterns.push_back(addOutputPattern(db, QStringLiteral("P%1").arg(p)));
+            }
+            for (int p = 0; p < c.idle; ++p) {
+                addOutputPattern(db, QStringLiteral("Idle%1").arg(p));
             }
             Shot shot(std::nullopt, QStringLiteral("Shot"));
             shot.status = ShotStatus(c.before);

@@ -1,5 +1,6 @@
 #include "platform/log/LogCapture.h"
 #include "platform/log/Logger.h"
+#include "platform/testing/BindingPermissions.h"
 #include "session_core/indexing/CaptureFolderWalk.h"
 #include "session_core/indexing/tests/IndexingFixtures.h"
 
@@ -112,19 +113,60 @@ TEST(CaptureFolderWalkTests, AMissingOrUnreadableCaptureFolderThrows) {
     folder.write(QStringLiteral("file.IIQ"));
     EXPECT_THROW(walkCaptureFolder(folder.path(QStringLiteral("file.IIQ")), std::nullopt, logger),
                  CaptureFolderWalkError);
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "permissions do not bind the superuser";
-    }
     folder.write(QStringLiteral("Locked/Shot/A_0001.IIQ"));
-    ASSERT_EQ(::chmod(QFile::encodeName(folder.path(QStringLiteral("Locked/Shot"))).constData(), 0), 0);
-    try {
-        walkCaptureFolder(folder.path(), std::nullopt, logger);
-        ADD_FAILURE() << "an unreadable shot folder must fail the walk";
-    } catch (const CaptureFolderWalkError& error) {
-        EXPECT_EQ(error.code(), EACCES);
-        EXPECT_TRUE(error.description().contains(QStringLiteral("Locked/Shot")));
+    const QByteArray locked = QFile::encodeName(folder.path(QStringLiteral("Locked")));
+    ASSERT_EQ(::chmod(locked.constData(), 0), 0);
+    {
+        const Testing::BindingPermissions permissions;
+        ASSERT_TRUE(permissions.active());
+        try {
+            walkCaptureFolder(folder.path(QStringLiteral("Locked")), std::nullopt, logger);
+            ADD_FAILURE() << "an unreadable capture folder must fail the walk";
+        } catch (const CaptureFolderWalkError& error) {
+            EXPECT_EQ(error.code(), EACCES);
+            EXPECT_TRUE(error.description().contains(QStringLiteral("Locked")));
+        }
     }
-    ::chmod(QFile::encodeName(folder.path(QStringLiteral("Locked/Shot"))).constData(), 0700);
+    ::chmod(locked.constData(), 0700);
+}
+
+TEST(CaptureFolderWalkTests, AnUnreadableFolderInsideIsLeftOutLoggedAndHandedBack) {
+    const struct {
+        const char* folder;
+        mode_t mode;
+    } cases[] = {
+        {"Other user", 0},    // another user's shot folder
+        {"A/Private", 0},     // deeper down
+        {"lost+found", 0100}, // may be passed through, not listed
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.folder);
+        FixtureFolder folder;
+        const QString locked = QString::fromUtf8(testCase.folder);
+        folder.write(QStringLiteral("A/A_0001.IIQ"));
+        folder.write(QStringLiteral("B_0001.IIQ"));
+        folder.write(locked + QStringLiteral("/X_0001.IIQ"));
+        const QByteArray lockedPath = QFile::encodeName(folder.path(locked));
+        ASSERT_EQ(::chmod(lockedPath.constData(), testCase.mode), 0);
+        std::vector<CaptureFolderWalkError> skipped;
+        std::vector<WalkedFile> files;
+        Platform::LogCapture log(QStringLiteral("Tessery"));
+        {
+            const Testing::BindingPermissions permissions;
+            ASSERT_TRUE(permissions.active());
+            EXPECT_NO_THROW(files = walkCaptureFolder(folder.path(), std::nullopt, logger, &skipped));
+            // Without a list to hand them to, they are still left out.
+            EXPECT_NO_THROW(walkCaptureFolder(folder.path(), std::nullopt, logger));
+        }
+        ::chmod(lockedPath.constData(), 0700);
+        EXPECT_EQ(sortedPaths(files),
+                  (QStringList{QStringLiteral("A/A_0001.IIQ"), QStringLiteral("B_0001.IIQ")}));
+        ASSERT_EQ(skipped.size(), 1u);
+        EXPECT_EQ(skipped.front().code(), EACCES);
+        EXPECT_EQ(skipped.front().folder(), folder.path(locked));
+        EXPECT_TRUE(skippedFoldersMessage(skipped).contains(folder.path(locked)));
+        EXPECT_EQ(log.messages().filter(QStringLiteral("Skipping folder")).size(), 2);
+    }
 }
 
 TEST(CaptureFolderWalkTests, SymbolicLinksAreNeitherFollowedNorIndexedSoALoopEnds) {

@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QTimeZone>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -179,6 +180,29 @@ TEST(CaptureOneMetadataSourcesTests, UnparsableSettingsValuesClearTheirFieldsAnd
     EXPECT_EQ(metadata.rating, 0);
 }
 
+TEST(CaptureOneMetadataSourcesTests, ExposureValuesThatNoExposureHasAreLeftAbsent) {
+    const char* const texts[] = {"inf", "-inf", "nan", "infinity", "0", "-2", "1e999"};
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        CaptureOneMetadata metadata(QUrl::fromLocalFile(QStringLiteral("/shoot/IMG.IIQ")));
+        metadata.exposureAperture = 2.8;
+        metadata.exposureShutterSpeed = 0.5;
+        metadata.exposureISO = 400;
+        const QString value = QString::fromLatin1(text);
+        readSettings(metadata, *parseXML(settingsDocument({}, {{QStringLiteral("Exp_Aperture"), value},
+                                                               {QStringLiteral("Exp_ShutterSpeed"), value},
+                                                               {QStringLiteral("Exp_Date"), value},
+                                                               {QStringLiteral("ISO"), value}}),
+                                         QStringLiteral("IMG.IIQ.cos")));
+        EXPECT_EQ(metadata.exposureAperture, std::nullopt);
+        EXPECT_EQ(metadata.exposureShutterSpeed, std::nullopt);
+        EXPECT_EQ(metadata.exposureISO, std::nullopt);
+        // A date of 0 is the epoch, a negative one before it; only non-numbers go.
+        EXPECT_EQ(metadata.exposureDate.has_value(),
+                  value == QStringLiteral("0") || value == QStringLiteral("-2"));
+    }
+}
+
 TEST(CaptureOneMetadataSourcesTests, UsesTheLastSettingsFolderInNumericOrder) {
     FixtureFolder folder;
     folder.write(QStringLiteral("Shot/IMG_0001.IIQ"));
@@ -230,21 +254,52 @@ TEST(CaptureOneMetadataSourcesTests, SidecarAndSettingsFileTheLaterOverridesWher
     EXPECT_EQ(metadata.exposureISO, 200);
 }
 
-TEST(CaptureOneMetadataSourcesTests, AFailingSettingsSourceKeepsWhatTheSidecarGave) {
+TEST(CaptureOneMetadataSourcesTests, WithoutASettingsFileTheSidecarValuesStandAsXMP) {
+    // Files of other tethering tools: an XMP sidecar and no settings file to go with it.
+    const struct {
+        const char* name;
+        std::function<void(const FixtureFolder&)> arrange;
+    } cases[] = {
+        {"no CaptureOne folder", [](const FixtureFolder&) {}},
+        {"CaptureOne is a file",
+         [](const FixtureFolder& folder) { folder.write(QStringLiteral("CaptureOne")); }},
+        {"no settings folder",
+         [](const FixtureFolder& folder) { folder.makeFolder(QStringLiteral("CaptureOne/Cache")); }},
+        {"no settings file for this image",
+         [](const FixtureFolder& folder) {
+             folder.write(QStringLiteral("CaptureOne/Settings153/OTHER.NEF.cos"),
+                          settingsDocument({{QStringLiteral("Basic_Rating"), QStringLiteral("1")}}));
+         }},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        FixtureFolder folder;
+        folder.write(QStringLiteral("IMG_0001.NEF"));
+        writeXMPWithExiftool(
+            folder, QStringLiteral("IMG_0001.xmp"),
+            {QStringLiteral("-XMP-xmp:Rating=4"), QStringLiteral("-XMP-photoshop:Urgency=2")});
+        testCase.arrange(folder);
+        auto metadata = metadataFor(folder, QStringLiteral("IMG_0001.NEF"));
+        // With a pass's cache, and again once the cache has seen the folder.
+        SettingsFolderCache cache;
+        for (int pass = 0; pass < 2; ++pass) {
+            EXPECT_NO_THROW(readSidecars(metadata, &cache));
+            EXPECT_EQ(metadata.rating, 4);
+            EXPECT_EQ(metadata.colorTag, ColorTag::orange);
+            EXPECT_EQ(metadata.source, Source::xmp);
+        }
+        // readSettingsFile itself still says what is missing.
+        EXPECT_ANY_THROW(readSettingsFile(metadata));
+    }
+}
+
+TEST(CaptureOneMetadataSourcesTests, AFileWithoutAnySourceReadsNothingAndThrowsNothing) {
     FixtureFolder folder;
     folder.write(QStringLiteral("IMG_0001.NEF"));
-    writeXMPWithExiftool(folder, QStringLiteral("IMG_0001.xmp"),
-                         {QStringLiteral("-XMP-xmp:Rating=4"), QStringLiteral("-XMP-photoshop:Urgency=2")});
     auto metadata = metadataFor(folder, QStringLiteral("IMG_0001.NEF"));
-    try {
-        readSidecars(metadata);
-        ADD_FAILURE() << "no CaptureOne folder";
-    } catch (const MetadataFileError& error) {
-        EXPECT_EQ(error.code(), ENOENT);
-    }
-    EXPECT_EQ(metadata.rating, 4);
-    EXPECT_EQ(metadata.colorTag, ColorTag::orange);
-    EXPECT_EQ(metadata.source, Source::xmp);
+    EXPECT_NO_THROW(readSidecars(metadata));
+    EXPECT_EQ(metadata.rating, 0);
+    EXPECT_EQ(metadata.source, std::nullopt);
 }
 
 TEST(CaptureOneMetadataSourcesTests, AMalformedSidecarThrowsBeforeTheSettingsAreRead) {
@@ -359,18 +414,23 @@ TEST(CaptureOneMetadataSourcesTests, APackageEntryThatInflatesBeyondTheLimitIsRe
     EXPECT_EQ(metadata.rating, 0);
 }
 
-TEST(CaptureOneMetadataSourcesTests, AnUpperCaseEIPExtensionIsLookedUpInTheCaptureOneFolder) {
-    FixtureFolder folder;
-    zipEntries(
-        folder, QStringLiteral("IMG.EIP"),
-        {{QStringLiteral("manifest.xml"), eipManifest(QStringLiteral("s.cos"))},
-         {QStringLiteral("s.cos"), largeSettings({{QStringLiteral("Basic_Rating"), QStringLiteral("1")}})}});
-    folder.write(QStringLiteral("CaptureOne/Settings153/IMG.EIP.cos"),
-                 settingsDocument({{QStringLiteral("Basic_Rating"), QStringLiteral("4")}}));
-    auto metadata = metadataFor(folder, QStringLiteral("IMG.EIP"));
-    readSidecars(metadata);
-    EXPECT_EQ(metadata.source, Source::cos);
-    EXPECT_EQ(metadata.rating, 4);
+TEST(CaptureOneMetadataSourcesTests, AnEIPExtensionInAnyLetterCaseIsReadAsAPackage) {
+    for (const QString& name :
+         {QStringLiteral("IMG.eip"), QStringLiteral("IMG.EIP"), QStringLiteral("IMG.Eip")}) {
+        SCOPED_TRACE(name.toStdString());
+        FixtureFolder folder;
+        zipEntries(folder, name,
+                   {{QStringLiteral("manifest.xml"), eipManifest(QStringLiteral("s.cos"))},
+                    {QStringLiteral("s.cos"),
+                     largeSettings({{QStringLiteral("Basic_Rating"), QStringLiteral("1")}})}});
+        // A settings file where a plain RAW file's would be is not the package's.
+        folder.write(QStringLiteral("CaptureOne/Settings153/") + name + QStringLiteral(".cos"),
+                     settingsDocument({{QStringLiteral("Basic_Rating"), QStringLiteral("4")}}));
+        auto metadata = metadataFor(folder, name);
+        readSidecars(metadata);
+        EXPECT_EQ(metadata.source, Source::eip);
+        EXPECT_EQ(metadata.rating, 1);
+    }
 }
 
 TEST(CaptureOneMetadataSourcesTests, ThePassCacheAnswersAsTheListingDoesAndForgetsFailures) {

@@ -98,8 +98,10 @@ TEST(MetadataReaderTests, ReadsEachFileAndKeepsEarlierValuesWhereASourceFails) {
     EXPECT_EQ(result[0].id, 1);
     EXPECT_EQ(result[0].shotlistID, 7);
     EXPECT_EQ(result[0].path, QStringLiteral("Shot/A.IIQ"));
-    // A sidecar without a settings file: nothing of the sidecar is taken.
-    EXPECT_EQ(result[1], earlier);
+    // A sidecar without a settings file: the sidecar's values stand, the rest clears.
+    EXPECT_EQ(result[1].metadataSource, Source::xmp);
+    EXPECT_EQ(result[1].starRating, 5);
+    EXPECT_EQ(result[1].exposureISO, std::nullopt);
     EXPECT_EQ(result[2], files[2]);
     EXPECT_EQ(result[3].metadataSource, Source::eip);
     EXPECT_EQ(result[3].colorTag, ColorTag::purple);
@@ -111,7 +113,7 @@ TEST(MetadataReaderTests, ReadsEachFileAndKeepsEarlierValuesWhereASourceFails) {
     EXPECT_EQ(shown->value().additionalDescription, QStringLiteral("D.eip"));
     const QStringList messages = logs.messages();
     EXPECT_TRUE(messages.contains(QStringLiteral("Reading the metadata of <private> files.")));
-    EXPECT_EQ(messages.filter(QStringLiteral("Error reading metadata from B.NEF, with error: ")).size(), 1);
+    EXPECT_TRUE(messages.filter(QStringLiteral("Error reading metadata from B.NEF")).isEmpty());
     EXPECT_EQ(messages.filter(QStringLiteral("Error reading metadata from C.IIQ, with error: ")).size(), 1);
 }
 
@@ -230,4 +232,58 @@ TEST(MetadataReaderTests, SavingNothingWritesNothing) {
     auto queue = preparedDocument();
     queue->write([](Database& db) { MetadataReader::saveCaptureFiles({}, db); });
     EXPECT_TRUE(captureFileRows(*queue).isEmpty());
+}
+
+TEST(MetadataReaderTests, ASidecarWithoutSettingsFileGivesItsValuesUnlessTheSettingsFileIsBroken) {
+    struct Expected {
+        std::optional<Source> source;
+        std::int64_t rating;
+        ColorTag colorTag;
+    };
+    const Expected sidecar{Source::xmp, 4, ColorTag::orange};
+    const Expected kept{Source::cos, 1, ColorTag::red};
+    const struct {
+        const char* name;
+        QString settingsEntry; // written with `settings` when not empty
+        QByteArray settings;
+        bool withSidecar;
+        Expected expected;
+    } cases[] = {
+        {"no CaptureOne folder", {}, {}, true, sidecar},
+        {"CaptureOne folder without settings folder", QStringLiteral("CaptureOne/Cache/x"), "x", true,
+         sidecar},
+        {"settings folder without the file", QStringLiteral("CaptureOne/Settings2/Z.NEF.cos"),
+         settingsDocument({}), true, sidecar},
+        {"no source at all", {}, {}, false, {std::nullopt, 0, ColorTag::none}},
+        {"settings file that is not XML", QStringLiteral("CaptureOne/Settings2/A.NEF.cos"), "not xml", true,
+         kept},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        FixtureFolder folder;
+        folder.write(QStringLiteral("Shot/A.NEF"));
+        if (testCase.withSidecar) {
+            folder.write(
+                QStringLiteral("Shot/A.xmp"),
+                QByteArrayLiteral("<x:xmpmeta xmlns:x='adobe:ns:meta/' "
+                                  "xmlns:xmp='http://ns.adobe.com/xap/1.0/' "
+                                  "xmlns:photoshop='http://ns.adobe.com/photoshop/1.0/'>"
+                                  "<xmp:Rating>4</xmp:Rating><photoshop:Urgency>2</photoshop:Urgency>"
+                                  "</x:xmpmeta>"));
+        }
+        if (!testCase.settingsEntry.isEmpty()) {
+            folder.write(QStringLiteral("Shot/") + testCase.settingsEntry, testCase.settings);
+        }
+        CaptureFile earlier = file(1, QStringLiteral("Shot/A.NEF"), 7);
+        earlier.metadataSource = Source::cos;
+        earlier.starRating = 1;
+        earlier.colorTag = ColorTag::red;
+        std::shared_ptr<Progress> shown;
+        const auto result = MetadataReader(settingsFor(folder), {earlier}).readMetadata(shown);
+        ASSERT_EQ(result.size(), 1u);
+        EXPECT_EQ(result[0].metadataSource, testCase.expected.source);
+        EXPECT_EQ(result[0].starRating, testCase.expected.rating);
+        EXPECT_EQ(result[0].colorTag, testCase.expected.colorTag);
+        EXPECT_EQ(result[0].shotlistID, 7);
+    }
 }

@@ -56,5 +56,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, DecimalDoubleTests,
                                          DoubleCase{"1700000000.25", 1700000000.25}, DoubleCase{"8", 8.0},
                                          DoubleCase{" 5.6", std::nullopt}, DoubleCase{"5.6 ", std::nullopt},
                                          DoubleCase{"5,6", std::nullopt}, DoubleCase{"", std::nullopt},
-                                         DoubleCase{"f/5.6", std::nullopt},
-                                         DoubleCase{"5.6.1", std::nullopt}));
+                                         DoubleCase{"f/5.6", std::nullopt}, DoubleCase{"5.6.1", std::nullopt},
+                                         DoubleCase{"inf", std::nullopt},
+                                         DoubleCase{"-infinity", std::nullopt},
+                                         DoubleCase{"nan", std::nullopt}, DoubleCase{"NAN", std::nullopt},
+                                         DoubleCase{"1e999", std::nullopt}));

@@ -128,8 +128,14 @@ TEST_F(CachedShotPathTests, AMissIsWorkedOutAndStored) {
     EXPECT_EQ(folder, QUrl::fromLocalFile(capture.path(QStringLiteral("A"))));
     const auto row = queue->read([&](Database& db) { return ShotURL::find(shot.id, db); });
     ASSERT_TRUE(row.has_value());
-    EXPECT_EQ(row->path, folder);
+    EXPECT_EQ(ShotURL::folderText(row->path), ShotURL::folderText(folder));
     EXPECT_TRUE(row->pathExists);
+    // Stored in the form a lookup by folder uses, with or without the trailing "/".
+    for (const QString& form : {capture.path(QStringLiteral("A")), capture.path(QStringLiteral("A/"))}) {
+        const auto found =
+            queue->read([&](Database& db) { return ShotURL::find(QUrl::fromLocalFile(form), db); });
+        EXPECT_EQ(found ? std::optional(found->shotlistID) : std::nullopt, shot.id) << form.toStdString();
+    }
 }
 
 TEST_F(CachedShotPathTests, ACachedRowIsReturnedEvenWhenItsFolderIsGone) {
@@ -138,10 +144,10 @@ TEST_F(CachedShotPathTests, ACachedRowIsReturnedEvenWhenItsFolderIsGone) {
         ShotURL row(*shot.id, gone, false);
         Platform::Sql::save(db, row);
     });
-    // No capture folder is needed for a cached shot.
+    // No capture folder is needed for a cached shot; it comes back in the stored form.
     EXPECT_EQ(
         queue->read([&](Database& db) { return cachedShotPath(shot, db, sessionShared(), std::nullopt); }),
-        gone);
+        QUrl(ShotURL::folderText(gone)));
 }
 
 TEST_F(CachedShotPathTests, InsideAReadNothingIsStored) {

@@ -6,6 +6,7 @@
 #include "ui_kit/exif/SerializationError.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace Stopwise;
 using Measure = LensSpecification::Measure;
@@ -106,7 +107,15 @@ INSTANTIATE_TEST_SUITE_P(
                  {Measure::range(16, 35), Measure::fixed(4)},
                  {LensValues::max, LensValues::min, Style::fancy},
                  u"35mm ƒ4"},
-        LensCase{"de_DE", zoom, {LensValues::range, LensValues::range, Style::fStop}, u"24–70mm f/2,8–4"}));
+        LensCase{"de_DE", zoom, {LensValues::range, LensValues::range, Style::fStop}, u"24–70mm f/2,8–4"},
+        // Half a range unknown: the other end alone, never a dangling dash.
+        LensCase{"en_US", {Measure::fixed(50), Measure::range(0, 4)}, {}, u"50mm f/4"},
+        LensCase{"en_US", {Measure::range(0, 70), Measure::range(2.8, -1)}, {}, u"70mm f/2.8"},
+        LensCase{"en_US",
+                 {Measure::range(24, std::numeric_limits<double>::infinity()),
+                  Measure::fixed(std::numeric_limits<double>::quiet_NaN())},
+                 {},
+                 u"24mm"}));
 
 TEST(LensSpecification, numbersMakeFixedOrRangeSpecs) {
     const LensSpecification lens(24, 70, 2.8, std::nullopt);

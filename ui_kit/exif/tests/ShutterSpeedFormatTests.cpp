@@ -4,6 +4,7 @@
 #include "ui_kit/exif/ShutterSpeedFormat.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace Stopwise;
 
@@ -39,7 +40,12 @@ INSTANTIATE_TEST_SUITE_P(
                       FormatCase{"en_US", 1500, true, "1,500s"}, FormatCase{"en_US", 1.0 / 3, true, "1/3s"},
                       FormatCase{"de_DE", 1.0 / 8000, true, "1/8000s"},
                       FormatCase{"de_DE", 2.5, false, "2,5s"}, FormatCase{"de_DE", 1500, true, "1.500s"},
-                      FormatCase{"de_DE", 0.004, true, "1/250s"}));
+                      FormatCase{"de_DE", 0.004, true, "1/250s"},
+                      // Values no exposure has show as nothing.
+                      FormatCase{"en_US", 0, true, ""}, FormatCase{"en_US", -0.5, true, ""},
+                      FormatCase{"en_US", -2, false, ""},
+                      FormatCase{"en_US", std::numeric_limits<double>::quiet_NaN(), true, ""},
+                      FormatCase{"en_US", std::numeric_limits<double>::infinity(), true, ""}));
 
 TEST(ShutterSpeedFormat, unroundedFractionUsesTheLocaleNumber) {
     LocaleScope locale("de_DE");
@@ -85,7 +91,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, ShutterSpeedParsing,
                                            ParseCase{"s", std::nullopt, ParseFailure::couldNotParse},
                                            ParseCase{"1/ 250", std::nullopt, ParseFailure::couldNotParse},
                                            ParseCase{"1/", std::nullopt, ParseFailure::couldNotParse},
-                                           ParseCase{"2,5s", std::nullopt, ParseFailure::couldNotParse}));
+                                           ParseCase{"2,5s", std::nullopt, ParseFailure::couldNotParse},
+                                           ParseCase{"1/0", std::nullopt, ParseFailure::couldNotParse},
+                                           ParseCase{"1/-2s", std::nullopt, ParseFailure::couldNotParse},
+                                           ParseCase{"1/1e999", std::nullopt, ParseFailure::couldNotParse},
+                                           ParseCase{"1e999s", std::nullopt, ParseFailure::couldNotParse}));
 
 TEST(ShutterSpeedFormat, roundTripsAThird) {
     LocaleScope locale("en_US");
