@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QStringDecoder>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -54,6 +55,15 @@ public:
         }
         walk(fd, QString());
         return std::move(m_files);
+    }
+
+    // Hands the files found to `consume` every `batchSize` files and at the end.
+    void run(std::size_t batchSize, const std::function<void(std::vector<WalkedFile>&&)>& consume) {
+        m_batchSize = std::max<std::size_t>(batchSize, 1);
+        m_consume = &consume;
+        m_files.reserve(m_batchSize);
+        run();
+        handOn();
     }
 
 private:
@@ -107,6 +117,9 @@ private:
                     continue;
                 }
                 m_files.push_back(WalkedFile{prefix + *name, static_cast<std::int64_t>(status.st_size)});
+                if (m_consume && m_files.size() >= m_batchSize) {
+                    handOn();
+                }
             }
             // Links, devices, pipes and sockets are never RAW images.
         }
@@ -188,11 +201,23 @@ private:
         return m_root + QLatin1Char('/') + relative;
     }
 
+    void handOn() {
+        if (m_files.empty()) {
+            return;
+        }
+        std::vector<WalkedFile> batch;
+        batch.reserve(m_batchSize);
+        std::swap(batch, m_files);
+        (*m_consume)(std::move(batch));
+    }
+
     QString m_root;
     std::optional<QString> m_testFolderName;
     const Platform::Logger& m_logger;
     std::vector<WalkedFile> m_files;
     std::unordered_map<std::string, bool> m_rawExtensions;
+    const std::function<void(std::vector<WalkedFile>&&)>* m_consume = nullptr;
+    std::size_t m_batchSize = 0;
 };
 
 } // namespace
@@ -201,6 +226,12 @@ std::vector<WalkedFile> walkCaptureFolder(const QString& captureFolder,
                                           const std::optional<QString>& testFolderName,
                                           const Platform::Logger& logger) {
     return Walk(captureFolder, testFolderName, logger).run();
+}
+
+void walkCaptureFolder(const QString& captureFolder, const std::optional<QString>& testFolderName,
+                       const Platform::Logger& logger, std::size_t batchSize,
+                       const std::function<void(std::vector<WalkedFile>&&)>& consume) {
+    Walk(captureFolder, testFolderName, logger).run(batchSize, consume);
 }
 
 } // namespace Keelstone
