@@ -382,7 +382,10 @@ void Database::updateFollowedTables() {
             followed.columns = std::make_shared<const QStringList>();
         }
         for (const QString& column : *followed.columns) {
-            followed.columnIndexes.push_back(static_cast<int>(known.indexOf(column, Qt::CaseInsensitive)));
+            const auto position = std::find_if(known.begin(), known.end(), [&](const QString& name) {
+                return name.compare(column, Qt::CaseInsensitive) == 0;
+            });
+            followed.columnIndexes.push_back(static_cast<int>(position - known.begin()));
         }
     }
     m_followedTables = std::move(tables);

@@ -39,11 +39,15 @@ struct RowChange {
 
 private:
     std::optional<DatabaseValue> find(const std::vector<DatabaseValue>& values, const QString& column) const {
-        const qsizetype index = columns ? columns->indexOf(column, Qt::CaseInsensitive) : -1;
-        if (index < 0 || std::size_t(index) >= values.size()) {
+        if (!columns) {
             return std::nullopt;
         }
-        return values[std::size_t(index)];
+        for (std::size_t index = 0; index < std::size_t(columns->size()) && index < values.size(); ++index) {
+            if (columns->at(qsizetype(index)).compare(column, Qt::CaseInsensitive) == 0) {
+                return values[index];
+            }
+        }
+        return std::nullopt;
     }
 };
 

@@ -49,11 +49,7 @@ public:
     }
 
     std::vector<WalkedFile> run() {
-        const int fd = ::open(QFile::encodeName(m_root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0) {
-            throw CaptureFolderWalkError(m_root, errno);
-        }
-        walk(fd, QString());
+        walkRoot();
         return std::move(m_files);
     }
 
@@ -62,11 +58,19 @@ public:
         m_batchSize = std::max<std::size_t>(batchSize, 1);
         m_consume = &consume;
         m_files.reserve(m_batchSize);
-        run();
+        walkRoot();
         handOn();
     }
 
 private:
+    void walkRoot() {
+        const int fd = ::open(QFile::encodeName(m_root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) {
+            throw CaptureFolderWalkError(m_root, errno);
+        }
+        walk(fd, QString());
+    }
+
     // Takes ownership of `fd`, an open folder whose path relative to the root is
     // `prefix` ("" or ending in "/").
     void walk(int fd, const QString& prefix) {

@@ -75,9 +75,9 @@ const std::vector<Step>& rowSteps() {
          [](Database& db, const auto&) {
              sql(db, "INSERT INTO shotlist (name, status) VALUES ('Look 3', 1)");
          }},
-        {"a twin of a shot",
+        {"a shot tied with another under some orders",
          [](Database& db, const auto&) {
-             sql(db, "INSERT INTO shotlist (name, status) VALUES ('Look 3', 1)");
+             sql(db, "INSERT INTO shotlist (name, status) VALUES ('Look 30', 1)");
          }},
         {"a shot with files deleted",
          [](Database& db, const auto& f) { sql(db, "DELETE FROM shotlist WHERE id = ?", {f.look2}); }},
