@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -103,6 +104,21 @@ void BM_OpenDocument(benchmark::State& state) {
     state.counters["captureFiles"] = captureFileCount;
 }
 BENCHMARK(BM_OpenDocument)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+// The anchor of both: a plain copy of the saved file.
+void BM_CopyDocumentFile(benchmark::State& state) {
+    const QString& file = savedDocument();
+    const QString copy = benchFolder().filePath(QStringLiteral("Copy.shotlist"));
+    for (auto _ : state) {
+        QFile::remove(copy);
+        if (!QFile::copy(file, copy)) {
+            state.SkipWithError("cannot copy the document");
+            return;
+        }
+    }
+    state.counters["bytes"] = double(QFileInfo(file).size());
+}
+BENCHMARK(BM_CopyDocumentFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 } // namespace
 

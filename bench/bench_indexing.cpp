@@ -3,9 +3,9 @@
 // peak memory of both (each measured in a child process of its own).
 //
 // Sizes: TESSERY_BENCH_INDEX_FILES RAW files (default 100,000, each with a sidecar and
-// a settings file), TESSERY_BENCH_METADATA_FILES read (default 10,000) and
-// TESSERY_BENCH_EXIFTOOL_FILES given to exiftool (default 1,000: its rate per file does
-// not depend on the count, and the whole set takes it most of a minute).
+// a settings file) and TESSERY_BENCH_METADATA_FILES read (default 10,000). exiftool
+// reads the same sidecars and settings files as the metadata pass, one process for
+// each kind; the peak memory of the pass is taken over every RAW file.
 
 #include "CaptureFolderGenerator.h"
 #include "platform/sql/DatabaseQueue.h"
@@ -19,6 +19,7 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -39,7 +40,6 @@ int sizeFromEnvironment(const char* name, int fallback) {
 
 const int indexFiles = sizeFromEnvironment("TESSERY_BENCH_INDEX_FILES", 100'000);
 const int metadataFiles = std::min(indexFiles, sizeFromEnvironment("TESSERY_BENCH_METADATA_FILES", 10'000));
-const int exiftoolFiles = std::min(metadataFiles, sizeFromEnvironment("TESSERY_BENCH_EXIFTOOL_FILES", 1'000));
 
 double seconds(Clock::duration duration) {
     return std::chrono::duration<double>(duration).count();
@@ -71,9 +71,9 @@ std::unique_ptr<DatabaseQueue> preparedDocument() {
     return queue;
 }
 
-std::vector<Keelstone::CaptureFile> metadataSet() {
+std::vector<Keelstone::CaptureFile> metadataSet(int count = metadataFiles) {
     std::vector<Keelstone::CaptureFile> files;
-    for (int index = 0; index < metadataFiles; ++index) {
+    for (int index = 0; index < count; ++index) {
         files.emplace_back(index + 1, BenchSupport::rawFilePath(index), 256, 0, Keelstone::ColorTag::none,
                            std::nullopt);
     }
@@ -136,8 +136,35 @@ void BM_IndexBesideFind(benchmark::State& state) {
 }
 BENCHMARK(BM_IndexBesideFind)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-double exiftoolRate = 0;
+double exiftoolSeconds = 0;
 
+// Writes the paths of the first `count` RAW files' sidecars (the RAW path with `suffix`
+// in place of its extension) as an exiftool argument file.
+bool writeArgumentFile(const QString& path, const QString& folder, int count,
+                       const std::function<QString(const QString&)>& sidecar) {
+    QFile arguments(path);
+    if (!arguments.open(QIODevice::WriteOnly)) {
+        return false;
+    }
+    for (int index = 0; index < count; ++index) {
+        arguments.write(
+            QFile::encodeName(sidecar(folder + QLatin1Char('/') + BenchSupport::rawFilePath(index))) + '\n');
+    }
+    return true;
+}
+
+QString xmpSidecar(const QString& raw) {
+    return raw.left(raw.lastIndexOf(QLatin1Char('.'))) + QStringLiteral(".xmp");
+}
+
+QString settingsFile(const QString& raw) {
+    const qsizetype slash = raw.lastIndexOf(QLatin1Char('/'));
+    return raw.left(slash) + QStringLiteral("/CaptureOne/Settings153") + raw.mid(slash) +
+           QStringLiteral(".cos");
+}
+
+// exiftool reading what the metadata pass reads: the rating and urgency of every XMP
+// sidecar, then the same fields of every settings file, one process each.
 void BM_ExiftoolSidecars(benchmark::State& state) {
     const QString folder = captureFolder();
     if (folder.isEmpty()) {
@@ -145,32 +172,36 @@ void BM_ExiftoolSidecars(benchmark::State& state) {
         return;
     }
     QTemporaryDir lists;
-    QFile arguments(lists.filePath(QStringLiteral("sidecars.args")));
-    if (!arguments.open(QIODevice::WriteOnly)) {
-        state.SkipWithError("cannot write the argument file");
+    const QString sidecars = lists.filePath(QStringLiteral("sidecars.args"));
+    const QString settingsFiles = lists.filePath(QStringLiteral("settings.args"));
+    if (!writeArgumentFile(sidecars, folder, metadataFiles, xmpSidecar) ||
+        !writeArgumentFile(settingsFiles, folder, metadataFiles, settingsFile)) {
+        state.SkipWithError("cannot write the argument files");
         return;
     }
-    for (int index = 0; index < exiftoolFiles; ++index) {
-        QString sidecar = folder + QLatin1Char('/') + BenchSupport::rawFilePath(index);
-        sidecar.replace(sidecar.size() - 3, 3, QStringLiteral("xmp"));
-        arguments.write(QFile::encodeName(sidecar) + '\n');
-    }
-    arguments.close();
-    double total = 0;
+    double xmpTotal = 0;
+    double settingsTotal = 0;
     for (auto _ : state) {
-        const double elapsed = timedShell(
+        const double xmp = timedShell(
             QStringLiteral("exiftool -fast2 -q -XMP-xmp:Rating -XMP-photoshop:Urgency -@ %1 > /dev/null")
-                .arg(quoted(arguments.fileName())));
-        if (elapsed < 0) {
+                .arg(quoted(sidecars)));
+        // exiftool knows the settings file (COS) and reads its XML elements.
+        const double settings = timedShell(
+            QStringLiteral("exiftool -fast2 -q -XML:all -@ %1 > /dev/null").arg(quoted(settingsFiles)));
+        if (xmp < 0 || settings < 0) {
             state.SkipWithError("exiftool failed");
             return;
         }
-        state.SetIterationTime(elapsed);
-        total += elapsed;
+        state.SetIterationTime(xmp + settings);
+        xmpTotal += xmp;
+        settingsTotal += settings;
     }
-    exiftoolRate = double(exiftoolFiles) * double(state.iterations()) / total;
-    state.counters["files"] = exiftoolFiles;
-    state.counters["files_per_s"] = exiftoolRate;
+    const double runs = double(state.iterations());
+    exiftoolSeconds = (xmpTotal + settingsTotal) / runs;
+    state.counters["files"] = metadataFiles;
+    state.counters["xmp_ms"] = xmpTotal / runs * 1e3;
+    state.counters["settings_ms"] = settingsTotal / runs * 1e3;
+    state.counters["exiftool_ms"] = exiftoolSeconds * 1e3;
 }
 BENCHMARK(BM_ExiftoolSidecars)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -192,13 +223,13 @@ void BM_ReadMetadata(benchmark::State& state) {
             return file.metadataSource.has_value();
         });
     }
+    const double pass = elapsed / double(state.iterations());
     state.counters["files_read"] = double(read);
-    state.counters["files_per_s"] =
-        benchmark::Counter(double(metadataFiles) * double(state.iterations()), benchmark::Counter::kIsRate);
-    if (exiftoolRate > 0) {
-        state.counters["exiftool_files_per_s"] = exiftoolRate;
-        state.counters["vs_exiftool"] =
-            double(metadataFiles) * double(state.iterations()) / elapsed / exiftoolRate;
+    state.counters["pass_ms"] = pass * 1e3;
+    state.counters["files_per_s"] = double(metadataFiles) / pass;
+    if (exiftoolSeconds > 0) {
+        state.counters["exiftool_ms"] = exiftoolSeconds * 1e3;
+        state.counters["vs_exiftool"] = exiftoolSeconds / pass;
     }
 }
 BENCHMARK(BM_ReadMetadata)->Iterations(2)->UseRealTime()->Unit(benchmark::kMillisecond);
@@ -290,7 +321,7 @@ void BM_PeakMemory(benchmark::State& state) {
     state.counters["index_MiB"] = index;
     state.counters["metadata_MiB"] = metadata;
     state.counters["index_files"] = indexFiles;
-    state.counters["metadata_files"] = metadataFiles;
+    state.counters["metadata_files"] = indexFiles;
 }
 BENCHMARK(BM_PeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -311,8 +342,9 @@ int runJob(const QByteArray& job, const QString& folder) {
         return count.size() == std::size_t(indexFiles) ? 0 : 1;
     }
     if (job == "metadata") {
-        const auto read = Keelstone::MetadataReader(settings(folder), metadataSet()).readMetadata(progress);
-        return read.size() == std::size_t(metadataFiles) ? 0 : 1;
+        const auto read =
+            Keelstone::MetadataReader(settings(folder), metadataSet(indexFiles)).readMetadata(progress);
+        return read.size() == std::size_t(indexFiles) ? 0 : 1;
     }
     return 2;
 }

@@ -7,6 +7,9 @@
 #include <concepts>
 #include <exception>
 #include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
 
 namespace Tessery {
 
@@ -20,6 +23,19 @@ concept ObservedQuery = std::equality_comparable<Query> &&
     { Query::queryName } -> std::convertible_to<const char*>;
     { Query::defaultValue() } -> std::convertible_to<typename Query::Value>;
     { query.fetch(db) } -> std::convertible_to<typename Query::Value>;
+};
+
+// A query whose observation keeps its value up to date from the rows each commit
+// changed: its Refresher, made from the query, fetches in full and refreshes (see
+// ValueObservation). Used on the database queue only.
+template <typename Query>
+concept RefreshedQuery = ObservedQuery<Query> &&
+    requires(typename Query::Refresher& refresher, Platform::Sql::Database& db,
+             const std::vector<Platform::Sql::RowChange>& changes) {
+    typename Query::Refresher;
+    { Query::Refresher::followedRows() } -> std::convertible_to<std::vector<Platform::Sql::FollowedRows>>;
+    { refresher.fetch(db) } -> std::convertible_to<typename Query::Value>;
+    { refresher.refresh(db, changes) } -> std::convertible_to<std::optional<typename Query::Value>>;
 };
 
 namespace detail {
@@ -38,14 +54,28 @@ template <ObservedQuery Query>
 observe(const Query& query, Platform::Sql::DatabaseQueue& queue,
         std::function<void(const typename Query::Value&)> onChange,
         std::function<void(std::exception_ptr)> onError = {}) {
-    return Platform::Sql::ValueObservation<typename Query::Value>(
-               [query](Platform::Sql::Database& db) { return query.fetch(db); })
-        .start(queue, std::move(onChange), [onError = std::move(onError)](std::exception_ptr error) {
-            detail::logFetchError(Query::queryName, error);
-            if (onError) {
-                onError(error);
-            }
-        });
+    using Value = typename Query::Value;
+    auto reportError = [onError = std::move(onError)](std::exception_ptr error) {
+        detail::logFetchError(Query::queryName, error);
+        if (onError) {
+            onError(error);
+        }
+    };
+    if constexpr (RefreshedQuery<Query>) {
+        auto refresher = std::make_shared<typename Query::Refresher>(query);
+        return Platform::Sql::ValueObservation<Value>(
+                   [refresher](Platform::Sql::Database& db) { return refresher->fetch(db); },
+                   Query::Refresher::followedRows(),
+                   [refresher](Platform::Sql::Database& db,
+                               const std::vector<Platform::Sql::RowChange>& changes) {
+                       return refresher->refresh(db, changes);
+                   })
+            .start(queue, std::move(onChange), std::move(reportError));
+    } else {
+        return Platform::Sql::ValueObservation<Value>(
+                   [query](Platform::Sql::Database& db) { return query.fetch(db); })
+            .start(queue, std::move(onChange), std::move(reportError));
+    }
 }
 
 } // namespace Tessery

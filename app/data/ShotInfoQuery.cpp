@@ -7,8 +7,26 @@ namespace Tessery {
 using namespace Keelstone;
 using namespace Platform::Sql;
 
-ShotInfoQuery::Value ShotInfoQuery::fetch(Database& db, const std::vector<MatchingPattern>& outputPatterns,
-                                          const std::vector<ShotInfoComparator>& sortOrder) {
+namespace {
+
+// "x IN (1, 2, 3)": ids are integers, so they go into the text as numbers.
+QString inList(const QString& expression, const std::vector<std::int64_t>& ids) {
+    QStringList numbers;
+    numbers.reserve(qsizetype(ids.size()));
+    for (const std::int64_t id : ids) {
+        numbers << QString::number(id);
+    }
+    return expression + QStringLiteral(" IN (") + numbers.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
+} // namespace
+
+std::vector<Row> ShotInfoQuery::fetchRows(Database& db, const std::vector<MatchingPattern>& outputPatterns,
+                                          const std::vector<ShotInfoComparator>& sortOrder,
+                                          const std::optional<std::vector<std::int64_t>>& shots) {
+    const auto onlyShots = [&](const QString& column) {
+        return shots ? QStringLiteral(" AND ") + inList(column, *shots) : QString();
+    };
     QString sql =
         QStringLiteral("SELECT \"shotlist\".*, COALESCE(files.fileCount, 0) AS \"captureFileCount\", "
                        "COALESCE(files.fileSize, 0) AS \"captureFileFileSizeSum\", "
@@ -31,24 +49,37 @@ ShotInfoQuery::Value ShotInfoQuery::fetch(Database& db, const std::vector<Matchi
     }
     sql += QStringLiteral(" FROM \"shotlist\" LEFT JOIN (SELECT shotlistId, COUNT(*) AS fileCount, "
                           "TOTAL(fileSize) AS fileSize, TOTAL(starRating != 0) AS rated, "
-                          "TOTAL(colorTag != 0) AS tagged FROM captureFile WHERE shotlistId IS NOT NULL "
-                          "GROUP BY shotlistId) AS files ON files.shotlistId = \"shotlist\".id");
+                          "TOTAL(colorTag != 0) AS tagged FROM captureFile WHERE shotlistId IS NOT NULL%1 "
+                          "GROUP BY shotlistId) AS files ON files.shotlistId = \"shotlist\".id")
+               .arg(onlyShots(QStringLiteral("shotlistId")));
     if (!patternCounts.isEmpty()) {
         // The files in shot order (index on shotlistId), then each file's outputs
         // (index on captureFileId): CROSS JOIN fixes that order, which groups
         // without sorting and reads the outputs through the files.
         sql += QStringLiteral(" LEFT JOIN (SELECT captureFile.shotlistId AS shotlistId, %1 FROM captureFile "
                               "CROSS JOIN outputFile ON outputFile.captureFileId = captureFile.id "
-                              "WHERE captureFile.shotlistId IS NOT NULL GROUP BY captureFile.shotlistId) "
+                              "WHERE captureFile.shotlistId IS NOT NULL%2 GROUP BY captureFile.shotlistId) "
                               "AS outputs ON outputs.shotlistId = \"shotlist\".id")
-                   .arg(patternCounts.join(QStringLiteral(", ")));
+                   .arg(patternCounts.join(QStringLiteral(", ")),
+                        onlyShots(QStringLiteral("captureFile.shotlistId")));
     }
-    const QString ordering = orderingTerms(sortOrder, Shot::databaseTableName);
+    if (shots) {
+        sql += QStringLiteral(" WHERE ") + inList(QStringLiteral("\"shotlist\".id"), *shots);
+    }
+    // Shots equal under the sort order keep the order of their ids, so that a row
+    // refreshed on its own goes back to the place a full fetch gives it.
+    QString ordering = orderingTerms(sortOrder, Shot::databaseTableName);
     if (!ordering.isEmpty()) {
-        sql += QStringLiteral(" ORDER BY ") + ordering;
+        ordering += QStringLiteral(", ");
     }
+    sql += QStringLiteral(" ORDER BY ") + ordering + QStringLiteral("\"shotlist\".id");
+    return db.fetchAll(sql, arguments);
+}
+
+ShotInfoQuery::Value ShotInfoQuery::fetch(Database& db, const std::vector<MatchingPattern>& outputPatterns,
+                                          const std::vector<ShotInfoComparator>& sortOrder) {
     Value infos;
-    for (const Row& row : db.fetchAll(sql, arguments)) {
+    for (const Row& row : fetchRows(db, outputPatterns, sortOrder, std::nullopt)) {
         infos.push_back(ShotInfo::fromRow(row));
     }
     return infos;

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "app/data/DefaultSortOrders.h"
+#include "app/data/ShotInfoRefresher.h"
 #include "platform/sql/Database.h"
 #include "session_core/database/MatchingPattern.h"
 #include "session_core/database/ShotInfo.h"
 
+#include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace Tessery {
@@ -29,6 +32,15 @@ struct ShotInfoQuery {
                        const std::vector<ShotInfoComparator>& sortOrder);
     // The same for the document's output patterns (in the order they were made).
     Value fetch(Platform::Sql::Database& db) const;
+    // The rows `fetch` reads, of the given shots only when `shots` is given. Shots
+    // equal under the sort order come in the order of their ids.
+    static std::vector<Platform::Sql::Row>
+    fetchRows(Platform::Sql::Database& db, const std::vector<Keelstone::MatchingPattern>& outputPatterns,
+              const std::vector<ShotInfoComparator>& sortOrder,
+              const std::optional<std::vector<std::int64_t>>& shots);
+
+    // An observation keeps the rows up to date from the rows each commit changed.
+    using Refresher = ShotInfoRefresher;
 
     friend bool operator==(const ShotInfoQuery&, const ShotInfoQuery&) = default;
 };

@@ -64,12 +64,14 @@ int LogStore::addObserver(Observer observer) {
     std::lock_guard lock(m_observerMutex);
     const int token = m_nextToken++;
     m_observers.emplace(token, std::move(observer));
+    m_observerCount.store(static_cast<int>(m_observers.size()), std::memory_order_relaxed);
     return token;
 }
 
 void LogStore::removeObserver(int token) {
     std::lock_guard lock(m_observerMutex);
     m_observers.erase(token);
+    m_observerCount.store(static_cast<int>(m_observers.size()), std::memory_order_relaxed);
 }
 
 } // namespace Platform

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <atomic>
 #include <cstddef>
 #include <deque>
 #include <functional>
@@ -43,6 +44,8 @@ public:
     // Returns a token for removeObserver(); once that returns, the observer is not called again.
     int addObserver(Observer observer);
     void removeObserver(int token);
+    // Whether an observer is registered, from any thread without a lock.
+    bool hasObservers() const { return m_observerCount.load(std::memory_order_relaxed) > 0; }
 
 private:
     mutable std::mutex m_mutex;
@@ -52,6 +55,7 @@ private:
     std::recursive_mutex m_observerMutex;
     std::map<int, Observer> m_observers;
     int m_nextToken = 1;
+    std::atomic<int> m_observerCount{0};
 };
 
 } // namespace Platform

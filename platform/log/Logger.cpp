@@ -59,6 +59,11 @@ Logger::Logger(QString subsystem, QString category)
     : m_subsystem(std::move(subsystem))
     , m_category(std::move(category)) {}
 
+bool Logger::isDebugEnabled() {
+    static const bool toStderr = threshold().level == LogLevel::Debug;
+    return toStderr || LogStore::shared().hasObservers();
+}
+
 void Logger::write(LogLevel level, const FormattedLogMessage& message) const {
     LogEntry entry{
         QDateTime::currentDateTimeUtc(), level, m_subsystem, m_category, processName(), message.redacted};

@@ -10,8 +10,11 @@ namespace Platform {
 
 // A logger with a subsystem and a category, like the system log's. Messages use
 // printf conversions ("%s", "%ld", "%{public}s"); arguments are private unless the
-// conversion says "{public}". Every entry goes into LogStore::shared(); entries at or
-// above the level named by TESSERY_LOG (debug, info, notice, error) also go to stderr.
+// conversion says "{public}". Every entry at info level and above goes into
+// LogStore::shared(); entries at or above the level named by TESSERY_LOG (debug, info,
+// notice, error) also go to stderr. Debug entries are kept only when TESSERY_LOG is
+// "debug" or while the store has an observer; otherwise they cost a test of the level,
+// neither their arguments' conversion nor their formatting.
 class Logger {
 public:
     Logger(QString subsystem, QString category);
@@ -19,8 +22,14 @@ public:
     const QString& subsystem() const { return m_subsystem; }
     const QString& category() const { return m_category; }
 
+    // Whether a line at `level` is kept anywhere.
+    static bool isEnabled(LogLevel level) { return level > LogLevel::Debug || isDebugEnabled(); }
+
     template <typename... Args>
     void log(LogLevel level, const char* format, const Args&... args) const {
+        if (!isEnabled(level)) {
+            return;
+        }
         const std::array<LogArgument, sizeof...(Args)> arguments{LogArgument(args)...};
         write(level, formatLogMessage(format, arguments));
     }
@@ -47,6 +56,7 @@ public:
     }
 
 private:
+    static bool isDebugEnabled();
     void write(LogLevel level, const FormattedLogMessage& message) const;
 
     QString m_subsystem;

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Exception.h>
+#include <algorithm>
+#include <cstring>
 #include <sqlite3.h>
 
 namespace Platform::Sql {
@@ -147,6 +149,7 @@ Database::~Database() {
         sqlite3_commit_hook(db, nullptr, nullptr);
         sqlite3_rollback_hook(db, nullptr, nullptr);
         sqlite3_update_hook(db, nullptr, nullptr);
+        sqlite3_preupdate_hook(db, nullptr, nullptr);
         sqlite3_trace_v2(db, 0, nullptr, nullptr);
     }
 }
@@ -333,6 +336,63 @@ void Database::removeTransactionObserver(int id) {
     m_observers.erase(id);
 }
 
+int Database::followRowChanges(const FollowedRows& rows) {
+    const QStringList known = columnNames(rows.table);
+    if (known.isEmpty()) {
+        throw DatabaseError(SQLITE_ERROR, QStringLiteral("no such table: %1").arg(rows.table));
+    }
+    for (const QString& column : rows.columns) {
+        if (!known.contains(column, Qt::CaseInsensitive)) {
+            throw DatabaseError(SQLITE_ERROR,
+                                QStringLiteral("no such column: %1.%2").arg(rows.table, column));
+        }
+    }
+    const int id = m_nextFollowerID++;
+    m_followers.emplace(id, rows);
+    updateFollowedTables();
+    return id;
+}
+
+void Database::unfollowRowChanges(int id) {
+    if (m_followers.erase(id) != 0) {
+        updateFollowedTables();
+    }
+}
+
+void Database::updateFollowedTables() {
+    std::vector<FollowedTable> tables;
+    for (const auto& [id, rows] : m_followers) {
+        const QString table = rows.table.toLower();
+        auto followed = std::find_if(tables.begin(), tables.end(),
+                                     [&](const FollowedTable& known) { return known.table == table; });
+        if (followed == tables.end()) {
+            followed = tables.insert(tables.end(), FollowedTable{table.toUtf8(), table, {}, {}});
+        }
+        QStringList columns = followed->columns ? *followed->columns : QStringList();
+        for (const QString& column : rows.columns) {
+            if (!columns.contains(column, Qt::CaseInsensitive)) {
+                columns << column;
+            }
+        }
+        followed->columns = std::make_shared<const QStringList>(columns);
+    }
+    for (FollowedTable& followed : tables) {
+        const QStringList known = columnNames(followed.table);
+        if (!followed.columns) {
+            followed.columns = std::make_shared<const QStringList>();
+        }
+        for (const QString& column : *followed.columns) {
+            const auto position = std::find_if(known.begin(), known.end(), [&](const QString& name) {
+                return name.compare(column, Qt::CaseInsensitive) == 0;
+            });
+            followed.columnIndexes.push_back(static_cast<int>(position - known.begin()));
+        }
+    }
+    m_followedTables = std::move(tables);
+    // Without a follower no row change costs a call.
+    sqlite3_preupdate_hook(handle(), m_followedTables.empty() ? nullptr : &Database::onPreUpdate, this);
+}
+
 TableSet Database::recordingReadTables(const std::function<void()>& body) {
     TableSet tables;
     TableSet* previous = std::exchange(m_readRecording, &tables);
@@ -425,6 +485,50 @@ void Database::onRollback(void* context) {
     self->m_commitPending = false;
     self->m_rollbackPending = true;
     self->m_changedTables.clear();
+    self->m_rowChanges = {};
+}
+
+void Database::onPreUpdate(void* context, sqlite3* db, int operation, const char* database, const char* table,
+                           long long oldRowID, long long newRowID) {
+    auto* self = static_cast<Database*>(context);
+    RowChanges& recorded = self->m_rowChanges;
+    if (!recorded.complete || std::strcmp(database, "main") != 0) {
+        return;
+    }
+    const auto followed = std::find_if(
+        self->m_followedTables.begin(), self->m_followedTables.end(),
+        [&](const FollowedTable& known) { return sqlite3_stricmp(known.name.constData(), table) == 0; });
+    if (followed == self->m_followedTables.end()) {
+        return;
+    }
+    if (recorded.changes.size() >= rowChangeLimit) {
+        recorded.complete = false;
+        recorded.changes = {};
+        return;
+    }
+    RowChange change;
+    change.kind = operation == SQLITE_INSERT   ? RowChange::Kind::insert
+                  : operation == SQLITE_DELETE ? RowChange::Kind::remove
+                                               : RowChange::Kind::update;
+    change.table = followed->table;
+    change.oldRowID = operation == SQLITE_INSERT ? newRowID : oldRowID;
+    change.rowID = operation == SQLITE_DELETE ? oldRowID : newRowID;
+    change.columns = followed->columns;
+    const auto read = [&](int (*value)(sqlite3*, int, sqlite3_value**), std::vector<DatabaseValue>& into) {
+        into.reserve(followed->columnIndexes.size());
+        for (const int index : followed->columnIndexes) {
+            sqlite3_value* stored = nullptr;
+            into.push_back(value(db, index, &stored) == SQLITE_OK && stored ? argumentValue(stored)
+                                                                            : DatabaseValue());
+        }
+    };
+    if (operation != SQLITE_INSERT) {
+        read(&sqlite3_preupdate_old, change.before);
+    }
+    if (operation != SQLITE_DELETE) {
+        read(&sqlite3_preupdate_new, change.after);
+    }
+    recorded.changes.push_back(std::move(change));
 }
 
 void Database::onUpdate(void* context, int, const char*, const char* table, long long) {
@@ -456,15 +560,18 @@ void Database::statementDidEnd() {
         for (auto it = tables.begin(); it != tables.end();) {
             it = it->startsWith(QLatin1String("sqlite_")) ? tables.erase(it) : std::next(it);
         }
+        m_committedRows = std::exchange(m_rowChanges, {});
         auto observers = m_observers;
         for (const auto& [id, observer] : observers) {
             if (m_observers.count(id) != 0) {
                 observer->databaseDidCommit(*this, tables);
             }
         }
+        m_committedRows = {};
     } else if (m_rollbackPending) {
         m_rollbackPending = false;
         m_changedTables.clear();
+        m_rowChanges = {};
         auto observers = m_observers;
         for (const auto& [id, observer] : observers) {
             if (m_observers.count(id) != 0) {

@@ -4,6 +4,7 @@
 #include "platform/sql/DatabaseError.h"
 #include "platform/sql/DatabaseFunction.h"
 #include "platform/sql/Row.h"
+#include "platform/sql/RowChange.h"
 #include "platform/sql/Statement.h"
 #include "platform/sql/StatementArguments.h"
 #include "platform/sql/TransactionObserver.h"
@@ -100,6 +101,18 @@ public:
     int addCommitObserver(std::function<void(Database&, const TableSet&)> observer);
     void removeTransactionObserver(int id);
 
+    // While followed, the rows each transaction changes in `rows.table` (of the main
+    // database) are recorded with the values of the columns named, and the commit
+    // observers read them through committedRowChanges(). Throws DatabaseError for a
+    // table or column that does not exist. The id ends the following.
+    int followRowChanges(const FollowedRows& rows);
+    void unfollowRowChanges(int id);
+    // The changes of the commit being reported; valid only inside databaseDidCommit.
+    const RowChanges& committedRowChanges() const { return m_committedRows; }
+
+    // Row changes past this many in one transaction are not recorded one by one.
+    static constexpr std::size_t rowChangeLimit = 20'000;
+
     // Runs `body` and returns the tables (and the tables under the views) that the
     // statements prepared meanwhile read.
     TableSet recordingReadTables(const std::function<void()>& body);
@@ -117,6 +130,9 @@ private:
     static void onRollback(void* context);
     static void onUpdate(void* context, int operation, const char* database, const char* table,
                          long long rowID);
+    static void onPreUpdate(void* context, sqlite3* db, int operation, const char* database,
+                            const char* table, long long oldRowID, long long newRowID);
+    void updateFollowedTables();
 
     DatabaseError lastError(const QString& sql) const;
     // Called by statements as they prepare, before they step and when they end.
@@ -144,6 +160,20 @@ private:
 
     int m_nextObserverID = 1;
     std::map<int, std::shared_ptr<TransactionObserver>> m_observers;
+
+    // A followed table: its name as SQLite passes it (lower-case UTF-8), the followed
+    // columns' indexes and names.
+    struct FollowedTable {
+        QByteArray name;
+        QString table;
+        std::vector<int> columnIndexes;
+        std::shared_ptr<const QStringList> columns;
+    };
+    std::map<int, FollowedRows> m_followers;
+    int m_nextFollowerID = 1;
+    std::vector<FollowedTable> m_followedTables;
+    RowChanges m_rowChanges;
+    RowChanges m_committedRows;
     // Declared last: its statements are finalized before the connection closes.
     std::map<QString, std::unique_ptr<Statement>> m_statementCache;
 };

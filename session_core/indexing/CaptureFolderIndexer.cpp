@@ -1,11 +1,15 @@
 #include "session_core/indexing/CaptureFolderIndexer.h"
 
+#include "platform/concurrency/AsyncChannel.h"
 #include "platform/log/Logger.h"
 #include "platform/sql/Database.h"
 #include "platform/sql/Record.h"
 #include "session_core/indexing/ActionError.h"
 #include "session_core/indexing/CaptureFolderWalk.h"
 #include "session_core/indexing/Savepoint.h"
+
+#include <exception>
+#include <thread>
 
 namespace Keelstone {
 
@@ -14,6 +18,17 @@ namespace {
 const Platform::Logger& logger() {
     static const Platform::Logger instance(QStringLiteral("Tessery"), QStringLiteral("CaptureFolderIndexer"));
     return instance;
+}
+
+// Ends a walk whose rows are no longer wanted.
+struct WalkStopped {};
+
+// Batches of a few thousand files: large enough to keep the hand-over cheap, small
+// enough that the rows start going in at once.
+constexpr std::size_t walkBatchSize = 2048;
+
+CaptureFile newCaptureFile(WalkedFile&& file) {
+    return CaptureFile(std::nullopt, std::move(file.path), file.fileSize, 0, ColorTag::none, std::nullopt);
 }
 
 } // namespace
@@ -27,38 +42,47 @@ CaptureFolderIndexer::CaptureFolderIndexer(const DocumentSettings& settings)
     m_captureFolder = *settings.captureFolder;
 }
 
-std::vector<CaptureFile>
-CaptureFolderIndexer::scanCaptureFolder(std::shared_ptr<Progress>& progress,
-                                        std::vector<CaptureFolderWalkError>* skippedFolders) const {
-    progress = m_progress;
+QString CaptureFolderIndexer::folderPath() const {
     QString folder = m_captureFolder.toLocalFile();
     while (folder.size() > 1 && folder.endsWith(QLatin1Char('/'))) {
         folder.chop(1);
     }
+    return folder;
+}
+
+std::vector<CaptureFile>
+CaptureFolderIndexer::scanCaptureFolder(std::shared_ptr<Progress>& progress,
+                                        std::vector<CaptureFolderWalkError>* skippedFolders) const {
+    progress = m_progress;
+    std::vector<CaptureFile> files;
+    walk(
+        [&](std::vector<WalkedFile>&& walked) {
+            for (WalkedFile& file : walked) {
+                files.push_back(newCaptureFile(std::move(file)));
+            }
+        },
+        skippedFolders);
+    return files;
+}
+
+void CaptureFolderIndexer::walk(const std::function<void(std::vector<WalkedFile>&&)>& consume,
+                                std::vector<CaptureFolderWalkError>* skippedFolders) const {
+    const QString folder = folderPath();
     const QString folderName = folder.mid(folder.lastIndexOf(QLatin1Char('/')) + 1);
     logger().info("Searching folder '%s' for RAW files.", folderName);
     m_progress->setDescription(QStringLiteral("Indexing Capture Folder"));
-    std::vector<WalkedFile> walked;
     try {
-        walked = walkCaptureFolder(folder, m_testFolderName, logger(), skippedFolders);
+        walkCaptureFolder(folder, m_testFolderName, logger(), walkBatchSize, consume, skippedFolders);
     } catch (const CaptureFolderWalkError& error) {
         logger().error("Failed to initialize enumerator for %s.", folderName);
         throw;
     }
-    std::vector<CaptureFile> files;
-    files.reserve(walked.size());
-    for (WalkedFile& file : walked) {
-        files.emplace_back(std::nullopt, std::move(file.path), file.fileSize, 0, ColorTag::none,
-                           std::nullopt);
-    }
-    return files;
 }
 
 std::vector<CaptureFile>
 CaptureFolderIndexer::indexCaptureFolder(Platform::Sql::Database& db, std::shared_ptr<Progress>& progress,
                                          std::vector<CaptureFolderWalkError>* skippedFolders) const {
-    // Walk before deleting: a walk that fails must leave the table untouched.
-    std::vector<CaptureFile> files = scanCaptureFolder(progress, skippedFolders);
+    progress = m_progress;
     Savepoint savepoint(db, QStringLiteral("indexCaptureFolder"));
     db.execute(QStringLiteral("DELETE FROM captureFile"));
     // Every column but the id, which the database chooses; one statement for all rows.
@@ -76,13 +100,55 @@ CaptureFolderIndexer::indexCaptureFolder(Platform::Sql::Database& db, std::share
         QStringLiteral("INSERT INTO captureFile (%1) VALUES (%2)")
             .arg(columns.join(QStringLiteral(", ")),
                  QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", "))));
-    for (const CaptureFile& file : files) {
-        const Platform::Sql::PersistenceContainer values = Platform::Sql::encodedValues(file);
-        Platform::Sql::StatementArguments arguments;
+    // A new file differs from every other only in its path and size (the first two
+    // columns): the rest is encoded once.
+    std::vector<Platform::Sql::DatabaseValue> prototype;
+    {
+        const Platform::Sql::PersistenceContainer values =
+            Platform::Sql::encodedValues(newCaptureFile(WalkedFile{}));
         for (const QString& column : columns) {
-            arguments.append(values.value(column).value_or(Platform::Sql::DatabaseValue()));
+            prototype.push_back(values.value(column).value_or(Platform::Sql::DatabaseValue()));
         }
-        insert->execute(arguments);
+    }
+
+    // The walk runs on a thread of its own and hands its files over in batches, so
+    // the rows go in while it goes on. A failed walk or insert throws here, and the
+    // savepoint takes every row back: the table stays as it was.
+    Platform::AsyncChannel<std::vector<WalkedFile>> batches;
+    std::exception_ptr walkError;
+    std::jthread walker([&] {
+        try {
+            walk(
+                [&](std::vector<WalkedFile>&& batch) {
+                    if (!batches.send(std::move(batch))) {
+                        throw WalkStopped();
+                    }
+                },
+                skippedFolders);
+        } catch (const WalkStopped&) {
+        } catch (...) {
+            walkError = std::current_exception();
+        }
+        batches.close();
+    });
+    std::vector<CaptureFile> files;
+    try {
+        while (auto batch = batches.next()) {
+            for (WalkedFile& walked : *batch) {
+                std::vector<Platform::Sql::DatabaseValue> row = prototype;
+                row[0] = Platform::Sql::DatabaseValue(walked.path);
+                row[1] = Platform::Sql::DatabaseValue(walked.fileSize);
+                insert->execute(Platform::Sql::StatementArguments(std::move(row)));
+                files.push_back(newCaptureFile(std::move(walked)));
+            }
+        }
+    } catch (...) {
+        batches.cancel();
+        throw;
+    }
+    walker.join();
+    if (walkError) {
+        std::rethrow_exception(walkError);
     }
     savepoint.release();
     logger().info("Added %ld files to the database.", static_cast<long>(files.size()));

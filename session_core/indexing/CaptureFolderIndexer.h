@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QUrl>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -37,14 +38,20 @@ public:
     scanCaptureFolder(std::shared_ptr<Progress>& progress,
                       std::vector<CaptureFolderWalkError>* skippedFolders = nullptr) const;
 
-    // Walks, then replaces every row of captureFile by the files found, in one
-    // savepoint of the caller's transaction. A failed walk or insert throws and
-    // leaves the table as it was. Returns the inserted values (without their ids).
+    // Replaces every row of captureFile by the files the walk finds, in one savepoint
+    // of the caller's transaction; the rows go in while the walk goes on. A failed
+    // walk or insert throws and leaves the table as it was. Returns the inserted
+    // values (without their ids), in walk order.
     std::vector<CaptureFile>
     indexCaptureFolder(Platform::Sql::Database& db, std::shared_ptr<Progress>& progress,
                        std::vector<CaptureFolderWalkError>* skippedFolders = nullptr) const;
 
 private:
+    QString folderPath() const;
+    // Logs and sets the progress's description; runs on any thread.
+    void walk(const std::function<void(std::vector<WalkedFile>&&)>& consume,
+              std::vector<CaptureFolderWalkError>* skippedFolders) const;
+
     std::shared_ptr<Progress> m_progress;
     QUrl m_captureFolder;
     std::optional<QString> m_testFolderName;

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QStringDecoder>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -57,15 +58,28 @@ public:
     }
 
     std::vector<WalkedFile> run() {
+        walkRoot();
+        return std::move(m_files);
+    }
+
+    // Hands the files found to `consume` every `batchSize` files and at the end.
+    void run(std::size_t batchSize, const std::function<void(std::vector<WalkedFile>&&)>& consume) {
+        m_batchSize = std::max<std::size_t>(batchSize, 1);
+        m_consume = &consume;
+        m_files.reserve(m_batchSize);
+        walkRoot();
+        handOn();
+    }
+
+private:
+    void walkRoot() {
         const int fd = ::open(QFile::encodeName(m_root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd < 0) {
             throw CaptureFolderWalkError(m_root, errno);
         }
         walk(fd, QString());
-        return std::move(m_files);
     }
 
-private:
     // Takes ownership of `fd`, an open folder whose path relative to the root is
     // `prefix` ("" or ending in "/").
     void walk(int fd, const QString& prefix) {
@@ -117,6 +131,9 @@ private:
                     continue;
                 }
                 m_files.push_back(WalkedFile{prefix + *name, static_cast<std::int64_t>(status.st_size)});
+                if (m_consume && m_files.size() >= m_batchSize) {
+                    handOn();
+                }
             }
             // Links, devices, pipes and sockets are never RAW images.
         }
@@ -216,12 +233,24 @@ private:
         return m_root + QLatin1Char('/') + relative;
     }
 
+    void handOn() {
+        if (m_files.empty()) {
+            return;
+        }
+        std::vector<WalkedFile> batch;
+        batch.reserve(m_batchSize);
+        std::swap(batch, m_files);
+        (*m_consume)(std::move(batch));
+    }
+
     QString m_root;
     std::optional<QString> m_testFolderName;
     const Platform::Logger& m_logger;
     std::vector<CaptureFolderWalkError>* m_skippedFolders;
     std::vector<WalkedFile> m_files;
     std::unordered_map<std::string, bool> m_rawExtensions;
+    const std::function<void(std::vector<WalkedFile>&&)>* m_consume = nullptr;
+    std::size_t m_batchSize = 0;
 };
 
 } // namespace
@@ -240,6 +269,13 @@ QString skippedFoldersMessage(const std::vector<CaptureFolderWalkError>& skipped
     }
     return QStringLiteral("Folders that could not be read were left out of the index: %1.")
         .arg(folders.join(QStringLiteral(", ")));
+}
+
+void walkCaptureFolder(const QString& captureFolder, const std::optional<QString>& testFolderName,
+                       const Platform::Logger& logger, std::size_t batchSize,
+                       const std::function<void(std::vector<WalkedFile>&&)>& consume,
+                       std::vector<CaptureFolderWalkError>* skippedFolders) {
+    Walk(captureFolder, testFolderName, logger, skippedFolders).run(batchSize, consume);
 }
 
 } // namespace Keelstone

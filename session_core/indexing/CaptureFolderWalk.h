@@ -3,7 +3,9 @@
 #include "platform/core/Error.h"
 
 #include <QString>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -56,5 +58,14 @@ std::vector<WalkedFile> walkCaptureFolder(const QString& captureFolder,
 
 // What the user is told about the folders a walk left out.
 QString skippedFoldersMessage(const std::vector<CaptureFolderWalkError>& skippedFolders);
+
+// The same walk, handing the files to `consume` in walk order as it finds them, in
+// batches of `batchSize` (the last one smaller), so that a consumer on another thread
+// can work while the walk goes on. Throws as above (batches handed on before stay
+// handed on); an exception from `consume` ends the walk and passes through.
+void walkCaptureFolder(const QString& captureFolder, const std::optional<QString>& testFolderName,
+                       const Platform::Logger& logger, std::size_t batchSize,
+                       const std::function<void(std::vector<WalkedFile>&&)>& consume,
+                       std::vector<CaptureFolderWalkError>* skippedFolders = nullptr);
 
 } // namespace Keelstone

@@ -5,6 +5,8 @@
 #include "platform/sql/Record.h"
 #include "session_core/indexing/ActionError.h"
 #include "session_core/indexing/CaptureOneMetadataSources.h"
+#include "session_core/indexing/ParallelChunks.h"
+#include "session_core/indexing/ProgressThrottle.h"
 
 #include <QFileInfo>
 
@@ -81,23 +83,29 @@ std::vector<CaptureFile> MetadataReader::readMetadata(std::shared_ptr<Progress>&
     if (!folder.endsWith(QLatin1Char('/'))) {
         folder += QLatin1Char('/');
     }
-    std::vector<CaptureFile> result;
-    result.reserve(m_captureFiles.size());
-    SettingsFolderCache settingsFolders;
-    for (CaptureFile file : m_captureFiles) {
-        const QString name = file.lastPathComponent();
-        m_progress->setAdditionalDescription(name);
-        CaptureOneMetadata metadata(QUrl::fromLocalFile(folder + file.path));
-        try {
-            readSidecars(metadata, &settingsFolders);
-            file.updateMetadata(metadata);
-        } catch (const std::exception& error) {
-            logger().error("Error reading metadata from %{public}s, with error: %{public}s", name,
-                           Platform::describe(error));
+    // Each file is read on its own: a pool of readers takes the list in chunks, and
+    // each result goes to the file's own place, so the order is the list's.
+    std::vector<CaptureFile> result = m_captureFiles;
+    const unsigned threads = workerThreadCount();
+    std::vector<SettingsFolderCache> settingsFolders(threads);
+    ProgressThrottle throttle(m_progress);
+    // Small chunks keep the threads busy to the end; consecutive files mostly share a
+    // folder, so each thread's folder cache still lists few folders twice.
+    forEachChunk(result.size(), 16, threads, [&](unsigned thread, std::size_t begin, std::size_t end) {
+        for (std::size_t index = begin; index < end; ++index) {
+            CaptureFile& file = result[index];
+            CaptureOneMetadata metadata(QUrl::fromLocalFile(folder + file.path));
+            try {
+                readSidecars(metadata, &settingsFolders[thread]);
+                file.updateMetadata(metadata);
+            } catch (const std::exception& error) {
+                logger().error("Error reading metadata from %{public}s, with error: %{public}s",
+                               file.lastPathComponent(), Platform::describe(error));
+            }
         }
-        result.push_back(std::move(file));
-        m_progress->incrementCompletedUnitCount();
-    }
+        throttle.completed(static_cast<std::int64_t>(end - begin), result[end - 1].lastPathComponent());
+    });
+    throttle.finish(result.empty() ? QString() : result.back().lastPathComponent());
     return result;
 }
 

@@ -45,12 +45,30 @@ bool outputFileExists(const QString& path, const QUrl& outputFolder) {
 void generateOutputFiles(Platform::Sql::Database& db, const Shot& shot,
                          const Quillmark::TokenManager& tokenManager,
                          const std::optional<QString>& documentName) {
+    generateOutputFiles(db, shot, decodedOutputPatterns(db, tokenManager), tokenManager, documentName);
+}
+
+std::vector<DecodedOutputPattern> decodedOutputPatterns(Platform::Sql::Database& db,
+                                                        const Quillmark::TokenManager& tokenManager) {
+    std::vector<DecodedOutputPattern> decoded;
+    for (MatchingPattern& pattern : MatchingPattern::filterIsOutput(true).fetchAll(db)) {
+        Quillmark::PatternItems items = tokenManager.decode(pattern.pattern);
+        decoded.push_back({std::move(pattern), std::move(items)});
+    }
+    return decoded;
+}
+
+void generateOutputFiles(Platform::Sql::Database& db, const Shot& shot,
+                         const std::vector<DecodedOutputPattern>& patterns,
+                         const Quillmark::TokenManager& tokenManager,
+                         const std::optional<QString>& documentName) {
     shot.outputFiles().deleteAll(db);
     logger().info("Generating full output file list.");
+    if (patterns.empty()) {
+        return; // no pattern, no output: the files need not be read
+    }
     const std::vector<CaptureFile> captureFiles = shot.captureFiles().fetchAll(db);
-    const std::vector<MatchingPattern> patterns = MatchingPattern::filterIsOutput(true).fetchAll(db);
-    for (const MatchingPattern& pattern : patterns) {
-        const Quillmark::PatternItems items = tokenManager.decode(pattern.pattern);
+    for (const auto& [pattern, items] : patterns) {
         logger().debug("Generating %ld output files for pattern '%s'.",
                        static_cast<long>(captureFiles.size()), pattern.name);
         for (const CaptureFile& captureFile : captureFiles) {

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QUrl>
 #include <optional>
+#include <vector>
 
 namespace Platform::Sql {
 class Database;
@@ -32,6 +33,22 @@ bool outputFileExists(const QString& path, const QUrl& outputFolder);
 // Replaces the shot's output files by the expected ones, each not existing yet.
 // Throws the first database error.
 void generateOutputFiles(Platform::Sql::Database& db, const Shot& shot,
+                         const Quillmark::TokenManager& tokenManager,
+                         const std::optional<QString>& documentName);
+
+// An output pattern with its decoded items, for a run over many shots.
+struct DecodedOutputPattern {
+    MatchingPattern pattern;
+    Quillmark::PatternItems items;
+};
+
+// The document's output patterns, decoded. Throws the database's errors.
+std::vector<DecodedOutputPattern> decodedOutputPatterns(Platform::Sql::Database& db,
+                                                        const Quillmark::TokenManager& tokenManager);
+
+// generateOutputFiles with the output patterns read once for many shots.
+void generateOutputFiles(Platform::Sql::Database& db, const Shot& shot,
+                         const std::vector<DecodedOutputPattern>& patterns,
                          const Quillmark::TokenManager& tokenManager,
                          const std::optional<QString>& documentName);
 

@@ -4,6 +4,7 @@
 #include "platform/sql/Database.h"
 #include "session_core/indexing/CaptureAssignment.h"
 #include "session_core/indexing/OutputGeneration.h"
+#include "session_core/indexing/ProgressThrottle.h"
 
 namespace Keelstone {
 
@@ -33,16 +34,20 @@ void ShotUpdater::updateShotlist(Platform::Sql::Database& db, std::shared_ptr<Pr
     m_progress->setCompletedUnitCount(0);
     if (reset) {
         logger().notice("Resetting all capture file shot assignments.");
-        db.execute(QStringLiteral("UPDATE captureFile SET shotlistId = NULL"));
+        // Rows already unassigned stay as they are: the index on shotlistId is not
+        // rewritten for them.
+        db.execute(QStringLiteral("UPDATE captureFile SET shotlistId = NULL WHERE shotlistId IS NOT NULL"));
     }
+    const std::vector<DecodedOutputPattern> outputPatterns = decodedOutputPatterns(db, *m_tokenManager);
+    ProgressThrottle throttle(m_progress);
     for (const Shot& listed : m_shotlist) {
-        m_progress->setAdditionalDescription(listed.name);
-        m_progress->incrementCompletedUnitCount();
+        throttle.completed(1, listed.name);
         Shot shot = listed;
         assignCaptureFiles(db, shot, m_capturePattern, items, *m_tokenManager, m_documentName, true);
-        generateOutputFiles(db, shot, *m_tokenManager, m_documentName);
+        generateOutputFiles(db, shot, outputPatterns, *m_tokenManager, m_documentName);
         shot.updateStatus(db);
     }
+    throttle.finish(m_shotlist.empty() ? QString() : m_shotlist.back().name);
     logger().info("Finished updating capture files.");
 }
 

@@ -74,6 +74,46 @@ TEST(Logger, StoreKeepsRedactedEntryWithItsOrigin) {
     EXPECT_EQ(stored.back().message, entries[0].message);
 }
 
+// An error that counts how often its description is asked for: a log argument that
+// is converted asks once.
+class CountingError : public Platform::Error {
+public:
+    explicit CountingError(int& asked)
+        : m_asked(asked) {}
+    QString description() const override {
+        ++m_asked;
+        return QStringLiteral("counted");
+    }
+
+private:
+    int& m_asked;
+};
+
+TEST(Logger, DebugLinesCostNothingUnlessSomeoneListens) {
+    if (qgetenv("TESSERY_LOG").trimmed().toLower() == "debug") {
+        GTEST_SKIP() << "TESSERY_LOG=debug keeps every debug line";
+    }
+    Logger logger(QStringLiteral("Quiet"), QStringLiteral("Levels"));
+    int asked = 0;
+    const CountingError error(asked);
+    EXPECT_FALSE(Logger::isEnabled(LogLevel::Debug));
+    EXPECT_TRUE(Logger::isEnabled(LogLevel::Info));
+    logger.debug("unheard %s", error);
+    EXPECT_EQ(asked, 0);
+    for (const auto& entry : Platform::LogStore::shared().entries()) {
+        EXPECT_NE(entry.message, "unheard <private>");
+    }
+    logger.info("kept %s", error);
+    EXPECT_EQ(asked, 1);
+
+    // A listener (the log viewer's stream, a test's capture) hears every level.
+    LogCapture capture(QStringLiteral("Quiet"));
+    EXPECT_TRUE(Logger::isEnabled(LogLevel::Debug));
+    logger.debug("heard %{public}s", error);
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(capture.messages(), QStringList{QStringLiteral("heard counted")});
+}
+
 TEST(LogStore, BoundedAndSafeFromManyThreads) {
     Platform::LogStore& store = Platform::LogStore::shared();
     const auto previous = store.capacity();

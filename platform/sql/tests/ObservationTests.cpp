@@ -3,6 +3,7 @@
 #include "platform/testing/TestEnvironment.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace Platform::Sql;
@@ -160,4 +161,68 @@ TEST(ValueObservation, CachedStatementsReportTheTablesTheyRead) {
     });
     ASSERT_TRUE(Testing::waitUntil([&] { return values.size() == 2; }));
     EXPECT_EQ(values.back(), 1);
+}
+
+// A commit tells its followers each changed row with the followed columns before and
+// after, cascades included; a rolled back transaction tells nothing, and past the
+// limit the changes are marked incomplete instead of recorded.
+TEST(RowChangeFollowing, CommitsTellTheRowsTheyChangedWithTheirValues) {
+    auto queue = makeQueue();
+    std::vector<RowChanges> commits;
+    queue->write([&](Database& db) {
+        db.followRowChanges({QStringLiteral("file"), {QStringLiteral("shotId")}});
+        db.followRowChanges({QStringLiteral("shot"), {}});
+        db.addCommitObserver([&](Database& committed, const TableSet&) {
+            commits.push_back(committed.committedRowChanges());
+        });
+        EXPECT_THROW(db.followRowChanges({QStringLiteral("file"), {QStringLiteral("missing")}}),
+                     DatabaseError);
+    });
+    commits.clear();
+    queue->write([](Database& db) {
+        db.execute(QStringLiteral("INSERT INTO shot (id, name) VALUES (1, 'A'), (2, 'B')"));
+        db.execute(QStringLiteral("INSERT INTO file (id, shotId) VALUES (10, 1)"));
+        db.execute(QStringLiteral("UPDATE file SET shotId = 2 WHERE id = 10"));
+        db.execute(QStringLiteral("INSERT INTO other VALUES (1)"));
+    });
+    EXPECT_ANY_THROW(queue->write([](Database& db) {
+        db.execute(QStringLiteral("UPDATE file SET shotId = 1"));
+        db.execute(QStringLiteral("SELECT no_such_function()"));
+    }));
+    queue->write([](Database& db) { db.execute(QStringLiteral("DELETE FROM shot WHERE id = 2")); });
+    queue->write([](Database& db) {
+        db.execute(
+            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                           "INSERT INTO file (shotId) SELECT 1 FROM n"),
+            {std::int64_t(Database::rowChangeLimit) + 1});
+    });
+
+    ASSERT_EQ(commits.size(), 3u);
+    const auto& changes = commits[0].changes;
+    ASSERT_EQ(changes.size(), 4u);
+    EXPECT_TRUE(commits[0].complete);
+    EXPECT_EQ(changes[0].table, QStringLiteral("shot"));
+    EXPECT_EQ(changes[0].kind, RowChange::Kind::insert);
+    EXPECT_EQ(changes[1].rowID, 2);
+    EXPECT_EQ(changes[2].table, QStringLiteral("file"));
+    EXPECT_EQ(changes[2].valueAfter(QStringLiteral("shotId")), DatabaseValue(std::int64_t{1}));
+    EXPECT_EQ(changes[2].valueBefore(QStringLiteral("shotId")), std::nullopt);
+    EXPECT_EQ(changes[3].kind, RowChange::Kind::update);
+    EXPECT_EQ(changes[3].valueBefore(QStringLiteral("SHOTID")), DatabaseValue(std::int64_t{1}));
+    EXPECT_EQ(changes[3].valueAfter(QStringLiteral("shotId")), DatabaseValue(std::int64_t{2}));
+
+    // The shot and, by its cascade, its file.
+    const auto& removed = commits[1].changes;
+    ASSERT_EQ(removed.size(), 2u);
+    EXPECT_TRUE(std::all_of(removed.begin(), removed.end(),
+                            [](const RowChange& change) { return change.kind == RowChange::Kind::remove; }));
+    const auto file = std::find_if(removed.begin(), removed.end(), [](const RowChange& change) {
+        return change.table == QLatin1String("file");
+    });
+    ASSERT_NE(file, removed.end());
+    EXPECT_EQ(file->rowID, 10);
+    EXPECT_EQ(file->valueBefore(QStringLiteral("shotId")), DatabaseValue(std::int64_t{2}));
+
+    EXPECT_FALSE(commits[2].complete);
+    EXPECT_TRUE(commits[2].changes.empty());
 }

@@ -175,3 +175,48 @@ TEST(CaptureFolderIndexerTests, ScanningTouchesNoDatabaseAndKeepsWalkOrder) {
     EXPECT_EQ(files[0].metadataSource, std::nullopt);
     EXPECT_EQ(files[0].shotlistID, std::nullopt);
 }
+
+// A folder of several batches: the rows that go in while the walk runs are the
+// walk's files in its order, and a refused row late in the walk still takes every
+// row back and stops the walk.
+TEST(CaptureFolderIndexerTests, RowsGoInWhileTheWalkRunsAndAFailureTakesThemAllBack) {
+    FixtureFolder folder;
+    for (int index = 0; index < 5000; ++index) {
+        folder.write(
+            QStringLiteral("Shot %1/IMG_%2.CR3").arg(index / 100).arg(index, 4, 10, QLatin1Char('0')),
+            QByteArray(index % 7, 'r'));
+    }
+    auto queue = preparedDocument();
+    seedEarlierIndex(*queue);
+    const QStringList before = captureFileRows(*queue);
+    const CaptureFolderIndexer indexer(settingsFor(folder));
+    std::shared_ptr<Progress> shown;
+    const auto scanned = indexer.scanCaptureFolder(shown);
+    ASSERT_EQ(scanned.size(), 5000u);
+
+    queue->write([&](Database& db) {
+        db.execute(QStringLiteral(
+            "CREATE TEMP TRIGGER refuse BEFORE INSERT ON captureFile WHEN "
+            "(SELECT count(*) FROM captureFile) >= 4000 BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        EXPECT_THROW(indexer.indexCaptureFolder(db, shown), Platform::Sql::DatabaseError);
+        db.execute(QStringLiteral("DROP TRIGGER refuse"));
+    });
+    EXPECT_EQ(captureFileRows(*queue), before);
+
+    const auto inserted = queue->write([&](Database& db) { return indexer.indexCaptureFolder(db, shown); });
+    EXPECT_EQ(inserted, scanned);
+    const auto stored = queue->read([](Database& db) {
+        return db.fetchAll(
+            QStringLiteral("SELECT path, fileSize, starRating, colorTag, metadataSource, shotlistId "
+                           "FROM captureFile ORDER BY id"));
+    });
+    ASSERT_EQ(stored.size(), scanned.size());
+    for (std::size_t index = 0; index < stored.size(); ++index) {
+        EXPECT_EQ(stored[index].get<QString>(u"path"), scanned[index].path);
+        EXPECT_EQ(stored[index].get<std::int64_t>(u"fileSize"), scanned[index].fileSize);
+        EXPECT_EQ(stored[index].get<std::int64_t>(u"starRating"), 0);
+        EXPECT_EQ(stored[index].get<std::int64_t>(u"colorTag"), 0);
+        EXPECT_TRUE(stored[index].value(u"metadataSource").isNull());
+        EXPECT_TRUE(stored[index].value(u"shotlistId").isNull());
+    }
+}

@@ -2,6 +2,7 @@
 #include "platform/sql/Database.h"
 #include "platform/sql/Record.h"
 #include "session_core/indexing/ActionError.h"
+#include "session_core/indexing/CaptureOneMetadataSources.h"
 #include "session_core/indexing/MetadataReader.h"
 #include "session_core/indexing/tests/DocumentFixture.h"
 #include "session_core/indexing/tests/IndexingFixtures.h"
@@ -286,4 +287,52 @@ TEST(MetadataReaderTests, ASidecarWithoutSettingsFileGivesItsValuesUnlessTheSett
         EXPECT_EQ(result[0].colorTag, testCase.expected.colorTag);
         EXPECT_EQ(result[0].shotlistID, 7);
     }
+}
+
+// Many files read by the pool of readers give, in the list's order, exactly what
+// reading them one by one gives: sidecars, settings, missing and broken sources.
+TEST(MetadataReaderTests, ThePoolOfReadersGivesTheSequentialPassInOrder) {
+    FixtureFolder folder;
+    std::vector<CaptureFile> files;
+    for (int index = 0; index < 600; ++index) {
+        const QString shot = QStringLiteral("Shot %1").arg(index / 40);
+        const QString name = QStringLiteral("IMG_%1.IIQ").arg(index, 4, 10, QLatin1Char('0'));
+        folder.write(shot + QLatin1Char('/') + name);
+        if (index % 3 != 0) {
+            folder.write(shot + QStringLiteral("/IMG_%1.xmp").arg(index, 4, 10, QLatin1Char('0')),
+                         QStringLiteral("<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF "
+                                        "xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
+                                        "<rdf:Description xmlns:xmp='http://ns.adobe.com/xap/1.0/'>"
+                                        "<xmp:Rating>%1</xmp:Rating></rdf:Description></rdf:RDF></x:xmpmeta>")
+                             .arg(index % 6)
+                             .toUtf8());
+        }
+        const QString settings =
+            shot + QStringLiteral("/CaptureOne/Settings153/") + name + QStringLiteral(".cos");
+        if (index % 7 == 0) {
+            folder.write(settings, QByteArrayLiteral("<IMG broken"));
+        } else if (index % 11 != 0) {
+            folder.write(settings,
+                         settingsDocument({{QStringLiteral("Color_Tag_Index"), QString::number(index % 8)}},
+                                          {{QStringLiteral("ISO"), QString::number(index)}}));
+        }
+        CaptureFile listed = file(index + 1, shot + QLatin1Char('/') + name, index % 5);
+        listed.starRating = 9; // what a failed read keeps
+        files.push_back(listed);
+    }
+
+    std::vector<CaptureFile> sequential = files;
+    for (CaptureFile& one : sequential) {
+        CaptureOneMetadata metadata(QUrl::fromLocalFile(folder.path(one.path)));
+        try {
+            readSidecars(metadata);
+            one.updateMetadata(metadata);
+        } catch (const std::exception&) {
+        }
+    }
+    const MetadataReader reader(settingsFor(folder), files);
+    std::shared_ptr<Progress> shown;
+    EXPECT_EQ(reader.readMetadata(shown), sequential);
+    EXPECT_EQ(shown->value().completedUnitCount, 600);
+    EXPECT_EQ(shown->value().additionalDescription, QStringLiteral("IMG_0599.IIQ"));
 }

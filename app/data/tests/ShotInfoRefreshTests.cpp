@@ -1,0 +1,179 @@
+#include "app/data/DefaultSortOrders.h"
+#include "app/data/QueryObserver.h"
+#include "app/data/ShotInfoQuery.h"
+#include "app/data/tests/Printers.h"
+#include "app/data/tests/QueryFixture.h"
+#include "platform/testing/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+using namespace Tessery;
+using namespace Keelstone;
+using Platform::Sql::Database;
+
+namespace {
+
+// One change to the shoot, as a view or the engine makes it, in one transaction.
+struct Step {
+    const char* what;
+    std::function<void(Database&, const QueryTesting::QueryFixture&)> run;
+};
+
+void sql(Database& db, const char* statement, const Platform::Sql::StatementArguments& arguments = {}) {
+    db.execute(QString::fromUtf8(statement), arguments);
+}
+
+// Inserts, deletes, updates and reassignments of files, outputs and shots; each is
+// one commit that a refresh handles alone.
+const std::vector<Step>& rowSteps() {
+    static const std::vector<Step> steps{
+        {"a new file of a shot",
+         [](Database& db, const auto& f) {
+             sql(db,
+                 "INSERT INTO captureFile (path, fileSize, starRating, shotlistId) VALUES ('Look "
+                 "10/D_2.IIQ', 40, 2, ?)",
+                 {f.look10});
+         }},
+        {"a new unassigned file",
+         [](Database& db, const auto&) {
+             sql(db, "INSERT INTO captureFile (path, fileSize) VALUES ('u/IMG_3.IIQ', 1)");
+         }},
+        {"a rating and a tag",
+         [](Database& db, const auto& f) {
+             sql(db, "UPDATE captureFile SET starRating = 0, colorTag = 3 WHERE id = ?", {f.a1});
+         }},
+        {"an output appears",
+         [](Database& db, const auto&) {
+             sql(db, "UPDATE outputFile SET fileExists = 1 WHERE path = 'web/A_2.jpg'");
+         }},
+        {"a new output row",
+         [](Database& db, const auto& f) {
+             sql(db,
+                 "INSERT INTO outputFile (path, fileExists, captureFileId, matchingPatternId) VALUES "
+                 "('jpeg/D_1.jpg', 1, ?, ?)",
+                 {f.d1, f.jpeg});
+         }},
+        {"a file with outputs deleted",
+         [](Database& db, const auto& f) { sql(db, "DELETE FROM captureFile WHERE id = ?", {f.a2}); }},
+        {"a file reassigned",
+         [](Database& db, const auto& f) {
+             sql(db, "UPDATE captureFile SET shotlistId = ? WHERE id = ?", {f.empty, f.d1});
+         }},
+        {"a file unassigned",
+         [](Database& db, const auto& f) {
+             sql(db, "UPDATE captureFile SET shotlistId = NULL WHERE id = ?", {f.a10});
+         }},
+        {"a shot renamed past others",
+         [](Database& db, const auto& f) {
+             sql(db, "UPDATE shotlist SET name = 'Look 1' WHERE id = ?", {f.empty});
+         }},
+        {"a status changed",
+         [](Database& db, const auto& f) {
+             sql(db, "UPDATE shotlist SET status = 1 WHERE id = ?", {f.look2});
+         }},
+        {"a new shot",
+         [](Database& db, const auto&) {
+             sql(db, "INSERT INTO shotlist (name, status) VALUES ('Look 3', 1)");
+         }},
+        {"a shot tied with another under some orders",
+         [](Database& db, const auto&) {
+             sql(db, "INSERT INTO shotlist (name, status) VALUES ('Look 30', 1)");
+         }},
+        {"a shot with files deleted",
+         [](Database& db, const auto& f) { sql(db, "DELETE FROM shotlist WHERE id = ?", {f.look2}); }},
+        {"every file reassigned at once",
+         [](Database& db, const auto& f) { sql(db, "UPDATE captureFile SET shotlistId = ?", {f.dropped}); }},
+        {"several changes in one transaction",
+         [](Database& db, const auto& f) {
+             sql(db, "INSERT INTO captureFile (path, fileSize, shotlistId) VALUES ('x/1.IIQ', 3, ?)",
+                 {f.look10});
+             sql(db, "UPDATE captureFile SET shotlistId = ? WHERE path = 'u/IMG_3.IIQ'", {f.empty});
+             sql(db, "DELETE FROM shotlist WHERE name = 'Dropped'");
+         }},
+    };
+    return steps;
+}
+
+// Sort orders with and without ties, over table and result columns.
+std::vector<std::vector<ShotInfoComparator>> sortOrders() {
+    return {shotInfoDefaultSortOrder(),
+            {},
+            {{ShotInfo::Columns::status, SortOrder::reverse}},
+            {{ShotInfo::Columns::captureFileCount, SortOrder::forward}},
+            {{ShotInfo::Columns::output(QStringLiteral("JPEG")), SortOrder::reverse},
+             {ShotInfo::Columns::nickname, SortOrder::forward}}};
+}
+
+// The refresher given the rows each step's commit changed gives what a full fetch
+// gives, without falling back to one.
+TEST(ShotInfoRefresh, RowChangesGiveTheRowsOfAFullFetch) {
+    for (const auto& sortOrder : sortOrders()) {
+        QueryTesting::QueryFixture fixture;
+        const ShotInfoQuery query{sortOrder};
+        ShotInfoRefresher refresher(query);
+        std::vector<Platform::Sql::RowChange> changes;
+        fixture.document->write([&](Database& db) {
+            for (const auto& rows : ShotInfoRefresher::followedRows()) {
+                db.followRowChanges(rows);
+            }
+            db.addCommitObserver([&](Database& committed, const Platform::Sql::TableSet&) {
+                const auto& recorded = committed.committedRowChanges();
+                EXPECT_TRUE(recorded.complete);
+                changes.insert(changes.end(), recorded.changes.begin(), recorded.changes.end());
+            });
+            refresher.fetch(db);
+        });
+        for (const Step& step : rowSteps()) {
+            SCOPED_TRACE(step.what);
+            changes.clear();
+            fixture.document->write([&](Database& db) { step.run(db, fixture); });
+            const auto [refreshed, full] = fixture.document->read([&](Database& db) {
+                return std::make_pair(refresher.refresh(db, changes), query.fetch(db));
+            });
+            ASSERT_TRUE(refreshed.has_value());
+            EXPECT_EQ(*refreshed, full);
+        }
+    }
+}
+
+// Observed, every commit's value equals a full fetch, pattern changes (which no
+// refresh can follow) and a rolled back write included.
+TEST(ShotInfoRefresh, ObservedValuesEqualAFullFetchAfterEveryCommit) {
+    std::vector<Step> steps = rowSteps();
+    steps.insert(steps.begin() + 3,
+                 {"an output pattern added", [](Database& db, const auto& f) {
+                      sql(db, "INSERT INTO matchingPattern (name, pattern, isOutput, isWizard) VALUES "
+                              "('TIFF', '{Filename}', 1, 0)");
+                      sql(db,
+                          "INSERT INTO outputFile (path, fileExists, captureFileId, matchingPatternId) "
+                          "VALUES ('t/A_1.tif', 1, ?, last_insert_rowid())",
+                          {f.a1});
+                  }});
+    steps.insert(steps.begin() + 7, {"an output pattern renamed", [](Database& db, const auto& f) {
+                                         sql(db, "UPDATE matchingPattern SET name = 'Web' WHERE id = ?",
+                                             {f.web});
+                                     }});
+    for (const auto& sortOrder : sortOrders()) {
+        QueryTesting::QueryFixture fixture;
+        const ShotInfoQuery query{sortOrder};
+        QueryObserver<ShotInfoQuery> observer(*fixture.document);
+        observer.setQuery(query);
+        ASSERT_TRUE(::Testing::waitUntil([&] { return observer.deliveries() == 1; }));
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.what);
+            const int before = observer.deliveries();
+            // A write that fails leaves nothing for the next value to show.
+            EXPECT_ANY_THROW(fixture.document->write([&](Database& db) {
+                sql(db, "UPDATE captureFile SET shotlistId = NULL");
+                sql(db, "SELECT no_such_function()");
+            }));
+            fixture.document->write([&](Database& db) { step.run(db, fixture); });
+            ASSERT_TRUE(::Testing::waitUntil([&] { return observer.deliveries() > before; }));
+            const auto full = fixture.document->read([&](Database& db) { return query.fetch(db); });
+            // Deliveries arrive in order; the last one follows the last commit.
+            ASSERT_TRUE(::Testing::waitUntil([&] { return observer.value() == full; }));
+        }
+    }
+}
+
+} // namespace

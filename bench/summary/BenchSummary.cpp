@@ -1,0 +1,314 @@
+// Reads the JSON results the benchmarks wrote (one file per executable, named after
+// it) and prints one table of the figures the performance goals name: measure, ours,
+// anchor, ratio, goal and whether it is met. The same table goes, tab-separated, to
+// the file given as the second argument.
+//
+// Usage: bench-summary <results folder> <summary.tsv>
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+#include <QTextStream>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <optional>
+#include <vector>
+
+namespace {
+
+// One figure of one benchmark: its real time in milliseconds, or a counter.
+struct Figure {
+    const char* executable;
+    const char* benchmark;
+    const char* counter; // nullptr: the real time
+};
+
+enum class Goal {
+    none,
+    ratioAtLeast, // anchor / ours at least `goal` (ours is that many times faster)
+    ratioAtMost,  // ours / anchor at most `goal`
+    oursBelow,    // ours below `goal` (in the row's unit)
+    oursAtMost,   // ours at most `goal`
+};
+
+struct Row {
+    const char* measure;
+    const char* unit;
+    Figure ours;
+    std::optional<Figure> anchor;
+    const char* anchorName;
+    bool anchorOverOurs; // the ratio shown: anchor / ours, else ours / anchor
+    Goal goal;
+    double goalValue;
+};
+
+const std::vector<Row>& rows() {
+    static const std::vector<Row> table{
+        {"metadata pass, XMP + settings",
+         "ms",
+         {"bench_indexing", "BM_ReadMetadata", "pass_ms"},
+         Figure{"bench_indexing", "BM_ExiftoolSidecars", "exiftool_ms"},
+         "exiftool",
+         true,
+         Goal::ratioAtLeast,
+         100},
+        {"metadata pass, peak memory",
+         "MiB",
+         {"bench_indexing", "BM_PeakMemory", "metadata_MiB"},
+         Figure{"bench_indexing", "BM_PeakMemory", "idle_MiB"},
+         "idle process",
+         false,
+         Goal::oursAtMost,
+         150},
+        {"shot overview after one new file",
+         "ms",
+         {"bench_queries", "BM_ShotOverviewRefetchAfterInsert", nullptr},
+         Figure{"bench_queries", "BM_ShotOverviewFetch", nullptr},
+         "full fetch",
+         true,
+         Goal::oursBelow,
+         20},
+        {"capture-folder index",
+         "ms",
+         {"bench_indexing", "BM_IndexBesideFind", "index_ms"},
+         Figure{"bench_indexing", "BM_IndexBesideFind", "find_ms"},
+         "find -printf",
+         false,
+         Goal::ratioAtMost,
+         1.0},
+        {"shot updater, 1,000 shots",
+         "ms",
+         {"bench_assignment", "updateShotlist/pattern:0", nullptr},
+         std::nullopt,
+         "",
+         false,
+         Goal::oursBelow,
+         700},
+        {"live close to row, median",
+         "ms",
+         {"bench_monitoring", "BM_CloseToCommittedRow/500", "median_ms"},
+         std::nullopt,
+         "",
+         false,
+         Goal::none,
+         0},
+        {"live close to row, p99",
+         "ms",
+         {"bench_monitoring", "BM_CloseToCommittedRow/500", "p99_ms"},
+         std::nullopt,
+         "",
+         false,
+         Goal::none,
+         0},
+        {"save document",
+         "ms",
+         {"bench_document", "BM_SaveDocument", nullptr},
+         Figure{"bench_document", "BM_CopyDocumentFile", nullptr},
+         "file copy",
+         false,
+         Goal::none,
+         0},
+        {"open document",
+         "ms",
+         {"bench_document", "BM_OpenDocument", nullptr},
+         Figure{"bench_document", "BM_CopyDocumentFile", nullptr},
+         "file copy",
+         false,
+         Goal::none,
+         0},
+    };
+    return table;
+}
+
+// The benchmark's name without the run settings Google Benchmark appends
+// ("/iterations:1", "/real_time", "/manual_time", ...).
+QString baseName(const QString& runName) {
+    QStringList kept;
+    for (const QString& part : runName.split(QLatin1Char('/'))) {
+        static const QStringList settings{QStringLiteral("iterations:"), QStringLiteral("real_time"),
+                                          QStringLiteral("manual_time"), QStringLiteral("min_time:"),
+                                          QStringLiteral("repeats:"),    QStringLiteral("threads:")};
+        if (std::none_of(settings.begin(), settings.end(),
+                         [&](const QString& setting) { return part.startsWith(setting); })) {
+            kept << part;
+        }
+    }
+    return kept.join(QLatin1Char('/'));
+}
+
+double toMilliseconds(double value, const QString& unit) {
+    if (unit == QLatin1String("ns")) {
+        return value / 1e6;
+    }
+    if (unit == QLatin1String("us")) {
+        return value / 1e3;
+    }
+    if (unit == QLatin1String("s")) {
+        return value * 1e3;
+    }
+    return value;
+}
+
+constexpr double missing = std::numeric_limits<double>::quiet_NaN();
+
+class Results {
+public:
+    explicit Results(const QString& folder)
+        : m_folder(folder) {}
+
+    // The figure, or NaN when the results lack it.
+    double value(const Figure& figure) {
+        const QJsonArray& benchmarks = load(QString::fromLatin1(figure.executable));
+        for (const QJsonValue& entry : benchmarks) {
+            const QJsonObject object = entry.toObject();
+            // Repetition aggregates carry a suffix; the plain run is the figure.
+            if (baseName(object.value(QStringLiteral("run_name")).toString()) !=
+                    QLatin1String(figure.benchmark) ||
+                object.value(QStringLiteral("run_type")).toString() == QLatin1String("aggregate")) {
+                continue;
+            }
+            if (object.contains(QStringLiteral("error_occurred")) &&
+                object.value(QStringLiteral("error_occurred")).toBool()) {
+                return missing;
+            }
+            if (!figure.counter) {
+                return toMilliseconds(object.value(QStringLiteral("real_time")).toDouble(),
+                                      object.value(QStringLiteral("time_unit")).toString());
+            }
+            const QJsonValue counter = object.value(QLatin1String(figure.counter));
+            return counter.isDouble() ? counter.toDouble() : missing;
+        }
+        return missing;
+    }
+
+private:
+    const QJsonArray& load(const QString& executable) {
+        const auto known = m_loaded.constFind(executable);
+        if (known != m_loaded.constEnd()) {
+            return *known;
+        }
+        QFile file(QDir(m_folder).filePath(executable + QStringLiteral(".json")));
+        QJsonArray benchmarks;
+        if (file.open(QIODevice::ReadOnly)) {
+            benchmarks = QJsonDocument::fromJson(file.readAll())
+                             .object()
+                             .value(QStringLiteral("benchmarks"))
+                             .toArray();
+        }
+        return *m_loaded.insert(executable, benchmarks);
+    }
+
+    QString m_folder;
+    QHash<QString, QJsonArray> m_loaded;
+};
+
+QString number(double value) {
+    if (std::fabs(value) >= 100) {
+        return QString::number(value, 'f', 0);
+    }
+    if (std::fabs(value) >= 10) {
+        return QString::number(value, 'f', 1);
+    }
+    return QString::number(value, 'f', 2);
+}
+
+QString goalText(const Row& row) {
+    switch (row.goal) {
+    case Goal::none:
+        return QStringLiteral("-");
+    case Goal::ratioAtLeast:
+        return QStringLiteral(">= %1x").arg(number(row.goalValue));
+    case Goal::ratioAtMost:
+        return QStringLiteral("<= %1x").arg(number(row.goalValue));
+    case Goal::oursBelow:
+        return QStringLiteral("< %1 %2").arg(number(row.goalValue), QLatin1String(row.unit));
+    case Goal::oursAtMost:
+        return QStringLiteral("<= %1 %2").arg(number(row.goalValue), QLatin1String(row.unit));
+    }
+    return {};
+}
+
+// "yes", "no", "-" without a goal, "?" when a figure is missing.
+QString metText(const Row& row, double ours, double ratio) {
+    const auto verdict = [](double value, bool met) {
+        return std::isnan(value) ? QStringLiteral("?") : met ? QStringLiteral("yes") : QStringLiteral("no");
+    };
+    switch (row.goal) {
+    case Goal::none:
+        return QStringLiteral("-");
+    case Goal::ratioAtLeast:
+        return verdict(ratio, ratio >= row.goalValue);
+    case Goal::ratioAtMost:
+        return verdict(ratio, ratio <= row.goalValue);
+    case Goal::oursBelow:
+        return verdict(ours, ours < row.goalValue);
+    case Goal::oursAtMost:
+        return verdict(ours, ours <= row.goalValue);
+    }
+    return {};
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s <results folder> <summary.tsv>\n", argv[0]);
+        return 2;
+    }
+    Results results(QString::fromLocal8Bit(argv[1]));
+    const QStringList header{QStringLiteral("measure"), QStringLiteral("ours"), QStringLiteral("anchor"),
+                             QStringLiteral("ratio"),   QStringLiteral("goal"), QStringLiteral("met")};
+    std::vector<QStringList> table{header};
+    for (const Row& row : rows()) {
+        const double ours = results.value(row.ours);
+        const double anchor = row.anchor ? results.value(*row.anchor) : missing;
+        double ratio = missing;
+        if (ours > 0 && anchor > 0) {
+            ratio = row.anchorOverOurs ? anchor / ours : ours / anchor;
+        }
+        const QString unit = QLatin1Char(' ') + QLatin1String(row.unit);
+        const QString anchorText = !row.anchor ? QStringLiteral("-")
+                                   : std::isnan(anchor)
+                                       ? QStringLiteral("?")
+                                       : number(anchor) + unit + QStringLiteral(" (") +
+                                             QLatin1String(row.anchorName) + QLatin1Char(')');
+        table.push_back({QLatin1String(row.measure),
+                         std::isnan(ours) ? QStringLiteral("?") : number(ours) + unit, anchorText,
+                         std::isnan(ratio) ? QStringLiteral("-") : number(ratio) + QLatin1Char('x'),
+                         goalText(row), metText(row, ours, ratio)});
+    }
+
+    std::vector<qsizetype> widths(header.size(), 0);
+    for (const QStringList& line : table) {
+        for (qsizetype column = 0; column < line.size(); ++column) {
+            widths[std::size_t(column)] = std::max(widths[std::size_t(column)], line[column].size());
+        }
+    }
+    QTextStream out(stdout);
+    out << "\n== summary\n";
+    for (const QStringList& line : table) {
+        QStringList padded;
+        for (qsizetype column = 0; column < line.size(); ++column) {
+            padded << line[column].leftJustified(widths[std::size_t(column)]);
+        }
+        out << padded.join(QStringLiteral("  ")).trimmed() << '\n';
+    }
+    out.flush();
+
+    QFile tsv(QString::fromLocal8Bit(argv[2]));
+    if (!tsv.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        std::fprintf(stderr, "cannot write %s\n", argv[2]);
+        return 1;
+    }
+    for (const QStringList& line : table) {
+        tsv.write(line.join(QLatin1Char('\t')).toUtf8() + '\n');
+    }
+    return 0;
+}
