@@ -1,0 +1,35 @@
+#include "app/data/Inflection.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct InflectionCase {
+    const char* phrase;
+    long long count;
+    const char* expected;
+};
+
+TEST(Inflection, CountedPhrasesAgreeWithTheirNumber) {
+    const InflectionCase cases[] = {
+        {"%lld images", 0, "0 images"},
+        {"%lld images", 1, "1 image"},
+        {"%lld images", 2, "2 images"},
+        {"%lld shots", 1, "1 shot"},
+        {"Drop %lld Shots", 1, "Drop 1 Shot"},
+        {"Restore %lld Shots", 3, "Restore 3 Shots"},
+        {"Reset %lld Nicknames", 1, "Reset 1 Nickname"},
+        {"%lld entries found", 1, "1 entry found"},
+        {"%lld matches", 1, "1 match"},
+        {"%lld boxes", 1, "1 box"},
+        {"%lld images", -1, "-1 images"},
+        {"%lld images", 1234567, "1234567 images"},
+        {"no number here", 1, "no number here"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Tessery::inflect(QString::fromUtf8(c.phrase), c.count), QString::fromUtf8(c.expected))
+            << c.phrase << " / " << c.count;
+    }
+}
+
+} // namespace

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "app/views/ViewContext.h"
+
+#include <QObject>
+#include <optional>
+
+namespace Tessery {
+
+// The document window that has the focus, for the application's menus: their items act
+// on this document and are disabled while there is none. The shell sets it as windows
+// are activated and closed; menus read it and follow `changed`. Main thread only.
+class FocusedDocument : public QObject {
+    Q_OBJECT
+
+public:
+    static FocusedDocument& shared();
+
+    // The focused window's context; nullopt without a focused document window.
+    const std::optional<ViewContext>& context() const { return m_context; }
+    SessionWorker* worker() const { return m_context ? m_context->worker : nullptr; }
+    // Announces only a change of worker.
+    void setContext(std::optional<ViewContext> context);
+
+signals:
+    void changed();
+
+private:
+    std::optional<ViewContext> m_context;
+};
+
+} // namespace Tessery

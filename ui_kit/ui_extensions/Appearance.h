@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QPalette>
+
+class QApplication;
+
+namespace TessUI {
+
+// The one dark palette every window uses: a studio is dark, and the windows prefer the
+// dark colour scheme.
+QPalette darkPalette();
+// The Fusion style with the dark palette, for the whole application. Call once at
+// start-up, after the application object exists.
+void applyAppearance(QApplication& app);
+
+} // namespace TessUI

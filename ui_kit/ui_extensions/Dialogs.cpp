@@ -1,0 +1,155 @@
+#include "ui_kit/ui_extensions/Dialogs.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <mutex>
+
+namespace TessUI::Dialogs {
+namespace {
+
+QString filterText(const QStringList& filters) {
+    return filters.join(QStringLiteral(";;"));
+}
+
+void standardAlert(QWidget* parent, const Alert& alert) {
+    QMessageBox box(QMessageBox::Warning, alert.title, alert.description, QMessageBox::Ok, parent);
+    box.setObjectName(QStringLiteral("alert"));
+    QStringList details;
+    if (!alert.failureReason.isEmpty())
+        details << alert.failureReason;
+    if (!alert.recoverySuggestion.isEmpty())
+        details << alert.recoverySuggestion;
+    box.setInformativeText(details.join(QStringLiteral("\n\n")));
+    box.exec();
+}
+
+std::optional<int> standardAsk(QWidget* parent, const Question& question) {
+    QMessageBox box(QMessageBox::Question, question.title, question.text, QMessageBox::NoButton, parent);
+    box.setObjectName(QStringLiteral("question"));
+    box.setInformativeText(question.informativeText);
+    std::vector<QPushButton*> buttons;
+    for (int i = 0; i < question.buttons.size(); ++i) {
+        const auto role = question.cancelButton == i ? QMessageBox::RejectRole : QMessageBox::AcceptRole;
+        buttons.push_back(box.addButton(question.buttons[i], role));
+    }
+    if (question.defaultButton >= 0 && question.defaultButton < static_cast<int>(buttons.size()))
+        box.setDefaultButton(buttons[static_cast<size_t>(question.defaultButton)]);
+    if (question.cancelButton && *question.cancelButton < static_cast<int>(buttons.size()))
+        box.setEscapeButton(buttons[static_cast<size_t>(*question.cancelButton)]);
+    box.exec();
+    for (size_t i = 0; i < buttons.size(); ++i)
+        if (box.clickedButton() == buttons[i])
+            return static_cast<int>(i);
+    return std::nullopt;
+}
+
+std::optional<FileChoice> standardOpenFile(QWidget* parent, const FileRequest& request) {
+    QString filter = request.selectedFilter;
+    const QString path = QFileDialog::getOpenFileName(parent, request.title, request.directory,
+                                                      filterText(request.filters), &filter);
+    if (path.isEmpty())
+        return std::nullopt;
+    return FileChoice{path, filter};
+}
+
+std::optional<FileChoice> standardSaveFile(QWidget* parent, const FileRequest& request) {
+    QString filter = request.selectedFilter;
+    QString start = request.directory;
+    if (!request.suggestedName.isEmpty())
+        start = start.isEmpty() ? request.suggestedName : start + QLatin1Char('/') + request.suggestedName;
+    const QString path =
+        QFileDialog::getSaveFileName(parent, request.title, start, filterText(request.filters), &filter);
+    if (path.isEmpty())
+        return std::nullopt;
+    return FileChoice{path, filter};
+}
+
+std::optional<QString> standardChooseFolder(QWidget* parent, const FileRequest& request) {
+    const QString path = QFileDialog::getExistingDirectory(parent, request.title, request.directory);
+    if (path.isEmpty())
+        return std::nullopt;
+    return path;
+}
+
+// Dialogs belong to the main thread; the mutex only guards tests that swap handlers.
+std::mutex& handlersMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+Handlers& current() {
+    static Handlers handlers{standardAlert, standardAsk, standardOpenFile, standardSaveFile,
+                             standardChooseFolder};
+    return handlers;
+}
+
+template <typename Member>
+auto handler(Member member) {
+    const std::lock_guard lock(handlersMutex());
+    return current().*member;
+}
+
+} // namespace
+
+Alert Alert::fromError(const Platform::Error& error, QString title) {
+    return Alert{std::move(title), error.description(), error.failureReason(), error.recoverySuggestion()};
+}
+
+void showAlert(QWidget* parent, const Alert& alert) {
+    handler (&Handlers::showAlert)(parent, alert);
+}
+
+void showError(QWidget* parent, const Platform::Error& error, const QString& title) {
+    showAlert(parent, Alert::fromError(error, title));
+}
+
+void showException(QWidget* parent, std::exception_ptr error, const QString& title) {
+    try {
+        std::rethrow_exception(std::move(error));
+    } catch (const Platform::Error& e) {
+        showError(parent, e, title);
+    } catch (const std::exception& e) {
+        showAlert(parent, Alert{title, QString::fromUtf8(e.what()), {}, {}});
+    } catch (...) {
+        showAlert(parent, Alert{title, QStringLiteral("An unknown error occurred."), {}, {}});
+    }
+}
+
+std::optional<int> ask(QWidget* parent, const Question& question) {
+    return handler(&Handlers::ask)(parent, question);
+}
+
+std::optional<FileChoice> openFile(QWidget* parent, const FileRequest& request) {
+    return handler(&Handlers::openFile)(parent, request);
+}
+
+std::optional<FileChoice> saveFile(QWidget* parent, const FileRequest& request) {
+    return handler(&Handlers::saveFile)(parent, request);
+}
+
+std::optional<QString> chooseFolder(QWidget* parent, const FileRequest& request) {
+    return handler(&Handlers::chooseFolder)(parent, request);
+}
+
+ScopedDialogOverride::ScopedDialogOverride(Handlers handlers) {
+    const std::lock_guard lock(handlersMutex());
+    m_previous = current();
+    if (handlers.showAlert)
+        current().showAlert = std::move(handlers.showAlert);
+    if (handlers.ask)
+        current().ask = std::move(handlers.ask);
+    if (handlers.openFile)
+        current().openFile = std::move(handlers.openFile);
+    if (handlers.saveFile)
+        current().saveFile = std::move(handlers.saveFile);
+    if (handlers.chooseFolder)
+        current().chooseFolder = std::move(handlers.chooseFolder);
+}
+
+ScopedDialogOverride::~ScopedDialogOverride() {
+    const std::lock_guard lock(handlersMutex());
+    current() = std::move(m_previous);
+}
+
+} // namespace TessUI::Dialogs
