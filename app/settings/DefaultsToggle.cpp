@@ -1,6 +1,6 @@
 #include "app/settings/DefaultsToggle.h"
 
-#include "ui_kit/ui_extensions/Labelled.h"
+#include "ui_kit/ui_extensions/WrappingCaption.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -29,8 +29,7 @@ DefaultsToggle::DefaultsToggle(Platform::UserDefaults& defaults, QString key, bo
     m_checkBox->setObjectName(QStringLiteral("checkBox"));
     layout->addWidget(m_checkBox);
     if (!help.isEmpty()) {
-        m_help = TessUIExtensions::makeCaption(help);
-        m_help->setParent(this);
+        m_help = new TessUIExtensions::WrappingCaption(help, this);
         m_help->setObjectName(QStringLiteral("help"));
         // The help text starts under the label, not under the box.
         QStyleOptionButton option;

@@ -12,6 +12,11 @@
 
 namespace Tessery {
 
+namespace {
+// The text field and the pickers share one width, so the form's right edge is even.
+constexpr int fieldWidth = 190;
+} // namespace
+
 GeneralPreferencesView::GeneralPreferencesView(PresetManager& presets, Platform::UserDefaults& defaults,
                                                QWidget* parent)
     : QWidget(parent)
@@ -33,9 +38,11 @@ GeneralPreferencesView::GeneralPreferencesView(PresetManager& presets, Platform:
     rows->labelledRow(makeTestFolderField(), Qt::AlignBaseline, tr("Test Folder Name:"));
     m_capture = new PresetReferencePicker(defaults, presets, DefaultsKey::capturePattern, PresetKind::capture,
                                           PatternPresetBox::systemCapture(QStringLiteral("shotFolders")));
+    m_capture->setMinimumWidth(fieldWidth);
     rows->labelledRow(m_capture, Qt::AlignBaseline, tr("Capture Pattern:"));
     m_output = new PresetReferencePicker(defaults, presets, DefaultsKey::outputPattern, PresetKind::output,
                                          std::nullopt);
+    m_output->setMinimumWidth(fieldWidth);
     rows->labelledRow(m_output, Qt::AlignBaseline, tr("Output Pattern:"));
     documentDefaults->addLayout(rows);
     documentDefaults->addSpacing(8);
@@ -55,6 +62,7 @@ GeneralPreferencesView::GeneralPreferencesView(PresetManager& presets, Platform:
 QWidget* GeneralPreferencesView::makeTestFolderField() {
     m_testFolder = new QLineEdit;
     m_testFolder->setObjectName(DefaultsKey::testFolderName);
+    m_testFolder->setMinimumWidth(fieldWidth);
     showTestFolderName();
     // Return or leaving the field commits; an empty field means no test folder.
     connect(m_testFolder, &QLineEdit::editingFinished, this, &GeneralPreferencesView::commitTestFolderName);

@@ -7,7 +7,7 @@
 #include "platform/core/Error.h"
 #include "platform/log/Logger.h"
 #include "tokens/token_naming_ui/TokenPool.h"
-#include "ui_kit/ui_extensions/Labelled.h"
+#include "ui_kit/ui_extensions/WrappingCaption.h"
 
 #include <QLabel>
 #include <QStackedWidget>
@@ -59,7 +59,7 @@ PresetEditView::PresetEditView(std::optional<std::int64_t> presetID, PresetManag
     auto* editor = new QWidget;
     editor->setObjectName(QStringLiteral("presetEditor"));
     m_editorLayout = new QVBoxLayout(editor);
-    m_help = TessUIExtensions::makeCaption(QString());
+    m_help = new TessUIExtensions::WrappingCaption(QString());
     m_help->setObjectName(QStringLiteral("presetHelp"));
     m_help->setContentsMargins(8, 0, 8, 8);
     m_editorLayout->addWidget(m_help);
@@ -116,7 +116,7 @@ void PresetEditView::rebuildPool() {
         std::move(binding), std::move(context), [isOutput] { return availableTokens(isOutput); },
         m_tokenManager);
     m_pool->setObjectName(QStringLiteral("tokenPool"));
-    m_editorLayout->insertWidget(0, m_pool, 1);
+    m_editorLayout->insertWidget(0, m_pool, 4);
 }
 
 void PresetEditView::save(const Quillmark::PatternItems& items) {

@@ -39,7 +39,8 @@ PresetsPreferencesView::PresetsPreferencesView(PresetManager& presets, Quillmark
     , m_capturePresets(presets.dbQueue())
     , m_outputPresets(presets.dbQueue()) {
     setObjectName(QStringLiteral("presetsPreferences"));
-    setMinimumSize(600, 400);
+    // The Settings window is 600 wide; its tab frame takes a little of that.
+    setMinimumHeight(400);
     m_model = new PresetListModel(this);
     connect(m_model, &PresetListModel::renameRequested, this, &PresetsPreferencesView::renamePreset);
     followModelChanges();
