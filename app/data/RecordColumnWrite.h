@@ -1,0 +1,54 @@
+#pragma once
+
+#include "platform/sql/Record.h"
+
+#include <QString>
+#include <functional>
+#include <optional>
+
+namespace Tessery {
+
+// How a text edit reaches one column of a record: the column it changes, how the
+// record's column reads as text (NULL as "") and how a text is written into it. The
+// write may transform the text (a set list loses its outer "/") or throw.
+template <typename R>
+struct TextColumn {
+    QString column;
+    std::function<QString(const R&)> read;
+    std::function<void(R&, const QString&)> write;
+
+    // A text column that stores the text unchanged (an empty text stays empty).
+    static TextColumn plain(QString column, QString R::*member) {
+        return {std::move(column), [member](const R& record) { return record.*member; },
+                [member](R& record, const QString& text) { record.*member = text; }};
+    }
+
+    // An optional text column: an empty text stores NULL, any other text unchanged.
+    static TextColumn optional(QString column, std::optional<QString> R::*member) {
+        return {std::move(column), [member](const R& record) { return (record.*member).value_or(QString()); },
+                [member](R& record, const QString& text) {
+                    record.*member = text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+                }};
+    }
+};
+
+// Writes `text` into one column of the stored record with primary key `key`, inside
+// the caller's transaction: the row is read again, the text written into its column
+// and only that column updated, so a change another writer made to the row's other
+// columns in the meantime is kept. Returns the row as stored afterwards, or nullopt
+// when no row has the key. Throws the database's error (a constraint violation among
+// them) and whatever `column.write` throws.
+template <typename R>
+requires Platform::Sql::PersistableRecord<R> && Platform::Sql::FetchableRecord<R> std::optional<R>
+writeTextColumn(Platform::Sql::Database& db, const Platform::Sql::DatabaseValue& key,
+                const TextColumn<R>& column, const QString& text) {
+    std::optional<R> record = Platform::Sql::fetchOne<R>(db, key);
+    if (!record) {
+        return std::nullopt;
+    }
+    column.write(*record, text);
+    Platform::Sql::update(db, *record, {column.column});
+    return Platform::Sql::fetchOne<R>(db, key);
+}
+
+} // namespace Tessery

@@ -1,0 +1,226 @@
+#include "app/views/DBTextField.h"
+#include "app/views/ShotDetailsView.h"
+#include "app/views/ShotInspector.h"
+#include "app/views/UndoManager.h"
+#include "app/views/tests/ViewTesting.h"
+#include "platform/testing/TestEnvironment.h"
+#include "ui_kit/ui_extensions/Dialogs.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace Tessery;
+using Platform::Sql::Database;
+using ViewTesting::rowShown;
+using ViewTesting::rowValue;
+
+class ShotDetailsViewTest : public ::testing::Test {
+protected:
+    ShotDetailsViewTest() { QLocale::setDefault(QLocale(QStringLiteral("en_US"))); }
+
+    std::unique_ptr<ShotDetailsView> makeView(std::optional<std::int64_t> shotID) {
+        auto view = std::make_unique<ShotDetailsView>(
+            shotID, ViewContext{&m_worker, nullptr, nullptr, nullptr, &m_undo});
+        view->resize(260, 900);
+        view->show();
+        ViewTesting::settle();
+        return view;
+    }
+
+    SessionWorker m_worker{false};
+    UndoManager m_undo;
+};
+
+struct Row {
+    const char* section;
+    const char* key;
+    const char* value;
+};
+
+void expectRows(const QWidget* view, std::initializer_list<Row> rows) {
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.section) + " / " + row.key);
+        EXPECT_TRUE(rowShown(view, QString::fromLatin1(row.section), QString::fromLatin1(row.key)));
+        EXPECT_EQ(rowValue(view, QString::fromLatin1(row.section), QString::fromLatin1(row.key)),
+                  QString::fromUtf8(row.value));
+    }
+}
+
+TEST_F(ShotDetailsViewTest, AnEmptyDocumentSummarisesToZeros) {
+    m_worker.dbQueue().write(
+        [](Database& db) { db.execute(QStringLiteral("DELETE FROM matchingPattern WHERE isOutput = 1")); });
+    const auto view = makeView(std::nullopt);
+    EXPECT_TRUE(view->findChild<QWidget*>(QStringLiteral("shotBlock"))->isHidden());
+    expectRows(view.get(), {{"shotlistSection", "Count", "0"},
+                            {"shotlistSection", "Unshot", "0"},
+                            {"shotlistSection", "Shot", "0"},
+                            {"rawFilesSection", "Count", "0"},
+                            {"rawFilesSection", "Unassigned", "0"},
+                            {"rawFilesSection", "Size", "Zero bytes"},
+                            {"colorTagsSection", "Total Tagged", "0"},
+                            {"colorTagsSection", "Percent Tagged", "0.0%"},
+                            {"ratingsSection", "Total Rated", "0"},
+                            {"ratingsSection", "Percent Rated", "0.0%"}});
+    for (const char* key : {"In-Progress", "Completed", "Dropped"}) {
+        EXPECT_FALSE(rowShown(view.get(), QStringLiteral("shotlistSection"), QString::fromLatin1(key)))
+            << key;
+    }
+    EXPECT_TRUE(view->findChild<QWidget*>(QStringLiteral("outputFilesSection"))->isHidden());
+    for (const char* tag : {"none", "red", "orange", "yellow", "green", "blue", "pink", "purple"}) {
+        EXPECT_EQ(rowValue(view.get(), QStringLiteral("colorTagsSection"), QString::fromLatin1(tag)),
+                  QStringLiteral("0"));
+    }
+    for (int rating = 0; rating <= 5; ++rating) {
+        EXPECT_EQ(rowValue(view.get(), QStringLiteral("ratingsSection"), QString::number(rating)),
+                  QStringLiteral("0"));
+    }
+}
+
+TEST_F(ShotDetailsViewTest, TheSummaryCountsAssignedFilesAndEveryFilesStatistics) {
+    const ViewTesting::Shoot shoot(m_worker);
+    const auto view = makeView(std::nullopt);
+    expectRows(view.get(), {{"shotlistSection", "Count", "2"},
+                            {"shotlistSection", "Unshot", "0"},
+                            {"shotlistSection", "Shot", "1"},
+                            {"shotlistSection", "In-Progress", "1"},
+                            {"shotlistSection", "Dropped", "1"},
+                            {"rawFilesSection", "Count", "12"},
+                            {"rawFilesSection", "Unassigned", "3"},
+                            {"rawFilesSection", "Size", "10 MB"},
+                            {"colorTagsSection", "red", "2"},
+                            {"colorTagsSection", "purple", "2"},
+                            {"colorTagsSection", "none", "10"},
+                            {"colorTagsSection", "Total Tagged", "5"},
+                            {"colorTagsSection", "Percent Tagged", "33.3%"},
+                            {"ratingsSection", "0", "9"},
+                            {"ratingsSection", "4", "2"},
+                            {"ratingsSection", "Total Rated", "6"},
+                            {"ratingsSection", "Percent Rated", "40.0%"}});
+    // A dropped, completed shot counts as dropped only.
+    EXPECT_FALSE(rowShown(view.get(), QStringLiteral("shotlistSection"), QStringLiteral("Completed")));
+    // Over the whole document: four of the six JPEGs exist.
+    EXPECT_EQ(rowValue(view.get(), QStringLiteral("outputFilesSection"), QString::number(shoot.jpeg)),
+              QStringLiteral("4"));
+}
+
+TEST_F(ShotDetailsViewTest, AShotShowsItsFieldsStatusAndOwnFiles) {
+    const ViewTesting::Shoot shoot(m_worker);
+    const auto view = makeView(shoot.hero);
+    EXPECT_FALSE(view->findChild<QWidget*>(QStringLiteral("shotBlock"))->isHidden());
+    EXPECT_TRUE(view->findChild<QWidget*>(QStringLiteral("shotlistSection"))->isHidden());
+    EXPECT_EQ(view->nameField()->text(), QStringLiteral("Hero"));
+    EXPECT_EQ(view->nicknameField()->text(), QString());
+    EXPECT_EQ(view->nicknameField()->placeholderText(), QStringLiteral("Hero"));
+    EXPECT_EQ(view->setListField()->text(), QString());
+    expectRows(view.get(), {{"statusSection", "Status", "Shot"},
+                            {"rawFilesSection", "Count", "10"},
+                            {"rawFilesSection", "Size", "10 MB"},
+                            {"colorTagsSection", "Total Tagged", "3"},
+                            {"colorTagsSection", "Percent Tagged", "30.0%"},
+                            {"ratingsSection", "Total Rated", "4"},
+                            {"ratingsSection", "Percent Rated", "40.0%"}});
+    EXPECT_FALSE(rowShown(view.get(), QStringLiteral("rawFilesSection"), QStringLiteral("Unassigned")));
+    const QString jpeg = QString::number(shoot.jpeg);
+    EXPECT_EQ(rowValue(view.get(), QStringLiteral("outputFilesSection"), jpeg), QStringLiteral("4"));
+    // Fewer outputs than files: red.
+    const auto* count = view->findChild<QWidget*>(QStringLiteral("value:") + jpeg);
+    EXPECT_EQ(count->palette().color(QPalette::WindowText), QColor(255, 59, 48));
+}
+
+TEST_F(ShotDetailsViewTest, AnIdWithoutRowShowsTheSummaryWithoutUnassignedFiles) {
+    const ViewTesting::Shoot shoot(m_worker);
+    const auto view = makeView(9999);
+    EXPECT_TRUE(view->findChild<QWidget*>(QStringLiteral("shotBlock"))->isHidden());
+    EXPECT_TRUE(rowShown(view.get(), QStringLiteral("shotlistSection"), QStringLiteral("Count")));
+    EXPECT_FALSE(rowShown(view.get(), QStringLiteral("rawFilesSection"), QStringLiteral("Unassigned")));
+    EXPECT_EQ(rowValue(view.get(), QStringLiteral("rawFilesSection"), QStringLiteral("Count")),
+              QStringLiteral("0"));
+}
+
+TEST_F(ShotDetailsViewTest, AllShotsDroppedCountOnlyAsDropped) {
+    m_worker.dbQueue().write([](Database& db) {
+        ViewTesting::insertShot(db, QStringLiteral("A"), std::nullopt, 1024);
+        ViewTesting::insertShot(db, QStringLiteral("B"), std::nullopt, 1024 + 4);
+    });
+    const auto view = makeView(std::nullopt);
+    expectRows(view.get(), {{"shotlistSection", "Count", "0"},
+                            {"shotlistSection", "Unshot", "0"},
+                            {"shotlistSection", "Dropped", "2"}});
+    EXPECT_FALSE(rowShown(view.get(), QStringLiteral("shotlistSection"), QStringLiteral("Completed")));
+}
+
+TEST_F(ShotDetailsViewTest, FieldsEditTheShotAndFollowChangesMadeElsewhere) {
+    const ViewTesting::Shoot shoot(m_worker);
+    TessUI::Dialogs::ScopedDialogOverride noAlerts(
+        {.showAlert = [](QWidget*, const TessUI::Dialogs::Alert& alert) {
+            ADD_FAILURE() << alert.description.toStdString();
+        }});
+    const auto view = makeView(shoot.detail);
+    QApplication::setActiveWindow(view.get());
+    DBTextField* nickname = view->nicknameField();
+    EXPECT_EQ(nickname->text(), QStringLiteral("D"));
+    nickname->setFocus();
+    nickname->clear();
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(nickname, &enter);
+    EXPECT_EQ(ViewTesting::shotColumn(m_worker, shoot.detail, QStringLiteral("nickname")),
+              QStringLiteral("NULL"));
+    EXPECT_EQ(nickname->placeholderText(), QStringLiteral("Detail"));
+
+    // Typing in the set list while indexing recomputes the status: the status row
+    // follows, the typing stays.
+    DBTextField* setList = view->setListField();
+    setList->setFocus();
+    QKeyEvent letter(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("X"));
+    QApplication::sendEvent(setList, &letter);
+    m_worker.dbQueue().write([&](Database& db) {
+        db.execute(QStringLiteral("UPDATE shotlist SET status = 4 WHERE id = ?"), {shoot.detail});
+    });
+    ASSERT_TRUE(Testing::waitUntil([&] {
+        return rowValue(view.get(), QStringLiteral("statusSection"), QStringLiteral("Status")) == "Completed";
+    }));
+    EXPECT_EQ(setList->text(), QStringLiteral("X"));
+    EXPECT_EQ(nickname->text(), QString());
+
+    // Renamed elsewhere: the name field, not being edited, shows the new name.
+    m_worker.dbQueue().write([&](Database& db) {
+        db.execute(QStringLiteral("UPDATE shotlist SET name = 'Detail B' WHERE id = ?"), {shoot.detail});
+    });
+    ASSERT_TRUE(Testing::waitUntil([&] { return view->nameField()->text() == QStringLiteral("Detail B"); }));
+    EXPECT_EQ(nickname->placeholderText(), QStringLiteral("Detail B"));
+    m_undo.undo();
+    EXPECT_EQ(ViewTesting::shotColumn(m_worker, shoot.detail, QStringLiteral("nickname")),
+              QStringLiteral("D"));
+    EXPECT_EQ(ViewTesting::shotColumn(m_worker, shoot.detail, QStringLiteral("status")), QStringLiteral("4"));
+    EXPECT_EQ(ViewTesting::shotColumn(m_worker, shoot.detail, QStringLiteral("name")),
+              QStringLiteral("Detail B"));
+}
+
+TEST_F(ShotDetailsViewTest, ADeletedShotStaysOnDisplay) {
+    const ViewTesting::Shoot shoot(m_worker);
+    const auto view = makeView(shoot.hero);
+    m_worker.dbQueue().write(
+        [&](Database& db) { db.execute(QStringLiteral("DELETE FROM shotlist WHERE id = ?"), {shoot.hero}); });
+    ViewTesting::settle();
+    EXPECT_FALSE(view->findChild<QWidget*>(QStringLiteral("shotBlock"))->isHidden());
+    EXPECT_EQ(view->nameField()->text(), QStringLiteral("Hero"));
+}
+
+TEST_F(ShotDetailsViewTest, TheInspectorFollowsTheSelectedShot) {
+    const ViewTesting::Shoot shoot(m_worker);
+    ShotInspector inspector(ViewContext{&m_worker, nullptr, nullptr, nullptr, &m_undo});
+    EXPECT_EQ(inspector.detailsView()->shotID(), std::nullopt);
+    const ShotDetailsView* summary = inspector.detailsView();
+    m_worker.setNavigation(ContentViewSelection::section(ContentViewSelection::Kind::statistics));
+    EXPECT_EQ(inspector.detailsView(), summary);
+    m_worker.setNavigation(ContentViewSelection::shot(shoot.hero));
+    ASSERT_TRUE(Testing::waitUntil([&] { return inspector.detailsView()->shotID() == shoot.hero; }));
+    m_worker.setNavigation(ContentViewSelection::shot(shoot.detail));
+    ASSERT_TRUE(Testing::waitUntil([&] { return inspector.detailsView()->shotID() == shoot.detail; }));
+    EXPECT_EQ(inspector.findChildren<ShotDetailsView*>().size(), 1);
+}
+
+} // namespace

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "app/document/SessionWorker.h"
+#include "app/views/DetailsSection.h"
+#include "platform/sql/Database.h"
+
+#include <QLabel>
+#include <QString>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace ViewTesting {
+
+// A shoot in a new document's database:
+//
+//   patterns  Capture (capture), JPEG (output)
+//   shots     "Hero" (shot), "Detail" (nickname "D", in progress),
+//             "Gone Wrong" (completed and dropped)
+//   Hero      ten files of 1,000,000 bytes: ratings 1, 3, 5, 2 on four of them, tags
+//             red, red, blue on three; JPEG outputs for six, four of which exist
+//   Detail    two files of 500 bytes, purple, rated 4
+//   no shot   three files of 100 bytes
+struct Shoot {
+    std::int64_t jpeg = 0;
+    std::int64_t hero = 0;
+    std::int64_t detail = 0;
+    std::int64_t goneWrong = 0;
+
+    explicit Shoot(Tessery::SessionWorker& worker);
+};
+
+std::int64_t insertShot(Platform::Sql::Database& db, const QString& name,
+                        const std::optional<QString>& nickname, std::int64_t status);
+// A column of the shot's row as text; "NULL" for NULL.
+QString shotColumn(Tessery::SessionWorker& worker, std::int64_t id, const QString& column);
+
+// The value text of the row `key` in the section named `section` under `root`; fails
+// the test when there is none.
+QString rowValue(const QWidget* root, const QString& section, const QString& key);
+bool rowShown(const QWidget* root, const QString& section, const QString& key);
+
+// Spins the event loop until the observed queries made so far have delivered.
+void settle();
+
+} // namespace ViewTesting
