@@ -2,9 +2,10 @@
 
 #include "app/data/CapturePatternPreset.h"
 #include "app/data/OutputPatternPreset.h"
-#include "app/data/PresetManager.h"
+#include "platform/concurrency/MainThread.h"
 
 #include <QHash>
+#include <QPointer>
 #include <QStringList>
 #include <charconv>
 
@@ -131,6 +132,20 @@ std::optional<QString> PatternPresetBox::pattern(PresetManager& presets) const {
         return presets.pattern(presetID());
     }
     return std::nullopt;
+}
+
+void PatternPresetBox::pattern(PresetManager& presets, QObject* context,
+                               PresetManager::Completion<std::optional<QString>> completion) const {
+    if (m_kind == Kind::userDefined) {
+        presets.pattern(presetID(), context, std::move(completion));
+        return;
+    }
+    Platform::runOnMain([context = QPointer<QObject>(context), completion = std::move(completion),
+                         result = Platform::Sql::DatabaseResult<std::optional<QString>>(pattern(presets))] {
+        if (context && completion) {
+            completion(result);
+        }
+    });
 }
 
 std::optional<QString> PatternPresetBox::displayName(PresetManager& presets) const {

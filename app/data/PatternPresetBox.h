@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/data/PresetManager.h"
+
 #include <QHashFunctions>
 #include <QString>
 #include <cstdint>
@@ -8,8 +10,6 @@
 #include <variant>
 
 namespace Tessery {
-
-class PresetManager;
 
 // A reference to one preset, kept in the user defaults as one short string:
 // "systemCapture <identifier>", "systemOutput <identifier>" or "userDefined <row id>".
@@ -46,6 +46,11 @@ public:
     // user preset; nullopt for a name that matches no preset. Throws the store's
     // error for a user reference.
     std::optional<QString> pattern(PresetManager& presets) const;
+    // The same without blocking the caller: the pattern, or the store's error, reaches
+    // `completion` on the main thread (later, also for a built-in reference), unless
+    // `context` is gone by then.
+    void pattern(PresetManager& presets, QObject* context,
+                 PresetManager::Completion<std::optional<QString>> completion) const;
     // The preset's display name, or nullopt as for pattern().
     std::optional<QString> displayName(PresetManager& presets) const;
 

@@ -1,7 +1,5 @@
 #include "app/data/PresenceQuery.h"
 
-#include "platform/sql/ValueObservation.h"
-
 namespace Tessery {
 
 using namespace Platform::Sql;
@@ -16,9 +14,7 @@ DatabaseCancellable
 TokenPreset::PresenceQuery::observe(DatabaseQueue& queue,
                                     std::function<void(const std::optional<TokenPreset>&)> onChange,
                                     std::function<void(std::exception_ptr)> onError) const {
-    const PresenceQuery query = *this;
-    return ValueObservation<std::optional<TokenPreset>>([query](Database& db) { return query.fetch(db); })
-        .start(queue, std::move(onChange), std::move(onError));
+    return Tessery::observe(*this, queue, std::move(onChange), std::move(onError));
 }
 
 } // namespace Tessery

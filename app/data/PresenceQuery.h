@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/data/ObservedQuery.h"
 #include "app/data/TokenPreset.h"
 #include "platform/sql/DatabaseCancellable.h"
 #include "platform/sql/DatabaseQueue.h"
@@ -13,10 +14,15 @@ namespace Tessery {
 
 // Whether the preset with an id exists, with the preset when it does; observed on
 // the preset store, values and errors on the main thread. No id matches no row.
+// A PresenceObserver holds it with its missing, existing and gone states.
 struct TokenPreset::PresenceQuery {
+    using Value = std::optional<TokenPreset>;
+    static constexpr const char* queryName = "TokenPreset.PresenceQuery";
+
     std::optional<std::int64_t> presetID;
 
-    std::optional<TokenPreset> fetch(Platform::Sql::Database& db) const;
+    static Value defaultValue() { return std::nullopt; }
+    Value fetch(Platform::Sql::Database& db) const;
 
     [[nodiscard]] Platform::Sql::DatabaseCancellable
     observe(Platform::Sql::DatabaseQueue& queue,

@@ -238,4 +238,79 @@ void PresetManager::removePresets(PresetID presetID) {
     removePresets(std::set<PresetID>{presetID});
 }
 
+// The work runs as one task of the store's queue, where the blocking forms run
+// inline. The destructor's own access on the queue waits for the tasks posted
+// before it, so a task never outlives the manager.
+template <typename T, typename Work>
+void PresetManager::runOnQueue(QObject* context, Completion<T> completion, Work work) {
+    m_dbQueue->queue().async([work = std::move(work), context = QPointer<QObject>(context),
+                              completion = std::move(completion)]() mutable {
+        std::optional<DatabaseResult<T>> result;
+        try {
+            if constexpr (std::is_void_v<T>) {
+                work();
+                result.emplace();
+            } else {
+                result.emplace(work());
+            }
+        } catch (...) {
+            result.emplace(std::current_exception());
+        }
+        Platform::runOnMain([context, completion = std::move(completion), result = std::move(*result)] {
+            if (context && completion) {
+                completion(result);
+            }
+        });
+    });
+}
+
+void PresetManager::createPreset(PresetKind kind, QObject* context, Completion<TokenPreset> completion) {
+    runOnQueue<TokenPreset>(context, std::move(completion), [this, kind] { return createPreset(kind); });
+}
+
+void PresetManager::savePreset(std::optional<TokenPreset> preset, QObject* context,
+                               Completion<void> completion) {
+    runOnQueue<void>(context, std::move(completion),
+                     [this, preset = std::move(preset)] { savePreset(preset); });
+}
+
+void PresetManager::removePreset(TokenPreset preset, QObject* context, Completion<TokenPreset> completion) {
+    runOnQueue<TokenPreset>(context, std::move(completion),
+                            [this, preset = std::move(preset)] { return removePreset(preset); });
+}
+
+void PresetManager::duplicatePresets(std::set<PresetID> presetIDs, QObject* context,
+                                     Completion<void> completion) {
+    runOnQueue<void>(context, std::move(completion),
+                     [this, presetIDs = std::move(presetIDs)] { duplicatePresets(presetIDs); });
+}
+
+void PresetManager::removePresets(std::set<PresetID> presetIDs, QObject* context,
+                                  Completion<void> completion) {
+    runOnQueue<void>(context, std::move(completion),
+                     [this, presetIDs = std::move(presetIDs)] { removePresets(presetIDs); });
+}
+
+void PresetManager::pattern(PresetID presetID, QObject* context,
+                            Completion<std::optional<QString>> completion) {
+    runOnQueue<std::optional<QString>>(context, std::move(completion),
+                                       [this, presetID] { return pattern(presetID); });
+}
+
+void PresetManager::renamePreset(PresetID presetID, QString name, QObject* context,
+                                 Completion<std::optional<TokenPreset>> completion) {
+    runOnQueue<std::optional<TokenPreset>>(
+        context, std::move(completion), [this, presetID, name = std::move(name)] {
+            return m_dbQueue->write([&](Database& db) -> std::optional<TokenPreset> {
+                auto stored = presetID ? fetchOne<TokenPreset>(db, *presetID) : std::nullopt;
+                if (!stored) {
+                    return std::nullopt;
+                }
+                stored->name = name;
+                update(db, *stored);
+                return fetchOne<TokenPreset>(db, *presetID);
+            });
+        });
+}
+
 } // namespace Tessery

@@ -3,10 +3,12 @@
 #include "app/data/PresetKind.h"
 #include "app/data/TokenPreset.h"
 #include "platform/sql/DatabaseQueue.h"
+#include "platform/sql/DatabaseResult.h"
 
 #include <QObject>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -63,6 +65,24 @@ public:
     void removePresets(const std::set<PresetID>& presetIDs);
     void removePresets(PresetID presetID);
 
+    // The operations as the views start them: each runs on the store's queue, so the
+    // main thread never waits for the database, and hands its result or error to
+    // `completion` on the main thread. Nothing is delivered once `context` is gone.
+    // The store runs them one at a time in the order they were started.
+    template <typename T>
+    using Completion = std::function<void(const Platform::Sql::DatabaseResult<T>&)>;
+
+    void createPreset(PresetKind kind, QObject* context, Completion<TokenPreset> completion);
+    void savePreset(std::optional<TokenPreset> preset, QObject* context, Completion<void> completion);
+    void removePreset(TokenPreset preset, QObject* context, Completion<TokenPreset> completion);
+    void duplicatePresets(std::set<PresetID> presetIDs, QObject* context, Completion<void> completion);
+    void removePresets(std::set<PresetID> presetIDs, QObject* context, Completion<void> completion);
+    void pattern(PresetID presetID, QObject* context, Completion<std::optional<QString>> completion);
+    // Stores `name` in the preset's row, re-read by id inside the write; delivers the
+    // stored preset, or nullopt when the row is gone (nothing is written then).
+    void renamePreset(PresetID presetID, QString name, QObject* context,
+                      Completion<std::optional<TokenPreset>> completion);
+
     // All presets ordered as `presets()`; throws the database's error.
     static std::vector<TokenPreset> fetchAll(Platform::Sql::Database& db);
 
@@ -76,6 +96,8 @@ private:
     class DatabaseObservation;
 
     void startObservation();
+    template <typename T, typename Work>
+    void runOnQueue(QObject* context, Completion<T> completion, Work work);
     void publish(std::vector<TokenPreset> presets);
     void publishFailure(const QString& description);
 

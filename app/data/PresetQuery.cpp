@@ -1,7 +1,5 @@
 #include "app/data/PresetQuery.h"
 
-#include "platform/sql/ValueObservation.h"
-
 namespace Tessery {
 
 using namespace Platform::Sql;
@@ -18,9 +16,7 @@ DatabaseCancellable
 TokenPreset::PresetQuery::observe(DatabaseQueue& queue,
                                   std::function<void(const std::vector<TokenPreset>&)> onChange,
                                   std::function<void(std::exception_ptr)> onError) const {
-    const PresetQuery query = *this;
-    return ValueObservation<std::vector<TokenPreset>>([query](Database& db) { return query.fetch(db); })
-        .start(queue, std::move(onChange), std::move(onError));
+    return Tessery::observe(*this, queue, std::move(onChange), std::move(onError));
 }
 
 } // namespace Tessery

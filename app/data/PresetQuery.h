@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/data/ObservedQuery.h"
 #include "app/data/PresetKind.h"
 #include "app/data/TokenPreset.h"
 #include "platform/sql/DatabaseCancellable.h"
@@ -14,12 +15,15 @@ namespace Tessery {
 // The presets of one kind in the Finder's name order, fetched again after every
 // commit that touches tokenPreset; values and errors arrive on the main thread.
 struct TokenPreset::PresetQuery {
+    using Value = std::vector<TokenPreset>;
+    static constexpr const char* queryName = "TokenPreset.PresetQuery";
+
     PresetKind kind = PresetKind::capture;
 
     // The value before the first fetch.
-    static std::vector<TokenPreset> defaultValue() { return {}; }
+    static Value defaultValue() { return {}; }
 
-    std::vector<TokenPreset> fetch(Platform::Sql::Database& db) const;
+    Value fetch(Platform::Sql::Database& db) const;
 
     [[nodiscard]] Platform::Sql::DatabaseCancellable
     observe(Platform::Sql::DatabaseQueue& queue,

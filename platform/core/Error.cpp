@@ -37,4 +37,16 @@ QString describe(const std::exception& error) {
     return QString::fromUtf8(error.what());
 }
 
+QString describe(const std::exception_ptr& error) {
+    try {
+        if (error) {
+            std::rethrow_exception(error);
+        }
+    } catch (const std::exception& caught) {
+        return describe(caught);
+    } catch (...) {
+    }
+    return QStringLiteral("unknown error");
+}
+
 } // namespace Platform

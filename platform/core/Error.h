@@ -30,5 +30,8 @@ private:
 
 // The description of any exception, for log lines.
 QString describe(const std::exception& error);
+// The same for a caught error handed on (an asynchronous result); "unknown error"
+// for one that is no std::exception.
+QString describe(const std::exception_ptr& error);
 
 } // namespace Platform

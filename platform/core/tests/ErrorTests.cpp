@@ -27,6 +27,13 @@ TEST(Error, DescribeForeignException) {
     EXPECT_EQ(Platform::describe(std::runtime_error("boom")), "boom");
 }
 
+TEST(Error, DescribeHandedOnErrors) {
+    EXPECT_EQ(Platform::describe(std::make_exception_ptr(DiskFullError())), "The disk is full.");
+    EXPECT_EQ(Platform::describe(std::make_exception_ptr(std::runtime_error("boom"))), "boom");
+    EXPECT_EQ(Platform::describe(std::make_exception_ptr(42)), "unknown error");
+    EXPECT_EQ(Platform::describe(std::exception_ptr()), "unknown error");
+}
+
 TEST(BundleInfo, Constants) {
     EXPECT_STREQ(Platform::BundleInfo::identifier, "photo.vantmere.Tessery");
     EXPECT_STREQ(Platform::BundleInfo::name, "Tessery");

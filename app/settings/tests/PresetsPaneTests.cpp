@@ -1,0 +1,189 @@
+#include "app/settings/PresetEditView.h"
+#include "app/settings/PresetListModel.h"
+#include "app/settings/PresetsPreferencesView.h"
+#include "app/settings/tests/SettingsFixture.h"
+#include "platform/log/LogCapture.h"
+#include "session_core/tokens/SessionTokenManager.h"
+#include "ui_kit/ui_extensions/Dialogs.h"
+#include "ui_kit/ui_extensions/SidebarButton.h"
+
+#include <QMenu>
+#include <QSignalSpy>
+#include <QToolButton>
+#include <QTreeView>
+
+using namespace Tessery;
+using Platform::Sql::Database;
+
+namespace {
+
+class PresetsPane : public SettingsFixture {
+protected:
+    PresetsPane()
+        : pane(*presets, Keelstone::sessionTokenManager(), *defaults) {}
+
+    QStringList rows(PresetKind kind) const {
+        QStringList texts;
+        const QModelIndex section = pane.model()->sectionIndex(kind);
+        for (int row = 0; row < pane.model()->rowCount(section); ++row) {
+            texts << pane.model()->index(row, 0, section).data().toString();
+        }
+        return texts;
+    }
+    bool waitForRows(PresetKind kind, const QStringList& expected) {
+        return ::Testing::waitUntil([&] { return rows(kind) == expected; });
+    }
+    // Runs an action and waits for its store operation to answer.
+    template <typename Action>
+    void runAction(Action action) {
+        QSignalSpy finished(&pane, &PresetsPreferencesView::operationFinished);
+        action();
+        ASSERT_TRUE(finished.wait(5000));
+    }
+    QStringList menuEntries(const QModelIndex& index) {
+        std::unique_ptr<QMenu> menu(pane.makeContextMenu(index));
+        QStringList entries;
+        for (QAction* action : menu->actions()) {
+            entries << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        }
+        return entries;
+    }
+    QAction* menuAction(QMenu& menu, const QString& text) {
+        for (QAction* action : menu.actions()) {
+            if (action->text() == text) {
+                return action;
+            }
+        }
+        return nullptr;
+    }
+    std::optional<std::int64_t> idOf(const QString& name) {
+        return presets->dbQueue().read([&](Database& db) {
+            return std::optional<std::int64_t>(db.fetchValue<std::int64_t>(
+                QStringLiteral("SELECT id FROM tokenPreset WHERE name = ?"), {name}));
+        });
+    }
+    bool listShowsSelection(std::optional<std::int64_t> presetID) {
+        const QModelIndexList selected = pane.list()->selectionModel()->selectedIndexes();
+        return presetID ? selected.size() == 1 && PresetListModel::presetID(selected.first()) == presetID
+                        : selected.isEmpty();
+    }
+
+    PresetsPreferencesView pane;
+};
+
+TEST_F(PresetsPane, EmptyStoreShowsPlaceholdersAndNothingSelected) {
+    ASSERT_TRUE(waitForRows(PresetKind::capture, {"No Capture Presets"}));
+    EXPECT_EQ(rows(PresetKind::output), QStringList{"No Output Presets"});
+    const QModelIndex placeholder =
+        pane.model()->index(0, 0, pane.model()->sectionIndex(PresetKind::capture));
+    EXPECT_FALSE(pane.model()->flags(placeholder) & Qt::ItemIsSelectable);
+    EXPECT_EQ(pane.model()->sectionIndex(PresetKind::capture).data().toString(), "Capture Presets");
+    EXPECT_EQ(pane.model()->sectionIndex(PresetKind::output).data().toString(), "Output Presets");
+    EXPECT_FALSE(pane.removeButton()->isEnabled());
+    EXPECT_FALSE(pane.editor()->showsPreset());
+    EXPECT_EQ(menuEntries({}), (QStringList{"New Capture Preset", "New Output Preset", "-"}));
+    EXPECT_EQ(menuEntries(placeholder), (QStringList{"New Capture Preset", "New Output Preset", "-"}));
+    EXPECT_EQ(pane.addButton()->menu()->actions().size(), 2);
+}
+
+TEST_F(PresetsPane, NewPresetsAreNumberedAcrossKindsAndSelected) {
+    const std::vector<std::pair<PresetKind, QString>> created{
+        {PresetKind::capture, "New Preset"},
+        {PresetKind::capture, "New Preset 2"},
+        {PresetKind::output, "New Preset 3"},
+        {PresetKind::capture, "New Preset 4"},
+    };
+    for (const auto& [kind, name] : created) {
+        runAction([&, kind = kind] { pane.createPreset(kind); });
+        EXPECT_EQ(pane.selection(), idOf(name)) << name.toStdString();
+        ASSERT_TRUE(::Testing::waitUntil([&] { return listShowsSelection(pane.selection()); }));
+        ASSERT_TRUE(::Testing::waitUntil([&] { return pane.editor()->showsPreset(); }));
+        EXPECT_EQ(pane.editor()->preset()->name, name);
+    }
+    EXPECT_TRUE(waitForRows(PresetKind::capture, {"New Preset", "New Preset 2", "New Preset 4"}));
+    EXPECT_EQ(rows(PresetKind::output), QStringList{"New Preset 3"});
+    EXPECT_TRUE(pane.removeButton()->isEnabled());
+}
+
+TEST_F(PresetsPane, DuplicateKeepsTheSelectionAndRemoveClearsIt) {
+    addPreset(QStringLiteral("Portrait"), PresetKind::output, QStringLiteral("{Filename}"));
+    const TokenPreset other = addPreset(QStringLiteral("Studio"), PresetKind::capture);
+    ASSERT_TRUE(waitForRows(PresetKind::output, {"Portrait"}));
+    pane.setSelection(other.id);
+    const QModelIndex portrait = pane.model()->indexOf(idOf(QStringLiteral("Portrait")));
+    for (int copy = 0; copy < 2; ++copy) {
+        std::unique_ptr<QMenu> menu(pane.makeContextMenu(portrait));
+        EXPECT_EQ(menu->actions().size(), 5);
+        runAction([&] { menuAction(*menu, QStringLiteral("Duplicate"))->trigger(); });
+    }
+    ASSERT_TRUE(waitForRows(PresetKind::output, {"Portrait", "Portrait 2", "Portrait 3"}));
+    EXPECT_EQ(pane.selection(), other.id);
+    EXPECT_EQ(presets->preset(idOf(QStringLiteral("Portrait 3")))->pattern, "{Filename}");
+
+    // Removing another preset through the menu clears the selection too.
+    std::unique_ptr<QMenu> menu(
+        pane.makeContextMenu(pane.model()->indexOf(idOf(QStringLiteral("Portrait 2")))));
+    runAction([&] { menuAction(*menu, QStringLiteral("Remove"))->trigger(); });
+    EXPECT_FALSE(pane.selection().has_value());
+    EXPECT_FALSE(pane.removeButton()->isEnabled());
+    EXPECT_TRUE(waitForRows(PresetKind::output, {"Portrait", "Portrait 3"}));
+    EXPECT_EQ(rows(PresetKind::capture), QStringList{"Studio"});
+}
+
+TEST_F(PresetsPane, MinusRemovesOnlyTheSelectedPreset) {
+    const TokenPreset kept = addPreset(QStringLiteral("Kept"), PresetKind::capture);
+    const TokenPreset gone = addPreset(QStringLiteral("Gone"), PresetKind::capture);
+    ASSERT_TRUE(waitForRows(PresetKind::capture, {"Gone", "Kept"}));
+    // The user picks the row in the list.
+    pane.list()->selectionModel()->setCurrentIndex(pane.model()->indexOf(gone.id),
+                                                   QItemSelectionModel::ClearAndSelect);
+    EXPECT_EQ(pane.selection(), gone.id);
+    runAction([&] { pane.removeButton()->click(); });
+    EXPECT_TRUE(waitForRows(PresetKind::capture, {"Kept"}));
+    EXPECT_FALSE(pane.selection().has_value());
+    EXPECT_EQ(presets->preset(kept.id), kept);
+
+    Platform::LogCapture log(QStringLiteral("photo.vantmere.Tessery-2"));
+    pane.removeSelectedPreset();
+    EXPECT_EQ(log.messages(), QStringList{"Can't remove nil preset"});
+}
+
+TEST_F(PresetsPane, APresetRemovedElsewhereLeavesTheEditorEmpty) {
+    const TokenPreset preset = addPreset(QStringLiteral("Web"), PresetKind::output);
+    ASSERT_TRUE(waitForRows(PresetKind::output, {"Web"}));
+    pane.setSelection(preset.id);
+    ASSERT_TRUE(::Testing::waitUntil([&] { return pane.editor()->showsPreset(); }));
+    presets->removePresets(preset.id);
+    ASSERT_TRUE(::Testing::waitUntil([&] { return !pane.editor()->showsPreset(); }));
+    EXPECT_TRUE(waitForRows(PresetKind::output, {"No Output Presets"}));
+    EXPECT_EQ(pane.selection(), preset.id);
+    EXPECT_TRUE(listShowsSelection(std::nullopt));
+}
+
+TEST_F(PresetsPane, RenamingStoresTheNameAndKeepsTheRow) {
+    const TokenPreset preset =
+        addPreset(QStringLiteral("Web"), PresetKind::output, QStringLiteral("{Filename}"));
+    addPreset(QStringLiteral("Zed"), PresetKind::output);
+    ASSERT_TRUE(waitForRows(PresetKind::output, {"Web", "Zed"}));
+    pane.setSelection(preset.id);
+    runAction([&] { pane.model()->setData(pane.model()->indexOf(preset.id), QStringLiteral("Zoom")); });
+    ASSERT_TRUE(waitForRows(PresetKind::output, {"Zed", "Zoom"}));
+    EXPECT_TRUE(listShowsSelection(preset.id));
+    EXPECT_EQ(presets->preset(preset.id)->pattern, "{Filename}");
+
+    // A failed write is reported through the alert seam.
+    std::vector<QString> alerts;
+    TessUI::Dialogs::ScopedDialogOverride answer(
+        {.showAlert = [&](QWidget*, const TessUI::Dialogs::Alert& alert) {
+            alerts.push_back(alert.description);
+        }});
+    presets->dbQueue().write([](Database& db) {
+        db.execute(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON tokenPreset "
+                                  "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    });
+    runAction([&] { pane.model()->setData(pane.model()->indexOf(preset.id), QStringLiteral("Other")); });
+    EXPECT_EQ(alerts, std::vector<QString>{"The record could not be saved, please try again."});
+    EXPECT_EQ(presets->preset(preset.id)->name, "Zoom");
+}
+
+} // namespace

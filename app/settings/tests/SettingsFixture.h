@@ -1,0 +1,54 @@
+#pragma once
+
+#include "app/data/PresetManager.h"
+#include "app/data/PresetStore.h"
+#include "platform/defaults/UserDefaults.h"
+#include "platform/testing/TestEnvironment.h"
+
+#include <QSettings>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace Tessery {
+
+// A real preset store in the test's private data folder and user defaults kept in a
+// temporary settings file, read back through a connection of its own.
+class SettingsFixture : public ::testing::Test {
+protected:
+    SettingsFixture()
+        : presets(openPresetStore())
+        , defaults(
+              std::make_unique<Platform::UserDefaults>(folder.filePath(QStringLiteral("settings.ini")))) {}
+
+    // The keys the settings file holds, read by a fresh reader.
+    QStringList storedKeys() const {
+        QSettings file(defaults->fileName(), QSettings::IniFormat);
+        return file.allKeys();
+    }
+    QVariant storedValue(const QString& key) const {
+        QSettings file(defaults->fileName(), QSettings::IniFormat);
+        return file.value(key);
+    }
+
+    TokenPreset addPreset(const QString& name, PresetKind kind, const QString& pattern = {}) {
+        TokenPreset preset = presets->createPreset(kind);
+        preset.name = name;
+        preset.pattern = pattern;
+        presets->savePreset(preset);
+        return preset;
+    }
+    // Waits until the manager's published list is what the store holds, `count` presets.
+    bool waitForPresetCount(std::size_t count) {
+        return ::Testing::waitUntil([&] {
+            return presets->presets().size() == count &&
+                   presets->presets() == presets->dbQueue().read(&PresetManager::fetchAll);
+        });
+    }
+
+    QTemporaryDir folder;
+    std::unique_ptr<PresetManager> presets;
+    std::unique_ptr<Platform::UserDefaults> defaults;
+};
+
+} // namespace Tessery

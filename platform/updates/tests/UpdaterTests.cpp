@@ -1,0 +1,181 @@
+#include "platform/testing/TestEnvironment.h"
+#include "platform/updates/Updater.h"
+#include "platform/updates/tests/FeedServer.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace Platform;
+using Platform::Testing::FeedServer;
+
+namespace {
+
+// Records what the user would have been shown.
+struct RecordingDriver : UpdaterUserDriver {
+    QStringList* shown;
+    explicit RecordingDriver(QStringList* log)
+        : shown(log) {}
+    void showUpdateFound(const UpdateItem& update, const QString& current) override {
+        *shown << QStringLiteral("found %1 over %2: %3").arg(update.version, current, update.notes);
+    }
+    void showUpdateNotFound(const QString& current) override {
+        *shown << QStringLiteral("none over %1").arg(current);
+    }
+    void showUpdaterError(const UpdateError& error) override {
+        *shown << QStringLiteral("error ") + error.description();
+    }
+};
+
+struct FixedDelegate : UpdaterDelegate {
+    std::optional<QString> address;
+    std::optional<QString> feedURLString(Updater&) override { return address; }
+};
+
+class UpdaterCheck : public ::testing::Test {
+protected:
+    UpdaterCheck()
+        : defaults(folder.filePath(QStringLiteral("settings.ini"))) {
+        defaults.setValue(Updater::Keys::allowLoopbackHTTP, true);
+    }
+
+    std::unique_ptr<Updater> makeUpdater(const QString& feedPath) {
+        Updater::Bundle bundle{QStringLiteral("photo.vantmere.Tessery"), QStringLiteral("0.1.0"),
+                               QVariantMap{{Updater::feedURLKey, server.url(feedPath).toString()}}};
+        auto updater = std::make_unique<Updater>(defaults, bundle);
+        updater->setUserDriver(std::make_unique<RecordingDriver>(&shown));
+        return updater;
+    }
+    // Runs one check and waits for its outcome.
+    void runCheck(Updater& updater, bool userInitiated) {
+        if (userInitiated) {
+            updater.checkForUpdates();
+        } else {
+            updater.checkForUpdatesInBackground();
+        }
+        ASSERT_TRUE(::Testing::waitUntil([&] { return !updater.isChecking(); }, 20000));
+    }
+
+    QTemporaryDir folder;
+    UserDefaults defaults;
+    FeedServer server;
+    QStringList shown;
+};
+
+TEST_F(UpdaterCheck, OutcomesOfAChecksAreShownAndTheDateWritten) {
+    ASSERT_TRUE(server.isRunning());
+    server.put(QStringLiteral("new.xml"), FeedServer::feed({{"0.2.0", "https://example.org/0.2"}}));
+    server.put(QStringLiteral("same.xml"), FeedServer::feed({{"0.1.0", "https://example.org/0.1"}}));
+    server.put(QStringLiteral("broken.xml"), "<updates><release>");
+    const struct {
+        const char* feed;
+        bool userInitiated;
+        QStringList shown;
+    } cases[] = {
+        {"new.xml", true, {"found 0.2.0 over 0.1.0: Faster indexing."}},
+        {"new.xml", false, {"found 0.2.0 over 0.1.0: Faster indexing."}},
+        {"same.xml", true, {"none over 0.1.0"}},
+        {"same.xml", false, {}},
+        {"broken.xml", true, {"error The update information could not be read."}},
+        {"broken.xml", false, {}},
+        {"missing.xml", true, {"error The update server could not be reached."}},
+        {"missing.xml", false, {}},
+    };
+    for (const auto& row : cases) {
+        shown.clear();
+        defaults.remove(Updater::Keys::lastCheck);
+        const auto updater = makeUpdater(QString::fromLatin1(row.feed));
+        EXPECT_FALSE(updater->lastUpdateCheckDate().has_value());
+        QSignalSpy dated(updater.get(), &Updater::lastUpdateCheckDateChanged);
+        const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-1);
+        runCheck(*updater, row.userInitiated);
+        EXPECT_EQ(shown, row.shown) << row.feed << " user: " << row.userInitiated;
+        ASSERT_TRUE(updater->lastUpdateCheckDate().has_value());
+        EXPECT_GE(*updater->lastUpdateCheckDate(), before);
+        EXPECT_GE(dated.count(), 1);
+    }
+}
+
+TEST_F(UpdaterCheck, HttpStatusIsReported) {
+    const auto updater = makeUpdater(QStringLiteral("nothing-here.xml"));
+    QSignalSpy failed(updater.get(), &Updater::checkFailed);
+    runCheck(*updater, true);
+    ASSERT_EQ(failed.count(), 1);
+    EXPECT_TRUE(failed.front().front().toString().contains(QStringLiteral("404")));
+}
+
+TEST_F(UpdaterCheck, PlainHttpIsRefusedUnlessTheTestSettingAllowsIt) {
+    server.put(QStringLiteral("new.xml"), FeedServer::feed({{"0.2.0", "https://example.org/0.2"}}));
+    defaults.setValue(Updater::Keys::allowLoopbackHTTP, false);
+    const auto updater = makeUpdater(QStringLiteral("new.xml"));
+    runCheck(*updater, true);
+    EXPECT_EQ(shown, QStringList{"error The update feed address is not valid."});
+
+    // The delegate's address wins over the bundle's, and is held to the same rule.
+    FixedDelegate delegate;
+    delegate.address = QStringLiteral("http://updates.example.org/feed.xml");
+    updater->setDelegate(&delegate);
+    defaults.setValue(Updater::Keys::allowLoopbackHTTP, true);
+    shown.clear();
+    runCheck(*updater, true);
+    EXPECT_EQ(shown, QStringList{"error The update feed address is not valid."});
+    delegate.address = server.url(QStringLiteral("new.xml")).toString();
+    shown.clear();
+    runCheck(*updater, true);
+    EXPECT_EQ(shown, QStringList{"found 0.2.0 over 0.1.0: Faster indexing."});
+}
+
+TEST_F(UpdaterCheck, SettingsAreStoredWithChangeSignals) {
+    const auto updater = makeUpdater(QStringLiteral("feed.xml"));
+    EXPECT_FALSE(updater->automaticallyChecksForUpdates());
+    EXPECT_EQ(updater->updateCheckInterval(), Updater::defaultCheckInterval);
+    QSignalSpy checks(updater.get(), &Updater::automaticallyChecksForUpdatesChanged);
+    QSignalSpy interval(updater.get(), &Updater::updateCheckIntervalChanged);
+    QSignalSpy downloads(updater.get(), &Updater::automaticallyDownloadsUpdatesChanged);
+    QSignalSpy profile(updater.get(), &Updater::sendsSystemProfileChanged);
+    updater->setAutomaticallyChecksForUpdates(true);
+    updater->setAutomaticallyChecksForUpdates(true);
+    updater->setUpdateCheckInterval(604800);
+    updater->setAutomaticallyDownloadsUpdates(true);
+    updater->setSendsSystemProfile(true);
+    EXPECT_EQ((std::vector<int>{int(checks.count()), int(interval.count()), int(downloads.count()),
+                                int(profile.count())}),
+              (std::vector<int>{1, 1, 1, 1}));
+    // Another updater on the same settings reads them back.
+    const auto other = makeUpdater(QStringLiteral("feed.xml"));
+    EXPECT_TRUE(other->automaticallyChecksForUpdates());
+    EXPECT_EQ(other->updateCheckInterval(), 604800);
+    EXPECT_TRUE(other->automaticallyDownloadsUpdates());
+    // The profile goes with the feed's address as query items.
+    EXPECT_TRUE(other->feedURL()->query().contains(QStringLiteral("appVersion=0.1.0")));
+}
+
+TEST_F(UpdaterCheck, AutomaticChecksRunByTheInterval) {
+    server.put(QStringLiteral("new.xml"), FeedServer::feed({{"0.2.0", "https://example.org/0.2"}}));
+    const auto updater = makeUpdater(QStringLiteral("new.xml"));
+    updater->start();
+    EXPECT_FALSE(updater->nextScheduledCheck().has_value());
+
+    // Last checked an hour ago with a daily interval: due in 23 hours.
+    const QDateTime lastCheck = QDateTime::currentDateTimeUtc().addSecs(-3600);
+    defaults.setValue(Updater::Keys::lastCheck, lastCheck.toString(Qt::ISODateWithMs));
+    updater->setAutomaticallyChecksForUpdates(true);
+    EXPECT_EQ(updater->nextScheduledCheck(), lastCheck.addSecs(86400));
+    updater->setUpdateCheckInterval(3600);
+    EXPECT_EQ(updater->nextScheduledCheck(), lastCheck.addSecs(3600));
+    // Never more often than hourly.
+    updater->setUpdateCheckInterval(5);
+    EXPECT_EQ(updater->nextScheduledCheck(), lastCheck.addSecs(3600));
+
+    // A check that is due runs by itself and moves the schedule on.
+    defaults.setValue(Updater::Keys::lastCheck,
+                      QDateTime::currentDateTimeUtc().addDays(-2).toString(Qt::ISODateWithMs));
+    QSignalSpy found(updater.get(), &Updater::updateFound);
+    ASSERT_TRUE(found.wait(20000));
+    EXPECT_FALSE(found.front().at(1).toBool());
+    EXPECT_GT(*updater->nextScheduledCheck(), QDateTime::currentDateTimeUtc().addSecs(3500));
+    updater->setAutomaticallyChecksForUpdates(false);
+    EXPECT_FALSE(updater->nextScheduledCheck().has_value());
+}
+
+} // namespace
