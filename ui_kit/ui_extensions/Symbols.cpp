@@ -56,4 +56,11 @@ QIcon symbolIcon(const QString& name) {
     return icon;
 }
 
+QColor namedColor(const QString& name) {
+    if (name == QLatin1String("AccentColor")) {
+        return QGuiApplication::palette().color(QPalette::Active, QPalette::Highlight);
+    }
+    return {};
+}
+
 } // namespace TessUIExtensions

@@ -20,4 +20,8 @@ QImage symbolImage(const QString& name, const QSize& size, const QColor& color, 
 // disabled buttons.
 QIcon symbolIcon(const QString& name);
 
+// The application's named colours ("AccentColor": the background of a drop target); an
+// invalid colour for an unknown name. Taken from the current palette, so they follow it.
+QColor namedColor(const QString& name);
+
 } // namespace TessUIExtensions
