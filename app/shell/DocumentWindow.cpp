@@ -5,8 +5,12 @@
 #include "app/shell/AppMenus.h"
 #include "app/shell/ContentView.h"
 #include "app/shell/DocumentScene.h"
+#include "app/shell/DocumentSheets.h"
 #include "app/shell/DocumentToolbar.h"
+#include "app/shell/ReportExporter.h"
+#include "app/shell/ShotListImporter.h"
 #include "app/shell/TesseryApp.h"
+#include "app/shell/WindowTasks.h"
 #include "app/views/FocusedDocument.h"
 
 #include <QCloseEvent>
@@ -45,6 +49,10 @@ DocumentWindow::DocumentWindow(DocumentScene& scene, ShotlistDocument& document,
     addToolBar(Qt::TopToolBarArea, m_toolbar);
     setUnifiedTitleAndToolBarOnMac(true);
     installAppMenus(menuBar(), scene, *this);
+    m_sheets = new DocumentSheets(m_ctx, this);
+    new ShotListImporter(m_ctx, this);
+    new ReportExporter(m_ctx, this);
+    m_tasks = new WindowTasks(m_ctx, document.isNewDocument(), this);
 
     updateTitle();
     connect(&document, &Platform::Document::editedChanged, this,
@@ -58,6 +66,8 @@ DocumentWindow::DocumentWindow(DocumentScene& scene, ShotlistDocument& document,
 DocumentWindow::~DocumentWindow() {
     detach();
     // The views observe the worker's queue, so they go before the worker does.
+    delete m_tasks;
+    delete m_sheets;
     delete m_toolbar;
     delete takeCentralWidget();
 }
@@ -76,6 +86,8 @@ void DocumentWindow::detach() {
     }
     m_detached = true;
     m_document.clear();
+    // One window per document: when it goes, so does what it started in the worker.
+    m_worker->stopLiveWork();
     if (FocusedDocument::shared().worker() == m_worker.get()) {
         FocusedDocument::shared().setContext(std::nullopt);
     }

@@ -10,8 +10,10 @@ namespace Tessery {
 
 class ContentView;
 class DocumentScene;
+class DocumentSheets;
 class DocumentToolbar;
 class ShotlistDocument;
+class WindowTasks;
 
 // One window per open document: the content view, its toolbar and menus, the edited
 // mark in the title. It keeps the document's worker alive until its views are gone,
@@ -30,6 +32,7 @@ public:
     SessionWorker& worker() const { return *m_worker; }
     ContentView* contentView() const { return m_content; }
     DocumentToolbar* toolbar() const { return m_toolbar; }
+    DocumentSheets* sheets() const { return m_sheets; }
     bool canRevert() const;
 
     // The document has gone: the window stops the worker's live work, lets go of the
@@ -50,6 +53,8 @@ private:
     ViewContext m_ctx;
     ContentView* m_content = nullptr;
     DocumentToolbar* m_toolbar = nullptr;
+    DocumentSheets* m_sheets = nullptr;
+    WindowTasks* m_tasks = nullptr;
     bool m_detached = false;
 };
 
