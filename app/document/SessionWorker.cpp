@@ -102,6 +102,14 @@ SessionWorker::~SessionWorker() {
     m_dbQueue.reset();
 }
 
+// Lives beside the destructor: both end the worker's tasks.
+void SessionWorker::stopLiveWork() {
+    logger().notice("Stopping the document's work: its last window has closed");
+    m_tasks->requestStop();
+    m_shotlistCountsObservation.cancel();
+    setCaptureFolderCoordinator(nullptr);
+}
+
 Platform::Sql::Configuration SessionWorker::configuration() {
     // Every commit of this database marks this worker's document edited.
     return Keelstone::SessionRepository::configuration(

@@ -1,5 +1,4 @@
 #include "app/document/SessionWorker.h"
-#include "app/document/StorageCoordinator.h"
 #include "platform/core/Error.h"
 #include "platform/log/Logger.h"
 
@@ -22,13 +21,6 @@ std::shared_future<void> SessionWorker::rebuildShotLocationCache() {
             logger().error("Failed to rebuild cache with error: %s", Platform::describe(error));
         }
     });
-}
-
-void SessionWorker::stopLiveWork() {
-    logger().notice("Stopping the document's work: its last window has closed");
-    m_tasks->requestStop();
-    m_shotlistCountsObservation.cancel();
-    setCaptureFolderCoordinator(nullptr);
 }
 
 } // namespace Tessery

@@ -2,6 +2,7 @@
 
 #include "app/shell/ContentView.h"
 #include "app/shell/DocumentScene.h"
+#include "app/shell/DocumentToolbar.h"
 #include "app/shell/DocumentWindow.h"
 #include "app/shell/HelpLinks.h"
 #include "app/shell/TesseryApp.h"

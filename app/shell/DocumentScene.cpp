@@ -81,7 +81,8 @@ DocumentScene::~DocumentScene() {
 std::vector<DocumentWindow*> DocumentScene::windows() const {
     std::vector<DocumentWindow*> result;
     for (const QPointer<DocumentWindow>& window : m_windows) {
-        if (window) {
+        // A window whose document has closed is on its way out.
+        if (window && window->document() != nullptr) {
             result.push_back(window.data());
         }
     }
@@ -245,9 +246,17 @@ bool DocumentScene::closeDocument(DocumentWindow& window) {
     if (document == nullptr) {
         return true;
     }
+    // The prompts ask over this window, and only while it closes.
     m_controller.setClosePrompt([&window](Platform::Document& asked) { return askToSave(asked, &window); });
     m_controller.setSaveLocationPrompt(
         [this, &window](Platform::Document& asked) { return askSaveLocation(asked, &window); });
+    struct ResetPrompts {
+        DocumentController& controller;
+        ~ResetPrompts() {
+            controller.setClosePrompt({});
+            controller.setSaveLocationPrompt({});
+        }
+    } reset{m_controller};
     try {
         return m_controller.close(*document);
     } catch (...) {

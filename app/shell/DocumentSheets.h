@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QPointer>
 #include <functional>
+#include <memory>
+#include <vector>
 
 class QDialog;
 class QWidget;

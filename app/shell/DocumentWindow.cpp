@@ -20,8 +20,8 @@ namespace Tessery {
 
 namespace {
 
-constexpr QSize minimumSize(1000, 600);
-constexpr QSize idealSize(1500, 1000);
+constexpr QSize windowMinimum(1000, 600);
+constexpr QSize windowIdeal(1500, 1000);
 
 } // namespace
 
@@ -32,8 +32,8 @@ DocumentWindow::DocumentWindow(DocumentScene& scene, ShotlistDocument& document,
     , m_worker(document.worker()) {
     setObjectName(QStringLiteral("document_window"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setMinimumSize(minimumSize);
-    resize(idealSize);
+    setMinimumSize(windowMinimum);
+    resize(windowIdeal);
     m_ctx.worker = m_worker.get();
     m_ctx.presets = scene.app().presetManager().get();
     m_ctx.defaults = &scene.app().defaults();

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QWidget>
 
+class QLabel;
+
 namespace Tessery {
 
 // A pane that names the view that will fill it; stands in until that view exists.
@@ -17,7 +19,7 @@ public:
 
 private:
     QString m_title;
-    class QLabel* m_label;
+    QLabel* m_label;
 };
 
 } // namespace Tessery

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QWidget>
+#include <algorithm>
 
 namespace Tessery {
 

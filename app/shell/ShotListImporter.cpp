@@ -4,6 +4,7 @@
 #include "ui_kit/ui_extensions/Dialogs.h"
 
 #include <QDir>
+#include <QWidget>
 
 namespace Tessery {
 

@@ -85,7 +85,7 @@ SidebarSectionList::SidebarSectionList(const ViewContext& ctx, QWidget* parent)
     }
 }
 
-QListWidgetItem* SidebarSectionList::row(Kind kind) const {
+QListWidgetItem* SidebarSectionList::rowFor(Kind kind) const {
     for (int index = 0; index < count(); ++index) {
         if (item(index)->data(KindRole).toInt() == static_cast<int>(kind)) {
             return item(index);
@@ -101,7 +101,7 @@ bool SidebarSectionList::badgesProminent() const {
 void SidebarSectionList::followNavigation() {
     const ContentViewSelection navigation = m_ctx.worker->navigation();
     const QSignalBlocker blocker(this);
-    QListWidgetItem* current = navigation.kind == Kind::shot ? nullptr : row(navigation.kind);
+    QListWidgetItem* current = navigation.kind == Kind::shot ? nullptr : rowFor(navigation.kind);
     clearSelection();
     if (current != nullptr) {
         current->setSelected(true);
@@ -111,7 +111,7 @@ void SidebarSectionList::followNavigation() {
 }
 
 void SidebarSectionList::setBadge(Kind kind, std::int64_t count) {
-    if (QListWidgetItem* item = row(kind)) {
+    if (QListWidgetItem* item = rowFor(kind)) {
         item->setData(SidebarBadgeDelegate::BadgeRole, QLocale().toString(static_cast<qlonglong>(count)));
     }
 }

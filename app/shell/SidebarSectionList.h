@@ -21,7 +21,7 @@ public:
     SidebarSectionList(const ViewContext& ctx, QWidget* parent = nullptr);
 
     // The row that selects `kind`, or nullptr.
-    QListWidgetItem* row(ContentViewSelection::Kind kind) const;
+    QListWidgetItem* rowFor(ContentViewSelection::Kind kind) const;
     bool badgesProminent() const;
 
 private:

@@ -43,9 +43,9 @@ void WindowTasks::followMonitoringSetting() {
 }
 
 void WindowTasks::decideGuidedImport(bool isNewDocument) {
-    logger().notice("New window is%s new document", isNewDocument ? "" : " not");
+    logger().notice("New window is%{public}s new document", isNewDocument ? "" : " not");
     const bool present = isNewDocument && m_ctx.defaults->boolValue(DefaultsKey::guidedImport);
-    logger().notice("Presenting Guided Import for new window: %d", present ? 1 : 0);
+    logger().notice("Presenting Guided Import for new window: %{public}d", present ? 1 : 0);
     m_ctx.worker->setPresentWizard(present);
 }
 

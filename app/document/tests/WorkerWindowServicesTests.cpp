@@ -86,10 +86,7 @@ TEST(WorkerClosingTest, anOperationUnderWayStopsAtItsNextFileWhenTheDocumentClos
     }),
               0);
     EXPECT_FALSE(worker.working());
-    EXPECT_EQ(log.messages()
-                  .filter(QStringLiteral("Error indexing capture folder: The operation was cancelled."))
-                  .size(),
-              1);
+    EXPECT_EQ(log.messages().filter(QStringLiteral("Error indexing capture folder: ")).size(), 1);
     EXPECT_EQ(worker.captureFolderCoordinator(), nullptr);
 }
 

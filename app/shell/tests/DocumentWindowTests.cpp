@@ -7,8 +7,10 @@
 #include "app/shell/SidebarSectionList.h"
 #include "app/shell/tests/ShellFixture.h"
 #include "app/views/FocusedDocument.h"
+#include "ui_kit/ui_extensions/Dialogs.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMenuBar>
 #include <QToolButton>
 
@@ -35,12 +37,12 @@ TEST_F(ShellTest, aNewDocumentOpensOneWindowWithTheFourFixedRowsOnTheOverview) {
     EXPECT_EQ(rows->selectedItems().front()->text(), QStringLiteral("Shotlist Overview"));
     // The two file rows carry their counts; the other two carry none.
     EXPECT_TRUE(ShellTesting::waitUntil([&] {
-        return rows->row(Kind::unassigned)->data(Tessery::SidebarBadgeDelegate::BadgeRole).toString() ==
+        return rows->rowFor(Kind::unassigned)->data(Tessery::SidebarBadgeDelegate::BadgeRole).toString() ==
                    "0" &&
-               rows->row(Kind::missingOutput)->data(Tessery::SidebarBadgeDelegate::BadgeRole).toString() ==
+               rows->rowFor(Kind::missingOutput)->data(Tessery::SidebarBadgeDelegate::BadgeRole).toString() ==
                    "0";
     }));
-    EXPECT_FALSE(rows->row(Kind::overview)->data(Tessery::SidebarBadgeDelegate::BadgeRole).isValid());
+    EXPECT_FALSE(rows->rowFor(Kind::overview)->data(Tessery::SidebarBadgeDelegate::BadgeRole).isValid());
 
     EXPECT_EQ(window.contentView()->detail()->view()->objectName(), QStringLiteral("shotlist_overview"));
     EXPECT_TRUE(window.contentView()->inspectorPresented());
@@ -85,7 +87,7 @@ TEST_F(ShellTest, eachSelectionShowsItsDetailViewAndTheRowsFollow) {
         const QList<QListWidgetItem*> selected = content->sections()->selectedItems();
         if (example.row) {
             ASSERT_EQ(selected.size(), 1);
-            EXPECT_EQ(selected.front(), content->sections()->row(*example.row));
+            EXPECT_EQ(selected.front(), content->sections()->rowFor(*example.row));
         } else {
             EXPECT_TRUE(selected.isEmpty());
         }
@@ -100,7 +102,7 @@ TEST_F(ShellTest, eachSelectionShowsItsDetailViewAndTheRowsFollow) {
     EXPECT_NE(content->detail()->view(), first);
 
     // Choosing a row sets the worker's navigation.
-    content->sections()->row(Kind::missingOutput)->setSelected(true);
+    content->sections()->rowFor(Kind::missingOutput)->setSelected(true);
     EXPECT_EQ(worker.navigation(), ContentViewSelection::section(Kind::missingOutput));
 }
 
@@ -144,6 +146,9 @@ TEST_F(ShellTest, theActiveWindowIsTheFocusedDocumentUntilItCloses) {
         [&] { return Tessery::FocusedDocument::shared().worker() == &second.worker(); }));
     EXPECT_EQ(controller->currentDocument(), second.document());
 
+    TessUI::Dialogs::Handlers handlers;
+    handlers.ask = [](QWidget*, const TessUI::Dialogs::Question&) { return std::optional<int>(1); };
+    const TessUI::Dialogs::ScopedDialogOverride dialogs(handlers);
     EXPECT_TRUE(second.close());
     EXPECT_EQ(Tessery::FocusedDocument::shared().worker(), nullptr);
     EXPECT_TRUE(ShellTesting::waitUntil([&] { return scene->windows().size() == 1U; }));

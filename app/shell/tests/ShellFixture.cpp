@@ -13,7 +13,7 @@ void ShellTest::SetUp() {
     ASSERT_TRUE(folder.isValid());
     defaults = std::make_unique<Platform::UserDefaults>(folder.filePath(QStringLiteral("defaults.ini")));
     app = std::make_unique<Tessery::TesseryApp>(*defaults);
-    controller = std::make_unique<Platform::DocumentController>(*defaults);
+    controller = &Platform::DocumentController::shared();
     scene = std::make_unique<Tessery::DocumentScene>(*app, *controller);
 }
 
@@ -22,7 +22,6 @@ void ShellTest::TearDown() {
     for (Platform::Document* document : controller->documents()) {
         controller->discard(*document);
     }
-    controller.reset();
     app.reset();
 }
 

@@ -13,8 +13,8 @@
 
 namespace ShellTesting {
 
-// The application as `main` builds it, on private settings and a private controller,
-// so each test makes its own real windows.
+// The application as `main` builds it, on private settings, so each test makes its
+// own real windows.
 class ShellTest : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -28,7 +28,8 @@ protected:
     QTemporaryDir folder;
     std::unique_ptr<Platform::UserDefaults> defaults;
     std::unique_ptr<Tessery::TesseryApp> app;
-    std::unique_ptr<Platform::DocumentController> controller;
+    // The shared controller: commits mark the documents it holds edited.
+    Platform::DocumentController* controller = nullptr;
     std::unique_ptr<Tessery::DocumentScene> scene;
 };
 
