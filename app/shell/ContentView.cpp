@@ -31,6 +31,8 @@ ContentView::ContentView(const ViewContext& ctx, QWidget* parent)
     setObjectName(QStringLiteral("content_view"));
     setChildrenCollapsible(false);
     setHandleWidth(1);
+    // A thin visible line between the columns.
+    setStyleSheet(QStringLiteral("QSplitter#content_view::handle { background: palette(mid); }"));
     addWidget(m_sidebar);
     addWidget(m_detail);
     addWidget(m_inspector);
@@ -60,6 +62,9 @@ QWidget* ContentView::buildSidebar(const ViewContext& ctx) {
     sidebar->setParent(this);
     sidebar->setObjectName(QStringLiteral("sidebar"));
     sidebar->setMinimumWidth(sidebarMinimum);
+    // One surface from the fixed rows down to the controls.
+    sidebar->setAutoFillBackground(true);
+    sidebar->setBackgroundRole(QPalette::Base);
     return sidebar;
 }
 

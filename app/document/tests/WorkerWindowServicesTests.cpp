@@ -18,7 +18,7 @@ using Platform::Sql::Database;
 TEST(WorkerSignalsTest, changesMadeOffTheMainThreadAreAnnouncedOnIt) {
     SessionWorker worker(false);
     using Signal = void (SessionWorker::*)();
-    const Signal signals[] = {&SessionWorker::metadataScannedChanged,
+    const Signal announced[] = {&SessionWorker::metadataScannedChanged,
                               &SessionWorker::progressChanged,
                               &SessionWorker::captureFolderCoordinatorChanged,
                               &SessionWorker::navigationChanged,
@@ -26,7 +26,7 @@ TEST(WorkerSignalsTest, changesMadeOffTheMainThreadAreAnnouncedOnIt) {
                               &SessionWorker::runIndexingChanged,
                               &SessionWorker::databaseURLChanged};
     std::vector<QThread*> threads;
-    for (const Signal signal : signals) {
+    for (const Signal signal : announced) {
         QObject::connect(
             &worker, signal, &worker, [&threads] { threads.push_back(QThread::currentThread()); },
             Qt::DirectConnection);
@@ -42,7 +42,7 @@ TEST(WorkerSignalsTest, changesMadeOffTheMainThreadAreAnnouncedOnIt) {
     writer.join();
     worker.setDatabaseURL(QUrl::fromLocalFile(QStringLiteral("/home/user/Shoot.shotlist")));
     DocumentTesting::drainMainThread();
-    ASSERT_EQ(threads.size(), std::size(signals));
+    ASSERT_EQ(threads.size(), std::size(announced));
     for (QThread* thread : threads) {
         EXPECT_EQ(thread, QThread::currentThread());
     }
