@@ -3,6 +3,7 @@
 #include "app/shell/ContentView.h"
 #include "app/shell/DetailColumn.h"
 #include "app/shell/DocumentToolbar.h"
+#include "app/shell/InformationWindow.h"
 #include "app/shell/SidebarBadgeDelegate.h"
 #include "app/shell/SidebarSectionList.h"
 #include "app/shell/tests/ShellFixture.h"
@@ -152,6 +153,24 @@ TEST_F(ShellTest, theActiveWindowIsTheFocusedDocumentUntilItCloses) {
     EXPECT_TRUE(second.close());
     EXPECT_EQ(Tessery::FocusedDocument::shared().worker(), nullptr);
     EXPECT_TRUE(ShellTesting::waitUntil([&] { return scene->windows().size() == 1U; }));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ShellTest, theInformationShortcutOpensOneWindowForTheFrontDocument) {
+    Tessery::DocumentWindow& window = newWindow();
+    auto* item = window.menuBar()->findChild<QAction*>(QStringLiteral("window_shotlist_information"));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->shortcut(), QKeySequence(QStringLiteral("Ctrl+Alt+S")));
+    item->trigger();
+    item->trigger();
+    const QList<Tessery::InformationWindow*> opened = window.findChildren<Tessery::InformationWindow*>();
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(opened.front()->isVisible());
+    EXPECT_EQ(opened.front()->windowTitle(), QStringLiteral("Shotlist Information"));
+    EXPECT_NE(opened.front()->findChild<QWidget*>(QStringLiteral("shotlist_information")), nullptr);
 }
 
 } // namespace
