@@ -13,7 +13,7 @@ JOBS ?= $(shell nproc)
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := true
 
-.PHONY: deps configure configure-release build build-release run test bench format
+.PHONY: deps configure configure-release build build-release run install test bench format
 
 deps:
 	scripts/install-deps
@@ -33,8 +33,13 @@ build: configure
 build-release: configure-release
 	cmake --build $(RELEASE) -j $(JOBS)
 
-run: configure-release
+# The desktop entry, icon and shotlist file type go into the user's data folder, so
+# documents open from the file manager and the open dialog knows the type.
+install: configure-release
 	cmake --build $(RELEASE) -j $(JOBS) --target tessery
+	scripts/install-desktop $(RELEASE)/app/shell/tessery
+
+run: install
 	$(RELEASE)/app/shell/tessery
 
 test: build

@@ -4,12 +4,14 @@
 #include "app/document/ShotlistDocumentError.h"
 #include "app/document/ShotlistFile.h"
 #include "app/document/WorkingCopy.h"
+#include "platform/concurrency/StopToken.h"
 #include "platform/log/Logger.h"
 #include "session_core/database/DocumentSettings.h"
 #include "session_core/database/SessionRepository.h"
 
 #include <QFileInfo>
 #include <QPointer>
+#include <QThread>
 #include <QThreadPool>
 #include <condition_variable>
 #include <sqlite3.h>
@@ -23,18 +25,12 @@ const Platform::Logger& logger() {
     return instance;
 }
 
-// Stores the value and announces it only when it changed.
-template <typename Signal>
-void store(SessionWorker* worker, std::atomic<bool>& field, bool value, Signal signal) {
-    if (field.exchange(value) != value) {
-        emit(worker->*signal)();
-    }
-}
-
 } // namespace
 
 // The tasks a worker started that have not ended: the worker waits for them before it
 // goes, so no task outlives the queue and the fields it uses.
+// Each task runs with the worker's stop token, which the worker stops when its
+// document's window closes or it goes itself.
 class WorkerTasks {
 public:
     void start(std::function<void()> body) {
@@ -43,12 +39,17 @@ public:
             ++m_running;
         }
         QThreadPool::globalInstance()->start([this, body = std::move(body)] {
-            body();
+            {
+                const Platform::StopTokenScope scope(m_stop.get_token());
+                body();
+            }
             std::lock_guard lock(m_mutex);
             --m_running;
             m_ended.notify_all();
         });
     }
+
+    void requestStop() { m_stop.request_stop(); }
 
     void waitForAll() {
         std::unique_lock lock(m_mutex);
@@ -59,6 +60,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_ended;
     int m_running = 0;
+    std::stop_source m_stop;
 };
 
 SessionWorker::SessionWorker(bool enableLiveFolders)
@@ -90,12 +92,22 @@ SessionWorker::SessionWorker(const QUrl& url, bool enableLiveFolders, std::optio
 }
 
 SessionWorker::~SessionWorker() {
+    // Running operations stop at their next file rather than finishing the folder.
+    m_tasks->requestStop();
     m_tasks->waitForAll();
     m_shotlistCountsObservation.cancel();
     // The watcher's event loop writes through the queue until it has drained.
     m_captureFolderCoordinator.reset();
     // The connection closes before the working copy under it goes.
     m_dbQueue.reset();
+}
+
+// Lives beside the destructor: both end the worker's tasks.
+void SessionWorker::stopLiveWork() {
+    logger().notice("Stopping the document's work: its last window has closed");
+    m_tasks->requestStop();
+    m_shotlistCountsObservation.cancel();
+    setCaptureFolderCoordinator(nullptr);
 }
 
 Platform::Sql::Configuration SessionWorker::configuration() {
@@ -115,44 +127,76 @@ void SessionWorker::prepare(const std::optional<QUrl>& documentFolder) {
 }
 
 void SessionWorker::setMetadataScanned(bool value) {
-    store(this, m_metadataScanned, value, &SessionWorker::metadataScannedChanged);
+    storeFlag(m_metadataScanned, value, &SessionWorker::metadataScannedChanged);
 }
 void SessionWorker::setEnableLiveFolders(bool value) {
-    store(this, m_enableLiveFolders, value, &SessionWorker::enableLiveFoldersChanged);
+    storeFlag(m_enableLiveFolders, value, &SessionWorker::enableLiveFoldersChanged);
 }
 void SessionWorker::setForceOutputGeneration(bool value) {
-    store(this, m_forceOutputGeneration, value, &SessionWorker::forceOutputGenerationChanged);
+    storeFlag(m_forceOutputGeneration, value, &SessionWorker::forceOutputGenerationChanged);
 }
 void SessionWorker::setWorking(bool value) {
-    store(this, m_working, value, &SessionWorker::workingChanged);
+    storeFlag(m_working, value, &SessionWorker::workingChanged);
 }
 void SessionWorker::setShowSettings(bool value) {
-    store(this, m_showSettings, value, &SessionWorker::showSettingsChanged);
+    storeFlag(m_showSettings, value, &SessionWorker::showSettingsChanged);
 }
 void SessionWorker::setPresentFileImporter(bool value) {
-    store(this, m_presentFileImporter, value, &SessionWorker::presentFileImporterChanged);
+    storeFlag(m_presentFileImporter, value, &SessionWorker::presentFileImporterChanged);
 }
 void SessionWorker::setPresentShotImporter(bool value) {
-    store(this, m_presentShotImporter, value, &SessionWorker::presentShotImporterChanged);
+    storeFlag(m_presentShotImporter, value, &SessionWorker::presentShotImporterChanged);
 }
 void SessionWorker::setPresentReportExporter(bool value) {
-    store(this, m_presentReportExporter, value, &SessionWorker::presentReportExporterChanged);
+    storeFlag(m_presentReportExporter, value, &SessionWorker::presentReportExporterChanged);
 }
 void SessionWorker::setPresentWizard(bool value) {
-    store(this, m_presentWizard, value, &SessionWorker::presentWizardChanged);
+    storeFlag(m_presentWizard, value, &SessionWorker::presentWizardChanged);
 }
 void SessionWorker::setRunIndexing(bool value) {
-    store(this, m_runIndexing, value, &SessionWorker::runIndexingChanged);
+    storeFlag(m_runIndexing, value, &SessionWorker::runIndexingChanged);
+}
+
+std::shared_ptr<StorageCoordinator> SessionWorker::captureFolderCoordinator() const {
+    std::lock_guard lock(m_captureFolderCoordinatorMutex);
+    return m_captureFolderCoordinator;
 }
 
 void SessionWorker::setCaptureFolderCoordinator(std::shared_ptr<StorageCoordinator> coordinator) {
-    m_captureFolderCoordinator = std::move(coordinator);
-    emit captureFolderCoordinatorChanged();
+    {
+        std::lock_guard lock(m_captureFolderCoordinatorMutex);
+        m_captureFolderCoordinator = std::move(coordinator);
+    }
+    announce(&SessionWorker::captureFolderCoordinatorChanged);
 }
 
 void SessionWorker::setShotlistReport(std::shared_ptr<ReportBox> report) {
     m_shotlistReport = std::move(report);
-    emit shotlistReportChanged();
+    announce(&SessionWorker::shotlistReportChanged);
+}
+
+void SessionWorker::setDatabaseURL(std::optional<QUrl> url) {
+    if (url == m_databaseURL) {
+        return;
+    }
+    m_databaseURL = std::move(url);
+    announce(&SessionWorker::databaseURLChanged);
+}
+
+void SessionWorker::announce(void (SessionWorker::*signal)()) {
+    if (QThread::currentThread() == thread()) {
+        emit(this->*signal)();
+        return;
+    }
+    // Dropped when the worker has gone by then.
+    QMetaObject::invokeMethod(
+        this, [this, signal] { emit(this->*signal)(); }, Qt::QueuedConnection);
+}
+
+void SessionWorker::storeFlag(std::atomic<bool>& field, bool value, void (SessionWorker::*signal)()) {
+    if (field.exchange(value) != value) {
+        announce(signal);
+    }
 }
 
 ContentViewSelection SessionWorker::navigation() const {
@@ -168,7 +212,7 @@ void SessionWorker::setNavigation(const ContentViewSelection& selection) {
         }
         m_navigation = selection;
     }
-    emit navigationChanged();
+    announce(&SessionWorker::navigationChanged);
 }
 
 void SessionWorker::beginWorking() {
@@ -222,7 +266,7 @@ std::shared_ptr<Keelstone::Progress> SessionWorker::progress() const {
 
 void SessionWorker::setProgress(std::shared_ptr<Keelstone::Progress> progress) {
     if (m_progress.exchange(progress) != progress) {
-        emit progressChanged();
+        announce(&SessionWorker::progressChanged);
     }
 }
 

@@ -35,9 +35,9 @@ class WorkingCopy;
 // The engine of one open document: its database queue, its Capture One object, the
 // capture-folder watcher, the progress of the running operation and the flags of the
 // document window. Each observed property announces a change with its signal, and
-// only a write that changes the value announces. Made on the main thread; the flags
-// that database work changes (metadataScanned, progress) may be written from the
-// document's queue, so observers on the main thread connect with queued delivery.
+// only a write that changes the value announces. Made on the main thread; every signal
+// is emitted on the main thread, also for a value that a task or the document's queue
+// wrote.
 class SessionWorker : public QObject {
     Q_OBJECT
 
@@ -62,9 +62,9 @@ public:
     const QUuid& uuid() const { return m_uuid; }
     // The user's document file as the window last reported it (never the working copy).
     const std::optional<QUrl>& databaseURL() const { return m_databaseURL; }
-    // Stores the location of the user's document file as the window reports it. Main
-    // thread.
-    void setDatabaseURL(std::optional<QUrl> url) { m_databaseURL = std::move(url); }
+    // Stores the location of the user's document file as the window reports it and
+    // announces a new one. Main thread.
+    void setDatabaseURL(std::optional<QUrl> url);
     CaptureOne::CaptureOne& captureOne() const { return *m_captureOne; }
 
     bool metadataScanned() const { return m_metadataScanned; }
@@ -73,8 +73,8 @@ public:
     void setEnableLiveFolders(bool value);
     bool forceOutputGeneration() const { return m_forceOutputGeneration; }
     void setForceOutputGeneration(bool value);
+    // Raised and lowered through beginWorking/endWorking.
     bool working() const { return m_working; }
-    void setWorking(bool value);
     bool showSettings() const { return m_showSettings; }
     void setShowSettings(bool value);
     bool presentFileImporter() const { return m_presentFileImporter; }
@@ -88,10 +88,9 @@ public:
     bool runIndexing() const { return m_runIndexing; }
     void setRunIndexing(bool value);
 
-    // Main thread only.
-    const std::shared_ptr<StorageCoordinator>& captureFolderCoordinator() const {
-        return m_captureFolderCoordinator;
-    }
+    // Any thread: the cache rebuild replaces it on the database queue; the change is
+    // announced on the main thread.
+    std::shared_ptr<StorageCoordinator> captureFolderCoordinator() const;
     void setCaptureFolderCoordinator(std::shared_ptr<StorageCoordinator> coordinator);
     const std::shared_ptr<ReportBox>& shotlistReport() const { return m_shotlistReport; }
     void setShotlistReport(std::shared_ptr<ReportBox> report);
@@ -111,7 +110,7 @@ public:
             std::shared_ptr<Keelstone::Progress>& current;
             ~Store() {
                 worker->m_progress.store(current);
-                emit worker->progressChanged();
+                worker->announce(&SessionWorker::progressChanged);
             }
         } store{this, current};
         return step(current);
@@ -195,6 +194,14 @@ public:
     std::shared_future<void> listShotFolders(const QUrl& captureFolder, const std::optional<QString>& testFolderName,
                                              QObject* context, std::function<void(const ShotFolderListing&)> done);
 
+    // The document window's lifetime.
+    // Rebuilds the shot-folder cache and restarts the watcher in a task of the worker's
+    // own, so the caller never waits behind an indexing write; a failure is logged.
+    std::shared_future<void> rebuildShotLocationCache();
+    // The document's last window has closed: running operations stop at their next file,
+    // the watcher and the shot-count observation stop. Main thread.
+    void stopLiveWork();
+
 signals:
     void metadataScannedChanged();
     void enableLiveFoldersChanged();
@@ -213,7 +220,15 @@ signals:
     // A long operation finished but left something out that the user should know of.
     void operationWarning(const QString& message);
 
+    void databaseURLChanged();
+
 private:
+    // Every signal reaches its observers on the main thread: a change made in a task or
+    // on the database queue is announced there by a queued call.
+    void announce(void (SessionWorker::*signal)());
+    void storeFlag(std::atomic<bool>& field, bool value, void (SessionWorker::*signal)());
+    void setWorking(bool value);
+
     // Runs `body` in a task of the worker's own; the future is ready after `body` and
     // the main-thread work it posted through onMain().
     std::shared_future<void> startTask(std::function<void()> body);
@@ -239,6 +254,7 @@ private:
     std::atomic<bool> m_presentWizard{false};
     std::atomic<bool> m_runIndexing{false};
     std::unique_ptr<CaptureOne::CaptureOne> m_captureOne;
+    mutable std::mutex m_captureFolderCoordinatorMutex;
     std::shared_ptr<StorageCoordinator> m_captureFolderCoordinator;
     std::atomic<std::shared_ptr<Keelstone::Progress>> m_progress;
     std::shared_ptr<ReportBox> m_shotlistReport;

@@ -59,7 +59,7 @@ void SessionWorker::updateDatabaseURL(const std::optional<QUrl>& url) {
         return;
     }
     logger().notice("Database URL has changed, rebuilding shot location cache.");
-    m_databaseURL = url;
+    setDatabaseURL(url);
     try {
         buildShotLocationCache();
     } catch (const std::exception& error) {
@@ -72,15 +72,18 @@ void SessionWorker::buildShotLocationCache() {
                     enableLiveFolders() ? QStringLiteral("with") : QStringLiteral("without"));
     // The replaced watcher goes only after the write: its event loop may be waiting for
     // this very write, and it drains its queue before it ends.
-    std::shared_ptr<StorageCoordinator> previous = m_captureFolderCoordinator;
+    // Taken inside the write, so two rebuilds in a row each replace the one before.
+    std::shared_ptr<StorageCoordinator> previous;
     m_dbQueue->write([&](Platform::Sql::Database& db) {
         const Keelstone::DocumentSettings settings = Keelstone::DocumentSettings::find(db, baseURL());
+        previous = captureFolderCoordinator();
         if (previous) {
             previous->stopMonitoring();
         }
-        setCaptureFolderCoordinator(makeCaptureFolderCoordinator(settings, *this));
-        if (m_captureFolderCoordinator) {
-            m_captureFolderCoordinator->startMonitoring();
+        const std::shared_ptr<StorageCoordinator> coordinator = makeCaptureFolderCoordinator(settings, *this);
+        setCaptureFolderCoordinator(coordinator);
+        if (coordinator) {
+            coordinator->startMonitoring();
         }
         if (!settings.captureFolder) {
             return;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/concurrency/StopToken.h"
+
 #include <QString>
 #include <condition_variable>
 #include <deque>
@@ -26,16 +28,20 @@ public:
     // Posts a task and returns at once.
     void async(std::function<void()> task);
 
-    // Runs `task` on the queue and returns its result (or rethrows its exception).
-    // Called from the queue's own thread, the task runs inline: waiting on itself
-    // would never end.
+    // Runs `task` on the queue and returns its result (or rethrows its exception),
+    // with the caller's current stop token. Called from the queue's own thread, the
+    // task runs inline: waiting on itself would never end.
     template <typename F>
     auto sync(F&& task) -> std::invoke_result_t<F> {
         using Result = std::invoke_result_t<F>;
         if (isCurrent()) {
             return task();
         }
-        std::packaged_task<Result()> packaged(std::forward<F>(task));
+        // The call is the caller's work: it stops when the caller's work is stopped.
+        std::packaged_task<Result()> packaged([&task, token = currentStopToken()]() -> Result {
+            const StopTokenScope scope(token);
+            return task();
+        });
         auto future = packaged.get_future();
         post([&packaged] { packaged(); });
         return future.get();

@@ -1,15 +1,24 @@
 #include "session_core/indexing/Progress.h"
 
 #include "platform/concurrency/MainThread.h"
+#include "platform/concurrency/StopToken.h"
 
 namespace Keelstone {
 
+OperationCancelled::OperationCancelled()
+    : Platform::Error(QStringLiteral("The operation was cancelled.")) {}
+
 std::shared_ptr<Progress> Progress::make() {
-    return std::shared_ptr<Progress>(new Progress());
+    auto progress = std::shared_ptr<Progress>(new Progress());
+    progress->m_stop = Platform::currentStopToken();
+    return progress;
 }
 
 template <typename F>
 void Progress::change(F&& apply) {
+    if (m_stop.stop_requested() || Platform::currentStopToken().stop_requested()) {
+        throw OperationCancelled();
+    }
     {
         const std::lock_guard lock(m_mutex);
         apply(m_value);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/core/Error.h"
+
 #include <QString>
 #include <atomic>
 #include <cstdint>
@@ -7,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <stop_token>
 
 namespace Keelstone {
 
@@ -21,6 +24,14 @@ struct ProgressValue {
     friend bool operator==(const ProgressValue&, const ProgressValue&) = default;
 };
 
+// Thrown by a progress change once the work it reports on has been asked to stop: a
+// loop that reports each item stops at its next item, and a transaction around it
+// rolls back.
+class OperationCancelled : public Platform::Error {
+public:
+    OperationCancelled();
+};
+
 // The progress of one long operation. The operation changes it on its own thread;
 // observers are called on the main thread by queued calls, at most one call queued
 // at a time (a burst of changes arrives as its latest value), so a fast loop never
@@ -29,6 +40,8 @@ class Progress : public std::enable_shared_from_this<Progress> {
 public:
     using Observer = std::function<void(const ProgressValue&)>;
 
+    // Takes the calling thread's current stop token (Platform::currentStopToken): once
+    // that is stopped, every change throws OperationCancelled.
     static std::shared_ptr<Progress> make();
 
     Progress(const Progress&) = delete;
@@ -56,6 +69,7 @@ private:
     mutable std::mutex m_mutex;
     ProgressValue m_value;
     std::atomic<bool> m_deliveryQueued{false};
+    std::stop_token m_stop;
     std::map<int, Observer> m_observers;
     int m_nextObserverID = 1;
 };

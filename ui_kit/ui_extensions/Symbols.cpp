@@ -103,4 +103,11 @@ QIcon symbolIcon(const QString& name, SymbolTone tone) {
     return QIcon(new SymbolIconEngine(name, tone));
 }
 
+QColor namedColor(const QString& name) {
+    if (name == QLatin1String("AccentColor")) {
+        return QGuiApplication::palette().color(QPalette::Active, QPalette::Highlight);
+    }
+    return {};
+}
+
 } // namespace TessUIExtensions

@@ -26,4 +26,8 @@ QIcon symbolIcon(const QString& name);
 enum class SymbolTone { primary, secondary };
 QIcon symbolIcon(const QString& name, SymbolTone tone);
 
+// The application's named colours ("AccentColor": the background of a drop target); an
+// invalid colour for an unknown name. Taken from the current palette, so they follow it.
+QColor namedColor(const QString& name);
+
 } // namespace TessUIExtensions

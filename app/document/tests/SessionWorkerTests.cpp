@@ -52,7 +52,6 @@ TEST(SessionWorkerTest, FlagsAnnounceOnlyChanges) {
          &SessionWorker::enableLiveFolders},
         {&SessionWorker::setForceOutputGeneration, &SessionWorker::forceOutputGenerationChanged,
          &SessionWorker::forceOutputGeneration},
-        {&SessionWorker::setWorking, &SessionWorker::workingChanged, &SessionWorker::working},
         {&SessionWorker::setShowSettings, &SessionWorker::showSettingsChanged, &SessionWorker::showSettings},
         {&SessionWorker::setPresentFileImporter, &SessionWorker::presentFileImporterChanged,
          &SessionWorker::presentFileImporter},

@@ -1,4 +1,5 @@
 #include "platform/concurrency/MainThread.h"
+#include "platform/concurrency/StopToken.h"
 #include "platform/testing/TestEnvironment.h"
 #include "session_core/indexing/Progress.h"
 
@@ -66,3 +67,28 @@ TEST(ProgressTests, AProgressDroppedBeforeDeliveryIsNotTouched) {
     Platform::runOnMain([&] { later = true; });
     EXPECT_TRUE(Testing::waitUntil([&] { return later; }));
 }
+
+namespace {
+
+// A progress made while its work's stop token is in scope throws at the next change
+// once the token is stopped, even when the change is made on another thread.
+TEST(ProgressCancellation, aStoppedOwnerEndsTheWorkAtItsNextChange) {
+    std::stop_source owner;
+    std::shared_ptr<Keelstone::Progress> progress;
+    {
+        const Platform::StopTokenScope scope(owner.get_token());
+        progress = Keelstone::Progress::make();
+    }
+    progress->incrementCompletedUnitCount();
+    owner.request_stop();
+    EXPECT_THROW(progress->incrementCompletedUnitCount(), Keelstone::OperationCancelled);
+    EXPECT_THROW(progress->setAdditionalDescription(QStringLiteral("next.cr3")),
+                 Keelstone::OperationCancelled);
+    EXPECT_EQ(progress->value().completedUnitCount, 1);
+
+    // Without an owner, or with one that is still going, nothing stops.
+    const auto free = Keelstone::Progress::make();
+    EXPECT_NO_THROW(free->incrementCompletedUnitCount());
+}
+
+} // namespace

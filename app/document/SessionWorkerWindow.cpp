@@ -1,0 +1,26 @@
+#include "app/document/SessionWorker.h"
+#include "platform/core/Error.h"
+#include "platform/log/Logger.h"
+
+namespace Tessery {
+
+namespace {
+
+const Platform::Logger& logger() {
+    static const Platform::Logger instance(QStringLiteral("Tessery"), QStringLiteral("ContentView"));
+    return instance;
+}
+
+} // namespace
+
+std::shared_future<void> SessionWorker::rebuildShotLocationCache() {
+    return startTask([this] {
+        try {
+            buildShotLocationCache();
+        } catch (const std::exception& error) {
+            logger().error("Failed to rebuild cache with error: %s", Platform::describe(error));
+        }
+    });
+}
+
+} // namespace Tessery

@@ -1,0 +1,93 @@
+#include "app/document/SessionWorker.h"
+#include "app/document/tests/DocumentFixtures.h"
+#include "platform/log/LogCapture.h"
+
+#include <QDir>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace {
+
+using namespace Tessery;
+using DocumentTesting::finish;
+using Platform::Sql::Database;
+
+TEST(WorkerSignalsTest, changesMadeOffTheMainThreadAreAnnouncedOnIt) {
+    SessionWorker worker(false);
+    using Signal = void (SessionWorker::*)();
+    const Signal announced[] = {&SessionWorker::metadataScannedChanged,
+                              &SessionWorker::progressChanged,
+                              &SessionWorker::captureFolderCoordinatorChanged,
+                              &SessionWorker::navigationChanged,
+                              &SessionWorker::shotlistReportChanged,
+                              &SessionWorker::runIndexingChanged,
+                              &SessionWorker::databaseURLChanged};
+    std::vector<QThread*> threads;
+    for (const Signal signal : announced) {
+        QObject::connect(
+            &worker, signal, &worker, [&threads] { threads.push_back(QThread::currentThread()); },
+            Qt::DirectConnection);
+    }
+    std::thread writer([&worker] {
+        worker.setMetadataScanned(true);
+        worker.setProgress(Keelstone::Progress::make());
+        worker.setCaptureFolderCoordinator(nullptr);
+        worker.setNavigation(ContentViewSelection::shot(3));
+        worker.setShotlistReport(nullptr);
+        worker.setRunIndexing(true);
+    });
+    writer.join();
+    worker.setDatabaseURL(QUrl::fromLocalFile(QStringLiteral("/home/user/Shoot.shotlist")));
+    DocumentTesting::drainMainThread();
+    ASSERT_EQ(threads.size(), std::size(announced));
+    for (QThread* thread : threads) {
+        EXPECT_EQ(thread, QThread::currentThread());
+    }
+
+    // A location announces only when it is new.
+    QSignalSpy location(&worker, &SessionWorker::databaseURLChanged);
+    worker.setDatabaseURL(QUrl::fromLocalFile(QStringLiteral("/home/user/Shoot.shotlist")));
+    worker.setDatabaseURL(QUrl::fromLocalFile(QStringLiteral("/home/user/Other.shotlist")));
+    EXPECT_EQ(location.count(), 1);
+}
+
+// Closing the document while an indexing waits for the database: the indexing stops
+// at its next file, writes nothing and leaves the working flag down.
+TEST(WorkerClosingTest, anOperationUnderWayStopsAtItsNextFileWhenTheDocumentCloses) {
+    QTemporaryDir capture;
+    ASSERT_TRUE(QDir().mkpath(capture.filePath(QStringLiteral("Hero"))));
+    for (int index = 1; index <= 20; ++index) {
+        DocumentTesting::writeFile(
+            capture.filePath(QStringLiteral("Hero/Hero_%1.IIQ").arg(index, 4, 10, QLatin1Char('0'))), "raw");
+    }
+    SessionWorker worker(false);
+    Keelstone::DocumentSettings::setFolder(&Keelstone::DocumentSettings::captureFolder,
+                                           QUrl::fromLocalFile(capture.path()), worker.baseURL(),
+                                           worker.dbQueue());
+    Platform::LogCapture log(QStringLiteral("Tessery"));
+
+    std::promise<void> release;
+    std::promise<void> holding;
+    worker.dbQueue().queue().async([&holding, held = release.get_future().share()] {
+        holding.set_value();
+        held.wait();
+    });
+    holding.get_future().wait();
+    const std::shared_future<void> indexing = worker.indexCaptureFolder();
+    worker.stopLiveWork();
+    release.set_value();
+    finish(indexing);
+
+    EXPECT_EQ(worker.dbQueue().read([](Database& db) {
+        return db.fetchValue<std::int64_t>(QStringLiteral("SELECT count(*) FROM captureFile"));
+    }),
+              0);
+    EXPECT_FALSE(worker.working());
+    EXPECT_EQ(log.messages().filter(QStringLiteral("Error indexing capture folder: ")).size(), 1);
+    EXPECT_EQ(worker.captureFolderCoordinator(), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,102 @@
+#include "app/shell/ContentView.h"
+
+#include "app/shell/DetailColumn.h"
+#include "app/shell/SidebarSectionList.h"
+#include "app/shell/ViewFactory.h"
+#include "ui_kit/ui_extensions/Sidebar.h"
+#include "ui_kit/ui_extensions/Symbols.h"
+
+#include <QAction>
+#include <QVBoxLayout>
+
+namespace Tessery {
+
+namespace {
+
+constexpr int sidebarMinimum = 220;
+constexpr int sidebarIdeal = 350;
+constexpr int inspectorMinimum = 200;
+constexpr int inspectorIdeal = 250;
+constexpr int detailIdeal = 900;
+
+} // namespace
+
+ContentView::ContentView(const ViewContext& ctx, QWidget* parent)
+    : QSplitter(Qt::Horizontal, parent) {
+    m_sidebar = buildSidebar(ctx);
+    m_detail = new DetailColumn(ctx, this);
+    m_inspector = buildInspector(ctx);
+    m_inspectorAction = new QAction(TessUIExtensions::symbolIcon(QStringLiteral("sidebar.trailing")),
+                                    QStringLiteral("Show Inspector"), this);
+    setObjectName(QStringLiteral("content_view"));
+    setChildrenCollapsible(false);
+    setHandleWidth(1);
+    // A thin visible line between the columns.
+    setStyleSheet(QStringLiteral("QSplitter#content_view::handle { background: palette(mid); }"));
+    addWidget(m_sidebar);
+    addWidget(m_detail);
+    addWidget(m_inspector);
+    setStretchFactor(0, 0);
+    setStretchFactor(1, 1);
+    setStretchFactor(2, 0);
+    setSizes({sidebarIdeal, detailIdeal, inspectorIdeal});
+
+    m_inspectorAction->setObjectName(QStringLiteral("toggle_inspector"));
+    m_inspectorAction->setCheckable(true);
+    m_inspectorAction->setChecked(true);
+    m_inspectorAction->setToolTip(QStringLiteral("Hide Inspector"));
+    connect(m_inspectorAction, &QAction::triggered, this,
+            [this] { setInspectorPresented(!m_inspectorPresented); });
+}
+
+QWidget* ContentView::buildSidebar(const ViewContext& ctx) {
+    auto* list = new QWidget(this);
+    m_sections = new SidebarSectionList(ctx, list);
+    auto* layout = new QVBoxLayout(list);
+    layout->setContentsMargins(0, 6, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_sections);
+    layout->addWidget(makeSidebarContent(ctx, list), 1);
+    QWidget* sidebar = TessUIExtensions::bottomBar(list, Qt::AlignLeading | Qt::AlignVCenter, 8,
+                                                   makeSidebarControls(ctx, this));
+    sidebar->setParent(this);
+    sidebar->setObjectName(QStringLiteral("sidebar"));
+    sidebar->setMinimumWidth(sidebarMinimum);
+    // One surface from the fixed rows down to the controls.
+    sidebar->setAutoFillBackground(true);
+    sidebar->setBackgroundRole(QPalette::Base);
+    return sidebar;
+}
+
+QWidget* ContentView::buildInspector(const ViewContext& ctx) {
+    auto* column = new QWidget(this);
+    column->setObjectName(QStringLiteral("inspector"));
+    column->setMinimumWidth(inspectorMinimum);
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(makeInspector(ctx, column));
+    return column;
+}
+
+void ContentView::setInspectorPresented(bool presented) {
+    if (presented == m_inspectorPresented) {
+        return;
+    }
+    m_inspectorPresented = presented;
+    m_inspector->setVisible(presented);
+    m_inspectorAction->setChecked(presented);
+    m_inspectorAction->setToolTip(presented ? QStringLiteral("Hide Inspector")
+                                            : QStringLiteral("Show Inspector"));
+    emit inspectorPresentedChanged(presented);
+}
+
+void ContentView::setSidebarPresented(bool presented) {
+    if (presented == m_sidebarPresented) {
+        return;
+    }
+    m_sidebarPresented = presented;
+    m_sidebar->setVisible(presented);
+    emit sidebarPresentedChanged(presented);
+}
+
+} // namespace Tessery

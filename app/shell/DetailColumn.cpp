@@ -1,0 +1,43 @@
+#include "app/shell/DetailColumn.h"
+
+#include "app/document/SessionWorker.h"
+#include "app/shell/ViewFactory.h"
+
+#include <QFrame>
+#include <QVBoxLayout>
+
+namespace Tessery {
+
+DetailColumn::DetailColumn(const ViewContext& ctx, QWidget* parent)
+    : QWidget(parent)
+    , m_ctx(ctx)
+    , m_selection(ctx.worker->navigation())
+    , m_layout(new QVBoxLayout(this)) {
+    setObjectName(QStringLiteral("detail_column"));
+    setMinimumWidth(400);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(0);
+    m_view = makeDetailView(m_selection, m_ctx, this);
+    m_layout->addWidget(m_view, 1);
+    auto* divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Plain);
+    divider->setForegroundRole(QPalette::Mid);
+    m_layout->addWidget(divider);
+    m_layout->addWidget(makeBottomBar(m_ctx, this));
+    connect(m_ctx.worker, &SessionWorker::navigationChanged, this, &DetailColumn::followNavigation);
+}
+
+void DetailColumn::followNavigation() {
+    const ContentViewSelection selection = m_ctx.worker->navigation();
+    if (selection == m_selection && m_view != nullptr) {
+        return;
+    }
+    m_selection = selection;
+    QWidget* fresh = makeDetailView(m_selection, m_ctx, this);
+    m_layout->replaceWidget(m_view, fresh);
+    delete m_view;
+    m_view = fresh;
+}
+
+} // namespace Tessery

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <optional>
+#include <vector>
+
+namespace Platform {
+class Document;
+class DocumentController;
+} // namespace Platform
+
+namespace Tessery {
+
+class DocumentWindow;
+class InformationWindow;
+class SettingsWindow;
+class TesseryApp;
+
+// The application's windows: one DocumentWindow for each document the controller
+// holds, the Settings window and the "Shotlist Information" windows, and the commands
+// of the File menu. Questions (unsaved changes, where to save) and failures go through
+// TessUI::Dialogs. Main thread only.
+class DocumentScene : public QObject {
+    Q_OBJECT
+
+public:
+    DocumentScene(TesseryApp& app, Platform::DocumentController& controller, QObject* parent = nullptr);
+    ~DocumentScene() override;
+
+    TesseryApp& app() const { return m_app; }
+    Platform::DocumentController& controller() const { return m_controller; }
+    std::vector<DocumentWindow*> windows() const;
+    DocumentWindow* windowFor(const Platform::Document* document) const;
+
+    // Each returns the window shown, or nullptr after telling the user why not.
+    DocumentWindow* newDocument();
+    DocumentWindow* openDocument(QWidget* parent);
+    DocumentWindow* openPath(const QString& path, QWidget* parent);
+
+    // False when nothing was saved (cancelled, or the failure was shown).
+    bool save(DocumentWindow& window);
+    bool saveAs(DocumentWindow& window);
+    void revert(DocumentWindow& window);
+    // Asks about unsaved changes; true when the document has closed.
+    bool closeDocument(DocumentWindow& window);
+    // Closes every document window, asking for each; quits when all have closed.
+    bool quit();
+
+    void showSettings();
+    // The "Shotlist Information" window of the focused document.
+    void showInformationWindow();
+    void windowActivated(DocumentWindow& window);
+
+signals:
+    void windowsChanged();
+
+private:
+    void addWindow(Platform::Document* document);
+    void removeWindow(Platform::Document* document);
+    std::optional<QString> askSaveLocation(Platform::Document& document, QWidget* parent);
+
+    TesseryApp& m_app;
+    Platform::DocumentController& m_controller;
+    std::vector<QPointer<DocumentWindow>> m_windows;
+    QPointer<SettingsWindow> m_settings;
+};
+
+} // namespace Tessery

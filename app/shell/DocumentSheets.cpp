@@ -1,0 +1,116 @@
+#include "app/shell/DocumentSheets.h"
+
+#include "app/document/SessionWorker.h"
+#include "app/shell/ProgressSheet.h"
+#include "app/shell/ViewFactory.h"
+
+#include <QDialog>
+#include <QKeyEvent>
+#include <QVBoxLayout>
+
+namespace Tessery {
+
+namespace {
+
+// A sheet that only its flag closes: Escape and the window's close button do nothing.
+class FixedSheet : public QDialog {
+public:
+    using QDialog::QDialog;
+    void reject() override {}
+};
+
+} // namespace
+
+struct DocumentSheets::Binding {
+    QString objectName;
+    std::function<bool()> raised;
+    std::function<void()> lower;
+    std::function<QWidget*(QWidget*)> content;
+    bool dismissable = true;
+    QPointer<QDialog> dialog;
+};
+
+DocumentSheets::DocumentSheets(const ViewContext& ctx, QWidget* window)
+    : QObject(window)
+    , m_ctx(ctx)
+    , m_window(window) {
+    SessionWorker* worker = ctx.worker;
+    bind(
+        QStringLiteral("settings_sheet"), &SessionWorker::showSettingsChanged,
+        [worker] { return worker->showSettings(); }, [worker] { worker->setShowSettings(false); },
+        [ctx](QWidget* parent) { return makeSettingsSheet(ctx, parent); });
+    bind(
+        QStringLiteral("shot_importer_sheet"), &SessionWorker::presentShotImporterChanged,
+        [worker] { return worker->presentShotImporter(); },
+        [worker] { worker->setPresentShotImporter(false); },
+        [ctx](QWidget* parent) { return makeShotImporterSheet(ctx, parent); });
+    bind(
+        QStringLiteral("progress_sheet"), &SessionWorker::workingChanged,
+        [worker] { return worker->working(); }, {},
+        [worker](QWidget* parent) { return new ProgressSheet(*worker, parent); });
+    bind(
+        QStringLiteral("wizard_sheet"), &SessionWorker::presentWizardChanged,
+        [worker] { return worker->presentWizard(); }, [worker] { worker->setPresentWizard(false); },
+        [ctx](QWidget* parent) { return makeWizardSheet(ctx, parent); });
+}
+
+DocumentSheets::~DocumentSheets() {
+    for (const auto& binding : m_bindings) {
+        delete binding->dialog.data();
+    }
+}
+
+QDialog* DocumentSheets::sheet(const QString& objectName) const {
+    for (const auto& binding : m_bindings) {
+        if (binding->objectName == objectName) {
+            return binding->dialog.data();
+        }
+    }
+    return nullptr;
+}
+
+void DocumentSheets::bind(const QString& objectName, void (SessionWorker::*changed)(),
+                          std::function<bool()> raised, std::function<void()> lower,
+                          std::function<QWidget*(QWidget*)> content) {
+    auto binding = std::make_unique<Binding>();
+    binding->objectName = objectName;
+    binding->raised = std::move(raised);
+    binding->dismissable = static_cast<bool>(lower);
+    binding->lower = std::move(lower);
+    binding->content = std::move(content);
+    Binding* held = binding.get();
+    m_bindings.push_back(std::move(binding));
+
+    const auto follow = [this, held] {
+        if (held->raised() && !held->dialog) {
+            QDialog* dialog = held->dismissable ? new QDialog(m_window) : new FixedSheet(m_window);
+            dialog->setObjectName(held->objectName);
+            dialog->setWindowModality(Qt::WindowModal);
+            dialog->setAttribute(Qt::WA_DeleteOnClose);
+            if (!held->dismissable) {
+                dialog->setWindowFlag(Qt::WindowCloseButtonHint, false);
+            }
+            auto* layout = new QVBoxLayout(dialog);
+            layout->setContentsMargins(0, 0, 0, 0);
+            layout->addWidget(held->content(dialog));
+            held->dialog = dialog;
+            connect(dialog, &QDialog::finished, this, [held, dialog] {
+                if (held->dialog == dialog) {
+                    held->dialog = nullptr;
+                    if (held->lower) {
+                        held->lower();
+                    }
+                }
+            });
+            dialog->open();
+        } else if (!held->raised() && held->dialog) {
+            QDialog* dialog = held->dialog;
+            held->dialog = nullptr;
+            dialog->done(QDialog::Accepted);
+        }
+    };
+    connect(m_ctx.worker, changed, this, follow);
+    follow();
+}
+
+} // namespace Tessery

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "app/views/ViewContext.h"
+
+#include <QToolBar>
+
+namespace Tessery {
+
+// The document window's toolbar: its items in order, each named by its identifier,
+// then the inspector button at the trailing edge.
+class DocumentToolbar : public QToolBar {
+    Q_OBJECT
+
+public:
+    DocumentToolbar(const ViewContext& ctx, QAction* inspectorAction, QWidget* parent = nullptr);
+};
+
+} // namespace Tessery

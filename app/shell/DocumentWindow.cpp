@@ -1,0 +1,131 @@
+#include "app/shell/DocumentWindow.h"
+
+#include "app/document/SessionWorker.h"
+#include "app/document/ShotlistDocument.h"
+#include "app/shell/AppMenus.h"
+#include "app/shell/ContentView.h"
+#include "app/shell/DocumentScene.h"
+#include "app/shell/DocumentSheets.h"
+#include "app/shell/DocumentToolbar.h"
+#include "app/shell/ReportExporter.h"
+#include "app/shell/ShotListImporter.h"
+#include "app/shell/TesseryApp.h"
+#include "app/shell/WindowTasks.h"
+#include "app/views/FocusedDocument.h"
+
+#include <QCloseEvent>
+#include <QMenuBar>
+
+namespace Tessery {
+
+namespace {
+
+constexpr QSize windowMinimum(1000, 600);
+constexpr QSize windowIdeal(1500, 1000);
+
+} // namespace
+
+DocumentWindow::DocumentWindow(DocumentScene& scene, ShotlistDocument& document, QWidget* parent)
+    : QMainWindow(parent)
+    , m_scene(scene)
+    , m_document(&document)
+    , m_worker(document.worker()) {
+    setObjectName(QStringLiteral("document_window"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setMinimumSize(windowMinimum);
+    resize(windowIdeal);
+    m_ctx.worker = m_worker.get();
+    m_ctx.presets = scene.app().presetManager().get();
+    m_ctx.defaults = &scene.app().defaults();
+    m_ctx.tokens = &scene.app().tokenManager();
+
+    // The worker learns its file before any view is built, so the first build of every
+    // folder-based view already resolves against the document's folder.
+    takeDocumentLocation();
+
+    m_content = new ContentView(m_ctx, this);
+    setCentralWidget(m_content);
+    m_toolbar = new DocumentToolbar(m_ctx, m_content->inspectorAction(), this);
+    addToolBar(Qt::TopToolBarArea, m_toolbar);
+    setUnifiedTitleAndToolBarOnMac(true);
+    installAppMenus(menuBar(), scene, *this);
+    m_sheets = new DocumentSheets(m_ctx, this);
+    new ShotListImporter(m_ctx, this);
+    new ReportExporter(m_ctx, this);
+    m_tasks = new WindowTasks(m_ctx, document.isNewDocument(), this);
+
+    updateTitle();
+    connect(&document, &Platform::Document::editedChanged, this,
+            [this](bool edited) { setWindowModified(edited); });
+    connect(&document, &Platform::Document::fileURLChanged, this, [this] {
+        takeDocumentLocation();
+        updateTitle();
+    });
+}
+
+DocumentWindow::~DocumentWindow() {
+    detach();
+    // The views observe the worker's queue, so they go before the worker does.
+    delete m_tasks;
+    delete m_sheets;
+    delete m_toolbar;
+    delete takeCentralWidget();
+}
+
+ShotlistDocument* DocumentWindow::document() const {
+    return m_document.data();
+}
+
+bool DocumentWindow::canRevert() const {
+    return m_document && m_document->fileURL().has_value() && m_document->isEdited();
+}
+
+void DocumentWindow::detach() {
+    if (m_detached) {
+        return;
+    }
+    m_detached = true;
+    m_document.clear();
+    // One window per document: when it goes, so does what it started in the worker.
+    m_worker->stopLiveWork();
+    if (FocusedDocument::shared().worker() == m_worker.get()) {
+        FocusedDocument::shared().setContext(std::nullopt);
+    }
+}
+
+void DocumentWindow::updateTitle() {
+    if (!m_document) {
+        return;
+    }
+    setWindowTitle(m_document->displayName() + QStringLiteral("[*]"));
+    setWindowFilePath(m_document->fileURL().value_or(QString()));
+    setWindowModified(m_document->isEdited());
+}
+
+void DocumentWindow::takeDocumentLocation() {
+    if (m_document && m_document->fileURL()) {
+        m_worker->updateDatabaseURL(QUrl::fromLocalFile(*m_document->fileURL()));
+    }
+}
+
+void DocumentWindow::closeEvent(QCloseEvent* event) {
+    if (m_detached || m_document == nullptr) {
+        event->accept();
+        return;
+    }
+    if (m_scene.closeDocument(*this)) {
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void DocumentWindow::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !m_detached) {
+        FocusedDocument::shared().setContext(m_ctx);
+        m_scene.windowActivated(*this);
+    }
+}
+
+} // namespace Tessery

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "app/views/ViewContext.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <memory>
+
+namespace Tessery {
+
+class ContentView;
+class DocumentScene;
+class DocumentSheets;
+class DocumentToolbar;
+class ShotlistDocument;
+class WindowTasks;
+
+// One window per open document: the content view, its toolbar and menus, the edited
+// mark in the title. It keeps the document's worker alive until its views are gone,
+// publishes its context to FocusedDocument while it is active, and asks the scene
+// before it closes.
+class DocumentWindow : public QMainWindow {
+    Q_OBJECT
+
+public:
+    DocumentWindow(DocumentScene& scene, ShotlistDocument& document, QWidget* parent = nullptr);
+    ~DocumentWindow() override;
+
+    // Null once the document has been closed.
+    ShotlistDocument* document() const;
+    const ViewContext& context() const { return m_ctx; }
+    SessionWorker& worker() const { return *m_worker; }
+    ContentView* contentView() const { return m_content; }
+    DocumentToolbar* toolbar() const { return m_toolbar; }
+    DocumentSheets* sheets() const { return m_sheets; }
+    bool canRevert() const;
+
+    // The document has gone: the window stops the worker's live work, lets go of the
+    // focus and closes without asking.
+    void detach();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void updateTitle();
+    void takeDocumentLocation();
+
+    DocumentScene& m_scene;
+    QPointer<ShotlistDocument> m_document;
+    std::shared_ptr<SessionWorker> m_worker;
+    ViewContext m_ctx;
+    ContentView* m_content = nullptr;
+    DocumentToolbar* m_toolbar = nullptr;
+    DocumentSheets* m_sheets = nullptr;
+    WindowTasks* m_tasks = nullptr;
+    bool m_detached = false;
+};
+
+} // namespace Tessery

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "app/views/ViewContext.h"
+
+#include <QObject>
+
+class QWidget;
+
+namespace Tessery {
+
+// The save dialog for the report the worker prepared: shown while the worker's
+// `presentReportExporter` is raised, in comma-separated, tab-separated or Markdown
+// text under the report's title. A saved report is revealed in the file manager; a
+// failed save is shown in an alert and the report stays prepared.
+class ReportExporter : public QObject {
+    Q_OBJECT
+
+public:
+    ReportExporter(const ViewContext& ctx, QWidget* window);
+
+private:
+    void present();
+
+    ViewContext m_ctx;
+    QWidget* m_window;
+    bool m_presenting = false;
+};
+
+} // namespace Tessery

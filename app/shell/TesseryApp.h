@@ -1,0 +1,53 @@
+#pragma once
+
+#include "app/shell/UpdaterStandIn.h"
+
+#include <memory>
+#include <stdexcept>
+
+namespace Platform {
+class UserDefaults;
+}
+namespace Quillmark {
+class TokenManager;
+}
+
+namespace Tessery {
+
+class PresetManager;
+
+// Start-up could not make what the application cannot run without; what() is the
+// message the process ends with.
+class StartupError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The process-wide objects every window is built from, made once at start-up on the
+// main thread: the updater and its delegate, the token manager, the registered
+// defaults and the preset store, and menus without icons.
+class TesseryApp {
+public:
+    // Throws StartupError ("Failed to create PresetManager") after logging the reason
+    // when the preset store cannot be opened.
+    explicit TesseryApp(Platform::UserDefaults& defaults);
+    ~TesseryApp();
+
+    TesseryApp(const TesseryApp&) = delete;
+    TesseryApp& operator=(const TesseryApp&) = delete;
+
+    AppUpdater& updater() const { return *m_updater; }
+    UpdaterDelegate& updaterDelegate() const { return *m_updaterDelegate; }
+    Quillmark::TokenManager& tokenManager() const { return *m_tokenManager; }
+    const std::shared_ptr<PresetManager>& presetManager() const { return m_presetManager; }
+    Platform::UserDefaults& defaults() const { return *m_defaults; }
+
+private:
+    Platform::UserDefaults* m_defaults;
+    std::unique_ptr<AppUpdater> m_updater;
+    std::unique_ptr<UpdaterDelegate> m_updaterDelegate;
+    Quillmark::TokenManager* m_tokenManager = nullptr;
+    std::shared_ptr<PresetManager> m_presetManager;
+};
+
+} // namespace Tessery

@@ -1,0 +1,52 @@
+#include "app/shell/WindowTasks.h"
+
+#include "app/data/AppDefaults.h"
+#include "app/document/SessionWorker.h"
+#include "platform/defaults/UserDefaults.h"
+#include "platform/log/Logger.h"
+
+namespace Tessery {
+
+namespace {
+
+const Platform::Logger& logger() {
+    static const Platform::Logger instance(QStringLiteral("Tessery"), QStringLiteral("ContentView"));
+    return instance;
+}
+
+} // namespace
+
+WindowTasks::WindowTasks(const ViewContext& ctx, bool isNewDocument, QObject* parent)
+    : QObject(parent)
+    , m_ctx(ctx) {
+    connect(m_ctx.worker, &SessionWorker::runIndexingChanged, this, &WindowTasks::takeIndexingRequest);
+    takeIndexingRequest();
+    m_ctx.defaults->observe(DefaultsKey::enableLiveFolders, this, [this] { followMonitoringSetting(); });
+    followMonitoringSetting();
+    m_ctx.worker->observeShotlistCounts();
+    decideGuidedImport(isNewDocument);
+}
+
+void WindowTasks::takeIndexingRequest() {
+    if (!m_ctx.worker->runIndexing()) {
+        return;
+    }
+    m_ctx.worker->setRunIndexing(false);
+    m_ctx.worker->indexCaptureFolder();
+}
+
+void WindowTasks::followMonitoringSetting() {
+    m_ctx.worker->setEnableLiveFolders(m_ctx.defaults->boolValue(DefaultsKey::enableLiveFolders));
+    // The rebuild writes on the worker's queue in a task of its own, so the window does
+    // not wait behind an indexing write; its failure is logged there.
+    m_ctx.worker->rebuildShotLocationCache();
+}
+
+void WindowTasks::decideGuidedImport(bool isNewDocument) {
+    logger().notice("New window is%{public}s new document", isNewDocument ? "" : " not");
+    const bool present = isNewDocument && m_ctx.defaults->boolValue(DefaultsKey::guidedImport);
+    logger().notice("Presenting Guided Import for new window: %{public}d", present ? 1 : 0);
+    m_ctx.worker->setPresentWizard(present);
+}
+
+} // namespace Tessery

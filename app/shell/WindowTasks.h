@@ -1,0 +1,27 @@
+#pragma once
+
+#include "app/views/ViewContext.h"
+
+#include <QObject>
+
+namespace Tessery {
+
+// The document window's four background tasks, for as long as the window lives: the
+// indexing request, the monitoring setting, the shot-count observation and the guided
+// import of a new document. All run on the main thread; what they start belongs to the
+// worker.
+class WindowTasks : public QObject {
+    Q_OBJECT
+
+public:
+    WindowTasks(const ViewContext& ctx, bool isNewDocument, QObject* parent = nullptr);
+
+private:
+    void takeIndexingRequest();
+    void followMonitoringSetting();
+    void decideGuidedImport(bool isNewDocument);
+
+    ViewContext m_ctx;
+};
+
+} // namespace Tessery

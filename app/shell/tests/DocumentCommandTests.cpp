@@ -1,0 +1,227 @@
+#include "app/data/AppDefaults.h"
+#include "app/document/FileManagerReveal.h"
+#include "app/document/SessionWorker.h"
+#include "app/document/tests/DocumentFixtures.h"
+#include "app/shell/tests/ShellFixture.h"
+#include "platform/log/LogCapture.h"
+#include "ui_kit/ui_extensions/Dialogs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+using ShellTesting::ShellTest;
+using TessUI::Dialogs::FileChoice;
+using TessUI::Dialogs::FileRequest;
+
+class CommandTest : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        defaults->setValue(Tessery::DefaultsKey::guidedImport, false);
+    }
+
+    // A window whose document has one shot, so it is edited.
+    Tessery::DocumentWindow& editedWindow() {
+        Tessery::DocumentWindow& window = newWindow();
+        DocumentTesting::finish(window.worker().addShot());
+        EXPECT_TRUE(ShellTesting::waitUntil([&] { return window.document()->isEdited(); }));
+        return window;
+    }
+};
+
+TEST_F(CommandTest, aReportSavedThroughTheDialogHasTheChosenFormat) {
+    Tessery::DocumentWindow& window = editedWindow();
+    Tessery::SessionWorker& worker = window.worker();
+    const QStringList extensions{"csv", "tsv", "md"};
+    for (int format = 0; format < extensions.size(); ++format) {
+        SCOPED_TRACE(extensions.at(format).toStdString());
+        std::optional<FileRequest> asked;
+        const QString path = folder.filePath(QStringLiteral("Export %1").arg(format));
+        TessUI::Dialogs::Handlers handlers;
+        handlers.saveFile = [&](QWidget*, const FileRequest& request) {
+            asked = request;
+            return std::optional<FileChoice>(FileChoice{path, request.filters.at(format)});
+        };
+        const TessUI::Dialogs::ScopedDialogOverride dialogs(handlers);
+        std::optional<QUrl> revealed;
+        const Tessery::ScopedRevealOverride reveal([&](const QUrl& url) { revealed = url; });
+
+        DocumentTesting::finish(worker.prepareShotlistReport());
+        ASSERT_TRUE(ShellTesting::waitUntil([&] { return revealed.has_value(); }));
+        ASSERT_TRUE(asked.has_value());
+        EXPECT_EQ(asked->suggestedName, QStringLiteral("Shotlist Report"));
+        EXPECT_EQ(asked->filters.size(), 3);
+        const QString saved = path + QLatin1Char('.') + extensions.at(format);
+        EXPECT_EQ(revealed->toLocalFile(), saved);
+        EXPECT_EQ(
+            DocumentTesting::readFile(saved),
+            worker.shotlistReport()->transferRepresentation().at(static_cast<std::size_t>(format)).convert());
+        EXPECT_FALSE(worker.presentReportExporter());
+    }
+}
+
+TEST_F(CommandTest, aReportThatCannotBeSavedReachesTheAlertAndStaysPrepared) {
+    Tessery::DocumentWindow& window = editedWindow();
+    std::optional<TessUI::Dialogs::Alert> shown;
+    TessUI::Dialogs::Handlers handlers;
+    handlers.saveFile = [&](QWidget*, const FileRequest& request) {
+        return std::optional<FileChoice>(
+            FileChoice{folder.filePath(QStringLiteral("missing/Report.csv")), request.filters.front()});
+    };
+    handlers.showAlert = [&](QWidget*, const TessUI::Dialogs::Alert& alert) { shown = alert; };
+    const TessUI::Dialogs::ScopedDialogOverride dialogs(handlers);
+    bool revealed = false;
+    const Tessery::ScopedRevealOverride reveal([&](const QUrl&) { revealed = true; });
+
+    DocumentTesting::finish(window.worker().prepareShotlistReport());
+    ASSERT_TRUE(ShellTesting::waitUntil([&] { return shown.has_value(); }));
+    EXPECT_TRUE(shown->description.contains(QStringLiteral("Report.csv")));
+    EXPECT_FALSE(shown->failureReason.isEmpty());
+    EXPECT_FALSE(revealed);
+    EXPECT_NE(window.worker().shotlistReport(), nullptr);
+}
+
+TEST_F(CommandTest, cancellingTheReportDialogWritesNothing) {
+    Tessery::DocumentWindow& window = editedWindow();
+    bool asked = false;
+    TessUI::Dialogs::Handlers handlers;
+    handlers.saveFile = [&](QWidget*, const FileRequest&) {
+        asked = true;
+        return std::optional<FileChoice>();
+    };
+    const TessUI::Dialogs::ScopedDialogOverride dialogs(handlers);
+    DocumentTesting::finish(window.worker().prepareShotlistReport());
+    ASSERT_TRUE(ShellTesting::waitUntil([&] { return asked; }));
+    EXPECT_FALSE(window.worker().presentReportExporter());
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).filter(QStringLiteral("Report")).size(), 0);
+}
+
+TEST_F(CommandTest, closingAnEditedDocumentAsksFirst) {
+    const struct {
+        int answer;
+        bool closes;
+        bool saved;
+    } cases[] = {{1, true, false}, {2, false, false}, {0, true, true}};
+    for (const auto& example : cases) {
+        SCOPED_TRACE(example.answer);
+        Tessery::DocumentWindow& window = editedWindow();
+        EXPECT_TRUE(window.isWindowModified());
+        const QString path = folder.filePath(QStringLiteral("Closed %1.shotlist").arg(example.answer));
+        int questions = 0;
+        TessUI::Dialogs::Handlers handlers;
+        handlers.ask = [&](QWidget*, const TessUI::Dialogs::Question& question) {
+            ++questions;
+            EXPECT_EQ(question.buttons, (QStringList{"Save", "Don’t Save", "Cancel"}));
+            return std::optional<int>(example.answer);
+        };
+        handlers.saveFile = [&](QWidget*, const FileRequest&) {
+            return std::optional<FileChoice>(FileChoice{path, {}});
+        };
+        const TessUI::Dialogs::ScopedDialogOverride dialogs(handlers);
+        const std::size_t before = controller->documents().size();
+        EXPECT_EQ(window.close(), example.closes);
+        EXPECT_EQ(questions, 1);
+        EXPECT_EQ(controller->documents().size(), example.closes ? before - 1 : before);
+        EXPECT_EQ(QFile::exists(path), example.saved);
+    }
+}
+
+TEST_F(CommandTest, saveAsNamesTheWindowAndAnOpenedDocumentKnowsItsFolder) {
+    Tessery::DocumentWindow& window = editedWindow();
+    const QString path = folder.filePath(QStringLiteral("Spring Shoot"));
+    TessUI::Dialogs::Handlers handlers;
+    handlers.saveFile = [&](QWidget*, const FileRequest& request) {
+        EXPECT_EQ(request.suggestedName, QStringLiteral("Untitled.shotlist"));
+        return std::optional<FileChoice>(FileChoice{path, request.filters.front()});
+    };
+    const TessUI::Dialogs::ScopedDialogOverride dialogs(handlers);
+    ASSERT_TRUE(scene->save(window));
+    EXPECT_TRUE(QFile::exists(path + QStringLiteral(".shotlist")));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Spring Shoot[*]"));
+    EXPECT_FALSE(window.isWindowModified());
+    EXPECT_EQ(window.worker().databaseURL(), QUrl::fromLocalFile(path + QStringLiteral(".shotlist")));
+    ASSERT_TRUE(window.close());
+
+    // Opened again, the worker knows the document's folder before any view is built.
+    Tessery::DocumentWindow* opened = scene->openPath(path + QStringLiteral(".shotlist"), nullptr);
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->worker().baseURL(), QUrl::fromLocalFile(folder.path()));
+    // Opening the same file again brings its window forward instead of a second one.
+    EXPECT_EQ(scene->openPath(path + QStringLiteral(".shotlist"), nullptr), opened);
+    EXPECT_EQ(scene->windows().size(), 1U);
+}
+
+TEST_F(CommandTest, aFileThatIsNotAShotlistIsRefusedWithAnAlert) {
+    const QString path = folder.filePath(QStringLiteral("notes.shotlist"));
+    DocumentTesting::writeFile(path, "just some text\n");
+    std::optional<TessUI::Dialogs::Alert> shown;
+    TessUI::Dialogs::Handlers handlers;
+    handlers.showAlert = [&](QWidget*, const TessUI::Dialogs::Alert& alert) { shown = alert; };
+    const TessUI::Dialogs::ScopedDialogOverride dialogs(handlers);
+    EXPECT_EQ(scene->openPath(path, nullptr), nullptr);
+    ASSERT_TRUE(shown.has_value());
+    EXPECT_TRUE(shown->title.contains(QStringLiteral("notes.shotlist")));
+    EXPECT_TRUE(scene->windows().empty());
+}
+
+TEST_F(CommandTest, theShotListDialogImportsTheChosenTextFile) {
+    Tessery::DocumentWindow& window = newWindow();
+    const QString list = folder.filePath(QStringLiteral("shots.txt"));
+    DocumentTesting::writeFile(list, "Hero\nDetail\nPackshot\n");
+    std::optional<FileRequest> asked;
+    TessUI::Dialogs::Handlers handlers;
+    handlers.openFile = [&](QWidget*, const FileRequest& request) {
+        asked = request;
+        return std::optional<FileChoice>(FileChoice{list, request.filters.front()});
+    };
+    const TessUI::Dialogs::ScopedDialogOverride dialogs(handlers);
+    window.worker().setPresentFileImporter(true);
+    ASSERT_TRUE(ShellTesting::waitUntil([&] {
+        return window.worker().dbQueue().read([](Platform::Sql::Database& db) {
+            return db.fetchValue<std::int64_t>(QStringLiteral("SELECT count(*) FROM shotlist")).value_or(0);
+        }) == 3;
+    }));
+    ASSERT_TRUE(asked.has_value());
+    EXPECT_EQ(asked->filters, (QStringList{"Plain Text (*.txt *.text)"}));
+    EXPECT_FALSE(window.worker().presentFileImporter());
+}
+
+TEST_F(CommandTest, closingDuringALongIndexingReturnsPromptly) {
+    Tessery::DocumentWindow& window = newWindow();
+    Tessery::SessionWorker& worker = window.worker();
+    QDir().mkpath(folder.filePath(QStringLiteral("capture/Hero")));
+    for (int index = 1; index <= 50; ++index) {
+        DocumentTesting::writeFile(
+            folder.filePath(QStringLiteral("capture/Hero/Hero_%1.IIQ").arg(index, 4, 10, QLatin1Char('0'))),
+            "raw");
+    }
+    Keelstone::DocumentSettings::setFolder(&Keelstone::DocumentSettings::captureFolder,
+                                           QUrl::fromLocalFile(folder.filePath(QStringLiteral("capture"))),
+                                           worker.baseURL(), worker.dbQueue());
+    TessUI::Dialogs::Handlers handlers;
+    handlers.ask = [](QWidget*, const TessUI::Dialogs::Question&) { return std::optional<int>(1); };
+    const TessUI::Dialogs::ScopedDialogOverride dialogs(handlers);
+    Platform::LogCapture log(QStringLiteral("Tessery"));
+
+    // The indexing is under way, waiting for the database, when the window closes.
+    std::promise<void> release;
+    std::promise<void> holding;
+    worker.dbQueue().queue().async([&holding, held = release.get_future().share()] {
+        holding.set_value();
+        held.wait();
+    });
+    holding.get_future().wait();
+    worker.indexCaptureFolder();
+    ASSERT_TRUE(window.close());
+    release.set_value();
+    EXPECT_TRUE(scene->windows().empty());
+    // It ends at its next file, in the failure its cancellation makes, and the window goes.
+    EXPECT_TRUE(ShellTesting::waitUntil([&] {
+        return log.messages().filter(QStringLiteral("Error indexing capture folder: ")).size() == 1;
+    }));
+}
+
+} // namespace

@@ -1,0 +1,176 @@
+#include "app/data/AppDefaults.h"
+#include "app/document/SessionWorker.h"
+#include "app/shell/ContentView.h"
+#include "app/shell/DetailColumn.h"
+#include "app/shell/DocumentToolbar.h"
+#include "app/shell/InformationWindow.h"
+#include "app/shell/SidebarBadgeDelegate.h"
+#include "app/shell/SidebarSectionList.h"
+#include "app/shell/tests/ShellFixture.h"
+#include "app/views/FocusedDocument.h"
+#include "ui_kit/ui_extensions/Dialogs.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenuBar>
+#include <QToolButton>
+
+namespace {
+
+using ShellTesting::ShellTest;
+using Tessery::ContentViewSelection;
+using Kind = ContentViewSelection::Kind;
+
+TEST_F(ShellTest, aNewDocumentOpensOneWindowWithTheFourFixedRowsOnTheOverview) {
+    Tessery::DocumentWindow& window = newWindow();
+    EXPECT_EQ(scene->windows().size(), 1U);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.minimumSize(), QSize(1000, 600));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Untitled[*]"));
+
+    Tessery::SidebarSectionList* rows = window.contentView()->sections();
+    QStringList labels;
+    for (int row = 0; row < rows->count(); ++row) {
+        labels << rows->item(row)->text();
+    }
+    EXPECT_EQ(labels, (QStringList{"Shotlist Overview", "All Files", "Unassigned Files", "Missing Output"}));
+    ASSERT_EQ(rows->selectedItems().size(), 1);
+    EXPECT_EQ(rows->selectedItems().front()->text(), QStringLiteral("Shotlist Overview"));
+    // The two file rows carry their counts; the other two carry none.
+    EXPECT_TRUE(ShellTesting::waitUntil([&] {
+        return rows->rowFor(Kind::unassigned)->data(Tessery::SidebarBadgeDelegate::BadgeRole).toString() ==
+                   "0" &&
+               rows->rowFor(Kind::missingOutput)->data(Tessery::SidebarBadgeDelegate::BadgeRole).toString() ==
+                   "0";
+    }));
+    EXPECT_FALSE(rows->rowFor(Kind::overview)->data(Tessery::SidebarBadgeDelegate::BadgeRole).isValid());
+
+    EXPECT_EQ(window.contentView()->detail()->view()->objectName(), QStringLiteral("shotlist_overview"));
+    EXPECT_TRUE(window.contentView()->inspectorPresented());
+    EXPECT_TRUE(window.contentView()->inspector()->isVisible());
+
+    QStringList items;
+    for (const QAction* action : window.toolbar()->actions()) {
+        if (action->objectName().endsWith(QStringLiteral("_item"))) {
+            items << action->objectName().chopped(5);
+            EXPECT_NE(window.toolbar()->findChild<QToolButton*>(items.back()), nullptr);
+        }
+    }
+    EXPECT_EQ(items, (QStringList{"OpenWizard", "IndexCapture", "IndexOutput", "ReadMetadata"}));
+    EXPECT_EQ(window.contentView()->sidebar()->minimumWidth(), 220);
+    EXPECT_EQ(window.contentView()->detail()->minimumWidth(), 400);
+    EXPECT_EQ(window.contentView()->inspector()->minimumWidth(), 200);
+}
+
+struct SelectionCase {
+    ContentViewSelection selection;
+    const char* view;
+    // The fixed row that shows as selected, or none for a shot.
+    std::optional<Kind> row;
+};
+
+TEST_F(ShellTest, eachSelectionShowsItsDetailViewAndTheRowsFollow) {
+    Tessery::DocumentWindow& window = newWindow();
+    Tessery::SessionWorker& worker = window.worker();
+    Tessery::ContentView* content = window.contentView();
+    const SelectionCase cases[] = {
+        {ContentViewSelection::section(Kind::unassigned), "unassigned_files", Kind::unassigned},
+        {ContentViewSelection::section(Kind::missingOutput), "missing_output_files", Kind::missingOutput},
+        {ContentViewSelection::shot(7), "shot_files", std::nullopt},
+        {ContentViewSelection::section(Kind::allCaptureFiles), "all_capture_files", Kind::allCaptureFiles},
+        {ContentViewSelection::section(Kind::statistics), "statistics", std::nullopt},
+        {ContentViewSelection::section(Kind::overview), "shotlist_overview", Kind::overview},
+    };
+    for (const SelectionCase& example : cases) {
+        SCOPED_TRACE(example.view);
+        worker.setNavigation(example.selection);
+        EXPECT_EQ(content->detail()->view()->objectName(), QString::fromLatin1(example.view));
+        const QList<QListWidgetItem*> selected = content->sections()->selectedItems();
+        if (example.row) {
+            ASSERT_EQ(selected.size(), 1);
+            EXPECT_EQ(selected.front(), content->sections()->rowFor(*example.row));
+        } else {
+            EXPECT_TRUE(selected.isEmpty());
+        }
+    }
+
+    // Another shot builds a fresh view; the same shot keeps it.
+    worker.setNavigation(ContentViewSelection::shot(1));
+    const QWidget* first = content->detail()->view();
+    worker.setNavigation(ContentViewSelection::shot(1));
+    EXPECT_EQ(content->detail()->view(), first);
+    worker.setNavigation(ContentViewSelection::shot(2));
+    EXPECT_NE(content->detail()->view(), first);
+
+    // Choosing a row sets the worker's navigation.
+    content->sections()->rowFor(Kind::missingOutput)->setSelected(true);
+    EXPECT_EQ(worker.navigation(), ContentViewSelection::section(Kind::missingOutput));
+}
+
+TEST_F(ShellTest, theInspectorButtonAndTheViewMenuShowAndHideTheInspector) {
+    Tessery::DocumentWindow& window = newWindow();
+    Tessery::ContentView* content = window.contentView();
+    QAction* button = content->inspectorAction();
+    EXPECT_EQ(button->text(), QStringLiteral("Show Inspector"));
+    button->trigger();
+    EXPECT_FALSE(content->inspectorPresented());
+    EXPECT_FALSE(content->inspector()->isVisible());
+    EXPECT_EQ(button->toolTip(), QStringLiteral("Show Inspector"));
+
+    auto* menuItem = window.menuBar()->findChild<QAction*>(QStringLiteral("view_toggle_inspector"));
+    ASSERT_NE(menuItem, nullptr);
+    menuItem->trigger();
+    EXPECT_TRUE(content->inspectorPresented());
+    EXPECT_TRUE(content->inspector()->isVisible());
+    EXPECT_EQ(button->toolTip(), QStringLiteral("Hide Inspector"));
+}
+
+TEST_F(ShellTest, badgeProminenceFollowsTheSetting) {
+    Tessery::DocumentWindow& window = newWindow();
+    Tessery::SidebarSectionList* rows = window.contentView()->sections();
+    EXPECT_TRUE(rows->badgesProminent());
+    defaults->setValue(Tessery::DefaultsKey::showFileCountBadges, false);
+    EXPECT_TRUE(ShellTesting::waitUntil([&] { return !rows->badgesProminent(); }));
+    defaults->setValue(Tessery::DefaultsKey::showFileCountBadges, true);
+    EXPECT_TRUE(ShellTesting::waitUntil([&] { return rows->badgesProminent(); }));
+}
+
+TEST_F(ShellTest, theActiveWindowIsTheFocusedDocumentUntilItCloses) {
+    Tessery::DocumentWindow& first = newWindow();
+    Tessery::DocumentWindow& second = newWindow();
+    ASSERT_EQ(scene->windows().size(), 2U);
+    QApplication::setActiveWindow(&first);
+    EXPECT_TRUE(ShellTesting::waitUntil(
+        [&] { return Tessery::FocusedDocument::shared().worker() == &first.worker(); }));
+    QApplication::setActiveWindow(&second);
+    EXPECT_TRUE(ShellTesting::waitUntil(
+        [&] { return Tessery::FocusedDocument::shared().worker() == &second.worker(); }));
+    EXPECT_EQ(controller->currentDocument(), second.document());
+
+    TessUI::Dialogs::Handlers handlers;
+    handlers.ask = [](QWidget*, const TessUI::Dialogs::Question&) { return std::optional<int>(1); };
+    const TessUI::Dialogs::ScopedDialogOverride dialogs(handlers);
+    EXPECT_TRUE(second.close());
+    EXPECT_EQ(Tessery::FocusedDocument::shared().worker(), nullptr);
+    EXPECT_TRUE(ShellTesting::waitUntil([&] { return scene->windows().size() == 1U; }));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ShellTest, theInformationShortcutOpensOneWindowForTheFrontDocument) {
+    Tessery::DocumentWindow& window = newWindow();
+    auto* item = window.menuBar()->findChild<QAction*>(QStringLiteral("window_shotlist_information"));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->shortcut(), QKeySequence(QStringLiteral("Ctrl+Alt+S")));
+    item->trigger();
+    item->trigger();
+    const QList<Tessery::InformationWindow*> opened = window.findChildren<Tessery::InformationWindow*>();
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(opened.front()->isVisible());
+    EXPECT_EQ(opened.front()->windowTitle(), QStringLiteral("Shotlist Information"));
+    EXPECT_NE(opened.front()->findChild<QWidget*>(QStringLiteral("shotlist_information")), nullptr);
+}
+
+} // namespace

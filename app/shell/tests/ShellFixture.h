@@ -1,0 +1,42 @@
+#pragma once
+
+#include "app/document/ShotlistDocument.h"
+#include "app/shell/DocumentScene.h"
+#include "app/shell/DocumentWindow.h"
+#include "app/shell/TesseryApp.h"
+#include "platform/defaults/UserDefaults.h"
+#include "platform/documents/DocumentController.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace ShellTesting {
+
+// The application as `main` builds it, on private settings, so each test makes its
+// own real windows.
+class ShellTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A new document's window, after the document's seeding has ended.
+    Tessery::DocumentWindow& newWindow();
+    // A saved document with `shots` shots, at a path in the test's folder.
+    QString savedDocument(const QString& name, int shots = 0);
+
+    QTemporaryDir folder;
+    std::unique_ptr<Platform::UserDefaults> defaults;
+    std::unique_ptr<Tessery::TesseryApp> app;
+    // The shared controller: commits mark the documents it holds edited.
+    Platform::DocumentController* controller = nullptr;
+    std::unique_ptr<Tessery::DocumentScene> scene;
+};
+
+// Spins the event loop until `done` holds or a few seconds have passed.
+bool waitUntil(const std::function<bool()>& done, int milliseconds = 5000);
+
+// Whether the log holds a line of that category whose message starts with `prefix`.
+bool logged(const QString& category, const QString& prefix);
+
+} // namespace ShellTesting

@@ -1,0 +1,99 @@
+#include "app/data/AppDefaults.h"
+#include "app/shell/ApplicationMain.h"
+#include "app/shell/tests/ShellFixture.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QWidget>
+
+namespace {
+
+using ShellTesting::ShellTest;
+
+bool anyWindowShown() {
+    for (const QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->isVisible()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A data folder that cannot be made: its parent is a plain file (refused even to root).
+TEST(StartupTest, aDataFolderThatCannotBeMadeEndsStartUpWithTheMessageAndNoWindow) {
+    QTemporaryDir folder;
+    QFile blocker(folder.filePath(QStringLiteral("blocker")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QByteArray previous = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(folder.filePath(QStringLiteral("blocker/data"))));
+
+    Platform::UserDefaults defaults(folder.filePath(QStringLiteral("defaults.ini")));
+    try {
+        Tessery::TesseryApp app(defaults);
+        ADD_FAILURE() << "start-up went on without a preset store";
+    } catch (const Tessery::StartupError& failure) {
+        EXPECT_STREQ(failure.what(), "Failed to create PresetManager");
+    }
+    EXPECT_TRUE(ShellTesting::logged(QStringLiteral("TesseryApp"),
+                                     QStringLiteral("Failed to create PresetManager: ")));
+
+    EXPECT_EQ(Tessery::runApplication(*qApp, {}), 1);
+    EXPECT_FALSE(anyWindowShown());
+    qputenv("XDG_DATA_HOME", previous);
+}
+
+TEST_F(ShellTest, startUpRegistersTheDefaultsAndTurnsMenuIconsOff) {
+    EXPECT_TRUE(QCoreApplication::testAttribute(Qt::AA_DontShowIconsInMenus));
+    const QVariantMap registered = defaults->registeredDefaults();
+    for (const QString& key : Tessery::appDefaults().keys()) {
+        EXPECT_TRUE(registered.contains(key)) << key.toStdString();
+    }
+    EXPECT_EQ(registered.value(QStringLiteral("TessIncludeBetas")), QVariant(false));
+    EXPECT_EQ(app->updater().delegate(), &app->updaterDelegate());
+    ASSERT_NE(app->presetManager(), nullptr);
+
+    // A value the user stored keeps winning over the registered one.
+    defaults->setValue(Tessery::DefaultsKey::showFileCountBadges, false);
+    Tessery::TesseryApp again(*defaults);
+    EXPECT_FALSE(defaults->boolValue(Tessery::DefaultsKey::showFileCountBadges));
+}
+
+TEST_F(ShellTest, theMenusFollowTheCommandOrderAndTheHelpAddresses) {
+    Tessery::DocumentWindow& window = newWindow();
+    QStringList titles;
+    for (const QAction* action : window.menuBar()->actions()) {
+        titles << action->text().remove(QLatin1Char('&'));
+    }
+    EXPECT_EQ(titles, (QStringList{"File", "Edit", "View", "Shotlist", "Window", "Help"}));
+
+    auto* help = window.menuBar()->findChild<QMenu*>(QStringLiteral("help_menu"));
+    ASSERT_NE(help, nullptr);
+    QStringList items;
+    for (const QAction* action : help->actions()) {
+        items << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    }
+    EXPECT_EQ(items,
+              (QStringList{"Tessery Help", "-", "Vantmere", "Follow Us on", "-", "Check for Updates…"}));
+
+    // An address set to empty text turns its item off when the menu next opens.
+    defaults->setValue(QStringLiteral("Help.MastodonURL"), QString());
+    auto* follow = help->findChild<QMenu*>(QStringLiteral("help_follow_us"));
+    ASSERT_NE(follow, nullptr);
+    emit follow->aboutToShow();
+    auto* mastodon = follow->findChild<QAction*>(QStringLiteral("help_mastodon"));
+    auto* instagram = follow->findChild<QAction*>(QStringLiteral("help_instagram"));
+    ASSERT_NE(mastodon, nullptr);
+    ASSERT_NE(instagram, nullptr);
+    EXPECT_FALSE(mastodon->isEnabled());
+    EXPECT_TRUE(instagram->isEnabled());
+
+    auto* check = window.menuBar()->findChild<QAction*>(QStringLiteral("app_check_for_updates"));
+    ASSERT_NE(check, nullptr);
+    check->trigger();
+    EXPECT_TRUE(app->updater().lastUpdateCheckDate.has_value());
+}
+
+} // namespace
