@@ -46,19 +46,30 @@ std::optional<QString> pathInside(const QString& folder, const QString& relative
     return path;
 }
 
-// Hands `error` to `onFailure` on the main thread, unless `context` has gone.
-void reportFailure(QObject* context, const SessionWorker::FailureHandler& onFailure,
-                   std::exception_ptr error) {
-    if (!onFailure) {
-        return;
-    }
-    Platform::runOnMain(
-        [guard = QPointer<QObject>(context), hadContext = context != nullptr, onFailure, error] {
-            if (!hadContext || guard) {
-                onFailure(error);
+// Who hears of a failure: the handler, while the context it was given with lives. The
+// guard is taken on the calling thread, before the context can go.
+struct FailureReport {
+    QPointer<QObject> context;
+    bool hasContext = false;
+    SessionWorker::FailureHandler handler;
+
+    FailureReport(QObject* context, SessionWorker::FailureHandler handler)
+        : context(context)
+        , hasContext(context != nullptr)
+        , handler(std::move(handler)) {}
+
+    // Posts `error` to the handler on the main thread.
+    void send(std::exception_ptr error) const {
+        if (!handler) {
+            return;
+        }
+        Platform::runOnMain([report = *this, error] {
+            if (!report.hasContext || report.context) {
+                report.handler(error);
             }
         });
-}
+    }
+};
 
 } // namespace
 
@@ -115,7 +126,8 @@ std::shared_future<void> SessionWorker::revealCaptureFilesInFinder(const std::se
 std::shared_future<void> SessionWorker::openFilesInCaptureOne(const std::set<std::int64_t>& ids,
                                                               QObject* context, FailureHandler onFailure) {
     const std::optional<QUrl> base = baseURL();
-    return startTask([this, ids, base, context, onFailure = std::move(onFailure)] {
+    const FailureReport report(context, std::move(onFailure));
+    return startTask([this, ids, base, report] {
         try {
             const std::vector<QUrl> urls =
                 m_dbQueue->read([&](Database& db) { return selectedCaptureFileURLs(db, base, ids); });
@@ -147,7 +159,7 @@ std::shared_future<void> SessionWorker::openFilesInCaptureOne(const std::set<std
         } catch (...) {
             const std::exception_ptr error = std::current_exception();
             logger().error("Failed to read shot folder location: %s", message(error));
-            reportFailure(context, onFailure, error);
+            report.send(error);
         }
     });
 }
@@ -172,7 +184,8 @@ std::shared_future<void> SessionWorker::scanCaptureFileMetadata(std::vector<Keel
 std::shared_future<void> SessionWorker::updateShotText(std::int64_t shotID, ShotTextField field,
                                                        const QString& text, QObject* context,
                                                        FailureHandler onFailure) {
-    return startTask([this, shotID, field, text, context, onFailure = std::move(onFailure)] {
+    const FailureReport report(context, std::move(onFailure));
+    return startTask([this, shotID, field, text, report] {
         try {
             m_dbQueue->write([&](Database& db) {
                 std::optional<Keelstone::Shot> shot =
@@ -187,7 +200,7 @@ std::shared_future<void> SessionWorker::updateShotText(std::int64_t shotID, Shot
         } catch (...) {
             const std::exception_ptr error = std::current_exception();
             logger().error("Could not save model: %s", message(error));
-            reportFailure(context, onFailure, error);
+            report.send(error);
         }
     });
 }

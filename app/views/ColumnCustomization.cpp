@@ -75,7 +75,12 @@ void ColumnCustomization::apply() {
                               ? column.idealWidth
                               : std::max(column.minimumWidth, entry.value(widthKey).toInt(column.idealWidth));
         m_header->resizeSection(logical, width);
-        const qsizetype rank = order.indexOf(QJsonValue(column.identifier));
+        qsizetype rank = -1;
+        for (qsizetype position = 0; position < order.size() && rank < 0; ++position) {
+            if (order.at(position).toString() == column.identifier) {
+                rank = position;
+            }
+        }
         placement.emplace_back(rank < 0 ? static_cast<int>(order.size()) + logical : static_cast<int>(rank),
                                logical);
     }

@@ -124,7 +124,7 @@ QVariant ShotFilesModel::data(const QModelIndex& index, int role) const {
     case Qt::FontRole:
         return column == filename ? QVariant(Cells::monospacedFont()) : QVariant();
     case Qt::TextAlignmentRole:
-        return QVariant::fromValue(fixedColumns()[static_cast<std::size_t>(column)].alignment);
+        return static_cast<int>(fixedColumns()[static_cast<std::size_t>(column)].alignment);
     case Qt::ToolTipRole:
         return column == colorTag || column == rating ? QVariant(metadataSourceHelp(file)) : QVariant();
     case TableRole::colorTag:
@@ -147,7 +147,7 @@ QVariant ShotFilesModel::headerData(int section, Qt::Orientation orientation, in
     case TableRole::columnIdentifier:
         return column.identifier;
     case Qt::TextAlignmentRole:
-        return QVariant::fromValue(
+        return static_cast<int>(
             column.alignment == TableColumn::numeric ? column.alignment : Qt::AlignLeft | Qt::AlignVCenter);
     default:
         return {};

@@ -5,6 +5,7 @@
 #include "platform/defaults/UserDefaults.h"
 
 #include <QPainter>
+#include <algorithm>
 
 namespace Tessery {
 

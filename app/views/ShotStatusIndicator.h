@@ -2,6 +2,7 @@
 
 #include "session_core/database/ShotStatus.h"
 
+#include <QFontMetrics>
 #include <QWidget>
 
 class QPainter;

@@ -179,7 +179,7 @@ QVariant ShotlistOverviewModel::data(const QModelIndex& index, int role) const {
     case Qt::ToolTipRole:
         return column == status ? QVariant(displayName(info.shot.status)) : QVariant();
     case Qt::TextAlignmentRole:
-        return QVariant::fromValue(columns()[static_cast<std::size_t>(column)].alignment);
+        return static_cast<int>(columns()[static_cast<std::size_t>(column)].alignment);
     case Qt::FontRole: {
         if (column < shot || column > nickname) {
             return {};
@@ -204,7 +204,7 @@ QVariant ShotlistOverviewModel::headerData(int section, Qt::Orientation orientat
     case TableRole::columnIdentifier:
         return column.identifier;
     case Qt::TextAlignmentRole:
-        return QVariant::fromValue(
+        return static_cast<int>(
             column.alignment == TableColumn::numeric ? column.alignment : Qt::AlignLeft | Qt::AlignVCenter);
     default:
         return {};

@@ -1,6 +1,6 @@
 #include "app/document/FileManagerReveal.h"
-#include "app/document/tests/DocumentFixtures.h"
 #include "app/document/tests/MonitoringFixtures.h"
+#include "platform/apple_events/FourCharCode.h"
 #include "platform/apple_events/RunningApplications.h"
 #include "platform/apple_events/ScriptHost.h"
 #include "platform/apple_events/testing/FakeRunningApplications.h"
@@ -8,6 +8,7 @@
 #include "platform/log/LogCapture.h"
 #include "platform/sql/Database.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QObject>
 #include <gtest/gtest.h>
@@ -16,6 +17,13 @@ namespace {
 
 using MonitoringTesting::LiveFolder;
 using Platform::Sql::Database;
+
+// Spins the main thread until the operation and what it posted back have run.
+void finish(const std::shared_future<void>& operation) {
+    ASSERT_TRUE(LiveFolder::eventually(
+        [&] { return operation.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+    QCoreApplication::processEvents();
+}
 
 // A worker over a real capture folder whose Capture One object talks to a recording
 // script host.
@@ -56,7 +64,8 @@ protected:
         QStringList folders;
         for (const auto& call : host->calls()) {
             if (call.handler == QStringLiteral("selectVariantsInFolder") && call.event) {
-                folders << call.event->description();
+                const auto direct = call.event->paramDescriptorForKeyword(Platform::fourCharCode("----"));
+                folders << (direct ? direct->description() : QString());
             }
         }
         return folders;
@@ -105,8 +114,8 @@ TEST_F(FileActionTest, RevealShowsEveryFileAndCountsThem) {
     std::vector<QString> revealed;
     Tessery::ScopedRevealOverride reveal([&](const QUrl& url) { revealed.push_back(url.toLocalFile()); });
     Platform::LogCapture log(QStringLiteral("Tessery"));
-    DocumentTesting::finish(live.worker().revealCaptureFilesInFinder(ids));
-    DocumentTesting::finish(live.worker().revealCaptureFilesInFinder({}));
+    finish(live.worker().revealCaptureFilesInFinder(ids));
+    finish(live.worker().revealCaptureFilesInFinder({}));
     std::sort(revealed.begin(), revealed.end());
     EXPECT_EQ(revealed, (std::vector<QString>{live.path(QStringLiteral("A/one.IIQ")),
                                               live.path(QStringLiteral("B/two.IIQ"))}));
@@ -123,9 +132,7 @@ TEST_F(FileActionTest, CaptureOneSelectsEachFolderGroupInItsOwnFolder) {
     setRunning(true);
     bool failed = false;
     QObject context;
-    DocumentTesting::finish(
-        live.worker().openFilesInCaptureOne(ids, &context, [&](std::exception_ptr) { failed = true; }));
-    DocumentTesting::drainMainThread();
+    finish(live.worker().openFilesInCaptureOne(ids, &context, [&](std::exception_ptr) { failed = true; }));
     EXPECT_FALSE(failed);
     EXPECT_EQ(host->handlers(),
               (QStringList{QStringLiteral("activateCaptureOne"), QStringLiteral("selectVariantsInFolder"),
@@ -151,14 +158,11 @@ TEST_F(FileActionTest, CaptureOneNotRunningChangesNothingAndReportsNothing) {
     int failures = 0;
     QObject context;
     Platform::LogCapture log(QStringLiteral("Tessery"));
-    DocumentTesting::finish(
-        live.worker().openFilesInCaptureOne(ids, &context, [&](std::exception_ptr) { ++failures; }));
-    DocumentTesting::finish(
-        live.worker().openFilesInCaptureOne({}, &context, [&](std::exception_ptr) { ++failures; }));
-    DocumentTesting::drainMainThread();
+    finish(live.worker().openFilesInCaptureOne(ids, &context, [&](std::exception_ptr) { ++failures; }));
+    finish(live.worker().openFilesInCaptureOne({}, &context, [&](std::exception_ptr) { ++failures; }));
     EXPECT_EQ(failures, 0);
     EXPECT_TRUE(host->handlers().isEmpty());
-    EXPECT_EQ(log.messages().count(QStringLiteral("Opening 2 files(s) in Capture One")), 1);
+    EXPECT_EQ(log.messages().count(QStringLiteral("Opening <private> files(s) in Capture One")), 1);
     EXPECT_EQ(log.messages().filter(QStringLiteral("in Capture One")).size(), 1);
 }
 
@@ -172,9 +176,7 @@ TEST_F(FileActionTest, AFailingSelectionReachesTheUserOnceWhileTheContextLives) 
     Platform::LogCapture log(QStringLiteral("Tessery"));
     {
         QObject context;
-        DocumentTesting::finish(
-            live.worker().openFilesInCaptureOne(ids, &context, [&](std::exception_ptr) { ++failures; }));
-        DocumentTesting::drainMainThread();
+        finish(live.worker().openFilesInCaptureOne(ids, &context, [&](std::exception_ptr) { ++failures; }));
         EXPECT_EQ(failures, 1);
     }
     // A window that went meanwhile is not called.
@@ -182,8 +184,7 @@ TEST_F(FileActionTest, AFailingSelectionReachesTheUserOnceWhileTheContextLives) 
     const auto operation =
         live.worker().openFilesInCaptureOne(ids, context.get(), [&](std::exception_ptr) { ++failures; });
     context.reset();
-    DocumentTesting::finish(operation);
-    DocumentTesting::drainMainThread();
+    finish(operation);
     EXPECT_EQ(failures, 1);
     EXPECT_EQ(log.messages().count(QStringLiteral("Failed to read shot folder location: <private>")), 2);
 }
@@ -194,6 +195,12 @@ TEST_F(FileActionTest, ReadMetadataUpdatesOnlyTheMetadataOfRowsThatStillExist) {
     live.writeXMP(QStringLiteral("Hero/Hero_0001.xmp"), 4);
     live.write(QStringLiteral("Hero/Hero_0002.IIQ"));
     live.writeXMP(QStringLiteral("Hero/Hero_0002.xmp"), 2);
+    // Capture One keeps a settings document beside each file.
+    for (const char* name : {"Hero_0001.IIQ.cos", "Hero_0002.IIQ.cos"}) {
+        live.write(QStringLiteral("Hero/CaptureOne/Settings153/") + QLatin1String(name),
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<IMG K=\"IMG\"><VAR K=\"Variant\">"
+                   "<AL K=\"Adjustments\"><E K=\"Color_Tag_Index\" V=\"2\"/></AL></VAR></IMG>\n");
+    }
     insertFiles(live.worker(), {QStringLiteral("Hero/Hero_0001.IIQ"), QStringLiteral("Hero/Hero_0002.IIQ")});
     const auto kept = live.file(QStringLiteral("Hero/Hero_0001.IIQ"));
     const auto deleted = live.file(QStringLiteral("Hero/Hero_0002.IIQ"));
@@ -204,10 +211,11 @@ TEST_F(FileActionTest, ReadMetadataUpdatesOnlyTheMetadataOfRowsThatStillExist) {
         db.execute(QStringLiteral("DELETE FROM captureFile WHERE id = ?"), {*deleted->id});
         db.execute(QStringLiteral("UPDATE captureFile SET shotlistId = ? WHERE id = ?"), {*other, *kept->id});
     });
-    DocumentTesting::finish(live.worker().scanCaptureFileMetadata({*kept, *deleted}));
+    finish(live.worker().scanCaptureFileMetadata({*kept, *deleted}));
     const auto after = live.file(QStringLiteral("Hero/Hero_0001.IIQ"));
     ASSERT_TRUE(after);
     EXPECT_EQ(after->starRating, 4);
+    EXPECT_EQ(after->colorTag, Keelstone::ColorTag::orange);
     EXPECT_EQ(after->shotlistID, other);
     EXPECT_FALSE(live.file(QStringLiteral("Hero/Hero_0002.IIQ")));
     EXPECT_FALSE(live.worker().working());
@@ -233,7 +241,7 @@ TEST_F(FileActionTest, ShotTextIsStoredAsTypedAndAFailedSaveIsReported) {
         {Tessery::ShotTextField::name, QString(), QStringLiteral("name"), QStringLiteral("")},
     };
     for (const Case& row : cases) {
-        DocumentTesting::finish(worker.updateShotText(1, row.field, row.text));
+        finish(worker.updateShotText(1, row.field, row.text));
         const auto value = worker.dbQueue().read([&](Database& db) {
             return db.fetchValue<QString>(
                 QStringLiteral("SELECT %1 FROM shotlist WHERE id = 1").arg(row.column));
@@ -242,9 +250,8 @@ TEST_F(FileActionTest, ShotTextIsStoredAsTypedAndAFailedSaveIsReported) {
     }
     std::exception_ptr failure;
     QObject context;
-    DocumentTesting::finish(worker.updateShotText(2, Tessery::ShotTextField::name, QString(), &context,
-                                                  [&](std::exception_ptr error) { failure = error; }));
-    DocumentTesting::drainMainThread();
+    finish(worker.updateShotText(2, Tessery::ShotTextField::name, QString(), &context,
+                                 [&](std::exception_ptr error) { failure = error; }));
     ASSERT_TRUE(failure);
     EXPECT_EQ(Tessery::shotTextSaveFailure(failure, QString()),
               QStringLiteral("The name \"\" is already taken. Please choose a different name."));

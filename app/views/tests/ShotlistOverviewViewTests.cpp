@@ -199,14 +199,14 @@ TEST(ShotStatusIndicator, NameColourAndTheShowTextSetting) {
     Tessery::ShotStatusIndicator indicator(Keelstone::ShotStatus(4), &document.defaults());
     ShotlistOverviewView view(document.context());
     ASSERT_TRUE(eventually([&] { return view.model()->rowCount() == 4; }));
-    EXPECT_EQ(view.model()->index(0, Model::status).data(Qt::TextAlignmentRole).value<Qt::Alignment>(),
-              Qt::AlignCenter);
+    EXPECT_EQ(view.model()->index(0, Model::status).data(Qt::TextAlignmentRole).toInt(),
+              static_cast<int>(Qt::AlignCenter));
     document.defaults().setValue(Tessery::ShotStatusIndicator::showTextKey, true);
     ASSERT_TRUE(eventually([&] { return indicator.showsText(); }));
     EXPECT_GT(indicator.sizeHint().width(), 10 + 6);
     ASSERT_TRUE(eventually([&] {
-        return view.model()->index(0, Model::status).data(Qt::TextAlignmentRole).value<Qt::Alignment>() ==
-               (Qt::AlignLeft | Qt::AlignVCenter);
+        return view.model()->index(0, Model::status).data(Qt::TextAlignmentRole).toInt() ==
+               static_cast<int>(Qt::AlignLeft | Qt::AlignVCenter);
     }));
 }
 
