@@ -1,3 +1,4 @@
+#include "app/views/CellSymbols.h"
 #include "app/views/RecordTableView.h"
 #include "app/views/ShotFilesModel.h"
 #include "app/views/ShotFilesView.h"
@@ -129,7 +130,9 @@ TEST(ShotFilesView, EachHeaderSortsByItsColumnBothWays) {
         {ShotFilesModel::fileSize, [](const auto& row) { return double(row.captureFile.fileSize); }},
         {ShotFilesModel::metadataSource,
          [](const auto& row) {
-             return row.captureFile.metadataSource ? double(*row.captureFile.metadataSource) : -1.0;
+             // Stored as text: "cos" < "eip" < "xmp".
+             const auto& source = row.captureFile.metadataSource;
+             return source ? double(Keelstone::text(*source).at(0).unicode()) : -1.0;
          }},
         {9, missing(QStringLiteral("JPEG"))},
         {10, missing(QStringLiteral("Web \"JPEG\""))},
@@ -141,7 +144,9 @@ TEST(ShotFilesView, EachHeaderSortsByItsColumnBothWays) {
         }
         return result;
     };
-    for (const auto& [column, key] : columns) {
+    for (const auto& entry : columns) {
+        const int column = entry.first;
+        const Key& key = entry.second;
         SCOPED_TRACE(column);
         const auto before = view.filesQuery();
         view.sortByColumn(column);

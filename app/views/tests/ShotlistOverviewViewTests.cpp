@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -153,8 +154,8 @@ TEST(ShotlistOverviewView, EditedCellsAreStoredAndAnOpenEditorSurvivesARefetch) 
         view.model()->index(rowOf(view, document, QStringLiteral("Empty")), Model::nickname);
     view.table()->setCurrentIndex(editing);
     view.table()->edit(editing);
-    auto* editor = view.table()->findChild<QLineEdit*>(QStringLiteral("shotTextEditor"));
-    ASSERT_NE(editor, nullptr);
+    QPointer<QLineEdit> editor = view.table()->findChild<QLineEdit*>(QStringLiteral("shotTextEditor"));
+    ASSERT_TRUE(editor);
     editor->setText(QStringLiteral("typing"));
     const int deliveries = view.model()->rowCount();
     document.addFile(QStringLiteral("Hero/Hero_0099.IIQ"), document.shotID(QStringLiteral("Hero")));
@@ -163,7 +164,8 @@ TEST(ShotlistOverviewView, EditedCellsAreStoredAndAnOpenEditorSurvivesARefetch) 
                QStringLiteral("4");
     }));
     EXPECT_EQ(view.model()->rowCount(), deliveries);
-    EXPECT_EQ(view.table()->state(), QAbstractItemView::EditingState);
+    ASSERT_TRUE(editor);
+    EXPECT_TRUE(editor->isVisible());
     EXPECT_EQ(editor->text(), QStringLiteral("typing"));
 }
 

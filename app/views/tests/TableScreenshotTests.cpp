@@ -3,6 +3,7 @@
 #include "app/views/ShotFilesView.h"
 #include "app/views/ShotlistOverviewModel.h"
 #include "app/views/ShotlistOverviewView.h"
+#include "app/views/UnassignedFilesModel.h"
 #include "app/views/UnassignedFilesView.h"
 #include "app/views/tests/TableFixtures.h"
 #include "ui_kit/ui_extensions/Appearance.h"

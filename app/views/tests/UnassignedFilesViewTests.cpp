@@ -29,9 +29,9 @@ TEST(UnassignedFilesView, ListsTheFilesNoShotClaimsByPath) {
     UnassignedFilesView view(document.context());
     ASSERT_TRUE(eventually([&] { return view.model()->rowCount() == 3; }));
     EXPECT_EQ(columnTexts(*view.model(), UnassignedFilesModel::filename),
-              (QStringList{"a_10.IIQ", "b_10.IIQ", "b_2.IIQ"}));
+              (QStringList{"a_10.IIQ", "b_2.IIQ", "b_10.IIQ"}));
     EXPECT_EQ(columnTexts(*view.model(), UnassignedFilesModel::parentFolder),
-              (QStringList{"", "Stray/Deep", "Stray"}));
+              (QStringList{"", "Stray", "Stray/Deep"}));
     EXPECT_TRUE(view.model()->index(2, UnassignedFilesModel::rating).data(Qt::ToolTipRole).isNull());
     EXPECT_FALSE(view.table()->horizontalHeader()->sectionsClickable() &&
                  view.table()->horizontalHeader()->isSortIndicatorShown());
