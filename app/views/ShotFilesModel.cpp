@@ -147,8 +147,10 @@ QVariant ShotFilesModel::headerData(int section, Qt::Orientation orientation, in
     case TableRole::columnIdentifier:
         return column.identifier;
     case Qt::TextAlignmentRole:
-        return static_cast<int>(
-            column.alignment == TableColumn::numeric ? column.alignment : Qt::AlignLeft | Qt::AlignVCenter);
+        return static_cast<int>(column.alignment == TableColumn::numeric ||
+                                        column.alignment == TableColumn::centred
+                                    ? column.alignment
+                                    : Qt::AlignLeft | Qt::AlignVCenter);
     default:
         return {};
     }

@@ -96,6 +96,8 @@ std::vector<TableColumn> ShotlistOverviewModel::columns() const {
     std::vector<TableColumn> columns = fixedColumns();
     if (m_showStatusText) {
         columns[status].alignment = Qt::AlignLeft | Qt::AlignVCenter;
+        // Room for the longest name, "In-Progress", beside the dot.
+        columns[status].idealWidth = 115;
     }
     for (const QString& name : m_patterns.names()) {
         columns.push_back({name, name, 40, 100, false, TableColumn::numeric});
@@ -204,8 +206,10 @@ QVariant ShotlistOverviewModel::headerData(int section, Qt::Orientation orientat
     case TableRole::columnIdentifier:
         return column.identifier;
     case Qt::TextAlignmentRole:
-        return static_cast<int>(
-            column.alignment == TableColumn::numeric ? column.alignment : Qt::AlignLeft | Qt::AlignVCenter);
+        return static_cast<int>(column.alignment == TableColumn::numeric ||
+                                        column.alignment == TableColumn::centred
+                                    ? column.alignment
+                                    : Qt::AlignLeft | Qt::AlignVCenter);
     default:
         return {};
     }

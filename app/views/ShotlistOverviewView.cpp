@@ -116,6 +116,12 @@ QString ShotlistOverviewView::footerText() const {
 void ShotlistOverviewView::setShowStatusText(bool showText) {
     m_statusDelegate->setShowText(showText);
     m_model->setShowStatusText(showText);
+    // The names need more room than the dot alone: widen a column that would cut them.
+    QHeaderView* header = m_table->horizontalHeader();
+    const int wanted = m_model->columns()[ShotlistOverviewModel::status].idealWidth;
+    if (showText && header->count() > 0 && header->sectionSize(ShotlistOverviewModel::status) < wanted) {
+        header->resizeSection(ShotlistOverviewModel::status, wanted);
+    }
     m_table->viewport()->update();
 }
 
