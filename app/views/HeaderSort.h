@@ -2,7 +2,9 @@
 
 #include "app/data/SortOrder.h"
 
+#include <QHeaderView>
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace Tessery {
@@ -20,6 +22,19 @@ std::vector<Comparator> sortOrderAfterClick(std::vector<Comparator> order, const
     std::erase_if(order, [&](const Comparator& comparator) { return comparator.column == clicked.column; });
     order.insert(order.begin(), clicked);
     return order;
+}
+
+// Shows the direction of the leading sort term on `section`, the header last clicked,
+// while that column still leads; otherwise no indicator.
+template <typename Comparator>
+void showSortIndicator(QHeaderView& header, int section, const std::optional<Comparator>& sectionComparator,
+                       const std::vector<Comparator>& order) {
+    if (order.empty() || !sectionComparator || !(sectionComparator->column == order.front().column)) {
+        header.setSortIndicator(-1, Qt::AscendingOrder);
+        return;
+    }
+    header.setSortIndicator(section, order.front().order == SortOrder::forward ? Qt::AscendingOrder
+                                                                               : Qt::DescendingOrder);
 }
 
 } // namespace Tessery

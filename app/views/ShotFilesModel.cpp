@@ -137,23 +137,10 @@ QVariant ShotFilesModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant ShotFilesModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || section < 0 || section >= columnCount()) {
+    if (orientation != Qt::Horizontal) {
         return QAbstractTableModel::headerData(section, orientation, role);
     }
-    const TableColumn column = columns()[static_cast<std::size_t>(section)];
-    switch (role) {
-    case Qt::DisplayRole:
-        return column.title;
-    case TableRole::columnIdentifier:
-        return column.identifier;
-    case Qt::TextAlignmentRole:
-        return static_cast<int>(column.alignment == TableColumn::numeric ||
-                                        column.alignment == TableColumn::centred
-                                    ? column.alignment
-                                    : Qt::AlignLeft | Qt::AlignVCenter);
-    default:
-        return {};
-    }
+    return columnHeaderData(columns(), section, role);
 }
 
 } // namespace Tessery

@@ -147,15 +147,12 @@ void ShotFilesView::sortByColumn(int column) {
 }
 
 void ShotFilesView::updateSortIndicator() {
-    const auto& order = m_files.query()->sortOrder;
-    QHeaderView* header = m_table->horizontalHeader();
-    if (order.empty() || m_sortSection >= m_model->columnCount() ||
-        !(m_model->sortComparator(m_sortSection).column == order.front().column)) {
-        header->setSortIndicator(-1, Qt::AscendingOrder);
-        return;
-    }
-    header->setSortIndicator(m_sortSection, order.front().order == SortOrder::forward ? Qt::AscendingOrder
-                                                                                      : Qt::DescendingOrder);
+    using Comparator = decltype(m_model->sortComparator(0));
+    const std::optional<Comparator> comparator =
+        m_sortSection < m_model->columnCount()
+            ? std::optional<Comparator>(m_model->sortComparator(m_sortSection))
+            : std::nullopt;
+    showSortIndicator(*m_table->horizontalHeader(), m_sortSection, comparator, m_files.query()->sortOrder);
 }
 
 void ShotFilesView::updateFooter() {

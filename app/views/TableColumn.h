@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <QVariant>
 #include <Qt>
+#include <vector>
 
 namespace Tessery {
 
@@ -21,5 +23,9 @@ struct TableColumn {
     static constexpr Qt::Alignment numeric = Qt::AlignRight | Qt::AlignVCenter;
     static constexpr Qt::Alignment centred = Qt::AlignCenter;
 };
+
+// The horizontal header data of `section` for the tables' models: the title, the
+// customisation identifier (TableRole::columnIdentifier) and the title's alignment.
+QVariant columnHeaderData(const std::vector<TableColumn>& columns, int section, int role);
 
 } // namespace Tessery

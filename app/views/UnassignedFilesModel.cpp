@@ -45,18 +45,10 @@ QVariant UnassignedFilesModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant UnassignedFilesModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || section < 0 || section >= columnCount()) {
+    if (orientation != Qt::Horizontal) {
         return QAbstractTableModel::headerData(section, orientation, role);
     }
-    const TableColumn column = columns()[static_cast<std::size_t>(section)];
-    switch (role) {
-    case Qt::DisplayRole:
-        return column.title;
-    case TableRole::columnIdentifier:
-        return column.identifier;
-    default:
-        return {};
-    }
+    return columnHeaderData(columns(), section, role);
 }
 
 } // namespace Tessery
