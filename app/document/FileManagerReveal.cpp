@@ -22,7 +22,7 @@ const Platform::Logger& logger() {
     return instance;
 }
 
-bool showItems(const QUrl& url) {
+bool showItems(const std::vector<QUrl>& urls) {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
         return false;
@@ -30,7 +30,11 @@ bool showItems(const QUrl& url) {
     QDBusMessage message = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
-    message << QStringList{url.toString(QUrl::FullyEncoded)} << QString();
+    QStringList uris;
+    for (const QUrl& url : urls) {
+        uris << url.toString(QUrl::FullyEncoded);
+    }
+    message << uris << QString();
     const QDBusMessage reply = bus.call(message, QDBus::Block, 5000);
     return reply.type() == QDBusMessage::ReplyMessage;
 }
@@ -38,23 +42,40 @@ bool showItems(const QUrl& url) {
 } // namespace
 
 void revealInFileManager(const QUrl& url) {
+    revealInFileManager(std::vector<QUrl>{url});
+}
+
+void revealInFileManager(const std::vector<QUrl>& urls) {
+    if (urls.empty()) {
+        return;
+    }
     {
         std::lock_guard lock(overrideMutex);
         if (revealOverride) {
-            revealOverride(url);
+            for (const QUrl& url : urls) {
+                revealOverride(url);
+            }
             return;
         }
     }
-    if (showItems(url)) {
+    if (showItems(urls)) {
         return;
     }
-    QString path = url.toLocalFile();
-    while (path.size() > 1 && path.endsWith(QLatin1Char('/'))) {
-        path.chop(1);
+    QStringList parents;
+    for (const QUrl& url : urls) {
+        QString path = url.toLocalFile();
+        while (path.size() > 1 && path.endsWith(QLatin1Char('/'))) {
+            path.chop(1);
+        }
+        const QString parent = QFileInfo(path).absolutePath();
+        if (!parents.contains(parent)) {
+            parents << parent;
+        }
     }
-    const QString parent = QFileInfo(path).absolutePath();
-    if (!QProcess::startDetached(QStringLiteral("xdg-open"), {parent})) {
-        logger().error("Could not open folder %s", parent);
+    for (const QString& parent : parents) {
+        if (!QProcess::startDetached(QStringLiteral("xdg-open"), {parent})) {
+            logger().error("Could not open folder %s", parent);
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <QUrl>
 #include <functional>
+#include <vector>
 
 namespace Tessery {
 
@@ -9,6 +10,10 @@ namespace Tessery {
 // manager over D-Bus (org.freedesktop.FileManager1.ShowItems) and, when none answers,
 // opens the folder that holds it. Returns at once.
 void revealInFileManager(const QUrl& url);
+// Shows several files at once, each selected in its folder, in one request; when no
+// file manager answers, opens each distinct folder that holds them. Nothing for no
+// files. While a ScopedRevealOverride lives, it gets each URL in turn.
+void revealInFileManager(const std::vector<QUrl>& urls);
 
 // Replaces the reveal while an instance lives; for tests, where no desktop runs.
 class ScopedRevealOverride {

@@ -12,4 +12,5 @@ tessery_tests(TesseryDocument_monitoring_tests LABEL document
     tests/StorageCoordinatorTests.cpp
     tests/ShotLocationCacheTests.cpp
     tests/FolderActionTests.cpp
+    tests/FileActionTests.cpp
   LIBS TesseryDocument platform_apple_events_testing Qt6::DBus)

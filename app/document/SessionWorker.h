@@ -2,6 +2,7 @@
 
 #include "app/data/ReportBox.h"
 #include "app/document/ContentViewSelection.h"
+#include "app/document/ShotTextField.h"
 #include "capture_one/capture_one/CaptureOne.h"
 #include "platform/sql/DatabaseCancellable.h"
 #include "platform/sql/DatabaseQueue.h"
@@ -23,6 +24,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <variant>
 #include <vector>
 
@@ -201,6 +203,26 @@ public:
     // The document's last window has closed: running operations stop at their next file,
     // the watcher and the shot-count observation stop. Main thread.
     void stopLiveWork();
+
+    // File-table actions and the overview's text cells. Each returns at once and works
+    // in a task of the worker's; a failure meant for the user reaches `onFailure` on the
+    // main thread while `context` lives.
+    using FailureHandler = std::function<void(std::exception_ptr)>;
+    // The files' URLs in the capture folder, in the order the database returns them;
+    // none without a capture folder. Stored paths that leave the capture folder are
+    // dropped (logged). Inside a read; throws the database's error.
+    static std::vector<QUrl> selectedCaptureFileURLs(Platform::Sql::Database& db,
+                                                     const std::optional<QUrl>& baseURL,
+                                                     const std::set<std::int64_t>& ids);
+    std::shared_future<void> revealCaptureFilesInFinder(const std::set<std::int64_t>& ids);
+    // Selects the files in Capture One, each folder's files in that folder.
+    std::shared_future<void> openFilesInCaptureOne(const std::set<std::int64_t>& ids, QObject* context = nullptr,
+                                                   FailureHandler onFailure = {});
+    // Reads the files' metadata again and writes it into the rows that still exist.
+    std::shared_future<void> scanCaptureFileMetadata(std::vector<Keelstone::CaptureFile> files);
+    // Writes one text field of a shot, as typed (an empty set list or nickname stores none).
+    std::shared_future<void> updateShotText(std::int64_t shotID, ShotTextField field, const QString& text,
+                                            QObject* context = nullptr, FailureHandler onFailure = {});
 
 signals:
     void metadataScannedChanged();

@@ -1,0 +1,208 @@
+#include "app/document/FileManagerReveal.h"
+#include "app/document/SessionWorker.h"
+#include "platform/concurrency/MainThread.h"
+#include "platform/core/Error.h"
+#include "platform/log/Logger.h"
+#include "platform/sql/Database.h"
+#include "platform/sql/Record.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+#include <algorithm>
+
+namespace Tessery {
+
+namespace {
+
+using Platform::Sql::Database;
+
+const Platform::Logger& logger() {
+    static const Platform::Logger instance(QStringLiteral("Tessery"), QStringLiteral("SessionWorker"));
+    return instance;
+}
+
+QString message(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& failure) {
+        return Platform::describe(failure);
+    } catch (...) {
+        return QStringLiteral("Unknown error");
+    }
+}
+
+// SQLite limits the bound values of one statement; ids are read in chunks of this many.
+constexpr std::size_t idsPerStatement = 500;
+
+// The cleaned file path of `relative` under `folder`, or nullopt when it leaves it.
+std::optional<QString> pathInside(const QString& folder, const QString& relative) {
+    const QString root = QDir::cleanPath(folder);
+    const QString path = QDir::cleanPath(root + QLatin1Char('/') + relative);
+    const QString prefix = root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/');
+    if (QDir::isAbsolutePath(relative) || !path.startsWith(prefix)) {
+        return std::nullopt;
+    }
+    return path;
+}
+
+// Who hears of a failure: the handler, while the context it was given with lives. The
+// guard is taken on the calling thread, before the context can go.
+struct FailureReport {
+    QPointer<QObject> context;
+    bool hasContext = false;
+    SessionWorker::FailureHandler handler;
+
+    FailureReport(QObject* context, SessionWorker::FailureHandler handler)
+        : context(context)
+        , hasContext(context != nullptr)
+        , handler(std::move(handler)) {}
+
+    // Posts `error` to the handler on the main thread.
+    void send(std::exception_ptr error) const {
+        if (!handler) {
+            return;
+        }
+        Platform::runOnMain([report = *this, error] {
+            if (!report.hasContext || report.context) {
+                report.handler(error);
+            }
+        });
+    }
+};
+
+} // namespace
+
+std::vector<QUrl> SessionWorker::selectedCaptureFileURLs(Database& db, const std::optional<QUrl>& baseURL,
+                                                         const std::set<std::int64_t>& ids) {
+    const Keelstone::DocumentSettings settings = Keelstone::DocumentSettings::find(db, baseURL);
+    if (!settings.captureFolder || ids.empty()) {
+        return {};
+    }
+    const QString folder = settings.captureFolder->toLocalFile();
+    std::vector<QUrl> urls;
+    std::vector<std::int64_t> all(ids.begin(), ids.end());
+    for (std::size_t start = 0; start < all.size(); start += idsPerStatement) {
+        const std::size_t end = std::min(all.size(), start + idsPerStatement);
+        QStringList placeholders;
+        Platform::Sql::StatementArguments arguments;
+        for (std::size_t i = start; i < end; ++i) {
+            placeholders << QStringLiteral("?");
+            arguments.append(all[i]);
+        }
+        const auto paths =
+            db.fetchValues<QString>(QStringLiteral("SELECT path FROM captureFile WHERE id IN (%1)")
+                                        .arg(placeholders.join(QLatin1Char(','))),
+                                    arguments);
+        for (const QString& path : paths) {
+            // A stored path that leaves the capture folder never reaches the file
+            // manager or Capture One.
+            const std::optional<QString> inside = pathInside(folder, path);
+            if (!inside) {
+                logger().error("Refusing file %s, it lies outside the capture folder", path);
+                continue;
+            }
+            urls.push_back(QUrl::fromLocalFile(*inside));
+        }
+    }
+    return urls;
+}
+
+std::shared_future<void> SessionWorker::revealCaptureFilesInFinder(const std::set<std::int64_t>& ids) {
+    const std::optional<QUrl> base = baseURL();
+    return startTask([this, ids, base] {
+        std::vector<QUrl> urls;
+        try {
+            urls = m_dbQueue->read([&](Database& db) { return selectedCaptureFileURLs(db, base, ids); });
+        } catch (...) {
+            logger().error("Failed to read shot folder location: %s", message(std::current_exception()));
+            return;
+        }
+        logger().info("Opening %{public}ld folder(s) in Finder", static_cast<long>(urls.size()));
+        revealInFileManager(urls);
+    });
+}
+
+std::shared_future<void> SessionWorker::openFilesInCaptureOne(const std::set<std::int64_t>& ids,
+                                                              QObject* context, FailureHandler onFailure) {
+    const std::optional<QUrl> base = baseURL();
+    const FailureReport report(context, std::move(onFailure));
+    return startTask([this, ids, base, report] {
+        try {
+            const std::vector<QUrl> urls =
+                m_dbQueue->read([&](Database& db) { return selectedCaptureFileURLs(db, base, ids); });
+            if (urls.empty()) {
+                return;
+            }
+            // Files are grouped by their full folder (two folders may share a name), each
+            // group selected in its own folder, groups in the order their first file came.
+            std::vector<std::pair<QString, QStringList>> groups;
+            for (const QUrl& url : urls) {
+                const QFileInfo file(url.toLocalFile());
+                const QString folder = file.absolutePath();
+                auto group = std::find_if(groups.begin(), groups.end(),
+                                          [&](const auto& entry) { return entry.first == folder; });
+                if (group == groups.end()) {
+                    groups.emplace_back(folder, QStringList{});
+                    group = std::prev(groups.end());
+                }
+                group->second << file.completeBaseName();
+            }
+            logger().info("Opening %ld files(s) in Capture One", static_cast<long>(urls.size()));
+            if (!m_captureOne->isRunning()) {
+                return;
+            }
+            m_captureOne->activateCaptureOne();
+            for (const auto& [folder, names] : groups) {
+                m_captureOne->selectVariants(names, QUrl::fromLocalFile(folder));
+            }
+        } catch (...) {
+            const std::exception_ptr error = std::current_exception();
+            logger().error("Failed to read shot folder location: %s", message(error));
+            report.send(error);
+        }
+    });
+}
+
+std::shared_future<void> SessionWorker::scanCaptureFileMetadata(std::vector<Keelstone::CaptureFile> files) {
+    logger().notice("Scanning metadata for capture files.");
+    // The reader resolves the settings' folders against the document file's folder.
+    const std::optional<QUrl> url = m_databaseURL;
+    beginWorking();
+    return startTask([this, url, files = std::move(files)] {
+        try {
+            const Keelstone::MetadataReader reader =
+                m_dbQueue->read([&](Database& db) { return Keelstone::MetadataReader(db, url, files); });
+            scanMetadataTimed(reader);
+        } catch (...) {
+            logger().error("Error scanning metadata: %s", message(std::current_exception()));
+        }
+        onMain([](SessionWorker& worker) { worker.endWorking(); });
+    });
+}
+
+std::shared_future<void> SessionWorker::updateShotText(std::int64_t shotID, ShotTextField field,
+                                                       const QString& text, QObject* context,
+                                                       FailureHandler onFailure) {
+    const FailureReport report(context, std::move(onFailure));
+    return startTask([this, shotID, field, text, report] {
+        try {
+            m_dbQueue->write([&](Database& db) {
+                std::optional<Keelstone::Shot> shot =
+                    Keelstone::Shot::all().filter(QStringLiteral("id = ?"), {shotID}).fetchOne(db);
+                if (!shot) {
+                    logger().error("Attempting to update a model that no longer exists.");
+                    return;
+                }
+                setShotText(*shot, field, text);
+                Platform::Sql::update(db, *shot);
+            });
+        } catch (...) {
+            const std::exception_ptr error = std::current_exception();
+            logger().error("Could not save model: %s", message(error));
+            report.send(error);
+        }
+    });
+}
+
+} // namespace Tessery

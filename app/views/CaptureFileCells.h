@@ -1,0 +1,31 @@
+#pragma once
+
+#include "app/views/CellSymbols.h"
+#include "session_core/database/CaptureFile.h"
+
+#include <QFont>
+#include <QString>
+#include <map>
+
+namespace Tessery::CaptureFileCells {
+
+// The texts of the capture-file cells; each is empty where the file has no value.
+QString fileName(const Keelstone::CaptureFile& file);
+// The folder part of the stored path, relative to the capture folder ("" at its top).
+QString parentFolder(const Keelstone::CaptureFile& file);
+QString exposureDate(const Keelstone::CaptureFile& file);
+// A stored value that is no exposure (0, negative, not finite) shows nothing either.
+QString aperture(const Keelstone::CaptureFile& file);
+QString shutterSpeed(const Keelstone::CaptureFile& file);
+QString iso(const Keelstone::CaptureFile& file);
+QString fileSize(const Keelstone::CaptureFile& file);
+QString metadataSource(const Keelstone::CaptureFile& file);
+
+// The file's output state of a pattern from the row's status per pattern name.
+OutputState outputState(const std::map<QString, bool>& outputStatus, const QString& patternName);
+QString outputStateHelp(OutputState state);
+
+// The font of file names and other texts that line up by character.
+QFont monospacedFont();
+
+} // namespace Tessery::CaptureFileCells

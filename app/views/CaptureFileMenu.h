@@ -1,0 +1,31 @@
+#pragma once
+
+#include "session_core/database/CaptureFile.h"
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <set>
+#include <vector>
+
+class QMenu;
+class QWidget;
+
+namespace Tessery {
+
+class SessionWorker;
+
+// The context menu of the capture-file tables for the rows `ids`: "Show in Finder",
+// the Capture One entry (its title differs per table) and "Read Metadata". Every entry
+// is disabled for no rows, "Read Metadata" also without a capture folder. A failure
+// to select the files in Capture One is shown in an alert over `parent`.
+struct CaptureFileMenu {
+    QString captureOneTitle;
+    bool hasCaptureFolder = false;
+    // The records of the ids, in table order, read when "Read Metadata" is chosen.
+    std::function<std::vector<Keelstone::CaptureFile>()> records;
+
+    QMenu* make(QWidget* parent, SessionWorker& worker, const std::set<std::int64_t>& ids) const;
+};
+
+} // namespace Tessery

@@ -1,0 +1,200 @@
+#pragma once
+
+#include "app/views/PatternColumns.h"
+
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QModelIndexList>
+#include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace Tessery {
+
+// A table model over rows that each carry a record id. A new delivery is applied as
+// row changes keyed by that id: rows that went are removed, new ones inserted where
+// they belong, changed ones announced with dataChanged, and a new order is a layout
+// change that carries the persistent indexes along. So the selection, the scroll
+// position and an open editor survive every refetch; nothing is ever reset.
+//
+// `KeyOf` maps a row to its id (std::int64_t); rows compare with operator==.
+template <typename Row, typename KeyOf>
+class KeyedRowModel : public QAbstractTableModel {
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+    }
+
+    const std::vector<Row>& rows() const { return m_rows; }
+    const Row& row(int index) const { return m_rows[static_cast<std::size_t>(index)]; }
+    static std::int64_t key(const Row& row) { return KeyOf{}(row); }
+
+    // The row index of an id, or nullopt.
+    std::optional<int> rowOfKey(std::int64_t id) const {
+        const auto found = m_index.constFind(id);
+        if (found == m_index.constEnd()) {
+            return std::nullopt;
+        }
+        return *found;
+    }
+
+    // Applies `next` as keyed row changes. Ids must be unique within `next`.
+    void setRows(const std::vector<Row>& next) {
+        if (!sameKeys(next)) {
+            removeMissing(next);
+            reorderKept(next);
+            insertNew(next);
+        }
+        updateChanged(next);
+    }
+
+protected:
+    // Applies new output-pattern names to the pattern columns as column changes.
+    void setPatternNames(PatternColumns& columns, const std::vector<QString>& names) {
+        columns.setNames(names, {[this](int first, int last) { beginInsertColumns({}, first, last); },
+                                 [this](int, int) { endInsertColumns(); },
+                                 [this](int first, int last) { beginRemoveColumns({}, first, last); },
+                                 [this](int, int) { endRemoveColumns(); }});
+    }
+
+private:
+    // Whether `next` holds the same ids in the same order: the usual delivery, where
+    // at most some values changed.
+    bool sameKeys(const std::vector<Row>& next) const {
+        if (next.size() != m_rows.size()) {
+            return false;
+        }
+        for (std::size_t i = 0; i < next.size(); ++i) {
+            if (key(next[i]) != key(m_rows[i])) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    void rebuildIndex() {
+        m_index.clear();
+        m_index.reserve(static_cast<qsizetype>(m_rows.size()));
+        for (std::size_t i = 0; i < m_rows.size(); ++i) {
+            m_index.insert(key(m_rows[i]), static_cast<int>(i));
+        }
+    }
+
+    // Removes, from the end, each run of rows whose id is not in `next`.
+    void removeMissing(const std::vector<Row>& next) {
+        QHash<std::int64_t, int> nextIds;
+        nextIds.reserve(static_cast<qsizetype>(next.size()));
+        for (std::size_t i = 0; i < next.size(); ++i) {
+            nextIds.insert(key(next[i]), static_cast<int>(i));
+        }
+        bool removed = false;
+        int end = static_cast<int>(m_rows.size());
+        while (end > 0) {
+            if (nextIds.contains(key(m_rows[static_cast<std::size_t>(end - 1)]))) {
+                --end;
+                continue;
+            }
+            int first = end - 1;
+            while (first > 0 && !nextIds.contains(key(m_rows[static_cast<std::size_t>(first - 1)]))) {
+                --first;
+            }
+            beginRemoveRows({}, first, end - 1);
+            m_rows.erase(m_rows.begin() + first, m_rows.begin() + end);
+            endRemoveRows();
+            removed = true;
+            end = first;
+        }
+        if (removed || m_index.size() != static_cast<qsizetype>(m_rows.size())) {
+            rebuildIndex();
+        }
+    }
+
+    // Puts the kept rows into the order `next` gives them, as one layout change.
+    void reorderKept(const std::vector<Row>& next) {
+        std::vector<int> order; // order[newPosition] = oldPosition
+        order.reserve(m_rows.size());
+        bool inOrder = true;
+        for (const Row& row : next) {
+            if (const auto old = rowOfKey(key(row))) {
+                inOrder = inOrder && *old == static_cast<int>(order.size());
+                order.push_back(*old);
+            }
+        }
+        if (inOrder) {
+            return;
+        }
+        emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+        std::vector<int> newPosition(order.size());
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            newPosition[static_cast<std::size_t>(order[i])] = static_cast<int>(i);
+        }
+        const QModelIndexList persistent = persistentIndexList();
+        QModelIndexList moved;
+        moved.reserve(persistent.size());
+        for (const QModelIndex& index : persistent) {
+            moved << createIndex(newPosition[static_cast<std::size_t>(index.row())], index.column());
+        }
+        std::vector<Row> reordered;
+        reordered.reserve(m_rows.size());
+        for (const int old : order) {
+            reordered.push_back(std::move(m_rows[static_cast<std::size_t>(old)]));
+        }
+        m_rows = std::move(reordered);
+        rebuildIndex();
+        changePersistentIndexList(persistent, moved);
+        emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    }
+
+    // Inserts each run of rows whose id is new at its place in `next`.
+    void insertNew(const std::vector<Row>& next) {
+        if (next.size() == m_rows.size()) {
+            return;
+        }
+        std::size_t position = 0;
+        while (position < next.size()) {
+            if (position < m_rows.size() && key(m_rows[position]) == key(next[position])) {
+                ++position;
+                continue;
+            }
+            std::size_t end = position;
+            while (end < next.size() && !m_index.contains(key(next[end]))) {
+                ++end;
+            }
+            beginInsertRows({}, static_cast<int>(position), static_cast<int>(end - 1));
+            m_rows.insert(m_rows.begin() + static_cast<std::ptrdiff_t>(position), next.begin() + position,
+                          next.begin() + end);
+            endInsertRows();
+            position = end;
+        }
+        rebuildIndex();
+    }
+
+    // Takes the new values of changed rows, announcing each run of them.
+    void updateChanged(const std::vector<Row>& next) {
+        const int lastColumn = columnCount() - 1;
+        std::size_t position = 0;
+        while (position < next.size()) {
+            if (m_rows[position] == next[position]) {
+                ++position;
+                continue;
+            }
+            const std::size_t first = position;
+            while (position < next.size() && !(m_rows[position] == next[position])) {
+                m_rows[position] = next[position];
+                ++position;
+            }
+            if (lastColumn >= 0) {
+                emit dataChanged(index(static_cast<int>(first), 0),
+                                 index(static_cast<int>(position - 1), lastColumn));
+            }
+        }
+    }
+
+    std::vector<Row> m_rows;
+    QHash<std::int64_t, int> m_index;
+};
+
+} // namespace Tessery

@@ -1,0 +1,146 @@
+#include "app/views/ShotFilesModel.h"
+
+#include "app/data/MetadataSourceHelp.h"
+#include "app/views/CaptureFileCells.h"
+#include "app/views/TableRoles.h"
+
+namespace Tessery {
+
+namespace {
+
+using Keelstone::CaptureFileStatus;
+namespace Cells = CaptureFileCells;
+
+const std::vector<TableColumn>& fixedColumns() {
+    static const std::vector<TableColumn> columns{
+        {QStringLiteral("Filename"), QStringLiteral("filename"), 100, 300},
+        {QStringLiteral("Color Tag"), QStringLiteral("color_tag"), 60, 60, true, TableColumn::centred},
+        {QStringLiteral("Rating"), QStringLiteral("rating"), 75, 75, true, TableColumn::centred},
+        {QStringLiteral("Date"), QStringLiteral("exposure_date"), 150, 170},
+        {QStringLiteral("Aperture"), QStringLiteral("exposure_aperture"), 75, 75, false,
+         TableColumn::numeric},
+        {QStringLiteral("Shutter Speed"), QStringLiteral("exposure_shutter_speed"), 80, 100, false,
+         TableColumn::numeric},
+        {QStringLiteral("ISO"), QStringLiteral("exposure_iso"), 55, 60, false, TableColumn::numeric},
+        {QStringLiteral("File Size"), QStringLiteral("file_size"), 75, 80, false, TableColumn::numeric,
+         false},
+        {QStringLiteral("Metadata Source"), QStringLiteral("metadata_source"), 75, 110, false,
+         Qt::AlignLeft | Qt::AlignVCenter, false},
+    };
+    return columns;
+}
+
+const std::vector<CaptureFileStatus::Columns>& fixedSortColumns() {
+    static const std::vector<CaptureFileStatus::Columns> columns{
+        CaptureFileStatus::Columns::path,
+        CaptureFileStatus::Columns::colorTag,
+        CaptureFileStatus::Columns::starRating,
+        CaptureFileStatus::Columns::exposureDate,
+        CaptureFileStatus::Columns::exposureAperture,
+        CaptureFileStatus::Columns::exposureShutterSpeed,
+        CaptureFileStatus::Columns::exposureISO,
+        CaptureFileStatus::Columns::fileSize,
+        CaptureFileStatus::Columns::metadataSource,
+    };
+    return columns;
+}
+
+QString text(const Keelstone::CaptureFile& file, int column) {
+    switch (column) {
+    case ShotFilesModel::filename:
+        return Cells::fileName(file);
+    case ShotFilesModel::date:
+        return Cells::exposureDate(file);
+    case ShotFilesModel::aperture:
+        return Cells::aperture(file);
+    case ShotFilesModel::shutterSpeed:
+        return Cells::shutterSpeed(file);
+    case ShotFilesModel::iso:
+        return Cells::iso(file);
+    case ShotFilesModel::fileSize:
+        return Cells::fileSize(file);
+    case ShotFilesModel::metadataSource:
+        return Cells::metadataSource(file);
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
+ShotFilesModel::ShotFilesModel(QObject* parent)
+    : KeyedRowModel(parent) {}
+
+void ShotFilesModel::setOutputPatterns(const std::vector<QString>& names) {
+    setPatternNames(m_patterns, names);
+}
+
+std::vector<TableColumn> ShotFilesModel::columns() const {
+    std::vector<TableColumn> columns = fixedColumns();
+    for (const QString& name : m_patterns.names()) {
+        columns.push_back({name, name, 40, 100, false, TableColumn::centred});
+    }
+    return columns;
+}
+
+CaptureFileStatusComparator ShotFilesModel::sortComparator(int column) const {
+    if (column < fixedColumnCount) {
+        return {fixedSortColumns()[static_cast<std::size_t>(column)], SortOrder::forward};
+    }
+    return {CaptureFileStatus::Columns::output(
+                m_patterns.names()[static_cast<std::size_t>(column - fixedColumnCount)]),
+            SortOrder::reverse};
+}
+
+int ShotFilesModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : fixedColumnCount + m_patterns.count();
+}
+
+QVariant ShotFilesModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount()) {
+        return {};
+    }
+    const CaptureFileStatus& status = row(index.row());
+    const Keelstone::CaptureFile& file = status.captureFile;
+    const int column = index.column();
+    if (role == TableRole::recordID) {
+        return QVariant::fromValue<qlonglong>(status.id());
+    }
+    if (column >= fixedColumnCount) {
+        const OutputState state = Cells::outputState(
+            status.outputStatus, m_patterns.names()[static_cast<std::size_t>(column - fixedColumnCount)]);
+        switch (role) {
+        case TableRole::outputState:
+            return static_cast<int>(state);
+        case Qt::ToolTipRole:
+            return Cells::outputStateHelp(state);
+        default:
+            return {};
+        }
+    }
+    switch (role) {
+    case Qt::DisplayRole:
+        return text(file, column);
+    case Qt::FontRole:
+        return column == filename ? QVariant(Cells::monospacedFont()) : QVariant();
+    case Qt::TextAlignmentRole:
+        return static_cast<int>(fixedColumns()[static_cast<std::size_t>(column)].alignment);
+    case Qt::ToolTipRole:
+        return column == colorTag || column == rating ? QVariant(metadataSourceHelp(file)) : QVariant();
+    case TableRole::colorTag:
+        return static_cast<int>(file.colorTag);
+    case TableRole::starRating:
+        return static_cast<int>(file.starRating);
+    default:
+        return {};
+    }
+}
+
+QVariant ShotFilesModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal) {
+        return QAbstractTableModel::headerData(section, orientation, role);
+    }
+    return columnHeaderData(columns(), section, role);
+}
+
+} // namespace Tessery

@@ -1,0 +1,180 @@
+#include "app/views/ShotFilesView.h"
+
+#include "app/document/SessionWorker.h"
+#include "app/views/CaptureFileMenu.h"
+#include "app/views/ColorTagDelegate.h"
+#include "app/views/ColumnCustomization.h"
+#include "app/views/HeaderSort.h"
+#include "app/views/OutputStatusDelegate.h"
+#include "app/views/RecordTableView.h"
+#include "app/views/ShotFilesModel.h"
+#include "app/views/StarRatingDelegate.h"
+#include "app/views/TableFooter.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace Tessery {
+
+ShotFilesView::Configuration ShotFilesView::configuration(const ContentViewSelection& selection) {
+    switch (selection.kind) {
+    case ContentViewSelection::Kind::shot:
+        return {selection.shotID, false};
+    case ContentViewSelection::Kind::missingOutput:
+        return {std::nullopt, true};
+    default:
+        return {std::nullopt, false};
+    }
+}
+
+ShotFilesView::ShotFilesView(const ViewContext& context, Configuration configuration, QWidget* parent)
+    : QWidget(parent)
+    , m_context(context)
+    , m_configuration(configuration)
+    , m_model(new ShotFilesModel(this))
+    , m_table(new RecordTableView(this))
+    , m_footer(new TableFooter(QStringLiteral("%lld images"), this))
+    , m_settings(context.worker->dbQueue())
+    , m_shot(context.worker->dbQueue())
+    , m_patterns(context.worker->dbQueue())
+    , m_files(context.worker->dbQueue()) {
+    setObjectName(QStringLiteral("shotFilesView"));
+    m_table->setObjectName(QStringLiteral("shotFilesTable"));
+    m_table->setModel(m_model);
+    m_table->setItemDelegateForColumn(ShotFilesModel::colorTag, new ColorTagDelegate(m_table));
+    m_table->setItemDelegateForColumn(ShotFilesModel::rating, new StarRatingDelegate(m_table));
+    m_outputDelegate = new OutputStatusDelegate(m_table);
+    m_table->setCopyText([this](int row) { return m_model->row(row).dragText(); });
+    QHeaderView* header = m_table->horizontalHeader();
+    header->setSectionsClickable(true);
+    header->setSortIndicatorShown(true);
+    m_customization = new ColumnCustomization(header, columnSettingsKey, context.defaults,
+                                              [this] { return m_model->columns(); });
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    if (!configuration.missingOutputOnly) {
+        auto* search = new QWidget(this);
+        search->setObjectName(QStringLiteral("search"));
+        auto* searchLayout = new QHBoxLayout(search);
+        searchLayout->setContentsMargins(8, 4, 8, 4);
+        auto* label = new QLabel(QStringLiteral("Filter:"), search);
+        m_missingOutputToggle = new QCheckBox(QStringLiteral("Missing Output"), search);
+        m_missingOutputToggle->setObjectName(QStringLiteral("missingOutputToggle"));
+        searchLayout->addWidget(label);
+        searchLayout->addWidget(m_missingOutputToggle);
+        searchLayout->addStretch();
+        layout->addWidget(search);
+        connect(m_missingOutputToggle, &QCheckBox::toggled, this, &ShotFilesView::setMissingOutputOnly);
+    }
+    layout->addWidget(m_table, 1);
+    layout->addWidget(m_footer);
+
+    connect(header, &QHeaderView::sectionClicked, this, &ShotFilesView::sortByColumn);
+    connect(m_table, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
+        QMenu* menu = makeContextMenu(m_table->menuIDs(position));
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(m_table->viewport()->mapToGlobal(position));
+    });
+    connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &ShotFilesView::updateFooter);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &ShotFilesView::updateFooter);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &ShotFilesView::updateFooter);
+
+    m_patterns.onChange = [this](const MatchingPatternQuery::Value& patterns) {
+        std::vector<QString> names;
+        for (const auto& pattern : patterns) {
+            names.push_back(pattern.name);
+        }
+        m_model->setOutputPatterns(names);
+        for (int column = ShotFilesModel::fixedColumnCount; column < m_model->columnCount(); ++column) {
+            m_table->setItemDelegateForColumn(column, m_outputDelegate);
+        }
+        updateSortIndicator();
+    };
+    m_files.onChange = [this](const CaptureFileShotQuery::Value& rows) { m_model->setRows(rows); };
+    m_shot.onChange = [this](const ShotPresenceQuery::Value& shot) {
+        const QString subtitle = shot ? shot->name : QString();
+        if (subtitle != m_subtitle) {
+            m_subtitle = subtitle;
+            emit subtitleChanged(m_subtitle);
+        }
+    };
+    m_settings.setQuery(DocumentSettingsQuery{context.worker->baseURL()});
+    m_shot.setQuery(ShotPresenceQuery{configuration.shotID});
+    m_patterns.setQuery(MatchingPatternQuery{true});
+    setQuery({configuration.shotID, captureFileStatusDefaultSortOrder(), configuration.missingOutputOnly});
+    updateSortIndicator();
+    updateFooter();
+}
+
+ShotFilesView::~ShotFilesView() {
+    m_customization->flush();
+}
+
+QString ShotFilesView::footerText() const {
+    return m_footer->text();
+}
+
+void ShotFilesView::setQuery(CaptureFileShotQuery query) {
+    m_files.setQuery(query);
+}
+
+void ShotFilesView::setMissingOutputOnly(bool missingOutputOnly) {
+    CaptureFileShotQuery query = *m_files.query();
+    query.missingOutputOnly = m_configuration.missingOutputOnly || missingOutputOnly;
+    setQuery(query);
+    if (m_missingOutputToggle && m_missingOutputToggle->isChecked() != missingOutputOnly) {
+        m_missingOutputToggle->setChecked(missingOutputOnly);
+    }
+}
+
+void ShotFilesView::sortByColumn(int column) {
+    if (column < 0 || column >= m_model->columnCount()) {
+        return;
+    }
+    CaptureFileShotQuery query = *m_files.query();
+    query.sortOrder = sortOrderAfterClick(query.sortOrder, m_model->sortComparator(column));
+    m_sortSection = column;
+    setQuery(query);
+    updateSortIndicator();
+}
+
+void ShotFilesView::updateSortIndicator() {
+    using Comparator = decltype(m_model->sortComparator(0));
+    const std::optional<Comparator> comparator =
+        m_sortSection < m_model->columnCount()
+            ? std::optional<Comparator>(m_model->sortComparator(m_sortSection))
+            : std::nullopt;
+    showSortIndicator(*m_table->horizontalHeader(), m_sortSection, comparator, m_files.query()->sortOrder);
+}
+
+void ShotFilesView::updateFooter() {
+    m_footer->setCounts(static_cast<qsizetype>(m_table->selectedRowNumbers().size()), m_model->rowCount());
+}
+
+QMenu* ShotFilesView::makeContextMenu(const std::set<std::int64_t>& ids) {
+    CaptureFileMenu menu;
+    menu.captureOneTitle = QStringLiteral("Select in Capture One");
+    menu.hasCaptureFolder = m_settings.value().captureFolder.has_value();
+    menu.records = [model = QPointer<ShotFilesModel>(m_model), ids] {
+        std::vector<Keelstone::CaptureFile> records;
+        if (model) {
+            for (const auto& row : model->rows()) {
+                if (ids.contains(row.id())) {
+                    records.push_back(row.captureFile);
+                }
+            }
+        }
+        return records;
+    };
+    return menu.make(this, *m_context.worker, ids);
+}
+
+} // namespace Tessery

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "app/data/DocumentQueries.h"
+#include "app/data/QueryObserver.h"
+#include "app/data/ShotInfoQuery.h"
+#include "app/views/ShotlistOverviewModel.h"
+#include "app/views/ViewContext.h"
+
+#include <QWidget>
+#include <functional>
+#include <set>
+
+class QMenu;
+
+namespace Tessery {
+
+class ColumnCustomization;
+class RecordTableView;
+class ShotStatusDelegate;
+class TableFooter;
+
+// The table of all shots with their file counts, sizes, rated and tagged shares and
+// one output count per output pattern. Sorted by the database as the header says; set
+// list, name and nickname are edited in place; Escape clears the selection; the footer
+// counts the shots.
+class ShotlistOverviewView : public QWidget {
+    Q_OBJECT
+
+public:
+    static inline const QString columnSettingsKey = QStringLiteral("ShotlistOverviewTableConfig");
+
+    using Commit = ShotlistOverviewModel::Commit;
+    // Builds the context menu of the shots `ids`; null: no menu.
+    using MenuFactory = std::function<QMenu*(const std::set<std::int64_t>& ids, QWidget* parent)>;
+
+    explicit ShotlistOverviewView(const ViewContext& context, QWidget* parent = nullptr);
+    ~ShotlistOverviewView() override;
+
+    // Replaces how an edited cell is stored. The default writes through the worker and
+    // shows a failed save in an alert.
+    void setCommit(Commit commit);
+    void setMenuFactory(MenuFactory factory) { m_menuFactory = std::move(factory); }
+
+    RecordTableView* table() const { return m_table; }
+    ShotlistOverviewModel* model() const { return m_model; }
+    const ShotInfoQuery& shotsQuery() const { return *m_shots.query(); }
+    QString footerText() const;
+    void sortByColumn(int column);
+
+private:
+    void updateFooter();
+    void updateSortIndicator();
+    void setShowStatusText(bool showText);
+
+    ViewContext m_context;
+    ShotlistOverviewModel* m_model;
+    RecordTableView* m_table;
+    TableFooter* m_footer;
+    ShotStatusDelegate* m_statusDelegate;
+    ColumnCustomization* m_customization;
+    MenuFactory m_menuFactory;
+    int m_sortSection = ShotlistOverviewModel::shot;
+    QueryObserver<MatchingPatternQuery> m_patterns;
+    QueryObserver<ShotInfoQuery> m_shots;
+};
+
+} // namespace Tessery

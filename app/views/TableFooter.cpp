@@ -1,0 +1,46 @@
+#include "app/views/TableFooter.h"
+
+#include "app/data/Inflection.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace Tessery {
+
+TableFooter::TableFooter(QString countPhrase, QWidget* parent)
+    : QWidget(parent)
+    , m_countPhrase(std::move(countPhrase))
+    , m_label(new QLabel(this)) {
+    setObjectName(QStringLiteral("tableFooter"));
+    m_label->setObjectName(QStringLiteral("footerText"));
+    m_label->setAlignment(Qt::AlignCenter);
+    auto* divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Plain);
+    divider->setForegroundRole(QPalette::Mid);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(divider);
+    m_label->setMinimumHeight(27);
+    layout->addWidget(m_label);
+    setCounts(0, 0);
+}
+
+void TableFooter::setCounts(qsizetype selected, qsizetype rows) {
+    m_label->setText(footerText(m_countPhrase, selected, rows));
+}
+
+QString TableFooter::text() const {
+    return m_label->text();
+}
+
+QString TableFooter::footerText(const QString& countPhrase, qsizetype selected, qsizetype rows) {
+    if (selected == 0) {
+        return inflect(countPhrase, rows);
+    }
+    return QStringLiteral("%1 of %2 selected").arg(selected).arg(rows);
+}
+
+} // namespace Tessery

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+
+namespace Tessery {
+
+// The bar below a table: a divider and one centred line that counts the rows ("12
+// images") or, with a selection, "2 of 12 selected".
+class TableFooter : public QWidget {
+    Q_OBJECT
+
+public:
+    // `countPhrase` holds "%lld" and a plural noun ("%lld images").
+    explicit TableFooter(QString countPhrase, QWidget* parent = nullptr);
+
+    void setCounts(qsizetype selected, qsizetype rows);
+    QString text() const;
+
+    static QString footerText(const QString& countPhrase, qsizetype selected, qsizetype rows);
+
+private:
+    QString m_countPhrase;
+    QLabel* m_label;
+};
+
+} // namespace Tessery

@@ -1,0 +1,54 @@
+#include "app/views/UnassignedFilesModel.h"
+
+#include "app/views/CaptureFileCells.h"
+#include "app/views/TableRoles.h"
+
+namespace Tessery {
+
+namespace Cells = CaptureFileCells;
+
+std::vector<TableColumn> UnassignedFilesModel::columns() {
+    return {
+        {QStringLiteral("Filename"), QStringLiteral("filename"), 100, 300},
+        {QStringLiteral("Parent Folder"), QStringLiteral("parent_folder"), 100, 150},
+        {QStringLiteral("Color Tag"), QStringLiteral("color_tag"), 60, 60, true, TableColumn::centred},
+        {QStringLiteral("Rating"), QStringLiteral("rating"), 75, 75, true, TableColumn::centred},
+    };
+}
+
+int UnassignedFilesModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : 4;
+}
+
+QVariant UnassignedFilesModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount()) {
+        return {};
+    }
+    const Keelstone::CaptureFile& file = row(index.row()).captureFile;
+    switch (role) {
+    case TableRole::recordID:
+        return QVariant::fromValue<qlonglong>(key(row(index.row())));
+    case Qt::DisplayRole:
+        if (index.column() == filename) {
+            return Cells::fileName(file);
+        }
+        return index.column() == parentFolder ? QVariant(Cells::parentFolder(file)) : QVariant();
+    case Qt::FontRole:
+        return index.column() <= parentFolder ? QVariant(Cells::monospacedFont()) : QVariant();
+    case TableRole::colorTag:
+        return static_cast<int>(file.colorTag);
+    case TableRole::starRating:
+        return static_cast<int>(file.starRating);
+    default:
+        return {};
+    }
+}
+
+QVariant UnassignedFilesModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal) {
+        return QAbstractTableModel::headerData(section, orientation, role);
+    }
+    return columnHeaderData(columns(), section, role);
+}
+
+} // namespace Tessery

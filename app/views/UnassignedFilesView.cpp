@@ -1,0 +1,103 @@
+#include "app/views/UnassignedFilesView.h"
+
+#include "app/document/SessionWorker.h"
+#include "app/views/CaptureFileMenu.h"
+#include "app/views/ColorTagDelegate.h"
+#include "app/views/ColumnCustomization.h"
+#include "app/views/RecordTableView.h"
+#include "app/views/StarRatingDelegate.h"
+#include "app/views/TableFooter.h"
+#include "app/views/UnassignedFilesModel.h"
+
+#include <QHeaderView>
+#include <QMenu>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace Tessery {
+
+namespace {
+
+// The fixed order the query is made with; it always delivers by path.
+std::vector<ColumnComparator<CaptureFileInfo>> unassignedSortOrder() {
+    using Columns = CaptureFileInfo::Columns;
+    return {{Columns::path}, {Columns::colorTag}, {Columns::starRating}, {Columns::fileSize}};
+}
+
+} // namespace
+
+UnassignedFilesView::UnassignedFilesView(const ViewContext& context, QWidget* parent)
+    : UnassignedFilesView(context, context.worker->baseURL(), parent) {}
+
+UnassignedFilesView::UnassignedFilesView(const ViewContext& context, std::optional<QUrl> baseURL,
+                                         QWidget* parent)
+    : QWidget(parent)
+    , m_context(context)
+    , m_model(new UnassignedFilesModel(this))
+    , m_table(new RecordTableView(this))
+    , m_footer(new TableFooter(QStringLiteral("%lld images"), this))
+    , m_settings(context.worker->dbQueue())
+    , m_files(context.worker->dbQueue()) {
+    setObjectName(QStringLiteral("unassignedFilesView"));
+    m_table->setObjectName(QStringLiteral("unassignedFilesTable"));
+    m_table->setModel(m_model);
+    m_table->setItemDelegateForColumn(UnassignedFilesModel::colorTag, new ColorTagDelegate(m_table));
+    m_table->setItemDelegateForColumn(UnassignedFilesModel::rating, new StarRatingDelegate(m_table));
+    m_table->setCopyText([this](int row) { return m_model->row(row).dragText(); });
+    m_customization =
+        new ColumnCustomization(m_table->horizontalHeader(), columnSettingsKey, context.defaults,
+                                [] { return UnassignedFilesModel::columns(); });
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_table, 1);
+    layout->addWidget(m_footer);
+
+    connect(m_table, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
+        QMenu* menu = makeContextMenu(m_table->menuIDs(position));
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(m_table->viewport()->mapToGlobal(position));
+    });
+    connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &UnassignedFilesView::updateFooter);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &UnassignedFilesView::updateFooter);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &UnassignedFilesView::updateFooter);
+
+    m_files.onChange = [this](const CaptureFileUnassignedShots::Value& rows) { m_model->setRows(rows); };
+    m_settings.setQuery(DocumentSettingsQuery{std::move(baseURL)});
+    m_files.setQuery(CaptureFileUnassignedShots{unassignedSortOrder()});
+    updateFooter();
+}
+
+UnassignedFilesView::~UnassignedFilesView() {
+    m_customization->flush();
+}
+
+QString UnassignedFilesView::footerText() const {
+    return m_footer->text();
+}
+
+void UnassignedFilesView::updateFooter() {
+    m_footer->setCounts(static_cast<qsizetype>(m_table->selectedRowNumbers().size()), m_model->rowCount());
+}
+
+QMenu* UnassignedFilesView::makeContextMenu(const std::set<std::int64_t>& ids) {
+    CaptureFileMenu menu;
+    menu.captureOneTitle = QStringLiteral("Show in Capture One");
+    menu.hasCaptureFolder = m_settings.value().captureFolder.has_value();
+    menu.records = [model = QPointer<UnassignedFilesModel>(m_model), ids] {
+        std::vector<Keelstone::CaptureFile> records;
+        if (model) {
+            for (const auto& row : model->rows()) {
+                if (ids.contains(UnassignedFilesModel::key(row))) {
+                    records.push_back(row.captureFile);
+                }
+            }
+        }
+        return records;
+    };
+    return menu.make(this, *m_context.worker, ids);
+}
+
+} // namespace Tessery

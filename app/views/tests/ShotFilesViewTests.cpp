@@ -1,0 +1,272 @@
+#include "app/views/CellSymbols.h"
+#include "app/views/RecordTableView.h"
+#include "app/views/ShotFilesModel.h"
+#include "app/views/ShotFilesView.h"
+#include "app/views/TableRoles.h"
+#include "app/views/tests/TableFixtures.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QScrollBar>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Tessery::ShotFilesModel;
+using Tessery::ShotFilesView;
+using ViewTesting::columnTexts;
+using ViewTesting::eventually;
+using ViewTesting::TableDocument;
+
+QStringList headerTitles(const QAbstractItemModel& model) {
+    QStringList titles;
+    for (int column = 0; column < model.columnCount(); ++column) {
+        titles << model.headerData(column, Qt::Horizontal).toString();
+    }
+    return titles;
+}
+
+QStringList fileNames(const ShotFilesView& view) {
+    return columnTexts(*view.model(), ShotFilesModel::filename);
+}
+
+void selectRows(Tessery::RecordTableView& table, const std::vector<int>& rows) {
+    table.clearSelection();
+    for (const int row : rows) {
+        table.selectionModel()->select(table.model()->index(row, 0),
+                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+}
+
+// Whether a key press reached the table's own handling and was taken.
+bool pressKey(QWidget& widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QKeyEvent event(QEvent::KeyPress, key, modifiers);
+    QApplication::sendEvent(&widget, &event);
+    return event.isAccepted();
+}
+
+TEST(ShotFilesView, ColumnsCellsAndTheirDefaultVisibility) {
+    TableDocument document;
+    ShotFilesView view(document.context(), {document.shotID(QStringLiteral("Hero")), false});
+    ASSERT_TRUE(
+        eventually([&] { return view.model()->rowCount() == 3 && view.model()->columnCount() == 11; }));
+    EXPECT_EQ(headerTitles(*view.model()),
+              (QStringList{"Filename", "Color Tag", "Rating", "Date", "Aperture", "Shutter Speed", "ISO",
+                           "File Size", "Metadata Source", "JPEG", "Web \"JPEG\""}));
+    const QHeaderView* header = view.table()->horizontalHeader();
+    for (int column = 0; column < view.model()->columnCount(); ++column) {
+        const bool hidden = column == ShotFilesModel::fileSize || column == ShotFilesModel::metadataSource;
+        EXPECT_EQ(header->isSectionHidden(column), hidden) << column;
+    }
+    EXPECT_EQ(header->sectionSize(ShotFilesModel::colorTag), 60);
+    EXPECT_EQ(header->sectionResizeMode(ShotFilesModel::rating), QHeaderView::Fixed);
+    EXPECT_EQ(view.subtitle(), QStringLiteral("Hero"));
+
+    // The file with metadata and the one without: empty exposure cells, "unknown" help.
+    const int full = *view.model()->rowOfKey(document.fileID(QStringLiteral("Hero/Hero_0001.IIQ")));
+    const int bare = *view.model()->rowOfKey(document.fileID(QStringLiteral("Hero/Hero_0002.IIQ")));
+    const auto cell = [&](int row, int column, int role = Qt::DisplayRole) {
+        return view.model()->index(row, column).data(role).toString();
+    };
+    EXPECT_EQ(cell(full, ShotFilesModel::aperture), QStringLiteral("f/2.8"));
+    EXPECT_EQ(cell(full, ShotFilesModel::shutterSpeed), QStringLiteral("1/250s"));
+    EXPECT_EQ(cell(full, ShotFilesModel::iso), QStringLiteral("100"));
+    EXPECT_EQ(cell(full, ShotFilesModel::metadataSource), QStringLiteral("XMP"));
+    EXPECT_FALSE(cell(full, ShotFilesModel::date).isEmpty());
+    EXPECT_EQ(cell(full, ShotFilesModel::rating, Qt::ToolTipRole), QStringLiteral("Metadata read from XMP."));
+    for (const int column : {ShotFilesModel::date, ShotFilesModel::aperture, ShotFilesModel::shutterSpeed,
+                             ShotFilesModel::iso, ShotFilesModel::metadataSource}) {
+        EXPECT_TRUE(cell(bare, column).isEmpty()) << column;
+    }
+    EXPECT_EQ(cell(bare, ShotFilesModel::colorTag, Qt::ToolTipRole),
+              QStringLiteral("Metadata read from unknown."));
+    EXPECT_EQ(view.model()->index(bare, 9).data(Tessery::TableRole::outputState).toInt(),
+              static_cast<int>(Tessery::OutputState::missing));
+    EXPECT_EQ(view.model()->index(full, 9).data(Tessery::TableRole::outputState).toInt(),
+              static_cast<int>(Tessery::OutputState::exists));
+
+    // Patterns come and go without reopening the view.
+    document.run(QStringLiteral("DELETE FROM matchingPattern WHERE isOutput"));
+    ASSERT_TRUE(eventually([&] { return view.model()->columnCount() == 9; }));
+    document.run(QStringLiteral("INSERT INTO matchingPattern (name, pattern, isOutput, isWizard) "
+                                "VALUES ('TIFF', '{Filename}.tif', 1, 0)"));
+    ASSERT_TRUE(eventually([&] { return view.model()->columnCount() == 10; }));
+    EXPECT_EQ(headerTitles(*view.model()).last(), QStringLiteral("TIFF"));
+}
+
+// Every column sorts in the database, first ascending (a pattern column descending),
+// a second click the other way.
+TEST(ShotFilesView, EachHeaderSortsByItsColumnBothWays) {
+    TableDocument document;
+    ShotFilesView view(document.context(), {std::nullopt, false});
+    ASSERT_TRUE(
+        eventually([&] { return view.model()->rowCount() == 4 && view.model()->columnCount() == 11; }));
+    using Key = std::function<double(const Keelstone::CaptureFileStatus&)>;
+    const auto optional = [](const auto& value) { return value ? static_cast<double>(*value) : -1.0; };
+    const auto missing = [](const QString& pattern) {
+        return Key([pattern](const Keelstone::CaptureFileStatus& row) {
+            const auto found = row.outputStatus.find(pattern);
+            return found != row.outputStatus.end() && !found->second ? 1.0 : 0.0;
+        });
+    };
+    const std::vector<std::pair<int, Key>> columns{
+        {ShotFilesModel::colorTag, [](const auto& row) { return double(row.captureFile.colorTag); }},
+        {ShotFilesModel::rating, [](const auto& row) { return double(row.captureFile.starRating); }},
+        {ShotFilesModel::date,
+         [](const auto& row) {
+             return row.captureFile.exposureDate ? double(row.captureFile.exposureDate->toSecsSinceEpoch())
+                                                 : -1.0;
+         }},
+        {ShotFilesModel::aperture,
+         [&](const auto& row) { return optional(row.captureFile.exposureAperture); }},
+        {ShotFilesModel::shutterSpeed,
+         [&](const auto& row) { return optional(row.captureFile.exposureShutterSpeed); }},
+        {ShotFilesModel::iso, [&](const auto& row) { return optional(row.captureFile.exposureISO); }},
+        {ShotFilesModel::fileSize, [](const auto& row) { return double(row.captureFile.fileSize); }},
+        {ShotFilesModel::metadataSource,
+         [](const auto& row) {
+             // Stored as text: "cos" < "eip" < "xmp".
+             const auto& source = row.captureFile.metadataSource;
+             return source ? double(Keelstone::text(*source).at(0).unicode()) : -1.0;
+         }},
+        {9, missing(QStringLiteral("JPEG"))},
+        {10, missing(QStringLiteral("Web \"JPEG\""))},
+    };
+    const auto values = [&](const Key& key) {
+        std::vector<double> result;
+        for (const auto& row : view.model()->rows()) {
+            result.push_back(key(row));
+        }
+        return result;
+    };
+    for (const auto& entry : columns) {
+        const int column = entry.first;
+        const Key& key = entry.second;
+        SCOPED_TRACE(column);
+        const auto before = view.filesQuery();
+        view.sortByColumn(column);
+        const bool descending = column >= ShotFilesModel::fixedColumnCount;
+        ASSERT_TRUE(eventually([&] {
+            const auto current = values(key);
+            return descending ? std::is_sorted(current.rbegin(), current.rend())
+                              : std::is_sorted(current.begin(), current.end());
+        }));
+        EXPECT_EQ(view.table()->horizontalHeader()->sortIndicatorSection(), column);
+        view.sortByColumn(column);
+        ASSERT_TRUE(eventually([&] {
+            const auto current = values(key);
+            return descending ? std::is_sorted(current.begin(), current.end())
+                              : std::is_sorted(current.rbegin(), current.rend());
+        }));
+        EXPECT_NE(view.filesQuery().sortOrder, before.sortOrder);
+    }
+    // The file name sorts by path with the localized comparison.
+    view.sortByColumn(ShotFilesModel::filename);
+    ASSERT_TRUE(eventually([&] {
+        return fileNames(view) ==
+               QStringList{"Detail_0001.IIQ", "Hero_0001.IIQ", "Hero_0002.IIQ", "Hero_0003.IIQ"};
+    }));
+}
+
+TEST(ShotFilesView, FooterCopyEscapeAndTheMissingOutputFilter) {
+    TableDocument document;
+    ShotFilesView view(document.context(), {document.shotID(QStringLiteral("Hero")), false});
+    ASSERT_TRUE(eventually([&] { return view.model()->rowCount() == 3; }));
+    EXPECT_EQ(view.footerText(), QStringLiteral("3 images"));
+    selectRows(*view.table(), {2, 0});
+    EXPECT_EQ(view.footerText(), QStringLiteral("2 of 3 selected"));
+    EXPECT_TRUE(pressKey(*view.table(), Qt::Key_C, Qt::ControlModifier));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Hero_0001.IIQ\nHero_0003.IIQ"));
+
+    EXPECT_TRUE(pressKey(*view.table(), Qt::Key_Escape));
+    EXPECT_TRUE(view.table()->selectedIDs().empty());
+    EXPECT_FALSE(pressKey(*view.table(), Qt::Key_Escape));
+
+    // Only Hero_0002 (JPEG missing) and Hero_0003 (web missing) miss an output.
+    ASSERT_NE(view.findChild<QWidget*>(QStringLiteral("search")), nullptr);
+    view.findChild<QCheckBox*>(QStringLiteral("missingOutputToggle"))->setChecked(true);
+    ASSERT_TRUE(eventually([&] { return fileNames(view) == QStringList{"Hero_0002.IIQ", "Hero_0003.IIQ"}; }));
+    EXPECT_EQ(view.footerText(), QStringLiteral("2 images"));
+    view.findChild<QCheckBox*>(QStringLiteral("missingOutputToggle"))->setChecked(false);
+    ASSERT_TRUE(eventually([&] { return view.model()->rowCount() == 3; }));
+
+    document.run(QStringLiteral("DELETE FROM captureFile WHERE path != 'Hero/Hero_0003.IIQ'"));
+    ASSERT_TRUE(eventually([&] { return view.footerText() == QStringLiteral("1 image"); }));
+    document.run(QStringLiteral("DELETE FROM captureFile"));
+    ASSERT_TRUE(eventually([&] { return view.footerText() == QStringLiteral("0 images"); }));
+
+    // The "Missing Output" configuration filters by itself and has no toggle.
+    ShotFilesView missing(document.context(),
+                          ShotFilesView::configuration(Tessery::ContentViewSelection::section(
+                              Tessery::ContentViewSelection::Kind::missingOutput)));
+    EXPECT_EQ(missing.findChild<QWidget*>(QStringLiteral("search")), nullptr);
+    EXPECT_TRUE(missing.filesQuery().missingOutputOnly);
+}
+
+TEST(ShotFilesView, ContextMenuEntriesFollowTheRowsAndTheCaptureFolder) {
+    TableDocument document;
+    ShotFilesView view(document.context(), {std::nullopt, false});
+    ASSERT_TRUE(eventually([&] { return view.model()->rowCount() == 4; }));
+    const auto enabled = [&](const std::set<std::int64_t>& ids) {
+        std::unique_ptr<QMenu> menu(view.makeContextMenu(ids));
+        QStringList entries;
+        for (QAction* action : menu->actions()) {
+            entries << action->text() + (action->isEnabled() ? "" : " (off)");
+        }
+        return entries;
+    };
+    const std::int64_t id = document.fileID(QStringLiteral("Hero/Hero_0001.IIQ"));
+    EXPECT_EQ(enabled({id}), (QStringList{"Show in Finder", "Select in Capture One", "Read Metadata"}));
+    EXPECT_EQ(enabled({}),
+              (QStringList{"Show in Finder (off)", "Select in Capture One (off)", "Read Metadata (off)"}));
+    document.run(QStringLiteral("UPDATE documentSettings SET captureFolderBookmark = NULL"));
+    Tessery::ShotFilesView noFolder(document.context(), {std::nullopt, false});
+    ASSERT_TRUE(eventually([&] { return noFolder.model()->rowCount() == 4; }));
+    std::unique_ptr<QMenu> menu(noFolder.makeContextMenu({id}));
+    EXPECT_TRUE(menu->actions()[0]->isEnabled());
+    EXPECT_TRUE(menu->actions()[1]->isEnabled());
+    EXPECT_FALSE(menu->actions()[2]->isEnabled());
+
+    // The menu concerns the selection when it opens on a selected row, else that row.
+    view.resize(900, 400);
+    view.show();
+    selectRows(*view.table(), {0, 1});
+    const QPoint onFirst = view.table()->visualRect(view.model()->index(0, 0)).center();
+    const QPoint onThird = view.table()->visualRect(view.model()->index(2, 0)).center();
+    EXPECT_EQ(view.table()->menuIDs(onFirst).size(), 2u);
+    EXPECT_EQ(view.table()->menuIDs(onThird), (std::set<std::int64_t>{view.model()->row(2).id()}));
+    EXPECT_TRUE(view.table()->menuIDs({5, 390}).empty());
+}
+
+// A live commit while the user works: the selection stays on the same files and the
+// table does not scroll.
+TEST(ShotFilesView, ARefetchKeepsTheSelectionAndTheScrollPosition) {
+    TableDocument document;
+    const std::int64_t hero = document.shotID(QStringLiteral("Hero"));
+    for (int number = 10; number < 210; ++number) {
+        document.addFile(QStringLiteral("Hero/Hero_%1.IIQ").arg(number, 4, 10, QLatin1Char('0')), hero);
+    }
+    ShotFilesView view(document.context(), {hero, false});
+    view.resize(800, 400);
+    view.show();
+    ASSERT_TRUE(eventually([&] { return view.model()->rowCount() == 203; }));
+    selectRows(*view.table(), {150, 151});
+    const std::set<std::int64_t> selected = view.table()->selectedIDs();
+    view.table()->scrollTo(view.model()->index(150, 0), QAbstractItemView::PositionAtTop);
+    const int scroll = view.table()->verticalScrollBar()->value();
+    ASSERT_GT(scroll, 0);
+
+    document.addFile(QStringLiteral("Hero/Hero_0005.IIQ"), hero);
+    document.run(QStringLiteral("UPDATE captureFile SET starRating = 5 WHERE path = 'Hero/Hero_0160.IIQ'"));
+    ASSERT_TRUE(eventually([&] { return view.model()->rowCount() == 204; }));
+    EXPECT_EQ(view.table()->selectedIDs(), selected);
+    EXPECT_EQ(view.table()->verticalScrollBar()->value(), scroll);
+    EXPECT_EQ(view.footerText(), QStringLiteral("2 of 204 selected"));
+}
+
+} // namespace

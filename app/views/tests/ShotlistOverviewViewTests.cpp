@@ -1,0 +1,215 @@
+#include "app/views/RecordTableView.h"
+#include "app/views/ShotStatusIndicator.h"
+#include "app/views/ShotlistOverviewModel.h"
+#include "app/views/ShotlistOverviewView.h"
+#include "app/views/TableRoles.h"
+#include "app/views/tests/TableFixtures.h"
+#include "platform/sql/Database.h"
+#include "ui_kit/ui_extensions/Dialogs.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPointer>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Model = Tessery::ShotlistOverviewModel;
+using Tessery::ShotlistOverviewView;
+using ViewTesting::columnTexts;
+using ViewTesting::eventually;
+using ViewTesting::TableDocument;
+
+int rowOf(const ShotlistOverviewView& view, TableDocument& document, const QString& name) {
+    return view.model()->rowOfKey(document.shotID(name)).value_or(-1);
+}
+
+QString cell(const ShotlistOverviewView& view, int row, int column, int role = Qt::DisplayRole) {
+    return view.model()->index(row, column).data(role).toString();
+}
+
+TEST(ShotlistOverviewView, ColumnsCountsSharesAndDroppedShots) {
+    TableDocument document;
+    ShotlistOverviewView view(document.context());
+    ASSERT_TRUE(
+        eventually([&] { return view.model()->rowCount() == 4 && view.model()->columnCount() == 13; }));
+    QStringList titles;
+    for (int column = 0; column < view.model()->columnCount(); ++column) {
+        titles << view.model()->headerData(column, Qt::Horizontal).toString();
+    }
+    EXPECT_EQ(titles, (QStringList{"Status", "Shot", "Set List", "Shot Name", "Nickname", "Raw File Count",
+                                   "Raw File Size", "Rated Files", "Percent Rated", "Tagged Files",
+                                   "Percent Tagged", "JPEG", "Web \"JPEG\""}));
+    const QHeaderView* header = view.table()->horizontalHeader();
+    for (int column = 0; column < view.model()->columnCount(); ++column) {
+        const bool hidden = column == Model::setList || column == Model::shotName ||
+                            column == Model::nickname || column == Model::ratedPercent ||
+                            column == Model::taggedPercent;
+        EXPECT_EQ(header->isSectionHidden(column), hidden) << column;
+    }
+
+    const int hero = rowOf(view, document, QStringLiteral("Hero"));
+    EXPECT_EQ(cell(view, hero, Model::rawFileCount), QStringLiteral("3"));
+    EXPECT_EQ(cell(view, hero, Model::rawFileSize), QStringLiteral("6 KB"));
+    EXPECT_EQ(cell(view, hero, Model::ratedCount), QStringLiteral("2"));
+    EXPECT_EQ(cell(view, hero, Model::ratedPercent), QStringLiteral("66.7%"));
+    EXPECT_EQ(cell(view, hero, Model::taggedPercent), QStringLiteral("66.7%"));
+    EXPECT_EQ(cell(view, hero, 11), QStringLiteral("2"));
+    EXPECT_EQ(cell(view, hero, 12), QStringLiteral("2"));
+    EXPECT_EQ(cell(view, hero, Model::status, Qt::ToolTipRole), QStringLiteral("Shot"));
+
+    // No files: zero counts, the spelled-out size and 0.0%, never "nan%".
+    const int empty = rowOf(view, document, QStringLiteral("Empty"));
+    EXPECT_EQ(cell(view, empty, Model::rawFileCount), QStringLiteral("0"));
+    EXPECT_EQ(cell(view, empty, Model::rawFileSize), QStringLiteral("Zero bytes"));
+    EXPECT_EQ(cell(view, empty, Model::ratedPercent), QStringLiteral("0.0%"));
+    EXPECT_EQ(cell(view, empty, Model::taggedPercent), QStringLiteral("0.0%"));
+    EXPECT_EQ(cell(view, empty, 12), QStringLiteral("0"));
+    EXPECT_EQ(Model::percentText(Model::share(1, 8)), QStringLiteral("12.5%"));
+
+    // The nickname stands for the shot; a dropped shot is struck through and gray.
+    const int detail = rowOf(view, document, QStringLiteral("Detail"));
+    EXPECT_EQ(cell(view, detail, Model::shot), QStringLiteral("Close"));
+    const int gone = rowOf(view, document, QStringLiteral("Gone"));
+    EXPECT_TRUE(view.model()->index(gone, Model::shot).data(Qt::FontRole).value<QFont>().strikeOut());
+    EXPECT_FALSE(view.model()->index(hero, Model::shot).data(Qt::FontRole).value<QFont>().strikeOut());
+    EXPECT_EQ(cell(view, gone, Model::status, Qt::ToolTipRole), QStringLiteral("Dropped"));
+
+    EXPECT_EQ(view.footerText(), QStringLiteral("4 shots"));
+    view.table()->selectionModel()->select(view.model()->index(0, 0),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    view.table()->selectionModel()->select(view.model()->index(2, 0),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    EXPECT_EQ(view.footerText(), QStringLiteral("2 of 4 selected"));
+    document.run(QStringLiteral("DELETE FROM shotlist WHERE name != 'Hero'"));
+    view.table()->clearSelection();
+    ASSERT_TRUE(eventually([&] { return view.footerText() == QStringLiteral("1 shot"); }));
+}
+
+TEST(ShotlistOverviewView, HeadersSortInTheDatabaseAndPatternColumnsStartDescending) {
+    TableDocument document;
+    ShotlistOverviewView view(document.context());
+    ASSERT_TRUE(
+        eventually([&] { return view.model()->rowCount() == 4 && view.model()->columnCount() == 13; }));
+    struct Case {
+        int column;
+        QStringList names;
+    };
+    // The name leads the first order, so the first click on "Shot" reverses it; "Shot"
+    // sorts by the name although "Close" is shown for Detail. The pattern column puts
+    // the shot with the most outputs on top. Only the leading rows named are checked.
+    const std::vector<Case> cases{
+        {Model::shot, {"Hero", "Gone", "Empty", "Close"}},
+        {Model::shot, {"Close", "Empty", "Gone", "Hero"}},
+        {Model::rawFileCount, {"Empty", "Gone", "Close", "Hero"}},
+        {12, {"Hero"}},
+        {Model::status, {"Empty", "Hero", "Close", "Gone"}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.column);
+        view.sortByColumn(test.column);
+        EXPECT_TRUE(eventually([&] {
+            return columnTexts(*view.model(), Model::shot).mid(0, test.names.size()) == test.names;
+        })) << columnTexts(*view.model(), Model::shot).join(',').toStdString();
+    }
+    EXPECT_EQ(view.shotsQuery().sortOrder.front().column.name, QStringLiteral("status"));
+}
+
+TEST(ShotlistOverviewView, EditedCellsAreStoredAndAnOpenEditorSurvivesARefetch) {
+    TableDocument document;
+    ShotlistOverviewView view(document.context());
+    view.resize(1200, 400);
+    view.show();
+    ASSERT_TRUE(eventually([&] { return view.model()->rowCount() == 4; }));
+    const int hero = rowOf(view, document, QStringLiteral("Hero"));
+    ASSERT_TRUE(view.model()->setData(view.model()->index(hero, Model::setList), QString()));
+    ASSERT_TRUE(
+        view.model()->setData(view.model()->index(hero, Model::nickname), QStringLiteral("The Hero")));
+    ASSERT_TRUE(eventually([&] {
+        const int row = rowOf(view, document, QStringLiteral("Hero"));
+        return cell(view, row, Model::shot) == QStringLiteral("The Hero") &&
+               cell(view, row, Model::setList).isEmpty();
+    }));
+    EXPECT_EQ(document.worker().dbQueue().read([](Platform::Sql::Database& db) {
+        return db.fetchValue<QString>(QStringLiteral("SELECT setList FROM shotlist WHERE name = 'Hero'"));
+    }),
+              std::nullopt);
+
+    // A name another shot has: one alert, the row keeps its name.
+    QStringList alerts;
+    TessUI::Dialogs::ScopedDialogOverride dialogs(
+        {.showAlert = [&](QWidget*, const TessUI::Dialogs::Alert& alert) { alerts << alert.description; }});
+    const int detail = rowOf(view, document, QStringLiteral("Detail"));
+    ASSERT_TRUE(view.model()->setData(view.model()->index(detail, Model::shotName), QStringLiteral("Hero")));
+    ASSERT_TRUE(eventually([&] { return !alerts.isEmpty(); }));
+    EXPECT_EQ(alerts, QStringList{"The name \"Hero\" is already taken. Please choose a different name."});
+    EXPECT_EQ(cell(view, rowOf(view, document, QStringLiteral("Detail")), Model::shotName),
+              QStringLiteral("Detail"));
+
+    // An open editor stays open while another shot's files change.
+    view.table()->horizontalHeader()->showSection(Model::nickname);
+    const QModelIndex editing =
+        view.model()->index(rowOf(view, document, QStringLiteral("Empty")), Model::nickname);
+    view.table()->setCurrentIndex(editing);
+    view.table()->edit(editing);
+    QPointer<QLineEdit> editor = view.table()->findChild<QLineEdit*>(QStringLiteral("shotTextEditor"));
+    ASSERT_TRUE(editor);
+    editor->setText(QStringLiteral("typing"));
+    const int deliveries = view.model()->rowCount();
+    document.addFile(QStringLiteral("Hero/Hero_0099.IIQ"), document.shotID(QStringLiteral("Hero")));
+    ASSERT_TRUE(eventually([&] {
+        return cell(view, rowOf(view, document, QStringLiteral("Hero")), Model::rawFileCount) ==
+               QStringLiteral("4");
+    }));
+    EXPECT_EQ(view.model()->rowCount(), deliveries);
+    ASSERT_TRUE(editor);
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(editor->text(), QStringLiteral("typing"));
+}
+
+TEST(ShotlistOverviewView, EscapeClearsASelectionOrPassesOn) {
+    TableDocument document;
+    ShotlistOverviewView view(document.context());
+    ASSERT_TRUE(eventually([&] { return view.model()->rowCount() == 4; }));
+    view.table()->selectionModel()->select(view.model()->index(1, 0),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QKeyEvent first(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(view.table(), &first);
+    EXPECT_TRUE(first.isAccepted());
+    EXPECT_FALSE(view.table()->selectionModel()->hasSelection());
+    QKeyEvent second(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(view.table(), &second);
+    EXPECT_FALSE(second.isAccepted());
+}
+
+TEST(ShotStatusIndicator, NameColourAndTheShowTextSetting) {
+    TableDocument document;
+    struct Case {
+        std::int64_t status;
+        QString name;
+    };
+    const std::vector<Case> cases{{0, "Not Shot"},  {1, "Shot"},       {2, "In-Progress"},
+                                  {4, "Completed"}, {1028, "Dropped"}, {1024, "Dropped"}};
+    for (const Case& test : cases) {
+        Tessery::ShotStatusIndicator indicator(Keelstone::ShotStatus(test.status), &document.defaults());
+        EXPECT_EQ(indicator.toolTip(), test.name);
+        EXPECT_FALSE(indicator.showsText());
+        EXPECT_EQ(indicator.sizeHint().width(), 10);
+    }
+    Tessery::ShotStatusIndicator indicator(Keelstone::ShotStatus(4), &document.defaults());
+    ShotlistOverviewView view(document.context());
+    ASSERT_TRUE(eventually([&] { return view.model()->rowCount() == 4; }));
+    EXPECT_EQ(view.model()->index(0, Model::status).data(Qt::TextAlignmentRole).toInt(),
+              static_cast<int>(Qt::AlignCenter));
+    document.defaults().setValue(Tessery::ShotStatusIndicator::showTextKey, true);
+    ASSERT_TRUE(eventually([&] { return indicator.showsText(); }));
+    EXPECT_GT(indicator.sizeHint().width(), 10 + 6);
+    ASSERT_TRUE(eventually([&] {
+        return view.model()->index(0, Model::status).data(Qt::TextAlignmentRole).toInt() ==
+               static_cast<int>(Qt::AlignLeft | Qt::AlignVCenter);
+    }));
+}
+
+} // namespace

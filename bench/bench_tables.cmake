@@ -1,0 +1,5 @@
+tessery_benchmark(bench_tables
+  SOURCES
+    ${CMAKE_CURRENT_SOURCE_DIR}/bench_tables.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/ShootRows.cpp ${CMAKE_CURRENT_SOURCE_DIR}/ShootRows.h
+  LIBS TesseryViews TesseryData Keelstone platform_sql Qt6::Widgets)

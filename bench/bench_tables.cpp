@@ -1,0 +1,151 @@
+// The two live tables during a shoot of 1,000 shots and 100,000 capture files with two
+// output patterns: from the commit of one new capture file to both the overview model
+// and the "All Files" model holding it, and the main-thread time each model spends
+// applying one delivery (the goal is well under a 16 ms frame).
+
+#include "ShootRows.h"
+#include "app/data/CaptureFileShotQuery.h"
+#include "app/data/DefaultSortOrders.h"
+#include "app/data/QueryObserver.h"
+#include "app/data/ShotInfoQuery.h"
+#include "app/views/ShotFilesModel.h"
+#include "app/views/ShotlistOverviewModel.h"
+#include "platform/sql/DatabaseQueue.h"
+#include "session_core/database/MatchingPattern.h"
+#include "session_core/database/SessionRepository.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <chrono>
+
+using namespace Platform::Sql;
+using namespace Tessery;
+
+namespace {
+
+constexpr int shotCount = 1000;
+constexpr int filesPerShot = 100;
+
+using Clock = std::chrono::steady_clock;
+
+struct Shoot {
+    QTemporaryDir folder;
+    std::unique_ptr<DatabaseQueue> queue;
+    std::vector<QString> patternNames;
+    int nextFile = 0;
+};
+
+Shoot& shoot() {
+    static Shoot instance = [] {
+        Shoot made;
+        made.queue = std::make_unique<DatabaseQueue>(made.folder.filePath(QStringLiteral("Shoot.shotlist")),
+                                                     Keelstone::SessionRepository::configuration());
+        Keelstone::SessionRepository(*made.queue).prepare();
+        made.queue->write([&](Database& db) {
+            std::vector<Keelstone::MatchingPattern> patterns{
+                Keelstone::MatchingPattern::create(QStringLiteral("JPEG"), QStringLiteral("{Filename}"), true,
+                                                   false, db),
+                Keelstone::MatchingPattern::create(QStringLiteral("Web \"JPEG\""),
+                                                   QStringLiteral("{Filename}"), true, false, db)};
+            BenchSupport::insertShootRows(db, patterns, shotCount, filesPerShot);
+            for (const auto& pattern : patterns) {
+                made.patternNames.push_back(pattern.name);
+            }
+        });
+        return made;
+    }();
+    return instance;
+}
+
+// A model fed by its observed query as the views feed theirs, timing each application.
+template <typename Model, typename Query>
+struct ObservedTable {
+    ObservedTable(DatabaseQueue& queue, const Query& query, const std::vector<QString>& patterns)
+        : observer(queue) {
+        model.setOutputPatterns(patterns);
+        observer.onChange = [this](const typename Query::Value& rows) {
+            const auto start = Clock::now();
+            model.setRows(rows);
+            applied += Clock::now() - start;
+            ++deliveries;
+        };
+        observer.setQuery(query);
+    }
+
+    Model model;
+    QueryObserver<Query> observer;
+    Clock::duration applied{};
+    int deliveries = 0;
+};
+
+void waitUntil(const std::function<bool()>& condition) {
+    while (!condition()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+}
+
+void BM_NewFileReachesBothTables(benchmark::State& state) {
+    Shoot& data = shoot();
+    ObservedTable<ShotlistOverviewModel, ShotInfoQuery> overview(*data.queue, {shotInfoDefaultSortOrder()},
+                                                                 data.patternNames);
+    ObservedTable<ShotFilesModel, CaptureFileShotQuery> files(
+        *data.queue, {std::nullopt, captureFileStatusDefaultSortOrder(), false}, data.patternNames);
+    waitUntil([&] { return overview.deliveries > 0 && files.deliveries > 0; });
+    Clock::duration overviewApplied{};
+    Clock::duration filesApplied{};
+    int deliveries = 0;
+    for (auto _ : state) {
+        const int overviewBefore = overview.deliveries;
+        const int filesBefore = files.deliveries;
+        overview.applied = files.applied = {};
+        const auto start = Clock::now();
+        const std::int64_t id = data.queue->write([&](Database& db) {
+            db.execute(
+                QStringLiteral("INSERT INTO captureFile (path, fileSize, starRating, colorTag, shotlistId) "
+                               "VALUES (?, 1000, 0, 0, 500)"),
+                {QStringLiteral("Look 500/New_%1.IIQ").arg(data.nextFile++)});
+            return db.lastInsertedRowID();
+        });
+        waitUntil([&] {
+            return files.model.rowOfKey(id).has_value() && overview.deliveries > overviewBefore &&
+                   files.deliveries > filesBefore;
+        });
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        overviewApplied += overview.applied;
+        filesApplied += files.applied;
+        ++deliveries;
+    }
+    const auto perDelivery = [&](Clock::duration total) {
+        return std::chrono::duration<double, std::milli>(total).count() / std::max(deliveries, 1);
+    };
+    state.counters["overview_apply_ms"] = perDelivery(overviewApplied);
+    state.counters["files_apply_ms"] = perDelivery(filesApplied);
+    state.counters["file_rows"] = static_cast<double>(files.model.rowCount());
+}
+BENCHMARK(BM_NewFileReachesBothTables)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// The copy of one delivered file list that the observer keeps on the main thread.
+void BM_CopyOfOneFilesDelivery(benchmark::State& state) {
+    Shoot& data = shoot();
+    const auto rows = data.queue->read([&](Database& db) {
+        return CaptureFileShotQuery{std::nullopt, captureFileStatusDefaultSortOrder(), false}.fetch(db);
+    });
+    for (auto _ : state) {
+        auto copy = rows;
+        benchmark::DoNotOptimize(copy.data());
+    }
+}
+BENCHMARK(BM_CopyOfOneFilesDelivery)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
