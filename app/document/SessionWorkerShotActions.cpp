@@ -67,6 +67,13 @@ std::shared_future<void> SessionWorker::setNestingMode(Keelstone::NestingMode mo
             m_dbQueue->write([mode](Database& db) {
                 db.execute(QStringLiteral("UPDATE \"documentSettings\" SET \"sidebarNestingMode\" = ?"),
                            {DatabaseValue(Keelstone::rawValue(mode))});
+                // A document whose settings were never written gets its row now, so the
+                // choice is not lost.
+                if (db.changesCount() == 0) {
+                    Keelstone::DocumentSettings settings = Keelstone::DocumentSettings::fetchOrDefault(db);
+                    settings.sidebarNestingMode = mode;
+                    settings.save(db);
+                }
             });
         } catch (...) {
             viewMenuLogger().error("Failed to set sidebar nesting mode: %s",

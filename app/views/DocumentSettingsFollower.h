@@ -2,6 +2,7 @@
 
 #include "app/data/DocumentQueries.h"
 #include "app/data/QueryObserver.h"
+#include "app/document/SessionWorker.h"
 
 #include <QObject>
 #include <QPointer>
@@ -10,7 +11,6 @@
 
 namespace Tessery {
 
-class SessionWorker;
 
 // The settings row of one document as its observed query delivers it, for menus and
 // controls whose enabling depends on the document's folders and grouping. The worker

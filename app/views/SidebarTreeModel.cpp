@@ -36,6 +36,18 @@ QString shotHelp(const ShotQuery::ShotCount& shot) {
 
 } // namespace
 
+std::unique_ptr<SidebarTreeModel::Row> SidebarTreeModel::makeRow(SidebarNode node) {
+    auto row = std::make_unique<Row>();
+    std::vector<SidebarNode> children = std::move(node.children);
+    row->node = std::move(node);
+    row->node.children.clear();
+    for (SidebarNode& child : children) {
+        row->children.push_back(makeRow(std::move(child)));
+    }
+    renumber(row.get());
+    return row;
+}
+
 SidebarTreeModel::SidebarTreeModel(QObject* parent)
     : QAbstractItemModel(parent)
     , m_root(std::make_unique<Row>()) {}
@@ -53,12 +65,8 @@ void SidebarTreeModel::renumber(Row* parent) {
     }
 }
 
-std::vector<std::unique_ptr<SidebarTreeModel::Row>>& SidebarTreeModel::childrenOf(Row* row) {
-    return row->children;
-}
-
 void SidebarTreeModel::applyChildren(Row* parent, std::vector<SidebarNode>& wanted) {
-    auto& rows = childrenOf(parent);
+    auto& rows = parent->children;
     const QModelIndex parentIndex = indexOf(parent);
     const auto isWanted = [&](const Row& row) {
         return std::any_of(wanted.begin(), wanted.end(),
@@ -80,14 +88,11 @@ void SidebarTreeModel::applyChildren(Row* parent, std::vector<SidebarNode>& want
             std::find_if(rows.begin() + std::ptrdiff_t(i), rows.end(),
                          [&](const std::unique_ptr<Row>& row) { return row->node.sameKey(node); });
         if (found == rows.end()) {
+            // A new row comes with its whole subtree, so the view opens its groups at once.
             beginInsertRows(parentIndex, int(i), int(i));
-            auto row = std::make_unique<Row>();
-            row->node = node;
-            row->node.children.clear();
-            rows.insert(rows.begin() + std::ptrdiff_t(i), std::move(row));
+            rows.insert(rows.begin() + std::ptrdiff_t(i), makeRow(std::move(node)));
             renumber(parent);
             endInsertRows();
-            applyChildren(rows[i].get(), node.children);
             continue;
         }
         const int from = int(found - rows.begin());

@@ -49,9 +49,9 @@ private:
 
     QModelIndex indexOf(const Row* row) const;
     Row* rowOf(const QModelIndex& index) const;
-    std::vector<std::unique_ptr<Row>>& childrenOf(Row* row);
     void applyChildren(Row* parent, std::vector<SidebarNode>& wanted);
-    void renumber(Row* parent);
+    static void renumber(Row* parent);
+    static std::unique_ptr<Row> makeRow(SidebarNode node);
 
     std::unique_ptr<Row> m_root;
 };

@@ -127,13 +127,14 @@ TEST_F(ShotActions, DeletingSeveralShotsRemovesExactlyThoseAndMovesTheSelectionO
     EXPECT_EQ(m_worker.navigation(), ContentViewSelection::section(ContentViewSelection::Kind::overview));
 }
 
+// A new document has no settings row until its seeding writes one: the choice makes it.
 TEST_F(ShotActions, NestingModeIsStoredInTheSettingsRow) {
     for (const auto mode :
          {Keelstone::NestingMode::status, Keelstone::NestingMode::setList, Keelstone::NestingMode::none}) {
         finish(m_worker.setNestingMode(mode));
-        const std::int64_t stored = m_worker.dbQueue().read([](Database& db) {
-            return db.fetchOne(QStringLiteral("SELECT sidebarNestingMode FROM documentSettings"))
-                ->get<std::int64_t>(0);
+        const std::optional<std::int64_t> stored = m_worker.dbQueue().read([](Database& db) {
+            return db.fetchValue<std::int64_t>(
+                QStringLiteral("SELECT sidebarNestingMode FROM documentSettings WHERE id = 1"));
         });
         EXPECT_EQ(stored, Keelstone::rawValue(mode));
     }

@@ -1,3 +1,4 @@
+#include "app/data/tests/Printers.h"
 #include "app/document/tests/DocumentFixtures.h"
 #include "app/views/DocumentMenus.h"
 #include "app/views/FocusedDocument.h"
@@ -105,8 +106,10 @@ TEST_F(DocumentMenuBar, FolderItemsFollowTheFocusedDocumentsBookmarks) {
 
 TEST_F(DocumentMenuBar, ItemsRaiseTheFocusedWorkersFlagsOnce) {
     TestDocument doc;
+    doc.setFolders(true, false);
     TestDocument other;
     focus(doc);
+    ASSERT_TRUE(::Testing::waitUntil([&] { return item("importCaptureFolder")->isEnabled(); }));
     SessionWorker& worker = doc.worker();
     struct Case {
         const char* item;

@@ -1,3 +1,4 @@
+#include "app/data/tests/Printers.h"
 #include "app/views/ShotContextMenu.h"
 #include "app/views/tests/ViewTestDocument.h"
 #include "platform/sql/Record.h"

@@ -1,4 +1,5 @@
 #include "app/data/DBSidebarManager.h"
+#include "app/data/tests/Printers.h"
 #include "app/document/tests/DocumentFixtures.h"
 #include "app/views/ShotDragData.h"
 #include "app/views/SidebarRowDelegate.h"
@@ -63,7 +64,7 @@ TEST_F(SidebarTree, ThreeNestingModesGiveTheirShapes) {
     doc.addShot(QStringLiteral("Shot 2"), QStringLiteral("A/B"), 1);
     doc.addShot(QStringLiteral("Hero"), QStringLiteral("A"), 1028, QStringLiteral("Zed"));
     doc.addShot(QStringLiteral("A"), std::nullopt, 2); // named like the group beside it
-    doc.addShot(QStringLiteral("loose"), QStringLiteral("/Portraits/"), 4);
+    doc.addShot(QStringLiteral("loose"), QStringLiteral("Portraits"), 4);
     SidebarShotTree tree(doc.context());
 
     struct Case {

@@ -18,6 +18,8 @@ TestDocument::TestDocument()
     }
     m_worker = std::make_unique<Tessery::SessionWorker>(QUrl::fromLocalFile(m_path), false);
     m_worker->setDatabaseURL(QUrl::fromLocalFile(m_path));
+    // The settings row a document's seeding writes.
+    m_worker->dbQueue().write([](Database& db) { Keelstone::DocumentSettings::fetchOrDefault(db).save(db); });
 }
 
 std::int64_t TestDocument::addShot(const QString& name, const std::optional<QString>& setList,
