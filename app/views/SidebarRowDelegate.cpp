@@ -56,10 +56,16 @@ void SidebarRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         const int height = metrics.height() + 2;
         badgeRect = QRect(option.rect.right() - badgeMargin - width + 1,
                           option.rect.top() + (option.rect.height() - height) / 2, width, height);
-        item.rect.setRight(badgeRect.left() - badgeMargin);
     }
     const QWidget* widget = option.widget;
     QStyle* style = widget ? widget->style() : QApplication::style();
+    if (!badge.isEmpty()) {
+        // The row keeps its full width (the selection runs under the badge); only the
+        // title gives way to the badge.
+        const QRect text = style->subElementRect(QStyle::SE_ItemViewItemText, &item, widget);
+        const int available = badgeRect.left() - badgeMargin - text.left();
+        item.text = QFontMetrics(item.font).elidedText(item.text, Qt::ElideRight, std::max(available, 0));
+    }
     style->drawControl(QStyle::CE_ItemViewItem, &item, painter, widget);
     if (!badge.isEmpty()) {
         painter->save();

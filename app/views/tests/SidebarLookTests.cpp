@@ -1,3 +1,4 @@
+#include "app/views/SidebarRowDelegate.h"
 #include "app/views/SidebarShotTree.h"
 #include "app/views/SidebarTreeModel.h"
 #include "app/views/SidebarView.h"
@@ -14,6 +15,14 @@ namespace {
 
 using namespace Tessery;
 using ViewTesting::TestDocument;
+
+void save(const QImage& image, const QString& name, qreal scale) {
+    const QString folder = QString::fromLocal8Bit(qgetenv("TESSERY_GRAB_DIR"));
+    if (!folder.isEmpty()) {
+        QDir().mkpath(folder);
+        image.save(QStringLiteral("%1/%2@%3x.png").arg(folder, name).arg(scale));
+    }
+}
 
 // A shoot as a studio plans one, grouped by set list, with one shot selected, one
 // dropped and file counts of several widths. With TESSERY_GRAB_DIR set the sidebar is
@@ -48,13 +57,19 @@ TEST(SidebarLook, ARealisticSidebarDrawsInTheDarkPalette) {
     // Dark: the list's background is the palette's base colour, not white.
     EXPECT_LT(QColor(image.pixel(image.width() - 5, image.height() / 2)).lightness(), 80);
 
-    const QByteArray folder = qgetenv("TESSERY_GRAB_DIR");
-    if (!folder.isEmpty()) {
-        QDir().mkpath(QString::fromLocal8Bit(folder));
-        image.save(QStringLiteral("%1/sidebar@%2x.png")
-                       .arg(QString::fromLocal8Bit(folder))
-                       .arg(view.devicePixelRatioF()));
-    }
+    save(image, QStringLiteral("sidebar"), view.devicePixelRatioF());
+
+    // A drag hovering the Team group, and an empty document's controls.
+    view.tree()->rowDelegate()->setDropTarget(
+        view.tree()->treeModel()->indexOfGroup(QStringLiteral("/Team")));
+    save(view.grab().toImage(), QStringLiteral("sidebar-drag"), view.devicePixelRatioF());
+    TestDocument emptyDoc;
+    SidebarView empty(emptyDoc.context());
+    empty.resize(260, 200);
+    empty.show();
+    auto* label = empty.findChild<QWidget*>(QStringLiteral("importYourShotlist"));
+    ASSERT_TRUE(::Testing::waitUntil([&] { return label->isVisible(); }));
+    save(empty.grab().toImage(), QStringLiteral("sidebar-empty"), empty.devicePixelRatioF());
 }
 
 } // namespace
