@@ -3,7 +3,8 @@
 #include "platform/log/Logger.h"
 #include "platform/sql/Record.h"
 
-#include <QStringList>
+#include <algorithm>
+#include <iterator>
 #include <set>
 
 namespace Tessery {
@@ -21,16 +22,6 @@ const Platform::Logger& logger() {
 const Platform::Logger& viewMenuLogger() {
     static const Platform::Logger instance(QStringLiteral("Tessery"), QStringLiteral("ViewMenu"));
     return instance;
-}
-
-QString message(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& failure) {
-        return Platform::describe(failure);
-    } catch (...) {
-        return QStringLiteral("Unknown error");
-    }
 }
 
 std::vector<std::int64_t> idsOf(const std::vector<Keelstone::Shot>& shots) {
@@ -75,9 +66,8 @@ std::shared_future<void> SessionWorker::setNestingMode(Keelstone::NestingMode mo
                     settings.save(db);
                 }
             });
-        } catch (...) {
-            viewMenuLogger().error("Failed to set sidebar nesting mode: %s",
-                                   message(std::current_exception()));
+        } catch (const std::exception& failure) {
+            viewMenuLogger().error("Failed to set sidebar nesting mode: %s", Platform::describe(failure));
         }
     });
 }
@@ -94,8 +84,8 @@ std::shared_future<void> SessionWorker::toggleDroppedStatus(const std::vector<Ke
                                    : QStringLiteral("\"status\" = \"status\" & ~1024"),
                            ids);
             });
-        } catch (...) {
-            logger().error("%s", message(std::current_exception()));
+        } catch (const std::exception& failure) {
+            logger().error("%s", Platform::describe(failure));
         }
     });
 }
@@ -107,9 +97,8 @@ std::shared_future<void> SessionWorker::resetNicknames(const std::vector<Keelsto
         try {
             m_dbQueue->write(
                 [&](Database& db) { updateEach(db, QStringLiteral("\"nickname\" = NULL"), ids); });
-        } catch (...) {
-            logger().error("Failed save the %ld shot nicknames: %s", count,
-                           message(std::current_exception()));
+        } catch (const std::exception& failure) {
+            logger().error("Failed save the %ld shot nicknames: %s", count, Platform::describe(failure));
         }
     });
 }
@@ -123,8 +112,8 @@ std::shared_future<void> SessionWorker::scanSelectedMetadata(const std::vector<K
             const Keelstone::MetadataReader reader =
                 m_dbQueue->read([&](Database& db) { return Keelstone::MetadataReader(db, url, shots); });
             scanMetadataTimed(reader);
-        } catch (...) {
-            logger().error("Error scanning metadata: %s", message(std::current_exception()));
+        } catch (const std::exception& failure) {
+            logger().error("Error scanning metadata: %s", Platform::describe(failure));
         }
         onMain([](SessionWorker& worker) { worker.endWorking(); });
     });
@@ -139,9 +128,9 @@ std::shared_future<void> SessionWorker::updateSetList(std::int64_t shotID,
                 db.execute(QStringLiteral("UPDATE \"shotlist\" SET \"setList\" = ? WHERE \"id\" = ?"),
                            {stored ? DatabaseValue(*stored) : DatabaseValue(), DatabaseValue(shotID)});
             });
-        } catch (...) {
+        } catch (const std::exception& failure) {
             logger().error("Failed to move shot %ld into its set list: %s", shotID,
-                           message(std::current_exception()));
+                           Platform::describe(failure));
         }
     });
 }
@@ -184,8 +173,8 @@ std::shared_future<void> SessionWorker::deleteShots(const std::vector<std::int64
                     Platform::Sql::deleteOne<Keelstone::Shot>(db, id);
                 }
             });
-        } catch (...) {
-            logger().error("Error deleting shot: %s", message(std::current_exception()));
+        } catch (const std::exception& failure) {
+            logger().error("Error deleting shot: %s", Platform::describe(failure));
         }
     });
 }

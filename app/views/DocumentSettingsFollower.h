@@ -11,7 +11,6 @@
 
 namespace Tessery {
 
-
 // The settings row of one document as its observed query delivers it, for menus and
 // controls whose enabling depends on the document's folders and grouping. The worker
 // may change (the focused document); without a worker, or before the first delivery,

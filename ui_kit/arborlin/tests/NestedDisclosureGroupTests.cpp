@@ -3,6 +3,7 @@
 #include "ui_kit/arborlin/DisclosureDelegate.h"
 #include "ui_kit/arborlin/ExpandedStateBinding.h"
 #include "ui_kit/arborlin/NestedDisclosureGroup.h"
+#include "ui_kit/arborlin/tests/SavingManager.h"
 
 #include <QStandardItemModel>
 #include <QTreeView>
@@ -95,16 +96,6 @@ QStandardItem* groupItem(const QString& id) {
     return item;
 }
 
-class SavingManager : public NodeStateManager {
-public:
-    using NodeStateManager::NodeStateManager;
-    void setValue(const QString& path, bool expanded) override {
-        saved.emplace_back(path, expanded);
-        NodeStateManager::setValue(path, expanded);
-    }
-    std::vector<std::pair<QString, bool>> saved;
-};
-
 TEST(ExpandedStateBinding, insertedGroupsTakeTheirStateAndKeptGroupsKeepTheirs) {
     QStandardItemModel model;
     model.appendRow(groupItem(QStringLiteral("/A")));
@@ -145,13 +136,6 @@ TEST(ExpandedStateBinding, insertedGroupsTakeTheirStateAndKeptGroupsKeepTheirs) 
     EXPECT_TRUE(view.isExpanded(other.index(1, 0)));
     view.expand(other.index(0, 0));
     EXPECT_TRUE(manager.value(QStringLiteral("/A")));
-}
-
-TEST(NodeStateManager, setAllSavesThroughTheOverridableSetter) {
-    SavingManager manager({{QStringLiteral("/A"), false}, {QStringLiteral("/B"), true}});
-    manager.expandAll();
-    EXPECT_EQ(manager.saved, (std::vector<std::pair<QString, bool>>{{QStringLiteral("/A"), true},
-                                                                    {QStringLiteral("/B"), true}}));
 }
 
 } // namespace
