@@ -224,6 +224,22 @@ public:
     std::shared_future<void> updateShotText(std::int64_t shotID, ShotTextField field, const QString& text,
                                             QObject* context = nullptr, FailureHandler onFailure = {});
 
+    // Sidebar, menu and shot context menu operations. Each returns at once and writes in
+    // a task of the worker's own; failures are logged. Shots are changed by id, and only
+    // the column the operation is about: a shot deleted meanwhile stays deleted.
+    std::shared_future<void> setNestingMode(Keelstone::NestingMode mode);
+    std::shared_future<void> toggleDroppedStatus(const std::vector<Keelstone::Shot>& shots, bool dropped);
+    std::shared_future<void> resetNicknames(const std::vector<Keelstone::Shot>& shots);
+    // Reads the metadata of the shots' capture files, raising `working` meanwhile.
+    std::shared_future<void> scanSelectedMetadata(const std::vector<Keelstone::Shot>& shots);
+    // Moves one shot into a set list ("/" at either end dropped; none or "" at the top
+    // level stays as given). Nothing for an id of no shot.
+    std::shared_future<void> updateSetList(std::int64_t shotID, const std::optional<QString>& setList);
+    // Deletes the shots in one write, first moving the selection off them.
+    std::shared_future<void> deleteShots(const std::vector<std::int64_t>& ids);
+    // Posts the session metrics ("Submit Logs"); a failure is dropped.
+    std::shared_future<void> submitLogs();
+
 signals:
     void metadataScannedChanged();
     void enableLiveFoldersChanged();

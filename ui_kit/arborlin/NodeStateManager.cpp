@@ -73,9 +73,9 @@ void NodeStateManager::setAll(bool expanded) {
     for (const auto& [path, flag] : m_states) {
         snapshot << path;
     }
+    // Through the overridable setter, so a store that saves single groups saves these too.
     for (const QString& path : snapshot) {
-        m_states[path] = expanded;
-        emit statesChanged();
+        setValue(path, expanded);
     }
 }
 

@@ -37,7 +37,8 @@ public:
 
     virtual void expandAll();
     virtual void collapseAll();
-    // Sets every stored path to `expanded`, one change per path; never adds a path.
+    // Sets every stored path to `expanded` through setValue(), one change per path;
+    // never adds a path.
     virtual void setAll(bool expanded);
 
 signals:

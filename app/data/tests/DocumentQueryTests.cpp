@@ -4,6 +4,7 @@
 #include "app/data/DocumentQueries.h"
 #include "app/data/QueryObserver.h"
 #include "app/data/ShotInfoQuery.h"
+#include "app/data/ShotURLQuery.h"
 #include "app/data/tests/Printers.h"
 #include "app/data/tests/QueryFixture.h"
 #include "platform/concurrency/MainThread.h"
@@ -329,6 +330,36 @@ TEST_F(DocumentQueries, PresenceGoesFromMissingToExistsToGoneKeepingTheRecord) {
     none.setQuery({std::nullopt});
     ASSERT_TRUE(::Testing::waitUntil([&] { return none.deliveries() == 1; }));
     EXPECT_EQ(none.presence().state(), Presence<Shot>::State::missing);
+}
+
+// The shot-folder cache is a temporary table of the connection: its rows change
+// with the folders on disk, and the folder items of the context menu follow them.
+TEST_F(DocumentQueries, ShotFolderPresenceFollowsTheCachedRow) {
+    PresenceObserver<ShotURLQuery> observer(*fixture.document);
+    observer.setQuery({fixture.look10});
+    ASSERT_TRUE(::Testing::waitUntil([&] { return observer.deliveries() == 1; }));
+    EXPECT_EQ(observer.presence().state(), Presence<ShotURL>::State::missing);
+
+    const QString folder = QStringLiteral("file:///Shoot/Look%2010/");
+    fixture.run(QStringLiteral("INSERT INTO shotURL (shotlistID, path, pathExists) VALUES (?, ?, 0)"),
+                {fixture.look10, folder});
+    ASSERT_TRUE(::Testing::waitUntil([&] { return observer.presence().exists(); }));
+    EXPECT_FALSE(observer.presence().record()->pathExists);
+    fixture.run(QStringLiteral("UPDATE shotURL SET pathExists = 1 WHERE shotlistID = ?"), {fixture.look10});
+    ASSERT_TRUE(::Testing::waitUntil([&] { return observer.presence().record()->pathExists; }));
+    EXPECT_EQ(observer.presence().record()->path, QUrl(folder));
+
+    fixture.run(QStringLiteral("DELETE FROM shotURL"), {});
+    ASSERT_TRUE(
+        ::Testing::waitUntil([&] { return observer.presence().state() == Presence<ShotURL>::State::gone; }));
+    EXPECT_TRUE(observer.presence().record()->pathExists);
+
+    // Another shot's row, and no id at all, match nothing.
+    fixture.run(QStringLiteral("INSERT INTO shotURL (shotlistID, path, pathExists) VALUES (?, ?, 1)"),
+                {fixture.look2, folder});
+    EXPECT_FALSE(fetch(ShotURLQuery{fixture.look10}).has_value());
+    EXPECT_FALSE(fetch(ShotURLQuery{std::nullopt}).has_value());
+    EXPECT_TRUE(fetch(ShotURLQuery{fixture.look2}).has_value());
 }
 
 TEST_F(DocumentQueries, DeletedPatternIsGoneWithoutAnError) {

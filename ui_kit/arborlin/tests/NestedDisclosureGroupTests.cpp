@@ -3,7 +3,9 @@
 #include "ui_kit/arborlin/DisclosureDelegate.h"
 #include "ui_kit/arborlin/ExpandedStateBinding.h"
 #include "ui_kit/arborlin/NestedDisclosureGroup.h"
+#include "ui_kit/arborlin/tests/SavingManager.h"
 
+#include <QStandardItemModel>
 #include <QTreeView>
 #include <gtest/gtest.h>
 
@@ -83,6 +85,57 @@ TEST(NestedDisclosureGroup, expandedStateFollowsTheManager) {
     EXPECT_FALSE(manager.value(QStringLiteral("/A")));
     manager.setValue(QStringLiteral("/C"), true);
     EXPECT_TRUE(view.isExpanded(c));
+}
+
+// A group row of a model that changes row by row, as a live list does.
+QStandardItem* groupItem(const QString& id) {
+    auto* item = new QStandardItem(id);
+    item->setData(true, NestedDisclosureGroupModel::IsGroupRole);
+    item->setData(id, NestedDisclosureGroupModel::IdRole);
+    item->appendRow(new QStandardItem(QStringLiteral("leaf")));
+    return item;
+}
+
+TEST(ExpandedStateBinding, insertedGroupsTakeTheirStateAndKeptGroupsKeepTheirs) {
+    QStandardItemModel model;
+    model.appendRow(groupItem(QStringLiteral("/A")));
+    QTreeView view;
+    view.setModel(&model);
+    SavingManager manager({{QStringLiteral("/C"), false}});
+    auto* binding = new ExpandedStateBinding(&view, &manager);
+    view.collapse(model.index(0, 0));
+    ASSERT_EQ(manager.saved.size(), 1u);
+
+    model.insertRow(0, groupItem(QStringLiteral("/B")));
+    model.appendRow(groupItem(QStringLiteral("/C")));
+    QStandardItem* nested = groupItem(QStringLiteral("/B/D"));
+    model.item(0)->appendRow(nested);
+    EXPECT_TRUE(view.isExpanded(model.index(0, 0)));  // new, unknown: open
+    EXPECT_FALSE(view.isExpanded(model.index(1, 0))); // kept: still closed
+    EXPECT_FALSE(view.isExpanded(model.index(2, 0))); // new, stored closed
+    EXPECT_TRUE(view.isExpanded(nested->index()));
+    EXPECT_EQ(manager.saved.size(), 1u); // applying stores nothing
+
+    // Expand all and collapse all store every group like single groups.
+    binding->setAllGroups(false);
+    EXPECT_EQ(manager.saved.size(), 5u);
+    EXPECT_FALSE(view.isExpanded(nested->index()));
+    EXPECT_FALSE(manager.value(QStringLiteral("/B")));
+    binding->setAllGroups(true);
+    EXPECT_TRUE(view.isExpanded(model.index(1, 0)));
+    EXPECT_TRUE(manager.value(QStringLiteral("/C")));
+
+    // A replaced model is followed once the binding is told.
+    QStandardItemModel other;
+    other.appendRow(groupItem(QStringLiteral("/A")));
+    manager.setValue(QStringLiteral("/A"), false);
+    view.setModel(&other);
+    binding->apply();
+    EXPECT_FALSE(view.isExpanded(other.index(0, 0)));
+    other.appendRow(groupItem(QStringLiteral("/E")));
+    EXPECT_TRUE(view.isExpanded(other.index(1, 0)));
+    view.expand(other.index(0, 0));
+    EXPECT_TRUE(manager.value(QStringLiteral("/A")));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "QtPrinters.h"
 #include "ui_kit/arborlin/NodeStateManager.h"
+#include "ui_kit/arborlin/tests/SavingManager.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -56,17 +57,6 @@ TEST(NodeStateManager, updateReadsAbsentAsExpanded) {
     EXPECT_EQ(spy.count(), 1);
 }
 
-// A store that saves every change, as a document's sidebar store does.
-class SavingManager : public NodeStateManager {
-public:
-    using NodeStateManager::NodeStateManager;
-    void setValue(const QString& path, bool expanded) override {
-        saved.emplace_back(path, expanded);
-        NodeStateManager::setValue(path, expanded);
-    }
-    std::vector<std::pair<QString, bool>> saved;
-};
-
 TEST(NodeStateManager, bindingGoesThroughOverrides) {
     SavingManager manager;
     TessUIExtensions::Binding<bool> binding = manager.binding(QStringLiteral("/A/B"));
@@ -82,6 +72,13 @@ TEST(NodeStateManager, updateStoresThroughTheBaseSetter) {
     manager.update(QStringLiteral("/A"), [](bool& expanded) { expanded = false; });
     EXPECT_TRUE(manager.saved.empty());
     EXPECT_FALSE(manager.value(QStringLiteral("/A")));
+}
+
+TEST(NodeStateManager, setAllSavesThroughTheOverridableSetter) {
+    SavingManager manager({{QStringLiteral("/A"), false}, {QStringLiteral("/B"), true}});
+    manager.expandAll();
+    EXPECT_EQ(manager.saved, (std::vector<std::pair<QString, bool>>{{QStringLiteral("/A"), true},
+                                                                    {QStringLiteral("/B"), true}}));
 }
 
 } // namespace

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QObject>
+
+class QAction;
+class QMenu;
+class QMenuBar;
+
+namespace Platform {
+class UserDefaults;
+}
+
+namespace Tessery {
+
+class DocumentSettingsFollower;
+class SessionWorker;
+
+// The document commands of the menu bar: "Import Shotlist From", "Guided Import…" and
+// "Export" in the File menu, and the "Shotlist" menu. They act on the focused document
+// (FocusedDocument::shared()): the folder items are enabled only while it has that
+// folder's bookmark; every other item is enabled and does nothing without a focused
+// document. Each item raises one worker flag (the window presents the sheet) or starts
+// one worker operation. Owned by the bar.
+class DocumentMenus : public QObject {
+    Q_OBJECT
+
+public:
+    explicit DocumentMenus(QMenuBar* bar);
+
+    // The items by object name ("importTextFile", "indexCaptureFolder", ...), for tests.
+    QAction* item(const QString& objectName) const;
+
+private:
+    void updateEnabling();
+    // Calls `operation` on the focused worker, when there is one.
+    template <typename Operation>
+    void perform(Operation operation) const;
+
+    QMenuBar* m_bar;
+    DocumentSettingsFollower* m_settings;
+    QAction* m_importCaptureFolder = nullptr;
+    QAction* m_indexCaptureFolder = nullptr;
+    QAction* m_indexOutputFolder = nullptr;
+    QAction* m_readMetadata = nullptr;
+};
+
+// Installs the document commands and the View menu's entries into `bar` (the File and
+// View menus found by title, or made; the Shotlist menu after View). The shell calls it
+// once per menu bar. Returns the document commands, owned by the bar.
+DocumentMenus* installDocumentMenus(QMenuBar* bar);
+DocumentMenus* installDocumentMenus(QMenuBar* bar, Platform::UserDefaults& defaults);
+
+} // namespace Tessery

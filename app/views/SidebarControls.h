@@ -1,0 +1,47 @@
+#pragma once
+
+#include "app/data/DocumentQueries.h"
+#include "app/data/QueryObserver.h"
+#include "app/views/ViewContext.h"
+
+#include <QWidget>
+
+class QMenu;
+
+namespace TessUIExtensions {
+class SidebarButton;
+}
+
+namespace Tessery {
+
+class DocumentSettingsFollower;
+
+// The bar at the foot of the sidebar: "Import your shotlist" while the shotlist is
+// empty, the "Add Shots" pull-down (add a shot, or open one of the three imports) and
+// "Delete Shot", enabled while a shot is shown. It presents nothing itself: it calls
+// worker operations or raises the worker's import flags.
+class SidebarControls : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit SidebarControls(const ViewContext& context, QWidget* parent = nullptr);
+    ~SidebarControls() override;
+
+    QMenu* addMenu() const { return m_addMenu; }
+    // How many shot deliveries have arrived (tests wait on it).
+    int deliveries() const { return m_shots.deliveries(); }
+
+private:
+    void refresh();
+
+    SessionWorker* m_worker;
+    QWidget* m_emptyLabel;
+    TessUIExtensions::SidebarButton* m_addButton;
+    TessUIExtensions::SidebarButton* m_deleteButton;
+    QMenu* m_addMenu;
+    QAction* m_importCaptureFolder = nullptr;
+    DocumentSettingsFollower* m_settings;
+    QueryObserver<ShotQuery> m_shots;
+};
+
+} // namespace Tessery

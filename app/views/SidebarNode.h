@@ -1,0 +1,46 @@
+#pragma once
+
+#include "app/data/DocumentQueries.h"
+#include "session_core/database/NestingMode.h"
+
+#include <QString>
+#include <optional>
+#include <vector>
+
+namespace Tessery {
+
+// One node of the sidebar's shot tree: a group (a set list or a status) or a shot.
+// Siblings are told apart by kind and title together, so a shot named like a group
+// next to it never hides the group.
+struct SidebarNode {
+    enum class Kind { group, shot };
+
+    Kind kind = Kind::group;
+    QString title;
+    // The id of the parent: "" at the top level, else "/A/B".
+    QString parentPath;
+    // The shot and its counts, for a shot node.
+    std::optional<ShotQuery::ShotCount> shot;
+    std::vector<SidebarNode> children;
+
+    // parentPath + "/" + title; "" for a group with an empty title. A group's id is the
+    // set list a drop onto it stores, and the key of its expanded state.
+    QString id() const;
+    bool isGroup() const { return kind == Kind::group; }
+    bool sameKey(const SidebarNode& other) const { return kind == other.kind && title == other.title; }
+};
+
+// The title of a shot row's item (its name) and the path that groups it in `mode`:
+// none at the top level, the set list, or "N\x1f<status name>" by display status.
+std::optional<QString> sidebarPath(const ShotQuery::ShotCount& shot, Keelstone::NestingMode mode);
+
+// The tree of the shots in `mode`: every path split at "/" into nested groups; children
+// ordered by title in the localized standard order (groups first among equal titles).
+std::vector<SidebarNode> buildSidebarTree(const std::vector<ShotQuery::ShotCount>& shots,
+                                          Keelstone::NestingMode mode);
+
+// What a group row reads: the part after U+001F of a status group's title, else the
+// title itself.
+QString sidebarGroupDisplayTitle(const QString& title);
+
+} // namespace Tessery

@@ -1,0 +1,290 @@
+#include "app/data/DBSidebarManager.h"
+#include "app/data/tests/Printers.h"
+#include "app/document/tests/DocumentFixtures.h"
+#include "app/views/ShotDragData.h"
+#include "app/views/SidebarRowDelegate.h"
+#include "app/views/SidebarShotTree.h"
+#include "app/views/SidebarTreeModel.h"
+#include "app/views/tests/ViewTestDocument.h"
+#include "platform/log/LogCapture.h"
+#include "platform/testing/TestEnvironment.h"
+#include "ui_kit/arborlin/NestedDisclosureGroupModel.h"
+
+#include <QFont>
+#include <QMenu>
+#include <QMimeData>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace Tessery;
+using Keelstone::NestingMode;
+using ViewTesting::TestDocument;
+
+// Every row, depth first: one indent per level, "[group]" before group titles.
+QStringList dump(const QAbstractItemModel& model, const QModelIndex& parent = {},
+                 const QString& indent = {}) {
+    QStringList lines;
+    for (int row = 0; row < model.rowCount(parent); ++row) {
+        const QModelIndex index = model.index(row, 0, parent);
+        const bool group = index.data(Arborlin::NestedDisclosureGroupModel::IsGroupRole).toBool();
+        lines << indent + (group ? QStringLiteral("[group] ") : QString()) + index.data().toString();
+        lines << dump(model, index, indent + QStringLiteral("  "));
+    }
+    return lines;
+}
+
+class SidebarTree : public ::testing::Test {
+protected:
+    // Waits until the tree shows every commit made so far: deliveries come in commit
+    // order, so once a marker shot written last has come and gone, all before it arrived.
+    void settle(SidebarShotTree& tree) {
+        const auto showsMarker = [&] {
+            return dump(*tree.treeModel()).join('\n').contains(QStringLiteral("~settle"));
+        };
+        doc.run(QStringLiteral("INSERT INTO shotlist (name, status) VALUES ('~settle', 0)"));
+        ASSERT_TRUE(::Testing::waitUntil(showsMarker));
+        doc.run(QStringLiteral("DELETE FROM shotlist WHERE name = '~settle'"));
+        ASSERT_TRUE(::Testing::waitUntil([&] { return !showsMarker() && nestingApplied(tree); }));
+    }
+
+    bool nestingApplied(const SidebarShotTree& tree) { return tree.nestingMode() == expectedMode; }
+
+    void useMode(NestingMode mode) {
+        expectedMode = mode;
+        doc.setNestingMode(mode);
+    }
+
+    TestDocument doc;
+    NestingMode expectedMode = NestingMode::none;
+};
+
+TEST_F(SidebarTree, ThreeNestingModesGiveTheirShapes) {
+    doc.addShot(QStringLiteral("Shot 10"));
+    doc.addShot(QStringLiteral("Shot 2"), QStringLiteral("A/B"), 1);
+    doc.addShot(QStringLiteral("Hero"), QStringLiteral("A"), 1028, QStringLiteral("Zed"));
+    doc.addShot(QStringLiteral("A"), std::nullopt, 2); // named like the group beside it
+    doc.addShot(QStringLiteral("loose"), QStringLiteral("Portraits"), 4);
+    SidebarShotTree tree(doc.context());
+
+    struct Case {
+        NestingMode mode;
+        QStringList rows;
+    };
+    const Case cases[] = {
+        {NestingMode::none, {"A", "Zed", "loose", "Shot 2", "Shot 10"}},
+        {NestingMode::setList,
+         {"[group] A", "  [group] B", "    Shot 2", "  Zed", "A", "[group] Portraits", "  loose", "Shot 10"}},
+        {NestingMode::status,
+         {"[group] Not Shot", "  Shot 10", "[group] Shot", "  Shot 2", "[group] In-Progress", "  A",
+          "[group] Completed", "  loose", "[group] Dropped", "  Zed"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.mode));
+        useMode(c.mode);
+        settle(tree);
+        EXPECT_EQ(dump(*tree.treeModel()), c.rows);
+    }
+
+    // Help texts and the dropped shot's strike-through.
+    useMode(NestingMode::setList);
+    settle(tree);
+    SidebarTreeModel& model = *tree.treeModel();
+    const QModelIndex a = model.indexOfGroup(QStringLiteral("/A"));
+    EXPECT_EQ(a.data(Qt::ToolTipRole).toString(), QStringLiteral("A (2 shots)"));
+    EXPECT_EQ(model.indexOfGroup(QStringLiteral("/A/B")).data(Qt::ToolTipRole).toString(),
+              QStringLiteral("B (1 shot)"));
+    const QModelIndex hero = model.index(1, 0, a);
+    EXPECT_EQ(hero.data(Qt::ToolTipRole).toString(), QStringLiteral("Hero (0 images, Dropped)"));
+    EXPECT_TRUE(hero.data(Qt::FontRole).value<QFont>().strikeOut());
+    EXPECT_FALSE(model.index(0, 0, model.indexOfGroup(QStringLiteral("/A/B")))
+                     .data(Qt::FontRole)
+                     .value<QFont>()
+                     .strikeOut());
+    EXPECT_EQ(
+        model.indexOfGroup(QStringLiteral("/Portraits")).data(SidebarTreeModel::DropSetListRole).toString(),
+        QStringLiteral("/Portraits"));
+}
+
+TEST_F(SidebarTree, ExpansionAndSelectionSurviveLiveChanges) {
+    const std::int64_t hero = doc.addShot(QStringLiteral("Hero"), QStringLiteral("A"));
+    doc.addShot(QStringLiteral("Wide"), QStringLiteral("A/B"));
+    doc.addShot(QStringLiteral("Loose"));
+    useMode(NestingMode::setList);
+    SidebarShotTree tree(doc.context());
+    tree.resize(300, 400);
+    tree.show();
+    settle(tree);
+    SidebarTreeModel& model = *tree.treeModel();
+    const QPersistentModelIndex groupB = model.indexOfGroup(QStringLiteral("/A/B"));
+    EXPECT_TRUE(tree.isExpanded(groupB));
+    tree.collapse(groupB);
+    doc.worker().setNavigation(ContentViewSelection::shot(hero));
+    const QPersistentModelIndex heroRow = model.indexOfShot(hero);
+    EXPECT_TRUE(tree.selectionModel()->isSelected(heroRow));
+
+    // A live insert into the collapsed group, a new group, a count change and a rename.
+    const std::int64_t close = doc.addShot(QStringLiteral("Close"), QStringLiteral("A/B"));
+    doc.addShot(QStringLiteral("Night"), QStringLiteral("C"));
+    doc.addFiles(hero, 3);
+    doc.run(QStringLiteral("UPDATE shotlist SET name = 'Loose 2' WHERE name = 'Loose'"));
+    settle(tree);
+    EXPECT_EQ(dump(model), (QStringList{"[group] A", "  [group] B", "    Close", "    Wide", "  Hero",
+                                        "[group] C", "  Night", "Loose 2"}));
+    EXPECT_TRUE(groupB.isValid());
+    EXPECT_FALSE(tree.isExpanded(groupB));
+    EXPECT_TRUE(tree.isExpanded(model.indexOfGroup(QStringLiteral("/C"))));
+    EXPECT_TRUE(heroRow.isValid());
+    EXPECT_TRUE(tree.selectionModel()->isSelected(heroRow));
+    EXPECT_EQ(heroRow.data(SidebarTreeModel::FileCountRole).toLongLong(), 3);
+    EXPECT_TRUE(model.indexOfShot(close).isValid());
+
+    // A shot that moves to another group stays selected there.
+    doc.run(QStringLiteral("UPDATE shotlist SET setList = 'C' WHERE id = ?"), {hero});
+    settle(tree);
+    const QModelIndex moved = model.indexOfShot(hero);
+    EXPECT_EQ(moved.parent(), model.indexOfGroup(QStringLiteral("/C")));
+    EXPECT_TRUE(tree.selectionModel()->isSelected(moved));
+    EXPECT_EQ(doc.worker().navigation(), ContentViewSelection::shot(hero));
+
+    // Collapse all is stored like single groups, so the document reopens with it.
+    tree.collapseAllGroups();
+    EXPECT_FALSE(tree.isExpanded(model.indexOfGroup(QStringLiteral("/A"))));
+    ASSERT_TRUE(::Testing::waitUntil(
+        [&] { return DBSidebarManager::loadStates(doc.worker().dbQueue()).size() == 3; }));
+    EXPECT_EQ(DBSidebarManager::loadStates(doc.worker().dbQueue()),
+              (Arborlin::NodeStateManager::States{{QStringLiteral("/A"), false},
+                                                  {QStringLiteral("/A/B"), false},
+                                                  {QStringLiteral("/C"), false}}));
+    // A later delivery does not open them again.
+    doc.addShot(QStringLiteral("Dawn"), QStringLiteral("C"));
+    settle(tree);
+    EXPECT_FALSE(tree.isExpanded(model.indexOfGroup(QStringLiteral("/C"))));
+    tree.expandAllGroups();
+    EXPECT_TRUE(tree.isExpanded(model.indexOfGroup(QStringLiteral("/A/B"))));
+}
+
+TEST_F(SidebarTree, ClickingAShotShowsIt) {
+    const std::int64_t hero = doc.addShot(QStringLiteral("Hero"));
+    SidebarShotTree tree(doc.context());
+    settle(tree);
+    tree.selectionModel()->setCurrentIndex(tree.treeModel()->indexOfShot(hero),
+                                           QItemSelectionModel::ClearAndSelect);
+    EXPECT_EQ(doc.worker().navigation(), ContentViewSelection::shot(hero));
+    doc.worker().setNavigation(ContentViewSelection::section(ContentViewSelection::Kind::unassigned));
+    EXPECT_FALSE(tree.selectionModel()->hasSelection());
+}
+
+// Only drags of this application's shot rows move shots; their text must be a whole
+// decimal integer.
+TEST_F(SidebarTree, DropsMoveOnlyShotsDraggedFromTheSidebar) {
+    doc.addShot(QStringLiteral("Hero"), QStringLiteral("Old"), 0, std::nullopt, 12);
+    doc.addShot(QStringLiteral("Target"), QStringLiteral("Portraits/Close-ups"));
+    useMode(NestingMode::setList);
+    SidebarShotTree tree(doc.context());
+    settle(tree);
+    const QModelIndex group = tree.treeModel()->indexOfGroup(QStringLiteral("/Portraits/Close-ups"));
+    ASSERT_TRUE(group.isValid());
+
+    struct Case {
+        QString text;
+        bool fromSidebar;
+        bool accepted;
+        std::optional<QString> setList;
+    };
+    const QString moved = QStringLiteral("Portraits/Close-ups");
+    const QString old = QStringLiteral("Old");
+    const Case cases[] = {
+        {QStringLiteral("12"), true, true, moved},
+        {QStringLiteral("+12"), true, true, moved},
+        {QStringLiteral("-3"), true, true, old},
+        {QStringLiteral("12a"), true, true, old},
+        {QStringLiteral(" 12"), true, true, old},
+        {QString(), true, true, old},
+        {QStringLiteral("12345678901234567890"), true, true, old},
+        {QStringLiteral("12"), false, false, old}, // plain text from another application
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.text + (c.fromSidebar ? QString() : QStringLiteral(" (foreign)"))).toStdString());
+        doc.run(QStringLiteral("UPDATE shotlist SET setList = 'Old' WHERE id = 12"));
+        QMimeData data;
+        if (c.fromSidebar) {
+            data.setData(ShotDragData::mimeType, c.text.toUtf8());
+        }
+        data.setText(c.text);
+        Platform::LogCapture log(QStringLiteral("Tessery"));
+        EXPECT_EQ(tree.acceptsDrop(data, group), c.accepted);
+        EXPECT_EQ(tree.dropShot(data, group), c.accepted);
+        if (c.setList == moved) {
+            ASSERT_TRUE(::Testing::waitUntil([&] { return doc.setList(12) == moved; }));
+            EXPECT_EQ(log.messages().filter(QStringLiteral("Dropped shot id")).size(), 1);
+        } else {
+            settle(tree);
+            EXPECT_EQ(doc.setList(12), c.setList);
+        }
+    }
+}
+
+TEST_F(SidebarTree, ShotRowsTakeDropsInEveryModeAndGroupsOnlyWhenGroupedBySetList) {
+    const std::int64_t hero = doc.addShot(QStringLiteral("Hero"), QStringLiteral("A"));
+    const std::int64_t wide = doc.addShot(QStringLiteral("Wide"), QStringLiteral("B/C"), 1);
+    const std::int64_t loose = doc.addShot(QStringLiteral("Loose"));
+    SidebarShotTree tree(doc.context());
+    const auto drag = [](std::int64_t id) { return ShotDragData::make(id); };
+    for (const NestingMode mode : {NestingMode::none, NestingMode::status}) {
+        useMode(mode);
+        settle(tree);
+        const QModelIndex anyGroup = tree.treeModel()->index(0, 0);
+        if (anyGroup.data(Arborlin::NestedDisclosureGroupModel::IsGroupRole).toBool()) {
+            EXPECT_FALSE(tree.dropShot(*drag(hero), anyGroup));
+        }
+    }
+    EXPECT_TRUE(tree.dropShot(*drag(hero), tree.treeModel()->indexOfShot(wide)));
+    ASSERT_TRUE(::Testing::waitUntil([&] { return doc.setList(hero) == QStringLiteral("B/C"); }));
+    // Onto a shot without set list: the dragged one leaves its set list too.
+    EXPECT_TRUE(tree.dropShot(*drag(hero), tree.treeModel()->indexOfShot(loose)));
+    ASSERT_TRUE(::Testing::waitUntil([&] { return !doc.setList(hero).has_value(); }));
+    // Onto its own row: its own set list again.
+    EXPECT_TRUE(tree.dropShot(*drag(wide), tree.treeModel()->indexOfShot(wide)));
+    settle(tree);
+    EXPECT_EQ(doc.setList(wide), QStringLiteral("B/C"));
+    EXPECT_FALSE(tree.dropShot(*drag(wide), QModelIndex()));
+
+    // A drag offers the private type and the id as plain text to other applications.
+    const auto data = drag(42);
+    EXPECT_EQ(data->text(), QStringLiteral("42"));
+    EXPECT_EQ(ShotDragData::shotID(*data), 42);
+}
+
+TEST_F(SidebarTree, BadgesShowNonZeroCountsWhileTheSettingIsOn) {
+    const std::int64_t hero = doc.addShot(QStringLiteral("Hero"));
+    const std::int64_t empty = doc.addShot(QStringLiteral("Empty"));
+    doc.addFiles(hero, 12);
+    SidebarShotTree tree(doc.context());
+    settle(tree);
+    const SidebarRowDelegate& delegate = *tree.rowDelegate();
+    const QModelIndex heroRow = tree.treeModel()->indexOfShot(hero);
+    const QModelIndex emptyRow = tree.treeModel()->indexOfShot(empty);
+    EXPECT_EQ(delegate.badgeText(heroRow), QStringLiteral("12"));
+    EXPECT_EQ(delegate.badgeText(emptyRow), QString());
+    doc.defaults().setValue(QStringLiteral("showFileCountBadges"), false);
+    ASSERT_TRUE(::Testing::waitUntil([&] { return !delegate.showBadges(); }));
+    EXPECT_EQ(delegate.badgeText(heroRow), QString());
+    EXPECT_EQ(heroRow.data(Qt::ToolTipRole).toString(), QStringLiteral("Hero (12 images, Not Shot)"));
+}
+
+TEST_F(SidebarTree, GroupRowsOfferExpandAndCollapseAllAndShotRowsTheShotMenu) {
+    const std::int64_t hero = doc.addShot(QStringLiteral("Hero"), QStringLiteral("A"));
+    useMode(NestingMode::setList);
+    SidebarShotTree tree(doc.context());
+    settle(tree);
+    const auto groupMenu = tree.contextMenu(tree.treeModel()->indexOfGroup(QStringLiteral("/A")));
+    ASSERT_NE(groupMenu, nullptr);
+    EXPECT_NE(groupMenu->findChild<QAction*>(QStringLiteral("collapseAll")), nullptr);
+    const auto shotMenu = tree.contextMenu(tree.treeModel()->indexOfShot(hero));
+    ASSERT_NE(shotMenu, nullptr);
+    EXPECT_EQ(shotMenu->objectName(), QStringLiteral("shotContextMenu"));
+    EXPECT_EQ(tree.contextMenu(QModelIndex()), nullptr);
+}
+
+} // namespace
