@@ -65,13 +65,14 @@ ShotContextMenu::ShotContextMenu(const std::vector<std::optional<std::int64_t>>&
     if (m_worker) {
         m_selectedShots = fetchShots(*m_worker, ids);
     }
-    const std::optional<std::int64_t> first =
-        clickedID && ids.count(*clickedID) != 0 ? clickedID
-                                                : (ids.empty() ? std::nullopt : std::optional(*ids.begin()));
-    const auto found = std::find_if(m_selectedShots.begin(), m_selectedShots.end(),
-                                    [&](const Shot& shot) { return first && shot.id == first; });
-    if (found != m_selectedShots.end()) {
-        m_firstShot = *found;
+    // The clicked row when it is selected, else the first selected id.
+    if (!ids.empty()) {
+        const std::int64_t first = clickedID && ids.count(*clickedID) != 0 ? *clickedID : *ids.begin();
+        const auto found = std::find_if(m_selectedShots.begin(), m_selectedShots.end(),
+                                        [first](const Shot& shot) { return shot.id == first; });
+        if (found != m_selectedShots.end()) {
+            m_firstShot = *found;
+        }
     }
     build();
 }
