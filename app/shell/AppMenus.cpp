@@ -151,15 +151,14 @@ void installAppMenus(QMenuBar* menuBar, DocumentScene& scene, DocumentWindow& wi
     installFileMenu(menuBar, scene, window);
     addMenu(menuBar, QStringLiteral("edit_menu"), QStringLiteral("&Edit"));
     installViewMenu(menuBar, window);
-    addMenu(menuBar, QStringLiteral("shotlist_menu"), QStringLiteral("&Shotlist"));
     QMenu* windowMenu = addMenu(menuBar, QStringLiteral("window_menu"), QStringLiteral("&Window"));
     QObject::connect(addItem(windowMenu, QStringLiteral("window_shotlist_information"),
                              QStringLiteral("Shotlist Information"),
                              QKeySequence(QStringLiteral("Ctrl+Alt+S"))),
                      &QAction::triggered, &window, [&scene] { scene.showInformationWindow(); });
     installHelpMenu(menuBar, scene, window);
-    installEditMenu(menuBar);
-    installDocumentMenus(menuBar);
+    addEditMenu(menuBar);
+    addDocumentMenus(menuBar);
 }
 
 } // namespace Tessery

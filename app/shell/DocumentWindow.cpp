@@ -1,5 +1,7 @@
 #include "app/shell/DocumentWindow.h"
 
+#include "app/views/UndoManager.h"
+
 #include "app/document/SessionWorker.h"
 #include "app/document/ShotlistDocument.h"
 #include "app/shell/AppMenus.h"
@@ -38,6 +40,8 @@ DocumentWindow::DocumentWindow(DocumentScene& scene, ShotlistDocument& document,
     m_ctx.presets = scene.app().presetManager().get();
     m_ctx.defaults = &scene.app().defaults();
     m_ctx.tokens = &scene.app().tokenManager();
+    // The window's own undo history, which its views and the Edit menu share.
+    m_ctx.undo = new UndoManager(this);
 
     // The worker learns its file before any view is built, so the first build of every
     // folder-based view already resolves against the document's folder.

@@ -1,7 +1,22 @@
 #include "app/shell/ViewFactory.h"
 
 #include "app/document/SessionWorker.h"
-#include "app/shell/PlaceholderView.h"
+#include "app/views/BottomBar.h"
+#include "app/views/DocumentActionButtons.h"
+#include "app/views/DocumentMenus.h"
+#include "app/views/DocumentSettingsView.h"
+#include "app/views/EditMenu.h"
+#include "app/views/SessionWizard.h"
+#include "app/views/ShotCountGauge.h"
+#include "app/views/ShotFilesView.h"
+#include "app/views/ShotInspector.h"
+#include "app/views/ShotlistHUD.h"
+#include "app/views/ShotlistOverviewView.h"
+#include "app/views/SidebarControls.h"
+#include "app/views/SidebarShotTree.h"
+#include "app/views/StatsView.h"
+#include "app/views/UnassignedFilesView.h"
+#include "platform/defaults/UserDefaults.h"
 #include "app/views/FocusedDocument.h"
 #include "ui_kit/ui_extensions/DismissSheet.h"
 #include "ui_kit/ui_extensions/Symbols.h"
@@ -22,122 +37,56 @@ namespace {
 
 using Kind = ContentViewSelection::Kind;
 
-QWidget* placeholderSheet(const QString& objectName, const QString& title, QWidget* parent) {
-    auto* sheet = new QWidget(parent);
-    sheet->setObjectName(objectName);
-    sheet->setMinimumSize(520, 320);
-    auto* done = new QPushButton(QStringLiteral("Done"), sheet);
-    done->setObjectName(objectName + QStringLiteral("_done"));
-    done->setDefault(true);
-    QObject::connect(done, &QPushButton::clicked, sheet, [sheet] { TessUIExtensions::dismissSheet(sheet); });
-    auto* layout = new QVBoxLayout(sheet);
-    layout->addWidget(new PlaceholderView(objectName + QStringLiteral("_content"), title, sheet), 1);
-    layout->addWidget(done, 0, Qt::AlignRight);
-    return sheet;
-}
-
-QString inspectorTitle(const ContentViewSelection& selection) {
-    return selection.kind == Kind::shot ? QStringLiteral("Shot Details") : QStringLiteral("Shotlist Summary");
-}
-
 QMenu* menuNamed(QMenuBar* menuBar, const QString& name) {
     return menuBar->findChild<QMenu*>(name, Qt::FindDirectChildrenOnly);
 }
 
-QAction* actionNamed(QMenu* menu, const QString& name) {
-    for (QAction* action : menu->actions()) {
-        if (action->objectName() == name) {
-            return action;
-        }
-    }
-    return nullptr;
-}
-
-// An item acting on the focused document's worker, disabled while there is none.
-QAction* workerAction(QMenu* menu, QAction* before, const QString& objectName, const QString& text,
-                      std::function<void(SessionWorker&)> act) {
-    auto* action = new QAction(text, menu);
-    action->setObjectName(objectName);
-    menu->insertAction(before, action);
-    auto follow = [action] { action->setEnabled(FocusedDocument::shared().worker() != nullptr); };
-    follow();
-    QObject::connect(&FocusedDocument::shared(), &FocusedDocument::changed, action, follow);
-    QObject::connect(action, &QAction::triggered, action, [act = std::move(act)] {
-        if (SessionWorker* worker = FocusedDocument::shared().worker()) {
-            act(*worker);
-        }
-    });
-    return action;
-}
-
+// The toolbar's items and the set-up actions they show.
 struct ToolbarItem {
     const char* identifier;
-    const char* label;
-    const char* symbol;
-    void (*act)(SessionWorker&);
+    QAction* (DocumentActionButtons::*action)() const;
 };
 
 const ToolbarItem toolbarItems[] = {
-    {"OpenWizard", "Guided Import", "custom.text.below.photo.badge.arrow.down",
-     [](SessionWorker& worker) { worker.setPresentWizard(true); }},
-    {"IndexCapture", "Index Capture Folder", "custom.photo.badge.arrow.clockwise",
-     [](SessionWorker& worker) { worker.indexCaptureFolder(); }},
-    {"IndexOutput", "Index Output Folder", "custom.gearshape.rectangle.badge.arrow.clockwise",
-     [](SessionWorker& worker) { worker.indexOutputFolder(); }},
-    {"ReadMetadata", "Read Metadata", "doc.text.magnifyingglass",
-     [](SessionWorker& worker) { worker.scanMetadata(); }},
+    {"OpenWizard", &DocumentActionButtons::openWizard},
+    {"IndexCapture", &DocumentActionButtons::indexCaptureFolder},
+    {"IndexOutput", &DocumentActionButtons::indexOutputFolder},
+    {"ReadMetadata", &DocumentActionButtons::readMetadata},
 };
 
 } // namespace
 
-QWidget* makeSidebarContent(const ViewContext&, QWidget* parent) {
-    return new PlaceholderView(QStringLiteral("shot_tree"), QStringLiteral("Shotlist"), parent);
-}
+QWidget* makeSidebarContent(const ViewContext& ctx, QWidget* parent) { return new SidebarShotTree(ctx, parent); }
 
-QWidget* makeSidebarControls(const ViewContext& ctx, QWidget* parent) {
-    auto* controls = new QWidget(parent);
-    controls->setObjectName(QStringLiteral("sidebar_controls"));
-    auto* add = new QToolButton(controls);
-    add->setObjectName(QStringLiteral("sidebar_add_shot"));
-    add->setIcon(TessUIExtensions::symbolIcon(QStringLiteral("plus")));
-    add->setToolTip(QStringLiteral("Add Shot"));
-    add->setAutoRaise(true);
-    QObject::connect(add, &QToolButton::clicked, controls, [worker = ctx.worker] { worker->addShot(); });
-    auto* layout = new QHBoxLayout(controls);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(add);
-    layout->addStretch(1);
-    return controls;
-}
+QWidget* makeSidebarControls(const ViewContext& ctx, QWidget* parent) { return new SidebarControls(ctx, parent); }
 
-QWidget* makeDetailView(const ContentViewSelection& selection, const ViewContext&, QWidget* parent) {
+QWidget* makeDetailView(const ContentViewSelection& selection, const ViewContext& ctx, QWidget* parent) {
+    // Each view is named after the navigation it shows, which the window's tests find.
+    const auto named = [](QWidget* view, const char* name) {
+        view->setObjectName(QString::fromLatin1(name));
+        return view;
+    };
     switch (selection.kind) {
     case Kind::shot:
-        return new PlaceholderView(QStringLiteral("shot_files"),
-                                   QStringLiteral("Files of shot %1").arg(selection.shotID), parent);
-    case Kind::overview:
-        return new PlaceholderView(QStringLiteral("shotlist_overview"), QStringLiteral("Shotlist Overview"),
-                                   parent);
-    case Kind::unassigned:
-        return new PlaceholderView(QStringLiteral("unassigned_files"), QStringLiteral("Unassigned Files"),
-                                   parent);
+        return named(new ShotFilesView(ctx, ShotFilesView::configuration(selection), parent), "shot_files");
     case Kind::missingOutput:
-        return new PlaceholderView(QStringLiteral("missing_output_files"), QStringLiteral("Missing Output"),
-                                   parent);
+        return named(new ShotFilesView(ctx, ShotFilesView::configuration(selection), parent), "missing_output_files");
     case Kind::allCaptureFiles:
-        return new PlaceholderView(QStringLiteral("all_capture_files"), QStringLiteral("All Files"), parent);
+        return named(new ShotFilesView(ctx, ShotFilesView::configuration(selection), parent), "all_capture_files");
+    case Kind::overview:
+        return named(new ShotlistOverviewView(ctx, parent), "shotlist_overview");
+    case Kind::unassigned:
+        return named(new UnassignedFilesView(ctx, parent), "unassigned_files");
     case Kind::statistics:
-        return new PlaceholderView(QStringLiteral("statistics"), QStringLiteral("Statistics"), parent);
+        return named(new StatsView(ctx, parent), "statistics");
     }
     return nullptr;
 }
 
 QWidget* makeInspector(const ViewContext& ctx, QWidget* parent) {
-    auto* view =
-        new PlaceholderView(QStringLiteral("shot_details"), inspectorTitle(ctx.worker->navigation()), parent);
-    QObject::connect(ctx.worker, &SessionWorker::navigationChanged, view,
-                     [view, worker = ctx.worker] { view->setTitle(inspectorTitle(worker->navigation())); });
-    return view;
+    auto* inspector = new ShotInspector(ctx, parent);
+    inspector->setObjectName(QStringLiteral("shot_details"));
+    return inspector;
 }
 
 QWidget* makeBottomBar(const ViewContext&, QWidget* parent) {
@@ -148,23 +97,28 @@ QWidget* makeBottomBar(const ViewContext&, QWidget* parent) {
     return bar;
 }
 
-QWidget* makeSettingsSheet(const ViewContext&, QWidget* parent) {
-    return placeholderSheet(QStringLiteral("document_settings"), QStringLiteral("Document Settings"), parent);
+QWidget* makeSettingsSheet(const ViewContext& ctx, QWidget* parent) {
+    auto* sheet = new DocumentSettingsView(ctx, parent);
+    sheet->setObjectName(QStringLiteral("document_settings"));
+    return sheet;
 }
 
-QWidget* makeShotImporterSheet(const ViewContext&, QWidget* parent) {
-    return placeholderSheet(QStringLiteral("shot_importer"), QStringLiteral("Import from Capture Folder"),
-                            parent);
+QWidget* makeShotImporterSheet(const ViewContext& ctx, QWidget* parent) {
+    auto* sheet = new ShotImporterSheet(ctx, ctx.worker->baseURL(), parent);
+    sheet->setObjectName(QStringLiteral("shot_importer"));
+    return sheet;
 }
 
-QWidget* makeWizardSheet(const ViewContext&, QWidget* parent) {
-    return placeholderSheet(QStringLiteral("session_wizard"), QStringLiteral("Guided Import"), parent);
+QWidget* makeWizardSheet(const ViewContext& ctx, QWidget* parent) {
+    auto* sheet = new SessionWizard(ctx, ctx.worker->baseURL(), parent);
+    sheet->setObjectName(QStringLiteral("session_wizard"));
+    return sheet;
 }
 
-QWidget* makeInformationWindowContent(const ViewContext&, QWidget* parent) {
-    auto* view = new PlaceholderView(QStringLiteral("shotlist_information"),
-                                     QStringLiteral("Shotlist Information"), parent);
-    view->setFixedSize(300, 125);
+QWidget* makeInformationWindowContent(const ViewContext& ctx, QWidget* parent) {
+    auto* view = new ShotlistHUD(ctx.worker->uuid(), *ctx.defaults, parent);
+    view->setObjectName(QStringLiteral("shotlist_information"));
+    view->setMinimumSize(300, 125);
     return view;
 }
 
@@ -182,52 +136,28 @@ QWidget* makeToolbarItem(const QString& identifier, const ViewContext& ctx, QWid
             continue;
         }
         auto* button = new QToolButton(parent);
+        // The actions follow the document's folder bookmarks; the button owns them.
+        auto* actions = new DocumentActionButtons(ctx, button);
+        button->setDefaultAction((actions->*item.action)());
         button->setObjectName(identifier);
-        button->setText(QString::fromLatin1(item.label));
-        button->setToolTip(QString::fromLatin1(item.label));
-        button->setIcon(TessUIExtensions::symbolIcon(QString::fromLatin1(item.symbol)));
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         button->setAutoRaise(true);
-        QObject::connect(button, &QToolButton::clicked, button,
-                         [worker = ctx.worker, act = item.act] { act(*worker); });
         return button;
     }
     return nullptr;
 }
 
-void installDocumentMenus(QMenuBar* menuBar) {
-    if (QMenu* file = menuNamed(menuBar, QStringLiteral("file_menu"))) {
-        QAction* group = actionNamed(file, QStringLiteral("file_import_export"));
-        workerAction(file, group, QStringLiteral("import_shotlist_file"),
-                     QStringLiteral("Import Shotlist from File…"),
-                     [](SessionWorker& worker) { worker.setPresentFileImporter(true); });
-        workerAction(file, group, QStringLiteral("export_shotlist_report"),
-                     QStringLiteral("Shotlist Report…"),
-                     [](SessionWorker& worker) { worker.prepareShotlistReport(); });
-        workerAction(file, group, QStringLiteral("export_capture_file_report"),
-                     QStringLiteral("Capture File Report…"),
-                     [](SessionWorker& worker) { worker.prepareCaptureFileReport(); });
-    }
-    if (QMenu* shotlist = menuNamed(menuBar, QStringLiteral("shotlist_menu"))) {
-        workerAction(shotlist, nullptr, QStringLiteral("shotlist_settings"),
-                     QStringLiteral("Document Settings…"),
-                     [](SessionWorker& worker) { worker.setShowSettings(true); });
-        workerAction(shotlist, nullptr, QStringLiteral("shotlist_index_capture"),
-                     QStringLiteral("Index Capture Folder"),
-                     [](SessionWorker& worker) { worker.indexCaptureFolder(); });
-        workerAction(shotlist, nullptr, QStringLiteral("shotlist_index_output"),
-                     QStringLiteral("Index Output Folder"),
-                     [](SessionWorker& worker) { worker.indexOutputFolder(); });
-        workerAction(shotlist, nullptr, QStringLiteral("shotlist_read_metadata"),
-                     QStringLiteral("Read Metadata"), [](SessionWorker& worker) { worker.scanMetadata(); });
-    }
-}
+void addDocumentMenus(QMenuBar* menuBar) { installDocumentMenus(menuBar, Platform::UserDefaults::standard()); }
 
-void installEditMenu(QMenuBar* menuBar) {
+void addEditMenu(QMenuBar* menuBar) {
     QMenu* edit = menuNamed(menuBar, QStringLiteral("edit_menu"));
     if (edit == nullptr) {
         return;
     }
+    const UndoActions undo = makeFocusedUndoActions(edit);
+    edit->addAction(undo.undo);
+    edit->addAction(undo.redo);
+    edit->addSeparator();
     struct Item {
         const char* name;
         const char* text;

@@ -41,8 +41,8 @@ QWidget* makeToolbarItem(const QString& identifier, const ViewContext& ctx, QWid
 // The document menus: the import/export group of the File menu (after the action named
 // "file_import_export"), the View menu's additions (after "view_additions") and the
 // "Shotlist" menu (the menu named "shotlist_menu"). They act on FocusedDocument::shared().
-void installDocumentMenus(QMenuBar* menuBar);
+void addDocumentMenus(QMenuBar* menuBar);
 // The Edit menu (the menu named "edit_menu").
-void installEditMenu(QMenuBar* menuBar);
+void addEditMenu(QMenuBar* menuBar);
 
 } // namespace Tessery
