@@ -35,7 +35,7 @@ struct Deliveries {
 
 std::int64_t presetCount(PresetManager& manager) {
     return manager.dbQueue().read([](Database& db) {
-        return db.fetchValue<std::int64_t>(QStringLiteral("SELECT count(*) FROM tokenPreset"));
+        return db.fetchValue<std::int64_t>(QStringLiteral("SELECT count(*) FROM tokenPreset")).value_or(-1);
     });
 }
 
