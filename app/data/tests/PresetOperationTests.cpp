@@ -33,6 +33,12 @@ struct Deliveries {
     }
 };
 
+std::int64_t presetCount(PresetManager& manager) {
+    return manager.dbQueue().read([](Database& db) {
+        return db.fetchValue<std::int64_t>(QStringLiteral("SELECT count(*) FROM tokenPreset")).value_or(-1);
+    });
+}
+
 void dropTable(PresetManager& manager) {
     manager.dbQueue().write([](Database& db) { db.execute(QStringLiteral("DROP TABLE tokenPreset")); });
 }
@@ -111,10 +117,7 @@ TEST(PresetOperations, NothingIsDeliveredOnceTheContextIsGone) {
     ASSERT_TRUE(after.waitFor(1));
     EXPECT_TRUE(created.results.empty());
     // The work itself still ran.
-    EXPECT_EQ(manager->dbQueue().read([](Database& db) {
-        return db.fetchValue<std::int64_t>(QStringLiteral("SELECT count(*) FROM tokenPreset"));
-    }),
-              1);
+    EXPECT_EQ(presetCount(*manager), 1);
 }
 
 TEST(PresetOperations, RenameRereadsTheRowAndLeavesAGoneRowAlone) {
@@ -139,10 +142,7 @@ TEST(PresetOperations, RenameRereadsTheRowAndLeavesAGoneRowAlone) {
     ASSERT_TRUE(renamed.waitFor(3));
     EXPECT_FALSE(renamed.results[1].get().has_value());
     EXPECT_FALSE(renamed.results[2].get().has_value());
-    EXPECT_EQ(manager->dbQueue().read([](Database& db) {
-        return db.fetchValue<std::int64_t>(QStringLiteral("SELECT count(*) FROM tokenPreset"));
-    }),
-              0);
+    EXPECT_EQ(presetCount(*manager), 0);
 }
 
 TEST(PresetOperations, PresetReferencesResolveWithoutBlocking) {
