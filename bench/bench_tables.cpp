@@ -124,7 +124,31 @@ void BM_NewFileReachesBothTables(benchmark::State& state) {
     state.counters["files_apply_ms"] = perDelivery(filesApplied);
     state.counters["file_rows"] = static_cast<double>(files.model.rowCount());
 }
-BENCHMARK(BM_NewFileReachesBothTables)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_NewFileReachesBothTables)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The main-thread work alone: the "All Files" model applying a delivery that holds one
+// more file in the middle, then one without it again.
+void BM_FilesModelAppliesOneNewFile(benchmark::State& state) {
+    Shoot& data = shoot();
+    const auto without = data.queue->read([&](Database& db) {
+        return CaptureFileShotQuery{std::nullopt, captureFileStatusDefaultSortOrder(), false}.fetch(db);
+    });
+    auto with = without;
+    Keelstone::CaptureFileStatus added = with[with.size() / 2];
+    added.captureFile.id = 1'000'000'000;
+    added.captureFile.path += QStringLiteral("_new");
+    with.insert(with.begin() + static_cast<std::ptrdiff_t>(with.size() / 2) + 1, added);
+    ShotFilesModel model;
+    model.setOutputPatterns(data.patternNames);
+    model.setRows(without);
+    bool grow = true;
+    for (auto _ : state) {
+        model.setRows(grow ? with : without);
+        grow = !grow;
+    }
+    state.counters["file_rows"] = static_cast<double>(without.size());
+}
+BENCHMARK(BM_FilesModelAppliesOneNewFile)->Unit(benchmark::kMillisecond);
 
 // The copy of one delivered file list that the observer keeps on the main thread.
 void BM_CopyOfOneFilesDelivery(benchmark::State& state) {

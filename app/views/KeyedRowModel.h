@@ -34,6 +34,9 @@ public:
 
     // The row index of an id, or nullopt.
     std::optional<int> rowOfKey(std::int64_t id) const {
+        if (!m_indexValid) {
+            rebuildIndex();
+        }
         const auto found = m_index.constFind(id);
         if (found == m_index.constEnd()) {
             return std::nullopt;
@@ -44,9 +47,17 @@ public:
     // Applies `next` as keyed row changes. Ids must be unique within `next`.
     void setRows(const std::vector<Row>& next) {
         if (!sameKeys(next)) {
-            removeMissing(next);
-            reorderKept(next);
-            insertNew(next);
+            // The usual live change, some rows added or some gone with the rest in order,
+            // is found by one walk over both lists; anything else goes through the ids.
+            if (isSubsequence(m_rows, next)) {
+                insertNew(next);
+            } else if (isSubsequence(next, m_rows)) {
+                removeOrderedMissing(next);
+            } else {
+                removeMissing(next);
+                reorderKept(next);
+                insertNew(next);
+            }
         }
         updateChanged(next);
     }
@@ -75,12 +86,51 @@ private:
         return true;
     }
 
-    void rebuildIndex() {
+    // Whether the ids of `inner` appear in `outer` in the same order.
+    static bool isSubsequence(const std::vector<Row>& inner, const std::vector<Row>& outer) {
+        if (inner.size() > outer.size()) {
+            return false;
+        }
+        std::size_t found = 0;
+        for (std::size_t i = 0; i < outer.size() && found < inner.size(); ++i) {
+            if (key(outer[i]) == key(inner[found])) {
+                ++found;
+            }
+        }
+        return found == inner.size();
+    }
+
+    void rebuildIndex() const {
+        m_indexValid = true;
         m_index.clear();
         m_index.reserve(static_cast<qsizetype>(m_rows.size()));
         for (std::size_t i = 0; i < m_rows.size(); ++i) {
             m_index.insert(key(m_rows[i]), static_cast<int>(i));
         }
+    }
+
+    // Removes the rows that `next`, an ordered part of the rows, leaves out: each run
+    // of them, from the end.
+    void removeOrderedMissing(const std::vector<Row>& next) {
+        std::vector<std::pair<int, int>> runs; // [first, end)
+        std::size_t found = 0;
+        for (std::size_t i = 0; i < m_rows.size(); ++i) {
+            if (found < next.size() && key(m_rows[i]) == key(next[found])) {
+                ++found;
+                continue;
+            }
+            if (!runs.empty() && runs.back().second == static_cast<int>(i)) {
+                ++runs.back().second;
+            } else {
+                runs.emplace_back(static_cast<int>(i), static_cast<int>(i) + 1);
+            }
+        }
+        for (auto run = runs.rbegin(); run != runs.rend(); ++run) {
+            beginRemoveRows({}, run->first, run->second - 1);
+            m_rows.erase(m_rows.begin() + run->first, m_rows.begin() + run->second);
+            endRemoveRows();
+        }
+        m_indexValid = false;
     }
 
     // Removes, from the end, each run of rows whose id is not in `next`.
@@ -107,8 +157,8 @@ private:
             removed = true;
             end = first;
         }
-        if (removed || m_index.size() != static_cast<qsizetype>(m_rows.size())) {
-            rebuildIndex();
+        if (removed) {
+            m_indexValid = false;
         }
     }
 
@@ -159,8 +209,11 @@ private:
                 ++position;
                 continue;
             }
+            // The kept rows are in order, so the run of new rows ends where the next
+            // kept row (the one now at `position`) comes in `next`.
             std::size_t end = position;
-            while (end < next.size() && !m_index.contains(key(next[end]))) {
+            while (end < next.size() &&
+                   (position >= m_rows.size() || key(next[end]) != key(m_rows[position]))) {
                 ++end;
             }
             beginInsertRows({}, static_cast<int>(position), static_cast<int>(end - 1));
@@ -169,7 +222,7 @@ private:
             endInsertRows();
             position = end;
         }
-        rebuildIndex();
+        m_indexValid = false;
     }
 
     // Takes the new values of changed rows, announcing each run of them.
@@ -194,7 +247,9 @@ private:
     }
 
     std::vector<Row> m_rows;
-    QHash<std::int64_t, int> m_index;
+    // Id to row, built when first asked for after a change of rows.
+    mutable QHash<std::int64_t, int> m_index;
+    mutable bool m_indexValid = true;
 };
 
 } // namespace Tessery
