@@ -281,7 +281,9 @@ bool DocumentScene::quit() {
 
 void DocumentScene::showSettings() {
     if (!m_settings) {
-        m_settings = new SettingsWindow();
+        const TesseryApp& app = this->app();
+        m_settings = new SettingsWindow(SettingsServices{
+            *app.presetManager(), app.tokenManager(), app.defaults(), app.updater(), app.updaterDelegate()});
         m_settings->setAttribute(Qt::WA_DeleteOnClose);
     }
     m_settings->show();

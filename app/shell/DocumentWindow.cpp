@@ -1,7 +1,5 @@
 #include "app/shell/DocumentWindow.h"
 
-#include "app/views/UndoManager.h"
-
 #include "app/document/SessionWorker.h"
 #include "app/document/ShotlistDocument.h"
 #include "app/shell/AppMenus.h"
@@ -14,6 +12,7 @@
 #include "app/shell/TesseryApp.h"
 #include "app/shell/WindowTasks.h"
 #include "app/views/FocusedDocument.h"
+#include "app/views/UndoManager.h"
 
 #include <QCloseEvent>
 #include <QMenuBar>

@@ -5,6 +5,8 @@
 #include "platform/core/Error.h"
 #include "platform/log/Logger.h"
 #include "session_core/tokens/SessionTokenManager.h"
+#include "updater/TessUpdaterDelegate.h"
+#include "updater/UpdateAlertDriver.h"
 
 #include <QCoreApplication>
 
@@ -30,11 +32,14 @@ std::shared_ptr<PresetManager> openPresets() {
 
 TesseryApp::TesseryApp(Platform::UserDefaults& defaults)
     : m_defaults(&defaults)
-    , m_updater(std::make_unique<AppUpdater>()) {
+    , m_updater(std::make_unique<Platform::Updater>(defaults)) {
     m_tokenManager = &Keelstone::sessionTokenManager();
     registerAppDefaults(defaults);
-    m_updaterDelegate = std::make_unique<UpdaterDelegate>(defaults);
+    // The delegate registers the beta default from the channel and follows it for the feed.
+    m_updaterDelegate = std::make_unique<TessUpdaterDelegate>(Platform::Updater::Bundle::main(), defaults);
     m_updater->setDelegate(m_updaterDelegate.get());
+    m_updater->setUserDriver(std::make_unique<UpdateAlertDriver>());
+    m_updater->start();
     m_presetManager = openPresets();
     QCoreApplication::setAttribute(Qt::AA_DontShowIconsInMenus);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/shell/UpdaterStandIn.h"
+#include "platform/updates/Updater.h"
 
 #include <memory>
 #include <stdexcept>
@@ -15,6 +15,7 @@ class TokenManager;
 namespace Tessery {
 
 class PresetManager;
+class TessUpdaterDelegate;
 
 // Start-up could not make what the application cannot run without; what() is the
 // message the process ends with.
@@ -36,16 +37,16 @@ public:
     TesseryApp(const TesseryApp&) = delete;
     TesseryApp& operator=(const TesseryApp&) = delete;
 
-    AppUpdater& updater() const { return *m_updater; }
-    UpdaterDelegate& updaterDelegate() const { return *m_updaterDelegate; }
+    Platform::Updater& updater() const { return *m_updater; }
+    TessUpdaterDelegate& updaterDelegate() const { return *m_updaterDelegate; }
     Quillmark::TokenManager& tokenManager() const { return *m_tokenManager; }
     const std::shared_ptr<PresetManager>& presetManager() const { return m_presetManager; }
     Platform::UserDefaults& defaults() const { return *m_defaults; }
 
 private:
     Platform::UserDefaults* m_defaults;
-    std::unique_ptr<AppUpdater> m_updater;
-    std::unique_ptr<UpdaterDelegate> m_updaterDelegate;
+    std::unique_ptr<Platform::Updater> m_updater;
+    std::unique_ptr<TessUpdaterDelegate> m_updaterDelegate;
     Quillmark::TokenManager* m_tokenManager = nullptr;
     std::shared_ptr<PresetManager> m_presetManager;
 };

@@ -1,12 +1,15 @@
 #include "app/shell/ViewFactory.h"
 
 #include "app/document/SessionWorker.h"
+#include "app/settings/PresetSavePrompt.h"
 #include "app/views/BottomBar.h"
 #include "app/views/DocumentActionButtons.h"
 #include "app/views/DocumentMenus.h"
 #include "app/views/DocumentSettingsView.h"
 #include "app/views/EditMenu.h"
+#include "app/views/FocusedDocument.h"
 #include "app/views/SessionWizard.h"
+#include "app/views/ShotContextMenu.h"
 #include "app/views/ShotCountGauge.h"
 #include "app/views/ShotFilesView.h"
 #include "app/views/ShotInspector.h"
@@ -17,7 +20,6 @@
 #include "app/views/StatsView.h"
 #include "app/views/UnassignedFilesView.h"
 #include "platform/defaults/UserDefaults.h"
-#include "app/views/FocusedDocument.h"
 #include "ui_kit/ui_extensions/DismissSheet.h"
 #include "ui_kit/ui_extensions/Symbols.h"
 
@@ -56,9 +58,13 @@ const ToolbarItem toolbarItems[] = {
 
 } // namespace
 
-QWidget* makeSidebarContent(const ViewContext& ctx, QWidget* parent) { return new SidebarShotTree(ctx, parent); }
+QWidget* makeSidebarContent(const ViewContext& ctx, QWidget* parent) {
+    return new SidebarShotTree(ctx, parent);
+}
 
-QWidget* makeSidebarControls(const ViewContext& ctx, QWidget* parent) { return new SidebarControls(ctx, parent); }
+QWidget* makeSidebarControls(const ViewContext& ctx, QWidget* parent) {
+    return new SidebarControls(ctx, parent);
+}
 
 QWidget* makeDetailView(const ContentViewSelection& selection, const ViewContext& ctx, QWidget* parent) {
     // Each view is named after the navigation it shows, which the window's tests find.
@@ -70,11 +76,22 @@ QWidget* makeDetailView(const ContentViewSelection& selection, const ViewContext
     case Kind::shot:
         return named(new ShotFilesView(ctx, ShotFilesView::configuration(selection), parent), "shot_files");
     case Kind::missingOutput:
-        return named(new ShotFilesView(ctx, ShotFilesView::configuration(selection), parent), "missing_output_files");
+        return named(new ShotFilesView(ctx, ShotFilesView::configuration(selection), parent),
+                     "missing_output_files");
     case Kind::allCaptureFiles:
-        return named(new ShotFilesView(ctx, ShotFilesView::configuration(selection), parent), "all_capture_files");
-    case Kind::overview:
-        return named(new ShotlistOverviewView(ctx, parent), "shotlist_overview");
+        return named(new ShotFilesView(ctx, ShotFilesView::configuration(selection), parent),
+                     "all_capture_files");
+    case Kind::overview: {
+        auto* overview = new ShotlistOverviewView(ctx, parent);
+        // The sidebar's shot menu serves the table's rows too.
+        overview->setMenuFactory([ctx](const std::set<std::int64_t>& ids, QWidget* menuParent) -> QMenu* {
+            const std::vector<std::optional<std::int64_t>> selected(ids.begin(), ids.end());
+            const std::optional<std::int64_t> clicked =
+                ids.empty() ? std::nullopt : std::optional<std::int64_t>(*ids.begin());
+            return new ShotContextMenu(selected, clicked, ctx, menuParent);
+        });
+        return named(overview, "shotlist_overview");
+    }
     case Kind::unassigned:
         return named(new UnassignedFilesView(ctx, parent), "unassigned_files");
     case Kind::statistics:
@@ -100,6 +117,16 @@ QWidget* makeBottomBar(const ViewContext&, QWidget* parent) {
 QWidget* makeSettingsSheet(const ViewContext& ctx, QWidget* parent) {
     auto* sheet = new DocumentSettingsView(ctx, parent);
     sheet->setObjectName(QStringLiteral("document_settings"));
+    if (ctx.presets) {
+        sheet->setPresetPrompt([presets = ctx.presets](QWidget* promptParent,
+                                                       const Keelstone::MatchingPattern& pattern,
+                                                       PresetKind kind) {
+            auto* prompt = new PresetSavePrompt(*presets, pattern, kind, promptParent);
+            prompt->setAttribute(Qt::WA_DeleteOnClose);
+            prompt->setWindowModality(Qt::WindowModal);
+            prompt->open();
+        });
+    }
     return sheet;
 }
 
@@ -147,7 +174,9 @@ QWidget* makeToolbarItem(const QString& identifier, const ViewContext& ctx, QWid
     return nullptr;
 }
 
-void addDocumentMenus(QMenuBar* menuBar) { installDocumentMenus(menuBar, Platform::UserDefaults::standard()); }
+void addDocumentMenus(QMenuBar* menuBar) {
+    installDocumentMenus(menuBar, Platform::UserDefaults::standard());
+}
 
 void addEditMenu(QMenuBar* menuBar) {
     QMenu* edit = menuNamed(menuBar, QStringLiteral("edit_menu"));
