@@ -13,6 +13,7 @@
 #include "app/shell/WindowTasks.h"
 #include "app/views/FocusedDocument.h"
 #include "app/views/UndoManager.h"
+#include "ui_kit/ui_extensions/Dialogs.h"
 
 #include <QCloseEvent>
 #include <QMenuBar>
@@ -58,6 +59,11 @@ DocumentWindow::DocumentWindow(DocumentScene& scene, ShotlistDocument& document,
     m_tasks = new WindowTasks(m_ctx, document.isNewDocument(), this);
 
     updateTitle();
+    // What an operation left out (an unreadable folder inside the capture folder) is told
+    // to the user, not only logged.
+    connect(m_worker.get(), &SessionWorker::operationWarning, this, [this](const QString& message) {
+        TessUI::Dialogs::showAlert(this, {windowTitle(), message, {}, {}});
+    });
     connect(&document, &Platform::Document::editedChanged, this,
             [this](bool edited) { setWindowModified(edited); });
     connect(&document, &Platform::Document::fileURLChanged, this, [this] {

@@ -173,4 +173,17 @@ TEST_F(ShellTest, theInformationShortcutOpensOneWindowForTheFrontDocument) {
     EXPECT_NE(opened.front()->findChild<QWidget*>(QStringLiteral("shotlist_information")), nullptr);
 }
 
+TEST_F(ShellTest, anOperationsWarningReachesTheUser) {
+    Tessery::DocumentWindow& window = newWindow();
+    std::vector<QString> alerts;
+    TessUI::Dialogs::ScopedDialogOverride dialogs(
+        {.showAlert = [&](QWidget*, const TessUI::Dialogs::Alert& alert) {
+            alerts.push_back(alert.description);
+        }});
+    const QString message = QStringLiteral("Folders that could not be read were left out of the index: /x.");
+    emit window.worker().operationWarning(message);
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0], message);
+}
+
 } // namespace
