@@ -67,7 +67,9 @@ SessionSettings::SessionSettings(const ViewContext& context, std::optional<QUrl>
     rows->controlRow(TessUIExtensions::labelled(
         m_autoMetadata, QStringLiteral("Metadata is read from RAW files when indexing the capture folder.")));
 
+    // No margins of its own: the embedding form lines its rows up with its other rows.
     auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(rows);
     layout->addStretch(1);
 

@@ -7,6 +7,7 @@
 #include "ui_kit/ui_extensions/LabelledRows.h"
 
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace Tessery {
@@ -51,7 +52,13 @@ SessionWizard::SessionWizard(const ViewContext& context, std::optional<QUrl> bas
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 20, 20, 20);
-    layout->addWidget(form, 0, Qt::AlignHCenter);
+    // Centred by stretches rather than by alignment, so the form gets the height its
+    // wrapped captions need at its width.
+    auto* centred = new QHBoxLayout;
+    centred->addStretch(1);
+    centred->addWidget(form);
+    centred->addStretch(1);
+    layout->addLayout(centred);
     layout->addWidget(m_importer, 1);
     layout->addWidget(m_importer->toolbar());
     connect(m_importer, &ShotImporterView::dismissed, this, [this] { TessUIExtensions::dismissSheet(this); });
