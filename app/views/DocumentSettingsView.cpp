@@ -88,6 +88,7 @@ DocumentSettingsView::DocumentSettingsView(const ViewContext& context, QWidget* 
     m_list->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setSpacing(1);
+    m_list->setIconSize(QSize(16, 16));
     m_list->setStyleSheet(
         QStringLiteral("QListWidget { padding: 6px 4px; } QListWidget::item { padding: 2px 6px; }"));
     m_buttons = new TessUIExtensions::SidebarButtons(
