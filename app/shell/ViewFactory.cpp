@@ -162,9 +162,12 @@ QWidget* makeToolbarItem(const QString& identifier, const ViewContext& ctx, QWid
         if (identifier != QLatin1String(item.identifier)) {
             continue;
         }
+        // One set of actions per toolbar, following the document's folder bookmarks.
+        auto* actions = parent->findChild<DocumentActionButtons*>(QString(), Qt::FindDirectChildrenOnly);
+        if (actions == nullptr) {
+            actions = new DocumentActionButtons(ctx, parent);
+        }
         auto* button = new QToolButton(parent);
-        // The actions follow the document's folder bookmarks; the button owns them.
-        auto* actions = new DocumentActionButtons(ctx, button);
         button->setDefaultAction((actions->*item.action)());
         button->setObjectName(identifier);
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
