@@ -1,12 +1,14 @@
 #include "app/views/DocumentSettingsView.h"
 
+#include "app/data/CapturePatternPreset.h"
+#include "app/data/OutputPatternPreset.h"
 #include "app/data/PatternEditing.h"
 #include "app/data/PresetManager.h"
 #include "app/data/TextColumns.h"
 #include "app/document/SessionWorker.h"
+#include "app/settings/PresetMenu.h"
 #include "app/views/DBTextCommit.h"
 #include "app/views/MatchingPatternsView.h"
-#include "app/views/PatternPresetMenus.h"
 #include "app/views/SessionSettings.h"
 #include "platform/core/Error.h"
 #include "platform/log/Logger.h"
@@ -421,10 +423,20 @@ void DocumentSettingsView::fillContextMenu(QMenu* menu, QListWidgetItem* item) {
     const RowKind kind = rowKind(item);
     const auto id = rowID(item);
     if (kind == RowKind::capture) {
-        fillCapturePresetMenu(
-            menu, userPresets(PresetKind::capture),
-            {[this](const QString& name, const QString& text) { applyCapturePreset(name, text); },
-             [this] { saveCapturePatternAsPreset(); }});
+        if (!m_context.presets)
+            return;
+        PresetMenu<CapturePatternPreset>::Callbacks callbacks;
+        callbacks.savePreset = [this] { saveCapturePatternAsPreset(); };
+        callbacks.setSystemPreset = [this](CapturePatternPreset preset) {
+            applyCapturePreset(identifier(preset), Tessery::pattern(preset));
+        };
+        callbacks.setPreset = [this](const TokenPreset& preset) {
+            applyCapturePreset(preset.name, preset.pattern);
+        };
+        const auto& all = PatternPresetCases<CapturePatternPreset>::all;
+        PresetMenu<CapturePatternPreset>(*m_context.presets, std::nullopt, {all.begin(), all.end()},
+                                         userPresets(PresetKind::capture), std::move(callbacks))
+            .addItems(menu);
         return;
     }
     if (kind != RowKind::output)
@@ -435,13 +447,24 @@ void DocumentSettingsView::fillContextMenu(QMenu* menu, QListWidgetItem* item) {
     if (found == patterns.end())
         return;
     const MatchingPattern pattern = *found;
-    QMenu* presets = menu->addMenu(QStringLiteral("Presets"));
-    presets->setObjectName(QStringLiteral("presets_menu"));
-    fillOutputPresetMenu(presets, userPresets(PresetKind::output),
-                         {[this, pattern](const QString& name, const QString& text) {
-                              applyOutputPreset(pattern, name, text);
-                          },
-                          [this, pattern] { saveOutputPatternAsPreset(pattern); }});
+    if (m_context.presets) {
+        QMenu* presets = menu->addMenu(QStringLiteral("Presets"));
+        presets->setObjectName(QStringLiteral("presets_menu"));
+        PresetMenu<OutputPatternPreset>::Callbacks callbacks;
+        callbacks.savePatternPreset = [this](const MatchingPattern& chosen) {
+            saveOutputPatternAsPreset(chosen);
+        };
+        callbacks.setSystemPresetPattern = [this](const MatchingPattern& chosen, OutputPatternPreset preset) {
+            applyOutputPreset(chosen, identifier(preset), Tessery::pattern(preset));
+        };
+        callbacks.setPresetPattern = [this](const MatchingPattern& chosen, const TokenPreset& preset) {
+            applyOutputPreset(chosen, preset.name, preset.pattern);
+        };
+        const auto& all = PatternPresetCases<OutputPatternPreset>::all;
+        PresetMenu<OutputPatternPreset>(*m_context.presets, pattern, {all.begin(), all.end()},
+                                        userPresets(PresetKind::output), std::move(callbacks))
+            .addItems(presets);
+    }
     QAction* duplicate = menu->addAction(QStringLiteral("Duplicate"));
     duplicate->setObjectName(QStringLiteral("duplicate_pattern"));
     connect(duplicate, &QAction::triggered, this, [this, pattern] { duplicatePattern(pattern); });

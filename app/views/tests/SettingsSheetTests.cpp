@@ -1,5 +1,6 @@
 #include "app/data/AppDefaults.h"
 #include "app/data/AvailableTokens.h"
+#include "app/data/CapturePatternPreset.h"
 #include "app/views/DocumentSettingsView.h"
 #include "app/views/MatchingPatternsView.h"
 #include "app/views/PathControl.h"
@@ -13,6 +14,7 @@
 #include "tokens/token_naming_ui/TokenPool.h"
 #include "ui_kit/ui_extensions/Dialogs.h"
 #include "ui_kit/ui_extensions/SidebarButtons.h"
+#include "ui_kit/ui_extensions/TextHelpers.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -189,6 +191,17 @@ TEST_F(SettingsSheet, APatternDeletedWhileItsEditorIsOpenIsNotBroughtBack) {
     EXPECT_TRUE(editor.placeholder()->isVisibleTo(&editor));
 }
 
+// The entry `text` of the preset submenu `submenu` (any depth below `menu`).
+QAction* presetAction(QMenu* menu, const QString& submenu, const QString& text) {
+    auto* presets = menu->findChild<QMenu*>(submenu);
+    if (!presets)
+        return nullptr;
+    for (QAction* action : presets->actions())
+        if (action->text() == text)
+            return action;
+    return nullptr;
+}
+
 class DocumentSettingsSheet : public SettingsSheet {
 protected:
     void SetUp() override {
@@ -291,7 +304,9 @@ TEST_F(DocumentSettingsSheet, CloseTrimsEveryPatternThenReassigns) {
 TEST_F(DocumentSettingsSheet, PresetsSetTheCapturePatternAndOutputPatterns) {
     QMenu captureMenu;
     sheet->fillContextMenu(&captureMenu, sheet->sidebarList()->item(2));
-    auto* grouped = captureMenu.findChild<QAction*>(QStringLiteral("preset:shotFoldersGrouped"));
+    auto* grouped =
+        presetAction(&captureMenu, QStringLiteral("systemPresets"),
+                     TessUIExtensions::localized(displayName(CapturePatternPreset::shotFoldersGrouped)));
     ASSERT_NE(grouped, nullptr);
     grouped->trigger();
     EXPECT_EQ(
@@ -308,7 +323,7 @@ TEST_F(DocumentSettingsSheet, PresetsSetTheCapturePatternAndOutputPatterns) {
     }));
     QMenu outputMenu;
     sheet->fillContextMenu(&outputMenu, sheet->sidebarList()->item(4));
-    auto* mine = outputMenu.findChild<QAction*>(QStringLiteral("userPreset:Mine"));
+    auto* mine = presetAction(&outputMenu, QStringLiteral("userPresets"), QStringLiteral("Mine"));
     ASSERT_NE(mine, nullptr);
     mine->trigger();
     EXPECT_EQ(storedPattern(fixture.jpeg), QStringLiteral(" {Filename} "));
