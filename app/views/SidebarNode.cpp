@@ -33,6 +33,14 @@ void sortTree(std::vector<SidebarNode>& nodes) {
 
 } // namespace
 
+bool SidebarNode::sameKey(const SidebarNode& other) const {
+    if (kind != other.kind)
+        return false;
+    if (kind == Kind::shot && shot && other.shot && shot->id() && other.shot->id())
+        return *shot->id() == *other.shot->id();
+    return title == other.title;
+}
+
 QString SidebarNode::id() const {
     return title.isEmpty() && kind == Kind::group ? QString() : parentPath + QLatin1Char('/') + title;
 }

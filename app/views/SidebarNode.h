@@ -10,8 +10,9 @@
 namespace Tessery {
 
 // One node of the sidebar's shot tree: a group (a set list or a status) or a shot.
-// Siblings are told apart by kind and title together, so a shot named like a group
-// next to it never hides the group.
+// Groups are told apart by title, shots by their row id (by title when they have none),
+// so a shot named like a group next to it never hides the group and a renamed shot is
+// the same row, moved.
 struct SidebarNode {
     enum class Kind { group, shot };
 
@@ -27,7 +28,7 @@ struct SidebarNode {
     // set list a drop onto it stores, and the key of its expanded state.
     QString id() const;
     bool isGroup() const { return kind == Kind::group; }
-    bool sameKey(const SidebarNode& other) const { return kind == other.kind && title == other.title; }
+    bool sameKey(const SidebarNode& other) const;
 };
 
 // The title of a shot row's item (its name) and the path that groups it in `mode`:

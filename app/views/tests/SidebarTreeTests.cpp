@@ -164,6 +164,49 @@ TEST_F(SidebarTree, ExpansionAndSelectionSurviveLiveChanges) {
     EXPECT_TRUE(tree.isExpanded(model.indexOfGroup(QStringLiteral("/A/B"))));
 }
 
+// A change to the shown shot's own row must not move the window to its neighbour: the
+// tree removes nothing the user is looking at, it moves it.
+TEST_F(SidebarTree, TheShownShotStaysShownWhenItsRowChanges) {
+    struct Case {
+        const char* what;
+        const char* update;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"renamed in place",
+         "UPDATE shotlist SET name = 'Flat Lay' WHERE id = ?",
+         {"Detail", "Flat Lay", "Hero", "[group] Set", "  Other"}},
+        {"renamed past its neighbour",
+         "UPDATE shotlist SET name = 'Zoom' WHERE id = ?",
+         {"Detail", "Hero", "[group] Set", "  Other", "Zoom"}},
+        {"moved into a group",
+         "UPDATE shotlist SET setList = 'Set' WHERE id = ?",
+         {"Detail", "Hero", "[group] Set", "  Flatlay", "  Other"}},
+    };
+    for (const Case& change : cases) {
+        SCOPED_TRACE(change.what);
+        TestDocument document;
+        document.addShot(QStringLiteral("Detail"));
+        const std::int64_t shown = document.addShot(QStringLiteral("Flatlay"));
+        document.addShot(QStringLiteral("Hero"));
+        document.addShot(QStringLiteral("Other"), QStringLiteral("Set"));
+        document.setNestingMode(NestingMode::setList);
+        SidebarShotTree tree(document.context());
+        tree.resize(300, 400);
+        tree.show();
+        ASSERT_TRUE(::Testing::waitUntil([&] { return dump(*tree.treeModel()).size() == 5; }));
+        document.worker().setNavigation(ContentViewSelection::shot(shown));
+        const QPersistentModelIndex row = tree.treeModel()->indexOfShot(shown);
+        ASSERT_TRUE(tree.selectionModel()->isSelected(row));
+
+        document.run(QString::fromLatin1(change.update), {shown});
+        ASSERT_TRUE(::Testing::waitUntil([&] { return dump(*tree.treeModel()) == change.expected; }))
+            << dump(*tree.treeModel()).join(QStringLiteral(" | ")).toStdString();
+        EXPECT_EQ(document.worker().navigation(), ContentViewSelection::shot(shown));
+        EXPECT_TRUE(tree.selectionModel()->isSelected(tree.treeModel()->indexOfShot(shown)));
+    }
+}
+
 TEST_F(SidebarTree, ClickingAShotShowsIt) {
     const std::int64_t hero = doc.addShot(QStringLiteral("Hero"));
     SidebarShotTree tree(doc.context());
