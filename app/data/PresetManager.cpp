@@ -240,28 +240,20 @@ void PresetManager::removePresets(PresetID presetID) {
 
 // The work runs as one task of the store's queue, where the blocking forms run
 // inline. The destructor's own access on the queue waits for the tasks posted
-// before it, so a task never outlives the manager.
+// before it, so a task never outlives the manager. The completion is dropped once
+// `context` is gone.
 template <typename T, typename Work>
 void PresetManager::runOnQueue(QObject* context, Completion<T> completion, Work work) {
-    m_dbQueue->queue().async([work = std::move(work), context = QPointer<QObject>(context),
-                              completion = std::move(completion)]() mutable {
-        std::optional<DatabaseResult<T>> result;
-        try {
-            if constexpr (std::is_void_v<T>) {
-                work();
-                result.emplace();
-            } else {
-                result.emplace(work());
-            }
-        } catch (...) {
-            result.emplace(std::current_exception());
-        }
-        Platform::runOnMain([context, completion = std::move(completion), result = std::move(*result)] {
-            if (context && completion) {
+    std::function<void(DatabaseResult<T>)> guarded;
+    if (completion) {
+        guarded = [context = QPointer<QObject>(context),
+                   completion = std::move(completion)](const DatabaseResult<T>& result) {
+            if (context) {
                 completion(result);
             }
-        });
-    });
+        };
+    }
+    m_dbQueue->post<T>(std::move(work), std::move(guarded));
 }
 
 void PresetManager::createPreset(PresetKind kind, QObject* context, Completion<TokenPreset> completion) {

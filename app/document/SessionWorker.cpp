@@ -18,14 +18,10 @@
 
 namespace Tessery {
 
-namespace {
-
-const Platform::Logger& logger() {
+const Platform::Logger& SessionWorker::logger() {
     static const Platform::Logger instance(QStringLiteral("Tessery"), QStringLiteral("SessionWorker"));
     return instance;
 }
-
-} // namespace
 
 // The tasks a worker started that have not ended: the worker waits for them before it
 // goes, so no task outlives the queue and the fields it uses.

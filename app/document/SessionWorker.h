@@ -28,6 +28,10 @@
 #include <variant>
 #include <vector>
 
+namespace Platform {
+class Logger;
+}
+
 namespace Tessery {
 
 class StorageCoordinator;
@@ -193,8 +197,9 @@ public:
     using ShotFolderListing = std::variant<std::vector<Keelstone::ListedFolder>, std::exception_ptr>;
     // Lists the folders below `captureFolder` in a task of the worker's own and hands the
     // listing (or its error) to `done` on the main thread while `context` lives.
-    std::shared_future<void> listShotFolders(const QUrl& captureFolder, const std::optional<QString>& testFolderName,
-                                             QObject* context, std::function<void(const ShotFolderListing&)> done);
+    std::shared_future<void> listShotFolders(const QUrl& captureFolder,
+                                             const std::optional<QString>& testFolderName, QObject* context,
+                                             std::function<void(const ShotFolderListing&)> done);
 
     // The document window's lifetime.
     // Rebuilds the shot-folder cache and restarts the watcher in a task of the worker's
@@ -216,8 +221,8 @@ public:
                                                      const std::set<std::int64_t>& ids);
     std::shared_future<void> revealCaptureFilesInFinder(const std::set<std::int64_t>& ids);
     // Selects the files in Capture One, each folder's files in that folder.
-    std::shared_future<void> openFilesInCaptureOne(const std::set<std::int64_t>& ids, QObject* context = nullptr,
-                                                   FailureHandler onFailure = {});
+    std::shared_future<void> openFilesInCaptureOne(const std::set<std::int64_t>& ids,
+                                                   QObject* context = nullptr, FailureHandler onFailure = {});
     // Reads the files' metadata again and writes it into the rows that still exist.
     std::shared_future<void> scanCaptureFileMetadata(std::vector<Keelstone::CaptureFile> files);
     // Writes one text field of a shot, as typed (an empty set list or nickname stores none).
@@ -261,6 +266,9 @@ signals:
     void databaseURLChanged();
 
 private:
+    // The log every part of the worker writes to.
+    static const Platform::Logger& logger();
+
     // Every signal reaches its observers on the main thread: a change made in a task or
     // on the database queue is announced there by a queued call.
     void announce(void (SessionWorker::*signal)());

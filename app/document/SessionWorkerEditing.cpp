@@ -1,6 +1,7 @@
 #include "app/data/UniqueName.h"
 #include "app/document/SessionWorker.h"
 #include "app/document/ShotTextImport.h"
+#include "platform/core/Error.h"
 #include "platform/log/Logger.h"
 #include "platform/sql/Record.h"
 #include "session_core/database/ShotInsertion.h"
@@ -13,21 +14,12 @@ namespace {
 
 using Platform::Sql::Database;
 
-const Platform::Logger& logger() {
-    static const Platform::Logger instance(QStringLiteral("Tessery"), QStringLiteral("SessionWorker"));
-    return instance;
-}
-
 } // namespace
 
 std::shared_future<void> SessionWorker::importShots(const ImportOutcome& outcome) {
     return startTask([this, outcome] {
         if (const auto* error = std::get_if<std::exception_ptr>(&outcome)) {
-            try {
-                std::rethrow_exception(*error);
-            } catch (const std::exception& failure) {
-                logger().error("Error importing shots from file: %@", Platform::describe(failure));
-            }
+            logger().error("Error importing shots from file: %@", Platform::describe(*error));
             return;
         }
         const QUrl& url = std::get<QUrl>(outcome);
@@ -62,8 +54,9 @@ std::shared_future<void> SessionWorker::addShot() {
                 const QString name =
                     uniqueName(QStringLiteral("New Shot"), db, Keelstone::Shot::databaseTableName);
                 Platform::Sql::StatementArguments arguments;
-                const QString sql = Keelstone::shotInsertStatement(Keelstone::Shot(std::nullopt, name), {}, arguments) +
-                                    QStringLiteral(" RETURNING *");
+                const QString sql =
+                    Keelstone::shotInsertStatement(Keelstone::Shot(std::nullopt, name), {}, arguments) +
+                    QStringLiteral(" RETURNING *");
                 const auto row = db.fetchOne(sql, arguments);
                 return row ? Keelstone::Shot::fromRow(*row).id : std::nullopt;
             });

@@ -17,21 +17,6 @@ namespace {
 
 using Platform::Sql::Database;
 
-const Platform::Logger& logger() {
-    static const Platform::Logger instance(QStringLiteral("Tessery"), QStringLiteral("SessionWorker"));
-    return instance;
-}
-
-QString message(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& failure) {
-        return Platform::describe(failure);
-    } catch (...) {
-        return QStringLiteral("Unknown error");
-    }
-}
-
 // SQLite limits the bound values of one statement; ids are read in chunks of this many.
 constexpr std::size_t idsPerStatement = 500;
 
@@ -115,7 +100,8 @@ std::shared_future<void> SessionWorker::revealCaptureFilesInFinder(const std::se
         try {
             urls = m_dbQueue->read([&](Database& db) { return selectedCaptureFileURLs(db, base, ids); });
         } catch (...) {
-            logger().error("Failed to read shot folder location: %s", message(std::current_exception()));
+            logger().error("Failed to read shot folder location: %s",
+                           Platform::describe(std::current_exception()));
             return;
         }
         logger().info("Opening %{public}ld folder(s) in Finder", static_cast<long>(urls.size()));
@@ -158,7 +144,7 @@ std::shared_future<void> SessionWorker::openFilesInCaptureOne(const std::set<std
             }
         } catch (...) {
             const std::exception_ptr error = std::current_exception();
-            logger().error("Failed to read shot folder location: %s", message(error));
+            logger().error("Failed to read shot folder location: %s", Platform::describe(error));
             report.send(error);
         }
     });
@@ -175,7 +161,7 @@ std::shared_future<void> SessionWorker::scanCaptureFileMetadata(std::vector<Keel
                 m_dbQueue->read([&](Database& db) { return Keelstone::MetadataReader(db, url, files); });
             scanMetadataTimed(reader);
         } catch (...) {
-            logger().error("Error scanning metadata: %s", message(std::current_exception()));
+            logger().error("Error scanning metadata: %s", Platform::describe(std::current_exception()));
         }
         onMain([](SessionWorker& worker) { worker.endWorking(); });
     });
@@ -199,7 +185,7 @@ std::shared_future<void> SessionWorker::updateShotText(std::int64_t shotID, Shot
             });
         } catch (...) {
             const std::exception_ptr error = std::current_exception();
-            logger().error("Could not save model: %s", message(error));
+            logger().error("Could not save model: %s", Platform::describe(error));
             report.send(error);
         }
     });

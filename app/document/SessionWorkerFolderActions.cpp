@@ -13,11 +13,6 @@ namespace Tessery {
 
 namespace {
 
-const Platform::Logger& logger() {
-    static const Platform::Logger instance(QStringLiteral("Tessery"), QStringLiteral("SessionWorker"));
-    return instance;
-}
-
 QString lastComponent(const QUrl& url) {
     QString path = url.toLocalFile();
     while (path.size() > 1 && path.endsWith(QLatin1Char('/'))) {

@@ -15,11 +15,6 @@ namespace Tessery {
 
 namespace {
 
-const Platform::Logger& logger() {
-    static const Platform::Logger instance(QStringLiteral("Tessery"), QStringLiteral("SessionWorker"));
-    return instance;
-}
-
 // The path with symbolic links resolved as far as it exists, cut into its components.
 QStringList canonicalComponents(const QString& path) {
     QString resolved = QDir::cleanPath(QFileInfo(path).absoluteFilePath());

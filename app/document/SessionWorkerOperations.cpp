@@ -1,5 +1,6 @@
 #include "app/document/InfluxLogger.h"
 #include "app/document/SessionWorker.h"
+#include "platform/core/Error.h"
 #include "platform/log/Logger.h"
 #include "platform/sql/Record.h"
 #include "session_core/database/OutputFile.h"
@@ -17,11 +18,6 @@ namespace {
 
 using Platform::Sql::Database;
 
-const Platform::Logger& logger() {
-    static const Platform::Logger instance(QStringLiteral("Tessery"), QStringLiteral("SessionWorker"));
-    return instance;
-}
-
 // A duration as the platform formats it by default: "1.25 seconds", "3 minutes, 2 seconds".
 QString formattedDuration(std::chrono::nanoseconds elapsed) {
     const double seconds = std::chrono::duration<double>(elapsed).count();
@@ -30,16 +26,6 @@ QString formattedDuration(std::chrono::nanoseconds elapsed) {
     }
     const auto total = static_cast<std::int64_t>(seconds);
     return QStringLiteral("%1 minutes, %2 seconds").arg(total / 60).arg(total % 60);
-}
-
-QString message(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& failure) {
-        return Platform::describe(failure);
-    } catch (...) {
-        return QStringLiteral("Unknown error");
-    }
 }
 
 } // namespace
@@ -65,7 +51,7 @@ std::shared_future<void> SessionWorker::scanMetadata() {
                 m_dbQueue->read([&](Database& db) { return Keelstone::MetadataReader(db, url); });
             scanMetadataTimed(reader);
         } catch (...) {
-            logger().error("Error scanning metadata: %s", message(std::current_exception()));
+            logger().error("Error scanning metadata: %s", Platform::describe(std::current_exception()));
         }
         onMain([](SessionWorker& worker) { worker.endWorking(); });
     });
@@ -107,7 +93,7 @@ std::shared_future<void> SessionWorker::indexCaptureFolder() {
                 scanMetadataTimed(*reader);
             }
         } catch (...) {
-            logger().error("Error indexing capture folder: %s", message(std::current_exception()));
+            logger().error("Error indexing capture folder: %s", Platform::describe(std::current_exception()));
         }
         onMain([](SessionWorker& worker) { worker.endWorking(); });
     });
@@ -129,7 +115,8 @@ std::shared_future<void> SessionWorker::reassignCaptureFiles(bool leaveWorking, 
                 });
             });
         } catch (...) {
-            logger().error("Error reassigning capture files: %s", message(std::current_exception()));
+            logger().error("Error reassigning capture files: %s",
+                           Platform::describe(std::current_exception()));
         }
         // Only the operation that raised the flag lowers it: with a count, lowering it
         // for another operation would hide that one's progress.
@@ -159,7 +146,7 @@ std::shared_future<void> SessionWorker::indexOutputFolder() {
                 worker.setForceOutputGeneration(false);
             });
         } catch (...) {
-            logger().error("Error indexing output folder: %s", message(std::current_exception()));
+            logger().error("Error indexing output folder: %s", Platform::describe(std::current_exception()));
             onMain([](SessionWorker& worker) { worker.endWorking(); });
         }
     });
@@ -175,7 +162,7 @@ std::shared_future<void> SessionWorker::deleteAllShots() {
                 Platform::Sql::deleteAll<Keelstone::OutputFile>(db);
             });
         } catch (...) {
-            logger().error("Error deleting output files: %s", message(std::current_exception()));
+            logger().error("Error deleting output files: %s", Platform::describe(std::current_exception()));
         }
     });
 }

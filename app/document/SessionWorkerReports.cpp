@@ -12,11 +12,6 @@ namespace {
 
 using Platform::Sql::Database;
 
-const Platform::Logger& logger() {
-    static const Platform::Logger instance(QStringLiteral("Tessery"), QStringLiteral("SessionWorker"));
-    return instance;
-}
-
 } // namespace
 
 std::shared_future<void> SessionWorker::prepareShotlistReport() {

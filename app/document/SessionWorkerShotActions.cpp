@@ -14,11 +14,6 @@ namespace {
 using Platform::Sql::Database;
 using Platform::Sql::DatabaseValue;
 
-const Platform::Logger& logger() {
-    static const Platform::Logger instance(QStringLiteral("Tessery"), QStringLiteral("SessionWorker"));
-    return instance;
-}
-
 const Platform::Logger& viewMenuLogger() {
     static const Platform::Logger instance(QStringLiteral("Tessery"), QStringLiteral("ViewMenu"));
     return instance;

@@ -1,20 +1,12 @@
 #include "app/document/MenubarProvider.h"
 #include "app/document/SessionWorker.h"
+#include "platform/core/Error.h"
 #include "platform/log/Logger.h"
 #include "platform/sql/ValueObservation.h"
 
 #include <QPointer>
 
 namespace Tessery {
-
-namespace {
-
-const Platform::Logger& logger() {
-    static const Platform::Logger instance(QStringLiteral("Tessery"), QStringLiteral("SessionWorker"));
-    return instance;
-}
-
-} // namespace
 
 // The observation lives as long as the worker (or until it fails): the counts of a
 // closed document stop being fetched once nothing holds its worker.
@@ -30,12 +22,8 @@ void SessionWorker::observeShotlistCounts() {
             MenubarProvider::shared().updateShotCounts(counts, document);
         },
         [worker = QPointer<SessionWorker>(this)](std::exception_ptr error) {
-            try {
-                std::rethrow_exception(error);
-            } catch (const std::exception& failure) {
-                logger().error("Encountered error while observing shotlist counts: %{public}s",
-                               Platform::describe(failure));
-            }
+            logger().error("Encountered error while observing shotlist counts: %{public}s",
+                           Platform::describe(error));
             if (worker) {
                 worker->m_shotlistCountsObservation.cancel();
             }

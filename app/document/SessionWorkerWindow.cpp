@@ -6,7 +6,7 @@ namespace Tessery {
 
 namespace {
 
-const Platform::Logger& logger() {
+const Platform::Logger& contentViewLogger() {
     static const Platform::Logger instance(QStringLiteral("Tessery"), QStringLiteral("ContentView"));
     return instance;
 }
@@ -18,7 +18,7 @@ std::shared_future<void> SessionWorker::rebuildShotLocationCache() {
         try {
             buildShotLocationCache();
         } catch (const std::exception& error) {
-            logger().error("Failed to rebuild cache with error: %s", Platform::describe(error));
+            contentViewLogger().error("Failed to rebuild cache with error: %s", Platform::describe(error));
         }
     });
 }

@@ -80,6 +80,28 @@ public:
         return access(std::forward<F>(body));
     }
 
+    // Runs `work()` as one task of the queue, where the blocking forms above run inline,
+    // and hands its result or error to `completion` on the main thread.
+    template <typename T, typename F>
+    void post(F work, std::function<void(DatabaseResult<T>)> completion) {
+        m_core->queue->async([work = std::move(work), completion = std::move(completion)] {
+            std::optional<DatabaseResult<T>> result;
+            try {
+                if constexpr (std::is_void_v<T>) {
+                    work();
+                    result.emplace();
+                } else {
+                    result.emplace(work());
+                }
+            } catch (...) {
+                result.emplace(std::current_exception());
+            }
+            if (completion) {
+                Platform::runOnMain([completion, result = std::move(*result)] { completion(result); });
+            }
+        });
+    }
+
     template <typename T>
     void asyncRead(std::function<T(Database&)> body, std::function<void(DatabaseResult<T>)> completion) {
         post([this, body = std::move(body)] { return read(body); }, std::move(completion));
@@ -105,26 +127,6 @@ private:
                 ~Leave() { --core.accessDepth; }
             } leave{*m_core};
             return body(db);
-        });
-    }
-
-    template <typename T, typename F>
-    void post(F work, std::function<void(DatabaseResult<T>)> completion) {
-        m_core->queue->async([work = std::move(work), completion = std::move(completion)] {
-            std::optional<DatabaseResult<T>> result;
-            try {
-                if constexpr (std::is_void_v<T>) {
-                    work();
-                    result.emplace();
-                } else {
-                    result.emplace(work());
-                }
-            } catch (...) {
-                result.emplace(std::current_exception());
-            }
-            if (completion) {
-                Platform::runOnMain([completion, result = std::move(*result)] { completion(result); });
-            }
         });
     }
 

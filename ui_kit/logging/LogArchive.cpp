@@ -12,6 +12,21 @@ namespace {
 
 const QString dateFormat = QStringLiteral("yyyy-MM-ddTHH:mm:ssZ");
 
+// Archived dates are UTC ("2024-05-03T14:25:11Z"). Date and time are parsed apart and
+// joined in UTC: a text parsed as a whole is local time, which has no 02:15 on the day
+// clocks spring forward and two 01:30 on the day they fall back.
+QDateTime dateFromText(const QString& text) {
+    if (text.size() != 20 || text.at(10) != QLatin1Char('T') || text.at(19) != QLatin1Char('Z')) {
+        return {};
+    }
+    const QDate date = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
+    const QTime time = QTime::fromString(text.mid(11, 8), QStringLiteral("HH:mm:ss"));
+    if (!date.isValid() || !time.isValid()) {
+        return {};
+    }
+    return QDateTime(date, time, QTimeZone::utc());
+}
+
 bool isXmlCharacter(char32_t c) {
     return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
            (c >= 0x10000 && c <= 0x10FFFF);
@@ -67,8 +82,7 @@ LogMessage readEntry(QXmlStreamReader& xml) {
         return found->second.second;
     };
     LogMessage entry;
-    entry.date = QDateTime::fromString(take(QStringLiteral("date"), "date"), dateFormat);
-    entry.date.setTimeZone(QTimeZone::utc());
+    entry.date = dateFromText(take(QStringLiteral("date"), "date"));
     if (!entry.date.isValid()) {
         throw malformed(QStringLiteral("An entry's date does not read."));
     }

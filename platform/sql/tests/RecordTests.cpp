@@ -1,9 +1,9 @@
 #include "platform/sql/DatabaseQueue.h"
 #include "platform/sql/Record.h"
+#include "platform/testing/TimeZoneScope.h"
 
 #include <QTimeZone>
 #include <gtest/gtest.h>
-#include <time.h>
 
 using namespace Platform::Sql;
 
@@ -127,37 +127,8 @@ TEST(DatabaseValue, ConvertsBetweenStorageClasses) {
     EXPECT_EQ(DatabaseValue(QStringLiteral("not a date")).as<QDateTime>(), std::nullopt);
 }
 
-namespace {
-
-// Sets TZ for the scope of a test and restores it after.
-class TimeZoneScope {
-public:
-    explicit TimeZoneScope(const char* zone)
-        : m_saved(qgetenv("TZ"))
-        , m_wasSet(qEnvironmentVariableIsSet("TZ")) {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~TimeZoneScope() {
-        if (m_wasSet) {
-            qputenv("TZ", m_saved);
-        } else {
-            qunsetenv("TZ");
-        }
-        tzset();
-    }
-    TimeZoneScope(const TimeZoneScope&) = delete;
-    TimeZoneScope& operator=(const TimeZoneScope&) = delete;
-
-private:
-    QByteArray m_saved;
-    bool m_wasSet;
-};
-
-} // namespace
-
 TEST(DatabaseValue, DateTextsAreReadAsUTCWhateverTheLocalClockSkipsOrRepeats) {
-    const TimeZoneScope zone("America/New_York");
+    const Testing::TimeZoneScope zone("America/New_York");
     const struct {
         const char* text;
         QDateTime expected;

@@ -1,7 +1,9 @@
 #include "QtPrinters.h"
 #include "platform/log/LogCapture.h"
 #include "platform/log/Logger.h"
+#include "platform/testing/TimeZoneScope.h"
 #include "ui_kit/logging/ExportedLogs.h"
+#include "ui_kit/logging/LogArchive.h"
 #include "ui_kit/logging/TabSeparatedLog.h"
 
 #include <QDir>
@@ -134,6 +136,42 @@ TEST_F(ExportedLogsTest, readingGivesNewIdsAndLogs) {
                                                QStringLiteral("Read 3 logs from disk")}));
 }
 
+// An archive's dates are UTC; a local clock that skips or repeats that hour changes nothing.
+TEST_F(ExportedLogsTest, archivedDatesReadAsUTCWhateverTheLocalClockSkipsOrRepeats) {
+    const Testing::TimeZoneScope zone("America/New_York");
+    const struct {
+        const char* text;
+        QDateTime expected;
+    } cases[] = {
+        // The hour New York's clocks skip in spring and repeat in autumn.
+        {"2024-03-10T02:15:00Z", utc(2024, 3, 10, 2, 15, 0)},
+        {"2024-03-10T02:59:59Z", utc(2024, 3, 10, 2, 59, 59)},
+        {"2024-11-03T01:30:00Z", utc(2024, 11, 3, 1, 30, 0)},
+        {"2024-11-03T01:00:00Z", utc(2024, 11, 3, 1, 0, 0)},
+        {"2024-07-01T12:00:00Z", utc(2024, 7, 1, 12, 0, 0)},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.text);
+        const QByteArray archive =
+            QByteArray("<plist version=\"1.0\"><array><dict><key>level</key><integer>3</integer>"
+                       "<key>date</key><date>") +
+            testCase.text +
+            "</date><key>subsystem</key><string/><key>category</key><string/>"
+            "<key>sender</key><string/><key>composedMessage</key><string/>"
+            "</dict></array></plist>";
+        const std::vector<LogMessage> read = unarchivedLogMessages(archive);
+        ASSERT_EQ(read.size(), 1u);
+        EXPECT_EQ(read.front().date, testCase.expected);
+        EXPECT_EQ(read.front().date.offsetFromUtc(), 0);
+
+        LogMessage written = sampleMessages().front();
+        written.date = testCase.expected.toLocalTime();
+        const std::vector<LogMessage> roundTrip = unarchivedLogMessages(archivedLogMessages({written}));
+        ASSERT_EQ(roundTrip.size(), 1u);
+        EXPECT_EQ(roundTrip.front().date, testCase.expected);
+    }
+}
+
 struct MalformedCase {
     const char* name;
     const char* contents;
@@ -165,6 +203,12 @@ INSTANTIATE_TEST_SUITE_P(
             "badLevel",
             "<plist version=\"1.0\"><array><dict><key>level</key><integer>x</integer>"
             "<key>date</key><date>2024-05-03T14:25:11Z</date><key>subsystem</key><string/>"
+            "<key>category</key><string/><key>sender</key><string/><key>composedMessage</key><string/>"
+            "</dict></array></plist>"},
+        MalformedCase{
+            "badDate",
+            "<plist version=\"1.0\"><array><dict><key>level</key><integer>3</integer>"
+            "<key>date</key><date>2024-03-10T25:15:00Z</date><key>subsystem</key><string/>"
             "<key>category</key><string/><key>sender</key><string/><key>composedMessage</key><string/>"
             "</dict></array></plist>"}),
     [](const auto& info) { return std::string(info.param.name); });
