@@ -2,6 +2,7 @@
 
 #include "app/document/SessionWorker.h"
 #include "app/views/ColumnCustomization.h"
+#include "app/views/DBTextCommit.h"
 #include "app/views/HeaderSort.h"
 #include "app/views/RecordTableView.h"
 #include "app/views/ShotStatusDelegate.h"
@@ -9,7 +10,6 @@
 #include "app/views/ShotTextDelegate.h"
 #include "app/views/TableFooter.h"
 #include "platform/defaults/UserDefaults.h"
-#include "ui_kit/ui_extensions/Dialogs.h"
 
 #include <QHeaderView>
 #include <QMenu>
@@ -52,10 +52,12 @@ ShotlistOverviewView::ShotlistOverviewView(const ViewContext& context, QWidget* 
 
     connect(header, &QHeaderView::sectionClicked, this, &ShotlistOverviewView::sortByColumn);
     connect(m_table, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
-        if (!m_menuFactory) {
+        const QModelIndex clicked = m_table->indexAt(position);
+        if (!m_menuFactory || !clicked.isValid()) {
             return;
         }
-        if (QMenu* menu = m_menuFactory(m_table->menuIDs(position), this)) {
+        if (QMenu* menu =
+                m_menuFactory(m_table->menuIDs(position), m_model->key(m_model->row(clicked.row())), this)) {
             menu->setAttribute(Qt::WA_DeleteOnClose);
             menu->popup(m_table->viewport()->mapToGlobal(position));
         }
@@ -98,14 +100,10 @@ void ShotlistOverviewView::setCommit(Commit commit) {
         return;
     }
     m_model->setCommit([this, worker = QPointer<SessionWorker>(m_context.worker)](
-                           std::int64_t shotID, ShotTextField field, const QString& text) {
-        if (!worker) {
-            return;
-        }
-        worker->updateShotText(shotID, field, text, this, [this, text](std::exception_ptr error) {
-            TessUI::Dialogs::showAlert(this,
-                                       {QString(), shotTextSaveFailure(error, text), QString(), QString()});
-        });
+                           const Keelstone::Shot& shot, ShotTextField field, const QString& text) {
+        const TextColumn<Keelstone::Shot> column = shotTextColumn(field);
+        DBTextCommit::make(worker ? &worker->dbQueue() : nullptr, shot, column, m_context.undo)
+            ->commit(column.read(shot), text, window());
     });
 }
 

@@ -30,14 +30,17 @@ public:
     static inline const QString columnSettingsKey = QStringLiteral("ShotlistOverviewTableConfig");
 
     using Commit = ShotlistOverviewModel::Commit;
-    // Builds the context menu of the shots `ids`; null: no menu.
-    using MenuFactory = std::function<QMenu*(const std::set<std::int64_t>& ids, QWidget* parent)>;
+    // Builds the context menu of the shots `ids` (the selection when the click lies on a
+    // selected row, else the clicked row) opened on the row `clickedID`; null: no menu.
+    using MenuFactory =
+        std::function<QMenu*(const std::set<std::int64_t>& ids, std::int64_t clickedID, QWidget* parent)>;
 
     explicit ShotlistOverviewView(const ViewContext& context, QWidget* parent = nullptr);
     ~ShotlistOverviewView() override;
 
-    // Replaces how an edited cell is stored. The default writes through the worker and
-    // shows a failed save in an alert.
+    // Replaces how an edited cell is stored. The default commits like the inspector's
+    // fields: one write of the column, an undo step with the window's undo history (the
+    // row's stored text is the value it restores) and an alert when the save fails.
     void setCommit(Commit commit);
     void setMenuFactory(MenuFactory factory) { m_menuFactory = std::move(factory); }
 
