@@ -84,11 +84,11 @@ QWidget* makeDetailView(const ContentViewSelection& selection, const ViewContext
     case Kind::overview: {
         auto* overview = new ShotlistOverviewView(ctx, parent);
         // The sidebar's shot menu serves the table's rows too.
-        overview->setMenuFactory(
-            [ctx](const std::set<std::int64_t>& ids, std::int64_t clickedID, QWidget* menuParent) -> QMenu* {
-                const std::vector<std::optional<std::int64_t>> selected(ids.begin(), ids.end());
-                return new ShotContextMenu(selected, clickedID, ctx, menuParent);
-            });
+        overview->setMenuFactory([ctx](const std::set<std::int64_t>& ids,
+                                       std::optional<std::int64_t> clickedID, QWidget* menuParent) -> QMenu* {
+            const std::vector<std::optional<std::int64_t>> selected(ids.begin(), ids.end());
+            return new ShotContextMenu(selected, clickedID, ctx, menuParent);
+        });
         return named(overview, "shotlist_overview");
     }
     case Kind::unassigned:

@@ -3,7 +3,6 @@
 #include "app/document/SessionWorker.h"
 #include "app/views/ColumnCustomization.h"
 #include "app/views/DBTextCommit.h"
-#include "app/views/HeaderSort.h"
 #include "app/views/RecordTableView.h"
 #include "app/views/ShotStatusDelegate.h"
 #include "app/views/ShotStatusIndicator.h"
@@ -12,7 +11,6 @@
 #include "platform/defaults/UserDefaults.h"
 
 #include <QHeaderView>
-#include <QMenu>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -25,6 +23,7 @@ ShotlistOverviewView::ShotlistOverviewView(const ViewContext& context, QWidget* 
     , m_table(new RecordTableView(this))
     , m_footer(new TableFooter(QStringLiteral("%lld shots"), this))
     , m_statusDelegate(new ShotStatusDelegate(m_table))
+    , m_sorting(*m_table->horizontalHeader(), *m_model, ShotlistOverviewModel::shot)
     , m_patterns(context.worker->dbQueue())
     , m_shots(context.worker->dbQueue()) {
     setObjectName(QStringLiteral("shotlistOverviewView"));
@@ -51,21 +50,10 @@ ShotlistOverviewView::ShotlistOverviewView(const ViewContext& context, QWidget* 
     layout->addWidget(m_footer);
 
     connect(header, &QHeaderView::sectionClicked, this, &ShotlistOverviewView::sortByColumn);
-    connect(m_table, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
-        const QModelIndex clicked = m_table->indexAt(position);
-        if (!m_menuFactory || !clicked.isValid()) {
-            return;
-        }
-        if (QMenu* menu =
-                m_menuFactory(m_table->menuIDs(position), m_model->key(m_model->row(clicked.row())), this)) {
-            menu->setAttribute(Qt::WA_DeleteOnClose);
-            menu->popup(m_table->viewport()->mapToGlobal(position));
-        }
+    m_table->setMenuFactory([this](const std::set<std::int64_t>& ids, std::optional<std::int64_t> clickedID) {
+        return m_menuFactory ? m_menuFactory(ids, clickedID, this) : nullptr;
     });
-    connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &ShotlistOverviewView::updateFooter);
-    connect(m_model, &QAbstractItemModel::rowsInserted, this, &ShotlistOverviewView::updateFooter);
-    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &ShotlistOverviewView::updateFooter);
+    m_footer->follow(*m_table);
 
     if (Platform::UserDefaults* defaults = context.defaults) {
         setShowStatusText(defaults->boolValue(ShotStatusIndicator::showTextKey));
@@ -87,7 +75,6 @@ ShotlistOverviewView::ShotlistOverviewView(const ViewContext& context, QWidget* 
     m_patterns.setQuery(MatchingPatternQuery{true});
     m_shots.setQuery(ShotInfoQuery{shotInfoDefaultSortOrder()});
     updateSortIndicator();
-    updateFooter();
 }
 
 ShotlistOverviewView::~ShotlistOverviewView() {
@@ -124,27 +111,16 @@ void ShotlistOverviewView::setShowStatusText(bool showText) {
 }
 
 void ShotlistOverviewView::sortByColumn(int column) {
-    if (column < 0 || column >= m_model->columnCount()) {
-        return;
-    }
     ShotInfoQuery query = *m_shots.query();
-    query.sortOrder = sortOrderAfterClick(query.sortOrder, m_model->sortComparator(column));
-    m_sortSection = column;
-    m_shots.setQuery(query);
-    updateSortIndicator();
+    if (std::optional<std::vector<ShotInfoComparator>> order = m_sorting.click(column, query.sortOrder)) {
+        query.sortOrder = std::move(*order);
+        m_shots.setQuery(query);
+        updateSortIndicator();
+    }
 }
 
 void ShotlistOverviewView::updateSortIndicator() {
-    using Comparator = decltype(m_model->sortComparator(0));
-    const std::optional<Comparator> comparator =
-        m_sortSection < m_model->columnCount()
-            ? std::optional<Comparator>(m_model->sortComparator(m_sortSection))
-            : std::nullopt;
-    showSortIndicator(*m_table->horizontalHeader(), m_sortSection, comparator, m_shots.query()->sortOrder);
-}
-
-void ShotlistOverviewView::updateFooter() {
-    m_footer->setCounts(static_cast<qsizetype>(m_table->selectedRowNumbers().size()), m_model->rowCount());
+    m_sorting.show(m_shots.query()->sortOrder);
 }
 
 } // namespace Tessery

@@ -3,11 +3,13 @@
 #include "app/data/DocumentQueries.h"
 #include "app/data/QueryObserver.h"
 #include "app/data/ShotInfoQuery.h"
+#include "app/views/HeaderSort.h"
 #include "app/views/ShotlistOverviewModel.h"
 #include "app/views/ViewContext.h"
 
 #include <QWidget>
 #include <functional>
+#include <optional>
 #include <set>
 
 class QMenu;
@@ -31,9 +33,10 @@ public:
 
     using Commit = ShotlistOverviewModel::Commit;
     // Builds the context menu of the shots `ids` (the selection when the click lies on a
-    // selected row, else the clicked row) opened on the row `clickedID`; null: no menu.
-    using MenuFactory =
-        std::function<QMenu*(const std::set<std::int64_t>& ids, std::int64_t clickedID, QWidget* parent)>;
+    // selected row, else the clicked row) opened on the row `clickedID` (none on empty
+    // space); null: no menu.
+    using MenuFactory = std::function<QMenu*(const std::set<std::int64_t>& ids,
+                                             std::optional<std::int64_t> clickedID, QWidget* parent)>;
 
     explicit ShotlistOverviewView(const ViewContext& context, QWidget* parent = nullptr);
     ~ShotlistOverviewView() override;
@@ -51,7 +54,6 @@ public:
     void sortByColumn(int column);
 
 private:
-    void updateFooter();
     void updateSortIndicator();
     void setShowStatusText(bool showText);
 
@@ -60,9 +62,9 @@ private:
     RecordTableView* m_table;
     TableFooter* m_footer;
     ShotStatusDelegate* m_statusDelegate;
+    HeaderSorting<ShotlistOverviewModel> m_sorting;
     ColumnCustomization* m_customization;
     MenuFactory m_menuFactory;
-    int m_sortSection = ShotlistOverviewModel::shot;
     QueryObserver<MatchingPatternQuery> m_patterns;
     QueryObserver<ShotInfoQuery> m_shots;
 };

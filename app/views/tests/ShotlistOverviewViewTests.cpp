@@ -271,11 +271,12 @@ void rightClick(ShotlistOverviewView& view, const QPoint& position) {
 TEST(ShotlistOverviewView, TheContextMenuOpensOnTheClickedRow) {
     TableDocument document;
     ShotlistOverviewView view(document.context());
-    std::optional<std::pair<std::set<std::int64_t>, std::int64_t>> requested;
-    view.setMenuFactory([&](const std::set<std::int64_t>& ids, std::int64_t clickedID, QWidget*) -> QMenu* {
-        requested = {ids, clickedID};
-        return nullptr;
-    });
+    std::optional<std::pair<std::set<std::int64_t>, std::optional<std::int64_t>>> requested;
+    view.setMenuFactory(
+        [&](const std::set<std::int64_t>& ids, std::optional<std::int64_t> clickedID, QWidget*) -> QMenu* {
+            requested = {ids, clickedID};
+            return nullptr;
+        });
     view.resize(1200, 400);
     view.show();
     ASSERT_TRUE(eventually([&] { return view.model()->rowCount() == 4; }));
@@ -307,10 +308,12 @@ TEST(ShotlistOverviewView, TheContextMenuOpensOnTheClickedRow) {
         EXPECT_EQ(requested->second, id(test.clicked));
     }
 
-    // Below the last row nothing is clicked and no menu opens.
+    // Below the last row no row is clicked and no shot concerned.
     requested.reset();
     rightClick(view, QPoint(10, view.table()->viewport()->height() - 2));
-    EXPECT_FALSE(requested);
+    ASSERT_TRUE(requested);
+    EXPECT_TRUE(requested->first.empty());
+    EXPECT_EQ(requested->second, std::nullopt);
 }
 
 TEST(ShotlistOverviewView, EscapeClearsASelectionOrPassesOn) {
