@@ -46,10 +46,15 @@ class HeaderSorting {
 public:
     using Comparator = decltype(std::declval<const Model&>().sortComparator(0));
 
+    // Makes `header` clickable with its indicator shown; `section` is the column the
+    // first order leads with.
     HeaderSorting(QHeaderView& header, const Model& model, int section)
         : m_header(&header)
         , m_model(&model)
-        , m_section(section) {}
+        , m_section(section) {
+        header.setSectionsClickable(true);
+        header.setSortIndicatorShown(true);
+    }
 
     // The order after a click on `column`; nullopt for a column the model does not have.
     std::optional<std::vector<Comparator>> click(int column, std::vector<Comparator> order) {

@@ -15,7 +15,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
-#include <QPointer>
 #include <QVBoxLayout>
 
 namespace Tessery {
@@ -51,8 +50,6 @@ ShotFilesView::ShotFilesView(const ViewContext& context, Configuration configura
     m_outputDelegate = new OutputStatusDelegate(m_table);
     m_table->setCopyText([this](int row) { return m_model->row(row).dragText(); });
     QHeaderView* header = m_table->horizontalHeader();
-    header->setSectionsClickable(true);
-    header->setSortIndicatorShown(true);
     m_customization = new ColumnCustomization(header, columnSettingsKey, context.defaults,
                                               [this] { return m_model->columns(); });
 
@@ -147,17 +144,7 @@ QMenu* ShotFilesView::makeContextMenu(const std::set<std::int64_t>& ids) {
     CaptureFileMenu menu;
     menu.captureOneTitle = QStringLiteral("Select in Capture One");
     menu.hasCaptureFolder = m_settings.value().captureFolder.has_value();
-    menu.records = [model = QPointer<ShotFilesModel>(m_model), ids] {
-        std::vector<Keelstone::CaptureFile> records;
-        if (model) {
-            for (const auto& row : model->rows()) {
-                if (ids.contains(row.id())) {
-                    records.push_back(row.captureFile);
-                }
-            }
-        }
-        return records;
-    };
+    menu.records = CaptureFileMenu::recordsOf(m_model, ids);
     return menu.make(this, *m_context.worker, ids);
 }
 

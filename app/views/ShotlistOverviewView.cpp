@@ -38,8 +38,6 @@ ShotlistOverviewView::ShotlistOverviewView(const ViewContext& context, QWidget* 
         m_table->setItemDelegateForColumn(column, textDelegate);
     }
     QHeaderView* header = m_table->horizontalHeader();
-    header->setSectionsClickable(true);
-    header->setSortIndicatorShown(true);
     m_customization = new ColumnCustomization(header, columnSettingsKey, context.defaults,
                                               [this] { return m_model->columns(); });
 

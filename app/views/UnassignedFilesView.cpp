@@ -11,7 +11,6 @@
 
 #include <QHeaderView>
 #include <QMenu>
-#include <QPointer>
 #include <QVBoxLayout>
 
 namespace Tessery {
@@ -76,17 +75,7 @@ QMenu* UnassignedFilesView::makeContextMenu(const std::set<std::int64_t>& ids) {
     CaptureFileMenu menu;
     menu.captureOneTitle = QStringLiteral("Show in Capture One");
     menu.hasCaptureFolder = m_settings.value().captureFolder.has_value();
-    menu.records = [model = QPointer<UnassignedFilesModel>(m_model), ids] {
-        std::vector<Keelstone::CaptureFile> records;
-        if (model) {
-            for (const auto& row : model->rows()) {
-                if (ids.contains(UnassignedFilesModel::key(row))) {
-                    records.push_back(row.captureFile);
-                }
-            }
-        }
-        return records;
-    };
+    menu.records = CaptureFileMenu::recordsOf(m_model, ids);
     return menu.make(this, *m_context.worker, ids);
 }
 
