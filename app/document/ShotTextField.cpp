@@ -1,24 +1,27 @@
 #include "app/document/ShotTextField.h"
 
+#include "app/data/TextColumns.h"
 #include "platform/sql/DatabaseError.h"
 
 #include <sqlite3.h>
 
 namespace Tessery {
 
-void setShotText(Keelstone::Shot& shot, ShotTextField field, const QString& text) {
-    const std::optional<QString> optionalText = text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+TextColumn<Keelstone::Shot> shotTextColumn(ShotTextField field) {
+    using Keelstone::Shot;
     switch (field) {
     case ShotTextField::setList:
-        shot.setList = optionalText;
-        break;
+        return TextColumn<Shot>::optional(Shot::Columns::setList, &Shot::setList);
     case ShotTextField::name:
-        shot.name = text;
-        break;
+        return TextColumns::shotName();
     case ShotTextField::nickname:
-        shot.nickname = optionalText;
-        break;
+        return TextColumns::shotNickname();
     }
+    return TextColumns::shotName();
+}
+
+void setShotText(Keelstone::Shot& shot, ShotTextField field, const QString& text) {
+    shotTextColumn(field).write(shot, text);
 }
 
 QString shotTextSaveFailure(const std::exception_ptr& error, const QString& text) {

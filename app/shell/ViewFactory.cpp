@@ -84,11 +84,10 @@ QWidget* makeDetailView(const ContentViewSelection& selection, const ViewContext
     case Kind::overview: {
         auto* overview = new ShotlistOverviewView(ctx, parent);
         // The sidebar's shot menu serves the table's rows too.
-        overview->setMenuFactory([ctx](const std::set<std::int64_t>& ids, QWidget* menuParent) -> QMenu* {
+        overview->setMenuFactory([ctx](const std::set<std::int64_t>& ids,
+                                       std::optional<std::int64_t> clickedID, QWidget* menuParent) -> QMenu* {
             const std::vector<std::optional<std::int64_t>> selected(ids.begin(), ids.end());
-            const std::optional<std::int64_t> clicked =
-                ids.empty() ? std::nullopt : std::optional<std::int64_t>(*ids.begin());
-            return new ShotContextMenu(selected, clicked, ctx, menuParent);
+            return new ShotContextMenu(selected, clickedID, ctx, menuParent);
         });
         return named(overview, "shotlist_overview");
     }

@@ -2,6 +2,7 @@
 
 #include "session_core/database/CaptureFile.h"
 
+#include <QPointer>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -26,6 +27,24 @@ struct CaptureFileMenu {
     std::function<std::vector<Keelstone::CaptureFile>()> records;
 
     QMenu* make(QWidget* parent, SessionWorker& worker, const std::set<std::int64_t>& ids) const;
+
+    // `records` over the rows `ids` of a keyed table model whose rows hold their
+    // `captureFile`: none once the model has gone.
+    template <typename Model>
+    static std::function<std::vector<Keelstone::CaptureFile>()> recordsOf(const Model* model,
+                                                                          std::set<std::int64_t> ids) {
+        return [model = QPointer<const Model>(model), ids = std::move(ids)] {
+            std::vector<Keelstone::CaptureFile> records;
+            if (model) {
+                for (const auto& row : model->rows()) {
+                    if (ids.contains(Model::key(row))) {
+                        records.push_back(row.captureFile);
+                    }
+                }
+            }
+            return records;
+        };
+    }
 };
 
 } // namespace Tessery

@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <algorithm>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace Tessery {
@@ -36,5 +37,46 @@ void showSortIndicator(QHeaderView& header, int section, const std::optional<Com
     header.setSortIndicator(section, order.front().order == SortOrder::forward ? Qt::AscendingOrder
                                                                                : Qt::DescendingOrder);
 }
+
+// The header of a table that the database sorts: a click on a column gives the query's
+// next order and is remembered, so the indicator shows on the column last clicked.
+// `Model` gives each column's comparator by sortComparator(column).
+template <typename Model>
+class HeaderSorting {
+public:
+    using Comparator = decltype(std::declval<const Model&>().sortComparator(0));
+
+    // Makes `header` clickable with its indicator shown; `section` is the column the
+    // first order leads with.
+    HeaderSorting(QHeaderView& header, const Model& model, int section)
+        : m_header(&header)
+        , m_model(&model)
+        , m_section(section) {
+        header.setSectionsClickable(true);
+        header.setSortIndicatorShown(true);
+    }
+
+    // The order after a click on `column`; nullopt for a column the model does not have.
+    std::optional<std::vector<Comparator>> click(int column, std::vector<Comparator> order) {
+        if (column < 0 || column >= m_model->columnCount()) {
+            return std::nullopt;
+        }
+        m_section = column;
+        return sortOrderAfterClick(std::move(order), m_model->sortComparator(column));
+    }
+
+    // Shows `order` on the header; no indicator once the clicked column is gone.
+    void show(const std::vector<Comparator>& order) const {
+        const std::optional<Comparator> comparator =
+            m_section < m_model->columnCount() ? std::optional<Comparator>(m_model->sortComparator(m_section))
+                                               : std::nullopt;
+        showSortIndicator(*m_header, m_section, comparator, order);
+    }
+
+private:
+    QHeaderView* m_header;
+    const Model* m_model;
+    int m_section;
+};
 
 } // namespace Tessery

@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMenu>
 #include <algorithm>
 
 namespace Tessery {
@@ -25,6 +26,7 @@ RecordTableView::RecordTableView(QWidget* parent)
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    connect(this, &QWidget::customContextMenuRequested, this, &RecordTableView::showContextMenu);
 }
 
 std::vector<int> RecordTableView::selectedRowNumbers() const {
@@ -42,7 +44,7 @@ std::vector<int> RecordTableView::selectedRowNumbers() const {
 std::set<std::int64_t> RecordTableView::selectedIDs() const {
     std::set<std::int64_t> ids;
     for (const int row : selectedRowNumbers()) {
-        ids.insert(model()->index(row, 0).data(TableRole::recordID).toLongLong());
+        ids.insert(recordID(row));
     }
     return ids;
 }
@@ -55,7 +57,24 @@ std::set<std::int64_t> RecordTableView::menuIDs(const QPoint& position) const {
     if (selectionModel() && selectionModel()->isRowSelected(index.row(), {})) {
         return selectedIDs();
     }
-    return {model()->index(index.row(), 0).data(TableRole::recordID).toLongLong()};
+    return {recordID(index.row())};
+}
+
+std::int64_t RecordTableView::recordID(int row) const {
+    return model()->index(row, 0).data(TableRole::recordID).toLongLong();
+}
+
+void RecordTableView::showContextMenu(const QPoint& position) {
+    if (!m_menuFactory) {
+        return;
+    }
+    const QModelIndex clicked = indexAt(position);
+    const std::optional<std::int64_t> clickedID =
+        clicked.isValid() ? std::optional<std::int64_t>(recordID(clicked.row())) : std::nullopt;
+    if (QMenu* menu = m_menuFactory(menuIDs(position), clickedID)) {
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(viewport()->mapToGlobal(position));
+    }
 }
 
 QString RecordTableView::copyText() const {

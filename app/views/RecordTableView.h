@@ -3,8 +3,11 @@
 #include <QTableView>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <set>
 #include <vector>
+
+class QMenu;
 
 namespace Tessery {
 
@@ -18,8 +21,15 @@ class RecordTableView : public QTableView {
 public:
     explicit RecordTableView(QWidget* parent = nullptr);
 
+    // Builds the context menu of a right click: `ids` as menuIDs() gives them, `clickedID`
+    // the record of the row under the mouse (none on empty space). A menu it returns pops
+    // up there and is deleted when it closes; null: no menu.
+    using MenuFactory =
+        std::function<QMenu*(const std::set<std::int64_t>& ids, std::optional<std::int64_t> clickedID)>;
+
     // The text of one row for copy; unset: the table does not copy.
     void setCopyText(std::function<QString(int row)> copyText) { m_copyText = std::move(copyText); }
+    void setMenuFactory(MenuFactory factory) { m_menuFactory = std::move(factory); }
 
     // The selected rows in table order, and their record ids.
     std::vector<int> selectedRowNumbers() const;
@@ -35,7 +45,11 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    std::int64_t recordID(int row) const;
+    void showContextMenu(const QPoint& position);
+
     std::function<QString(int)> m_copyText;
+    MenuFactory m_menuFactory;
 };
 
 } // namespace Tessery

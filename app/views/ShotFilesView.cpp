@@ -4,7 +4,6 @@
 #include "app/views/CaptureFileMenu.h"
 #include "app/views/ColorTagDelegate.h"
 #include "app/views/ColumnCustomization.h"
-#include "app/views/HeaderSort.h"
 #include "app/views/OutputStatusDelegate.h"
 #include "app/views/RecordTableView.h"
 #include "app/views/ShotFilesModel.h"
@@ -16,7 +15,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
-#include <QPointer>
 #include <QVBoxLayout>
 
 namespace Tessery {
@@ -39,6 +37,7 @@ ShotFilesView::ShotFilesView(const ViewContext& context, Configuration configura
     , m_model(new ShotFilesModel(this))
     , m_table(new RecordTableView(this))
     , m_footer(new TableFooter(QStringLiteral("%lld images"), this))
+    , m_sorting(*m_table->horizontalHeader(), *m_model, 0)
     , m_settings(context.worker->dbQueue())
     , m_shot(context.worker->dbQueue())
     , m_patterns(context.worker->dbQueue())
@@ -51,8 +50,6 @@ ShotFilesView::ShotFilesView(const ViewContext& context, Configuration configura
     m_outputDelegate = new OutputStatusDelegate(m_table);
     m_table->setCopyText([this](int row) { return m_model->row(row).dragText(); });
     QHeaderView* header = m_table->horizontalHeader();
-    header->setSectionsClickable(true);
-    header->setSortIndicatorShown(true);
     m_customization = new ColumnCustomization(header, columnSettingsKey, context.defaults,
                                               [this] { return m_model->columns(); });
 
@@ -77,15 +74,10 @@ ShotFilesView::ShotFilesView(const ViewContext& context, Configuration configura
     layout->addWidget(m_footer);
 
     connect(header, &QHeaderView::sectionClicked, this, &ShotFilesView::sortByColumn);
-    connect(m_table, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
-        QMenu* menu = makeContextMenu(m_table->menuIDs(position));
-        menu->setAttribute(Qt::WA_DeleteOnClose);
-        menu->popup(m_table->viewport()->mapToGlobal(position));
+    m_table->setMenuFactory([this](const std::set<std::int64_t>& ids, std::optional<std::int64_t>) {
+        return makeContextMenu(ids);
     });
-    connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &ShotFilesView::updateFooter);
-    connect(m_model, &QAbstractItemModel::rowsInserted, this, &ShotFilesView::updateFooter);
-    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &ShotFilesView::updateFooter);
+    m_footer->follow(*m_table);
 
     m_patterns.onChange = [this](const MatchingPatternQuery::Value& patterns) {
         std::vector<QString> names;
@@ -111,7 +103,6 @@ ShotFilesView::ShotFilesView(const ViewContext& context, Configuration configura
     m_patterns.setQuery(MatchingPatternQuery{true});
     setQuery({configuration.shotID, captureFileStatusDefaultSortOrder(), configuration.missingOutputOnly});
     updateSortIndicator();
-    updateFooter();
 }
 
 ShotFilesView::~ShotFilesView() {
@@ -136,44 +127,24 @@ void ShotFilesView::setMissingOutputOnly(bool missingOutputOnly) {
 }
 
 void ShotFilesView::sortByColumn(int column) {
-    if (column < 0 || column >= m_model->columnCount()) {
-        return;
-    }
     CaptureFileShotQuery query = *m_files.query();
-    query.sortOrder = sortOrderAfterClick(query.sortOrder, m_model->sortComparator(column));
-    m_sortSection = column;
-    setQuery(query);
-    updateSortIndicator();
+    if (std::optional<std::vector<CaptureFileStatusComparator>> order =
+            m_sorting.click(column, query.sortOrder)) {
+        query.sortOrder = std::move(*order);
+        setQuery(query);
+        updateSortIndicator();
+    }
 }
 
 void ShotFilesView::updateSortIndicator() {
-    using Comparator = decltype(m_model->sortComparator(0));
-    const std::optional<Comparator> comparator =
-        m_sortSection < m_model->columnCount()
-            ? std::optional<Comparator>(m_model->sortComparator(m_sortSection))
-            : std::nullopt;
-    showSortIndicator(*m_table->horizontalHeader(), m_sortSection, comparator, m_files.query()->sortOrder);
-}
-
-void ShotFilesView::updateFooter() {
-    m_footer->setCounts(static_cast<qsizetype>(m_table->selectedRowNumbers().size()), m_model->rowCount());
+    m_sorting.show(m_files.query()->sortOrder);
 }
 
 QMenu* ShotFilesView::makeContextMenu(const std::set<std::int64_t>& ids) {
     CaptureFileMenu menu;
     menu.captureOneTitle = QStringLiteral("Select in Capture One");
     menu.hasCaptureFolder = m_settings.value().captureFolder.has_value();
-    menu.records = [model = QPointer<ShotFilesModel>(m_model), ids] {
-        std::vector<Keelstone::CaptureFile> records;
-        if (model) {
-            for (const auto& row : model->rows()) {
-                if (ids.contains(row.id())) {
-                    records.push_back(row.captureFile);
-                }
-            }
-        }
-        return records;
-    };
+    menu.records = CaptureFileMenu::recordsOf(m_model, ids);
     return menu.make(this, *m_context.worker, ids);
 }
 

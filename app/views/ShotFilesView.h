@@ -4,6 +4,8 @@
 #include "app/data/DocumentQueries.h"
 #include "app/data/QueryObserver.h"
 #include "app/document/ContentViewSelection.h"
+#include "app/views/HeaderSort.h"
+#include "app/views/ShotFilesModel.h"
 #include "app/views/ViewContext.h"
 
 #include <QWidget>
@@ -19,7 +21,6 @@ namespace Tessery {
 class ColumnCustomization;
 class OutputStatusDelegate;
 class RecordTableView;
-class ShotFilesModel;
 class TableFooter;
 
 // The table of capture files in the detail area: the files of one shot, all files, or
@@ -59,7 +60,6 @@ signals:
 
 private:
     void setQuery(CaptureFileShotQuery query);
-    void updateFooter();
     void updateSortIndicator();
 
     ViewContext m_context;
@@ -67,11 +67,11 @@ private:
     ShotFilesModel* m_model;
     RecordTableView* m_table;
     TableFooter* m_footer;
+    HeaderSorting<ShotFilesModel> m_sorting;
     QCheckBox* m_missingOutputToggle = nullptr;
     OutputStatusDelegate* m_outputDelegate;
     ColumnCustomization* m_customization;
     QString m_subtitle;
-    int m_sortSection = 0;
     QueryObserver<DocumentSettingsQuery> m_settings;
     QueryObserver<ShotPresenceQuery> m_shot;
     QueryObserver<MatchingPatternQuery> m_patterns;

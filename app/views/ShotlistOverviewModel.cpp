@@ -219,7 +219,7 @@ bool ShotlistOverviewModel::setData(const QModelIndex& index, const QVariant& va
     if (text == displayData(row(index.row()), index.column()).toString()) {
         return false;
     }
-    m_commit(key(row(index.row())), *field, text);
+    m_commit(row(index.row()).shot, *field, text);
     return true;
 }
 

@@ -37,7 +37,8 @@ public:
     };
     static constexpr int fixedColumnCount = 11;
 
-    using Commit = std::function<void(std::int64_t shotID, ShotTextField field, const QString& text)>;
+    // Stores `text` into `field` of the row's `shot`, as the row holds it now.
+    using Commit = std::function<void(const Keelstone::Shot& shot, ShotTextField field, const QString& text)>;
 
     explicit ShotlistOverviewModel(QObject* parent = nullptr);
 

@@ -2,17 +2,15 @@
 
 #include "app/document/SessionWorker.h"
 #include "app/views/ColumnCustomization.h"
-#include "app/views/HeaderSort.h"
+#include "app/views/DBTextCommit.h"
 #include "app/views/RecordTableView.h"
 #include "app/views/ShotStatusDelegate.h"
 #include "app/views/ShotStatusIndicator.h"
 #include "app/views/ShotTextDelegate.h"
 #include "app/views/TableFooter.h"
 #include "platform/defaults/UserDefaults.h"
-#include "ui_kit/ui_extensions/Dialogs.h"
 
 #include <QHeaderView>
-#include <QMenu>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -25,6 +23,7 @@ ShotlistOverviewView::ShotlistOverviewView(const ViewContext& context, QWidget* 
     , m_table(new RecordTableView(this))
     , m_footer(new TableFooter(QStringLiteral("%lld shots"), this))
     , m_statusDelegate(new ShotStatusDelegate(m_table))
+    , m_sorting(*m_table->horizontalHeader(), *m_model, ShotlistOverviewModel::shot)
     , m_patterns(context.worker->dbQueue())
     , m_shots(context.worker->dbQueue()) {
     setObjectName(QStringLiteral("shotlistOverviewView"));
@@ -39,8 +38,6 @@ ShotlistOverviewView::ShotlistOverviewView(const ViewContext& context, QWidget* 
         m_table->setItemDelegateForColumn(column, textDelegate);
     }
     QHeaderView* header = m_table->horizontalHeader();
-    header->setSectionsClickable(true);
-    header->setSortIndicatorShown(true);
     m_customization = new ColumnCustomization(header, columnSettingsKey, context.defaults,
                                               [this] { return m_model->columns(); });
 
@@ -51,19 +48,10 @@ ShotlistOverviewView::ShotlistOverviewView(const ViewContext& context, QWidget* 
     layout->addWidget(m_footer);
 
     connect(header, &QHeaderView::sectionClicked, this, &ShotlistOverviewView::sortByColumn);
-    connect(m_table, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
-        if (!m_menuFactory) {
-            return;
-        }
-        if (QMenu* menu = m_menuFactory(m_table->menuIDs(position), this)) {
-            menu->setAttribute(Qt::WA_DeleteOnClose);
-            menu->popup(m_table->viewport()->mapToGlobal(position));
-        }
+    m_table->setMenuFactory([this](const std::set<std::int64_t>& ids, std::optional<std::int64_t> clickedID) {
+        return m_menuFactory ? m_menuFactory(ids, clickedID, this) : nullptr;
     });
-    connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &ShotlistOverviewView::updateFooter);
-    connect(m_model, &QAbstractItemModel::rowsInserted, this, &ShotlistOverviewView::updateFooter);
-    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &ShotlistOverviewView::updateFooter);
+    m_footer->follow(*m_table);
 
     if (Platform::UserDefaults* defaults = context.defaults) {
         setShowStatusText(defaults->boolValue(ShotStatusIndicator::showTextKey));
@@ -85,7 +73,6 @@ ShotlistOverviewView::ShotlistOverviewView(const ViewContext& context, QWidget* 
     m_patterns.setQuery(MatchingPatternQuery{true});
     m_shots.setQuery(ShotInfoQuery{shotInfoDefaultSortOrder()});
     updateSortIndicator();
-    updateFooter();
 }
 
 ShotlistOverviewView::~ShotlistOverviewView() {
@@ -98,14 +85,10 @@ void ShotlistOverviewView::setCommit(Commit commit) {
         return;
     }
     m_model->setCommit([this, worker = QPointer<SessionWorker>(m_context.worker)](
-                           std::int64_t shotID, ShotTextField field, const QString& text) {
-        if (!worker) {
-            return;
-        }
-        worker->updateShotText(shotID, field, text, this, [this, text](std::exception_ptr error) {
-            TessUI::Dialogs::showAlert(this,
-                                       {QString(), shotTextSaveFailure(error, text), QString(), QString()});
-        });
+                           const Keelstone::Shot& shot, ShotTextField field, const QString& text) {
+        const TextColumn<Keelstone::Shot> column = shotTextColumn(field);
+        DBTextCommit::make(worker ? &worker->dbQueue() : nullptr, shot, column, m_context.undo)
+            ->commit(column.read(shot), text, window());
     });
 }
 
@@ -126,27 +109,16 @@ void ShotlistOverviewView::setShowStatusText(bool showText) {
 }
 
 void ShotlistOverviewView::sortByColumn(int column) {
-    if (column < 0 || column >= m_model->columnCount()) {
-        return;
-    }
     ShotInfoQuery query = *m_shots.query();
-    query.sortOrder = sortOrderAfterClick(query.sortOrder, m_model->sortComparator(column));
-    m_sortSection = column;
-    m_shots.setQuery(query);
-    updateSortIndicator();
+    if (std::optional<std::vector<ShotInfoComparator>> order = m_sorting.click(column, query.sortOrder)) {
+        query.sortOrder = std::move(*order);
+        m_shots.setQuery(query);
+        updateSortIndicator();
+    }
 }
 
 void ShotlistOverviewView::updateSortIndicator() {
-    using Comparator = decltype(m_model->sortComparator(0));
-    const std::optional<Comparator> comparator =
-        m_sortSection < m_model->columnCount()
-            ? std::optional<Comparator>(m_model->sortComparator(m_sortSection))
-            : std::nullopt;
-    showSortIndicator(*m_table->horizontalHeader(), m_sortSection, comparator, m_shots.query()->sortOrder);
-}
-
-void ShotlistOverviewView::updateFooter() {
-    m_footer->setCounts(static_cast<qsizetype>(m_table->selectedRowNumbers().size()), m_model->rowCount());
+    m_sorting.show(m_shots.query()->sortOrder);
 }
 
 } // namespace Tessery

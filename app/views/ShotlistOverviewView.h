@@ -3,11 +3,13 @@
 #include "app/data/DocumentQueries.h"
 #include "app/data/QueryObserver.h"
 #include "app/data/ShotInfoQuery.h"
+#include "app/views/HeaderSort.h"
 #include "app/views/ShotlistOverviewModel.h"
 #include "app/views/ViewContext.h"
 
 #include <QWidget>
 #include <functional>
+#include <optional>
 #include <set>
 
 class QMenu;
@@ -30,14 +32,18 @@ public:
     static inline const QString columnSettingsKey = QStringLiteral("ShotlistOverviewTableConfig");
 
     using Commit = ShotlistOverviewModel::Commit;
-    // Builds the context menu of the shots `ids`; null: no menu.
-    using MenuFactory = std::function<QMenu*(const std::set<std::int64_t>& ids, QWidget* parent)>;
+    // Builds the context menu of the shots `ids` (the selection when the click lies on a
+    // selected row, else the clicked row) opened on the row `clickedID` (none on empty
+    // space); null: no menu.
+    using MenuFactory = std::function<QMenu*(const std::set<std::int64_t>& ids,
+                                             std::optional<std::int64_t> clickedID, QWidget* parent)>;
 
     explicit ShotlistOverviewView(const ViewContext& context, QWidget* parent = nullptr);
     ~ShotlistOverviewView() override;
 
-    // Replaces how an edited cell is stored. The default writes through the worker and
-    // shows a failed save in an alert.
+    // Replaces how an edited cell is stored. The default commits like the inspector's
+    // fields: one write of the column, an undo step with the window's undo history (the
+    // row's stored text is the value it restores) and an alert when the save fails.
     void setCommit(Commit commit);
     void setMenuFactory(MenuFactory factory) { m_menuFactory = std::move(factory); }
 
@@ -48,7 +54,6 @@ public:
     void sortByColumn(int column);
 
 private:
-    void updateFooter();
     void updateSortIndicator();
     void setShowStatusText(bool showText);
 
@@ -57,9 +62,9 @@ private:
     RecordTableView* m_table;
     TableFooter* m_footer;
     ShotStatusDelegate* m_statusDelegate;
+    HeaderSorting<ShotlistOverviewModel> m_sorting;
     ColumnCustomization* m_customization;
     MenuFactory m_menuFactory;
-    int m_sortSection = ShotlistOverviewModel::shot;
     QueryObserver<MatchingPatternQuery> m_patterns;
     QueryObserver<ShotInfoQuery> m_shots;
 };

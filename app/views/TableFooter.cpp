@@ -1,9 +1,11 @@
 #include "app/views/TableFooter.h"
 
 #include "app/data/Inflection.h"
+#include "app/views/RecordTableView.h"
 
 #include <QFrame>
 #include <QLabel>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace Tessery {
@@ -30,6 +32,21 @@ TableFooter::TableFooter(QString countPhrase, QWidget* parent)
 
 void TableFooter::setCounts(qsizetype selected, qsizetype rows) {
     m_label->setText(footerText(m_countPhrase, selected, rows));
+}
+
+void TableFooter::follow(const RecordTableView& table) {
+    // The model may outlive the table.
+    const auto update = [this, followed = QPointer<const RecordTableView>(&table)] {
+        if (followed && followed->model()) {
+            setCounts(static_cast<qsizetype>(followed->selectedRowNumbers().size()),
+                      followed->model()->rowCount());
+        }
+    };
+    connect(table.selectionModel(), &QItemSelectionModel::selectionChanged, this, update);
+    connect(table.model(), &QAbstractItemModel::rowsInserted, this, update);
+    connect(table.model(), &QAbstractItemModel::rowsRemoved, this, update);
+    connect(table.model(), &QAbstractItemModel::modelReset, this, update);
+    update();
 }
 
 QString TableFooter::text() const {

@@ -6,6 +6,8 @@ class QLabel;
 
 namespace Tessery {
 
+class RecordTableView;
+
 // The bar below a table: a divider and one centred line that counts the rows ("12
 // images") or, with a selection, "2 of 12 selected".
 class TableFooter : public QWidget {
@@ -16,6 +18,9 @@ public:
     explicit TableFooter(QString countPhrase, QWidget* parent = nullptr);
 
     void setCounts(qsizetype selected, qsizetype rows);
+    // Counts `table`'s rows and selected rows from now on, as they change. The table
+    // must have its model.
+    void follow(const RecordTableView& table);
     QString text() const;
 
     static QString footerText(const QString& countPhrase, qsizetype selected, qsizetype rows);

@@ -11,7 +11,6 @@
 
 #include <QHeaderView>
 #include <QMenu>
-#include <QPointer>
 #include <QVBoxLayout>
 
 namespace Tessery {
@@ -54,20 +53,14 @@ UnassignedFilesView::UnassignedFilesView(const ViewContext& context, std::option
     layout->addWidget(m_table, 1);
     layout->addWidget(m_footer);
 
-    connect(m_table, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
-        QMenu* menu = makeContextMenu(m_table->menuIDs(position));
-        menu->setAttribute(Qt::WA_DeleteOnClose);
-        menu->popup(m_table->viewport()->mapToGlobal(position));
+    m_table->setMenuFactory([this](const std::set<std::int64_t>& ids, std::optional<std::int64_t>) {
+        return makeContextMenu(ids);
     });
-    connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &UnassignedFilesView::updateFooter);
-    connect(m_model, &QAbstractItemModel::rowsInserted, this, &UnassignedFilesView::updateFooter);
-    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &UnassignedFilesView::updateFooter);
+    m_footer->follow(*m_table);
 
     m_files.onChange = [this](const CaptureFileUnassignedShots::Value& rows) { m_model->setRows(rows); };
     m_settings.setQuery(DocumentSettingsQuery{std::move(baseURL)});
     m_files.setQuery(CaptureFileUnassignedShots{unassignedSortOrder()});
-    updateFooter();
 }
 
 UnassignedFilesView::~UnassignedFilesView() {
@@ -78,25 +71,11 @@ QString UnassignedFilesView::footerText() const {
     return m_footer->text();
 }
 
-void UnassignedFilesView::updateFooter() {
-    m_footer->setCounts(static_cast<qsizetype>(m_table->selectedRowNumbers().size()), m_model->rowCount());
-}
-
 QMenu* UnassignedFilesView::makeContextMenu(const std::set<std::int64_t>& ids) {
     CaptureFileMenu menu;
     menu.captureOneTitle = QStringLiteral("Show in Capture One");
     menu.hasCaptureFolder = m_settings.value().captureFolder.has_value();
-    menu.records = [model = QPointer<UnassignedFilesModel>(m_model), ids] {
-        std::vector<Keelstone::CaptureFile> records;
-        if (model) {
-            for (const auto& row : model->rows()) {
-                if (ids.contains(UnassignedFilesModel::key(row))) {
-                    records.push_back(row.captureFile);
-                }
-            }
-        }
-        return records;
-    };
+    menu.records = CaptureFileMenu::recordsOf(m_model, ids);
     return menu.make(this, *m_context.worker, ids);
 }
 

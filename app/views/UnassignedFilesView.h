@@ -40,8 +40,6 @@ public:
     QMenu* makeContextMenu(const std::set<std::int64_t>& ids);
 
 private:
-    void updateFooter();
-
     ViewContext m_context;
     UnassignedFilesModel* m_model;
     RecordTableView* m_table;

@@ -1,13 +1,17 @@
+#include "app/views/EditMenu.h"
 #include "app/views/RecordTableView.h"
 #include "app/views/ShotStatusIndicator.h"
 #include "app/views/ShotlistOverviewModel.h"
 #include "app/views/ShotlistOverviewView.h"
 #include "app/views/TableRoles.h"
+#include "app/views/UndoManager.h"
 #include "app/views/tests/TableFixtures.h"
 #include "platform/sql/Database.h"
 #include "ui_kit/ui_extensions/Dialogs.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -167,6 +171,149 @@ TEST(ShotlistOverviewView, EditedCellsAreStoredAndAnOpenEditorSurvivesARefetch) 
     ASSERT_TRUE(editor);
     EXPECT_TRUE(editor->isVisible());
     EXPECT_EQ(editor->text(), QStringLiteral("typing"));
+}
+
+// The stored column of one shot; nullopt for NULL.
+std::optional<QString> storedText(TableDocument& document, const QString& column, std::int64_t shotID) {
+    return document.worker().dbQueue().read([&](Platform::Sql::Database& db) {
+        return db.fetchValue<QString>(QStringLiteral("SELECT %1 FROM shotlist WHERE id = ?").arg(column),
+                                      {shotID});
+    });
+}
+
+// Types `text` into the cell's editor and presses Return, as a user edits the cell.
+void typeIntoCell(ShotlistOverviewView& view, const QModelIndex& index, const QString& text) {
+    view.table()->horizontalHeader()->showSection(index.column());
+    view.table()->setCurrentIndex(index);
+    view.table()->edit(index);
+    auto* editor = qobject_cast<QLineEdit*>(view.table()->indexWidget(index));
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(editor->objectName(), QStringLiteral("shotTextEditor"));
+    editor->setText(text);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(editor, &enter);
+    // The delegate commits after the editor has seen the key, from the event queue.
+    QPointer<QLineEdit> closing(editor);
+    ASSERT_TRUE(eventually([&] { return !closing || !closing->isVisible(); }));
+}
+
+TEST(ShotlistOverviewView, ACellEditIsUndoneAndRedoneFromTheEditMenu) {
+    TableDocument document;
+    Tessery::UndoManager undo;
+    Tessery::ViewContext context = document.context();
+    context.undo = &undo;
+    ShotlistOverviewView view(context);
+    const Tessery::UndoActions actions = Tessery::makeUndoActions(&undo, &view);
+    view.resize(1600, 400);
+    view.show();
+    ASSERT_TRUE(eventually([&] { return view.model()->rowCount() == 4; }));
+
+    struct Case {
+        const char* shot;
+        int column;
+        const char* sqlColumn;
+        std::optional<QString> before;
+        QString typed;
+        // What the edit stores: NULL for a cleared set list or nickname, the text as
+        // typed otherwise (not even the set list's outer "/" is trimmed).
+        std::optional<QString> after;
+    };
+    const std::vector<Case> cases{
+        {"Hero", Model::setList, "setList", "Day 1", "/Day 3/", "/Day 3/"},
+        {"Gone", Model::setList, "setList", "Day 2", "", std::nullopt},
+        {"Empty", Model::nickname, "nickname", std::nullopt, "Wide", "Wide"},
+        {"Detail", Model::nickname, "nickname", "Close", "", std::nullopt},
+        {"Gone", Model::shotName, "name", "Gone", "", ""},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(test.shot, test.sqlColumn).toStdString());
+        const std::int64_t id = document.shotID(QString::fromUtf8(test.shot));
+        const QString column = QString::fromUtf8(test.sqlColumn);
+        ASSERT_EQ(storedText(document, column, id), test.before);
+        // The row must show the stored text before the edit starts from it.
+        ASSERT_TRUE(eventually([&] {
+            return cell(view, view.model()->rowOfKey(id).value_or(-1), test.column) ==
+                   test.before.value_or("");
+        }));
+        typeIntoCell(view, view.model()->index(*view.model()->rowOfKey(id), test.column), test.typed);
+        EXPECT_EQ(storedText(document, column, id), test.after);
+        ASSERT_TRUE(actions.undo->isEnabled());
+
+        actions.undo->trigger();
+        EXPECT_EQ(storedText(document, column, id), test.before);
+        ASSERT_TRUE(actions.redo->isEnabled());
+        actions.redo->trigger();
+        EXPECT_EQ(storedText(document, column, id), test.after);
+        actions.undo->trigger();
+        EXPECT_EQ(storedText(document, column, id), test.before);
+    }
+
+    // A failed save: its alert, the row unchanged and no step to undo.
+    undo.removeAllActions();
+    QStringList alerts;
+    TessUI::Dialogs::ScopedDialogOverride dialogs(
+        {.showAlert = [&](QWidget*, const TessUI::Dialogs::Alert& alert) { alerts << alert.description; }});
+    const std::int64_t detail = document.shotID(QStringLiteral("Detail"));
+    typeIntoCell(view, view.model()->index(*view.model()->rowOfKey(detail), Model::shotName),
+                 QStringLiteral("Hero"));
+    EXPECT_EQ(alerts, QStringList{"The name \"Hero\" is already taken. Please choose a different name."});
+    EXPECT_EQ(storedText(document, QStringLiteral("name"), detail), QStringLiteral("Detail"));
+    EXPECT_FALSE(actions.undo->isEnabled());
+}
+
+// The context-menu request a right click at `position` of the table's viewport makes.
+void rightClick(ShotlistOverviewView& view, const QPoint& position) {
+    QWidget* viewport = view.table()->viewport();
+    QContextMenuEvent click(QContextMenuEvent::Mouse, position, viewport->mapToGlobal(position));
+    QApplication::sendEvent(viewport, &click);
+}
+
+TEST(ShotlistOverviewView, TheContextMenuOpensOnTheClickedRow) {
+    TableDocument document;
+    ShotlistOverviewView view(document.context());
+    std::optional<std::pair<std::set<std::int64_t>, std::optional<std::int64_t>>> requested;
+    view.setMenuFactory(
+        [&](const std::set<std::int64_t>& ids, std::optional<std::int64_t> clickedID, QWidget*) -> QMenu* {
+            requested = {ids, clickedID};
+            return nullptr;
+        });
+    view.resize(1200, 400);
+    view.show();
+    ASSERT_TRUE(eventually([&] { return view.model()->rowCount() == 4; }));
+    const auto id = [&](const char* name) { return document.shotID(QString::fromUtf8(name)); };
+    for (const char* name : {"Hero", "Empty"}) {
+        view.table()->selectionModel()->select(view.model()->index(*view.model()->rowOfKey(id(name)), 0),
+                                               QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+
+    struct Case {
+        const char* clicked;
+        std::set<std::int64_t> ids;
+    };
+    // Hero was inserted first, so it leads the selected ids: a menu on Empty must still
+    // act on Empty. A row outside the selection stands alone.
+    const std::vector<Case> cases{
+        {"Empty", {id("Hero"), id("Empty")}},
+        {"Hero", {id("Hero"), id("Empty")}},
+        {"Detail", {id("Detail")}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.clicked);
+        requested.reset();
+        const QRect cell = view.table()->visualRect(
+            view.model()->index(*view.model()->rowOfKey(id(test.clicked)), Model::rawFileCount));
+        rightClick(view, cell.center());
+        ASSERT_TRUE(requested);
+        EXPECT_EQ(requested->first, test.ids);
+        EXPECT_EQ(requested->second, id(test.clicked));
+    }
+
+    // Below the last row no row is clicked and no shot concerned.
+    requested.reset();
+    rightClick(view, QPoint(10, view.table()->viewport()->height() - 2));
+    ASSERT_TRUE(requested);
+    EXPECT_TRUE(requested->first.empty());
+    EXPECT_EQ(requested->second, std::nullopt);
 }
 
 TEST(ShotlistOverviewView, EscapeClearsASelectionOrPassesOn) {
