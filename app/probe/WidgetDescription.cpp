@@ -101,52 +101,73 @@ QList<QWidget*> widgetsNamed(const QString& name) {
     return found;
 }
 
-QJsonObject describeAction(const QString& name) {
-    QAction* action = nullptr;
-    for (QWidget* widget : QApplication::allWidgets()) {
-        if (const auto* menu = qobject_cast<const QMenu*>(widget); menu && menu->objectName() == name) {
-            action = menu->menuAction();
-            break;
-        }
-        for (QAction* candidate : widget->actions()) {
-            if (candidate->objectName() == name) {
-                action = candidate;
-                break;
-            }
-        }
-        if (action)
-            break;
+namespace {
+
+QRect actionRect(QAction* action, const QWidget* widget) {
+    if (const auto* menu = qobject_cast<const QMenu*>(widget))
+        return menu->actionGeometry(action);
+    if (const auto* bar = qobject_cast<const QMenuBar*>(widget))
+        return bar->actionGeometry(action);
+    if (const auto* toolbar = qobject_cast<const QToolBar*>(widget)) {
+        const QWidget* item = toolbar->widgetForAction(action);
+        return item ? item->geometry() : QRect();
     }
-    if (!action)
+    return widget->rect();
+}
+
+QJsonArray actionPlaces(QAction* action) {
+    QJsonArray places;
+    for (QObject* object : action->associatedObjects()) {
+        const auto* widget = qobject_cast<const QWidget*>(object);
+        if (!widget || !widget->isVisible())
+            continue;
+        const QRect local = actionRect(action, widget);
+        if (local.isEmpty())
+            continue;
+        QJsonObject place;
+        place[QStringLiteral("class")] = QString::fromLatin1(widget->metaObject()->className());
+        place[QStringLiteral("kind")] = qobject_cast<const QMenu*>(widget)      ? QStringLiteral("menu")
+                                        : qobject_cast<const QMenuBar*>(widget) ? QStringLiteral("menubar")
+                                        : qobject_cast<const QToolBar*>(widget) ? QStringLiteral("toolbar")
+                                                                                : QStringLiteral("widget");
+        place[QStringLiteral("rect")] = rectArray(globalRect(widget, local));
+        places.append(place);
+    }
+    return places;
+}
+
+} // namespace
+
+QJsonObject describeAction(const QString& name) {
+    // Menus are rebuilt as they open, so several actions may carry the name: the one
+    // that can be clicked now wins.
+    QList<QAction*> candidates;
+    for (QWidget* widget : QApplication::allWidgets()) {
+        if (auto* menu = qobject_cast<QMenu*>(widget); menu && menu->objectName() == name)
+            candidates.append(menu->menuAction());
+        for (QAction* candidate : widget->actions()) {
+            if (candidate->objectName() == name && !candidates.contains(candidate))
+                candidates.append(candidate);
+        }
+    }
+    if (candidates.isEmpty())
         return {};
+    QAction* action = candidates.front();
+    QJsonArray places = actionPlaces(action);
+    for (QAction* candidate : candidates) {
+        QJsonArray shown = actionPlaces(candidate);
+        if (!shown.isEmpty()) {
+            action = candidate;
+            places = shown;
+            break;
+        }
+    }
     QJsonObject out;
     out[QStringLiteral("name")] = name;
     out[QStringLiteral("text")] = plain(action->text());
     out[QStringLiteral("enabled")] = action->isEnabled();
     out[QStringLiteral("checked")] = action->isChecked();
     out[QStringLiteral("shortcut")] = action->shortcut().toString();
-    QJsonArray places;
-    for (QObject* object : action->associatedObjects()) {
-        const auto* widget = qobject_cast<const QWidget*>(object);
-        if (!widget || !widget->isVisible())
-            continue;
-        QRect local;
-        if (const auto* menu = qobject_cast<const QMenu*>(widget))
-            local = menu->actionGeometry(action);
-        else if (const auto* bar = qobject_cast<const QMenuBar*>(widget))
-            local = bar->actionGeometry(action);
-        else if (const auto* toolbar = qobject_cast<const QToolBar*>(widget)) {
-            if (const QWidget* item = toolbar->widgetForAction(action))
-                local = item->geometry();
-        } else
-            local = widget->rect();
-        if (local.isEmpty())
-            continue;
-        QJsonObject place;
-        place[QStringLiteral("class")] = QString::fromLatin1(widget->metaObject()->className());
-        place[QStringLiteral("rect")] = rectArray(globalRect(widget, local));
-        places.append(place);
-    }
     out[QStringLiteral("places")] = places;
     return out;
 }

@@ -18,7 +18,7 @@ QList<QWidget*> widgetsNamed(const QString& name);
 
 // An action by object name (or a menu's own action, by the menu's name): its text and
 // state, and each place on the screen where it can be clicked now: a shown menu bar,
-// menu or toolbar.
+// menu or toolbar (its "kind").
 QJsonObject describeAction(const QString& name);
 
 // The texts shown inside a widget, in reading order: labels, fields, buttons.

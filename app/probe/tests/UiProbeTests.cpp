@@ -123,13 +123,27 @@ TEST_F(UiProbeTest, FindsActionsWhereTheyCanBeClicked) {
     const QJsonObject menu = ask({{"cmd", "action"}, {"name", "file_menu"}});
     EXPECT_EQ(menu["text"].toString(), QStringLiteral("File"));
     ASSERT_EQ(menu["places"].toArray().size(), 1) << "the menu's title in the menu bar";
-    EXPECT_EQ(menu["places"][0]["class"].toString(), QStringLiteral("QMenuBar"));
+    EXPECT_EQ(menu["places"][0]["kind"].toString(), QStringLiteral("menubar"));
 
     const QJsonObject save = ask({{"cmd", "action"}, {"name", "file_save"}});
     EXPECT_EQ(save["text"].toString(), QStringLiteral("Save"));
     EXPECT_TRUE(save["places"].toArray().isEmpty()) << "its menu is closed";
 
     EXPECT_TRUE(ask({{"cmd", "action"}, {"name", "nothing"}}).contains("error"));
+
+    // A context menu built anew for each click leaves its earlier copy behind, closed.
+    QMenu earlier(&window);
+    earlier.addAction(QStringLiteral("Drop 1 Shot"))->setObjectName(QStringLiteral("toggle"));
+    struct ShotMenu : QMenu {
+        using QMenu::QMenu;
+    };
+    ShotMenu shown(&window);
+    shown.addAction(QStringLiteral("Restore 1 Shot"))->setObjectName(QStringLiteral("toggle"));
+    shown.popup(window.mapToGlobal(QPoint(50, 50)));
+    const QJsonObject toggle = ask({{"cmd", "action"}, {"name", "toggle"}});
+    EXPECT_EQ(toggle["text"].toString(), QStringLiteral("Restore 1 Shot"));
+    ASSERT_EQ(toggle["places"].toArray().size(), 1);
+    EXPECT_EQ(toggle["places"][0]["kind"].toString(), QStringLiteral("menu"));
 }
 
 TEST_F(UiProbeTest, WritesScreenshotsOnlyIntoItsFolder) {
