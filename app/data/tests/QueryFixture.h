@@ -34,8 +34,12 @@ struct QueryFixture {
     std::int64_t a10 = 0;
     std::int64_t d1 = 0;
 
-    QueryFixture() {
-        document = Platform::Sql::DatabaseQueue::inMemory(Keelstone::SessionRepository::configuration());
+    // In memory, or in the document file at `path` when given.
+    explicit QueryFixture(const QString& path = {}) {
+        document = path.isEmpty()
+                       ? Platform::Sql::DatabaseQueue::inMemory(Keelstone::SessionRepository::configuration())
+                       : std::make_unique<Platform::Sql::DatabaseQueue>(
+                             path, Keelstone::SessionRepository::configuration());
         Keelstone::SessionRepository(*document).prepare();
         document->write([&](Platform::Sql::Database& db) {
             const auto pattern = [&](const QString& name, bool isOutput) {
