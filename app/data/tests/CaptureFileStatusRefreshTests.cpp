@@ -35,14 +35,8 @@ TEST(CaptureFileStatusRefresh, RowChangesGiveTheRowsOfAFullFetch) {
         CaptureFileStatusRefresher refresher(query);
         std::vector<Platform::Sql::RowChange> changes;
         CaptureFileShotQuery::Value last = fixture.document->write([&](Database& db) {
-            for (const auto& rows : CaptureFileStatusRefresher::followedRows()) {
-                db.followRowChanges(rows);
-            }
-            db.addCommitObserver([&](Database& committed, const Platform::Sql::TableSet&) {
-                const auto& recorded = committed.committedRowChanges();
-                EXPECT_TRUE(recorded.complete);
-                changes.insert(changes.end(), recorded.changes.begin(), recorded.changes.end());
-            });
+            QueryTesting::QueryFixture::recordRowChanges(db, CaptureFileStatusRefresher::followedRows(),
+                                                         changes);
             return refresher.fetch(db);
         });
         for (const FileChangeStep& step : fileChangeSteps()) {

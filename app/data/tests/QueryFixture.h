@@ -5,8 +5,10 @@
 
 #include <QString>
 #include <cstdint>
+#include <gtest/gtest.h>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace Tessery::QueryTesting {
 
@@ -85,6 +87,22 @@ struct QueryFixture {
             output(QStringLiteral("jpeg/A_2.jpg"), a2, jpeg, true);
             output(QStringLiteral("web/A_2.jpg"), a2, web, false);
             output(QStringLiteral("jpeg/A_10.jpg"), a10, jpeg, false);
+        });
+    }
+
+    // Follows `followed` and appends, from the next commit on, the rows each commit
+    // changed to `changes` (which must outlive those commits), as an observation
+    // would hand them to its refresher. Call inside a write.
+    static void recordRowChanges(Platform::Sql::Database& db,
+                                 const std::vector<Platform::Sql::FollowedRows>& followed,
+                                 std::vector<Platform::Sql::RowChange>& changes) {
+        for (const auto& rows : followed) {
+            db.followRowChanges(rows);
+        }
+        db.addCommitObserver([&changes](Platform::Sql::Database& committed, const Platform::Sql::TableSet&) {
+            const auto& recorded = committed.committedRowChanges();
+            EXPECT_TRUE(recorded.complete);
+            changes.insert(changes.end(), recorded.changes.begin(), recorded.changes.end());
         });
     }
 
