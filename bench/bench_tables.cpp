@@ -1,10 +1,12 @@
 // The two live tables during a shoot of 1,000 shots and 100,000 capture files with two
 // output patterns: from the commit of one new capture file to both the overview model
 // and the "All Files" model holding it, and the main-thread time each model spends
-// applying one delivery (the goal is well under a 16 ms frame).
+// applying one delivery (the goal is well under a 16 ms frame); the "All Files" list
+// refreshed by its edit beside the full fetch and full apply it replaces.
 
 #include "ShootRows.h"
 #include "app/data/CaptureFileShotQuery.h"
+#include "app/data/CaptureFileStatusRefresher.h"
 #include "app/data/DefaultSortOrders.h"
 #include "app/data/QueryObserver.h"
 #include "app/data/ShotInfoQuery.h"
@@ -131,7 +133,9 @@ BENCHMARK(BM_NewFileReachesBothTables)->UseManualTime()->Unit(benchmark::kMillis
 void BM_FilesModelAppliesOneNewFile(benchmark::State& state) {
     Shoot& data = shoot();
     const auto without = data.queue->read([&](Database& db) {
-        return CaptureFileShotQuery{std::nullopt, captureFileStatusDefaultSortOrder(), false}.fetch(db);
+        return CaptureFileShotQuery{std::nullopt, captureFileStatusDefaultSortOrder(), false}
+            .fetch(db)
+            .rows();
     });
     auto with = without;
     Keelstone::CaptureFileStatus added = with[with.size() / 2];
@@ -150,11 +154,104 @@ void BM_FilesModelAppliesOneNewFile(benchmark::State& state) {
 }
 BENCHMARK(BM_FilesModelAppliesOneNewFile)->Unit(benchmark::kMillisecond);
 
+// One new capture file in the middle of the "All Files" list, committed each
+// iteration, and the table brought up to date. The anchor reads the whole list again
+// and applies it; the refresh reads the new file alone and applies the edit. Each
+// reports the database side (fetch_ms) and the main-thread side (apply_ms) apart.
+struct NewFileRun {
+    Shoot& data = shoot();
+    CaptureFileShotQuery query{std::nullopt, captureFileStatusDefaultSortOrder(), false};
+    ShotFilesModel model;
+    Clock::duration fetched{};
+    Clock::duration applied{};
+
+    NewFileRun() { model.setOutputPatterns(data.patternNames); }
+
+    // Commits one new file of shot 500.
+    void addFile() {
+        data.queue->write([&](Database& db) {
+            db.execute(
+                QStringLiteral("INSERT INTO captureFile (path, fileSize, starRating, colorTag, shotlistId) "
+                               "VALUES (?, 1000, 0, 0, 500)"),
+                {QStringLiteral("Look 500/Refresh_%1.IIQ").arg(data.nextFile++)});
+        });
+    }
+
+    template <typename Rows>
+    void apply(const Rows& rows, benchmark::State& state, Clock::time_point start) {
+        const auto read = Clock::now();
+        model.setRows(rows);
+        const auto done = Clock::now();
+        fetched += read - start;
+        applied += done - read;
+        state.SetIterationTime(std::chrono::duration<double>(done - start).count());
+    }
+
+    void report(benchmark::State& state) const {
+        const double iterations =
+            static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+        state.counters["fetch_ms"] = std::chrono::duration<double, std::milli>(fetched).count() / iterations;
+        state.counters["apply_ms"] = std::chrono::duration<double, std::milli>(applied).count() / iterations;
+        state.counters["file_rows"] = static_cast<double>(model.rowCount());
+    }
+};
+
+void BM_NewFileByFullFetchAndApply(benchmark::State& state) {
+    NewFileRun run;
+    run.model.setRows(run.data.queue->read([&](Database& db) { return run.query.fetch(db); }));
+    for (auto _ : state) {
+        run.addFile();
+        const auto start = Clock::now();
+        const auto rows = run.data.queue->read([&](Database& db) { return run.query.fetch(db); });
+        run.apply(rows.rows(), state, start);
+    }
+    run.report(state);
+}
+BENCHMARK(BM_NewFileByFullFetchAndApply)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_NewFileByRefreshAndEdit(benchmark::State& state) {
+    NewFileRun run;
+    CaptureFileStatusRefresher refresher(run.query);
+    // The database keeps its commit observers: this one outlives the benchmark.
+    const auto changes = std::make_shared<std::vector<RowChange>>();
+    std::vector<int> followers;
+    run.data.queue->write([&](Database& db) {
+        for (const auto& rows : CaptureFileStatusRefresher::followedRows()) {
+            followers.push_back(db.followRowChanges(rows));
+        }
+        db.addCommitObserver([changes](Database& committed, const TableSet&) {
+            const auto& recorded = committed.committedRowChanges();
+            changes->insert(changes->end(), recorded.changes.begin(), recorded.changes.end());
+        });
+    });
+    run.model.setRows(run.data.queue->read([&](Database& db) { return refresher.fetch(db); }));
+    for (auto _ : state) {
+        changes->clear();
+        run.addFile();
+        const auto start = Clock::now();
+        const auto rows = run.data.queue->read([&](Database& db) { return refresher.refresh(db, *changes); });
+        if (!rows || !rows->edit()) {
+            state.SkipWithError("the refresh fell back to a full fetch");
+            break;
+        }
+        run.apply(*rows, state, start);
+    }
+    run.data.queue->write([&](Database& db) {
+        for (const int follower : followers) {
+            db.unfollowRowChanges(follower);
+        }
+    });
+    run.report(state);
+}
+BENCHMARK(BM_NewFileByRefreshAndEdit)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
 // The copy of one delivered file list that the observer keeps on the main thread.
 void BM_CopyOfOneFilesDelivery(benchmark::State& state) {
     Shoot& data = shoot();
     const auto rows = data.queue->read([&](Database& db) {
-        return CaptureFileShotQuery{std::nullopt, captureFileStatusDefaultSortOrder(), false}.fetch(db);
+        return CaptureFileShotQuery{std::nullopt, captureFileStatusDefaultSortOrder(), false}
+            .fetch(db)
+            .rows();
     });
     for (auto _ : state) {
         auto copy = rows;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "app/data/CaptureFileStatusRefresher.h"
 #include "app/data/DefaultSortOrders.h"
+#include "app/data/RowSnapshot.h"
 #include "platform/sql/Database.h"
 #include "session_core/database/CaptureFileStatus.h"
 #include "session_core/database/MatchingPattern.h"
@@ -14,7 +16,7 @@ namespace Tessery {
 // The capture files of one shot (all capture files, unassigned ones included,
 // without a shot id) with, per output pattern, whether all their outputs exist.
 struct CaptureFileShotQuery {
-    using Value = std::vector<Keelstone::CaptureFileStatus>;
+    using Value = RowSnapshot<Keelstone::CaptureFileStatus>;
     static constexpr const char* queryName = "CaptureFile.ShotQuery";
 
     std::optional<std::int64_t> shotID;
@@ -25,10 +27,18 @@ struct CaptureFileShotQuery {
     static Value defaultValue() { return {}; }
 
     // The rows for the given output patterns. Throws the database's error.
-    Value fetch(Platform::Sql::Database& db,
-                const std::vector<Keelstone::MatchingPattern>& outputPatterns) const;
+    std::vector<Keelstone::CaptureFileStatus>
+    fetch(Platform::Sql::Database& db, const std::vector<Keelstone::MatchingPattern>& outputPatterns) const;
     // The same for the document's output patterns (in the order they were made).
     Value fetch(Platform::Sql::Database& db) const;
+    // The rows `fetch` reads, of the files with `files` only when given. Files equal
+    // under the sort order come in the order of their ids.
+    std::vector<Platform::Sql::Row> fetchRows(Platform::Sql::Database& db,
+                                              const std::vector<Keelstone::MatchingPattern>& outputPatterns,
+                                              const std::optional<std::vector<std::int64_t>>& files) const;
+
+    // An observation keeps the rows up to date from the rows each commit changed.
+    using Refresher = CaptureFileStatusRefresher;
 
     friend bool operator==(const CaptureFileShotQuery&, const CaptureFileShotQuery&) = default;
 };

@@ -1,5 +1,6 @@
 #include "app/data/ShotInfoQuery.h"
 
+#include "app/data/IDList.h"
 #include "app/data/ReportOutputPatterns.h"
 
 namespace Tessery {
@@ -7,25 +8,11 @@ namespace Tessery {
 using namespace Keelstone;
 using namespace Platform::Sql;
 
-namespace {
-
-// "x IN (1, 2, 3)": ids are integers, so they go into the text as numbers.
-QString inList(const QString& expression, const std::vector<std::int64_t>& ids) {
-    QStringList numbers;
-    numbers.reserve(qsizetype(ids.size()));
-    for (const std::int64_t id : ids) {
-        numbers << QString::number(id);
-    }
-    return expression + QStringLiteral(" IN (") + numbers.join(QStringLiteral(", ")) + QLatin1Char(')');
-}
-
-} // namespace
-
 std::vector<Row> ShotInfoQuery::fetchRows(Database& db, const std::vector<MatchingPattern>& outputPatterns,
                                           const std::vector<ShotInfoComparator>& sortOrder,
                                           const std::optional<std::vector<std::int64_t>>& shots) {
     const auto onlyShots = [&](const QString& column) {
-        return shots ? QStringLiteral(" AND ") + inList(column, *shots) : QString();
+        return shots ? QStringLiteral(" AND ") + idInList(column, *shots) : QString();
     };
     QString sql =
         QStringLiteral("SELECT \"shotlist\".*, COALESCE(files.fileCount, 0) AS \"captureFileCount\", "
@@ -64,7 +51,7 @@ std::vector<Row> ShotInfoQuery::fetchRows(Database& db, const std::vector<Matchi
                         onlyShots(QStringLiteral("captureFile.shotlistId")));
     }
     if (shots) {
-        sql += QStringLiteral(" WHERE ") + inList(QStringLiteral("\"shotlist\".id"), *shots);
+        sql += QStringLiteral(" WHERE ") + idInList(QStringLiteral("\"shotlist\".id"), *shots);
     }
     // Shots equal under the sort order keep the order of their ids, so that a row
     // refreshed on its own goes back to the place a full fetch gives it.

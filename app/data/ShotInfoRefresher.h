@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/data/DefaultSortOrders.h"
+#include "app/data/SortedRows.h"
 #include "platform/sql/Database.h"
 #include "platform/sql/RowChange.h"
 #include "session_core/database/MatchingPattern.h"
@@ -12,6 +13,11 @@
 namespace Tessery {
 
 struct ShotInfoQuery;
+
+// A row's id, for keyed lists of shots.
+struct ShotInfoKey {
+    std::int64_t operator()(const Keelstone::ShotInfo& row) const { return row.id().value_or(0); }
+};
 
 // Keeps the shotlist overview of one observation between commits: after a commit
 // that changed a few shots' files, outputs or rows, only those shots are read again
@@ -35,20 +41,13 @@ public:
                                  const std::vector<Platform::Sql::RowChange>& changes);
 
 private:
-    std::vector<Platform::Sql::DatabaseValue> sortKeys(const Platform::Sql::Row& row) const;
-    // Whether the row with `keys` and `id` comes before the row at `index`.
-    bool isBefore(const std::vector<Platform::Sql::DatabaseValue>& keys, std::int64_t id,
-                  std::size_t index) const;
     // The ids of the shots the changes touched, ascending; nullopt when too many.
     std::optional<std::vector<std::int64_t>>
     changedShots(Platform::Sql::Database& db, const std::vector<Platform::Sql::RowChange>& changes) const;
 
     std::vector<ShotInfoComparator> m_sortOrder;
-    bool m_fetched = false;
     std::vector<Keelstone::MatchingPattern> m_outputPatterns;
-    Value m_rows;
-    // Each row's values of the sort order's columns, beside it.
-    std::vector<std::vector<Platform::Sql::DatabaseValue>> m_sortKeys;
+    SortedRows<Keelstone::ShotInfo, ShotInfoKey> m_rows;
 };
 
 } // namespace Tessery

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "app/data/RowSnapshot.h"
 #include "app/views/PatternColumns.h"
 
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QModelIndexList>
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -46,6 +48,40 @@ public:
 
     // Applies `next` as keyed row changes. Ids must be unique within `next`.
     void setRows(const std::vector<Row>& next) {
+        m_version = 0;
+        applyRows(next);
+    }
+
+    // Applies a snapshot: when it was made from the snapshot applied last, only the
+    // rows its edit names are touched, so that a new row in a long list costs little;
+    // otherwise as the rows above.
+    void setRows(const RowSnapshot<Row>& next) {
+        if (m_version != 0 && next.version() == m_version) {
+            return;
+        }
+        const RowEdit* edit = next.edit();
+        const bool follows = edit && m_version != 0 && edit->from == m_version;
+        if (follows) {
+            applyEdit(*edit, next.rows());
+        }
+        // Ids out of step after an edit (which only a faulty edit gives) are mended whole.
+        if (!follows || !sameKeys(next.rows())) {
+            applyRows(next.rows());
+        }
+        m_version = next.version();
+    }
+
+protected:
+    // Applies new output-pattern names to the pattern columns as column changes.
+    void setPatternNames(PatternColumns& columns, const std::vector<QString>& names) {
+        columns.setNames(names, {[this](int first, int last) { beginInsertColumns({}, first, last); },
+                                 [this](int, int) { endInsertColumns(); },
+                                 [this](int first, int last) { beginRemoveColumns({}, first, last); },
+                                 [this](int, int) { endRemoveColumns(); }});
+    }
+
+private:
+    void applyRows(const std::vector<Row>& next) {
         if (!sameKeys(next)) {
             // The usual live change, some rows added or some gone with the rest in order,
             // is found by one walk over both lists; anything else goes through the ids.
@@ -62,16 +98,100 @@ public:
         updateChanged(next);
     }
 
-protected:
-    // Applies new output-pattern names to the pattern columns as column changes.
-    void setPatternNames(PatternColumns& columns, const std::vector<QString>& names) {
-        columns.setNames(names, {[this](int first, int last) { beginInsertColumns({}, first, last); },
-                                 [this](int, int) { endInsertColumns(); },
-                                 [this](int first, int last) { beginRemoveColumns({}, first, last); },
-                                 [this](int, int) { endRemoveColumns(); }});
+    // Replays `edit` on the rows, taking rows and values from `next`: the rows that
+    // went, then the moved ones out to the end, then each arrival at its place in
+    // ascending order (so every place before it is already right), then the values.
+    void applyEdit(const RowEdit& edit, const std::vector<Row>& next) {
+        for (auto run = edit.removed.rbegin(); run != edit.removed.rend();) {
+            const std::size_t last = *run;
+            std::size_t first = last;
+            for (++run; run != edit.removed.rend() && *run + 1 == first; ++run) {
+                first = *run;
+            }
+            beginRemoveRows({}, static_cast<int>(first), static_cast<int>(last));
+            m_rows.erase(m_rows.begin() + static_cast<std::ptrdiff_t>(first),
+                         m_rows.begin() + static_cast<std::ptrdiff_t>(last) + 1);
+            endRemoveRows();
+        }
+        // The moved rows' places once the removed ones went, the highest first.
+        std::vector<std::pair<std::size_t, std::size_t>> moving; // current place, index in edit.moved
+        moving.reserve(edit.moved.size());
+        for (std::size_t index = 0; index < edit.moved.size(); ++index) {
+            const std::size_t from = edit.moved[index].first;
+            const auto removedBefore =
+                std::lower_bound(edit.removed.begin(), edit.removed.end(), from) - edit.removed.begin();
+            moving.emplace_back(from - static_cast<std::size_t>(removedBefore), index);
+        }
+        std::sort(moving.rbegin(), moving.rend());
+        std::vector<std::size_t> tail; // indexes in edit.moved, in the order they sit at the end
+        tail.reserve(moving.size());
+        for (const auto& [place, index] : moving) {
+            moveRow(place, m_rows.size());
+            tail.push_back(index);
+        }
+        std::size_t nextMoved = 0;
+        std::size_t nextInserted = 0;
+        while (nextMoved < edit.moved.size() || nextInserted < edit.inserted.size()) {
+            const bool insertFirst = nextInserted < edit.inserted.size() &&
+                                     (nextMoved == edit.moved.size() ||
+                                      edit.inserted[nextInserted] < edit.moved[nextMoved].second);
+            if (insertFirst) {
+                const std::size_t first = edit.inserted[nextInserted];
+                std::size_t end = first + 1;
+                for (++nextInserted;
+                     nextInserted < edit.inserted.size() && edit.inserted[nextInserted] == end;
+                     ++nextInserted) {
+                    ++end;
+                }
+                beginInsertRows({}, static_cast<int>(first), static_cast<int>(end - 1));
+                m_rows.insert(m_rows.begin() + static_cast<std::ptrdiff_t>(first),
+                              next.begin() + static_cast<std::ptrdiff_t>(first),
+                              next.begin() + static_cast<std::ptrdiff_t>(end));
+                endInsertRows();
+                continue;
+            }
+            const auto inTail = std::find(tail.begin(), tail.end(), nextMoved);
+            const std::size_t from =
+                m_rows.size() - tail.size() + static_cast<std::size_t>(inTail - tail.begin());
+            tail.erase(inTail);
+            moveRow(from, edit.moved[nextMoved].second);
+            ++nextMoved;
+        }
+        const int lastColumn = columnCount() - 1;
+        for (std::size_t run = 0; run < edit.changed.size();) {
+            const std::size_t first = edit.changed[run];
+            std::size_t last = first;
+            m_rows[first] = next[first];
+            for (++run; run < edit.changed.size() && edit.changed[run] == last + 1; ++run) {
+                ++last;
+                m_rows[last] = next[last];
+            }
+            if (lastColumn >= 0) {
+                emit dataChanged(index(static_cast<int>(first), 0),
+                                 index(static_cast<int>(last), lastColumn));
+            }
+        }
+        m_indexValid = false;
     }
 
-private:
+    // Moves the row at `from` so that it comes before the row now at `to` (past the
+    // end for m_rows.size()).
+    void moveRow(std::size_t from, std::size_t to) {
+        if (to == from || to == from + 1) {
+            return;
+        }
+        beginMoveRows({}, static_cast<int>(from), static_cast<int>(from), {}, static_cast<int>(to));
+        const auto at = [this](std::size_t place) {
+            return m_rows.begin() + static_cast<std::ptrdiff_t>(place);
+        };
+        if (to < from) {
+            std::rotate(at(to), at(from), at(from + 1));
+        } else {
+            std::rotate(at(from), at(from + 1), at(to));
+        }
+        endMoveRows();
+    }
+
     // Whether `next` holds the same ids in the same order: the usual delivery, where
     // at most some values changed.
     bool sameKeys(const std::vector<Row>& next) const {
@@ -203,6 +323,11 @@ private:
         if (next.size() == m_rows.size()) {
             return;
         }
+        if (next.size() > m_rows.capacity()) {
+            // Room for the files still to come, so that a new row of a long list moves
+            // the rows after it rather than all of them to new memory.
+            m_rows.reserve(next.size() + next.size() / 4);
+        }
         std::size_t position = 0;
         while (position < next.size()) {
             if (position < m_rows.size() && key(m_rows[position]) == key(next[position])) {
@@ -250,6 +375,8 @@ private:
     // Id to row, built when first asked for after a change of rows.
     mutable QHash<std::int64_t, int> m_index;
     mutable bool m_indexValid = true;
+    // The version of the snapshot the rows are, or 0 after rows from elsewhere.
+    std::uint64_t m_version = 0;
 };
 
 } // namespace Tessery

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/data/CaptureFileStatusRefresher.h"
 #include "app/data/DefaultSortOrders.h"
 #include "app/views/KeyedRowModel.h"
 #include "app/views/PatternColumns.h"
@@ -10,10 +11,6 @@
 #include <vector>
 
 namespace Tessery {
-
-struct CaptureFileStatusKey {
-    std::int64_t operator()(const Keelstone::CaptureFileStatus& row) const { return row.id(); }
-};
 
 // The rows of the shot files table: one capture file each, nine fixed columns, then
 // one output-status column per output pattern.

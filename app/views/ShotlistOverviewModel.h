@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/data/DefaultSortOrders.h"
+#include "app/data/ShotInfoRefresher.h"
 #include "app/document/ShotTextField.h"
 #include "app/views/KeyedRowModel.h"
 #include "app/views/PatternColumns.h"
@@ -11,10 +12,6 @@
 #include <vector>
 
 namespace Tessery {
-
-struct ShotInfoKey {
-    std::int64_t operator()(const Keelstone::ShotInfo& row) const { return row.id().value_or(0); }
-};
 
 // The rows of the shotlist overview: one shot each, eleven fixed columns, then one
 // output-count column per output pattern. The set list, name and nickname cells are

@@ -40,7 +40,7 @@ QStringList shotNames(const std::vector<ShotInfo>& infos) {
     return names;
 }
 
-QStringList paths(const std::vector<CaptureFileStatus>& files) {
+QStringList paths(const CaptureFileShotQuery::Value& files) {
     QStringList result;
     for (const CaptureFileStatus& file : files) {
         result << file.captureFile.path;

@@ -5,8 +5,10 @@
 
 #include <QString>
 #include <cstdint>
+#include <gtest/gtest.h>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace Tessery::QueryTesting {
 
@@ -34,8 +36,12 @@ struct QueryFixture {
     std::int64_t a10 = 0;
     std::int64_t d1 = 0;
 
-    QueryFixture() {
-        document = Platform::Sql::DatabaseQueue::inMemory(Keelstone::SessionRepository::configuration());
+    // In memory, or in the document file at `path` when given.
+    explicit QueryFixture(const QString& path = {}) {
+        document = path.isEmpty()
+                       ? Platform::Sql::DatabaseQueue::inMemory(Keelstone::SessionRepository::configuration())
+                       : std::make_unique<Platform::Sql::DatabaseQueue>(
+                             path, Keelstone::SessionRepository::configuration());
         Keelstone::SessionRepository(*document).prepare();
         document->write([&](Platform::Sql::Database& db) {
             const auto pattern = [&](const QString& name, bool isOutput) {
@@ -81,6 +87,22 @@ struct QueryFixture {
             output(QStringLiteral("jpeg/A_2.jpg"), a2, jpeg, true);
             output(QStringLiteral("web/A_2.jpg"), a2, web, false);
             output(QStringLiteral("jpeg/A_10.jpg"), a10, jpeg, false);
+        });
+    }
+
+    // Follows `followed` and appends, from the next commit on, the rows each commit
+    // changed to `changes` (which must outlive those commits), as an observation
+    // would hand them to its refresher. Call inside a write.
+    static void recordRowChanges(Platform::Sql::Database& db,
+                                 const std::vector<Platform::Sql::FollowedRows>& followed,
+                                 std::vector<Platform::Sql::RowChange>& changes) {
+        for (const auto& rows : followed) {
+            db.followRowChanges(rows);
+        }
+        db.addCommitObserver([&changes](Platform::Sql::Database& committed, const Platform::Sql::TableSet&) {
+            const auto& recorded = committed.committedRowChanges();
+            EXPECT_TRUE(recorded.complete);
+            changes.insert(changes.end(), recorded.changes.begin(), recorded.changes.end());
         });
     }
 

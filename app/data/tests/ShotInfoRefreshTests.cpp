@@ -113,14 +113,7 @@ TEST(ShotInfoRefresh, RowChangesGiveTheRowsOfAFullFetch) {
         ShotInfoRefresher refresher(query);
         std::vector<Platform::Sql::RowChange> changes;
         fixture.document->write([&](Database& db) {
-            for (const auto& rows : ShotInfoRefresher::followedRows()) {
-                db.followRowChanges(rows);
-            }
-            db.addCommitObserver([&](Database& committed, const Platform::Sql::TableSet&) {
-                const auto& recorded = committed.committedRowChanges();
-                EXPECT_TRUE(recorded.complete);
-                changes.insert(changes.end(), recorded.changes.begin(), recorded.changes.end());
-            });
+            QueryTesting::QueryFixture::recordRowChanges(db, ShotInfoRefresher::followedRows(), changes);
             refresher.fetch(db);
         });
         for (const Step& step : rowSteps()) {

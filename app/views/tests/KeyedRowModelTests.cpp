@@ -107,4 +107,48 @@ TEST(KeyedRowModel, DeliveriesApplyAsKeyedChangesThatKeepTheSelection) {
     }
 }
 
+// A snapshot's edit is replayed only on the list it was made from; from any other
+// list, or when the edit does not lead to the snapshot's rows, the rows are taken
+// whole, so the model always ends equal to the snapshot.
+TEST(KeyedRowModel, SnapshotsApplyTheirEditOnlyWhereItFits) {
+    using Snapshot = Tessery::RowSnapshot<Row>;
+    const Snapshot first(rows({1, 2, 3}));
+    const auto editFromFirst = [&](Tessery::RowEdit edit) {
+        edit.from = first.version();
+        return std::make_shared<const Tessery::RowEdit>(std::move(edit));
+    };
+    struct Case {
+        const char* name;
+        bool plainRowsBetween;
+        Snapshot next;
+        int inserts;
+    };
+    const std::vector<Case> cases{
+        {"the edit of the list shown", false, Snapshot(rows({1, 3, 4}), editFromFirst({0, {1}, {}, {2}, {}})),
+         1},
+        {"an edit of a list no longer shown", true,
+         Snapshot(rows({1, 3, 4}), editFromFirst({0, {1}, {}, {2}, {}})), 1},
+        {"an edit that leads elsewhere", false,
+         Snapshot(rows({4, 1, 3}), editFromFirst({0, {1}, {}, {2}, {}})), 2},
+        {"the same list again", false, first, 0},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        Model model;
+        model.setRows(first);
+        if (test.plainRowsBetween) {
+            model.setRows(rows({1, 2, 3, 5}));
+        }
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+        QSignalSpy inserts(&model, &QAbstractItemModel::rowsInserted);
+        model.setRows(test.next);
+        EXPECT_EQ(model.rows(), test.next.rows());
+        EXPECT_EQ(resets.count(), 0);
+        EXPECT_EQ(inserts.count(), test.inserts);
+        for (std::size_t row = 0; row < test.next.size(); ++row) {
+            EXPECT_EQ(model.rowOfKey(test.next[row].id), static_cast<int>(row));
+        }
+    }
+}
+
 } // namespace
