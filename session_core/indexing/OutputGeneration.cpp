@@ -6,6 +6,7 @@
 #include "session_core/tokens/KeelstoneContent.h"
 
 #include <QFileInfo>
+#include <QSet>
 
 namespace Keelstone {
 
@@ -62,6 +63,13 @@ void generateOutputFiles(Platform::Sql::Database& db, const Shot& shot,
                          const std::vector<DecodedOutputPattern>& patterns,
                          const Quillmark::TokenManager& tokenManager,
                          const std::optional<QString>& documentName) {
+    // What the last output index found on disk stays known for the paths the patterns
+    // still render: the same path under the same pattern is the same processed file.
+    QSet<std::pair<std::int64_t, QString>> found;
+    for (const OutputFile& file : shot.outputFiles().filterFileExists(true).fetchAll(db)) {
+        if (file.matchingPatternID)
+            found.insert({*file.matchingPatternID, file.path});
+    }
     shot.outputFiles().deleteAll(db);
     logger().info("Generating full output file list.");
     if (patterns.empty()) {
@@ -78,7 +86,8 @@ void generateOutputFiles(Platform::Sql::Database& db, const Shot& shot,
                 logger().error("Skipping empty output pattern '%s' for %s", pattern.name, captureFile.path);
                 continue;
             }
-            inserted(db, OutputFile(std::nullopt, path, false, captureFile.id, pattern.id));
+            const bool exists = pattern.id && found.contains({*pattern.id, path});
+            inserted(db, OutputFile(std::nullopt, path, exists, captureFile.id, pattern.id));
         }
     }
 }

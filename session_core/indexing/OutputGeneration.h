@@ -30,8 +30,9 @@ QString expectedOutputPath(const Shot& shot, const CaptureFile& captureFile, con
 // that would lead out of the folder, or anything unreadable, counts as missing.
 bool outputFileExists(const QString& path, const QUrl& outputFolder);
 
-// Replaces the shot's output files by the expected ones, each not existing yet.
-// Throws the first database error.
+// Replaces the shot's output files by the expected ones. An expected file keeps what
+// the last output index found at its path under its pattern; any other does not exist
+// yet. Throws the first database error.
 void generateOutputFiles(Platform::Sql::Database& db, const Shot& shot,
                          const Quillmark::TokenManager& tokenManager,
                          const std::optional<QString>& documentName);

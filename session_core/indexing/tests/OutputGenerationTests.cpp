@@ -183,3 +183,35 @@ TEST_F(OutputGenerationTests, TheIndexerRegeneratesWhatDisagreesAndSetsStatuses)
     EXPECT_EQ(shown->value().totalUnitCount, 2);
     EXPECT_EQ(shown->value().completedUnitCount, 2);
 }
+
+// Regenerating a shot's list (closing the settings reassigns every shot) must not forget
+// what the last output index found on disk for the paths the patterns still render.
+TEST_F(OutputGenerationTests, ARegeneratedListKeepsWhatIndexingFoundAtUnchangedPaths) {
+    FixtureFolder output;
+    output.write(QStringLiteral("JPEG/A_0001.jpg"));
+    output.write(QStringLiteral("TIFF/A_0003.tif"));
+    const QUrl folder = QUrl::fromLocalFile(output.path());
+    const Shot a = shot();
+    generate(a);
+    queue->write([&](Database& db) { indexOutputFiles(db, a, folder); });
+    const auto existing = [&] {
+        const auto paths = queue->read([](Database& db) {
+            return db.fetchValues<QString>(
+                QStringLiteral("SELECT path FROM outputFile WHERE fileExists = 1 ORDER BY path"));
+        });
+        return QStringList(paths.begin(), paths.end());
+    };
+    const QStringList found{QStringLiteral("JPEG/A_0001.jpg"), QStringLiteral("TIFF/A_0003.tif")};
+    ASSERT_EQ(existing(), found);
+
+    generate(a);
+    EXPECT_EQ(existing(), found) << "the same paths, the same files";
+    EXPECT_EQ(outputPaths().size(), 6);
+
+    // A renamed pattern renders other paths: nothing is known of them until the next index.
+    queue->write([](Database& db) {
+        db.execute(QStringLiteral("UPDATE matchingPattern SET name = 'JPG' WHERE name = 'JPEG'"));
+    });
+    generate(a);
+    EXPECT_EQ(existing(), QStringList{QStringLiteral("TIFF/A_0003.tif")});
+}
