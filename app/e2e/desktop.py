@@ -35,6 +35,8 @@ class Desktop:
         subprocess.run(["xdotool", *map(str, args)], env=self._env, check=True)
 
     def focus_window(self, window_id):
+        # What a window manager does for a click on a window: bring it to the front and focus it.
+        self._xdotool("windowraise", int(window_id))
         self._xdotool("windowfocus", "--sync", int(window_id))
 
     def pointer(self):

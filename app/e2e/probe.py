@@ -61,6 +61,10 @@ class Probe:
         reply = self.ask("rows", name=name) if name else self.ask("rows")
         return None if "error" in reply else reply
 
+    def buttons(self, name=None):
+        reply = self.ask("buttons", name=name) if name else self.ask("buttons")
+        return [] if "error" in reply else reply["buttons"]
+
     def texts(self, name):
         reply = self.ask("texts", name=name)
         return None if "error" in reply else reply["texts"]

@@ -132,7 +132,9 @@ class Road:
             files = user.wait_table("shot_files", "Hero's two files",
                                     lambda rs: sorted(r["Filename"] for r in rs)
                                     == ["Hero_0001.IIQ", "Hero_0002.IIQ"])
-            print("   shot files:", user.cells("shot_files"))
+            hero_0002 = next(r for r in files if r["Filename"] == "Hero_0002.IIQ")
+            assert (hero_0002["Aperture"], hero_0002["Shutter Speed"], hero_0002["ISO"]) == ("f/5.6", "1/250s", "100"), \
+                hero_0002
             self.screenshot("main-shot-files.png")
 
         with self.step("the capture and output folders are indexed"):
@@ -158,12 +160,13 @@ class Road:
             user.wait_table("all_capture_files", "every RAW file", lambda rs: len(rs) == 6)
             self.screenshot("main-all-files.png")
             user.click_row("sidebar_sections", "1", "Unassigned Files")
-            rows = user.wait_table("unassigned_files", "the file no shot claims", lambda rs: len(rs) == 1)
-            print("   unassigned:", user.cells("unassigned_files"))
+            user.wait_table("unassigned_files", "the file no shot claims",
+                            lambda rs: [(r["Filename"], r["Parent Folder"]) for r in rs]
+                            == [("Unplanned_0001.IIQ", "Unplanned")])
             self.screenshot("main-unassigned.png")
             user.click_row("sidebar_sections", "1", "Missing Output")
-            rows = user.wait_table("missing_output_files", "the files without output", lambda rs: len(rs) == 2)
-            print("   missing output:", user.cells("missing_output_files"))
+            user.wait_table("missing_output_files", "the files without output",
+                            lambda rs: sorted(r["Filename"] for r in rs) == ["Hero_0002.IIQ", "Wide_0001.IIQ"])
             self.screenshot("main-missing-output.png")
             user.click_row("sidebar_sections", "1", "Shotlist Overview")
             user.widget("shotlist_overview")
@@ -210,6 +213,9 @@ class Road:
                     read[file] = list(csv.DictReader(text, delimiter=delimiter))
                 print(f"   {file}: {len(read[file])} rows, columns {list(read[file][0].keys())}")
             self.check_reports(read)
+            # Each saved report is shown in the file manager: here, the desktop's opener.
+            wait_for("the reports folder to be shown",
+                     lambda: self.home.opened_paths().count(shoot.reports) == 3)
 
         with self.step("the document is saved and the application quits"):
             user.focus("document_window")
@@ -231,32 +237,74 @@ class Road:
                 == {"Hero": ("2", "1"), "Detail": ("2", "2"), "Wide": ("1", "0"), "Flat Lay": ("0", "0"),
                     "Spare": ("0", "0")})
             assert not self.app.probe.widget("wizard_sheet"), "the guided set-up is for new documents"
+            window = user.window("document_window")
+            assert window["title"].startswith("Shoot") and not window["modified"], window
 
-        with self.step("the other windows, for the screenshots"):
+        with self.step("the session settings show the saved folders"):
             self.screenshot("main-overview.png")
             user.focus("document_window")
             user.menu("shotlistMenu", "sessionSettings")
             user.widget("document_settings")
+            wait_for("the saved folders",
+                     lambda: sorted(w["text"] for w in self.app.probe.widgets("path_control_popup"))
+                     == ["Capture", "Output"])
             self.screenshot("settings-sheet.png", screen=True)
             user.click("close_settings_button")
             user.gone("settings_sheet")
+
+        with self.step("the Settings window's panes"):
+            user.focus("document_window")
+            user.menu("file_menu", "app_settings")
+            user.window("settings_window")
+            tabs = user.widget("settings_tabs")
+            for index, title in enumerate(tabs["tabs"]):
+                user.desktop.click(tabs["tabRects"][index])
+                wait_for(f"the {title} pane", lambda: user.widget("settings_tabs")["currentIndex"] == index)
+                self.screenshot(f"settings-{title.lower()}.png", name="settings_window")
+
+        with self.step("the information window shows the shotlist's counts"):
             user.focus("document_window")
             user.menu("window_menu", "window_shotlist_information")
             user.window("information_window")
             # The same counts as the inspector's shotlist summary.
             expected = ["Count", "5", "Unshot", "2", "Total Shot", "3", "Shot", "1", "In-Progress", "1",
                         "Completed", "1"]
-            wait_for("the information window's counts", lambda: user.texts("information_window") == expected)
-            self.screenshot("information-window.png", name="information_window")
+            try:
+                wait_for("the information window's counts", lambda: user.texts("information_window") == expected)
+            finally:
+                self.screenshot("information-window.png", name="information_window")
+
+        with self.step("the application asks to save what closing the settings changed, and quits"):
+            # Closing the session settings tidies the patterns and reassigns the files: a change.
+            assert user.window("document_window")["modified"]
             user.focus("document_window")
-            user.menu("file_menu", "app_settings")
-            settings = user.window("settings_window")
-            tabs = user.widget("settings_tabs")
-            for index, title in enumerate(tabs["tabs"]):
-                user.desktop.click(tabs["tabRects"][index])
-                wait_for(f"the {title} pane", lambda: user.widget("settings_tabs")["currentIndex"] == index)
-                self.screenshot(f"settings-{title.lower()}.png", name="settings_window")
-            del settings
+            user.key("ctrl+q")
+            user.window("question")
+            assert any("Do you want to save the changes" in text for text in user.texts("question")), \
+                user.texts("question")
+            user.answer("question", "Save")
+            assert self.app.wait_exit(30) == 0
+
+        with self.step("the main window at twice the scale"):
+            self.at_double_scale()
+
+    def at_double_scale(self):
+        """The reopened document at twice the scale, on a screen of twice the size, for a look
+        at how crisp it draws."""
+        xserver = XServer(3200, 2000)
+        try:
+            app = Application(self.args.tessery, self.home, xserver.display, self.log_path,
+                              [self.shoot.document], {"QT_SCALE_FACTOR": "2"})
+            try:
+                wait_for("the overview at 2x", lambda: len((app.probe.rows("shotlist_overview") or {}).get("rows", []))
+                         == 5)
+                time.sleep(0.5)
+                os.replace(app.probe.grab("main-overview-2x.png", name="document_window", window=True),
+                           os.path.join(self.out, "main-overview-2x.png"))
+            finally:
+                app.kill()
+        finally:
+            xserver.stop()
 
     def check_reports(self, read):
         def by(rows, column):

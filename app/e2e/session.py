@@ -77,7 +77,7 @@ class Home:
 class Application:
     """The real executable, with its output kept in a log beside the screenshots."""
 
-    def __init__(self, executable, home, display, log_path, arguments=()):
+    def __init__(self, executable, home, display, log_path, arguments=(), extra_env=None):
         self.home = home
         socket_path = os.path.join(home.probe, "probe.sock")
         if os.path.exists(socket_path):
@@ -85,7 +85,7 @@ class Application:
         self.log = open(log_path, "a")
         self.log.write(f"--- starting {executable} {' '.join(arguments)}\n")
         self.log.flush()
-        self.process = subprocess.Popen([executable, *arguments], env=home.environment(display),
+        self.process = subprocess.Popen([executable, *arguments], env=dict(home.environment(display), **(extra_env or {})),
                                         stdout=self.log, stderr=subprocess.STDOUT)
         self.probe = Probe(socket_path, timeout=60)
 

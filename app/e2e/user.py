@@ -80,6 +80,14 @@ class User:
             raise AssertionError(f"{view}: the row {text!r} is out of view")
         self.desktop.click(rect, button=button, repeat=repeat)
 
+    def answer(self, window, button_text):
+        """Clicks the button of that text in the window (Qt's message boxes name none)."""
+        self.trace(f"answer {window}: {button_text}")
+        def button():
+            return next((b for b in self.probe.buttons(window) if b["text"] == button_text and b["enabled"]),
+                        None)
+        self.desktop.click(wait_for(f"the {button_text!r} button of {window}", button)["rect"])
+
     def key(self, *keys):
         self.trace(f"keys {' '.join(keys)}")
         self.desktop.key(*keys)

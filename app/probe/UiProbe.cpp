@@ -3,6 +3,7 @@
 #include "app/probe/ItemViewRows.h"
 #include "app/probe/WidgetDescription.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QJsonArray>
@@ -121,6 +122,18 @@ QJsonObject UiProbe::answer(const QJsonObject& request) const {
         if (!widget)
             return failure(QStringLiteral("no such widget shown"));
         return QJsonObject{{QStringLiteral("texts"), ProbeDescription::visibleTexts(widget)}};
+    }
+    if (command == QLatin1String("buttons")) {
+        // Buttons carry no names in Qt's own dialogs: a person finds them by their text.
+        const QWidget* widget = target(request);
+        if (!widget)
+            return failure(QStringLiteral("no such widget shown"));
+        QJsonArray buttons;
+        for (const QAbstractButton* button : widget->findChildren<QAbstractButton*>()) {
+            if (button->isVisible())
+                buttons.append(ProbeDescription::describeWidget(button));
+        }
+        return QJsonObject{{QStringLiteral("buttons"), buttons}};
     }
     if (command == QLatin1String("rows")) {
         QWidget* widget = target(request);

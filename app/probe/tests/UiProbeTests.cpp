@@ -91,6 +91,10 @@ TEST_F(UiProbeTest, DescribesNamedWidgetsWithWhatTheyShow) {
 
     EXPECT_TRUE(ask({{"cmd", "widgets"}, {"name", "nothing"}})["widgets"].toArray().isEmpty());
 
+    const QJsonArray buttons = ask({{"cmd", "buttons"}, {"name", "probe_window"}})["buttons"].toArray();
+    ASSERT_EQ(buttons.size(), 1);
+    EXPECT_EQ(buttons[0]["name"].toString(), QStringLiteral("auto_check"));
+
     const QJsonArray texts = ask({{"cmd", "texts"}, {"name", "probe_window"}})["texts"].toArray();
     EXPECT_TRUE(texts.contains(QStringLiteral("Capture Folder:")));
     EXPECT_FALSE(texts.contains(QStringLiteral("never shown")));
