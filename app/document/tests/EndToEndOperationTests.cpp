@@ -1,8 +1,12 @@
+#include "app/data/ObservedQuery.h"
+#include "app/data/ShotInfoQuery.h"
+#include "app/document/MenubarProvider.h"
 #include "app/document/MetricsSettings.h"
 #include "app/document/SessionWorker.h"
 #include "app/document/tests/DocumentFixtures.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/log/LogCapture.h"
+#include "platform/testing/TestEnvironment.h"
 
 #include <QDir>
 #include <QSignalSpy>
@@ -191,6 +195,49 @@ TEST_F(ShootFixture, OutputIndexingFailuresKeepTheForceFlag) {
     EXPECT_EQ(statuses().at(QStringLiteral("Hero")), 0);
     EXPECT_EQ(log.messages().count(QStringLiteral("Error indexing output folder: <private>")), 2);
     EXPECT_TRUE(m_worker.forceOutputGeneration());
+}
+
+// The published counts follow each operation's status commits, also while the overview
+// follows the changed rows of the same tables on the same connection.
+TEST_F(ShootFixture, PublishedShotCountsFollowCaptureAndOutputIndexing) {
+    ASSERT_TRUE(QDir().mkpath(output(QStringLiteral("Detail"))));
+    DocumentTesting::writeFile(output(QStringLiteral("Detail/Detail_0001.jpg")), "jpeg");
+    std::vector<Keelstone::ShotInfo> overview;
+    const auto overviewObservation =
+        observe(ShotInfoQuery{}, m_worker.dbQueue(),
+                [&](const std::vector<Keelstone::ShotInfo>& rows) { overview = rows; });
+    m_worker.observeShotlistCounts();
+    const auto published = [&] { return MenubarProvider::shared().shotCounts(m_worker.uuid()); };
+    using Counts = Keelstone::ShotlistCounts;
+    struct Step {
+        const char* operation;
+        std::function<void()> run;
+        Counts expected;
+    };
+    const Step steps[] = {
+        {"opened", [] {}, Counts(3, 3, 0, 0, 0, 0)},
+        {"capture index", [&] { finish(m_worker.indexCaptureFolder()); }, Counts(3, 1, 2, 0, 0, 0)},
+        {"output index",
+         [&] {
+             m_worker.setForceOutputGeneration(true);
+             finish(m_worker.indexOutputFolder());
+         },
+         Counts(3, 1, 0, 1, 1, 0)},
+        {"output removed",
+         [&] {
+             ASSERT_TRUE(QFile::remove(output(QStringLiteral("Detail/Detail_0001.jpg"))));
+             finish(m_worker.indexOutputFolder());
+         },
+         Counts(3, 1, 1, 1, 0, 0)},
+    };
+    for (const Step& step : steps) {
+        step.run();
+        EXPECT_TRUE(Testing::waitUntil([&] { return published() == step.expected; }, 10000))
+            << "after " << step.operation << ": published " << published().value_or(Counts()).shotCount
+            << " shot, " << published().value_or(Counts()).inProgressCount << " in progress, "
+            << published().value_or(Counts()).completedCount << " completed";
+    }
+    EXPECT_EQ(overview.size(), 3U);
 }
 
 } // namespace
