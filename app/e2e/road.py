@@ -65,6 +65,21 @@ class Road:
         path = self.app.probe.grab(file, name=name, window=window, screen=screen)
         os.replace(path, os.path.join(self.out, file))
 
+    def wait_until_idle(self, what):
+        """Waits for a long operation's progress sheet to come and go. A quick one may come
+        and go between two looks, so half a second without it after the first second ends it."""
+        started = time.monotonic()
+        quiet_since = None
+        def idle():
+            nonlocal quiet_since
+            now = time.monotonic()
+            if self.app.probe.widget("progress_sheet"):
+                quiet_since = None
+                return False
+            quiet_since = quiet_since or now
+            return now - started > 1.0 and now - quiet_since > 0.5
+        wait_for(f"{what} to end", idle, timeout=120)
+
     def finish(self):
         if self.app:
             self.app.kill()
@@ -145,9 +160,9 @@ class Road:
             shoot.processed("Detail", 2)
             user.click_row("sidebar_sections", "1", "Shotlist Overview")
             user.click("IndexCapture")
-            wait_for("the capture index to end", lambda: not self.app.probe.widget("progress_sheet"), 60)
+            self.wait_until_idle("the capture index")
             user.click("IndexOutput")
-            wait_for("the output index to end", lambda: not self.app.probe.widget("progress_sheet"), 60)
+            self.wait_until_idle("the output index")
             rows = user.wait_table(
                 "shotlist_overview", "the files and outputs per shot",
                 lambda rs: {r["Shot"]: (r["Raw File Count"], r["Output"]) for r in rs}
@@ -173,13 +188,13 @@ class Road:
 
         with self.step("a shot is dropped and restored"):
             user.click_row("shotlist_overview", "Shot", "Spare", button=3, cell="Shot")
-            user._click_action("toggleDropped", "menu")
+            user.click_action("toggleDropped")
             user.wait_table("shotlist_overview", "Spare struck out",
                             lambda rs: any(r["Shot"] == "Spare" and r["_row"].get("struck") for r in rs))
             user.click_row("shotlist_overview", "Shot", "Spare", button=3, cell="Shot")
             action = wait_for("the restore item", lambda: self.app.probe.action("toggleDropped"))
             assert action["text"].startswith("Restore"), action
-            user._click_action("toggleDropped", "menu")
+            user.click_action("toggleDropped")
             user.wait_table("shotlist_overview", "Spare restored",
                             lambda rs: any(r["Shot"] == "Spare" and not r["_row"].get("struck") for r in rs))
 

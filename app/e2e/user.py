@@ -120,11 +120,12 @@ class User:
     def menu(self, *names):
         """Opens the menu bar's menu and the submenus named, and clicks the last item."""
         first, *rest = names
-        self._click_action(first, "menubar")
+        self.click_action(first, "menubar")
         for name in rest:
-            self._click_action(name, "menu")
+            self.click_action(name, "menu")
 
-    def _click_action(self, name, where):
+    def click_action(self, name, where="menu"):
+        """Clicks an action where it shows now: an open menu, the menu bar or a toolbar."""
         self.trace(f"menu item {name}")
         def place():
             action = self.probe.action(name)
