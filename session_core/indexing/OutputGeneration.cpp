@@ -22,6 +22,15 @@ std::int64_t count(Platform::Sql::Database& db, const QString& sql,
     return db.fetchValue<std::int64_t>(sql, {shotID}).value_or(0);
 }
 
+FoundOutputs foundIn(Platform::Sql::Database& db, const OutputFileRequest& request) {
+    FoundOutputs found;
+    for (const OutputFile& file : request.filterFileExists(true).fetchAll(db)) {
+        if (file.matchingPatternID)
+            found.insert({*file.matchingPatternID, file.path});
+    }
+    return found;
+}
+
 // Inserts the row and takes the id the database chose.
 OutputFile inserted(Platform::Sql::Database& db, OutputFile file) {
     file.insert(db);
@@ -59,17 +68,16 @@ std::vector<DecodedOutputPattern> decodedOutputPatterns(Platform::Sql::Database&
     return decoded;
 }
 
+FoundOutputs foundOutputs(Platform::Sql::Database& db) {
+    return foundIn(db, OutputFile::all());
+}
+
 void generateOutputFiles(Platform::Sql::Database& db, const Shot& shot,
                          const std::vector<DecodedOutputPattern>& patterns,
                          const Quillmark::TokenManager& tokenManager,
-                         const std::optional<QString>& documentName) {
-    // What the last output index found on disk stays known for the paths the patterns
-    // still render: the same path under the same pattern is the same processed file.
-    QSet<std::pair<std::int64_t, QString>> found;
-    for (const OutputFile& file : shot.outputFiles().filterFileExists(true).fetchAll(db)) {
-        if (file.matchingPatternID)
-            found.insert({*file.matchingPatternID, file.path});
-    }
+                         const std::optional<QString>& documentName, const FoundOutputs* given) {
+    const FoundOutputs found = given ? FoundOutputs() : foundIn(db, shot.outputFiles());
+    const FoundOutputs& known = given ? *given : found;
     shot.outputFiles().deleteAll(db);
     logger().info("Generating full output file list.");
     if (patterns.empty()) {
@@ -86,7 +94,7 @@ void generateOutputFiles(Platform::Sql::Database& db, const Shot& shot,
                 logger().error("Skipping empty output pattern '%s' for %s", pattern.name, captureFile.path);
                 continue;
             }
-            const bool exists = pattern.id && found.contains({*pattern.id, path});
+            const bool exists = pattern.id && known.contains({*pattern.id, path});
             inserted(db, OutputFile(std::nullopt, path, exists, captureFile.id, pattern.id));
         }
     }

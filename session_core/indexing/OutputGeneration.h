@@ -6,9 +6,11 @@
 #include "session_core/database/Shot.h"
 #include "tokens/token_naming/TokenManager.h"
 
+#include <QSet>
 #include <QString>
 #include <QUrl>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace Platform::Sql {
@@ -30,6 +32,14 @@ QString expectedOutputPath(const Shot& shot, const CaptureFile& captureFile, con
 // that would lead out of the folder, or anything unreadable, counts as missing.
 bool outputFileExists(const QString& path, const QUrl& outputFolder);
 
+// The processed files the last output index found on disk, by output pattern id and
+// path: what a regenerated list keeps knowing, since the same path under the same
+// pattern is the same file.
+using FoundOutputs = QSet<std::pair<std::int64_t, QString>>;
+
+// Every output file found so far. Throws the database's errors.
+FoundOutputs foundOutputs(Platform::Sql::Database& db);
+
 // Replaces the shot's output files by the expected ones. An expected file keeps what
 // the last output index found at its path under its pattern; any other does not exist
 // yet. Throws the first database error.
@@ -47,11 +57,13 @@ struct DecodedOutputPattern {
 std::vector<DecodedOutputPattern> decodedOutputPatterns(Platform::Sql::Database& db,
                                                         const Quillmark::TokenManager& tokenManager);
 
-// generateOutputFiles with the output patterns read once for many shots.
+// generateOutputFiles with the output patterns read once for many shots, and the
+// outputs found taken from `found` (gathered before the rows changed) or, without it,
+// from the shot's present list.
 void generateOutputFiles(Platform::Sql::Database& db, const Shot& shot,
                          const std::vector<DecodedOutputPattern>& patterns,
                          const Quillmark::TokenManager& tokenManager,
-                         const std::optional<QString>& documentName);
+                         const std::optional<QString>& documentName, const FoundOutputs* found = nullptr);
 
 // Inserts the expected output file of one stored capture file under one pattern,
 // tested against the output folder when there is one, and returns it with its id;

@@ -25,13 +25,17 @@ ShotUpdater::ShotUpdater(Platform::Sql::Database& db, const Quillmark::TokenMana
     , m_tokenManager(&tokenManager)
     , m_documentName(std::move(documentName)) {}
 
-void ShotUpdater::updateShotlist(Platform::Sql::Database& db, std::shared_ptr<Progress>& progress,
-                                 bool reset) const {
+void ShotUpdater::updateShotlist(Platform::Sql::Database& db, std::shared_ptr<Progress>& progress, bool reset,
+                                 const FoundOutputs* given) const {
     progress = m_progress;
     const Quillmark::PatternItems items = m_tokenManager->decode(m_capturePattern.pattern);
     m_progress->setDescription(QStringLiteral("Updating Shotlist"));
     m_progress->setTotalUnitCount(static_cast<std::int64_t>(m_shotlist.size()));
     m_progress->setCompletedUnitCount(0);
+    // Gathered before the reset: a file that leaves a shot takes its outputs out of the
+    // shot's own list.
+    const FoundOutputs stored = given ? FoundOutputs() : foundOutputs(db);
+    const FoundOutputs& found = given ? *given : stored;
     if (reset) {
         logger().notice("Resetting all capture file shot assignments.");
         // Rows already unassigned stay as they are: the index on shotlistId is not
@@ -44,7 +48,7 @@ void ShotUpdater::updateShotlist(Platform::Sql::Database& db, std::shared_ptr<Pr
         throttle.completed(1, listed.name);
         Shot shot = listed;
         assignCaptureFiles(db, shot, m_capturePattern, items, *m_tokenManager, m_documentName, true);
-        generateOutputFiles(db, shot, outputPatterns, *m_tokenManager, m_documentName);
+        generateOutputFiles(db, shot, outputPatterns, *m_tokenManager, m_documentName, &found);
         shot.updateStatus(db);
     }
     throttle.finish(m_shotlist.empty() ? QString() : m_shotlist.back().name);

@@ -2,6 +2,7 @@
 
 #include "session_core/database/MatchingPattern.h"
 #include "session_core/database/Shot.h"
+#include "session_core/indexing/OutputGeneration.h"
 #include "session_core/indexing/Progress.h"
 #include "tokens/token_naming/TokenManager.h"
 
@@ -34,8 +35,11 @@ public:
 
     // Points `progress` at this run's progress and updates every shot; with `reset`,
     // every file is unassigned first and matched afresh, otherwise files keep their
-    // shot. Throws the first error; the caller's transaction then rolls back.
-    void updateShotlist(Platform::Sql::Database& db, std::shared_ptr<Progress>& progress, bool reset) const;
+    // shot. The regenerated output lists keep the outputs found (`found` when the
+    // caller gathered them before replacing the files, else those stored now). Throws
+    // the first error; the caller's transaction then rolls back.
+    void updateShotlist(Platform::Sql::Database& db, std::shared_ptr<Progress>& progress, bool reset,
+                        const FoundOutputs* found = nullptr) const;
 
 private:
     std::shared_ptr<Progress> m_progress;

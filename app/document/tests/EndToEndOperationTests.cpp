@@ -240,4 +240,36 @@ TEST_F(ShootFixture, PublishedShotCountsFollowCaptureAndOutputIndexing) {
     EXPECT_EQ(overview.size(), 3U);
 }
 
+// Work that redoes the capture side but leaves the output folder alone keeps what the last
+// output index found there, and so the shots' statuses.
+TEST_F(ShootFixture, RedoingTheCaptureSideKeepsTheOutputsFound) {
+    finish(m_worker.indexCaptureFolder());
+    finish(m_worker.indexOutputFolder());
+    const auto found = [&] {
+        return m_worker.dbQueue().read([](Database& db) {
+            return db.fetchValues<QString>(
+                QStringLiteral("SELECT path FROM outputFile WHERE fileExists = 1 ORDER BY path"));
+        });
+    };
+    const auto outputsBefore = found();
+    const auto statusesBefore = statuses();
+    ASSERT_EQ(outputsBefore.size(), 1U);
+    ASSERT_EQ(statusesBefore.at(QStringLiteral("Hero")), Keelstone::ShotStatus::inProgress().rawValue);
+
+    struct Step {
+        const char* operation;
+        std::function<void()> run;
+    };
+    const Step steps[] = {
+        {"capture index", [&] { finish(m_worker.indexCaptureFolder()); }},
+        {"reassignment", [&] { finish(m_worker.reassignCaptureFiles(false, true)); }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.operation);
+        step.run();
+        EXPECT_EQ(found(), outputsBefore);
+        EXPECT_EQ(statuses(), statusesBefore);
+    }
+}
+
 } // namespace
