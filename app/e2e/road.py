@@ -163,12 +163,18 @@ class Road:
             self.wait_until_idle("the capture index")
             user.click("IndexOutput")
             self.wait_until_idle("the output index")
-            rows = user.wait_table(
-                "shotlist_overview", "the files and outputs per shot",
-                lambda rs: {r["Shot"]: (r["Raw File Count"], r["Output"]) for r in rs}
-                == {"Hero": ("2", "1"), "Detail": ("2", "2"), "Wide": ("1", "0"), "Flatlay": ("0", "0"),
-                    "Spare": ("0", "0")})
+            indexed = {"Hero": ("In-Progress", "2", "1"), "Detail": ("Completed", "2", "2"),
+                       "Wide": ("Shot", "1", "0"), "Flatlay": ("Not Shot", "0", "0"),
+                       "Spare": ("Not Shot", "0", "0")}
+            per_shot = lambda rs: {r["Shot"]: (r["Status"], r["Raw File Count"], r["Output"]) for r in rs}
+            user.wait_table("shotlist_overview", "the statuses, files and outputs per shot",
+                            lambda rs: per_shot(rs) == indexed)
             self.screenshot("main-overview.png")
+            # Indexing the capture folder again changes nothing on disk, so nothing the user sees.
+            user.click("IndexCapture")
+            self.wait_until_idle("the second capture index")
+            rows = user.table("shotlist_overview")
+            assert per_shot(rows) == indexed, per_shot(rows)
 
         with self.step("the detail views show the right rows"):
             user.click_row("sidebar_sections", "1", "All Files")
