@@ -1,13 +1,17 @@
 #include "app/views/CaptureFileCells.h"
 
 #include "app/data/ByteCountFormat.h"
+#include "app/data/ColorTagDisplay.h"
 #include "app/data/DateFormatStyle.h"
+#include "app/data/Inflection.h"
+#include "app/views/TableRoles.h"
 #include "ui_kit/exif/ApertureFormat.h"
 #include "ui_kit/exif/ShutterSpeedFormat.h"
 
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QLocale>
+#include <algorithm>
 #include <cmath>
 
 namespace Tessery::CaptureFileCells {
@@ -62,6 +66,37 @@ QString fileSize(const Keelstone::CaptureFile& file) {
 
 QString metadataSource(const Keelstone::CaptureFile& file) {
     return file.metadataSource ? Keelstone::text(*file.metadataSource).toUpper() : QString();
+}
+
+QString colorTagText(const Keelstone::CaptureFile& file) {
+    return displayName(file.colorTag);
+}
+
+QString ratingText(const Keelstone::CaptureFile& file) {
+    // The delegate fills at most five stars and none for a rating below one.
+    const std::int64_t stars = std::clamp<std::int64_t>(file.starRating, 0, 5);
+    return stars == 0 ? QStringLiteral("No rating") : inflect(QStringLiteral("%lld stars"), stars);
+}
+
+QVariant sharedCellData(const Keelstone::CaptureFile& file, int column, const SharedColumns& columns,
+                        int role) {
+    switch (role) {
+    case Qt::DisplayRole:
+        return column == columns.fileName ? QVariant(fileName(file)) : QVariant();
+    case Qt::FontRole:
+        return column == columns.fileName ? QVariant(monospacedFont()) : QVariant();
+    case Qt::AccessibleTextRole:
+        if (column == columns.colorTag) {
+            return colorTagText(file);
+        }
+        return column == columns.rating ? QVariant(ratingText(file)) : QVariant();
+    case TableRole::colorTag:
+        return static_cast<int>(file.colorTag);
+    case TableRole::starRating:
+        return static_cast<int>(file.starRating);
+    default:
+        return {};
+    }
 }
 
 OutputState outputState(const std::map<QString, bool>& outputStatus, const QString& patternName) {

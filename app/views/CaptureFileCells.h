@@ -5,6 +5,7 @@
 
 #include <QFont>
 #include <QString>
+#include <QVariant>
 #include <map>
 
 namespace Tessery::CaptureFileCells {
@@ -20,6 +21,24 @@ QString shutterSpeed(const Keelstone::CaptureFile& file);
 QString iso(const Keelstone::CaptureFile& file);
 QString fileSize(const Keelstone::CaptureFile& file);
 QString metadataSource(const Keelstone::CaptureFile& file);
+
+// What the colour-tag and rating cells read out, as their delegates draw them: the
+// tag's name ("None", "Red", ...) and "No rating", "1 star", "3 stars".
+QString colorTagText(const Keelstone::CaptureFile& file);
+QString ratingText(const Keelstone::CaptureFile& file);
+
+// Where a file table has the columns every file table shows alike.
+struct SharedColumns {
+    int fileName;
+    int colorTag;
+    int rating;
+};
+
+// A file-table cell's data in the roles all file tables answer alike: the file name's
+// text and font, the tag and rating their delegates paint from (on every cell of the
+// row) and what those two cells read out. Invalid for other roles and columns.
+QVariant sharedCellData(const Keelstone::CaptureFile& file, int column, const SharedColumns& columns,
+                        int role);
 
 // The file's output state of a pattern from the row's status per pattern name.
 OutputState outputState(const std::map<QString, bool>& outputStatus, const QString& patternName);

@@ -45,10 +45,12 @@ const std::vector<CaptureFileStatus::Columns>& fixedSortColumns() {
     return columns;
 }
 
-QString text(const Keelstone::CaptureFile& file, int column) {
+constexpr Cells::SharedColumns sharedColumns{ShotFilesModel::filename, ShotFilesModel::colorTag,
+                                             ShotFilesModel::rating};
+
+// The text of a column beside the shared ones.
+std::optional<QString> text(const Keelstone::CaptureFile& file, int column) {
     switch (column) {
-    case ShotFilesModel::filename:
-        return Cells::fileName(file);
     case ShotFilesModel::date:
         return Cells::exposureDate(file);
     case ShotFilesModel::aperture:
@@ -62,7 +64,7 @@ QString text(const Keelstone::CaptureFile& file, int column) {
     case ShotFilesModel::metadataSource:
         return Cells::metadataSource(file);
     default:
-        return {};
+        return std::nullopt;
     }
 }
 
@@ -120,20 +122,18 @@ QVariant ShotFilesModel::data(const QModelIndex& index, int role) const {
     }
     switch (role) {
     case Qt::DisplayRole:
-        return text(file, column);
-    case Qt::FontRole:
-        return column == filename ? QVariant(Cells::monospacedFont()) : QVariant();
+        if (const std::optional<QString> own = text(file, column)) {
+            return *own;
+        }
+        break;
     case Qt::TextAlignmentRole:
         return static_cast<int>(fixedColumns()[static_cast<std::size_t>(column)].alignment);
     case Qt::ToolTipRole:
         return column == colorTag || column == rating ? QVariant(metadataSourceHelp(file)) : QVariant();
-    case TableRole::colorTag:
-        return static_cast<int>(file.colorTag);
-    case TableRole::starRating:
-        return static_cast<int>(file.starRating);
     default:
-        return {};
+        break;
     }
+    return Cells::sharedCellData(file, column, sharedColumns, role);
 }
 
 QVariant ShotFilesModel::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -179,6 +179,7 @@ QVariant ShotlistOverviewModel::data(const QModelIndex& index, int role) const {
     case TableRole::shotStatus:
         return QVariant::fromValue<qlonglong>(info.shot.status.rawValue);
     case Qt::ToolTipRole:
+    case Qt::AccessibleTextRole:
         return column == status ? QVariant(displayName(info.shot.status)) : QVariant();
     case Qt::TextAlignmentRole:
         return static_cast<int>(columns()[static_cast<std::size_t>(column)].alignment);

@@ -7,6 +7,13 @@ namespace Tessery {
 
 namespace Cells = CaptureFileCells;
 
+namespace {
+
+constexpr Cells::SharedColumns sharedColumns{UnassignedFilesModel::filename, UnassignedFilesModel::colorTag,
+                                             UnassignedFilesModel::rating};
+
+} // namespace
+
 std::vector<TableColumn> UnassignedFilesModel::columns() {
     return {
         {QStringLiteral("Filename"), QStringLiteral("filename"), 100, 300},
@@ -25,23 +32,16 @@ QVariant UnassignedFilesModel::data(const QModelIndex& index, int role) const {
         return {};
     }
     const Keelstone::CaptureFile& file = row(index.row()).captureFile;
-    switch (role) {
-    case TableRole::recordID:
+    if (role == TableRole::recordID) {
         return QVariant::fromValue<qlonglong>(key(row(index.row())));
-    case Qt::DisplayRole:
-        if (index.column() == filename) {
-            return Cells::fileName(file);
-        }
-        return index.column() == parentFolder ? QVariant(Cells::parentFolder(file)) : QVariant();
-    case Qt::FontRole:
-        return index.column() <= parentFolder ? QVariant(Cells::monospacedFont()) : QVariant();
-    case TableRole::colorTag:
-        return static_cast<int>(file.colorTag);
-    case TableRole::starRating:
-        return static_cast<int>(file.starRating);
-    default:
-        return {};
     }
+    if (index.column() == parentFolder && role == Qt::DisplayRole) {
+        return Cells::parentFolder(file);
+    }
+    if (index.column() == parentFolder && role == Qt::FontRole) {
+        return Cells::monospacedFont();
+    }
+    return Cells::sharedCellData(file, index.column(), sharedColumns, role);
 }
 
 QVariant UnassignedFilesModel::headerData(int section, Qt::Orientation orientation, int role) const {
