@@ -144,12 +144,12 @@ class Road:
             self.screenshot("main-overview.png")
 
             user.click_row("sidebarShotTree", "1", "Hero")
-            files = user.wait_table("shot_files", "Hero's two files",
-                                    lambda rs: sorted(r["Filename"] for r in rs)
-                                    == ["Hero_0001.IIQ", "Hero_0002.IIQ"])
-            hero_0002 = next(r for r in files if r["Filename"] == "Hero_0002.IIQ")
-            assert (hero_0002["Aperture"], hero_0002["Shutter Speed"], hero_0002["ISO"]) == ("f/5.6", "1/250s", "100"), \
-                hero_0002
+            # The XMP sidecar's rating alone; the settings file's rating, tag and exposure over the XMP's.
+            user.wait_table("shot_files", "Hero's two files with their metadata",
+                            lambda rs: {r["Filename"]: (r["Color Tag"], r["Rating"], r["Aperture"],
+                                                        r["Shutter Speed"], r["ISO"]) for r in rs}
+                            == {"Hero_0001.IIQ": ("None", "3 stars", "", "", ""),
+                                "Hero_0002.IIQ": ("Red", "5 stars", "f/5.6", "1/250s", "100")})
             self.screenshot("main-shot-files.png")
 
         with self.step("the capture and output folders are indexed"):
