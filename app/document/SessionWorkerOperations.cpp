@@ -75,13 +75,13 @@ std::shared_future<void> SessionWorker::indexCaptureFolder() {
                     const Keelstone::CaptureFolderIndexer indexer(settings);
                     // The index replaces the capture files and with them their outputs; what
                     // the output folder held is still known.
-                    const Keelstone::FoundOutputs found = Keelstone::foundOutputs(db);
+                    Keelstone::FoundOutputs found = Keelstone::foundOutputs(db);
                     withProgress([&](std::shared_ptr<Keelstone::Progress>& progress) {
                         indexer.indexCaptureFolder(db, progress, &skippedFolders);
                     });
                     const Keelstone::ShotUpdater updater(db, tokenManager, name);
                     withProgress([&](std::shared_ptr<Keelstone::Progress>& progress) {
-                        updater.updateShotlist(db, progress, true, &found);
+                        updater.updateShotlist(db, progress, true, std::move(found));
                     });
                     if (settings.autoMetadataImport) {
                         return Keelstone::MetadataReader(settings, db);

@@ -78,8 +78,11 @@ std::vector<SidebarNode> buildSidebarTree(const std::vector<ShotQuery::ShotCount
             siblings = &group->children;
         }
         SidebarNode leaf{SidebarNode::Kind::shot, shot.shot.name, parentPath, shot, {}};
-        const auto same = std::find_if(siblings->begin(), siblings->end(),
-                                       [&](const SidebarNode& node) { return node.sameKey(leaf); });
+        // Stored shots are told apart by id; only unsaved ones can stand for one another.
+        const auto same = shot.id()
+                              ? siblings->end()
+                              : std::find_if(siblings->begin(), siblings->end(),
+                                             [&](const SidebarNode& node) { return node.sameKey(leaf); });
         if (same != siblings->end()) {
             *same = std::move(leaf);
         } else {

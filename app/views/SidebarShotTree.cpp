@@ -17,6 +17,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QMimeData>
+#include <QScopedValueRollback>
 
 namespace Tessery {
 
@@ -93,9 +94,10 @@ Keelstone::NestingMode SidebarShotTree::nestingMode() const {
 void SidebarShotTree::rebuild() {
     // A row that goes away moves the view's current row to its neighbour; that is the
     // delivery's doing, not the user's, so the navigation does not follow it.
-    m_showingNavigation = true;
-    m_model->apply(buildSidebarTree(m_shots.value(), nestingMode()));
-    m_showingNavigation = false;
+    {
+        const QScopedValueRollback applying(m_showingNavigation, true);
+        m_model->apply(buildSidebarTree(m_shots.value(), nestingMode()));
+    }
     showNavigation();
 }
 

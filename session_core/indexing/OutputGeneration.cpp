@@ -6,7 +6,6 @@
 #include "session_core/tokens/KeelstoneContent.h"
 
 #include <QFileInfo>
-#include <QSet>
 
 namespace Keelstone {
 
@@ -20,15 +19,6 @@ const Platform::Logger& logger() {
 std::int64_t count(Platform::Sql::Database& db, const QString& sql,
                    const Platform::Sql::DatabaseValue& shotID) {
     return db.fetchValue<std::int64_t>(sql, {shotID}).value_or(0);
-}
-
-FoundOutputs foundIn(Platform::Sql::Database& db, const OutputFileRequest& request) {
-    FoundOutputs found;
-    for (const OutputFile& file : request.filterFileExists(true).fetchAll(db)) {
-        if (file.matchingPatternID)
-            found.insert({*file.matchingPatternID, file.path});
-    }
-    return found;
 }
 
 // Inserts the row and takes the id the database chose.
@@ -69,15 +59,19 @@ std::vector<DecodedOutputPattern> decodedOutputPatterns(Platform::Sql::Database&
 }
 
 FoundOutputs foundOutputs(Platform::Sql::Database& db) {
-    return foundIn(db, OutputFile::all());
+    FoundOutputs found;
+    const auto rows = db.fetchAll(QStringLiteral("SELECT matchingPatternId, path FROM outputFile WHERE "
+                                                 "fileExists = 1 AND matchingPatternId IS NOT NULL"));
+    found.reserve(static_cast<qsizetype>(rows.size()));
+    for (const auto& row : rows)
+        found.insert({row.get<std::int64_t>(0), row.get<QString>(1)});
+    return found;
 }
 
 void generateOutputFiles(Platform::Sql::Database& db, const Shot& shot,
                          const std::vector<DecodedOutputPattern>& patterns,
                          const Quillmark::TokenManager& tokenManager,
-                         const std::optional<QString>& documentName, const FoundOutputs* given) {
-    const FoundOutputs found = given ? FoundOutputs() : foundIn(db, shot.outputFiles());
-    const FoundOutputs& known = given ? *given : found;
+                         const std::optional<QString>& documentName, const FoundOutputs& found) {
     shot.outputFiles().deleteAll(db);
     logger().info("Generating full output file list.");
     if (patterns.empty()) {
@@ -94,7 +88,7 @@ void generateOutputFiles(Platform::Sql::Database& db, const Shot& shot,
                 logger().error("Skipping empty output pattern '%s' for %s", pattern.name, captureFile.path);
                 continue;
             }
-            const bool exists = pattern.id && known.contains({*pattern.id, path});
+            const bool exists = pattern.id && found.contains({*pattern.id, path});
             inserted(db, OutputFile(std::nullopt, path, exists, captureFile.id, pattern.id));
         }
     }

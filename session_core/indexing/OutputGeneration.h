@@ -40,9 +40,9 @@ using FoundOutputs = QSet<std::pair<std::int64_t, QString>>;
 // Every output file found so far. Throws the database's errors.
 FoundOutputs foundOutputs(Platform::Sql::Database& db);
 
-// Replaces the shot's output files by the expected ones. An expected file keeps what
-// the last output index found at its path under its pattern; any other does not exist
-// yet. Throws the first database error.
+// Replaces the shot's output files by the expected ones, each not existing yet, for a
+// caller that tests them against the output folder next. Throws the first database
+// error.
 void generateOutputFiles(Platform::Sql::Database& db, const Shot& shot,
                          const Quillmark::TokenManager& tokenManager,
                          const std::optional<QString>& documentName);
@@ -57,13 +57,12 @@ struct DecodedOutputPattern {
 std::vector<DecodedOutputPattern> decodedOutputPatterns(Platform::Sql::Database& db,
                                                         const Quillmark::TokenManager& tokenManager);
 
-// generateOutputFiles with the output patterns read once for many shots, and the
-// outputs found taken from `found` (gathered before the rows changed) or, without it,
-// from the shot's present list.
+// generateOutputFiles with the output patterns read once for many shots; an expected
+// file that is among `found` (gathered before the rows changed) exists.
 void generateOutputFiles(Platform::Sql::Database& db, const Shot& shot,
                          const std::vector<DecodedOutputPattern>& patterns,
                          const Quillmark::TokenManager& tokenManager,
-                         const std::optional<QString>& documentName, const FoundOutputs* found = nullptr);
+                         const std::optional<QString>& documentName, const FoundOutputs& found = {});
 
 // Inserts the expected output file of one stored capture file under one pattern,
 // tested against the output folder when there is one, and returns it with its id;

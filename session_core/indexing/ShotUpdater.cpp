@@ -26,7 +26,7 @@ ShotUpdater::ShotUpdater(Platform::Sql::Database& db, const Quillmark::TokenMana
     , m_documentName(std::move(documentName)) {}
 
 void ShotUpdater::updateShotlist(Platform::Sql::Database& db, std::shared_ptr<Progress>& progress, bool reset,
-                                 const FoundOutputs* given) const {
+                                 std::optional<FoundOutputs> given) const {
     progress = m_progress;
     const Quillmark::PatternItems items = m_tokenManager->decode(m_capturePattern.pattern);
     m_progress->setDescription(QStringLiteral("Updating Shotlist"));
@@ -34,8 +34,7 @@ void ShotUpdater::updateShotlist(Platform::Sql::Database& db, std::shared_ptr<Pr
     m_progress->setCompletedUnitCount(0);
     // Gathered before the reset: a file that leaves a shot takes its outputs out of the
     // shot's own list.
-    const FoundOutputs stored = given ? FoundOutputs() : foundOutputs(db);
-    const FoundOutputs& found = given ? *given : stored;
+    const FoundOutputs found = given ? std::move(*given) : foundOutputs(db);
     if (reset) {
         logger().notice("Resetting all capture file shot assignments.");
         // Rows already unassigned stay as they are: the index on shotlistId is not
@@ -48,7 +47,7 @@ void ShotUpdater::updateShotlist(Platform::Sql::Database& db, std::shared_ptr<Pr
         throttle.completed(1, listed.name);
         Shot shot = listed;
         assignCaptureFiles(db, shot, m_capturePattern, items, *m_tokenManager, m_documentName, true);
-        generateOutputFiles(db, shot, outputPatterns, *m_tokenManager, m_documentName, &found);
+        generateOutputFiles(db, shot, outputPatterns, *m_tokenManager, m_documentName, found);
         shot.updateStatus(db);
     }
     throttle.finish(m_shotlist.empty() ? QString() : m_shotlist.back().name);

@@ -39,7 +39,7 @@ public:
     // caller gathered them before replacing the files, else those stored now). Throws
     // the first error; the caller's transaction then rolls back.
     void updateShotlist(Platform::Sql::Database& db, std::shared_ptr<Progress>& progress, bool reset,
-                        const FoundOutputs* found = nullptr) const;
+                        std::optional<FoundOutputs> found = std::nullopt) const;
 
 private:
     std::shared_ptr<Progress> m_progress;

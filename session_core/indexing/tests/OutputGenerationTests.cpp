@@ -204,7 +204,14 @@ TEST_F(OutputGenerationTests, ARegeneratedListKeepsWhatIndexingFoundAtUnchangedP
     const QStringList found{QStringLiteral("JPEG/A_0001.jpg"), QStringLiteral("TIFF/A_0003.tif")};
     ASSERT_EQ(existing(), found);
 
-    generate(a);
+    const auto regenerate = [&] {
+        queue->write([&](Database& db) {
+            const FoundOutputs before = foundOutputs(db);
+            generateOutputFiles(db, a, decodedOutputPatterns(db, sessionShared()), sessionShared(),
+                                QStringLiteral("Doc"), before);
+        });
+    };
+    regenerate();
     EXPECT_EQ(existing(), found) << "the same paths, the same files";
     EXPECT_EQ(outputPaths().size(), 6);
 
@@ -212,6 +219,6 @@ TEST_F(OutputGenerationTests, ARegeneratedListKeepsWhatIndexingFoundAtUnchangedP
     queue->write([](Database& db) {
         db.execute(QStringLiteral("UPDATE matchingPattern SET name = 'JPG' WHERE name = 'JPEG'"));
     });
-    generate(a);
+    regenerate();
     EXPECT_EQ(existing(), QStringList{QStringLiteral("TIFF/A_0003.tif")});
 }
