@@ -10,7 +10,7 @@ class ProbeError(RuntimeError):
 
 
 class Probe:
-    def __init__(self, path, timeout=30.0):
+    def __init__(self, path, timeout=30.0, alive=lambda: True):
         deadline = time.monotonic() + timeout
         while True:
             try:
@@ -19,6 +19,8 @@ class Probe:
                 break
             except OSError:
                 self._sock.close()
+                if not alive():
+                    raise ProbeError("the application ended before its probe listened")
                 if time.monotonic() > deadline:
                     raise ProbeError(f"the application's probe never listened at {path}")
                 time.sleep(0.1)

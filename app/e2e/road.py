@@ -9,11 +9,13 @@ import argparse
 import contextlib
 import csv
 import os
+import shutil
+import signal
 import sys
 import time
 import traceback
 
-from desktop import wait_for
+from desktop import Timeout, wait_for
 from session import Application, Home, XServer, scratch_folder
 from shoot import SHOTS, Shoot
 from user import User
@@ -28,13 +30,17 @@ class Road:
         if os.path.exists(self.log_path):
             os.unlink(self.log_path)
         self.root, self.cleanup = scratch_folder(args.keep)
-        self.home = Home(self.root)
-        self.shoot = Shoot(os.path.join(self.root, "shoot"))
-        self.xserver = None if args.display else XServer()
-        self.display = args.display or self.xserver.display
-        self.env = self.home.environment(self.display)
+        self.xserver = None
         self.app = None
         self.user = None
+        self.home = Home(self.root)
+        self.shoot = Shoot(os.path.join(self.root, "shoot"))
+
+    def start_display(self):
+        if not self.args.display:
+            self.xserver = XServer()
+        self.display = self.args.display or self.xserver.display
+        self.env = self.home.environment(self.display)
 
     # --- scaffolding --------------------------------------------------------------
 
@@ -52,7 +58,7 @@ class Road:
             name = "failed-" + "".join(c if c.isalnum() else "-" for c in what.lower())[:60] + ".png"
             with contextlib.suppress(Exception):
                 self.app.probe.grab(name, name="document_window", screen=True)
-                os.replace(os.path.join(self.home.probe, name), os.path.join(self.out, name))
+                shutil.move(os.path.join(self.home.probe, name), os.path.join(self.out, name))
                 print(f"   screenshot at failure: {os.path.join(self.out, name)}")
             with contextlib.suppress(Exception):
                 print(f"   application state: {self.app.probe.state()}")
@@ -63,29 +69,35 @@ class Road:
         """Saves what the user sees into the output folder."""
         time.sleep(0.3)  # a frame for the last change to paint
         path = self.app.probe.grab(file, name=name, window=window, screen=screen)
-        os.replace(path, os.path.join(self.out, file))
+        shutil.move(path, os.path.join(self.out, file))
 
     def wait_until_idle(self, what):
         """Waits for a long operation's progress sheet to come and go. A quick one may come
-        and go between two looks, so half a second without it after the first second ends it."""
-        started = time.monotonic()
-        quiet_since = None
-        def idle():
-            nonlocal quiet_since
-            now = time.monotonic()
-            if self.app.probe.widget("progress_sheet"):
-                quiet_since = None
-                return False
-            quiet_since = quiet_since or now
-            return now - started > 1.0 and now - quiet_since > 0.5
-        wait_for(f"{what} to end", idle, timeout=120)
+        and go between two looks: after three seconds without seeing it, it has."""
+        sheet = lambda: self.app.probe.widget("progress_sheet")
+        try:
+            wait_for(f"{what}'s progress", sheet, timeout=3.0, interval=0.01)
+        except Timeout:
+            return
+        wait_for(f"{what} to end", lambda: not sheet(), timeout=120)
+
+    def holds(self, what, check, seconds=2.0):
+        """Fails when `check` is false on any look for `seconds`: a state that must last."""
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            assert check(), f"{what} no longer holds"
+            time.sleep(0.1)
 
     def finish(self):
-        if self.app:
-            self.app.kill()
-        if self.xserver:
-            self.xserver.stop()
-        self.cleanup()
+        try:
+            if self.app:
+                self.app.kill()
+        finally:
+            try:
+                if self.xserver:
+                    self.xserver.stop()
+            finally:
+                self.cleanup()
 
     # --- the road -------------------------------------------------------------------
 
@@ -93,6 +105,7 @@ class Road:
         user = None
         shoot = self.shoot
 
+        self.start_display()
         with self.step("a new document opens with the guided set-up"):
             self.launch()
             user = self.user
@@ -173,8 +186,8 @@ class Road:
             # Indexing the capture folder again changes nothing on disk, so nothing the user sees.
             user.click("IndexCapture")
             self.wait_until_idle("the second capture index")
-            rows = user.table("shotlist_overview")
-            assert per_shot(rows) == indexed, per_shot(rows)
+            self.holds("the statuses and outputs after a second capture index",
+                       lambda: per_shot(user.table("shotlist_overview")) == indexed)
 
         with self.step("the detail views show the right rows"):
             user.click_row("sidebar_sections", "1", "All Files")
@@ -198,7 +211,10 @@ class Road:
             user.wait_table("shotlist_overview", "Spare struck out",
                             lambda rs: any(r["Shot"] == "Spare" and r["_row"].get("struck") for r in rs))
             user.click_row("shotlist_overview", "Shot", "Spare", button=3, cell="Shot")
-            action = wait_for("the restore item", lambda: self.app.probe.action("toggleDropped"))
+            def shown_toggle():
+                action = self.app.probe.action("toggleDropped")
+                return action if action and any(p["kind"] == "menu" for p in action["places"]) else None
+            action = wait_for("the shot menu", shown_toggle)
             assert action["text"].startswith("Restore"), action
             user.click_action("toggleDropped")
             user.wait_table("shotlist_overview", "Spare restored",
@@ -320,8 +336,8 @@ class Road:
                 wait_for("the overview at 2x", lambda: len((app.probe.rows("shotlist_overview") or {}).get("rows", []))
                          == 5)
                 time.sleep(0.5)
-                os.replace(app.probe.grab("main-overview-2x.png", name="document_window", window=True),
-                           os.path.join(self.out, "main-overview-2x.png"))
+                shutil.move(app.probe.grab("main-overview-2x.png", name="document_window", window=True),
+                            os.path.join(self.out, "main-overview-2x.png"))
             finally:
                 app.kill()
         finally:
@@ -358,22 +374,36 @@ def main():
     parser.add_argument("--keep", action="store_true", help="keep the scratch folder")
     parser.add_argument("--linger", type=int, default=0,
                         help="seconds to leave the application running after a failure, to look at it")
+    parser.add_argument("--deadline", type=int, default=480,
+                        help="seconds the whole road may take, so the road cleans up before the test runner's "
+                             "timeout kills it")
     args = parser.parse_args()
-    road = Road(args)
+
+    def give_up(signum, frame):
+        raise Timeout(f"the road ran out of time (signal {signum})")
+    signal.signal(signal.SIGTERM, give_up)
+    signal.signal(signal.SIGALRM, give_up)
+    signal.alarm(args.deadline)
+    road = None
     try:
+        road = Road(args)
         road.run()
     except BaseException:
         traceback.print_exc()
-        print(f"application log: {road.log_path}")
-        if args.linger:
-            print(f"lingering {args.linger} s; probe socket in {road.home.probe}", flush=True)
-            time.sleep(args.linger)
-        with contextlib.suppress(Exception):
-            with open(road.log_path) as log:
-                print("".join(log.readlines()[-40:]))
+        if road:
+            print(f"application log: {road.log_path}")
+            if args.linger:
+                signal.alarm(0)
+                print(f"lingering {args.linger} s; probe socket in {road.home.probe}", flush=True)
+                time.sleep(args.linger)
+            with contextlib.suppress(Exception):
+                with open(road.log_path) as log:
+                    print("".join(log.readlines()[-40:]))
         return 1
     finally:
-        road.finish()
+        signal.alarm(0)
+        if road:
+            road.finish()
     print("the road is walked")
     return 0
 

@@ -1,11 +1,11 @@
 """An X server and the application under test, each started and stopped cleanly."""
 
 import os
+import select
 import shutil
 import signal
 import subprocess
 import tempfile
-import time
 
 from probe import Probe
 
@@ -21,14 +21,20 @@ class XServer:
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         with os.fdopen(read_end) as pipe:
-            number = pipe.readline().strip()
+            ready, _, _ = select.select([pipe], [], [], 30)
+            number = pipe.readline().strip() if ready else ""
         if not number:
+            self.stop()
             raise RuntimeError("Xvfb did not start")
         self.display = f":{number}"
 
     def stop(self):
         self.process.terminate()
-        self.process.wait(timeout=10)
+        try:
+            self.process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
 
 
 class Home:
@@ -85,9 +91,15 @@ class Application:
         self.log = open(log_path, "a")
         self.log.write(f"--- starting {executable} {' '.join(arguments)}\n")
         self.log.flush()
-        self.process = subprocess.Popen([executable, *arguments], env=dict(home.environment(display), **(extra_env or {})),
-                                        stdout=self.log, stderr=subprocess.STDOUT)
-        self.probe = Probe(socket_path, timeout=60)
+        env = dict(home.environment(display), **(extra_env or {}))
+        self.process = subprocess.Popen([executable, *arguments], env=env, stdout=self.log,
+                                        stderr=subprocess.STDOUT)
+        try:
+            self.probe = Probe(socket_path, timeout=60, alive=self.running)
+        except BaseException:
+            self.probe = None
+            self.kill()
+            raise
 
     def running(self):
         return self.process.poll() is None
@@ -102,7 +114,8 @@ class Application:
         if self.running():
             self.process.send_signal(signal.SIGKILL)
             self.process.wait()
-        self.probe.close()
+        if self.probe:
+            self.probe.close()
         self.log.close()
 
 

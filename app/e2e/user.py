@@ -35,7 +35,7 @@ class User:
         if rows is None:
             return None
         titles = rows["columns"]
-        return [dict(zip(titles, row["cells"]), _row=row) for row in rows["rows"]]
+        return [dict(zip(titles, row["cells"]), _row=row, _columns=titles) for row in rows["rows"]]
 
     def wait_table(self, name, what, predicate, timeout=20.0):
         def check():
@@ -48,7 +48,7 @@ class User:
 
     def cells(self, name):
         rows = self.table(name)
-        return None if rows is None else [{k: v for k, v in r.items() if k != "_row"} for r in rows]
+        return None if rows is None else [{k: v for k, v in r.items() if not k.startswith("_")} for r in rows]
 
     def texts(self, name):
         return self.probe.texts(name) or []
@@ -64,8 +64,8 @@ class User:
 
     def click(self, name, button=1, repeat=1):
         self.trace(f"click {name}")
-        widget = self.widget(name)
-        wait_for(f"{name!r} to be enabled", lambda: (self.probe.widget(name) or {}).get("enabled"))
+        widget = wait_for(f"{name!r} to show, enabled",
+                          lambda: (lambda w: w if w and w["enabled"] else None)(self.probe.widget(name)))
         self.desktop.click(widget["rect"], button=button, repeat=repeat)
 
     def click_row(self, view, column, text, button=1, repeat=1, cell=None):
@@ -73,9 +73,10 @@ class User:
         (the first shown column by default)."""
         rows = self.wait_table(view, f"a row with {column} {text!r}",
                                lambda rs: any(r.get(column) == text for r in rs))
-        row = next(r for r in rows if r.get(column) == text)["_row"]
-        titles = self.probe.rows(view)["columns"]
-        rect = row["cellRects"][titles.index(cell)] if cell else row["rect"]
+        found = next(r for r in rows if r.get(column) == text)
+        row = found["_row"]
+        titles = found["_columns"]
+        rect = row["cellRects"][titles.index(cell)] if cell else row.get("rect")
         if rect is None:
             raise AssertionError(f"{view}: the row {text!r} is out of view")
         self.desktop.click(rect, button=button, repeat=repeat)
@@ -151,6 +152,7 @@ class User:
                  lambda: (self.probe.widget("fileNameEdit") or {}).get("focus"))
         self.key("ctrl+a")
         self.type(path)
-        time.sleep(0.2)
+        wait_for("the typed path in the file name field",
+                 lambda: (self.probe.widget("fileNameEdit") or {}).get("text") == path)
         self.key("Return")
         self.gone("fileNameEdit")

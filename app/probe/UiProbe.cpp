@@ -6,14 +6,17 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPixmap>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QScreen>
 #include <QWidget>
+#include <unistd.h>
 
 namespace Tessery {
 namespace {
@@ -61,9 +64,9 @@ UiProbe::UiProbe(const QDir& folder, QObject* parent)
     QLocalServer::removeServer(path);
     if (m_server->listen(path))
         connect(m_server, &QLocalServer::newConnection, this, &UiProbe::accept);
+    else
+        qWarning("UI probe: cannot listen at %s: %s", qPrintable(path), qPrintable(m_server->errorString()));
 }
-
-UiProbe::~UiProbe() = default;
 
 bool UiProbe::listening() const {
     return m_server->isListening();
@@ -73,10 +76,23 @@ QString UiProbe::socketPath() const {
     return m_folder.filePath(QStringLiteral("probe.sock"));
 }
 
+bool UiProbe::isPrivateFolder(const QString& folder) {
+    // Anyone else who could reach the folder could plant a link where the probe writes.
+    const QFileInfo info(folder);
+    const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                        QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    return info.isDir() && !info.isSymLink() && info.ownerId() == ::geteuid() &&
+           (info.permissions() & others) == 0;
+}
+
 UiProbe* UiProbe::startFromEnvironment(QObject* parent) {
     const QString folder = qEnvironmentVariable("TESSERY_UI_PROBE");
-    if (folder.isEmpty() || !QDir(folder).exists())
+    if (folder.isEmpty())
         return nullptr;
+    if (!isPrivateFolder(folder)) {
+        qWarning("UI probe: %s is not a folder of this user's alone; not listening", qPrintable(folder));
+        return nullptr;
+    }
     return new UiProbe(QDir(folder), parent);
 }
 
@@ -92,8 +108,10 @@ void UiProbe::read(QLocalSocket* socket) {
         const QByteArray line = socket->readLine();
         QJsonParseError error;
         const QJsonDocument request = QJsonDocument::fromJson(line, &error);
-        const QJsonObject reply =
-            request.isObject() ? answer(request.object()) : failure(QStringLiteral("not a JSON object"));
+        const QJsonObject reply = request.isObject() ? answer(request.object())
+                                  : error.error != QJsonParseError::NoError
+                                      ? failure(error.errorString())
+                                      : failure(QStringLiteral("not a JSON object"));
         socket->write(QJsonDocument(reply).toJson(QJsonDocument::Compact) + '\n');
         socket->flush();
     }
@@ -149,7 +167,8 @@ QJsonObject UiProbe::answer(const QJsonObject& request) const {
 
 QJsonObject UiProbe::grab(const QJsonObject& request) const {
     // A plain file name: the probe writes into its own folder only.
-    static const QRegularExpression plainName(QStringLiteral("^[A-Za-z0-9_.-]+\\.png$"));
+    static const QRegularExpression plainName(
+        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9_.-]+\\.png")));
     const QString file = request.value(QStringLiteral("file")).toString();
     if (!plainName.match(file).hasMatch() || file.startsWith(QLatin1Char('.')))
         return failure(QStringLiteral("not a plain .png file name"));
@@ -162,7 +181,9 @@ QJsonObject UiProbe::grab(const QJsonObject& request) const {
     // The whole screen shows a sheet over its window, as the user sees them together.
     const QPixmap shot =
         request.value(QStringLiteral("screen")).toBool() ? widget->screen()->grabWindow(0) : widget->grab();
-    if (!shot.save(path, "PNG"))
+    // Written aside and renamed into place, so a link at the name is replaced, not followed.
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || !shot.save(&out, "PNG") || !out.commit())
         return failure(QStringLiteral("could not write the screenshot"));
     return QJsonObject{{QStringLiteral("path"), path}};
 }

@@ -20,7 +20,6 @@ class UiProbe : public QObject {
 public:
     // Listens on "probe.sock" in `folder`, which only this user may reach.
     explicit UiProbe(const QDir& folder, QObject* parent = nullptr);
-    ~UiProbe() override;
 
     bool listening() const;
     QString socketPath() const;
@@ -28,8 +27,12 @@ public:
     // One request, one reply; {"error": "..."} for a request it cannot answer.
     QJsonObject answer(const QJsonObject& request) const;
 
-    // A probe in the folder named by TESSERY_UI_PROBE, or none when it is unset.
+    // A probe in the folder named by TESSERY_UI_PROBE, or none when it is unset or the
+    // folder is not private (see isPrivateFolder).
     static UiProbe* startFromEnvironment(QObject* parent);
+    // A folder of this user's alone: owned by the user, no access for group or others,
+    // not a link.
+    static bool isPrivateFolder(const QString& folder);
 
 private:
     void accept();

@@ -37,7 +37,7 @@ void addShownText(const QWidget* widget, QJsonObject& out) {
     if (const auto* label = qobject_cast<const QLabel*>(widget)) {
         out[QStringLiteral("text")] = label->text();
     } else if (const auto* edit = qobject_cast<const QLineEdit*>(widget)) {
-        out[QStringLiteral("text")] = edit->text();
+        out[QStringLiteral("text")] = edit->displayText(); // a password field shows its mask
         out[QStringLiteral("placeholder")] = edit->placeholderText();
         out[QStringLiteral("readOnly")] = edit->isReadOnly();
     } else if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) {

@@ -21,7 +21,8 @@ QList<QWidget*> widgetsNamed(const QString& name);
 // menu or toolbar (its "kind").
 QJsonObject describeAction(const QString& name);
 
-// The texts shown inside a widget, in reading order: labels, fields, buttons.
+// The texts shown inside a widget, in the order its children were made: labels,
+// fields, buttons.
 QJsonArray visibleTexts(const QWidget* widget);
 
 // The application's state: the active, modal and popup windows and the focus.

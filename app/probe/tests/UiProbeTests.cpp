@@ -1,4 +1,5 @@
 #include "app/probe/UiProbe.h"
+#include "platform/testing/TestEnvironment.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -155,11 +156,39 @@ TEST_F(UiProbeTest, WritesScreenshotsOnlyIntoItsFolder) {
     ASSERT_FALSE(grabbed.contains("error")) << grabbed["error"].toString().toStdString();
     EXPECT_TRUE(QFile::exists(folder.filePath("window.png")));
 
-    for (const char* file : {"../escape.png", "sub/dir.png", "/tmp/abs.png", ".hidden.png", "shot.jpg", ""}) {
+    for (const char* file :
+         {"../escape.png", "sub/dir.png", "/tmp/abs.png", ".hidden.png", "shot.jpg", "", "shot.png\n"}) {
         SCOPED_TRACE(file);
         EXPECT_TRUE(ask({{"cmd", "grab"}, {"name", "probe_window"}, {"file", file}}).contains("error"));
     }
     EXPECT_FALSE(QFile::exists(QDir(folder.path()).absoluteFilePath("../escape.png")));
+}
+
+TEST(UiProbeFolder, ListensOnlyInAFolderOfTheUsersAlone) {
+    QTemporaryDir parent;
+    const QString folder = parent.filePath(QStringLiteral("probe"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const QString link = parent.filePath(QStringLiteral("link"));
+    ASSERT_TRUE(QFile::link(folder, link));
+    struct Case {
+        const char* what;
+        QFileDevice::Permissions permissions;
+        QString path;
+        bool accepted;
+    };
+    const auto owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    const Case cases[] = {
+        {"private", owner, folder, true},
+        {"others may enter", owner | QFileDevice::ReadOther | QFileDevice::ExeOther, folder, false},
+        {"the group may write", owner | QFileDevice::WriteGroup, folder, false},
+        {"a link to a private folder", owner, link, false},
+        {"missing", owner, parent.filePath(QStringLiteral("none")), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(QFile::setPermissions(folder, c.permissions));
+        EXPECT_EQ(UiProbe::isPrivateFolder(c.path), c.accepted);
+    }
 }
 
 TEST_F(UiProbeTest, AnswersLineByLineOverItsSocket) {
@@ -169,14 +198,11 @@ TEST_F(UiProbeTest, AnswersLineByLineOverItsSocket) {
     ASSERT_TRUE(socket.waitForConnected(5000));
     socket.write("{\"cmd\":\"widgets\",\"name\":\"folder_field\"}\nnot json\n");
     QList<QJsonObject> replies;
-    while (replies.size() < 2) {
-        if (!socket.canReadLine()) {
-            QCoreApplication::processEvents();
-            socket.waitForReadyRead(50);
-            continue;
-        }
-        replies.append(QJsonDocument::fromJson(socket.readLine()).object());
-    }
+    ASSERT_TRUE(::Testing::waitUntil([&] {
+        while (socket.canReadLine())
+            replies.append(QJsonDocument::fromJson(socket.readLine()).object());
+        return replies.size() == 2;
+    }));
     EXPECT_EQ(replies[0]["widgets"][0]["text"].toString(), QStringLiteral("Session"));
     EXPECT_TRUE(replies[1].contains("error"));
 }
