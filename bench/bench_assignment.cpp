@@ -126,6 +126,49 @@ BENCHMARK(updateShotlist)
     ->UseRealTime()
     ->Iterations(1);
 
+// The shot updater when every file has an output the last output index found (arg 1),
+// beside the same run with none found (arg 0, the anchor): the cost of keeping what was
+// found when the lists are regenerated.
+void updateShotlistWithOutputs(benchmark::State& state) {
+    const auto queue = makeShoot(0);
+    queue->write([](Database& db) {
+        MatchingPattern::create(QStringLiteral("JPEG"), QStringLiteral("{SessionPath}/{Filename}.jpg"), true,
+                                false, db);
+        const ShotUpdater updater(db, sessionShared(), std::nullopt);
+        std::shared_ptr<Progress> progress;
+        updater.updateShotlist(db, progress, true);
+    });
+    const bool found = state.range(0) != 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        queue->write([found](Database& db) {
+            db.execute(QStringLiteral("UPDATE outputFile SET fileExists = ?"), {found ? 1 : 0});
+        });
+        state.ResumeTiming();
+        queue->write([](Database& db) {
+            const ShotUpdater updater(db, sessionShared(), std::nullopt);
+            std::shared_ptr<Progress> progress;
+            updater.updateShotlist(db, progress, true);
+        });
+    }
+    const auto kept = queue->read([](Database& db) {
+        return db
+            .fetchValue<std::int64_t>(QStringLiteral("SELECT COUNT(*) FROM outputFile WHERE fileExists = 1"))
+            .value_or(0);
+    });
+    if (kept != (found ? std::int64_t(shotCount) * filesPerShot : 0)) {
+        state.SkipWithError("the found outputs were not kept");
+    }
+    state.counters["outputs found"] = double(kept);
+
+}
+BENCHMARK(updateShotlistWithOutputs)
+    ->ArgName("found")
+    ->DenseRange(0, 1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+
 } // namespace
 
 int main(int argc, char** argv) {
