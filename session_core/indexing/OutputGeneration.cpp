@@ -28,6 +28,29 @@ OutputFile inserted(Platform::Sql::Database& db, OutputFile file) {
     return file;
 }
 
+// Inserts a generated row with statements the connection prepares once, since a
+// list is written row by row for every shot. A path already in the table (another
+// shot's output, or an earlier one of this list) goes through OutputFile::insert,
+// which logs the row it replaces; the row itself is the same either way.
+void insertGenerated(Platform::Sql::Database& db, const OutputFile& file) {
+    using Platform::Sql::quoteIdentifier;
+    static const QString table = quoteIdentifier(OutputFile::databaseTableName);
+    static const QString takenSQL = QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?")
+                                        .arg(table, quoteIdentifier(OutputFile::Columns::path));
+    static const QString insertSQL = QStringLiteral("INSERT INTO %1 (%2, %3, %4, %5) VALUES (?, ?, ?, ?)")
+                                         .arg(table, quoteIdentifier(OutputFile::Columns::path),
+                                              quoteIdentifier(OutputFile::Columns::fileExists),
+                                              quoteIdentifier(OutputFile::Columns::captureFileID),
+                                              quoteIdentifier(OutputFile::Columns::matchingPatternID));
+    if (db.cachedStatement(takenSQL).fetchOne({file.path})) {
+        file.insert(db);
+        return;
+    }
+    db.cachedStatement(insertSQL).execute({file.path, file.fileExists,
+                                           Platform::Sql::DatabaseValue(file.captureFileID),
+                                           Platform::Sql::DatabaseValue(file.matchingPatternID)});
+}
+
 } // namespace
 
 QString expectedOutputPath(const Shot& shot, const CaptureFile& captureFile, const MatchingPattern& pattern,
@@ -89,7 +112,7 @@ void generateOutputFiles(Platform::Sql::Database& db, const Shot& shot,
                 continue;
             }
             const bool exists = pattern.id && found.contains({*pattern.id, path});
-            inserted(db, OutputFile(std::nullopt, path, exists, captureFile.id, pattern.id));
+            insertGenerated(db, OutputFile(std::nullopt, path, exists, captureFile.id, pattern.id));
         }
     }
 }
