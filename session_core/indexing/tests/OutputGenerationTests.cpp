@@ -13,6 +13,7 @@
 #include "session_core/tokens/SessionTokenManager.h"
 
 #include <gtest/gtest.h>
+#include <map>
 
 using namespace Keelstone;
 using namespace IndexingTesting;
@@ -221,4 +222,60 @@ TEST_F(OutputGenerationTests, ARegeneratedListKeepsWhatIndexingFoundAtUnchangedP
     });
     regenerate();
     EXPECT_EQ(existing(), QStringList{QStringLiteral("TIFF/A_0003.tif")});
+}
+
+// A pattern that renders one path for several capture files leaves one row: each later
+// file takes the path over, from its own shot or another, and the log says whose it was.
+TEST_F(OutputGenerationTests, AnOutputPathAlreadyTakenIsTakenOverAndLogged) {
+    queue->write([](Database& db) {
+        db.execute(QStringLiteral("UPDATE captureFile SET shotlistId = (SELECT id FROM shotlist WHERE name = "
+                                  "'Empty') WHERE path = 'A/A_0003.IIQ'"));
+        MatchingPattern::create(QStringLiteral("Sheet"), QStringLiteral("Sheet.jpg"), true, false, db);
+    });
+    const auto ids = queue->read([](Database& db) {
+        std::map<QString, std::int64_t> byName;
+        for (const auto& row : db.fetchAll(QStringLiteral("SELECT path, id FROM captureFile"))) {
+            byName[QFileInfo(row.get<QString>(0)).completeBaseName()] = row.get<std::int64_t>(1);
+        }
+        for (const auto& row : db.fetchAll(QStringLiteral("SELECT name, id FROM matchingPattern"))) {
+            byName[row.get<QString>(0)] = row.get<std::int64_t>(1);
+        }
+        return byName;
+    });
+    const auto takenOver = [&](const char* from, const char* to) {
+        return QStringLiteral(
+                   "Output '<private>' of capture file %1 (pattern %3) replaces the one of capture "
+                   "file %2 (pattern %3)")
+            .arg(ids.at(QLatin1String(to)))
+            .arg(ids.at(QLatin1String(from)))
+            .arg(ids.at(QStringLiteral("Sheet")));
+    };
+    const auto sheetOwner = [&] {
+        return queue->read([](Database& db) {
+            return db.fetchValue<std::int64_t>(
+                QStringLiteral("SELECT captureFileId FROM outputFile WHERE path = 'Sheet.jpg'"));
+        });
+    };
+    struct Step {
+        const char* shot;
+        QStringList logged;
+        const char* owner;
+    };
+    const std::vector<Step> steps{
+        {"Empty", {}, "A_0003"},
+        {"A", {takenOver("A_0003", "A_0001"), takenOver("A_0001", "A_0002")}, "A_0002"},
+        // The shot's own rows go first, so the path is free again for its first file.
+        {"A", {takenOver("A_0001", "A_0002")}, "A_0002"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.shot);
+        Platform::LogCapture logs(QStringLiteral("Keelstone"));
+        generate(shot(QLatin1String(step.shot)));
+        const QStringList replaced = logs.messages().filter(QStringLiteral("replaces"));
+        EXPECT_EQ(replaced.join(u'\n'), step.logged.join(u'\n'));
+        EXPECT_EQ(sheetOwner(), ids.at(QLatin1String(step.owner)));
+    }
+    // JPEG and TIFF for three files, one sheet.
+    EXPECT_EQ(outputPaths().size(), 7);
+    EXPECT_TRUE(needsList(shot(QStringLiteral("Empty"))));
 }
