@@ -6,6 +6,8 @@
 #include "session_core/tokens/KeelstoneContent.h"
 
 #include <QFileInfo>
+#include <array>
+#include <utility>
 
 namespace Keelstone {
 
@@ -28,27 +30,63 @@ OutputFile inserted(Platform::Sql::Database& db, OutputFile file) {
     return file;
 }
 
-// Inserts a generated row with statements the connection prepares once, since a
-// list is written row by row for every shot. A path already in the table (another
-// shot's output, or an earlier one of this list) goes through OutputFile::insert,
-// which logs the row it replaces; the row itself is the same either way.
-void insertGenerated(Platform::Sql::Database& db, const OutputFile& file) {
+QString quotedTable() {
+    return Platform::Sql::quoteIdentifier(OutputFile::databaseTableName);
+}
+
+// INSERT of `rows` rows at once, the id left to the database.
+QString insertSQL(int rows) {
     using Platform::Sql::quoteIdentifier;
-    static const QString table = quoteIdentifier(OutputFile::databaseTableName);
-    static const QString takenSQL = QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?")
-                                        .arg(table, quoteIdentifier(OutputFile::Columns::path));
-    static const QString insertSQL = QStringLiteral("INSERT INTO %1 (%2, %3, %4, %5) VALUES (?, ?, ?, ?)")
-                                         .arg(table, quoteIdentifier(OutputFile::Columns::path),
-                                              quoteIdentifier(OutputFile::Columns::fileExists),
-                                              quoteIdentifier(OutputFile::Columns::captureFileID),
-                                              quoteIdentifier(OutputFile::Columns::matchingPatternID));
-    if (db.cachedStatement(takenSQL).fetchOne({file.path})) {
-        file.insert(db);
-        return;
+    return QStringLiteral("INSERT INTO %1 (%2, %3, %4, %5) VALUES %6")
+        .arg(quotedTable(), quoteIdentifier(OutputFile::Columns::path),
+             quoteIdentifier(OutputFile::Columns::fileExists),
+             quoteIdentifier(OutputFile::Columns::captureFileID),
+             quoteIdentifier(OutputFile::Columns::matchingPatternID),
+             QStringList(rows, QStringLiteral("(?, ?, ?, ?)")).join(QStringLiteral(", ")));
+}
+
+bool pathTaken(Platform::Sql::Database& db, const QString& path) {
+    static const QString sql =
+        QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?")
+            .arg(quotedTable(), Platform::Sql::quoteIdentifier(OutputFile::Columns::path));
+    return db.cachedStatement(sql).fetchOne({path}).has_value();
+}
+
+// Inserts a shot's generated rows in order, with statements the connection prepares
+// once, many rows a statement, since every shot's list is written anew on each
+// assignment. When a path is already in the table (another shot's output) or twice in
+// the list, every row goes through OutputFile::insert, which logs each row it
+// replaces; the rows are the same either way.
+void insertGenerated(Platform::Sql::Database& db, const std::vector<OutputFile>& rows) {
+    QSet<QString> paths;
+    paths.reserve(static_cast<qsizetype>(rows.size()));
+    for (const OutputFile& row : rows) {
+        if (paths.contains(row.path) || pathTaken(db, row.path)) {
+            for (const OutputFile& each : rows) {
+                each.insert(db);
+            }
+            return;
+        }
+        paths.insert(row.path);
     }
-    db.cachedStatement(insertSQL).execute({file.path, file.fileExists,
-                                           Platform::Sql::DatabaseValue(file.captureFileID),
-                                           Platform::Sql::DatabaseValue(file.matchingPatternID)});
+    // Three statement sizes keep the statements cached few and the remainder short.
+    static const std::array<std::pair<std::size_t, QString>, 3> batches{
+        {{64, insertSQL(64)}, {8, insertSQL(8)}, {1, insertSQL(1)}}};
+    auto next = rows.begin();
+    for (const auto& [size, sql] : batches) {
+        Platform::Sql::Statement& statement = db.cachedStatement(sql);
+        while (static_cast<std::size_t>(rows.end() - next) >= size) {
+            std::vector<Platform::Sql::DatabaseValue> values;
+            values.reserve(size * 4);
+            for (const auto batchEnd = next + static_cast<std::ptrdiff_t>(size); next != batchEnd; ++next) {
+                values.emplace_back(next->path);
+                values.emplace_back(next->fileExists);
+                values.emplace_back(next->captureFileID);
+                values.emplace_back(next->matchingPatternID);
+            }
+            statement.execute(Platform::Sql::StatementArguments(std::move(values)));
+        }
+    }
 }
 
 } // namespace
@@ -101,6 +139,8 @@ void generateOutputFiles(Platform::Sql::Database& db, const Shot& shot,
         return; // no pattern, no output: the files need not be read
     }
     const std::vector<CaptureFile> captureFiles = shot.captureFiles().fetchAll(db);
+    std::vector<OutputFile> rows;
+    rows.reserve(captureFiles.size() * patterns.size());
     for (const auto& [pattern, items] : patterns) {
         logger().debug("Generating %ld output files for pattern '%s'.",
                        static_cast<long>(captureFiles.size()), pattern.name);
@@ -112,9 +152,10 @@ void generateOutputFiles(Platform::Sql::Database& db, const Shot& shot,
                 continue;
             }
             const bool exists = pattern.id && found.contains({*pattern.id, path});
-            insertGenerated(db, OutputFile(std::nullopt, path, exists, captureFile.id, pattern.id));
+            rows.emplace_back(std::nullopt, path, exists, captureFile.id, pattern.id);
         }
     }
+    insertGenerated(db, rows);
 }
 
 std::optional<OutputFile> generateOutputFile(Platform::Sql::Database& db, const Shot& shot,

@@ -12,6 +12,7 @@
 #include "session_core/indexing/tests/IndexingFixtures.h"
 #include "session_core/tokens/SessionTokenManager.h"
 
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -278,4 +279,58 @@ TEST_F(OutputGenerationTests, AnOutputPathAlreadyTakenIsTakenOverAndLogged) {
     // JPEG and TIFF for three files, one sheet.
     EXPECT_EQ(outputPaths().size(), 7);
     EXPECT_TRUE(needsList(shot(QStringLiteral("Empty"))));
+}
+
+// A list long enough to be written many rows a statement: every row keeps its own
+// values, found or not, in the order the patterns render them.
+TEST_F(OutputGenerationTests, ALongListStoresEachRowInRenderingOrder) {
+    constexpr int fileCount = 37; // 74 rows under two patterns
+    const auto [files, jpeg, tiff] = queue->write([](Database& db) {
+        for (int number = 4; number <= fileCount; ++number) {
+            db.execute(QStringLiteral("INSERT INTO captureFile (path, shotlistId) VALUES (?, (SELECT id FROM "
+                                      "shotlist WHERE name = 'A'))"),
+                       {QStringLiteral("A/A_%1.IIQ").arg(number, 4, 10, QLatin1Char('0'))});
+        }
+        return std::tuple(db.fetchAll(QStringLiteral("SELECT id, path FROM captureFile ORDER BY id")),
+                          *db.fetchValue<std::int64_t>(
+                              QStringLiteral("SELECT id FROM matchingPattern WHERE name = 'JPEG'")),
+                          *db.fetchValue<std::int64_t>(
+                              QStringLiteral("SELECT id FROM matchingPattern WHERE name = 'TIFF'")));
+    });
+    ASSERT_EQ(files.size(), std::size_t(fileCount));
+    const FoundOutputs found{{jpeg, QStringLiteral("JPEG/A_0005.jpg")},
+                             {tiff, QStringLiteral("TIFF/A_0037.tif")},
+                             {tiff, QStringLiteral("JPEG/A_0006.jpg")}};
+    const auto rowText = [](const QString& path, bool exists, std::int64_t file, std::int64_t pattern) {
+        return QStringLiteral("%1 %2 %3 %4").arg(path).arg(exists).arg(file).arg(pattern);
+    };
+    QStringList expected;
+    for (const auto& [pattern, folder, extension] :
+         {std::tuple(jpeg, QStringLiteral("JPEG"), QStringLiteral("jpg")),
+          std::tuple(tiff, QStringLiteral("TIFF"), QStringLiteral("tif"))}) {
+        for (const auto& file : files) {
+            const QString path =
+                QStringLiteral("%1/%2.%3")
+                    .arg(folder, QFileInfo(file.get<QString>(1)).completeBaseName(), extension);
+            expected << rowText(path, found.contains({pattern, path}), file.get<std::int64_t>(0), pattern);
+        }
+    }
+
+    const Shot a = shot();
+    queue->write([&](Database& db) {
+        generateOutputFiles(db, a, decodedOutputPatterns(db, sessionShared()), sessionShared(),
+                            QStringLiteral("Doc"), found);
+    });
+    const auto stored = queue->read([&](Database& db) {
+        QStringList texts;
+        for (const auto& row : db.fetchAll(QStringLiteral(
+                 "SELECT path, fileExists, captureFileId, matchingPatternId FROM outputFile ORDER BY id"))) {
+            texts << rowText(row.get<QString>(0), row.get<bool>(1), row.get<std::int64_t>(2),
+                             row.get<std::int64_t>(3));
+        }
+        return texts;
+    });
+    EXPECT_EQ(stored.join(u'\n'), expected.join(u'\n'));
+    // Two of the found are this list's own.
+    EXPECT_EQ(expected.filter(QRegularExpression(QStringLiteral("^\\S+ 1 "))).size(), 2);
 }
