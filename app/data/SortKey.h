@@ -32,7 +32,7 @@ int compareSortValues(const Platform::Sql::DatabaseValue& left, const Platform::
 bool sortsBefore(const std::vector<SortTerm>& terms, const SortKey& key, std::int64_t id,
                  const SortKey& otherKey, std::int64_t otherID);
 
-// The terms of a sort order of comparators over `Record`'s result columns.
+// The terms of a sort order of comparators over a request's result columns.
 template <typename Comparator>
 std::vector<SortTerm> sortTerms(const std::vector<Comparator>& sortOrder) {
     std::vector<SortTerm> terms;

@@ -89,6 +89,12 @@ public:
             places[row] = low;
         }
         auto edit = std::make_shared<RowEdit>(editFor(old, touched, rows, places));
+        if (edit->removed.empty() && edit->moved.empty() && edit->inserted.empty() && edit->changed.empty()) {
+            // The touched rows came back as they were, where they were: the same list, and
+            // no observer needs telling.
+            m_set = true;
+            return m_snapshot;
+        }
         std::vector<Row> next;
         std::vector<SortKey> nextKeys;
         next.reserve(kept.size() + rows.size());

@@ -16,9 +16,10 @@ namespace Tessery {
 
 // A table model over rows that each carry a record id. A new delivery is applied as
 // row changes keyed by that id: rows that went are removed, new ones inserted where
-// they belong, changed ones announced with dataChanged, and a new order is a layout
-// change that carries the persistent indexes along. So the selection, the scroll
-// position and an open editor survive every refetch; nothing is ever reset.
+// they belong, changed ones announced with dataChanged, and a new order of a whole
+// list is a layout change that carries the persistent indexes along (a snapshot's edit
+// moves its rows one by one instead). So the selection, the scroll position and an open
+// editor survive every refetch; nothing is ever reset.
 //
 // `KeyOf` maps a row to its id (std::int64_t); rows compare with operator==.
 template <typename Row, typename KeyOf>

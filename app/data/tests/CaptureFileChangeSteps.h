@@ -49,6 +49,8 @@ inline const std::vector<FileChangeStep>& fileChangeSteps() {
          [](Database& db, const auto&) {
              sql(db, "UPDATE outputFile SET fileExists = 1 WHERE path = 'web/A_2.jpg'");
          }},
+        {"outputs written again as they were",
+         [](Database& db, const auto&) { sql(db, "UPDATE outputFile SET fileExists = fileExists"); }},
         {"a new missing output",
          [](Database& db, const auto& f) {
              sql(db,

@@ -49,11 +49,11 @@ TEST(CaptureFileStatusRefresh, RowChangesGiveTheRowsOfAFullFetch) {
             ASSERT_TRUE(refreshed.has_value());
             EXPECT_EQ(refreshed->rows(), full.rows());
             // A list that changed says from which one; an unchanged one is the same list.
-            if (refreshed->version() != last.version()) {
+            if (refreshed->rows() == last.rows()) {
+                EXPECT_EQ(refreshed->version(), last.version());
+            } else {
                 ASSERT_NE(refreshed->edit(), nullptr);
                 EXPECT_EQ(refreshed->edit()->from, last.version());
-            } else {
-                EXPECT_EQ(refreshed->rows(), last.rows());
             }
             last = *refreshed;
         }
