@@ -115,6 +115,7 @@ QVariant ShotFilesModel::data(const QModelIndex& index, int role) const {
         case TableRole::outputState:
             return static_cast<int>(state);
         case Qt::ToolTipRole:
+        case Qt::AccessibleTextRole: // drawn as a symbol: its help says what it shows
             return Cells::outputStateHelp(state);
         default:
             return {};

@@ -89,6 +89,9 @@ TEST(ShotFilesView, ColumnsCellsAndTheirDefaultVisibility) {
               static_cast<int>(Tessery::OutputState::missing));
     EXPECT_EQ(view.model()->index(full, 9).data(Tessery::TableRole::outputState).toInt(),
               static_cast<int>(Tessery::OutputState::exists));
+    // The output symbols read out what they show.
+    EXPECT_EQ(cell(bare, 9, Qt::AccessibleTextRole), QStringLiteral("Output file is missing"));
+    EXPECT_EQ(cell(full, 9, Qt::AccessibleTextRole), QStringLiteral("Output file exists"));
 
     // Patterns come and go without reopening the view.
     document.run(QStringLiteral("DELETE FROM matchingPattern WHERE isOutput"));
