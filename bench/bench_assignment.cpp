@@ -108,14 +108,17 @@ BENCHMARK(assignCaptureFilesToShots)
     ->UseRealTime()
     ->Iterations(3);
 
+// One whole run of the shot updater, as indexing and reassignment start it.
+void updateWithReset(Database& db) {
+    const ShotUpdater updater(db, sessionShared(), std::nullopt);
+    std::shared_ptr<Progress> progress;
+    updater.updateShotlist(db, progress, true);
+}
+
 void updateShotlist(benchmark::State& state) {
     const auto queue = makeShoot(state.range(0));
     for (auto _ : state) {
-        queue->write([](Database& db) {
-            const ShotUpdater updater(db, sessionShared(), std::nullopt);
-            std::shared_ptr<Progress> progress;
-            updater.updateShotlist(db, progress, true);
-        });
+        queue->write(updateWithReset);
     }
     state.counters["files"] = double(assignedCount(*queue));
 }
@@ -134,9 +137,7 @@ void updateShotlistWithOutputs(benchmark::State& state) {
     queue->write([](Database& db) {
         MatchingPattern::create(QStringLiteral("JPEG"), QStringLiteral("{SessionPath}/{Filename}.jpg"), true,
                                 false, db);
-        const ShotUpdater updater(db, sessionShared(), std::nullopt);
-        std::shared_ptr<Progress> progress;
-        updater.updateShotlist(db, progress, true);
+        updateWithReset(db);
     });
     const bool found = state.range(0) != 0;
     for (auto _ : state) {
@@ -145,11 +146,7 @@ void updateShotlistWithOutputs(benchmark::State& state) {
             db.execute(QStringLiteral("UPDATE outputFile SET fileExists = ?"), {found ? 1 : 0});
         });
         state.ResumeTiming();
-        queue->write([](Database& db) {
-            const ShotUpdater updater(db, sessionShared(), std::nullopt);
-            std::shared_ptr<Progress> progress;
-            updater.updateShotlist(db, progress, true);
-        });
+        queue->write(updateWithReset);
     }
     const auto kept = queue->read([](Database& db) {
         return db
@@ -160,7 +157,6 @@ void updateShotlistWithOutputs(benchmark::State& state) {
         state.SkipWithError("the found outputs were not kept");
     }
     state.counters["outputs found"] = double(kept);
-
 }
 BENCHMARK(updateShotlistWithOutputs)
     ->ArgName("found")
