@@ -5,6 +5,8 @@
 #   (#include "platform/log/Logger.h").
 # tessery_tests(<target> LABEL <label> SOURCES ... [LIBS ...] [GUI])
 #   A GoogleTest executable with one CTest test per case, labelled <label>.
+#   Cases of a suite whose name ends in "Reliability" (hostile files, failing
+#   disks, start-up that must not fail) carry the label "reliability" as well.
 #   Each case runs in its own process with private XDG folders; GUI tests get
 #   a QApplication on the offscreen platform.
 
@@ -30,7 +32,13 @@ function(tessery_tests target)
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
+    TEST_FILTER "-*Reliability.*"
     PROPERTIES LABELS ${ARG_LABEL} ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+  gtest_discover_tests(${target}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    TEST_FILTER "*Reliability.*"
+    PROPERTIES LABELS "${ARG_LABEL};reliability" ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
 endfunction()
 
 # tessery_benchmark(<target> SOURCES ... [LIBS ...]): a Google Benchmark executable run by `make bench`.

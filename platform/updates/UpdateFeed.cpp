@@ -1,5 +1,6 @@
 #include "platform/updates/UpdateFeed.h"
 
+#include "platform/core/XMLNesting.h"
 #include "platform/updates/UpdateError.h"
 #include "platform/updates/UpdateVersion.h"
 
@@ -56,6 +57,9 @@ std::vector<UpdateItem> parseUpdateFeed(const QByteArray& xml, bool allowLoopbac
         malformed(QStringLiteral("Not XML: %1 at offset %2.")
                       .arg(QString::fromUtf8(parsed.description()))
                       .arg(qlonglong(parsed.offset)));
+    }
+    if (isNestedDeeperThan(document, maximumXMLNesting)) {
+        malformed(QStringLiteral("Elements are nested more than %1 levels deep.").arg(maximumXMLNesting));
     }
     const pugi::xml_node root = document.document_element();
     if (std::string_view(root.name()) != "updates") {

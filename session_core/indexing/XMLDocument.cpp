@@ -1,5 +1,6 @@
 #include "session_core/indexing/XMLDocument.h"
 
+#include "platform/core/XMLNesting.h"
 #include "session_core/indexing/MetadataFileError.h"
 
 #include <QFile>
@@ -24,13 +25,24 @@ QString fileName(const QString& path) {
     return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
-void appendText(const pugi::xml_node& node, QByteArray& text) {
-    for (const pugi::xml_node& child : node.children()) {
-        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
-            text += child.value();
-        } else if (child.type() == pugi::node_element) {
-            appendText(child, text);
+// The text of every character-data node below `root`, in document order. Walks
+// without recursion: the depth of a file from outside is not ours to choose.
+void appendText(const pugi::xml_node& root, QByteArray& text) {
+    pugi::xml_node node = root.first_child();
+    while (node) {
+        if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata) {
+            text += node.value();
+        } else if (node.type() == pugi::node_element && node.first_child()) {
+            node = node.first_child();
+            continue;
         }
+        while (node != root && !node.next_sibling()) {
+            node = node.parent();
+        }
+        if (node == root) {
+            break;
+        }
+        node = node.next_sibling();
     }
 }
 
@@ -103,6 +115,11 @@ std::unique_ptr<pugi::xml_document> parseXML(const QByteArray& bytes, const QStr
     }
     if (!document->document_element()) {
         throw MetadataFileError(MetadataFileError::Kind::notXML, name, QStringLiteral("No root element"));
+    }
+    if (Platform::isNestedDeeperThan(*document, Platform::maximumXMLNesting)) {
+        throw MetadataFileError(MetadataFileError::Kind::notXML, name,
+                                QStringLiteral("Elements nested more than %1 levels deep")
+                                    .arg(Platform::maximumXMLNesting));
     }
     return document;
 }

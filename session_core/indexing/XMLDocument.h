@@ -19,7 +19,8 @@ QByteArray readMetadataFile(const QString& path);
 std::optional<QByteArray> readMetadataFileIfPresent(const QString& path);
 
 // A parsed XML document. Throws MetadataFileError (notXML) naming `name` when the
-// bytes are not a well-formed document with a root element.
+// bytes are not a well-formed document with a root element, or nest elements
+// deeper than Platform::maximumXMLNesting.
 std::unique_ptr<pugi::xml_document> parseXML(const QByteArray& bytes, const QString& name);
 
 // The text value of the first node that `query` selects from the document node: an

@@ -160,6 +160,39 @@ TEST(LiveMonitoringTest, BadInputIsLoggedAndTheWatcherKeepsRunning) {
         LiveFolder::eventually([&] { return live.file(QStringLiteral("A/A_0002.IIQ")).has_value(); }));
 }
 
+// Sidecars nested 150,000 levels deep (about 1 MB) arriving while the folder is
+// watched: the RAW file still becomes a row, the settings change is refused, both are
+// logged, and the process keeps running.
+TEST(LiveMonitoringReliability, DeeplyNestedSidecarsAreLoggedAndSkipped) {
+    constexpr int hostile = 150000;
+    const QByteArray open = QByteArrayLiteral("<n>").repeated(hostile);
+    const QByteArray close = QByteArrayLiteral("</n>").repeated(hostile);
+    LiveFolder live({QStringLiteral("A")});
+    Platform::LogCapture log(QStringLiteral("Tessery"));
+    // Once a file arrived after the settings folder was made, that folder is watched.
+    ASSERT_TRUE(QDir().mkpath(live.path(QStringLiteral("A/CaptureOne/Settings153"))));
+    live.write(QStringLiteral("A/A_0002.IIQ"));
+    ASSERT_TRUE(
+        LiveFolder::eventually([&] { return live.file(QStringLiteral("A/A_0002.IIQ")).has_value(); }));
+
+    live.write(QStringLiteral("A/A_0001.xmp"),
+               "<x:xmpmeta xmlns:x='adobe:ns:meta/' xmlns:xmp='http://ns.adobe.com/xap/1.0/'><xmp:Rating>" +
+                   open + "5" + close + "</xmp:Rating></x:xmpmeta>");
+    live.write(QStringLiteral("A/A_0001.IIQ"));
+    ASSERT_TRUE(
+        LiveFolder::eventually([&] { return live.file(QStringLiteral("A/A_0001.IIQ")).has_value(); }));
+    EXPECT_EQ(live.file(QStringLiteral("A/A_0001.IIQ"))->starRating, 0);
+    EXPECT_TRUE(
+        log.messages().contains(QStringLiteral("Failed to read metadata for new file <private>: <private>")));
+
+    live.write(QStringLiteral("A/CaptureOne/Settings153/A_0002.IIQ.cos"),
+               "<IMG><VAR><AL><E K=\"Basic_Rating\" V=\"4\"/>" + open + close + "</AL></VAR></IMG>");
+    ASSERT_TRUE(LiveFolder::eventually([&] {
+        return log.messages().contains(QStringLiteral("Failed to update metadata of <private>: <private>"));
+    }));
+    EXPECT_EQ(live.file(QStringLiteral("A/A_0002.IIQ"))->starRating, 0);
+}
+
 TEST(CoordinatorHandlerTest, MetadataUpdatesTouchOnlyMetadataColumnsOfAnExistingRow) {
     LiveFolder live({QStringLiteral("A"), QStringLiteral("B")}, false);
     auto& coordinator = *live.worker().captureFolderCoordinator();

@@ -84,6 +84,10 @@ QByteArray settingsDocument(const QList<std::pair<QString, QString>>& variantEnt
         .toUtf8();
 }
 
+QByteArray nestedElements(int levels, const QByteArray& inner) {
+    return QByteArrayLiteral("<n>").repeated(levels) + inner + QByteArrayLiteral("</n>").repeated(levels);
+}
+
 QByteArray eipManifest(const QString& settingsPath) {
     const QString path = settingsPath.isEmpty()
                              ? QString()

@@ -39,6 +39,9 @@ QByteArray run(const QString& program, const QStringList& arguments, const QStri
 QByteArray settingsDocument(const QList<std::pair<QString, QString>>& variantEntries,
                             const QList<std::pair<QString, QString>>& imageEntries = {});
 
+// `inner` wrapped in `levels` nested elements, as a hostile file nests them.
+QByteArray nestedElements(int levels, const QByteArray& inner);
+
 // An EIP manifest naming `settingsPath` (none when empty).
 QByteArray eipManifest(const QString& settingsPath);
 

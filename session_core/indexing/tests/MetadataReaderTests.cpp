@@ -336,3 +336,70 @@ TEST(MetadataReaderTests, ThePoolOfReadersGivesTheSequentialPassInOrder) {
     EXPECT_EQ(shown->value().completedUnitCount, 600);
     EXPECT_EQ(shown->value().additionalDescription, QStringLiteral("IMG_0599.IIQ"));
 }
+
+namespace {
+
+QByteArray xmpWithRating(const QByteArray& rating) {
+    return QByteArrayLiteral("<x:xmpmeta xmlns:x='adobe:ns:meta/' xmlns:xmp='http://ns.adobe.com/xap/1.0/'>"
+                             "<xmp:Rating>") +
+           rating + QByteArrayLiteral("</xmp:Rating></x:xmpmeta>");
+}
+
+} // namespace
+
+// Every source nested 150,000 levels deep (about 1 MB, well within the size limit)
+// is refused: the file keeps its earlier values, the pass logs it and goes on, and
+// no walk over the elements runs out of stack. A sidecar nested less deeply still
+// gives its text.
+TEST(MetadataReaderReliability, DeeplyNestedSourcesAreLoggedAndSkipped) {
+    constexpr int hostile = 150000;
+    FixtureFolder folder;
+    folder.write(QStringLiteral("Shot/A.NEF"));
+    folder.write(QStringLiteral("Shot/A.xmp"), xmpWithRating(nestedElements(hostile, "5")));
+    folder.write(QStringLiteral("Shot/B.NEF"));
+    folder.write(QStringLiteral("Shot/CaptureOne/Settings1/B.NEF.cos"),
+                 "<IMG><VAR><AL><E K=\"Basic_Rating\" V=\"4\"/>" + nestedElements(hostile, {}) +
+                     "</AL></VAR></IMG>");
+    folder.write(QStringLiteral("staging/C/manifest.xml"),
+                 "<Manifest><File><SettingsPath>" + nestedElements(hostile, "C.cos") +
+                     "</SettingsPath></File></Manifest>");
+    folder.write(QStringLiteral("staging/C/C.cos"), settingsDocument({{"Basic_Rating", "4"}}));
+    folder.write(QStringLiteral("staging/D/manifest.xml"), eipManifest(QStringLiteral("D.cos")));
+    folder.write(QStringLiteral("staging/D/D.cos"),
+                 "<IMG>" + nestedElements(hostile, {}) + "<VAR><AL><E K=\"Basic_Rating\" V=\"4\"/></AL></VAR></IMG>");
+    for (const QString name : {QStringLiteral("C"), QStringLiteral("D")}) {
+        run(QStringLiteral("zip"),
+            {QStringLiteral("-q"), folder.path(QStringLiteral("Shot/%1.eip").arg(name)),
+             QStringLiteral("manifest.xml"), name + QStringLiteral(".cos")},
+            folder.path(QStringLiteral("staging/") + name));
+    }
+    folder.write(QStringLiteral("Shot/E.NEF"));
+    folder.write(QStringLiteral("Shot/E.xmp"), xmpWithRating(nestedElements(200, "3")));
+
+    std::vector<CaptureFile> files;
+    for (const QString name : {QStringLiteral("A.NEF"), QStringLiteral("B.NEF"), QStringLiteral("C.eip"),
+                               QStringLiteral("D.eip"), QStringLiteral("E.NEF")}) {
+        CaptureFile earlier = file(static_cast<std::int64_t>(files.size() + 1), QStringLiteral("Shot/") + name);
+        earlier.metadataSource = Source::cos;
+        earlier.starRating = 1;
+        files.push_back(earlier);
+    }
+    Platform::LogCapture logs(QStringLiteral("Tessery"));
+    std::shared_ptr<Progress> shown;
+    const auto result = MetadataReader(settingsFor(folder), files).readMetadata(shown);
+
+    ASSERT_EQ(result.size(), files.size());
+    const QStringList messages = logs.messages();
+    for (std::size_t index = 0; index < 4; ++index) {
+        SCOPED_TRACE(files[index].path.toStdString());
+        EXPECT_EQ(result[index], files[index]);
+        EXPECT_EQ(messages
+                      .filter(QStringLiteral("Error reading metadata from %1, with error: ")
+                                  .arg(files[index].lastPathComponent()))
+                      .filter(QStringLiteral("nested more than 256 levels deep"))
+                      .size(),
+                  1);
+    }
+    EXPECT_EQ(result[4].metadataSource, Source::xmp);
+    EXPECT_EQ(result[4].starRating, 3);
+}
