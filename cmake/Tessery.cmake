@@ -38,7 +38,16 @@ function(tessery_tests target)
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     TEST_FILTER "*Reliability.*"
-    PROPERTIES LABELS "${ARG_LABEL};reliability" ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+    TEST_LIST ${target}_reliability
+    PROPERTIES LABELS ${ARG_LABEL} ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+  # Discovery passes properties as one flat list, so a second label is set by a script
+  # ctest reads after the discovered cases.
+  set(labels_script ${CMAKE_CURRENT_BINARY_DIR}/${target}_reliability_labels.cmake)
+  file(WRITE ${labels_script}
+    "if(${target}_reliability)\n"
+    "  set_tests_properties(\${${target}_reliability} PROPERTIES LABELS \"${ARG_LABEL};reliability\")\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels_script})
 endfunction()
 
 # tessery_benchmark(<target> SOURCES ... [LIBS ...]): a Google Benchmark executable run by `make bench`.

@@ -3,11 +3,22 @@
 namespace Tessery {
 
 PresetStoreError::PresetStoreError(QString folder, QString reason)
-    : m_folder(std::move(folder))
+    : PresetStoreError(Kind::folder, std::move(folder), std::move(reason)) {}
+
+PresetStoreError::PresetStoreError(Kind kind, QString path, QString reason)
+    : m_kind(kind)
+    , m_path(std::move(path))
     , m_reason(std::move(reason)) {}
 
 QString PresetStoreError::description() const {
-    return QStringLiteral("The folder \u201c%1\u201d for the presets could not be created.").arg(m_folder);
+    switch (m_kind) {
+    case Kind::folder:
+        return QStringLiteral("The folder \u201c%1\u201d for the presets could not be created or written to.")
+            .arg(m_path);
+    case Kind::damaged:
+        return QStringLiteral("The preset store \u201c%1\u201d is damaged.").arg(m_path);
+    }
+    return {};
 }
 
 QString PresetStoreError::failureReason() const {
@@ -15,7 +26,13 @@ QString PresetStoreError::failureReason() const {
 }
 
 QString PresetStoreError::recoverySuggestion() const {
-    return QStringLiteral("Make sure the folder can be created and written to, then open Tessery again.");
+    switch (m_kind) {
+    case Kind::folder:
+        return QStringLiteral("Make sure the folder can be created and written to, then open Tessery again.");
+    case Kind::damaged:
+        return QStringLiteral("Move the file aside, then open Tessery again.");
+    }
+    return {};
 }
 
 } // namespace Tessery

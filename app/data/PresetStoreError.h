@@ -6,20 +6,33 @@
 
 namespace Tessery {
 
-// The preset store's folder could not be made. The application cannot start
-// without the store, so the texts say where and why.
+// The preset store could not be used: its folder could not be made or written, or
+// the store file is damaged. The texts say where and why.
 class PresetStoreError : public Platform::Error {
 public:
-    PresetStoreError(QString folder, QString reason);
+    enum class Kind {
+        // The folder could not be made, or nothing can be written in it.
+        folder,
+        // The file opened as a database but fails its integrity check.
+        damaged,
+    };
 
-    const QString& folder() const { return m_folder; }
+    // A folder error.
+    PresetStoreError(QString folder, QString reason);
+    PresetStoreError(Kind kind, QString path, QString reason);
+
+    Kind kind() const { return m_kind; }
+    // The folder or the file named in the texts.
+    const QString& path() const { return m_path; }
+    const QString& folder() const { return m_path; }
 
     QString description() const override;
     QString failureReason() const override;
     QString recoverySuggestion() const override;
 
 private:
-    QString m_folder;
+    Kind m_kind;
+    QString m_path;
     QString m_reason;
 };
 

@@ -2,10 +2,21 @@
 
 #include "foundation/extensions/TextDecoding.h"
 
+#include "platform/concurrency/StopToken.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <future>
+#include <memory>
 #include <optional>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace Tessery {
 
@@ -22,6 +33,12 @@ QString ShotTextImportError::description() const {
         return QStringLiteral("The file \u201C%1\u201D couldn\u2019t be opened because it isn\u2019t in the "
                               "correct format.")
             .arg(m_fileName);
+    case Kind::tooLarge:
+        return QStringLiteral("The file \u201C%1\u201D is too large to be a shotlist.").arg(m_fileName);
+    case Kind::nameTooLong:
+        return QStringLiteral("A shot name in the file is too long.");
+    case Kind::abandoned:
+        return QStringLiteral("The file \u201C%1\u201D was not read to its end.").arg(m_fileName);
     }
     return {};
 }
@@ -30,8 +47,18 @@ QString ShotTextImportError::failureReason() const {
     if (!m_reason.isEmpty()) {
         return m_reason;
     }
-    return m_kind == Kind::notText ? QStringLiteral("The file holds no text in a known encoding.")
-                                   : QString();
+    switch (m_kind) {
+    case Kind::notText:
+        return QStringLiteral("The file holds no text in a known encoding.");
+    case Kind::tooLarge:
+        return QStringLiteral("A shotlist file holds at most %1 MB.").arg(ShotTextImport::maximumFileSize >> 20);
+    case Kind::abandoned:
+        return QStringLiteral("The document closed while the file was being read.");
+    case Kind::unreadable:
+    case Kind::nameTooLong:
+        break;
+    }
+    return {};
 }
 
 namespace ShotTextImport {
@@ -83,17 +110,90 @@ std::optional<QStringConverter::Encoding> unmarkedUtf16(const QByteArray& bytes)
     return std::nullopt;
 }
 
-bool isText(const QString& text) {
-    for (const QChar character : text) {
-        const char16_t code = character.unicode();
-        if (code < 0x20 && code != u'\t' && (code < 0x0A || code > 0x0D)) {
-            return false;
-        }
-        if (code == 0x7F) {
-            return false;
+bool isLineEnd(char16_t code) {
+    return (code >= 0x0A && code <= 0x0D) || code == 0x85 || code == 0x2028 || code == 0x2029;
+}
+
+// The index of the first control character other than tab and the line ends: C0,
+// DEL and C1. None in text.
+std::optional<qsizetype> firstControl(const QString& text) {
+    for (qsizetype index = 0; index < text.size(); ++index) {
+        const char16_t code = text[index].unicode();
+        const bool control = code < 0x20 || (code >= 0x7F && code < 0xA0);
+        if (control && code != u'\t' && !isLineEnd(code)) {
+            return index;
         }
     }
-    return true;
+    return std::nullopt;
+}
+
+bool isText(const QString& text) {
+    return !firstControl(text);
+}
+
+// The one-based line that holds `index`; CR LF ends one line.
+qsizetype lineAt(const QString& text, qsizetype index) {
+    qsizetype line = 1;
+    for (qsizetype position = 0; position < index; ++position) {
+        const char16_t code = text[position].unicode();
+        if (isLineEnd(code) && !(code == u'\r' && position + 1 < text.size() && text[position + 1] == u'\n')) {
+            ++line;
+        }
+    }
+    return line;
+}
+
+// Refuses what is not a regular file before reading a byte: opening a pipe for
+// reading waits for a writer, and a device such as /dev/zero never ends.
+QByteArray readRegularFile(const QString& path, const QString& fileName) {
+    const auto failed = [&](const QString& reason) {
+        return ShotTextImportError(ShotTextImportError::Kind::unreadable, fileName, reason);
+    };
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        throw failed(QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    const struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) {
+        throw failed(QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    if (S_ISDIR(status.st_mode)) {
+        throw failed(QStringLiteral("It is a folder."));
+    }
+    if (!S_ISREG(status.st_mode)) {
+        throw failed(QStringLiteral("It is not a regular file but a pipe, socket or device."));
+    }
+    if (status.st_size > ShotTextImport::maximumFileSize) {
+        throw ShotTextImportError(ShotTextImportError::Kind::tooLarge, fileName);
+    }
+    // One byte more than the limit tells a file that grew since it was measured.
+    QByteArray bytes(static_cast<qsizetype>(status.st_size) + 1, Qt::Uninitialized);
+    qsizetype filled = 0;
+    while (true) {
+        if (filled == bytes.size()) {
+            if (bytes.size() > ShotTextImport::maximumFileSize) {
+                throw ShotTextImportError(ShotTextImportError::Kind::tooLarge, fileName);
+            }
+            bytes.resize(std::min<qsizetype>(bytes.size() * 2, ShotTextImport::maximumFileSize + 1));
+        }
+        const ssize_t count = ::read(fd, bytes.data() + filled, static_cast<size_t>(bytes.size() - filled));
+        if (count < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            throw failed(QString::fromLocal8Bit(std::strerror(errno)));
+        }
+        if (count == 0) {
+            break;
+        }
+        filled += count;
+    }
+    bytes.truncate(filled);
+    return bytes;
 }
 
 // Windows-1252, the single-byte encoding of text saved on Windows: Latin-1 but for
@@ -145,40 +245,73 @@ std::optional<QString> detect(const QByteArray& bytes) {
 
 QString decode(const QByteArray& bytes, const QString& fileName) {
     const auto text = detect(bytes);
-    if (!text || !isText(*text)) {
+    if (!text) {
         throw ShotTextImportError(ShotTextImportError::Kind::notText, fileName);
+    }
+    if (const auto control = firstControl(*text)) {
+        const QString code =
+            QStringLiteral("%1").arg(int((*text)[*control].unicode()), 4, 16, QLatin1Char('0')).toUpper();
+        throw ShotTextImportError(
+            ShotTextImportError::Kind::notText, fileName,
+            QStringLiteral("Line %1 holds the control character U+%2; a shotlist is plain text.")
+                .arg(lineAt(*text, *control))
+                .arg(code));
     }
     return *text;
 }
 
 QString readText(const QString& path) {
     const QString fileName = QFileInfo(path).fileName();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        throw ShotTextImportError(ShotTextImportError::Kind::unreadable, fileName, file.errorString());
+    const std::stop_token stop = Platform::currentStopToken();
+    if (!stop.stop_possible()) {
+        return decode(readRegularFile(path, fileName), fileName);
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        throw ShotTextImportError(ShotTextImportError::Kind::unreadable, fileName, file.errorString());
+    auto result = std::make_shared<std::promise<QByteArray>>();
+    std::future<QByteArray> bytes = result->get_future();
+    std::thread([path, fileName, result] {
+        try {
+            result->set_value(readRegularFile(path, fileName));
+        } catch (...) {
+            result->set_exception(std::current_exception());
+        }
+    }).detach();
+    while (bytes.wait_for(std::chrono::milliseconds(50)) == std::future_status::timeout) {
+        if (stop.stop_requested()) {
+            throw ShotTextImportError(ShotTextImportError::Kind::abandoned, fileName);
+        }
     }
-    return decode(bytes, fileName);
+    return decode(bytes.get(), fileName);
 }
 
 QStringList shotNames(const QString& text) {
     QStringList names;
+    qsizetype line = 1;
     qsizetype start = 0;
     for (qsizetype index = 0; index <= text.size(); ++index) {
         const bool atEnd = index == text.size();
-        if (!atEnd) {
-            const char16_t code = text[index].unicode();
-            const bool lineEnd =
-                (code >= 0x0A && code <= 0x0D) || code == 0x85 || code == 0x2028 || code == 0x2029;
-            if (!lineEnd) {
-                continue;
-            }
+        if (!atEnd && !isLineEnd(text[index].unicode())) {
+            continue;
         }
-        if (index > start) {
-            names << text.mid(start, index - start);
+        const QString name = text.mid(start, index - start).trimmed();
+        if (!name.isEmpty()) {
+            const qsizetype size = name.toUtf8().size();
+            if (size > maximumNameBytes) {
+                throw ShotTextImportError(
+                    ShotTextImportError::Kind::nameTooLong, {},
+                    QStringLiteral("The name on line %1 takes %2 bytes in UTF-8. A shot\u2019s name becomes the "
+                                   "name of its folder, which holds at most %3 bytes.")
+                        .arg(line)
+                        .arg(size)
+                        .arg(maximumNameBytes));
+            }
+            names << name;
+        }
+        if (!atEnd) {
+            // CR LF ends one line.
+            if (text[index] == u'\r' && index + 1 < text.size() && text[index + 1] == u'\n') {
+                ++index;
+            }
+            ++line;
         }
         start = index + 1;
     }

@@ -8,10 +8,21 @@
 
 namespace Tessery {
 
-// A file chosen for a shot import that holds no text.
+// A file chosen for a shot import that cannot be taken as a shot list.
 class ShotTextImportError : public Platform::Error {
 public:
-    enum class Kind { unreadable, notText };
+    enum class Kind {
+        // Not a regular file, or the file system refused it.
+        unreadable,
+        // Binary content, or text holding control characters.
+        notText,
+        // Beyond maximumFileSize.
+        tooLarge,
+        // A name longer than a folder name can be.
+        nameTooLong,
+        // The document closed while the file was still being read.
+        abandoned,
+    };
 
     ShotTextImportError(Kind kind, QString fileName, QString reason = {});
 
@@ -27,18 +38,30 @@ private:
 
 namespace ShotTextImport {
 
+// A shot list is a few thousand names at most; anything larger is refused unread.
+inline constexpr qint64 maximumFileSize = 8 * 1024 * 1024;
+// Each shot gets a folder of its name: a folder name holds at most 255 bytes.
+inline constexpr qsizetype maximumNameBytes = 255;
+
 // The text of a file's bytes, the encoding told from the content: a byte-order mark
 // (UTF-8, UTF-16, UTF-32) wins; otherwise UTF-8 when the bytes are valid UTF-8,
 // UTF-16 when the NUL bytes fall in the pattern of UTF-16 text without a mark, else
 // Latin-1. Bytes that decode to control characters other than the line ends and tab
-// (NULs of a binary file, for instance) are no text: throws notText.
+// (NULs of a binary file, C1 controls, for instance) are no text: throws notText,
+// naming the line and the character.
 QString decode(const QByteArray& bytes, const QString& fileName);
 
-// Reads and decodes the whole file; throws ShotTextImportError.
+// Reads and decodes the whole file; throws ShotTextImportError. Only a regular file
+// of at most maximumFileSize is read: a pipe or a device would block or never end.
+// The read runs on a thread of its own; when the calling task's stop token is
+// requested first (its document closed), the caller gets `abandoned` at once and
+// only that thread stays behind in a read the kernel does not return from.
 QString readText(const QString& path);
 
-// The pieces between line ends (U+000A, U+000B, U+000C, U+000D, U+0085, U+2028,
-// U+2029, each one ending a piece), empty pieces dropped, nothing trimmed.
+// The names of the lines: the pieces between line ends (U+000A, U+000B, U+000C,
+// U+000D, U+0085, U+2028, U+2029; CR LF ends one line), white space around each name
+// (spaces, tabs, no-break spaces) trimmed, lines left empty skipped. Throws
+// nameTooLong, naming the line, for a name beyond maximumNameBytes in UTF-8.
 QStringList shotNames(const QString& text);
 
 } // namespace ShotTextImport

@@ -2,13 +2,16 @@
 
 #include "app/data/AppDefaults.h"
 #include "app/data/PresetStore.h"
+#include "app/data/PresetStoreRecovery.h"
 #include "platform/core/Error.h"
 #include "platform/log/Logger.h"
 #include "session_core/tokens/SessionTokenManager.h"
+#include "ui_kit/ui_extensions/Dialogs.h"
 #include "updater/TessUpdaterDelegate.h"
 #include "updater/UpdateAlertDriver.h"
 
 #include <QCoreApplication>
+#include <QDate>
 
 namespace Tessery {
 
@@ -19,12 +22,31 @@ const Platform::Logger& logger() {
     return instance;
 }
 
+// The application starts whatever state the store is in: a store that cannot be
+// read is moved aside, a folder that cannot be written keeps presets in memory, and
+// the user is told which file and why before any window opens.
 std::shared_ptr<PresetManager> openPresets() {
     try {
         return openPresetStore();
     } catch (const std::exception& error) {
         logger().error("Failed to create PresetManager: %{public}s", Platform::describe(error));
-        throw StartupError("Failed to create PresetManager");
+        RecoveredPresetStore recovered;
+        try {
+            recovered = recoverPresetStore(error, QDate::currentDate());
+        } catch (const std::exception& again) {
+            logger().error("Failed to keep presets in memory: %{public}s", Platform::describe(again));
+            throw StartupError("Failed to create PresetManager");
+        }
+        if (recovered.inMemory) {
+            logger().error("Presets are kept in memory: %{public}s", recovered.failureReason);
+        } else {
+            logger().error("Moved the unreadable preset store to %{public}s", recovered.movedTo);
+        }
+        TessUI::Dialogs::showAlert(nullptr, {.title = QStringLiteral("Presets"),
+                                             .description = recovered.description,
+                                             .failureReason = recovered.failureReason,
+                                             .recoverySuggestion = recovered.recoverySuggestion});
+        return std::move(recovered.manager);
     }
 }
 

@@ -29,8 +29,9 @@ public:
 // defaults and the preset store, and menus without icons.
 class TesseryApp {
 public:
-    // Throws StartupError ("Failed to create PresetManager") after logging the reason
-    // when the preset store cannot be opened.
+    // A preset store that cannot be opened is logged ("Failed to create
+    // PresetManager: …"), then recovered (moved aside, or kept in memory) and told in
+    // an alert. Throws StartupError only when not even a store in memory can be made.
     explicit TesseryApp(Platform::UserDefaults& defaults);
     ~TesseryApp();
 

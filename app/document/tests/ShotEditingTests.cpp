@@ -46,8 +46,11 @@ protected:
 };
 
 TEST_F(ShotEditingTest, ImportsOfEveryLineEndAndEncodingGiveTheSameShots) {
+    // White space around a name goes.
     const QStringList names{QStringLiteral("Hero"), QStringLiteral("Fl\u00FCgel  "),
                             QStringLiteral("Detail, left")};
+    const QStringList trimmed{QStringLiteral("Hero"), QStringLiteral("Fl\u00FCgel"),
+                              QStringLiteral("Detail, left")};
     const auto text = [&](const QString& separator) { return names.join(separator) + separator; };
     QStringEncoder utf16(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
     const std::pair<QString, QByteArray> files[] = {
@@ -63,7 +66,7 @@ TEST_F(ShotEditingTest, ImportsOfEveryLineEndAndEncodingGiveTheSameShots) {
         SessionWorker worker(false);
         Platform::LogCapture log(QStringLiteral("Tessery"));
         finish(worker.importShots(QUrl::fromLocalFile(writeList(name, bytes))));
-        EXPECT_EQ(shotNames(worker), names);
+        EXPECT_EQ(shotNames(worker), trimmed);
         EXPECT_TRUE(log.messages().contains(QStringLiteral("Imported 3 shots from text file.")));
         EXPECT_TRUE(log.messages().contains(QStringLiteral("Importing shots from file: <private>")));
     }
@@ -101,6 +104,23 @@ TEST_F(ShotEditingTest, BinaryMissingAndCancelledImportsSayWhyAndInsertNothing) 
     EXPECT_EQ(messages.count(QStringLiteral("<private>")), 2);
     EXPECT_TRUE(messages.contains(QStringLiteral("Error importing shots from file: <private>")));
     EXPECT_FALSE(messages.filter(QStringLiteral("Imported")).size());
+}
+
+class ShotImportReliability : public ShotEditingTest {};
+
+// White space around a name no longer makes a second shot of it, nor a blank line a
+// shot; a file that is refused imports nothing at all, not even its good lines.
+TEST_F(ShotImportReliability, TrimmedNamesAreOneShotAndARefusedFileImportsNothing) {
+    Platform::LogCapture log(QStringLiteral("Tessery"));
+    finish(m_worker.importShots(QUrl::fromLocalFile(
+        writeList(QStringLiteral("list.txt"), "Dup \nDup\n\t\n\xC2\xA0\xC2\xA0\n  Hero\t\r\n"))));
+    EXPECT_EQ(shotNames(m_worker), (QStringList{QStringLiteral("Dup"), QStringLiteral("Hero")}));
+    EXPECT_TRUE(log.messages().contains(QStringLiteral("Imported 3 shots from text file.")));
+
+    finish(m_worker.importShots(QUrl::fromLocalFile(
+        writeList(QStringLiteral("long.txt"), "Wide\n" + QByteArray(256, 'x') + "\n"))));
+    finish(m_worker.importShots(QUrl::fromLocalFile(writeList(QStringLiteral("bell.txt"), "Wide\nDetail\x07\n"))));
+    EXPECT_EQ(shotNames(m_worker), (QStringList{QStringLiteral("Dup"), QStringLiteral("Hero")}));
 }
 
 TEST_F(ShotEditingTest, ANewShotTakesAUniqueNameAndIsSelected) {

@@ -1,7 +1,17 @@
 #include "app/document/ShotTextImport.h"
+#include "app/document/tests/DocumentFixtures.h"
 
+#include <QDir>
 #include <QStringEncoder>
+#include <QTemporaryDir>
+#include <QFileInfo>
+#include <chrono>
+#include <fcntl.h>
+#include <future>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <variant>
 
 namespace {
 
@@ -67,11 +77,11 @@ TEST(ShotTextImportTest, SingleByteTextIsReadAsWindows1252) {
     }
 }
 
-TEST(ShotTextImportTest, EmptyPiecesGoAndNothingIsTrimmed) {
+TEST(ShotTextImportTest, EmptyPiecesGoAndNamesAreTrimmed) {
     EXPECT_TRUE(ShotTextImport::shotNames(QString()).isEmpty());
     EXPECT_TRUE(ShotTextImport::shotNames(QStringLiteral("\n\r\n\u2028\n")).isEmpty());
     EXPECT_EQ(ShotTextImport::shotNames(QStringLiteral("  a \n \nb,c\td")),
-              (QStringList{QStringLiteral("  a "), QStringLiteral(" "), QStringLiteral("b,c\td")}));
+              (QStringList{QStringLiteral("a"), QStringLiteral("b,c\td")}));
     // A name without a final line end is kept.
     EXPECT_EQ(ShotTextImport::shotNames(QStringLiteral("last")), QStringList{QStringLiteral("last")});
 }
@@ -102,6 +112,110 @@ TEST(ShotTextImportTest, AMissingFileIsUnreadable) {
     } catch (const ShotTextImportError& error) {
         EXPECT_EQ(error.kind(), ShotTextImportError::Kind::unreadable);
         EXPECT_FALSE(error.failureReason().isEmpty());
+    }
+}
+
+// Names are what is left of each line after trimming its white space (spaces, tabs,
+// no-break spaces of any kind); a line left empty is no shot.
+TEST(ShotListTextReliability, BlankLinesGoAndNamesAreTrimmedOfEveryWhiteSpace) {
+    const QString text = QStringLiteral(" Hero \t\n\t\n\u00A0\u00A0\r\n\u2007\u202F\nDup \nDup\n\u00A0Close\u3000\n   ");
+    EXPECT_EQ(ShotTextImport::shotNames(text),
+              (QStringList{QStringLiteral("Hero"), QStringLiteral("Dup"), QStringLiteral("Dup"),
+                           QStringLiteral("Close")}));
+}
+
+// A name becomes a folder name: 255 bytes in UTF-8 are taken, one more is refused with
+// the number of its line (CR LF counting as one line end, blank lines counting).
+TEST(ShotListTextReliability, NamesLongerThanAFolderNameAreRefusedWithTheirLine) {
+    const QString longest = QString(255, QLatin1Char('a'));
+    EXPECT_EQ(ShotTextImport::shotNames(longest + QStringLiteral("\n")), QStringList{longest});
+    const struct {
+        QString text;
+        int line;
+    } cases[] = {
+        {QString(256, QLatin1Char('a')), 1},
+        {QStringLiteral("Hero\r\n\r\n") + QString(128, QChar(0x00E9)), 3},
+        {QStringLiteral("A\rB\n\u2028") + QString::fromUtf8("\xF0\x9F\x93\xB7").repeated(64) + QStringLiteral("\n"), 4},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.line);
+        try {
+            ShotTextImport::shotNames(testCase.text);
+            ADD_FAILURE() << "a name too long for a folder was taken";
+        } catch (const ShotTextImportError& error) {
+            EXPECT_EQ(error.kind(), ShotTextImportError::Kind::nameTooLong);
+            EXPECT_TRUE(error.failureReason().contains(QStringLiteral("line %1 ").arg(testCase.line)))
+                << error.failureReason().toStdString();
+        }
+    }
+}
+
+// Reads the file through the real reader on a thread of its own. A read that has not
+// ended after a while is a failure; a writer then ends a read stuck on a pipe.
+std::variant<QStringList, ShotTextImportError> readNames(const QString& path) {
+    auto reading = std::async(std::launch::async, [path]() -> std::variant<QStringList, ShotTextImportError> {
+        try {
+            return ShotTextImport::shotNames(ShotTextImport::readText(path));
+        } catch (const ShotTextImportError& error) {
+            return error;
+        }
+    });
+    if (reading.wait_for(std::chrono::seconds(20)) == std::future_status::timeout) {
+        ADD_FAILURE() << "the read of " << path.toStdString() << " never ended";
+        const int writer = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0) {
+            ::close(writer);
+        }
+    }
+    return reading.get();
+}
+
+// What is not a short regular file of text is refused with a message saying why, at
+// once: a pipe (which blocked the import for ever), an endless device (which grew the
+// memory without bound), a folder, a file beyond the limit, binary data and text with
+// control characters.
+TEST(ShotListFileReliability, WhatIsNoShortTextFileIsRefusedAtOnceSayingWhy) {
+    QTemporaryDir folder;
+    const QString fifo = folder.filePath(QStringLiteral("pipe.txt"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString large = folder.filePath(QStringLiteral("large.txt"));
+    DocumentTesting::writeFile(large, "Hero\n");
+    ASSERT_EQ(::truncate(QFile::encodeName(large).constData(), ShotTextImport::maximumFileSize + 1), 0);
+    const QString binary = folder.filePath(QStringLiteral("photo.txt"));
+    DocumentTesting::writeFile(binary, QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
+    const QString bell = folder.filePath(QStringLiteral("bell.txt"));
+    DocumentTesting::writeFile(bell, "Hero\r\nWide\r\nDetail\x07\n");
+    const QString nul = folder.filePath(QStringLiteral("nul.txt"));
+    DocumentTesting::writeFile(nul, QByteArray("Hero\nWi\0de\n", 12));
+    const QString c1 = folder.filePath(QStringLiteral("c1.txt"));
+    DocumentTesting::writeFile(c1, "Hero\nDetail \xC2\x9B\n");
+    ASSERT_TRUE(QDir().mkpath(folder.filePath(QStringLiteral("folder.txt"))));
+
+    using Kind = ShotTextImportError::Kind;
+    const struct {
+        QString path;
+        Kind kind;
+        const char* reason;
+    } cases[] = {
+        {fifo, Kind::unreadable, "not a regular file"},
+        {QStringLiteral("/dev/zero"), Kind::unreadable, "not a regular file"},
+        {folder.filePath(QStringLiteral("folder.txt")), Kind::unreadable, "It is a folder."},
+        {large, Kind::tooLarge, "at most 8 MB"},
+        {binary, Kind::notText, ""},
+        {bell, Kind::notText, "Line 3 holds the control character U+0007"},
+        {nul, Kind::notText, "Line 2 holds the control character U+0000"},
+        {c1, Kind::notText, "Line 2 holds the control character U+009B"},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.path.toStdString());
+        const auto result = readNames(testCase.path);
+        const auto* error = std::get_if<ShotTextImportError>(&result);
+        ASSERT_NE(error, nullptr);
+        EXPECT_EQ(error->kind(), testCase.kind);
+        EXPECT_TRUE(error->description().contains(QFileInfo(testCase.path).fileName()))
+            << error->description().toStdString();
+        EXPECT_TRUE(error->failureReason().contains(QString::fromUtf8(testCase.reason)))
+            << error->failureReason().toStdString();
     }
 }
 

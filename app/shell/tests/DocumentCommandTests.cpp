@@ -6,9 +6,18 @@
 #include "platform/log/LogCapture.h"
 #include "ui_kit/ui_extensions/Dialogs.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMenuBar>
+#include <QPointer>
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -222,6 +231,55 @@ TEST_F(CommandTest, closingDuringALongIndexingReturnsPromptly) {
     EXPECT_TRUE(ShellTesting::waitUntil([&] {
         return log.messages().filter(QStringLiteral("Error indexing capture folder: ")).size() == 1;
     }));
+}
+
+class ImportReliability : public ShellTest {};
+
+// A pipe chosen in the shot list dialog (File › Import Shotlist From › Text File…)
+// blocked the import task for ever, and closing the window with Don't Save then hung
+// in the worker's end. Now the pipe is refused at once and the window goes promptly;
+// should it hang, a writer opened on the pipe after a while lets the test end.
+TEST_F(ImportReliability, aPipeChosenForImportNeitherBlocksTheImportNorTheClose) {
+    Tessery::DocumentWindow& window = newWindow();
+    const QString pipe = folder.filePath(QStringLiteral("shots.txt"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    QPointer<Tessery::SessionWorker> worker(&window.worker());
+    Platform::LogCapture log(QStringLiteral("Tessery"));
+    TessUI::Dialogs::Handlers handlers;
+    handlers.openFile = [&](QWidget*, const FileRequest& request) {
+        return std::optional<FileChoice>(FileChoice{pipe, request.filters.front()});
+    };
+    handlers.ask = [](QWidget*, const TessUI::Dialogs::Question&) { return std::optional<int>(1); };
+    handlers.showAlert = [](QWidget*, const TessUI::Dialogs::Alert&) {};
+    const TessUI::Dialogs::ScopedDialogOverride dialogs(handlers);
+
+    std::atomic<bool> closed = false;
+    std::atomic<bool> unblocked = false;
+    std::thread watchdog([&] {
+        for (int tick = 0; tick < 400 && !closed; ++tick) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        if (!closed) {
+            unblocked = true;
+            const int writer = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0) {
+                ::close(writer);
+            }
+        }
+    });
+    auto* importText = window.menuBar()->findChild<QAction*>(QStringLiteral("importTextFile"));
+    ASSERT_NE(importText, nullptr);
+    importText->trigger();
+    ASSERT_TRUE(ShellTesting::waitUntil(
+        [&] { return log.messages().contains(QStringLiteral("Importing shots from file: <private>")); }));
+    ShellTesting::waitUntil([] { return false; }, 200);
+    EXPECT_TRUE(window.close());
+    ShellTesting::waitUntil([&] { return worker.isNull(); }, 20000);
+    closed = true;
+    watchdog.join();
+    EXPECT_TRUE(worker.isNull());
+    EXPECT_FALSE(unblocked) << "the import or the close waited on the pipe";
+    EXPECT_FALSE(log.messages().filter(QStringLiteral("Imported")).size());
 }
 
 } // namespace

@@ -5,11 +5,26 @@
 #include "ui_kit/ui_extensions/Dialogs.h"
 #include "updater/TessUpdaterDelegate.h"
 
+#include "app/data/PresetStore.h"
+
 #include <QApplication>
+#include <QDate>
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+#include <QThread>
+#include <QTimer>
 #include <QWidget>
+#include <functional>
+#include <ostream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -24,28 +39,198 @@ bool anyWindowShown() {
     return false;
 }
 
-// A data folder that cannot be made: its parent is a plain file (refused even to root).
-TEST(StartupTest, aDataFolderThatCannotBeMadeEndsStartUpWithTheMessageAndNoWindow) {
-    QTemporaryDir folder;
-    QFile blocker(folder.filePath(QStringLiteral("blocker")));
-    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
-    const QByteArray previous = qgetenv("XDG_DATA_HOME");
-    qputenv("XDG_DATA_HOME", QFile::encodeName(folder.filePath(QStringLiteral("blocker/data"))));
+// The user's data folder of this test process (private to it).
+QString dataHome() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+}
 
-    Platform::UserDefaults defaults(folder.filePath(QStringLiteral("defaults.ini")));
-    try {
-        Tessery::TesseryApp app(defaults);
-        ADD_FAILURE() << "start-up went on without a preset store";
-    } catch (const Tessery::StartupError& failure) {
-        EXPECT_STREQ(failure.what(), "Failed to create PresetManager");
+QString storeFolder() {
+    return dataHome() + QStringLiteral("/Tessery");
+}
+
+QString storePath() {
+    return storeFolder() + QStringLiteral("/Presets.db");
+}
+
+void writeFile(const QString& path, const QByteArray& content) {
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+QByteArray contentOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A store written by the application itself, holding presets with long patterns so
+// that it spans many pages.
+void writeStore(int presets) {
+    const auto manager = Tessery::openPresetStore();
+    for (int index = 0; index < presets; ++index) {
+        Tessery::TokenPreset preset = manager->createPreset(Tessery::PresetKind::capture);
+        preset.name = QStringLiteral("Kept %1").arg(index);
+        preset.pattern = QString(200, QLatin1Char('p'));
+        manager->savePreset(preset);
     }
+}
+
+// The folder made read-only, to root as well (the immutable flag), until destroyed.
+class ReadOnlyFolder {
+public:
+    explicit ReadOnlyFolder(QString path)
+        : m_path(std::move(path)) {
+        ::chmod(QFile::encodeName(m_path).constData(), 0555);
+        if (::access(QFile::encodeName(m_path).constData(), W_OK) == 0) {
+            m_immutable = QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), m_path}) == 0;
+        }
+    }
+    ~ReadOnlyFolder() {
+        if (m_immutable) {
+            QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), m_path});
+        }
+        ::chmod(QFile::encodeName(m_path).constData(), 0755);
+    }
+    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+
+    bool holds() const {
+        QTemporaryFile probe(m_path + QStringLiteral("/probe-XXXXXX"));
+        return !probe.open();
+    }
+
+private:
+    QString m_path;
+    bool m_immutable = false;
+};
+
+struct StoreCase {
+    const char* name;
+    std::function<void()> prepare;
+    // The path the alert names.
+    std::function<QString()> named;
+    const char* reason;
+    // Kept in memory rather than moved aside and made anew.
+    bool inMemory;
+};
+
+void PrintTo(const StoreCase& storeCase, std::ostream* out) {
+    *out << storeCase.name;
+}
+
+class StartupReliability : public ::testing::TestWithParam<StoreCase> {};
+
+// Runs the application as `main` does, answering its alerts, and ends its event loop
+// once a window is on screen. Returns the exit code.
+int startAndQuit(std::vector<TessUI::Dialogs::Alert>& alerts, bool& windowShown) {
+    TessUI::Dialogs::ScopedDialogOverride dialogs(
+        {.showAlert = [&](QWidget*, const TessUI::Dialogs::Alert& alert) { alerts.push_back(alert); },
+         .ask = [](QWidget*, const TessUI::Dialogs::Question&) -> std::optional<int> { return std::nullopt; }});
+    QDeadlineTimer deadline(30000);
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (QThread::currentThread()->loopLevel() != 1) {
+            return;
+        }
+        windowShown = anyWindowShown();
+        if (windowShown || deadline.hasExpired()) {
+            QCoreApplication::exit(windowShown ? 0 : 2);
+        }
+    });
+    poll.start(20);
+    return Tessery::runApplication(*qApp, {});
+}
+
+// A store that cannot be opened as it is never stops the application: the failure is
+// logged, then told in one alert naming the file and the reason; an unreadable store
+// is moved aside (its bytes kept) and a new one made, and where the folder cannot be
+// written the presets live in memory.
+TEST_P(StartupReliability, theApplicationStartsAndSaysWhatBecameOfTheStore) {
+    const StoreCase& storeCase = GetParam();
+    storeCase.prepare();
+    if (::testing::Test::HasFatalFailure() || ::testing::Test::IsSkipped()) {
+        return;
+    }
+    const QByteArray before = QFileInfo(storePath()).isFile() ? contentOf(storePath()) : QByteArray();
+
+    std::vector<TessUI::Dialogs::Alert> alerts;
+    bool windowShown = false;
+    EXPECT_EQ(startAndQuit(alerts, windowShown), 0);
+    EXPECT_TRUE(windowShown);
     EXPECT_TRUE(ShellTesting::logged(QStringLiteral("TesseryApp"),
                                      QStringLiteral("Failed to create PresetManager: ")));
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_TRUE(alerts[0].description.contains(QStringLiteral("\u201c%1\u201d").arg(storeCase.named())))
+        << alerts[0].description.toStdString();
+    EXPECT_TRUE(alerts[0].failureReason.contains(QString::fromUtf8(storeCase.reason)))
+        << alerts[0].failureReason.toStdString();
+    EXPECT_EQ(alerts[0].recoverySuggestion.contains(QStringLiteral("in memory")), storeCase.inMemory)
+        << alerts[0].recoverySuggestion.toStdString();
 
-    EXPECT_EQ(Tessery::runApplication(*qApp, {}), 1);
-    EXPECT_FALSE(anyWindowShown());
-    qputenv("XDG_DATA_HOME", previous);
+    if (!storeCase.inMemory) {
+        const QString aside =
+            storePath() + QStringLiteral(".damaged-") + QDate::currentDate().toString(Qt::ISODate);
+        EXPECT_TRUE(QFileInfo::exists(aside));
+        EXPECT_EQ(contentOf(aside), before);
+        EXPECT_TRUE(alerts[0].recoverySuggestion.contains(QFileInfo(aside).fileName()));
+        // The new store is sound and starts empty.
+        const auto manager = Tessery::openPresetStore();
+        EXPECT_TRUE(manager->dbQueue().read(&Tessery::PresetManager::fetchAll).empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stores, StartupReliability,
+    ::testing::Values(
+        StoreCase{"notADatabase", [] { writeFile(storePath(), QByteArray(4096, 'x')); }, storePath,
+                  "not a database", false},
+        StoreCase{"truncatedToItsHeader",
+                  [] {
+                      writeStore(1);
+                      writeFile(storePath(), contentOf(storePath()).left(100));
+                  },
+                  storePath, "", false},
+        StoreCase{"truncatedHalfway",
+                  [] {
+                      writeStore(150);
+                      const QByteArray whole = contentOf(storePath());
+                      writeFile(storePath(), whole.left(whole.size() / 2));
+                  },
+                  storePath, "", false},
+        StoreCase{"aFolderNamedLikeTheStore", [] { ASSERT_TRUE(QDir().mkpath(storePath())); }, storePath,
+                  "It is a folder", false},
+        StoreCase{"aFileWhereTheDataFolderBelongs", [] { writeFile(storeFolder(), "not a folder"); },
+                  storeFolder, "", true}),
+    [](const ::testing::TestParamInfo<StoreCase>& info) { return std::string(info.param.name); });
+
+// A data folder that cannot be written: the saved presets are still offered, from
+// memory, and the store file is left as it was.
+TEST(ReadOnlyStoreReliability, aReadOnlyDataFolderKeepsTheSavedPresetsInMemory) {
+    writeStore(2);
+    const QByteArray before = contentOf(storePath());
+    ReadOnlyFolder readOnly(storeFolder());
+    if (!readOnly.holds()) {
+        GTEST_SKIP() << "no way to make a folder read-only for this user here";
+    }
+    std::vector<TessUI::Dialogs::Alert> alerts;
+    bool windowShown = false;
+    EXPECT_EQ(startAndQuit(alerts, windowShown), 0);
+    EXPECT_TRUE(windowShown);
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_TRUE(alerts[0].description.contains(storeFolder()));
+    EXPECT_FALSE(alerts[0].failureReason.isEmpty());
+    EXPECT_TRUE(alerts[0].recoverySuggestion.contains(QStringLiteral("in memory")));
+
+    TessUI::Dialogs::ScopedDialogOverride quiet({.showAlert = [](QWidget*, const TessUI::Dialogs::Alert&) {}});
+    Platform::UserDefaults defaults(QDir(dataHome()).filePath(QStringLiteral("../defaults.ini")));
+    Tessery::TesseryApp app(defaults);
+    auto& presets = *app.presetManager();
+    EXPECT_TRUE(ShellTesting::waitUntil([&] { return presets.presets().size() == 2; }));
+    // Changes are kept for the session.
+    presets.createPreset(Tessery::PresetKind::output);
+    EXPECT_TRUE(ShellTesting::waitUntil([&] { return presets.presets().size() == 3; }));
+    EXPECT_EQ(contentOf(storePath()), before);
 }
 
 TEST_F(ShellTest, startUpRegistersTheDefaultsAndTurnsMenuIconsOff) {

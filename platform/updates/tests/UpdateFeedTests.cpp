@@ -106,3 +106,25 @@ TEST(UpdateFeed, OnlySecureAddressesOrAllowedLoopback) {
 }
 
 } // namespace
+
+namespace {
+
+// A feed with its one release wrapped in `levels` elements, 150,000 of them being
+// about 1 MB: a size a download takes without noticing.
+QByteArray feedNested(int levels) {
+    return "<updates>" + QByteArray("<n>").repeated(levels) + release("9.0", "https://example.org/9") +
+           QByteArray("</n>").repeated(levels) + "</updates>";
+}
+
+} // namespace
+
+TEST(UpdateFeedReliability, AFeedNestedTooDeeplyIsRefusedWhole) {
+    EXPECT_TRUE(parseUpdateFeed(feedNested(200)).empty());
+    try {
+        parseUpdateFeed(feedNested(150000));
+        ADD_FAILURE() << "accepted a feed nested 150,000 levels deep";
+    } catch (const UpdateError& error) {
+        EXPECT_EQ(error.kind(), UpdateError::Kind::malformedFeed);
+        EXPECT_TRUE(error.failureReason().contains(QStringLiteral("nested more than 256 levels")));
+    }
+}

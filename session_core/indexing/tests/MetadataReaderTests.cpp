@@ -367,7 +367,7 @@ TEST(MetadataReaderReliability, DeeplyNestedSourcesAreLoggedAndSkipped) {
     folder.write(QStringLiteral("staging/D/manifest.xml"), eipManifest(QStringLiteral("D.cos")));
     folder.write(QStringLiteral("staging/D/D.cos"),
                  "<IMG>" + nestedElements(hostile, {}) + "<VAR><AL><E K=\"Basic_Rating\" V=\"4\"/></AL></VAR></IMG>");
-    for (const QString name : {QStringLiteral("C"), QStringLiteral("D")}) {
+    for (const QString& name : {QStringLiteral("C"), QStringLiteral("D")}) {
         run(QStringLiteral("zip"),
             {QStringLiteral("-q"), folder.path(QStringLiteral("Shot/%1.eip").arg(name)),
              QStringLiteral("manifest.xml"), name + QStringLiteral(".cos")},
@@ -377,7 +377,7 @@ TEST(MetadataReaderReliability, DeeplyNestedSourcesAreLoggedAndSkipped) {
     folder.write(QStringLiteral("Shot/E.xmp"), xmpWithRating(nestedElements(200, "3")));
 
     std::vector<CaptureFile> files;
-    for (const QString name : {QStringLiteral("A.NEF"), QStringLiteral("B.NEF"), QStringLiteral("C.eip"),
+    for (const QString& name : {QStringLiteral("A.NEF"), QStringLiteral("B.NEF"), QStringLiteral("C.eip"),
                                QStringLiteral("D.eip"), QStringLiteral("E.NEF")}) {
         CaptureFile earlier = file(static_cast<std::int64_t>(files.size() + 1), QStringLiteral("Shot/") + name);
         earlier.metadataSource = Source::cos;
