@@ -1,7 +1,6 @@
 #include "app/document/ShotTextImport.h"
 
 #include "foundation/extensions/TextDecoding.h"
-
 #include "platform/concurrency/StopToken.h"
 
 #include <QFile>
@@ -51,7 +50,8 @@ QString ShotTextImportError::failureReason() const {
     case Kind::notText:
         return QStringLiteral("The file holds no text in a known encoding.");
     case Kind::tooLarge:
-        return QStringLiteral("A shotlist file holds at most %1 MB.").arg(ShotTextImport::maximumFileSize >> 20);
+        return QStringLiteral("A shotlist file holds at most %1 MB.")
+            .arg(ShotTextImport::maximumFileSize >> 20);
     case Kind::abandoned:
         return QStringLiteral("The document closed while the file was being read.");
     case Kind::unreadable:
@@ -136,7 +136,8 @@ qsizetype lineAt(const QString& text, qsizetype index) {
     qsizetype line = 1;
     for (qsizetype position = 0; position < index; ++position) {
         const char16_t code = text[position].unicode();
-        if (isLineEnd(code) && !(code == u'\r' && position + 1 < text.size() && text[position + 1] == u'\n')) {
+        if (isLineEnd(code) &&
+            !(code == u'\r' && position + 1 < text.size() && text[position + 1] == u'\n')) {
             ++line;
         }
     }
@@ -232,11 +233,17 @@ std::optional<QString> detect(const QByteArray& bytes) {
             return decodeStrictly(mark.encoding, bytes.mid(qsizetype(mark.bytes.size())));
         }
     }
-    if (auto text = TessExtensions::decodingUtf8(bytes); text && isText(*text)) {
-        return text;
+    // UTF-16 without a mark is valid UTF-8 too, full of NULs: it is tried before UTF-8
+    // text holding control characters is taken (and then refused for them).
+    const auto utf8 = TessExtensions::decodingUtf8(bytes);
+    if (utf8 && isText(*utf8)) {
+        return utf8;
     }
     if (const auto encoding = unmarkedUtf16(bytes)) {
         return decodeStrictly(*encoding, bytes);
+    }
+    if (utf8) {
+        return utf8;
     }
     return decodingWindows1252(bytes);
 }
@@ -298,8 +305,9 @@ QStringList shotNames(const QString& text) {
             if (size > maximumNameBytes) {
                 throw ShotTextImportError(
                     ShotTextImportError::Kind::nameTooLong, {},
-                    QStringLiteral("The name on line %1 takes %2 bytes in UTF-8. A shot\u2019s name becomes the "
-                                   "name of its folder, which holds at most %3 bytes.")
+                    QStringLiteral(
+                        "The name on line %1 takes %2 bytes in UTF-8. A shot\u2019s name becomes the "
+                        "name of its folder, which holds at most %3 bytes.")
                         .arg(line)
                         .arg(size)
                         .arg(maximumNameBytes));

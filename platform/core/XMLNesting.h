@@ -9,28 +9,29 @@ namespace Platform {
 // exhaust a thread's stack.
 inline constexpr int maximumXMLNesting = 256;
 
-// Whether some node lies more than `limit` levels below `root` (its children are
+// Whether some element lies more than `limit` levels below `root` (its children are
 // level 1). Walks the tree in document order without recursion and stops at the
-// first node too deep.
+// first element too deep.
 inline bool isNestedDeeperThan(const pugi::xml_node& root, int limit) {
     int depth = 0;
     pugi::xml_node node = root;
     while (true) {
         if (const pugi::xml_node child = node.first_child()) {
-            if (++depth > limit) {
-                return true;
-            }
             node = child;
-            continue;
+            ++depth;
+        } else {
+            while (node != root && !node.next_sibling()) {
+                node = node.parent();
+                --depth;
+            }
+            if (node == root) {
+                return false;
+            }
+            node = node.next_sibling();
         }
-        while (node != root && !node.next_sibling()) {
-            node = node.parent();
-            --depth;
+        if (depth > limit && node.type() == pugi::node_element) {
+            return true;
         }
-        if (node == root) {
-            return false;
-        }
-        node = node.next_sibling();
     }
 }
 

@@ -117,9 +117,9 @@ std::unique_ptr<pugi::xml_document> parseXML(const QByteArray& bytes, const QStr
         throw MetadataFileError(MetadataFileError::Kind::notXML, name, QStringLiteral("No root element"));
     }
     if (Platform::isNestedDeeperThan(*document, Platform::maximumXMLNesting)) {
-        throw MetadataFileError(MetadataFileError::Kind::notXML, name,
-                                QStringLiteral("Elements nested more than %1 levels deep")
-                                    .arg(Platform::maximumXMLNesting));
+        throw MetadataFileError(
+            MetadataFileError::Kind::notXML, name,
+            QStringLiteral("Elements nested more than %1 levels deep").arg(Platform::maximumXMLNesting));
     }
     return document;
 }

@@ -1,6 +1,7 @@
 #include "app/data/PresetManager.h"
 #include "app/data/PresetStore.h"
 #include "app/data/PresetStoreError.h"
+#include "app/data/PresetStoreRecovery.h"
 #include "app/data/tests/Printers.h"
 #include "platform/concurrency/MainThread.h"
 #include "platform/log/LogCapture.h"
@@ -120,6 +121,74 @@ TEST(PresetStore, FolderThatCannotBeCreatedIsReported) {
         EXPECT_FALSE(error.failureReason().isEmpty());
         EXPECT_FALSE(error.recoverySuggestion().isEmpty());
     }
+}
+
+QByteArray contentOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// A store that is no database goes aside with its journal (played back into a new
+// store, the journal would spoil it), under the next free name of the day.
+TEST(PresetStoreReliability, AnUnreadableStoreGoesAsideWithItsJournalUnderAFreeName) {
+    ASSERT_TRUE(QDir().mkpath(presetStoreFolder()));
+    writeBytes(storePath(), QByteArray(4096, 'x'));
+    writeBytes(storePath() + QStringLiteral("-journal"), QByteArray(512, 'j'));
+    const QDate day(2026, 12, 14);
+    const QString taken = storePath() + QStringLiteral(".damaged-2026-12-14");
+    writeBytes(taken, "an earlier one");
+    try {
+        openPresetStore();
+        FAIL() << "a file that is no database opened";
+    } catch (const std::exception& failure) {
+        const RecoveredPresetStore recovered = recoverPresetStore(failure, day);
+        EXPECT_FALSE(recovered.inMemory);
+        EXPECT_EQ(recovered.movedTo, taken + QStringLiteral("-2"));
+        EXPECT_TRUE(recovered.description.contains(storePath()));
+        EXPECT_EQ(recovered.failureReason, QStringLiteral("File is not a database."));
+        EXPECT_TRUE(recovered.recoverySuggestion.contains(QStringLiteral("Presets.db.damaged-2026-12-14-2")));
+        EXPECT_EQ(contentOf(taken), "an earlier one");
+        EXPECT_EQ(contentOf(recovered.movedTo), QByteArray(4096, 'x'));
+        EXPECT_EQ(contentOf(recovered.movedTo + QStringLiteral("-journal")), QByteArray(512, 'j'));
+        EXPECT_FALSE(QFileInfo::exists(storePath() + QStringLiteral("-journal")));
+        ASSERT_NE(recovered.manager, nullptr);
+        recovered.manager->createPreset(PresetKind::capture);
+        EXPECT_EQ(recovered.manager->dbQueue().read(&PresetManager::fetchAll).size(), 1u);
+    }
+    EXPECT_NO_THROW(openPresetStore());
+}
+
+// A sound store that another process holds locked is never moved aside: presets are
+// kept in memory for this run and the file stays as it is.
+TEST(PresetStoreReliability, AStoreLockedByAnotherProcessIsLeftAlone) {
+    openPresetStore()->createPreset(PresetKind::output);
+    const QByteArray before = contentOf(storePath());
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(storePath()).constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    try {
+        openPresetStore();
+        ADD_FAILURE() << "opened a store locked by another connection";
+    } catch (const std::exception& failure) {
+        const RecoveredPresetStore recovered = recoverPresetStore(failure, QDate::currentDate());
+        EXPECT_TRUE(recovered.inMemory);
+        EXPECT_TRUE(recovered.movedTo.isEmpty());
+        EXPECT_TRUE(recovered.description.contains(storePath()));
+        EXPECT_TRUE(recovered.recoverySuggestion.contains(QStringLiteral("in memory")));
+        ASSERT_NE(recovered.manager, nullptr);
+        EXPECT_TRUE(recovered.manager->dbQueue().read(&PresetManager::fetchAll).empty());
+    }
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_EQ(contentOf(storePath()), before);
+    EXPECT_EQ(QDir(presetStoreFolder()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("Presets.db")});
 }
 
 TEST(PresetManager, NewPresetsAreNumberedAcrossKindsAndPublishedInNameOrder) {

@@ -117,9 +117,10 @@ TEST_F(ShotImportReliability, TrimmedNamesAreOneShotAndARefusedFileImportsNothin
     EXPECT_EQ(shotNames(m_worker), (QStringList{QStringLiteral("Dup"), QStringLiteral("Hero")}));
     EXPECT_TRUE(log.messages().contains(QStringLiteral("Imported 3 shots from text file.")));
 
-    finish(m_worker.importShots(QUrl::fromLocalFile(
-        writeList(QStringLiteral("long.txt"), "Wide\n" + QByteArray(256, 'x') + "\n"))));
-    finish(m_worker.importShots(QUrl::fromLocalFile(writeList(QStringLiteral("bell.txt"), "Wide\nDetail\x07\n"))));
+    finish(m_worker.importShots(
+        QUrl::fromLocalFile(writeList(QStringLiteral("long.txt"), "Wide\n" + QByteArray(256, 'x') + "\n"))));
+    finish(m_worker.importShots(
+        QUrl::fromLocalFile(writeList(QStringLiteral("bell.txt"), "Wide\nDetail\x07\n"))));
     EXPECT_EQ(shotNames(m_worker), (QStringList{QStringLiteral("Dup"), QStringLiteral("Hero")}));
 }
 

@@ -2,9 +2,9 @@
 #include "app/document/tests/DocumentFixtures.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStringEncoder>
 #include <QTemporaryDir>
-#include <QFileInfo>
 #include <chrono>
 #include <fcntl.h>
 #include <future>
@@ -24,9 +24,12 @@ QByteArray encoded(QStringConverter::Encoding encoding, const QString& text, boo
 }
 
 TEST(ShotTextImportTest, EveryEncodingAndLineEndGivesTheSameNames) {
-    const QStringList expected{QStringLiteral("Bl\u00E4tter"), QStringLiteral("  two, words "),
+    const QStringList names{QStringLiteral("Bl\u00E4tter"), QStringLiteral("  two, words "),
+                            QStringLiteral("Caf\u00E9\tNoir")};
+    // White space around a name goes; inside it, it stays.
+    const QStringList expected{QStringLiteral("Bl\u00E4tter"), QStringLiteral("two, words"),
                                QStringLiteral("Caf\u00E9\tNoir")};
-    const auto lines = [&](const QString& separator) { return expected.join(separator) + separator; };
+    const auto lines = [&](const QString& separator) { return names.join(separator) + separator; };
     struct Case {
         const char* name;
         QByteArray bytes;
@@ -37,8 +40,7 @@ TEST(ShotTextImportTest, EveryEncodingAndLineEndGivesTheSameNames) {
         {"CR", lines(QStringLiteral("\r")).toUtf8()},
         {"U+2028", lines(QStringLiteral("\u2028")).toUtf8()},
         {"U+2029, U+0085, VT, FF",
-         (expected[0] + QStringLiteral("\u2029") + expected[1] + QStringLiteral("\u0085\v\f") + expected[2])
-             .toUtf8()},
+         (names[0] + QStringLiteral("\u2029") + names[1] + QStringLiteral("\u0085\v\f") + names[2]).toUtf8()},
         {"UTF-8 with BOM", encoded(QStringConverter::Utf8, lines(QStringLiteral("\n")), true)},
         {"UTF-16 LE with BOM", encoded(QStringConverter::Utf16LE, lines(QStringLiteral("\r\n")), true)},
         {"UTF-16 BE with BOM", encoded(QStringConverter::Utf16BE, lines(QStringLiteral("\n")), true)},
@@ -118,10 +120,10 @@ TEST(ShotTextImportTest, AMissingFileIsUnreadable) {
 // Names are what is left of each line after trimming its white space (spaces, tabs,
 // no-break spaces of any kind); a line left empty is no shot.
 TEST(ShotListTextReliability, BlankLinesGoAndNamesAreTrimmedOfEveryWhiteSpace) {
-    const QString text = QStringLiteral(" Hero \t\n\t\n\u00A0\u00A0\r\n\u2007\u202F\nDup \nDup\n\u00A0Close\u3000\n   ");
-    EXPECT_EQ(ShotTextImport::shotNames(text),
-              (QStringList{QStringLiteral("Hero"), QStringLiteral("Dup"), QStringLiteral("Dup"),
-                           QStringLiteral("Close")}));
+    const QString text =
+        QStringLiteral(" Hero \t\n\t\n\u00A0\u00A0\r\n\u2007\u202F\nDup \nDup\n\u00A0Close\u3000\n   ");
+    EXPECT_EQ(ShotTextImport::shotNames(text), (QStringList{QStringLiteral("Hero"), QStringLiteral("Dup"),
+                                                            QStringLiteral("Dup"), QStringLiteral("Close")}));
 }
 
 // A name becomes a folder name: 255 bytes in UTF-8 are taken, one more is refused with
@@ -135,7 +137,9 @@ TEST(ShotListTextReliability, NamesLongerThanAFolderNameAreRefusedWithTheirLine)
     } cases[] = {
         {QString(256, QLatin1Char('a')), 1},
         {QStringLiteral("Hero\r\n\r\n") + QString(128, QChar(0x00E9)), 3},
-        {QStringLiteral("A\rB\n\u2028") + QString::fromUtf8("\xF0\x9F\x93\xB7").repeated(64) + QStringLiteral("\n"), 4},
+        {QStringLiteral("A\rB\n\u2028") + QString::fromUtf8("\xF0\x9F\x93\xB7").repeated(64) +
+             QStringLiteral("\n"),
+         4},
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.line);

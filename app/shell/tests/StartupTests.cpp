@@ -1,11 +1,10 @@
 #include "app/data/AppDefaults.h"
+#include "app/data/PresetStore.h"
 #include "app/shell/ApplicationMain.h"
 #include "app/shell/tests/ShellFixture.h"
 #include "platform/testing/TestEnvironment.h"
 #include "ui_kit/ui_extensions/Dialogs.h"
 #include "updater/TessUpdaterDelegate.h"
-
-#include "app/data/PresetStore.h"
 
 #include <QApplication>
 #include <QDate>
@@ -126,7 +125,9 @@ class StartupReliability : public ::testing::TestWithParam<StoreCase> {};
 int startAndQuit(std::vector<TessUI::Dialogs::Alert>& alerts, bool& windowShown) {
     TessUI::Dialogs::ScopedDialogOverride dialogs(
         {.showAlert = [&](QWidget*, const TessUI::Dialogs::Alert& alert) { alerts.push_back(alert); },
-         .ask = [](QWidget*, const TessUI::Dialogs::Question&) -> std::optional<int> { return std::nullopt; }});
+         .ask = [](QWidget*, const TessUI::Dialogs::Question&) -> std::optional<int> {
+             return std::nullopt;
+         }});
     QDeadlineTimer deadline(30000);
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -182,26 +183,25 @@ TEST_P(StartupReliability, theApplicationStartsAndSaysWhatBecameOfTheStore) {
 
 INSTANTIATE_TEST_SUITE_P(
     Stores, StartupReliability,
-    ::testing::Values(
-        StoreCase{"notADatabase", [] { writeFile(storePath(), QByteArray(4096, 'x')); }, storePath,
-                  "not a database", false},
-        StoreCase{"truncatedToItsHeader",
-                  [] {
-                      writeStore(1);
-                      writeFile(storePath(), contentOf(storePath()).left(100));
-                  },
-                  storePath, "", false},
-        StoreCase{"truncatedHalfway",
-                  [] {
-                      writeStore(150);
-                      const QByteArray whole = contentOf(storePath());
-                      writeFile(storePath(), whole.left(whole.size() / 2));
-                  },
-                  storePath, "", false},
-        StoreCase{"aFolderNamedLikeTheStore", [] { ASSERT_TRUE(QDir().mkpath(storePath())); }, storePath,
-                  "It is a folder", false},
-        StoreCase{"aFileWhereTheDataFolderBelongs", [] { writeFile(storeFolder(), "not a folder"); },
-                  storeFolder, "", true}),
+    ::testing::Values(StoreCase{"notADatabase", [] { writeFile(storePath(), QByteArray(4096, 'x')); },
+                                storePath, "not a database", false},
+                      StoreCase{"truncatedToItsHeader",
+                                [] {
+                                    writeStore(1);
+                                    writeFile(storePath(), contentOf(storePath()).left(100));
+                                },
+                                storePath, "", false},
+                      StoreCase{"truncatedHalfway",
+                                [] {
+                                    writeStore(150);
+                                    const QByteArray whole = contentOf(storePath());
+                                    writeFile(storePath(), whole.left(whole.size() / 2));
+                                },
+                                storePath, "", false},
+                      StoreCase{"aFolderNamedLikeTheStore", [] { ASSERT_TRUE(QDir().mkpath(storePath())); },
+                                storePath, "It is a folder", false},
+                      StoreCase{"aFileWhereTheDataFolderBelongs",
+                                [] { writeFile(storeFolder(), "not a folder"); }, storeFolder, "", true}),
     [](const ::testing::TestParamInfo<StoreCase>& info) { return std::string(info.param.name); });
 
 // A data folder that cannot be written: the saved presets are still offered, from
@@ -222,7 +222,8 @@ TEST(ReadOnlyStoreReliability, aReadOnlyDataFolderKeepsTheSavedPresetsInMemory) 
     EXPECT_FALSE(alerts[0].failureReason.isEmpty());
     EXPECT_TRUE(alerts[0].recoverySuggestion.contains(QStringLiteral("in memory")));
 
-    TessUI::Dialogs::ScopedDialogOverride quiet({.showAlert = [](QWidget*, const TessUI::Dialogs::Alert&) {}});
+    TessUI::Dialogs::ScopedDialogOverride quiet(
+        {.showAlert = [](QWidget*, const TessUI::Dialogs::Alert&) {}});
     Platform::UserDefaults defaults(QDir(dataHome()).filePath(QStringLiteral("../defaults.ini")));
     Tessery::TesseryApp app(defaults);
     auto& presets = *app.presetManager();

@@ -360,13 +360,14 @@ TEST(MetadataReaderReliability, DeeplyNestedSourcesAreLoggedAndSkipped) {
     folder.write(QStringLiteral("Shot/CaptureOne/Settings1/B.NEF.cos"),
                  "<IMG><VAR><AL><E K=\"Basic_Rating\" V=\"4\"/>" + nestedElements(hostile, {}) +
                      "</AL></VAR></IMG>");
-    folder.write(QStringLiteral("staging/C/manifest.xml"),
-                 "<Manifest><File><SettingsPath>" + nestedElements(hostile, "C.cos") +
-                     "</SettingsPath></File></Manifest>");
+    folder.write(QStringLiteral("staging/C/manifest.xml"), "<Manifest><File><SettingsPath>" +
+                                                               nestedElements(hostile, "C.cos") +
+                                                               "</SettingsPath></File></Manifest>");
     folder.write(QStringLiteral("staging/C/C.cos"), settingsDocument({{"Basic_Rating", "4"}}));
     folder.write(QStringLiteral("staging/D/manifest.xml"), eipManifest(QStringLiteral("D.cos")));
     folder.write(QStringLiteral("staging/D/D.cos"),
-                 "<IMG>" + nestedElements(hostile, {}) + "<VAR><AL><E K=\"Basic_Rating\" V=\"4\"/></AL></VAR></IMG>");
+                 "<IMG>" + nestedElements(hostile, {}) +
+                     "<VAR><AL><E K=\"Basic_Rating\" V=\"4\"/></AL></VAR></IMG>");
     for (const QString& name : {QStringLiteral("C"), QStringLiteral("D")}) {
         run(QStringLiteral("zip"),
             {QStringLiteral("-q"), folder.path(QStringLiteral("Shot/%1.eip").arg(name)),
@@ -378,8 +379,9 @@ TEST(MetadataReaderReliability, DeeplyNestedSourcesAreLoggedAndSkipped) {
 
     std::vector<CaptureFile> files;
     for (const QString& name : {QStringLiteral("A.NEF"), QStringLiteral("B.NEF"), QStringLiteral("C.eip"),
-                               QStringLiteral("D.eip"), QStringLiteral("E.NEF")}) {
-        CaptureFile earlier = file(static_cast<std::int64_t>(files.size() + 1), QStringLiteral("Shot/") + name);
+                                QStringLiteral("D.eip"), QStringLiteral("E.NEF")}) {
+        CaptureFile earlier =
+            file(static_cast<std::int64_t>(files.size() + 1), QStringLiteral("Shot/") + name);
         earlier.metadataSource = Source::cos;
         earlier.starRating = 1;
         files.push_back(earlier);

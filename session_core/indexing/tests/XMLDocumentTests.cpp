@@ -16,6 +16,24 @@ TEST(XMLDocumentTests, FirstTextValueReadsAttributesAndElementText) {
     EXPECT_EQ(firstTextValue(*document, pugi::xpath_query("a/d")), std::nullopt);
 }
 
+// Element text gathers every text node below, in document order, however the
+// elements nest: up to the limit the document is read, one level more refuses it.
+TEST(XMLDocumentReliability, TextIsGatheredInOrderAndNestingBeyondTheLimitIsRefused) {
+    const auto mixed = parseXML(QByteArrayLiteral("<a>1<b>2<c>3</c><![CDATA[4]]><e/></b>5<d/>6</a>"),
+                                QStringLiteral("mixed.xml"));
+    EXPECT_EQ(firstTextValue(*mixed, pugi::xpath_query("a")), QStringLiteral("123456"));
+    // The limit counts the root element as the first level.
+    const auto deepest = parseXML(IndexingTesting::nestedElements(256, "7"), QStringLiteral("deep.xmp"));
+    EXPECT_EQ(firstTextValue(*deepest, pugi::xpath_query("n")), QStringLiteral("7"));
+    try {
+        parseXML(IndexingTesting::nestedElements(257, {}), QStringLiteral("deeper.xmp"));
+        ADD_FAILURE() << "parsed elements nested beyond the limit";
+    } catch (const MetadataFileError& error) {
+        EXPECT_EQ(error.kind(), MetadataFileError::Kind::notXML);
+        EXPECT_TRUE(error.description().contains(QStringLiteral("deeper.xmp")));
+    }
+}
+
 TEST(XMLDocumentTests, MarkupThatIsNotXMLThrowsNamingTheFile) {
     for (const QByteArray& bytes : {QByteArrayLiteral("not xml at all"), QByteArrayLiteral("<a><b></a>"),
                                     QByteArray(), QByteArrayLiteral("\x89PNG")}) {
