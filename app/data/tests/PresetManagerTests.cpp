@@ -139,7 +139,6 @@ void writeBytes(const QString& path, const QByteArray& bytes) {
 TEST(PresetStoreReliability, AnUnreadableStoreGoesAsideWithItsJournalUnderAFreeName) {
     ASSERT_TRUE(QDir().mkpath(presetStoreFolder()));
     writeBytes(storePath(), QByteArray(4096, 'x'));
-    writeBytes(storePath() + QStringLiteral("-journal"), QByteArray(512, 'j'));
     const QDate day(2026, 12, 14);
     const QString taken = storePath() + QStringLiteral(".damaged-2026-12-14");
     writeBytes(taken, "an earlier one");
@@ -147,6 +146,8 @@ TEST(PresetStoreReliability, AnUnreadableStoreGoesAsideWithItsJournalUnderAFreeN
         openPresetStore();
         FAIL() << "a file that is no database opened";
     } catch (const std::exception& failure) {
+        // A journal SQLite leaves in place (it removes one without a valid header).
+        writeBytes(storePath() + QStringLiteral("-journal"), QByteArray(512, 'j'));
         const RecoveredPresetStore recovered = recoverPresetStore(failure, day);
         EXPECT_FALSE(recovered.inMemory);
         EXPECT_EQ(recovered.movedTo, taken + QStringLiteral("-2"));

@@ -70,7 +70,7 @@ void writeStore(int presets) {
     for (int index = 0; index < presets; ++index) {
         Tessery::TokenPreset preset = manager->createPreset(Tessery::PresetKind::capture);
         preset.name = QStringLiteral("Kept %1").arg(index);
-        preset.pattern = QString(200, QLatin1Char('p'));
+        preset.pattern = QString(1000, QLatin1Char('p'));
         manager->savePreset(preset);
     }
 }
@@ -190,18 +190,19 @@ INSTANTIATE_TEST_SUITE_P(
                                     writeStore(1);
                                     writeFile(storePath(), contentOf(storePath()).left(100));
                                 },
-                                storePath, "", false},
+                                storePath, "malformed", false},
                       StoreCase{"truncatedHalfway",
                                 [] {
-                                    writeStore(150);
+                                    writeStore(40);
                                     const QByteArray whole = contentOf(storePath());
                                     writeFile(storePath(), whole.left(whole.size() / 2));
                                 },
-                                storePath, "", false},
+                                storePath, "malformed", false},
                       StoreCase{"aFolderNamedLikeTheStore", [] { ASSERT_TRUE(QDir().mkpath(storePath())); },
                                 storePath, "It is a folder", false},
                       StoreCase{"aFileWhereTheDataFolderBelongs",
-                                [] { writeFile(storeFolder(), "not a folder"); }, storeFolder, "", true}),
+                                [] { writeFile(storeFolder(), "not a folder"); }, storeFolder,
+                                "Not a directory", true}),
     [](const ::testing::TestParamInfo<StoreCase>& info) { return std::string(info.param.name); });
 
 // A data folder that cannot be written: the saved presets are still offered, from
