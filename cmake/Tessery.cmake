@@ -3,8 +3,9 @@
 # tessery_library(<target> SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
 #   A static library; headers are included from the project root
 #   (#include "platform/log/Logger.h").
-# tessery_tests(<target> LABEL <label> SOURCES ... [LIBS ...] [GUI])
-#   A GoogleTest executable with one CTest test per case, labelled <label>.
+# tessery_tests(<target> LABEL <label> SOURCES ... [LIBS ...] [GUI] [EXTRA_LABELS ...])
+#   A GoogleTest executable with one CTest test per case, labelled <label> and the
+#   EXTRA_LABELS.
 #   Each case runs in its own process with private XDG folders; GUI tests get
 #   a QApplication on the offscreen platform.
 
@@ -19,7 +20,7 @@ function(tessery_tests target)
   if(NOT TESSERY_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "GUI" "LABEL" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI" "LABEL" "SOURCES;LIBS;EXTRA_LABELS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   if(ARG_GUI)
     target_link_libraries(${target} PRIVATE tessery_gui_test_main)
@@ -31,6 +32,16 @@ function(tessery_tests target)
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS ${ARG_LABEL} ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+  if(ARG_EXTRA_LABELS)
+    # gtest_discover_tests passes its properties on as a flat list, so a second label
+    # is set by a script that CTest runs after the discovered tests are known.
+    set(labels ${ARG_LABEL} ${ARG_EXTRA_LABELS})
+    set(script "${CMAKE_CURRENT_BINARY_DIR}/${target}_labels.cmake")
+    file(WRITE "${script}" "foreach(name IN LISTS ${target}_TESTS)\n"
+                           "  set_tests_properties(\"\${name}\" PROPERTIES LABELS \"${labels}\")\n"
+                           "endforeach()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${script}")
+  endif()
 endfunction()
 
 # tessery_benchmark(<target> SOURCES ... [LIBS ...]): a Google Benchmark executable run by `make bench`.
