@@ -3,10 +3,10 @@
 # tessery_library(<target> SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
 #   A static library; headers are included from the project root
 #   (#include "platform/log/Logger.h").
-# tessery_tests(<target> LABEL <label> SOURCES ... [LIBS ...] [GUI])
-#   A GoogleTest executable with one CTest test per case, labelled <label>.
-#   Cases of a suite whose name ends in "Reliability" (hostile files, failing
-#   disks, start-up that must not fail) carry the label "reliability" as well.
+# tessery_tests(<target> LABEL <label> SOURCES ... [LIBS ...] [GUI] [EXTRA_LABELS ...])
+#   A GoogleTest executable with one CTest test per case, labelled <label> and the
+#   EXTRA_LABELS. Cases of a suite whose name ends in "Reliability" (hostile files,
+#   failing disks, start-up that must not fail) carry the label "reliability" as well.
 #   Each case runs in its own process with private XDG folders; GUI tests get
 #   a QApplication on the offscreen platform.
 
@@ -21,7 +21,7 @@ function(tessery_tests target)
   if(NOT TESSERY_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "GUI" "LABEL" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI" "LABEL" "SOURCES;LIBS;EXTRA_LABELS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   if(ARG_GUI)
     target_link_libraries(${target} PRIVATE tessery_gui_test_main)
@@ -32,22 +32,20 @@ function(tessery_tests target)
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    TEST_FILTER "-*Reliability.*"
     PROPERTIES LABELS ${ARG_LABEL} ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
-  gtest_discover_tests(${target}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    TEST_FILTER "*Reliability.*"
-    TEST_LIST ${target}_reliability
-    PROPERTIES LABELS ${ARG_LABEL} ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
-  # Discovery passes properties as one flat list, so a second label is set by a script
-  # ctest reads after the discovered cases.
-  set(labels_script ${CMAKE_CURRENT_BINARY_DIR}/${target}_reliability_labels.cmake)
-  file(WRITE ${labels_script}
-    "if(${target}_reliability)\n"
-    "  set_tests_properties(\${${target}_reliability} PROPERTIES LABELS \"${ARG_LABEL};reliability\")\n"
-    "endif()\n")
-  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels_script})
+  # Discovery passes properties on as one flat list, so further labels are set by a
+  # script that CTest reads once the discovered cases are known.
+  set(labels ${ARG_LABEL} ${ARG_EXTRA_LABELS})
+  set(script "${CMAKE_CURRENT_BINARY_DIR}/${target}_labels.cmake")
+  file(WRITE "${script}"
+    "foreach(name IN LISTS ${target}_TESTS)\n"
+    "  set(labels \"${labels}\")\n"
+    "  if(name MATCHES \"Reliability\\\\.\")\n"
+    "    list(APPEND labels reliability)\n"
+    "  endif()\n"
+    "  set_tests_properties(\"\${name}\" PROPERTIES LABELS \"\${labels}\")\n"
+    "endforeach()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${script}")
 endfunction()
 
 # tessery_benchmark(<target> SOURCES ... [LIBS ...]): a Google Benchmark executable run by `make bench`.

@@ -3,11 +3,14 @@
 #include "app/document/ShotlistDocumentError.h"
 #include "app/document/ShotlistFile.h"
 #include "foundation/extensions/ExtendedAttributes.h"
+#include "platform/documents/DocumentError.h"
 #include "platform/log/Logger.h"
+#include "platform/sql/DatabaseError.h"
 #include "session_core/database/DocumentSettings.h"
 
 #include <QFileInfo>
 #include <cerrno>
+#include <sqlite3.h>
 
 namespace Tessery {
 
@@ -20,6 +23,29 @@ const Platform::Logger& logger() {
 
 bool attributesUnsupported(const TessExtensions::ExtendedAttributeError& error) {
     return error.code() == ENOTSUP || error.code() == EOPNOTSUPP;
+}
+
+// Why the write failed, in the words of a disk rather than of SQLite.
+QString saveFailureReason(const std::exception& error, const QString& path) {
+    if (const auto* database = dynamic_cast<const Platform::Sql::DatabaseError*>(&error)) {
+        switch (database->resultCode()) {
+        case SQLITE_FULL:
+            return Platform::DocumentError::plainReason(ENOSPC, path, true);
+        case SQLITE_READONLY:
+        case SQLITE_PERM:
+        case SQLITE_CANTOPEN:
+            return Platform::DocumentError::plainReason(EACCES, path, true);
+        case SQLITE_IOERR:
+            return Platform::DocumentError::plainReason(EIO, path, true);
+        default:
+            return database->message();
+        }
+    }
+    if (const auto* attribute = dynamic_cast<const TessExtensions::ExtendedAttributeError*>(&error)) {
+        return QStringLiteral("The document’s identifier couldn’t be stored with the file: %1")
+            .arg(Platform::DocumentError::plainReason(attribute->code(), path, true));
+    }
+    return Platform::describe(error);
 }
 
 } // namespace
@@ -63,7 +89,8 @@ void DatabaseFileWrapper::writeDatabase(const QUrl& url, const std::optional<QUr
         logger().debug("Backed up database to %s", path);
     } catch (const std::exception& error) {
         logger().error("Failed to write database to %s: %s", path, Platform::describe(error));
-        throw ShotlistDocumentError(ShotlistDocumentError::Kind::sqlite);
+        throw ShotlistDocumentError(ShotlistDocumentError::Kind::couldNotSave,
+                                    saveFailureReason(error, path));
     }
 }
 

@@ -77,6 +77,9 @@ std::unique_ptr<ShotlistDocument> ShotlistDocument::open(const Platform::ReadCon
     }
     auto worker = std::make_shared<SessionWorker>(
         QUrl::fromLocalFile(copy->path()), defaults.boolValue(enableLiveFoldersKey), documentFolder, copy);
+    // Refused rather than opened: a save would write the file back without what it lacks
+    // or what this version does not know.
+    worker->dbQueue().read([](Platform::Sql::Database& db) { ShotlistFile::verifySchema(db); });
     return std::unique_ptr<ShotlistDocument>(new ShotlistDocument(std::move(worker), false));
 }
 

@@ -6,24 +6,34 @@ ShotlistDocumentError::ShotlistDocumentError(Kind kind, QString reason)
     : m_kind(kind)
     , m_reason(std::move(reason)) {}
 
-int ShotlistDocumentError::code() const {
-    return m_kind == Kind::sqlite ? 134180 : 259;
-}
-
 QString ShotlistDocumentError::description() const {
     switch (m_kind) {
     case Kind::notAShotlist:
         return QStringLiteral("The file is not a shotlist document.");
-    case Kind::sqlite:
-        return QStringLiteral("The operation couldn’t be completed. (%1 error %2.)")
-            .arg(domain())
-            .arg(code());
+    case Kind::newerVersion:
+        return QStringLiteral("The shotlist was made by a newer version of Tessery.");
+    case Kind::incomplete:
+        return QStringLiteral("The shotlist is damaged.");
+    case Kind::couldNotSave:
+        return QStringLiteral("The document couldn’t be saved.");
     }
     return {};
 }
 
 QString ShotlistDocumentError::failureReason() const {
     return m_reason;
+}
+
+QString ShotlistDocumentError::recoverySuggestion() const {
+    switch (m_kind) {
+    case Kind::newerVersion:
+        return QStringLiteral("Open it with that version, or update Tessery.");
+    case Kind::notAShotlist:
+    case Kind::incomplete:
+    case Kind::couldNotSave:
+        return {};
+    }
+    return {};
 }
 
 } // namespace Tessery

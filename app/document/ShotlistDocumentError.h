@@ -6,25 +6,29 @@
 
 namespace Tessery {
 
-// The errors of reading and writing a shotlist file.
+// The errors of reading and writing a shotlist file. Each says what happened in the
+// description and why in the failure reason, in words a user knows.
 class ShotlistDocumentError : public Platform::Error {
 public:
     enum class Kind {
         // The file is no shotlist: not a database, damaged, or a database of something else.
         notAShotlist,
-        // Saving failed after the destination was opened (the platform's SQLite error).
-        sqlite,
+        // A shotlist whose schema a newer version of the application made: opening it
+        // here could lose what that version stores, and saving would write it back.
+        newerVersion,
+        // A shotlist that lacks some of its tables or views.
+        incomplete,
+        // Saving failed after the destination was opened.
+        couldNotSave,
     };
 
     explicit ShotlistDocumentError(Kind kind, QString reason = {});
 
     Kind kind() const { return m_kind; }
-    static QString domain() { return QStringLiteral("NSCocoaErrorDomain"); }
-    // 134180 for a failed save, as the platform numbers its SQLite errors.
-    int code() const;
 
     QString description() const override;
     QString failureReason() const override;
+    QString recoverySuggestion() const override;
 
 private:
     Kind m_kind;

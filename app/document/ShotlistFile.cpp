@@ -2,10 +2,53 @@
 
 #include "app/document/ShotlistDocumentError.h"
 #include "platform/sql/Database.h"
+#include "platform/sql/DatabaseMigrator.h"
+#include "platform/sql/DatabaseQueue.h"
+#include "session_core/database/SessionRepository.h"
 
 #include <QRegularExpression>
+#include <QSet>
 
 namespace Tessery::ShotlistFile {
+
+namespace {
+
+// The tables and views of the schema (not SQLite's own).
+QSet<QString> schemaObjects(Platform::Sql::Database& db) {
+    QSet<QString> names;
+    for (const auto& row :
+         db.fetchAll(QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('table', 'view') AND name "
+                                    "NOT LIKE 'sqlite\\_%' ESCAPE '\\'"))) {
+        names.insert(row.get<QString>(0));
+    }
+    return names;
+}
+
+struct Schema {
+    QSet<QString> migrations;
+    QSet<QString> objects;
+};
+
+// What this version makes of an empty database.
+const Schema& currentSchema() {
+    static const Schema schema = [] {
+        auto queue = Platform::Sql::DatabaseQueue::inMemory(Keelstone::SessionRepository::configuration());
+        const Keelstone::SessionRepository repository(*queue, std::nullopt);
+        const QStringList identifiers = repository.makeMigrator().registeredIdentifiers();
+        repository.prepare();
+        return Schema{QSet<QString>(identifiers.begin(), identifiers.end()),
+                      queue->read([](Platform::Sql::Database& db) { return schemaObjects(db); })};
+    }();
+    return schema;
+}
+
+QString listed(QSet<QString> names) {
+    QStringList sorted(names.begin(), names.end());
+    sorted.sort();
+    return sorted.join(QStringLiteral(", "));
+}
+
+} // namespace
 
 QString canonicalText(const QUuid& identifier) {
     return identifier.toString(QUuid::WithoutBraces).toUpper();
@@ -40,6 +83,28 @@ void verify(Platform::Sql::Database& db) {
         }
     } catch (const Platform::Sql::DatabaseError& error) {
         throw ShotlistDocumentError(ShotlistDocumentError::Kind::notAShotlist, error.message());
+    }
+}
+
+void verifySchema(Platform::Sql::Database& db) {
+    const Schema& expected = currentSchema();
+    const QStringList applied = Platform::Sql::DatabaseMigrator::appliedIdentifiers(db);
+    const QSet<QString> unknownMigrations =
+        QSet<QString>(applied.begin(), applied.end()) - expected.migrations;
+    const QSet<QString> objects = schemaObjects(db);
+    const QSet<QString> unknownObjects = objects - expected.objects;
+    if (!unknownMigrations.isEmpty() || !unknownObjects.isEmpty()) {
+        throw ShotlistDocumentError(
+            ShotlistDocumentError::Kind::newerVersion,
+            unknownMigrations.isEmpty()
+                ? QStringLiteral("It holds parts this version doesn’t know: %1.").arg(listed(unknownObjects))
+                : QStringLiteral("Its format has changes this version doesn’t know: %1.")
+                      .arg(listed(unknownMigrations)));
+    }
+    if (const QSet<QString> missing = expected.objects - objects; !missing.isEmpty()) {
+        throw ShotlistDocumentError(
+            ShotlistDocumentError::Kind::incomplete,
+            QStringLiteral("Parts of the shotlist are missing: %1.").arg(listed(missing)));
     }
 }
 

@@ -29,6 +29,13 @@ std::optional<QUuid> parseCanonicalText(const QString& text);
 // the shotlist schema's first migration.
 void verify(Platform::Sql::Database& db);
 
+// Run once the schema's migrations have been applied. Throws ShotlistDocumentError:
+// newerVersion when the database records migrations this version does not know or
+// holds tables and views it does not make (a newer version's document, which must not
+// be written back without them), incomplete when tables or views of the schema are
+// missing.
+void verifySchema(Platform::Sql::Database& db);
+
 } // namespace ShotlistFile
 
 } // namespace Tessery

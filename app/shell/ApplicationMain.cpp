@@ -2,6 +2,7 @@
 
 #include "app/shell/DocumentScene.h"
 #include "app/shell/DocumentWindow.h"
+#include "app/shell/SingleInstance.h"
 #include "app/shell/TesseryApp.h"
 #include "platform/core/BundleInfo.h"
 #include "platform/defaults/UserDefaults.h"
@@ -23,6 +24,15 @@ int runApplication(QApplication& app, const QStringList& files) {
     QGuiApplication::setDesktopFileName(QStringLiteral("photo.vantmere.Tessery"));
     TessUI::applyAppearance(app);
 
+    // A second start hands its files to the first and ends here; a start at the same
+    // moment as another finds that one listening instead.
+    const std::optional<QString> socket = SingleInstance::socketPath();
+    SingleInstance instance;
+    if (socket && (SingleInstance::handOff(*socket, files) ||
+                   (!instance.listen(*socket) && SingleInstance::handOff(*socket, files)))) {
+        return 0;
+    }
+
     std::unique_ptr<TesseryApp> tessery;
     try {
         tessery = std::make_unique<TesseryApp>(Platform::UserDefaults::standard());
@@ -32,6 +42,8 @@ int runApplication(QApplication& app, const QStringList& files) {
     }
 
     DocumentScene scene(*tessery, Platform::DocumentController::shared());
+    QObject::connect(&instance, &SingleInstance::filesReceived, &scene,
+                     [&scene](const QStringList& handed) { scene.openHandedFiles(handed); });
     for (const QString& file : files) {
         scene.openPath(file, nullptr);
     }

@@ -2,12 +2,14 @@
 
 #include "app/data/ContentType.h"
 #include "app/document/ShotlistDocument.h"
+#include "app/document/ShotlistDocumentError.h"
 #include "app/settings/SettingsWindow.h"
 #include "app/shell/DocumentWindow.h"
 #include "app/shell/InformationWindow.h"
 #include "app/shell/TesseryApp.h"
 #include "app/views/FocusedDocument.h"
 #include "platform/documents/DocumentController.h"
+#include "platform/documents/DocumentError.h"
 #include "platform/log/Logger.h"
 #include "ui_kit/ui_extensions/Dialogs.h"
 
@@ -50,6 +52,74 @@ DocumentController::CloseAnswer askToSave(Platform::Document& document, QWidget*
     }
 }
 
+bool confirmReplacing(const QString& path, QWidget* parent) {
+    TessUI::Dialogs::Question question;
+    question.title = QStringLiteral("Save");
+    question.text =
+        QStringLiteral("“%1” already exists. Do you want to replace it?").arg(QFileInfo(path).fileName());
+    question.informativeText =
+        QStringLiteral("A file with the same name already exists in “%1”. Replacing it "
+                       "will overwrite its current contents.")
+            .arg(QFileInfo(path).absoluteDir().dirName());
+    question.buttons = {QStringLiteral("Replace"), QStringLiteral("Cancel")};
+    question.defaultButton = 1;
+    question.cancelButton = 1;
+    return TessUI::Dialogs::ask(parent, question).value_or(1) == 0;
+}
+
+// Whether to save over a file that another program changed: Save Anyway or Cancel.
+bool confirmSavingOverChanges(Platform::Document& document, QWidget* parent) {
+    const QString name = QFileInfo(document.fileURL().value_or(QString())).fileName();
+    TessUI::Dialogs::Question question;
+    question.title = QStringLiteral("Save");
+    question.text = QStringLiteral("“%1” has been changed by another application.").arg(name);
+    question.informativeText =
+        QStringLiteral("Saving will replace the changes made there with this window’s version.");
+    question.buttons = {QStringLiteral("Save Anyway"), QStringLiteral("Cancel")};
+    question.defaultButton = 1;
+    question.cancelButton = 1;
+    return TessUI::Dialogs::ask(parent, question).value_or(1) == 0;
+}
+
+// Why a save or an open failed, in the error's own words; the alert's text names the file.
+QString failureReason(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(std::move(error));
+    } catch (const Platform::DocumentError& e) {
+        return e.failureReason().isEmpty() ? e.description() : e.failureReason();
+    } catch (const ShotlistDocumentError& e) {
+        if (e.kind() == ShotlistDocumentError::Kind::couldNotSave) {
+            return e.failureReason();
+        }
+        return QStringList{e.description(), e.failureReason()}.join(QLatin1Char(' ')).trimmed();
+    } catch (const Platform::Error& e) {
+        return QStringList{e.description(), e.failureReason()}.join(QLatin1Char(' ')).trimmed();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("An unknown error occurred.");
+    }
+}
+
+QString recoverySuggestion(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(std::move(error));
+    } catch (const Platform::Error& e) {
+        return e.recoverySuggestion();
+    } catch (...) {
+        return {};
+    }
+}
+
+void showFileFailure(QWidget* parent, const QString& title, const QString& text, std::exception_ptr error) {
+    TessUI::Dialogs::showAlert(
+        parent, TessUI::Dialogs::Alert{title, text, failureReason(error), recoverySuggestion(error)});
+}
+
+QString couldNotSave(const QString& path) {
+    return QStringLiteral("The document “%1” couldn’t be saved.").arg(QFileInfo(path).fileName());
+}
+
 } // namespace
 
 DocumentScene::DocumentScene(TesseryApp& app, DocumentController& controller, QObject* parent)
@@ -57,6 +127,9 @@ DocumentScene::DocumentScene(TesseryApp& app, DocumentController& controller, QO
     , m_app(app)
     , m_controller(controller) {
     m_controller.setDocumentType(ShotlistDocument::documentType(app.defaults(), app.presetManager()));
+    m_controller.setChangedFilePrompt([this](Platform::Document& document) {
+        return confirmSavingOverChanges(document, windowFor(&document));
+    });
     connect(&m_controller, &DocumentController::documentAdded, this, &DocumentScene::addWindow);
     connect(&m_controller, &DocumentController::documentRemoved, this, &DocumentScene::removeWindow);
     connect(&m_controller, &DocumentController::documentReplaced, this,
@@ -72,6 +145,7 @@ DocumentScene::DocumentScene(TesseryApp& app, DocumentController& controller, QO
 }
 
 DocumentScene::~DocumentScene() {
+    m_controller.setChangedFilePrompt({});
     for (const QPointer<DocumentWindow>& window : m_windows) {
         delete window.data();
     }
@@ -155,10 +229,27 @@ DocumentWindow* DocumentScene::openPath(const QString& path, QWidget* parent) {
         return window;
     } catch (...) {
         logger().error("Failed to open %s", path);
-        TessUI::Dialogs::showException(
-            parent, std::current_exception(),
-            QStringLiteral("The document “%1” could not be opened.").arg(QFileInfo(path).fileName()));
+        showFileFailure(
+            parent, QStringLiteral("Open"),
+            QStringLiteral("The document “%1” couldn’t be opened.").arg(QFileInfo(path).fileName()),
+            std::current_exception());
         return nullptr;
+    }
+}
+
+void DocumentScene::openHandedFiles(const QStringList& paths) {
+    DocumentWindow* shown = nullptr;
+    for (const QString& path : paths) {
+        if (DocumentWindow* window = openPath(path, nullptr)) {
+            shown = window;
+        }
+    }
+    if (paths.isEmpty()) {
+        shown = newDocument();
+    }
+    if (shown != nullptr) {
+        shown->raise();
+        shown->activateWindow();
     }
 }
 
@@ -170,6 +261,7 @@ std::optional<QString> DocumentScene::askSaveLocation(Platform::Document& docume
     request.directory = document.fileURL() ? QFileInfo(*document.fileURL()).absolutePath() : QDir::homePath();
     request.filters = {shotlistFilter()};
     request.selectedFilter = request.filters.front();
+    request.defaultSuffix = extension;
     const auto choice = TessUI::Dialogs::saveFile(parent, request);
     if (!choice) {
         return std::nullopt;
@@ -177,6 +269,10 @@ std::optional<QString> DocumentScene::askSaveLocation(Platform::Document& docume
     QString path = choice->path;
     if (QFileInfo(path).suffix() != extension) {
         path += QLatin1Char('.') + extension;
+        // The dialog asked about the name it returned, not about this one.
+        if (QFileInfo::exists(path) && !confirmReplacing(path, parent)) {
+            return std::nullopt;
+        }
     }
     return path;
 }
@@ -190,11 +286,10 @@ bool DocumentScene::save(DocumentWindow& window) {
         return saveAs(window);
     }
     try {
-        m_controller.save(*document);
-        return true;
+        return m_controller.save(*document);
     } catch (...) {
-        TessUI::Dialogs::showException(&window, std::current_exception(),
-                                       QStringLiteral("The document could not be saved."));
+        showFileFailure(&window, QStringLiteral("Save"), couldNotSave(*document->fileURL()),
+                        std::current_exception());
         return false;
     }
 }
@@ -212,8 +307,7 @@ bool DocumentScene::saveAs(DocumentWindow& window) {
         m_controller.saveAs(*document, *path);
         return true;
     } catch (...) {
-        TessUI::Dialogs::showException(&window, std::current_exception(),
-                                       QStringLiteral("The document could not be saved."));
+        showFileFailure(&window, QStringLiteral("Save"), couldNotSave(*path), std::current_exception());
         return false;
     }
 }
@@ -248,8 +342,12 @@ bool DocumentScene::closeDocument(DocumentWindow& window) {
     }
     // The prompts ask over this window, and only while it closes.
     m_controller.setClosePrompt([&window](Platform::Document& asked) { return askToSave(asked, &window); });
-    m_controller.setSaveLocationPrompt(
-        [this, &window](Platform::Document& asked) { return askSaveLocation(asked, &window); });
+    // The file a Save answer writes: the document's own, or the one chosen for it.
+    std::optional<QString> destination = document->fileURL();
+    m_controller.setSaveLocationPrompt([this, &window, &destination](Platform::Document& asked) {
+        destination = askSaveLocation(asked, &window);
+        return destination;
+    });
     struct ResetPrompts {
         DocumentController& controller;
         ~ResetPrompts() {
@@ -260,8 +358,8 @@ bool DocumentScene::closeDocument(DocumentWindow& window) {
     try {
         return m_controller.close(*document);
     } catch (...) {
-        TessUI::Dialogs::showException(&window, std::current_exception(),
-                                       QStringLiteral("The document could not be saved."));
+        showFileFailure(&window, QStringLiteral("Save"), couldNotSave(destination.value_or(QString())),
+                        std::current_exception());
         return false;
     }
 }

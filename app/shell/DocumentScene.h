@@ -37,6 +37,9 @@ public:
     DocumentWindow* newDocument();
     DocumentWindow* openDocument(QWidget* parent);
     DocumentWindow* openPath(const QString& path, QWidget* parent);
+    // Files another start of the application handed over: each opened (or its window
+    // brought forward), a new document when there are none.
+    void openHandedFiles(const QStringList& paths);
 
     // False when nothing was saved (cancelled, or the failure was shown).
     bool save(DocumentWindow& window);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/documents/DocumentConfiguration.h"
+#include "platform/documents/FileStamp.h"
 #include "platform/documents/FileWrapper.h"
 
 #include <QObject>
@@ -38,6 +39,11 @@ public:
     // The file's name without its extension, or "Untitled".
     QString displayName() const;
 
+    // The file as this document last read or wrote it; a save compares it with the
+    // file on disk to notice another program's changes.
+    const std::optional<FileStamp>& fileStamp() const { return m_fileStamp; }
+    void setFileStamp(std::optional<FileStamp> stamp) { m_fileStamp = stamp; }
+
     bool isEdited() const { return m_changeCount != 0; }
     void updateChangeCount(ChangeKind kind);
 
@@ -53,6 +59,7 @@ signals:
 private:
     std::optional<QString> m_fileURL;
     QString m_fileType;
+    std::optional<FileStamp> m_fileStamp;
     int m_changeCount = 0;
 };
 

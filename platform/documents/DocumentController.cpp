@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace Platform {
 
@@ -27,6 +28,16 @@ bool sameFile(const QString& first, const QString& second) {
         return false;
     }
     return QFileInfo(first).absoluteFilePath() == QFileInfo(second).absoluteFilePath();
+}
+
+// A file the user cannot write, or has marked read-only (which binds root as well).
+bool isReadOnly(const QString& path) {
+    const QByteArray encoded = QFile::encodeName(path);
+    struct stat info {};
+    if (::stat(encoded.constData(), &info) != 0) {
+        return false;
+    }
+    return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(encoded.constData(), W_OK) != 0;
 }
 
 } // namespace
@@ -65,6 +76,7 @@ std::unique_ptr<Document> DocumentController::read(const QString& path) const {
     auto document = m_type.makeFromFile(configuration);
     document->setFileType(m_type.identifier);
     document->setFileURL(*configuration.file->path());
+    document->setFileStamp(FileStamp::of(*configuration.file->path()));
     return document;
 }
 
@@ -81,20 +93,33 @@ Document* DocumentController::openDocument(const QString& path) {
 void DocumentController::writeDocument(Document& document, const QString& path) {
     std::shared_ptr<const FileWrapper> existing;
     if (QFileInfo(path).isFile()) {
+        if (isReadOnly(path)) {
+            throw DocumentError(DocumentError::Kind::readOnly, QFileInfo(path).absoluteFilePath());
+        }
         existing = FileWrapper::forFile(path);
     }
     const auto wrapper = document.fileWrapperForSaving(WriteConfiguration{m_type.identifier, existing});
     saveSafely(*wrapper, path);
     document.setFileURL(QFileInfo(path).absoluteFilePath());
+    document.setFileStamp(FileStamp::of(path));
     document.updateChangeCount(ChangeKind::cleared);
     noteRecent(*document.fileURL());
 }
 
-void DocumentController::save(Document& document) {
+bool DocumentController::save(Document& document) {
     if (!document.fileURL()) {
         throw DocumentError(DocumentError::Kind::noFileLocation, {});
     }
-    writeDocument(document, *document.fileURL());
+    const QString path = *document.fileURL();
+    // A file removed meanwhile is simply written again.
+    if (const auto onDisk = FileStamp::of(path);
+        onDisk && document.fileStamp() && onDisk != document.fileStamp()) {
+        if (!m_changedFilePrompt || !m_changedFilePrompt(document)) {
+            return false;
+        }
+    }
+    writeDocument(document, path);
+    return true;
 }
 
 void DocumentController::saveAs(Document& document, const QString& path) {
@@ -128,7 +153,9 @@ bool DocumentController::close(Document& document) {
         }
         if (answer == CloseAnswer::save) {
             if (document.fileURL()) {
-                save(document);
+                if (!save(document)) {
+                    return false;
+                }
             } else {
                 const auto location =
                     m_saveLocationPrompt ? m_saveLocationPrompt(document) : std::optional<QString>();

@@ -17,9 +17,9 @@ class UserDefaults;
 
 // Keeps the open documents of one document type: makes, opens, saves, reverts and
 // closes them, keeps the current document, the edited marks and the recent
-// documents, and never opens one file twice. Questions for the user (unsaved changes
-// on close, a location for a first save) go through prompts that the interface sets;
-// without them, closing an edited document is cancelled. Main thread only.
+// documents, and never opens one file twice. A save never replaces a read-only file. Questions for the user
+// (unsaved changes on close, a location for a first save) go through prompts that the interface sets; without
+// them, closing an edited document is cancelled. Main thread only.
 class DocumentController : public QObject {
     Q_OBJECT
 
@@ -27,6 +27,9 @@ public:
     enum class CloseAnswer { save, discard, cancel };
     using ClosePrompt = std::function<CloseAnswer(Document&)>;
     using SaveLocationPrompt = std::function<std::optional<QString>(Document&)>;
+    // Whether to save over a file that another program changed since the document
+    // read or last wrote it.
+    using ChangedFilePrompt = std::function<bool(Document&)>;
 
     explicit DocumentController(UserDefaults& defaults, QObject* parent = nullptr);
     ~DocumentController() override;
@@ -38,6 +41,7 @@ public:
     const DocumentType& documentType() const { return m_type; }
     void setClosePrompt(ClosePrompt prompt) { m_closePrompt = std::move(prompt); }
     void setSaveLocationPrompt(SaveLocationPrompt prompt) { m_saveLocationPrompt = std::move(prompt); }
+    void setChangedFilePrompt(ChangedFilePrompt prompt) { m_changedFilePrompt = std::move(prompt); }
 
     // A new untitled document, made current. Throws what the type's maker throws.
     Document* newDocument();
@@ -47,16 +51,20 @@ public:
     Document* openDocument(const QString& path);
 
     // Saves to the document's file; throws DocumentError (noFileLocation) when it has
-    // none. A failed save leaves the file as it was and the document edited.
-    void save(Document& document);
-    // Saves to `path`, which becomes the document's file.
+    // none. A failed save leaves the file as it was and the document edited. When
+    // another program changed the file since the document read or wrote it, saves only
+    // if the changed-file prompt says so (never without one); false when it did not.
+    bool save(Document& document);
+    // Saves to `path`, which becomes the document's file. The user chose `path`, so a
+    // file there is replaced without the changed-file question.
     void saveAs(Document& document, const QString& path);
     // Reads the document's file again into a new document that takes the old one's
     // place (and its current status); the old one is destroyed. Throws when the file
     // cannot be read; the old document then stays.
     Document* revert(Document& document);
     // Closes the document, asking first when it is edited. False when the user
-    // cancelled or the save failed (the document stays open); save errors are thrown.
+    // cancelled (here or at the changed-file question) or the save failed (the document stays open); save
+    // errors are thrown.
     bool close(Document& document);
     // Closes without asking, discarding unsaved changes.
     void discard(Document& document);
@@ -91,6 +99,7 @@ private:
     DocumentType m_type;
     ClosePrompt m_closePrompt;
     SaveLocationPrompt m_saveLocationPrompt;
+    ChangedFilePrompt m_changedFilePrompt;
     std::vector<std::unique_ptr<Document>> m_documents;
     Document* m_current = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "platform/documents/DocumentError.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <cerrno>
 #include <cstring>
@@ -22,16 +23,54 @@ QString DocumentError::description() const {
         return QStringLiteral("The document “%1” couldn’t be opened.").arg(name);
     case Kind::couldNotWrite:
     case Kind::couldNotReplace:
+    case Kind::readOnly:
         return QStringLiteral("The document “%1” couldn’t be saved.").arg(name);
     }
     return {};
 }
 
 QString DocumentError::failureReason() const {
+    if (m_kind == Kind::readOnly) {
+        return QStringLiteral("The file “%1” is read-only.").arg(QFileInfo(m_path).fileName());
+    }
     if (m_systemError != 0) {
-        return QString::fromLocal8Bit(std::strerror(m_systemError));
+        return plainReason(m_systemError, m_path, m_kind != Kind::couldNotRead);
     }
     return {};
+}
+
+QString DocumentError::plainReason(int systemError, const QString& path, bool writing) {
+    const QFileInfo file(path);
+    const QString folder = file.absoluteDir().dirName();
+    switch (systemError) {
+    case ENOSPC:
+    case EDQUOT:
+        return QStringLiteral("There isn’t enough space on the disk.");
+    case EROFS:
+        return QStringLiteral("The disk is read-only.");
+    case EACCES:
+    case EPERM:
+        return writing
+                   ? QStringLiteral("You don’t have permission to save in the folder “%1”.").arg(folder)
+                   : QStringLiteral("You don’t have permission to open the file “%1”.").arg(file.fileName());
+    case ENOENT:
+        if (writing || !file.absoluteDir().exists()) {
+            return QStringLiteral("The folder “%1” doesn’t exist.").arg(file.absolutePath());
+        }
+        return QStringLiteral("The file “%1” doesn’t exist.").arg(file.fileName());
+    case ENOTDIR:
+        return QStringLiteral("A part of the path “%1” is not a folder.").arg(file.absolutePath());
+    case EISDIR:
+        return QStringLiteral("“%1” is a folder, not a file.").arg(file.fileName());
+    case EFBIG:
+        return QStringLiteral("The file is too large for the disk.");
+    case EIO:
+        return QStringLiteral("The disk reported an error while reading or writing.");
+    case ENAMETOOLONG:
+        return QStringLiteral("The name “%1” is too long.").arg(file.fileName());
+    default:
+        return QString::fromLocal8Bit(std::strerror(systemError));
+    }
 }
 
 QString DocumentError::recoverySuggestion() const {
@@ -40,8 +79,13 @@ QString DocumentError::recoverySuggestion() const {
         return QStringLiteral("Choose a location with Save As.");
     case Kind::fileInUse:
         return QStringLiteral("Close the other window of this document first.");
+    case Kind::readOnly:
+        return QStringLiteral("Save it under another name with Save As, or make it writable first.");
     case Kind::couldNotWrite:
     case Kind::couldNotReplace:
+        if (m_systemError == ENOSPC || m_systemError == EDQUOT) {
+            return QStringLiteral("Free some space, or save the document on another disk.");
+        }
         if (m_systemError == EACCES || m_systemError == EPERM || m_systemError == EROFS) {
             return QStringLiteral("Save the document in a folder you can write to.");
         }

@@ -21,6 +21,8 @@ public:
         couldNotWrite,
         // The finished file cannot replace the destination.
         couldNotReplace,
+        // The destination is a read-only file, which a save does not replace.
+        readOnly,
     };
 
     // `systemError` is errno of the failing call, or 0.
@@ -33,6 +35,11 @@ public:
     QString description() const override;
     QString failureReason() const override;
     QString recoverySuggestion() const override;
+
+    // What `systemError` means for the file at `path`, in words a user knows: a full
+    // disk, a read-only disk, a missing folder, a missing permission. `writing` tells
+    // whether the file was being written (the folder matters) or read.
+    static QString plainReason(int systemError, const QString& path, bool writing);
 
 private:
     Kind m_kind;

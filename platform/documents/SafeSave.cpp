@@ -4,9 +4,15 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,6 +44,46 @@ void syncFile(const QByteArray& path, int flags) {
     }
 }
 
+// Entries of a save that was killed before it could clean up: the hidden temporary
+// file of this destination (".<name>.XXXXXX", as mkostemp fills it) and SQLite's
+// companions of it. Only regular files of this user that no save has touched for a
+// while go, so a save running at this moment in another process keeps its file.
+void removeLeftovers(const QString& folder, const QString& fileName) {
+    constexpr std::time_t quietSeconds = 60;
+    const QByteArray prefix = QFile::encodeName(QStringLiteral(".") + fileName) + '.';
+    const QByteArray folderPath = QFile::encodeName(folder);
+    const std::unique_ptr<DIR, int (*)(DIR*)> directory(::opendir(folderPath.constData()), &::closedir);
+    if (!directory) {
+        return;
+    }
+    const std::time_t now = std::time(nullptr);
+    while (const dirent* entry = ::readdir(directory.get())) {
+        const QByteArray name(entry->d_name);
+        if (!name.startsWith(prefix)) {
+            continue;
+        }
+        QByteArray rest = name.mid(prefix.size());
+        for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+            if (rest.endsWith(suffix)) {
+                rest.chop(qsizetype(std::strlen(suffix)));
+                break;
+            }
+        }
+        const bool temporaryName = rest.size() == 6 && std::all_of(rest.begin(), rest.end(), [](char c) {
+                                       return std::isalnum(static_cast<unsigned char>(c)) != 0;
+                                   });
+        if (!temporaryName) {
+            continue;
+        }
+        struct stat info {};
+        if (::fstatat(::dirfd(directory.get()), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(info.st_mode) || info.st_uid != ::geteuid() || now - info.st_mtime < quietSeconds) {
+            continue;
+        }
+        ::unlinkat(::dirfd(directory.get()), entry->d_name, 0);
+    }
+}
+
 mode_t currentUmask() {
     const mode_t mask = ::umask(0);
     ::umask(mask);
@@ -59,6 +105,8 @@ void saveSafely(const FileWrapper& wrapper, const QString& destination) {
     if (replaces && !S_ISREG(existing.st_mode)) {
         throw DocumentError(DocumentError::Kind::couldNotReplace, absolute, EISDIR);
     }
+
+    removeLeftovers(info.absolutePath(), info.fileName());
 
     // Hidden, in the same folder, so that the rename stays on one file system.
     TemporaryFile temporary;

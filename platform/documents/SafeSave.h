@@ -10,6 +10,8 @@ namespace Platform {
 // over `destination` only when the write succeeded, so a failed save leaves the
 // previous file whole. The new file takes the permissions of the file it replaces.
 // Throws DocumentError, or the wrapper's own error; the temporary file is removed.
+// Temporary files of an earlier save to the same destination that was killed part way
+// (and their SQLite companions) are removed first.
 void saveSafely(const FileWrapper& wrapper, const QString& destination);
 
 } // namespace Platform

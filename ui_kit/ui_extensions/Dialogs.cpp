@@ -54,15 +54,21 @@ std::optional<FileChoice> standardOpenFile(QWidget* parent, const FileRequest& r
 }
 
 std::optional<FileChoice> standardSaveFile(QWidget* parent, const FileRequest& request) {
-    QString filter = request.selectedFilter;
-    QString start = request.directory;
+    QFileDialog dialog(parent, request.title, request.directory, filterText(request.filters));
+    dialog.setObjectName(QStringLiteral("saveDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    // A native dialog confirms replacing the name as typed, before Qt adds the default
+    // suffix: a file under the full name would be replaced without a question.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setDefaultSuffix(request.defaultSuffix);
+    if (!request.selectedFilter.isEmpty())
+        dialog.selectNameFilter(request.selectedFilter);
     if (!request.suggestedName.isEmpty())
-        start = start.isEmpty() ? request.suggestedName : start + QLatin1Char('/') + request.suggestedName;
-    const QString path =
-        QFileDialog::getSaveFileName(parent, request.title, start, filterText(request.filters), &filter);
-    if (path.isEmpty())
+        dialog.selectFile(request.suggestedName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    return FileChoice{path, filter};
+    return FileChoice{dialog.selectedFiles().constFirst(), dialog.selectedNameFilter()};
 }
 
 std::optional<QString> standardChooseFolder(QWidget* parent, const FileRequest& request) {

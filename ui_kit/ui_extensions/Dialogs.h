@@ -43,6 +43,9 @@ struct FileRequest {
     QString suggestedName;
     QStringList filters;
     QString selectedFilter;
+    // Without the full stop; a save dialog adds it to a name typed without one, before
+    // it asks whether to replace an existing file.
+    QString defaultSuffix;
 };
 
 struct FileChoice {

@@ -172,7 +172,7 @@ TEST_F(CommandTest, aFileThatIsNotAShotlistIsRefusedWithAnAlert) {
     const TessUI::Dialogs::ScopedDialogOverride dialogs(handlers);
     EXPECT_EQ(scene->openPath(path, nullptr), nullptr);
     ASSERT_TRUE(shown.has_value());
-    EXPECT_TRUE(shown->title.contains(QStringLiteral("notes.shotlist")));
+    EXPECT_TRUE(shown->description.contains(QStringLiteral("notes.shotlist")));
     EXPECT_TRUE(scene->windows().empty());
 }
 

@@ -1,0 +1,385 @@
+// Saving and opening through the real window: its File menu, the real save dialog and
+// the alerts, so each fault is caught where the user meets it.
+#include "app/data/AppDefaults.h"
+#include "app/document/SessionWorker.h"
+#include "app/document/tests/DocumentFixtures.h"
+#include "app/shell/SingleInstance.h"
+#include "app/shell/tests/ShellFixture.h"
+#include "ui_kit/ui_extensions/Dialogs.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QTimer>
+#include <functional>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using ShellTesting::ShellTest;
+using ShellTesting::waitUntil;
+using TessUI::Dialogs::Alert;
+using TessUI::Dialogs::Question;
+
+// Works the real save dialog the way a user does while it is open: types `name` into
+// it and presses Save. The question the dialog asks before replacing a file is
+// recorded and answered with `replace`; refused, the dialog is cancelled.
+class SaveDialogUser {
+public:
+    SaveDialogUser(QString name, bool replace)
+        : m_name(std::move(name))
+        , m_replace(replace) {
+        m_timer.setInterval(20);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { step(); });
+        m_timer.start();
+    }
+
+    int dialogs = 0;
+    QStringList questions;
+
+private:
+    void step() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            questions << box->text();
+            box->button(m_replace ? QMessageBox::Yes : QMessageBox::No)->click();
+            return;
+        }
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        if (dialog == nullptr) {
+            return;
+        }
+        if (dialog == m_typedInto) {
+            dialog->reject();
+            return;
+        }
+        ++dialogs;
+        m_typedInto = dialog;
+        dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(m_name);
+        dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Save)->click();
+    }
+
+    QString m_name;
+    bool m_replace;
+    QTimer m_timer;
+    QPointer<QFileDialog> m_typedInto;
+};
+
+class DocumentSafetyTest : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        defaults->setValue(Tessery::DefaultsKey::guidedImport, false);
+    }
+
+    // A window whose document has one shot more than its file, so it is edited.
+    void edit(Tessery::DocumentWindow& window) {
+        DocumentTesting::finish(window.worker().addShot());
+        ASSERT_TRUE(waitUntil([&] { return window.document()->isEdited(); }));
+    }
+
+    static QAction* menuItem(Tessery::DocumentWindow& window, const char* name) {
+        auto* item = window.menuBar()->findChild<QAction*>(QString::fromLatin1(name));
+        EXPECT_NE(item, nullptr) << name;
+        return item;
+    }
+
+    // The saved document opened in a window and edited.
+    Tessery::DocumentWindow& editedWindowOf(const QString& path) {
+        Tessery::DocumentWindow* window = scene->openPath(path, nullptr);
+        EXPECT_NE(window, nullptr);
+        if (window == nullptr) {
+            throw std::runtime_error("no window");
+        }
+        edit(*window);
+        return *window;
+    }
+
+    static std::int64_t shots(const QString& path) {
+        return DocumentTesting::sqliteCli(path, QStringLiteral("SELECT count(*) FROM shotlist;"))
+            .trimmed()
+            .toLongLong();
+    }
+};
+
+TEST_F(DocumentSafetyTest, ANameTypedWithoutTheExtensionIsAskedAboutBeforeItsFileIsReplaced) {
+    enum class Road { save, saveAs, closeAnswerSave };
+    const struct {
+        Road road;
+        bool replace;
+    } cases[] = {{Road::save, false}, {Road::saveAs, false}, {Road::closeAnswerSave, false},
+                 {Road::save, true},  {Road::saveAs, true},  {Road::closeAnswerSave, true}};
+    for (const auto& example : cases) {
+        SCOPED_TRACE(testing::Message() << int(example.road) << (example.replace ? " replace" : " keep"));
+        // The dialog opens in the home folder for a document never saved.
+        const QString existing = QDir::home().filePath(QStringLiteral("Spring Shoot.shotlist"));
+        QFile::remove(existing);
+        ASSERT_TRUE(QFile::copy(savedDocument(QStringLiteral("Earlier.shotlist"), 3), existing));
+        Tessery::DocumentWindow& window = newWindow();
+        edit(window);
+
+        TessUI::Dialogs::Handlers handlers;
+        handlers.ask = [](QWidget*, const Question& question) {
+            EXPECT_EQ(question.buttons.front(), QStringLiteral("Save")) << question.text.toStdString();
+            return std::optional<int>(0);
+        };
+        const TessUI::Dialogs::ScopedDialogOverride dialogs(handlers);
+        SaveDialogUser user(QStringLiteral("Spring Shoot"), example.replace);
+        switch (example.road) {
+        case Road::save:
+            menuItem(window, "file_save")->trigger();
+            break;
+        case Road::saveAs:
+            menuItem(window, "file_save_as")->trigger();
+            break;
+        case Road::closeAnswerSave:
+            window.close();
+            break;
+        }
+
+        EXPECT_EQ(user.dialogs, 1);
+        ASSERT_EQ(user.questions.size(), 1);
+        EXPECT_TRUE(
+            user.questions.front().startsWith(QStringLiteral("Spring Shoot.shotlist already exists.")))
+            << user.questions.front().toStdString();
+        EXPECT_EQ(shots(existing), example.replace ? 1 : 3);
+        if (example.replace && example.road != Road::closeAnswerSave) {
+            EXPECT_EQ(window.document()->fileURL(), existing);
+        }
+        const bool closed = example.replace && example.road == Road::closeAnswerSave;
+        EXPECT_EQ(scene->windows().empty(), closed);
+        for (Platform::Document* document : controller->documents()) {
+            controller->discard(*document);
+        }
+        ASSERT_TRUE(waitUntil([&] { return scene->windows().empty(); }));
+    }
+}
+
+TEST_F(DocumentSafetyTest, AFileChangedByAnotherApplicationIsReplacedOnlyAfterAskingAgain) {
+    for (const bool saveAnyway : {false, true}) {
+        SCOPED_TRACE(saveAnyway);
+        const QString path = savedDocument(QStringLiteral("Shared %1.shotlist").arg(int(saveAnyway)), 2);
+        Tessery::DocumentWindow& window = editedWindowOf(path);
+        // Another program (or another machine on the shared folder) saves it meanwhile.
+        DocumentTesting::sqliteCli(
+            path, QStringLiteral("INSERT INTO shotlist (name, status) VALUES ('Theirs', 0);"));
+
+        std::optional<Question> asked;
+        TessUI::Dialogs::Handlers handlers;
+        handlers.ask = [&](QWidget*, const Question& question) {
+            asked = question;
+            return std::optional<int>(saveAnyway ? 0 : 1);
+        };
+        const TessUI::Dialogs::ScopedDialogOverride dialogs(handlers);
+        menuItem(window, "file_save")->trigger();
+
+        ASSERT_TRUE(asked.has_value());
+        EXPECT_EQ(
+            asked->text,
+            QStringLiteral("“%1” has been changed by another application.").arg(QFileInfo(path).fileName()));
+        EXPECT_EQ(asked->buttons, (QStringList{"Save Anyway", "Cancel"}));
+        // Their shot is kept unless the user chose to replace it with this window's three.
+        EXPECT_EQ(shots(path), 3);
+        EXPECT_EQ(DocumentTesting::sqliteCli(
+                      path, QStringLiteral("SELECT count(*) FROM shotlist WHERE name = 'Theirs';"))
+                      .trimmed(),
+                  saveAnyway ? QStringLiteral("0") : QStringLiteral("1"));
+        EXPECT_EQ(window.document()->isEdited(), !saveAnyway);
+        controller->discard(*window.document());
+    }
+}
+
+TEST_F(DocumentSafetyTest, AReadOnlyFileIsRefusedWithAnAlertThatNamesIt) {
+    const QString path = savedDocument(QStringLiteral("Locked.shotlist"), 2);
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0444), 0);
+    Tessery::DocumentWindow& window = editedWindowOf(path);
+    std::optional<Alert> shown;
+    TessUI::Dialogs::Handlers handlers;
+    handlers.showAlert = [&](QWidget*, const Alert& alert) { shown = alert; };
+    const TessUI::Dialogs::ScopedDialogOverride dialogs(handlers);
+    menuItem(window, "file_save")->trigger();
+
+    ASSERT_TRUE(shown.has_value());
+    EXPECT_EQ(shown->description, QStringLiteral("The document “Locked.shotlist” couldn’t be saved."));
+    EXPECT_EQ(shown->failureReason, QStringLiteral("The file “Locked.shotlist” is read-only."));
+    EXPECT_FALSE(shown->recoverySuggestion.isEmpty());
+    EXPECT_EQ(shots(path), 2);
+    EXPECT_TRUE(window.document()->isEdited());
+    EXPECT_EQ(QFileInfo(path).permissions() & QFileDevice::WriteUser, QFileDevice::Permissions());
+}
+
+TEST_F(DocumentSafetyTest, AFailedSaveSaysWhichFileAndWhyInPlainWords) {
+    // A disk that fills up, and a folder that went away while the document was open.
+    const QString disk = folder.filePath(QStringLiteral("disk"));
+    ASSERT_TRUE(QDir().mkpath(disk));
+    bool mounted = ::unshare(CLONE_NEWNS) == 0 &&
+                   ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                   ::mount("tmpfs", QFile::encodeName(disk).constData(), "tmpfs", 0, "size=512k") == 0;
+    const QString gone = folder.filePath(QStringLiteral("gone"));
+    ASSERT_TRUE(QDir().mkpath(gone));
+    const struct {
+        QString folder;
+        QString reason;
+    } cases[] = {
+        {disk, QStringLiteral("There isn’t enough space on the disk.")},
+        {gone, QStringLiteral("The folder “%1” doesn’t exist.").arg(gone)},
+    };
+    for (const auto& example : cases) {
+        if (example.folder == disk && !mounted) {
+            ADD_FAILURE() << "no private tmpfs could be mounted for the full disk";
+            continue;
+        }
+        SCOPED_TRACE(example.folder.toStdString());
+        const QString path = example.folder + QStringLiteral("/Shoot.shotlist");
+        ASSERT_TRUE(QFile::copy(savedDocument(QStringLiteral("Shoot.shotlist"), 1), path));
+        QFile::remove(folder.filePath(QStringLiteral("Shoot.shotlist")));
+        Tessery::DocumentWindow& window = editedWindowOf(path);
+        if (example.folder == disk) {
+            QFile filler(disk + QStringLiteral("/filler"));
+            ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+            const QByteArray block(4096, 'x');
+            while (filler.write(block) == block.size() && filler.flush()) {
+            }
+        } else {
+            ASSERT_TRUE(QDir(gone).removeRecursively());
+        }
+        std::optional<Alert> shown;
+        TessUI::Dialogs::Handlers handlers;
+        handlers.showAlert = [&](QWidget*, const Alert& alert) { shown = alert; };
+        const TessUI::Dialogs::ScopedDialogOverride dialogs(handlers);
+        menuItem(window, "file_save")->trigger();
+
+        ASSERT_TRUE(shown.has_value());
+        EXPECT_EQ(shown->description, QStringLiteral("The document “Shoot.shotlist” couldn’t be saved."));
+        EXPECT_EQ(shown->failureReason, example.reason);
+        for (const QString& text :
+             {shown->title, shown->description, shown->failureReason, shown->recoverySuggestion}) {
+            EXPECT_FALSE(text.contains(QStringLiteral("NS"))) << text.toStdString();
+            EXPECT_FALSE(text.contains(QStringLiteral("error 13"))) << text.toStdString();
+        }
+        EXPECT_TRUE(window.document()->isEdited());
+        controller->discard(*window.document());
+    }
+    if (mounted) {
+        ::umount2(QFile::encodeName(disk).constData(), MNT_DETACH);
+    }
+}
+
+TEST_F(DocumentSafetyTest, AFileThatCannotBeOpenedIsNamedWithTheReason) {
+    const QString shotlist = savedDocument(QStringLiteral("Source.shotlist"), 1);
+    const auto copyWith = [&](const QString& sql) {
+        return [&shotlist, sql](const QString& path) {
+            ASSERT_TRUE(QFile::copy(shotlist, path));
+            DocumentTesting::sqliteCli(path, sql);
+        };
+    };
+    const struct {
+        QString name;
+        std::function<void(const QString&)> make;
+        QString reason;
+    } cases[] = {
+        {QStringLiteral("notes.shotlist"),
+         [](const QString& path) { DocumentTesting::writeFile(path, "just some text\n"); },
+         QStringLiteral("The file is not a shotlist document.")},
+        {QStringLiteral("missing.shotlist"), [](const QString&) {},
+         QStringLiteral("The file “missing.shotlist” doesn’t exist.")},
+        {QStringLiteral("newer.shotlist"),
+         copyWith(QStringLiteral("INSERT INTO grdb_migrations VALUES ('v8');")),
+         QStringLiteral("The shotlist was made by a newer version of Tessery.")},
+        {QStringLiteral("damaged.shotlist"), copyWith(QStringLiteral("DROP TABLE captureFile;")),
+         QStringLiteral("The shotlist is damaged. Parts of the shotlist are missing: captureFile.")},
+    };
+    for (const auto& example : cases) {
+        SCOPED_TRACE(example.name.toStdString());
+        const QString path = folder.filePath(example.name);
+        example.make(path);
+        const QByteArray before = DocumentTesting::readFile(path);
+        std::optional<Alert> shown;
+        TessUI::Dialogs::Handlers handlers;
+        handlers.showAlert = [&](QWidget*, const Alert& alert) { shown = alert; };
+        const TessUI::Dialogs::ScopedDialogOverride dialogs(handlers);
+        EXPECT_EQ(scene->openPath(path, nullptr), nullptr);
+        ASSERT_TRUE(shown.has_value());
+        EXPECT_EQ(shown->description,
+                  QStringLiteral("The document “%1” couldn’t be opened.").arg(example.name));
+        EXPECT_TRUE(shown->failureReason.startsWith(example.reason)) << shown->failureReason.toStdString();
+        EXPECT_TRUE(scene->windows().empty());
+        EXPECT_EQ(DocumentTesting::readFile(path), before);
+    }
+}
+
+TEST(SingleInstanceFolder, TheSocketIsUsedOnlyInAFolderThatIsTheUsersAlone) {
+    QTemporaryDir root;
+    const QString own = root.filePath(QStringLiteral("own"));
+    const QString open = root.filePath(QStringLiteral("open"));
+    const QString foreign = root.filePath(QStringLiteral("foreign"));
+    const QString link = root.filePath(QStringLiteral("link"));
+    for (const QString& path : {own, open, foreign}) {
+        ASSERT_TRUE(QDir().mkpath(path));
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0700), 0);
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(open).constData(), 0755), 0);
+    ASSERT_EQ(::chown(QFile::encodeName(foreign).constData(), ::geteuid() + 1, ::getegid()), 0);
+    ASSERT_TRUE(QFile::link(own, link));
+    const QByteArray previous = qgetenv("XDG_RUNTIME_DIR");
+    const struct {
+        QString folder;
+        bool used;
+    } cases[] = {{own, true}, {open, false}, {foreign, false}, {link, false}, {{}, false}};
+    for (const auto& example : cases) {
+        SCOPED_TRACE(example.folder.toStdString());
+        if (example.folder.isEmpty()) {
+            qunsetenv("XDG_RUNTIME_DIR");
+        } else {
+            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(example.folder));
+        }
+        const auto socket = Tessery::SingleInstance::socketPath();
+        EXPECT_EQ(socket.has_value(), example.used);
+        if (socket) {
+            EXPECT_TRUE(socket->startsWith(example.folder + QLatin1Char('/')));
+        }
+    }
+    qputenv("XDG_RUNTIME_DIR", previous);
+}
+
+TEST_F(DocumentSafetyTest, ASecondStartHandsItsFilesToTheRunningApplicationAndEnds) {
+    const QString path = savedDocument(QStringLiteral("Handed.shotlist"), 1);
+    const auto socket = Tessery::SingleInstance::socketPath();
+    ASSERT_TRUE(socket.has_value());
+    Tessery::SingleInstance instance;
+    ASSERT_TRUE(instance.listen(*socket));
+    QObject::connect(&instance, &Tessery::SingleInstance::filesReceived, scene.get(),
+                     [this](const QStringList& files) { scene->openHandedFiles(files); });
+
+    // The desktop entry's `tessery %F`, started in the document's folder with a relative name.
+    QProcess second;
+    second.setWorkingDirectory(folder.path());
+    second.start(QStringLiteral(TESSERY_EXECUTABLE), {QStringLiteral("Handed.shotlist")});
+    ASSERT_TRUE(second.waitForStarted());
+    ASSERT_TRUE(waitUntil([&] { return second.state() == QProcess::NotRunning; }, 60000))
+        << second.readAllStandardError().toStdString();
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    ASSERT_TRUE(waitUntil([&] { return scene->windows().size() == 1; }));
+    EXPECT_EQ(scene->windows().front()->document()->fileURL(), path);
+
+    // Without files, the running application opens a new document.
+    QProcess third;
+    third.start(QStringLiteral(TESSERY_EXECUTABLE), {});
+    ASSERT_TRUE(waitUntil([&] { return third.state() == QProcess::NotRunning; }, 60000));
+    EXPECT_EQ(third.exitCode(), 0);
+    ASSERT_TRUE(waitUntil([&] { return scene->windows().size() == 2; }));
+}
+
+} // namespace

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <optional>
+
+namespace Platform {
+
+// What tells one version of a file from the next without reading it: the inode it
+// lives in (a safe save makes a new one), its size and its modification time to the
+// nanosecond. Another program that writes the file changes at least one of them.
+struct FileStamp {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t size = 0;
+    std::int64_t modifiedSeconds = 0;
+    std::int64_t modifiedNanoseconds = 0;
+
+    // The stamp of the file at `path` (symbolic links followed); none when there is
+    // no such file.
+    static std::optional<FileStamp> of(const QString& path);
+
+    friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+
+} // namespace Platform
