@@ -24,8 +24,8 @@ constexpr int walCheckpointPages = 4000;
 
 } // namespace
 
-void DatabaseQueueCore::asyncRead(std::function<void(Database*, std::exception_ptr)> body) {
-    if (readers) {
+void DatabaseQueueCore::asyncRead(std::function<void(Database*, std::exception_ptr)> body, bool onWriter) {
+    if (readers && !onWriter) {
         readers->async(std::move(body));
         return;
     }

@@ -29,9 +29,10 @@ struct DatabaseQueueCore {
     int accessDepth = 0;
 
     // Runs `body` read-only and returns at once: on a read connection in a snapshot of
-    // its own when there are readers, else as a task of the queue. `body` gets nullptr
-    // and the error when the database is closed or cannot be read.
-    void asyncRead(std::function<void(Database*, std::exception_ptr)> body);
+    // its own when there are readers (and `onWriter` is not set: the writer's own
+    // temporary tables), else as a task of the queue. `body` gets nullptr and the error
+    // when the database is closed or cannot be read.
+    void asyncRead(std::function<void(Database*, std::exception_ptr)> body, bool onWriter = false);
 };
 
 // One connection to a database (a file, or a private in-memory database) reached

@@ -45,6 +45,13 @@ public:
         , m_followed(std::move(followed))
         , m_refresh(std::move(refresh)) {}
 
+    // Fetches on the writer's connection even where there are readers: for a query of
+    // the writer's own temporary tables, which the readers cannot see.
+    ValueObservation& onWriter() {
+        m_onWriter = true;
+        return *this;
+    }
+
     enum class Scheduling {
         // Every value, the first one included, arrives later through the main
         // thread's event loop.
@@ -66,10 +73,12 @@ public:
         state->onChange = std::move(onChange);
         state->onError = std::move(onError);
         state->core = queue.core();
+        state->onWriter = m_onWriter;
+        const bool readers = queue.hasReaders() && !m_onWriter;
         // The first fetch is under way from here: commits made before the observer is
         // registered are told apart by the commit count.
         state->scheduled = true;
-        if (scheduling == Scheduling::immediate && queue.hasReaders()) {
+        if (scheduling == Scheduling::immediate && readers) {
             std::optional<T> initial;
             std::exception_ptr error;
             try {
@@ -107,7 +116,7 @@ public:
             } else if (state->onError) {
                 state->onError(error);
             }
-        } else if (queue.hasReaders()) {
+        } else if (readers) {
             state->registerOn(queue.queue());
             state->post();
         } else {
@@ -144,6 +153,7 @@ private:
         std::function<void(std::exception_ptr)> onError;
         std::weak_ptr<DatabaseQueueCore> core;
         std::atomic<bool> cancelled{false};
+        bool onWriter = false;
 
         // Writer's queue only.
         int observerID = 0;
@@ -269,29 +279,31 @@ private:
             if (!strongCore) {
                 return;
             }
-            strongCore->asyncRead([self = this->shared_from_this()](Database* db, std::exception_ptr error) {
-                if (self->cancelled) {
-                    return;
-                }
-                if (!db) {
-                    self->deliverError(error);
-                    return;
-                }
-                std::optional<T> value;
-                try {
-                    value.emplace(self->fetchBegun(*db));
-                } catch (...) {
-                    error = std::current_exception();
-                    self->fetchFailed();
-                }
-                if (value) {
-                    self->deliver(std::move(*value));
-                } else {
-                    self->deliverError(error);
-                }
-                // Posted after the delivery, so values reach the main thread in order.
-                self->fetchEnded();
-            });
+            strongCore->asyncRead(
+                [self = this->shared_from_this()](Database* db, std::exception_ptr error) {
+                    if (self->cancelled) {
+                        return;
+                    }
+                    if (!db) {
+                        self->deliverError(error);
+                        return;
+                    }
+                    std::optional<T> value;
+                    try {
+                        value.emplace(self->fetchBegun(*db));
+                    } catch (...) {
+                        error = std::current_exception();
+                        self->fetchFailed();
+                    }
+                    if (value) {
+                        self->deliver(std::move(*value));
+                    } else {
+                        self->deliverError(error);
+                    }
+                    // Posted after the delivery, so values reach the main thread in order.
+                    self->fetchEnded();
+                },
+                onWriter);
         }
 
         // Fetches (from the changed rows when they tell all) and records the tables
@@ -377,6 +389,7 @@ private:
     Fetch m_fetch;
     std::vector<FollowedRows> m_followed;
     Refresh m_refresh;
+    bool m_onWriter = false;
 };
 
 } // namespace Platform::Sql
