@@ -59,6 +59,22 @@ QByteArray settingsFile(int index) {
 
 } // namespace
 
+bool makeShotFolder(const QString& shotFolder) {
+    const QByteArray shot = QFile::encodeName(shotFolder);
+    return makeFolder(shot) && makeFolder(shot + "/CaptureOne") &&
+           makeFolder(shot + "/CaptureOne/Settings17") && makeFolder(shot + "/CaptureOne/Settings153") &&
+           makeFolder(shot + "/CaptureOne/Cache") && writeFile(shot + "/contact sheet.jpg", "jpeg");
+}
+
+bool writeRawWithSidecars(const QString& shotFolder, const QString& rawName, int index) {
+    const QByteArray shot = QFile::encodeName(shotFolder);
+    const QByteArray name = QFile::encodeName(rawName);
+    const QByteArray stem = name.left(name.lastIndexOf('.'));
+    return writeFile(shot + '/' + name, QByteArray(256, 'r')) &&
+           writeFile(shot + '/' + stem + ".xmp", xmpSidecar(index % 6, index % 8)) &&
+           writeFile(shot + "/CaptureOne/Settings153/" + name + ".cos", settingsFile(index));
+}
+
 QString rawFilePath(int index, int filesPerShot) {
     const int shot = index / filesPerShot;
     const QString shotName = QStringLiteral("Shot %1").arg(shot, 5, 10, QLatin1Char('0'));
@@ -68,24 +84,13 @@ QString rawFilePath(int index, int filesPerShot) {
 }
 
 bool generateCaptureFolder(const QString& root, int rawFiles, int filesPerShot) {
-    const QByteArray base = QFile::encodeName(root);
-    const QByteArray raw(256, 'r');
     for (int index = 0; index < rawFiles; ++index) {
-        const QByteArray relative = QFile::encodeName(rawFilePath(index, filesPerShot));
-        const QByteArray shot = base + '/' + relative.left(relative.indexOf('/'));
-        const QByteArray name = relative.mid(relative.indexOf('/') + 1);
-        const QByteArray stem = name.left(name.lastIndexOf('.'));
-        if (index % filesPerShot == 0) {
-            if (!makeFolder(shot) || !makeFolder(shot + "/CaptureOne") ||
-                !makeFolder(shot + "/CaptureOne/Settings17") ||
-                !makeFolder(shot + "/CaptureOne/Settings153") || !makeFolder(shot + "/CaptureOne/Cache") ||
-                !writeFile(shot + "/contact sheet.jpg", "jpeg")) {
-                return false;
-            }
+        const QString relative = rawFilePath(index, filesPerShot);
+        const QString shot = root + QLatin1Char('/') + relative.left(relative.indexOf(QLatin1Char('/')));
+        if (index % filesPerShot == 0 && !makeShotFolder(shot)) {
+            return false;
         }
-        if (!writeFile(shot + '/' + name, raw) ||
-            !writeFile(shot + '/' + stem + ".xmp", xmpSidecar(index % 6, index % 8)) ||
-            !writeFile(shot + "/CaptureOne/Settings153/" + name + ".cos", settingsFile(index))) {
+        if (!writeRawWithSidecars(shot, relative.mid(relative.indexOf(QLatin1Char('/')) + 1), index)) {
             return false;
         }
     }

@@ -11,6 +11,13 @@ namespace BenchSupport {
 // named "Shot NNNNN/Shot NNNNN_NNNN.IIQ". Returns false when a file cannot be made.
 bool generateCaptureFolder(const QString& root, int rawFiles, int filesPerShot = 50);
 
+// Makes a shot folder as generateCaptureFolder() does (with its CaptureOne folders).
+bool makeShotFolder(const QString& shotFolder);
+
+// Writes one RAW file `rawName` into the shot folder, then its XMP sidecar and its
+// settings file, as a tethered capture leaves them; `index` varies their metadata.
+bool writeRawWithSidecars(const QString& shotFolder, const QString& rawName, int index);
+
 // The relative path of the RAW file with this index.
 QString rawFilePath(int index, int filesPerShot = 50);
 

@@ -14,7 +14,8 @@
 namespace Tessery {
 
 // A query a view observes: its parameters are its fields, equal queries are the
-// same observation, `fetch` reads the document read-only on its queue and
+// same observation, `fetch` reads the document read-only (on a read connection beside
+// the writer, in one snapshot) and
 // `defaultValue` is what the view shows before the first fetch has delivered.
 template <typename Query>
 concept ObservedQuery = std::equality_comparable<Query> &&
@@ -37,6 +38,17 @@ concept RefreshedQuery = ObservedQuery<Query> &&
     { refresher.fetch(db) } -> std::convertible_to<typename Query::Value>;
     { refresher.refresh(db, changes) } -> std::convertible_to<std::optional<typename Query::Value>>;
 };
+
+// A query of the writer's own temporary tables (`static constexpr bool onWriter =
+// true`), which the read connections cannot see: it fetches on the document's queue.
+template <typename Query>
+constexpr bool fetchesOnWriter() {
+    if constexpr (requires { Query::onWriter; }) {
+        return Query::onWriter;
+    } else {
+        return false;
+    }
+}
 
 namespace detail {
 
@@ -72,9 +84,12 @@ observe(const Query& query, Platform::Sql::DatabaseQueue& queue,
                    })
             .start(queue, std::move(onChange), std::move(reportError));
     } else {
-        return Platform::Sql::ValueObservation<Value>(
-                   [query](Platform::Sql::Database& db) { return query.fetch(db); })
-            .start(queue, std::move(onChange), std::move(reportError));
+        Platform::Sql::ValueObservation<Value> observation(
+            [query](Platform::Sql::Database& db) { return query.fetch(db); });
+        if constexpr (fetchesOnWriter<Query>()) {
+            observation.onWriter();
+        }
+        return observation.start(queue, std::move(onChange), std::move(reportError));
     }
 }
 

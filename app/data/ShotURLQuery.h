@@ -14,6 +14,8 @@ namespace Tessery {
 struct ShotURLQuery {
     using Value = std::optional<Keelstone::ShotURL>;
     static constexpr const char* queryName = "ShotURL.Query";
+    // shotURL is a temporary table of the writer connection.
+    static constexpr bool onWriter = true;
 
     std::optional<std::int64_t> shotID;
 

@@ -3,6 +3,7 @@
 #include "app/document/DocumentObserver.h"
 #include "app/document/ShotlistDocumentError.h"
 #include "app/document/ShotlistFile.h"
+#include "app/document/StorageCoordinator.h"
 #include "app/document/WorkingCopy.h"
 #include "platform/concurrency/StopToken.h"
 #include "platform/log/Logger.h"
@@ -60,11 +61,13 @@ private:
 };
 
 SessionWorker::SessionWorker(bool enableLiveFolders)
-    : m_enableLiveFolders(enableLiveFolders)
+    : m_workingCopy(WorkingCopy::makeEmpty(ShotlistFile::canonicalText(QUuid::createUuid()),
+                                           QStringLiteral("shotlist")))
+    , m_enableLiveFolders(enableLiveFolders)
     , m_captureOne(std::make_unique<CaptureOne::CaptureOne>())
     , m_progress(Keelstone::Progress::make())
     , m_tasks(std::make_unique<WorkerTasks>()) {
-    m_dbQueue = Platform::Sql::DatabaseQueue::inMemory(configuration());
+    m_dbQueue = std::make_unique<Platform::Sql::DatabaseQueue>(m_workingCopy->path(), configuration());
     prepare(std::nullopt);
 }
 
@@ -92,7 +95,10 @@ SessionWorker::~SessionWorker() {
     m_tasks->requestStop();
     m_tasks->waitForAll();
     m_shotlistCountsObservation.cancel();
-    // The watcher's event loop writes through the queue until it has drained.
+    // The events not yet written would go into a copy that goes with the worker.
+    if (m_captureFolderCoordinator) {
+        m_captureFolderCoordinator->discardPending();
+    }
     m_captureFolderCoordinator.reset();
     // The connection closes before the working copy under it goes.
     m_dbQueue.reset();
@@ -103,15 +109,22 @@ void SessionWorker::stopLiveWork() {
     logger().notice("Stopping the document's work: its last window has closed");
     m_tasks->requestStop();
     m_shotlistCountsObservation.cancel();
+    // Whatever the user decided about saving is decided: the events not yet written
+    // would go into the working copy only.
+    if (const std::shared_ptr<StorageCoordinator> coordinator = captureFolderCoordinator()) {
+        coordinator->discardPending();
+    }
     setCaptureFolderCoordinator(nullptr);
 }
 
 Platform::Sql::Configuration SessionWorker::configuration() {
     // Every commit of this database marks this worker's document edited.
-    return Keelstone::SessionRepository::configuration(
+    Platform::Sql::Configuration configuration = Keelstone::SessionRepository::configuration(
         false, [worker = QPointer<SessionWorker>(this)](Platform::Sql::Database& db) {
             DocumentObserver::shared().observe(db, worker);
         });
+    configuration.readerCount = readerCount;
+    return configuration;
 }
 
 void SessionWorker::prepare(const std::optional<QUrl>& documentFolder) {
@@ -159,11 +172,40 @@ std::shared_ptr<StorageCoordinator> SessionWorker::captureFolderCoordinator() co
 }
 
 void SessionWorker::setCaptureFolderCoordinator(std::shared_ptr<StorageCoordinator> coordinator) {
+    const int pending = coordinator ? coordinator->pendingEvents() : 0;
     {
         std::lock_guard lock(m_captureFolderCoordinatorMutex);
-        m_captureFolderCoordinator = std::move(coordinator);
+        // The replaced one goes outside the lock: its event loop reports to this worker
+        // until it has ended.
+        std::swap(m_captureFolderCoordinator, coordinator);
     }
     announce(&SessionWorker::captureFolderCoordinatorChanged);
+    notePendingLiveEvents(nullptr, pending);
+}
+
+void SessionWorker::notePendingLiveEvents(const StorageCoordinator* coordinator, int count) {
+    {
+        std::lock_guard lock(m_captureFolderCoordinatorMutex);
+        // A replaced watcher drains its queue unseen: the count is the current one's.
+        if (coordinator != nullptr && coordinator != m_captureFolderCoordinator.get()) {
+            return;
+        }
+        m_pendingLiveEvents = count;
+    }
+    if (m_pendingLiveEventsPosted.exchange(true)) {
+        return;
+    }
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_pendingLiveEventsPosted = false;
+            const int latest = m_pendingLiveEvents;
+            if (latest != m_announcedPendingLiveEvents) {
+                m_announcedPendingLiveEvents = latest;
+                emit pendingLiveEventsChanged(latest);
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void SessionWorker::setShotlistReport(std::shared_ptr<ReportBox> report) {

@@ -48,8 +48,9 @@ class SessionWorker : public QObject {
     Q_OBJECT
 
 public:
-    // The worker of a new document, on a private database held in RAM. Throws the
-    // error of opening or migrating the database.
+    // The worker of a new document, on a new, empty working copy of its own (a file in
+    // the user's private temporary folder). Throws the error of making the file or of
+    // opening or migrating the database.
     explicit SessionWorker(bool enableLiveFolders);
     // The worker of an opened document, on the working copy at `url`. The file must
     // be a shotlist (ShotlistDocumentError otherwise). `documentFolder` is the folder
@@ -62,7 +63,11 @@ public:
     SessionWorker(const SessionWorker&) = delete;
     SessionWorker& operator=(const SessionWorker&) = delete;
 
+    // The document's database: one writer on its queue, and read connections beside it
+    // for observations and snapshots.
     Platform::Sql::DatabaseQueue& dbQueue() const { return *m_dbQueue; }
+    // Read connections each document keeps beside its writer.
+    static constexpr int readerCount = 3;
     // The identifier read from the settings when the worker was made; the key of the
     // document's shot counts.
     const QUuid& uuid() const { return m_uuid; }
@@ -98,6 +103,12 @@ public:
     // announced on the main thread.
     std::shared_ptr<StorageCoordinator> captureFolderCoordinator() const;
     void setCaptureFolderCoordinator(std::shared_ptr<StorageCoordinator> coordinator);
+    // File events the capture-folder watcher has received and not yet written, as last
+    // announced on the main thread (0 without a watcher).
+    int pendingLiveEvents() const { return m_announcedPendingLiveEvents; }
+    // Any thread: the watcher's count of events not yet written. Announced on the main
+    // thread; a burst of reports costs one announcement per turn of the event loop.
+    void notePendingLiveEvents(const StorageCoordinator* coordinator, int count);
     const std::shared_ptr<ReportBox>& shotlistReport() const { return m_shotlistReport; }
     void setShotlistReport(std::shared_ptr<ReportBox> report);
     // Any thread: the tasks of the editing and report operations read it too.
@@ -264,6 +275,9 @@ signals:
     void operationWarning(const QString& message);
 
     void databaseURLChanged();
+    // Main thread: the count of file events waiting to be written changed (see
+    // pendingLiveEvents()); 0 once they all are.
+    void pendingLiveEventsChanged(int count);
 
 private:
     // The log every part of the worker writes to.
@@ -302,6 +316,9 @@ private:
     std::unique_ptr<CaptureOne::CaptureOne> m_captureOne;
     mutable std::mutex m_captureFolderCoordinatorMutex;
     std::shared_ptr<StorageCoordinator> m_captureFolderCoordinator;
+    std::atomic<int> m_pendingLiveEvents{0};
+    std::atomic<bool> m_pendingLiveEventsPosted{false};
+    int m_announcedPendingLiveEvents = 0;
     std::atomic<std::shared_ptr<Keelstone::Progress>> m_progress;
     std::shared_ptr<ReportBox> m_shotlistReport;
     mutable std::mutex m_navigationMutex;

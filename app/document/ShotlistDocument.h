@@ -18,9 +18,11 @@ namespace Tessery {
 
 class PresetManager;
 
-// The application's document. A new document works on a database held in RAM, an
-// opened one on a private working copy of the user's file; the user's file changes
-// only when the document is saved, by online backup of a snapshot.
+// The application's document. It works on a private working copy (a new, empty one
+// for a new document, a copy of the user's file for an opened one), in WAL mode with
+// read connections beside the writer; the user's file changes only when the document
+// is saved, by online backup of a snapshot, and stays one self-contained file in
+// rollback-journal mode.
 class ShotlistDocument : public Platform::Document {
     Q_OBJECT
 
@@ -46,8 +48,9 @@ public:
     // Ready once a new document's seeding has ended (at once for an opened one).
     const std::shared_future<void>& seeding() const { return m_seeding; }
 
-    // A copy of the worker's database in a private database held in RAM, on a plain
-    // connection (no regexp function, no edit observer). Throws the database's error.
+    // A copy of the worker's last commit in a private database held in RAM, on a plain
+    // connection (no regexp function, no edit observer), read on a read connection: it
+    // waits for no write, queued or running. Throws the database's error.
     std::shared_ptr<Platform::Sql::DatabaseQueue> snapshot(const QString& contentType) const;
     std::shared_ptr<DatabaseFileWrapper> fileWrapper(std::shared_ptr<Platform::Sql::DatabaseQueue> snapshot,
                                                      const Platform::WriteConfiguration& configuration) const;

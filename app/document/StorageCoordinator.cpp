@@ -14,6 +14,7 @@
 #include "session_core/indexing/CaptureFolderWalk.h"
 #include "session_core/indexing/CaptureOneMetadataSources.h"
 #include "session_core/indexing/OutputGeneration.h"
+#include "session_core/indexing/ShotMatcher.h"
 #include "session_core/tokens/SessionTokenManager.h"
 
 #include <QDir>
@@ -67,7 +68,61 @@ CaptureOneMetadata readMetadata(const QUrl& url) {
     return metadata;
 }
 
+using Clock = std::chrono::steady_clock;
+
+// A rescan walks the whole folder and writes in transactions of its own.
+bool needsOwnTurn(const Driftwatch::FSEvent& event) {
+    return event.event.contains(StreamEventFlag::mustScanSubDirs);
+}
+
 } // namespace
+
+// The transaction of the events being written together; the shots a new file may
+// belong to are read once for all of them (the events write no shot but its status).
+struct StorageCoordinator::Batch {
+    Database& db;
+    std::optional<Keelstone::ShotMatcher> matcher;
+};
+
+StorageCoordinator::Batch* StorageCoordinator::currentBatch() const {
+    return m_dbQueue.queue().isCurrent() ? m_batch : nullptr;
+}
+
+template <typename F>
+auto StorageCoordinator::write(F&& body) -> std::invoke_result_t<F, Database&> {
+    Batch* batch = currentBatch();
+    if (batch == nullptr) {
+        return m_dbQueue.write(std::forward<F>(body));
+    }
+    Database& db = batch->db;
+    db.execute(QStringLiteral("SAVEPOINT liveEvent"));
+    try {
+        if constexpr (std::is_void_v<std::invoke_result_t<F, Database&>>) {
+            body(db);
+            db.execute(QStringLiteral("RELEASE liveEvent"));
+        } else {
+            auto result = body(db);
+            db.execute(QStringLiteral("RELEASE liveEvent"));
+            return result;
+        }
+    } catch (...) {
+        try {
+            db.execute(QStringLiteral("ROLLBACK TO liveEvent"));
+            db.execute(QStringLiteral("RELEASE liveEvent"));
+        } catch (...) {
+            // The transaction itself is gone; the batch fails with it.
+        }
+        throw;
+    }
+}
+
+template <typename F>
+auto StorageCoordinator::read(F&& body) -> std::invoke_result_t<F, Database&> {
+    if (Batch* batch = currentBatch()) {
+        return body(batch->db);
+    }
+    return m_dbQueue.read(std::forward<F>(body));
+}
 
 StorageCoordinator::ResourceValues StorageCoordinator::ResourceValues::read(const QUrl& url) {
     const QString path = url.toLocalFile();
@@ -129,8 +184,28 @@ StorageCoordinator::StorageCoordinator(Private, QUrl captureFolder, std::optiona
         throw Platform::Error(QStringLiteral("Could not create a stream"));
     }
     // Subscribed before the stream can start, so that no early batch finds nobody.
-    m_groups = m_stream->eventGroups();
+    m_groups = std::make_shared<Driftwatch::FileSystemStream::EventGroupSequence>();
+    m_stream->context()->setGroupCallback([this](const Driftwatch::EventGroup& group) { receive(group); });
     m_loop = std::thread([this] { run(); });
+}
+
+void StorageCoordinator::receive(const Driftwatch::EventGroup& group) {
+    if (group.events.empty()) {
+        return;
+    }
+    const int count = static_cast<int>(group.events.size());
+    // Counted before it can be taken, so the count never goes below nought.
+    notePending(count);
+    if (!m_groups->send(group)) {
+        notePending(-count);
+    }
+}
+
+void StorageCoordinator::notePending(int change) {
+    const int now = m_pending.fetch_add(change) + change;
+    if (m_onPendingEvents) {
+        m_onPendingEvents(now);
+    }
 }
 
 StorageCoordinator::~StorageCoordinator() {
@@ -142,11 +217,75 @@ StorageCoordinator::~StorageCoordinator() {
 }
 
 void StorageCoordinator::run() {
-    while (const std::optional<Driftwatch::EventGroup> group = m_groups->next()) {
-        for (const Driftwatch::FSEvent& event : group->events) {
-            handle(event);
+    std::deque<Driftwatch::FSEvent> events;
+    const auto take = [&](const Driftwatch::EventGroup& group) {
+        events.insert(events.end(), group.events.begin(), group.events.end());
+    };
+    for (;;) {
+        if (events.empty()) {
+            const std::optional<Driftwatch::EventGroup> group = m_groups->next();
+            if (!group) {
+                break;
+            }
+            take(*group);
+            // What comes with the first event is written with it.
+            const auto until = Clock::now() + batchWindow;
+            while (Clock::now() < until && events.size() < maximumBatch) {
+                const auto more = m_groups->next(until - Clock::now());
+                if (!more) {
+                    break;
+                }
+                take(*more);
+            }
         }
+        while (events.size() < maximumBatch) {
+            const auto more = m_groups->next(std::chrono::milliseconds(0));
+            if (!more) {
+                break;
+            }
+            take(*more);
+        }
+        const std::size_t written = handleBatch(events);
+        if (m_groups->isCancelled()) {
+            events.clear();
+            m_pending = 0;
+            notePending(0);
+            continue;
+        }
+        notePending(-static_cast<int>(written));
     }
+}
+
+std::size_t StorageCoordinator::handleBatch(std::deque<Driftwatch::FSEvent>& events) {
+    if (needsOwnTurn(events.front())) {
+        const Driftwatch::FSEvent event = events.front();
+        events.pop_front();
+        handle(event);
+        return 1;
+    }
+    std::size_t written = 0;
+    const auto start = Clock::now();
+    try {
+        m_dbQueue.write([&](Database& db) {
+            Batch batch{db, std::nullopt};
+            m_batch = &batch;
+            struct End {
+                Batch*& batch;
+                ~End() { batch = nullptr; }
+            } end{m_batch};
+            while (!events.empty() && written < maximumBatch && !needsOwnTurn(events.front()) &&
+                   (written == 0 || Clock::now() - start < batchBudget) && !m_groups->isCancelled()) {
+                const Driftwatch::FSEvent event = events.front();
+                events.pop_front();
+                ++written;
+                handle(event);
+            }
+        });
+    } catch (const std::exception& error) {
+        logger().error("Failed to write %ld file events: %s", static_cast<long>(written),
+                       Platform::describe(error));
+    }
+    return written;
 }
 
 void StorageCoordinator::startMonitoring() {
@@ -158,6 +297,13 @@ void StorageCoordinator::stopMonitoring() {
     logger().notice("Stopping monitoring %s", lastComponent(m_captureFolder));
     m_stream->stop();
     m_groups->close();
+}
+
+void StorageCoordinator::discardPending() {
+    logger().notice("Stopping monitoring %s, dropping %d file events not yet written",
+                    lastComponent(m_captureFolder), m_pending.load());
+    m_stream->stop();
+    m_groups->cancel();
 }
 
 QString StorageCoordinator::relativePath(const QUrl& url) const {
@@ -227,7 +373,7 @@ void StorageCoordinator::handle(const Driftwatch::FSEvent& event) {
 void StorageCoordinator::updateShotFolder(const QUrl& url) {
     const bool exists = QFileInfo::exists(url.toLocalFile());
     try {
-        m_dbQueue.write([&](Database& db) {
+        write([&](Database& db) {
             std::optional<ShotURL> row = ShotURL::find(url, db);
             if (!row) {
                 logger().debug("No shot for path %s", url.toString());
@@ -263,18 +409,15 @@ void StorageCoordinator::addFile(const QUrl& url) {
         } catch (const std::exception& error) {
             logger().error("Failed to read metadata for new file %s: %s", path, Platform::describe(error));
         }
-        m_dbQueue.write([&](Database& db) {
+        write([&](Database& db) {
             Quillmark::TokenManager& tokenManager = Keelstone::sessionTokenManager();
-            const MatchingPattern capturePattern = MatchingPattern::capturePattern(db);
-            const Quillmark::PatternItems items = tokenManager.decode(capturePattern.pattern);
-            std::optional<Shot> shot;
-            for (const Shot& candidate : Shot::all().orderByName().fetchAll(db)) {
-                if (Keelstone::matches(path, candidate, capturePattern, items, tokenManager,
-                                       m_documentName)) {
-                    shot = candidate;
-                    break;
-                }
+            std::optional<Keelstone::ShotMatcher> ownMatcher;
+            Batch* batch = currentBatch();
+            std::optional<Keelstone::ShotMatcher>& matcher = batch != nullptr ? batch->matcher : ownMatcher;
+            if (!matcher) {
+                matcher.emplace(db, tokenManager, m_documentName);
             }
+            std::optional<Shot> shot = matcher->shotFor(path);
             std::optional<CaptureFile> file = CaptureFile::create(
                 path, shot ? shot->id : std::nullopt, metadata, CaptureFile::ResourceValues{values.fileSize});
             if (!file) {
@@ -307,7 +450,7 @@ void StorageCoordinator::addFile(const QUrl& url) {
 void StorageCoordinator::removeFile(const QUrl& url) {
     const QString path = relativePath(url);
     try {
-        m_dbQueue.write([&](Database& db) {
+        write([&](Database& db) {
             const std::optional<CaptureFile> file = captureFileAt(db, path);
             if (!file) {
                 return;
@@ -352,7 +495,7 @@ void StorageCoordinator::updateMetadata(const QUrl& url) {
         }
         const QString path = relativePath(target);
         logger().info("Searching for capture file with path %s", path);
-        const bool known = m_dbQueue.read([&](Database& db) { return captureFileAt(db, path).has_value(); });
+        const bool known = read([&](Database& db) { return captureFileAt(db, path).has_value(); });
         if (!known) {
             logger().error("Could not find capture file for %s", path);
             return;
@@ -360,7 +503,7 @@ void StorageCoordinator::updateMetadata(const QUrl& url) {
         const CaptureOneMetadata metadata = readMetadata(target);
         // Only the metadata columns (and a RAW file's size) of the row that still has
         // this path: a row deleted meanwhile is not brought back, its shot and outputs stay.
-        const bool updated = m_dbQueue.write([&](Database& db) {
+        const bool updated = write([&](Database& db) {
             std::optional<CaptureFile> file = captureFileAt(db, path);
             if (!file) {
                 return false;
@@ -434,13 +577,19 @@ void StorageCoordinator::rescan() {
 }
 
 std::shared_ptr<StorageCoordinator> makeCaptureFolderCoordinator(const Keelstone::DocumentSettings& settings,
-                                                                 const SessionWorker& worker) {
+                                                                 SessionWorker& worker) {
     if (!settings.captureFolder) {
         return nullptr;
     }
-    return StorageCoordinator::create(*settings.captureFolder, settings.outputFolder, worker.dbQueue(),
-                                      worker.documentName(), worker.enableLiveFolders(),
-                                      settings.testFolderName);
+    std::shared_ptr<StorageCoordinator> coordinator = StorageCoordinator::create(
+        *settings.captureFolder, settings.outputFolder, worker.dbQueue(), worker.documentName(),
+        worker.enableLiveFolders(), settings.testFolderName);
+    if (coordinator) {
+        // The worker outlives its watchers: it lets them go before its queue.
+        coordinator->setPendingEventsHandler(
+            [&worker, raw = coordinator.get()](int count) { worker.notePendingLiveEvents(raw, count); });
+    }
+    return coordinator;
 }
 
 } // namespace Tessery

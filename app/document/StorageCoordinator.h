@@ -7,9 +7,18 @@
 
 #include <QString>
 #include <QUrl>
+#include <atomic>
+#include <chrono>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <thread>
+#include <type_traits>
+
+namespace Keelstone {
+class ShotMatcher;
+}
 
 namespace Tessery {
 
@@ -20,6 +29,11 @@ class SessionWorker;
 // with `shotlistUpdates` the capture files, their metadata, outputs and shot status).
 // Its fields never change; the worker replaces the watcher to change them. Every
 // failure is logged and the next event is handled.
+//
+// Events that arrive close together (within `batchWindow`, or queued while the last
+// ones were written) are written in one transaction, in order, each in a savepoint of
+// its own: a failing event leaves no trace and the others stay, as if each had been a
+// transaction, while observers hear of one commit.
 class StorageCoordinator {
     struct Private {};
 
@@ -56,6 +70,13 @@ public:
     StorageCoordinator& operator=(const StorageCoordinator&) = delete;
 
     const QUrl& captureFolder() const { return m_captureFolder; }
+    // How long the first of a batch waits for events that come with it (a RAW file's
+    // sidecars), the most events one transaction takes, and the time after which a
+    // transaction takes no more, so that observers see a long backlog in steps.
+    static constexpr std::chrono::milliseconds batchWindow{20};
+    static constexpr std::size_t maximumBatch = 500;
+    static constexpr std::chrono::milliseconds batchBudget{150};
+
     const std::optional<QUrl>& outputFolder() const { return m_outputFolder; }
     const std::optional<QString>& documentName() const { return m_documentName; }
     bool shotlistUpdates() const { return m_shotlistUpdates; }
@@ -64,6 +85,15 @@ public:
     virtual void startMonitoring();
     // Ends delivery; groups already queued are still handled, then the event loop ends.
     virtual void stopMonitoring();
+    // Ends delivery and drops the events not yet written (the document is going): the
+    // event loop ends after the transaction it is writing.
+    void discardPending();
+
+    // Events received and not yet written.
+    int pendingEvents() const { return m_pending; }
+    // Told the new count (on the event loop's or the stream's thread) whenever events
+    // arrive and whenever some are written. Set before startMonitoring().
+    void setPendingEventsHandler(std::function<void(int)> handler) { m_onPendingEvents = std::move(handler); }
     virtual void handle(const Driftwatch::FSEvent& event);
     virtual void updateShotFolder(const QUrl& url);
     virtual void updateMetadata(const QUrl& url);
@@ -82,7 +112,21 @@ public:
     bool isExcluded(const QString& relativePath) const;
 
 private:
+    struct Batch;
+
     void run();
+    void receive(const Driftwatch::EventGroup& group);
+    void notePending(int change);
+    // Writes events from the front of `events` in one transaction and returns how many
+    // it took; a rescan takes a turn of its own.
+    std::size_t handleBatch(std::deque<Driftwatch::FSEvent>& events);
+    // The batch's connection while one is written on the calling thread, else nullptr.
+    Batch* currentBatch() const;
+    // The queue's write and read, or inside a batch a savepoint of its transaction.
+    template <typename F>
+    auto write(F&& body) -> std::invoke_result_t<F, Platform::Sql::Database&>;
+    template <typename F>
+    auto read(F&& body) -> std::invoke_result_t<F, Platform::Sql::Database&>;
 
     QUrl m_captureFolder;
     QString m_captureFolderPath; // ends with "/"
@@ -93,12 +137,17 @@ private:
     std::optional<QString> m_testFolderName;
     std::shared_ptr<Driftwatch::FileSystemStream> m_stream;
     std::shared_ptr<Driftwatch::FileSystemStream::EventGroupSequence> m_groups;
+    std::atomic<int> m_pending{0};
+    std::function<void(int)> m_onPendingEvents;
+    // Set on the database queue's thread while a batch is written there.
+    Batch* m_batch = nullptr;
     std::thread m_loop;
 };
 
 // The watcher of the document's capture folder for the worker, not started; nullptr
 // when the settings hold no resolved capture folder or the stream cannot be made.
+// The count of events not yet written goes to the worker.
 std::shared_ptr<StorageCoordinator> makeCaptureFolderCoordinator(const Keelstone::DocumentSettings& settings,
-                                                                 const SessionWorker& worker);
+                                                                 SessionWorker& worker);
 
 } // namespace Tessery

@@ -35,8 +35,7 @@ QString WorkingCopy::folder() {
     return path;
 }
 
-std::shared_ptr<const WorkingCopy> WorkingCopy::make(const Platform::FileWrapper& file, const QString& name,
-                                                     const QString& extension) {
+std::shared_ptr<const WorkingCopy> WorkingCopy::reserve(const QString& name, const QString& extension) {
     QByteArray pattern =
         QFile::encodeName(folder() + QLatin1Char('/') + name) + "-XXXXXX." + QFile::encodeName(extension);
     const int fd = ::mkostemps(pattern.data(), int(extension.size()) + 1, O_CLOEXEC);
@@ -45,7 +44,16 @@ std::shared_ptr<const WorkingCopy> WorkingCopy::make(const Platform::FileWrapper
                                       QFile::decodeName(pattern), errno);
     }
     ::close(fd);
-    std::shared_ptr<const WorkingCopy> copy(new WorkingCopy(QFile::decodeName(pattern)));
+    return std::shared_ptr<const WorkingCopy>(new WorkingCopy(QFile::decodeName(pattern)));
+}
+
+std::shared_ptr<const WorkingCopy> WorkingCopy::makeEmpty(const QString& name, const QString& extension) {
+    return reserve(name, extension);
+}
+
+std::shared_ptr<const WorkingCopy> WorkingCopy::make(const Platform::FileWrapper& file, const QString& name,
+                                                     const QString& extension) {
+    std::shared_ptr<const WorkingCopy> copy = reserve(name, extension);
     // On failure the copy goes out of scope and takes the partial file with it.
     file.write(copy->path(), std::nullopt);
     return copy;

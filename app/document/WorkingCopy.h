@@ -21,6 +21,9 @@ public:
     // the error of making the folder or of writing the copy (nothing is left then).
     static std::shared_ptr<const WorkingCopy> make(const Platform::FileWrapper& file, const QString& name,
                                                    const QString& extension);
+    // A new, empty working copy, for a document never saved: a file rather than RAM, so
+    // that read connections can work beside the writer. Throws as make() does.
+    static std::shared_ptr<const WorkingCopy> makeEmpty(const QString& name, const QString& extension);
 
     ~WorkingCopy();
     WorkingCopy(const WorkingCopy&) = delete;
@@ -31,6 +34,7 @@ public:
 private:
     explicit WorkingCopy(QString path)
         : m_path(std::move(path)) {}
+    static std::shared_ptr<const WorkingCopy> reserve(const QString& name, const QString& extension);
 
     QString m_path;
 };

@@ -22,6 +22,12 @@ struct Configuration {
     std::function<void(Database&)> prepareDatabase;
     // When set, receives the SQL of each statement as it runs.
     std::function<void(const QString&)> trace;
+    // For a database file: this many read-only connections beside the writer, with the
+    // file in WAL mode, so that reads of observations and snapshots never wait for a
+    // write (see ReaderPool). None for a database in RAM.
+    int readerCount = 0;
+    // Runs once as each read connection opens (functions the reads call).
+    std::function<void(Database&)> prepareReader;
 };
 
 } // namespace Platform::Sql

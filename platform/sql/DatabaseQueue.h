@@ -5,20 +5,34 @@
 #include "platform/sql/Configuration.h"
 #include "platform/sql/Database.h"
 #include "platform/sql/DatabaseResult.h"
+#include "platform/sql/ReaderPool.h"
 
 #include <QString>
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <type_traits>
 
 namespace Platform::Sql {
 
-// The connection and the queue that serialises every access to it; shared with
-// the observations made on it, which must not outlive it.
+// The connection and the queue that serialises every access to it, and the read
+// connections beside it; shared with the observations made on it, which must not
+// outlive it.
 struct DatabaseQueueCore {
     std::unique_ptr<SerialQueue> queue;
     std::unique_ptr<Database> db;
+    // Set for a file in WAL mode; closed (never reset) when the queue goes.
+    std::shared_ptr<ReaderPool> readers;
+    // Commits of the writer so far, counted before any other observer hears of one.
+    std::atomic<std::uint64_t> commits{0};
     int accessDepth = 0;
+
+    // Runs `body` read-only and returns at once: on a read connection in a snapshot of
+    // its own when there are readers (and `onWriter` is not set: the writer's own
+    // temporary tables), else as a task of the queue. `body` gets nullptr and the error
+    // when the database is closed or cannot be read.
+    void asyncRead(std::function<void(Database*, std::exception_ptr)> body, bool onWriter = false);
 };
 
 // One connection to a database (a file, or a private in-memory database) reached
@@ -57,6 +71,18 @@ public:
             return body(db);
         });
     }
+
+    // Runs `body(Database&)` read-only in one snapshot of the last commit, on a read
+    // connection when the queue has them (it waits for no write), else as read().
+    template <typename F>
+    auto readSnapshot(F&& body) -> std::invoke_result_t<F, Database&> {
+        if (const std::shared_ptr<ReaderPool>& readers = m_core->readers) {
+            return readers->sync(std::forward<F>(body));
+        }
+        return read(std::forward<F>(body));
+    }
+
+    bool hasReaders() const { return m_core->readers != nullptr; }
 
     // Runs `body(Database&)` in one transaction: committed when it returns, rolled
     // back when it throws.
@@ -112,9 +138,11 @@ public:
         post([this, body = std::move(body)] { return write(body); }, std::move(completion));
     }
 
-    // Copies the database into `destination`, replacing its content.
+    // Copies the database into `destination`, replacing its content: the last commit,
+    // read from a snapshot when the queue has readers (the writer goes on meanwhile).
     void backup(DatabaseQueue& destination);
-    // Copies the database into the file at `path`, created when missing.
+    // Copies the database into the file at `path`, created when missing, in rollback-
+    // journal mode whatever mode this database is in.
     void backup(const QString& path);
 
 private:
@@ -131,6 +159,7 @@ private:
     }
 
     Database& enter();
+    void openReaders(const Configuration& configuration);
 
     QString m_path;
     std::shared_ptr<DatabaseQueueCore> m_core;

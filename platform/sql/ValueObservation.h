@@ -8,23 +8,30 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <utility>
 #include <vector>
 
 namespace Platform::Sql {
 
-// An observed query: `fetch` runs read-only on the database queue, and the tables it
-// read (through the authorizer, so views count as the tables under them) make its
-// region. After every commit that changed a table of the region it fetches again on
-// the queue. Each value, the first one included, is delivered on the main thread.
+// An observed query: `fetch` runs read-only, and the tables it read (through the
+// authorizer, so views count as the tables under them) make its region. After every
+// commit that changed a table of the region it fetches again. Each value, the first
+// one included, is delivered on the main thread, in the order fetched.
+//
+// On a queue with readers the fetches run on a read connection, in a snapshot of the
+// last commit, and never wait for the writer; else they run on the queue. Commits
+// coalesce: while a fetch runs, further commits only mark the value stale, and at
+// most one fetch waits; it sees every commit made before it starts.
 //
 // An observation may also follow the rows of some tables: then, after commits that
 // changed only followed tables of its region, `refresh` gets the rows they changed
-// (every commit's since the last value) and may make the next value from them
+// (every commit's since the last fetch began) and may make the next value from them
 // instead of fetching it all again; it returns nullopt when only a full fetch will
-// do. A commit that changed too many rows, or another table of the region, always
-// leads to a full fetch.
+// do. Its snapshot may already hold some of those changes, so a refresh reads the
+// rows it is told of again rather than applying the changes. A commit that changed
+// too many rows, or another table of the region, always leads to a full fetch.
 template <typename T>
 class ValueObservation {
 public:
@@ -37,6 +44,13 @@ public:
         : m_fetch(std::move(fetch))
         , m_followed(std::move(followed))
         , m_refresh(std::move(refresh)) {}
+
+    // Fetches on the writer's connection even where there are readers: for a query of
+    // the writer's own temporary tables, which the readers cannot see.
+    ValueObservation& onWriter() {
+        m_onWriter = true;
+        return *this;
+    }
 
     enum class Scheduling {
         // Every value, the first one included, arrives later through the main
@@ -59,33 +73,60 @@ public:
         state->onChange = std::move(onChange);
         state->onError = std::move(onError);
         state->core = queue.core();
-        if (scheduling == Scheduling::immediate) {
+        state->onWriter = m_onWriter;
+        const bool readers = queue.hasReaders() && !m_onWriter;
+        // The first fetch is under way from here: commits made before the observer is
+        // registered are told apart by the commit count.
+        state->scheduled = true;
+        if (scheduling == Scheduling::immediate && readers) {
+            std::optional<T> initial;
+            std::exception_ptr error;
+            try {
+                initial.emplace(queue.readSnapshot([&](Database& db) { return state->fetchBegun(db); }));
+            } catch (...) {
+                error = std::current_exception();
+                state->fetchFailed();
+            }
+            state->fetchEnded();
+            state->registerOn(queue.queue());
+            if (initial) {
+                state->onChange(*initial);
+            } else if (state->onError) {
+                state->onError(error);
+            }
+        } else if (scheduling == Scheduling::immediate) {
             std::optional<T> initial;
             std::exception_ptr error;
             queue.queue().sync([&] {
                 const auto core = state->core.lock();
-                state->observerID = core->db->addTransactionObserver(state);
-                state->followOrNot(*core->db);
+                state->registerNow(*core->db);
                 try {
-                    initial.emplace(state->fetchValue(*core->db));
+                    core->db->execute(QStringLiteral("PRAGMA query_only = 1"));
+                    initial.emplace(state->fetchBegun(*core->db));
+                    core->db->execute(QStringLiteral("PRAGMA query_only = 0"));
                 } catch (...) {
                     error = std::current_exception();
+                    core->db->execute(QStringLiteral("PRAGMA query_only = 0"));
+                    state->fetchFailed();
                 }
+                state->fetchEnded();
             });
             if (initial) {
                 state->onChange(*initial);
             } else if (state->onError) {
                 state->onError(error);
             }
+        } else if (readers) {
+            state->registerOn(queue.queue());
+            state->post();
         } else {
             queue.queue().async([state] {
                 const auto core = state->core.lock();
                 if (!core || !core->db || state->cancelled) {
                     return;
                 }
-                state->observerID = core->db->addTransactionObserver(state);
-                state->followOrNot(*core->db);
-                state->fetchAndDeliver();
+                state->registerNow(*core->db);
+                state->post();
             });
         }
         return DatabaseCancellable([state] {
@@ -103,24 +144,41 @@ public:
     }
 
 private:
+    // Lives on three threads: commits reach it on the writer's queue, fetches run on a
+    // reader (or that queue), values go to the main thread. `mutex` guards the fields
+    // that more than one of them touch.
     struct State : TransactionObserver, std::enable_shared_from_this<State> {
         Fetch fetch;
         std::function<void(const T&)> onChange;
         std::function<void(std::exception_ptr)> onError;
         std::weak_ptr<DatabaseQueueCore> core;
         std::atomic<bool> cancelled{false};
-        int observerID = 0;
-        TableSet region;
-        bool refetchPending = false;
+        bool onWriter = false;
 
+        // Writer's queue only.
+        int observerID = 0;
         std::vector<FollowedRows> followed;
-        Refresh refresh;
         std::vector<int> followerIDs;
         TableSet followedTables;
-        // The rows changed since the last value; `fullFetchNeeded` when they do not
-        // tell all (no value yet, an unfollowed table, too many rows, a failure).
+
+        Refresh refresh;
+
+        std::mutex mutex;
+        // The tables the last fetch read; unknown (every table) before the first.
+        std::optional<TableSet> region;
+        // A fetch is posted and has not begun / is running / must follow the running one.
+        bool scheduled = false;
+        bool running = false;
+        bool stale = false;
+        // Tables outside the region changed while a fetch ran, which may widen it.
+        TableSet changedWhileRunning;
+        // The rows changed since the last fetch began; `fullFetchNeeded` when they do
+        // not tell all (no value yet, an unfollowed table, too many rows, a failure).
         std::vector<RowChange> changedRows;
         bool fullFetchNeeded = true;
+        bool registered = false;
+        // The commit count when the first fetch began, while not registered yet.
+        std::optional<std::uint64_t> firstFetchCommits;
 
         void follow(Database& db) {
             if (!refresh) {
@@ -132,15 +190,6 @@ private:
             }
         }
 
-        // Without the rows (a table gone), every change leads to a full fetch.
-        void followOrNot(Database& db) {
-            try {
-                follow(db);
-            } catch (...) {
-                unfollow(db);
-            }
-        }
-
         void unfollow(Database& db) {
             for (const int id : std::exchange(followerIDs, {})) {
                 db.unfollowRowChanges(id);
@@ -148,14 +197,44 @@ private:
             followedTables.clear();
         }
 
-        void noteRows(Database& db, const TableSet& changedTables) {
+        // On the writer's queue: from now on commits reach this observation. Commits
+        // made after the first fetch's snapshot and before now were missed: fetch all
+        // again.
+        void registerNow(Database& db) {
+            observerID = db.addTransactionObserver(this->shared_from_this());
+            try {
+                follow(db);
+            } catch (...) {
+                // Without the rows (a table gone), every change leads to a full fetch.
+                unfollow(db);
+            }
+            const auto strongCore = core.lock();
+            std::lock_guard lock(mutex);
+            registered = true;
+            if (firstFetchCommits && strongCore && strongCore->commits.load() != *firstFetchCommits) {
+                fullFetchNeeded = true;
+                changedRows.clear();
+                markStaleLocked();
+            }
+        }
+
+        void registerOn(SerialQueue& queue) {
+            queue.async([self = this->shared_from_this()] {
+                const auto strongCore = self->core.lock();
+                if (strongCore && strongCore->db && !self->cancelled) {
+                    self->registerNow(*strongCore->db);
+                }
+            });
+        }
+
+        void noteRowsLocked(Database& db, const TableSet& changedTables) {
             if (fullFetchNeeded) {
                 return;
             }
             const RowChanges& rows = db.committedRowChanges();
             bool onlyFollowed = rows.complete;
             for (const QString& table : changedTables) {
-                if (region.contains(table) && !followedTables.contains(table)) {
+                if ((!region || region->contains(table)) && !followedTables.contains(table)) {
                     onlyFollowed = false;
                 }
             }
@@ -167,87 +246,150 @@ private:
             changedRows.insert(changedRows.end(), rows.changes.begin(), rows.changes.end());
         }
 
+        // A fetch follows: the running one's, or one posted now.
+        void markStaleLocked() {
+            if (scheduled) {
+                return;
+            }
+            if (running) {
+                stale = true;
+                return;
+            }
+            scheduled = true;
+            post();
+        }
+
         void databaseDidCommit(Database& db, const TableSet& changedTables) override {
-            if (cancelled || !changedTables.intersects(region)) {
+            if (cancelled) {
                 return;
             }
-            noteRows(db, changedTables);
-            if (refetchPending) {
+            std::lock_guard lock(mutex);
+            if (region && !changedTables.intersects(*region)) {
+                if (running) {
+                    changedWhileRunning.unite(changedTables);
+                }
                 return;
             }
+            noteRowsLocked(db, changedTables);
+            markStaleLocked();
+        }
+
+        void post() {
             const auto strongCore = core.lock();
             if (!strongCore) {
                 return;
             }
-            // Fetch once the current access has ended; a pending fetch sees every
-            // commit made before it runs.
-            refetchPending = true;
-            strongCore->queue->async([self = this->shared_from_this()] {
-                self->refetchPending = false;
-                self->fetchAndDeliver();
-            });
+            strongCore->asyncRead(
+                [self = this->shared_from_this()](Database* db, std::exception_ptr error) {
+                    if (self->cancelled) {
+                        return;
+                    }
+                    if (!db) {
+                        self->deliverError(error);
+                        return;
+                    }
+                    std::optional<T> value;
+                    try {
+                        value.emplace(self->fetchBegun(*db));
+                    } catch (...) {
+                        error = std::current_exception();
+                        self->fetchFailed();
+                    }
+                    if (value) {
+                        self->deliver(std::move(*value));
+                    } else {
+                        self->deliverError(error);
+                    }
+                    // Posted after the delivery, so values reach the main thread in order.
+                    self->fetchEnded();
+                },
+                onWriter);
         }
 
-        // Fetches read-only (from the changed rows when they tell all) and records
-        // the tables read as the new region; a refresh reads a part of what the last
-        // full fetch read, so it keeps that region.
-        T fetchValue(Database& db) {
-            std::optional<T> value;
-            const bool full = fullFetchNeeded || !refresh;
-            const std::vector<RowChange> rows = std::exchange(changedRows, {});
-            // Until this fetch succeeds, the next one starts afresh.
-            fullFetchNeeded = true;
-            db.execute(QStringLiteral("PRAGMA query_only = 1"));
-            try {
-                bool refreshed = false;
-                const TableSet read = db.recordingReadTables([&] {
-                    if (!full) {
-                        value = refresh(db, rows);
-                        refreshed = value.has_value();
+        // Fetches (from the changed rows when they tell all) and records the tables
+        // read as the new region; a refresh reads a part of what the last full fetch
+        // read, so it keeps that region.
+        T fetchBegun(Database& db) {
+            bool full = false;
+            std::vector<RowChange> rows;
+            {
+                std::lock_guard lock(mutex);
+                scheduled = false;
+                running = true;
+                full = fullFetchNeeded || !refresh;
+                rows = std::exchange(changedRows, {});
+                // Changes from here on are for the next fetch; its snapshot may hold them.
+                fullFetchNeeded = false;
+                if (!registered && !firstFetchCommits) {
+                    if (const auto strongCore = core.lock()) {
+                        firstFetchCommits = strongCore->commits.load();
                     }
-                    if (!value) {
-                        value.emplace(fetch(db));
-                    }
-                });
-                if (refreshed) {
-                    region.unite(read);
-                } else {
-                    region = read;
                 }
-            } catch (...) {
-                db.execute(QStringLiteral("PRAGMA query_only = 0"));
-                throw;
             }
-            db.execute(QStringLiteral("PRAGMA query_only = 0"));
-            fullFetchNeeded = false;
+            std::optional<T> value;
+            bool refreshed = false;
+            const TableSet read = db.recordingReadTables([&] {
+                if (!full) {
+                    value = refresh(db, rows);
+                    refreshed = value.has_value();
+                }
+                if (!value) {
+                    value.emplace(fetch(db));
+                }
+            });
+            std::lock_guard lock(mutex);
+            if (refreshed && region) {
+                region->unite(read);
+            } else {
+                region = read;
+            }
+            if (changedWhileRunning.intersects(*region)) {
+                fullFetchNeeded = true;
+                changedRows.clear();
+                stale = true;
+            }
+            changedWhileRunning.clear();
             return std::move(*value);
         }
 
-        void fetchAndDeliver() {
-            const auto strongCore = core.lock();
-            if (!strongCore || !strongCore->db || cancelled) {
-                return;
+        // Until a fetch succeeds, the next one starts afresh.
+        void fetchFailed() {
+            std::lock_guard lock(mutex);
+            scheduled = false;
+            fullFetchNeeded = true;
+            changedRows.clear();
+        }
+
+        void fetchEnded() {
+            std::lock_guard lock(mutex);
+            running = false;
+            changedWhileRunning.clear();
+            if (std::exchange(stale, false)) {
+                markStaleLocked();
             }
-            auto self = this->shared_from_this();
-            try {
-                Platform::runOnMain([self, value = fetchValue(*strongCore->db)] {
-                    if (!self->cancelled) {
-                        self->onChange(value);
-                    }
-                });
-            } catch (...) {
-                Platform::runOnMain([self, error = std::current_exception()] {
-                    if (!self->cancelled && self->onError) {
-                        self->onError(error);
-                    }
-                });
-            }
+        }
+
+        void deliver(T value) {
+            Platform::runOnMain([self = this->shared_from_this(), value = std::move(value)] {
+                if (!self->cancelled) {
+                    self->onChange(value);
+                }
+            });
+        }
+
+        void deliverError(std::exception_ptr error) {
+            Platform::runOnMain([self = this->shared_from_this(), error] {
+                if (!self->cancelled && self->onError) {
+                    self->onError(error);
+                }
+            });
         }
     };
 
     Fetch m_fetch;
     std::vector<FollowedRows> m_followed;
     Refresh m_refresh;
+    bool m_onWriter = false;
 };
 
 } // namespace Platform::Sql

@@ -57,6 +57,7 @@ Configuration SessionRepository::configuration(bool enableTrace,
             additionalSteps(db);
         }
     };
+    configuration.prepareReader = [](Database& db) { db.add(regexpFunction()); };
     if (enableTrace) {
         configuration.trace = [](const QString& sql) {
             static const Platform::Logger trace(QStringLiteral("Keelstone"), QStringLiteral("SQL"));

@@ -161,11 +161,17 @@ void assignCaptureFiles(Database& db, const Shot& shot, const MatchingPattern& c
         .execute({DatabaseValue(shot.id), prefix, upperBound(prefix), expression});
 }
 
+QString matchingExpression(const Shot& shot, const MatchingPattern& capturePattern,
+                           const Quillmark::PatternItems& items, const Quillmark::TokenManager& tokenManager,
+                           const std::optional<QString>& documentName) {
+    const KeelstoneContent content(shot, std::nullopt, capturePattern.name, documentName, true);
+    return QLatin1Char('^') + tokenManager.renderTokens(items, content);
+}
+
 bool matches(const QString& path, const Shot& shot, const MatchingPattern& capturePattern,
              const Quillmark::PatternItems& items, const Quillmark::TokenManager& tokenManager,
              const std::optional<QString>& documentName) {
-    const KeelstoneContent content(shot, std::nullopt, capturePattern.name, documentName, true);
-    const QString expression = QLatin1Char('^') + tokenManager.renderTokens(items, content);
+    const QString expression = matchingExpression(shot, capturePattern, items, tokenManager, documentName);
     try {
         return TessExtensions::RegularExpression(expression).hasMatch(path);
     } catch (const TessExtensions::RegularExpressionError&) {

@@ -52,5 +52,9 @@ void assignCaptureFiles(Platform::Sql::Database& db, const Shot& shot, const Mat
 bool matches(const QString& path, const Shot& shot, const MatchingPattern& capturePattern,
              const Quillmark::PatternItems& items, const Quillmark::TokenManager& tokenManager,
              const std::optional<QString>& documentName);
+// The expression matches() searches for the shot.
+QString matchingExpression(const Shot& shot, const MatchingPattern& capturePattern,
+                           const Quillmark::PatternItems& items, const Quillmark::TokenManager& tokenManager,
+                           const std::optional<QString>& documentName);
 
 } // namespace Keelstone

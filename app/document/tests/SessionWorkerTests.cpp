@@ -1,8 +1,10 @@
 #include "app/document/SessionWorker.h"
 #include "app/document/ShotlistDocumentError.h"
+#include "app/document/WorkingCopy.h"
 #include "app/document/tests/DocumentFixtures.h"
 #include "session_core/database/DocumentSettings.h"
 
+#include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -12,9 +14,20 @@ namespace {
 using namespace Tessery;
 using Platform::Sql::Database;
 
-TEST(SessionWorkerTest, ANewWorkerStartsInRamWithEveryFlagDown) {
+TEST(SessionWorkerTest, ANewWorkerStartsOnAWorkingFileOfItsOwnWithEveryFlagDown) {
+    QString path;
+    {
+        SessionWorker worker(true);
+        path = worker.dbQueue().path();
+        EXPECT_TRUE(path.startsWith(WorkingCopy::folder() + QLatin1Char('/'))) << path.toStdString();
+        EXPECT_TRUE(worker.dbQueue().hasReaders());
+        EXPECT_EQ(worker.pendingLiveEvents(), 0);
+    }
+    // The working file goes with its worker, companions and all.
+    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+        EXPECT_FALSE(QFile::exists(path + suffix)) << suffix.toStdString();
+    }
     SessionWorker worker(true);
-    EXPECT_EQ(worker.dbQueue().path(), QStringLiteral(":memory:"));
     EXPECT_FALSE(worker.databaseURL());
     EXPECT_EQ(worker.navigation(), ContentViewSelection::section(ContentViewSelection::Kind::overview));
     EXPECT_TRUE(worker.enableLiveFolders());
@@ -113,11 +126,13 @@ TEST(SessionWorkerTest, TwoWorkersHaveTheirOwnQueueAndIdentifier) {
 
 TEST(SessionWorkerTest, EveryConnectionHasRegexpAndTheShotFolderTable) {
     SessionWorker worker(false);
-    const auto matched = worker.dbQueue().read([](Database& db) {
+    const auto regexp = [](Database& db) {
         return db.fetchValue<std::int64_t>(
             QStringLiteral("SELECT 'Shot 1/IMG_0001.IIQ' REGEXP '^Shot 1/.+\\.IIQ$'"));
-    });
-    EXPECT_EQ(matched, 1);
+    };
+    EXPECT_EQ(worker.dbQueue().read(regexp), 1);
+    // The read connections too, which observations and snapshots use.
+    EXPECT_EQ(worker.dbQueue().readSnapshot(regexp), 1);
     EXPECT_NO_THROW(worker.dbQueue().read(
         [](Database& db) { db.fetchAll(QStringLiteral("SELECT * FROM temp.shotURL")); }));
 }

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <future>
 #include <gtest/gtest.h>
 
 namespace {
@@ -53,10 +54,11 @@ protected:
     SharedController controller;
 };
 
-TEST_F(ShotlistDocumentTest, ANewDocumentWorksInRam) {
+TEST_F(ShotlistDocumentTest, ANewDocumentWorksOnAWorkingFile) {
     auto* document = newSeededDocument(*controller);
     EXPECT_TRUE(shotlist(document).isNewDocument());
-    EXPECT_EQ(shotlist(document).worker()->dbQueue().path(), QStringLiteral(":memory:"));
+    EXPECT_TRUE(
+        shotlist(document).worker()->dbQueue().path().startsWith(WorkingCopy::folder() + QLatin1Char('/')));
     EXPECT_EQ(document->fileType(), QStringLiteral("photo.vantmere.tessery.shotlist"));
     EXPECT_EQ(ShotlistDocument::readableContentTypes(),
               QStringList{QStringLiteral("photo.vantmere.tessery.shotlist")});
@@ -313,3 +315,49 @@ TEST_F(ShotlistDocumentTest, AnOldDocumentKeepsItsFoldersWhenOpened) {
 }
 
 } // namespace
+
+// The working file is in WAL mode; the saved file is one file in rollback-journal mode,
+// whether the document was new or opened, and Save takes the last commit without
+// waiting for a write that is still open.
+TEST_F(ShotlistDocumentTest, SavingTakesTheLastCommitAtOnceIntoOneSelfContainedFile) {
+    const QString opened = savedDocument(QStringLiteral("opened.shotlist"));
+    for (const bool isNew : {true, false}) {
+        SCOPED_TRACE(isNew ? "new" : "opened");
+        auto* document = isNew ? newSeededDocument(*controller) : controller->openDocument(opened);
+        auto& made = shotlist(document);
+        addShot(made, QStringLiteral("Committed"));
+        EXPECT_EQ(made.worker()->dbQueue().readSnapshot([](Database& db) {
+            return db.fetchValue<QString>(QStringLiteral("PRAGMA journal_mode"));
+        }),
+                  QStringLiteral("wal"));
+        std::promise<void> writing;
+        std::promise<void> release;
+        auto write = std::async(std::launch::async, [&] {
+            made.worker()->dbQueue().write([&](Database& db) {
+                db.execute(QStringLiteral("INSERT INTO shotlist (name, status) VALUES ('Not yet', 0)"));
+                writing.set_value();
+                release.get_future().wait();
+            });
+        });
+        writing.get_future().wait();
+        const QString file = path(isNew ? QStringLiteral("new.shotlist") : QStringLiteral("again.shotlist"));
+        controller->saveAs(*document, file);
+        release.set_value();
+        write.get();
+
+        EXPECT_EQ(sqliteCli(file, QStringLiteral("SELECT group_concat(name, ',') FROM (SELECT name FROM "
+                                                 "shotlist ORDER BY id);")),
+                  isNew ? QStringLiteral("Committed") : QStringLiteral("Shot 1,Committed"));
+        QFile saved(file);
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+        const QByteArray header = saved.read(20);
+        EXPECT_EQ(header.at(18), 1) << "the header's write version says rollback journal";
+        EXPECT_EQ(header.at(19), 1) << "the header's read version says rollback journal";
+        for (const char* companion : {"-wal", "-shm", "-journal"}) {
+            EXPECT_FALSE(QFile::exists(file + QLatin1String(companion))) << companion;
+        }
+        EXPECT_EQ(sqliteCli(file, QStringLiteral("PRAGMA journal_mode;")), QStringLiteral("delete"));
+        controller->discard(*document);
+        drainMainThread();
+    }
+}

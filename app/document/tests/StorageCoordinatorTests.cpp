@@ -6,7 +6,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <atomic>
+#include <future>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -139,6 +142,58 @@ TEST(LiveMonitoringTest, ABurstOfTwoThousandFilesAllArrive) {
         },
         180000));
     EXPECT_EQ(live.count(outputs), 2000);
+}
+
+// Files that arrive while the writer is busy are written together, each event in a
+// savepoint of its own: the one that fails leaves no trace and its log line, the others
+// stay; the pending count rises while they wait and falls to nought once written.
+TEST(LiveMonitoringTest, EventsQueuedTogetherShareATransactionAndKeepTheirOwnFates) {
+    LiveFolder live({QStringLiteral("A")});
+    ASSERT_TRUE(QDir().mkpath(live.path(QStringLiteral("A"))));
+    Platform::LogCapture log(QStringLiteral("Tessery"));
+    std::vector<std::int64_t> pending;
+    QObject::connect(&live.worker(), &Tessery::SessionWorker::pendingLiveEventsChanged, &live.worker(),
+                     [&](int count) { pending.push_back(count); });
+    std::atomic<int> fileCommits = 0;
+    live.worker().dbQueue().writeWithoutTransaction([&](Database& db) {
+        db.execute(
+            QStringLiteral("CREATE TEMP TRIGGER refuseThird BEFORE INSERT ON main.captureFile "
+                           "WHEN NEW.path = 'A/A_0003.IIQ' BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        db.addCommitObserver([&](Database&, const Platform::Sql::TableSet& tables) {
+            if (tables.contains(QStringLiteral("capturefile"))) {
+                ++fileCommits;
+            }
+        });
+    });
+    std::promise<void> holding;
+    std::promise<void> release;
+    auto hold = std::async(std::launch::async, [&] {
+        live.worker().dbQueue().write([&](Database&) {
+            holding.set_value();
+            release.get_future().wait();
+        });
+    });
+    holding.get_future().wait();
+    for (int index = 1; index <= 6; ++index) {
+        live.write(QStringLiteral("A/A_%1.IIQ").arg(index, 4, 10, QLatin1Char('0')));
+    }
+    ASSERT_TRUE(LiveFolder::eventually([&] { return !pending.empty() && pending.back() > 0; }));
+    // Lets the window pass, so the events wait behind the held write.
+    std::this_thread::sleep_for(Tessery::StorageCoordinator::batchWindow * 3);
+    release.set_value();
+    hold.get();
+    ASSERT_TRUE(LiveFolder::eventually([&] {
+        return live.count(QStringLiteral("SELECT count(*) FROM captureFile")) == 5 && pending.back() == 0;
+    }));
+    EXPECT_FALSE(live.file(QStringLiteral("A/A_0003.IIQ")));
+    EXPECT_EQ(live.count(outputs), 5);
+    EXPECT_TRUE(statusIsCurrent(live, QStringLiteral("A")));
+    // The first event's batch, then the rest queued meanwhile.
+    EXPECT_LE(fileCommits.load(), 2);
+    const QStringList messages = log.messages();
+    EXPECT_EQ(messages.count(QStringLiteral("Created capture file <private> for shot <private>")), 5);
+    EXPECT_EQ(messages.count(QStringLiteral("Failed to save file at <private> to shotlist: <private>")), 1);
+    EXPECT_EQ(live.worker().pendingLiveEvents(), 0);
 }
 
 TEST(LiveMonitoringTest, BadInputIsLoggedAndTheWatcherKeepsRunning) {

@@ -1,0 +1,119 @@
+#include "platform/sql/ReaderPool.h"
+
+#include "platform/sql/Database.h"
+
+#include <QDebug>
+#include <pthread.h>
+#include <sqlite3.h>
+
+namespace Platform::Sql {
+
+namespace {
+thread_local Database* currentReader = nullptr;
+thread_local const ReaderPool* currentPool = nullptr;
+} // namespace
+
+ReaderPool::ReaderPool(QString path, Configuration configuration, int count)
+    : m_path(std::move(path))
+    , m_configuration(std::move(configuration)) {
+    m_configuration.prepareDatabase = m_configuration.prepareReader;
+    m_configuration.foreignKeysEnabled = false;
+    m_configuration.label += QStringLiteral(".read");
+    for (int index = 0; index < count; ++index) {
+        m_threads.emplace_back([this] { run(); });
+    }
+}
+
+ReaderPool::~ReaderPool() {
+    close();
+}
+
+void ReaderPool::close() {
+    std::deque<Task> dropped;
+    {
+        std::lock_guard lock(m_mutex);
+        m_closed = true;
+        dropped = std::exchange(m_tasks, {});
+    }
+    m_wake.notify_all();
+    for (Task& task : dropped) {
+        task(nullptr, closedError());
+    }
+    for (std::thread& thread : m_threads) {
+        if (thread.get_id() == std::this_thread::get_id()) {
+            // Closed by one of its own tasks: the thread cannot join itself.
+            thread.detach();
+        } else if (thread.joinable()) {
+            thread.join();
+        }
+    }
+    m_threads.clear();
+}
+
+Database* ReaderPool::currentConnection() const {
+    return currentPool == this ? currentReader : nullptr;
+}
+
+std::exception_ptr ReaderPool::closedError() {
+    return std::make_exception_ptr(DatabaseError(SQLITE_MISUSE, QStringLiteral("the database is closed")));
+}
+
+void ReaderPool::async(Task task) {
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_closed) {
+            m_tasks.push_back(std::move(task));
+            m_wake.notify_one();
+            return;
+        }
+    }
+    task(nullptr, closedError());
+}
+
+void ReaderPool::run() {
+    pthread_setname_np(pthread_self(), "database.read");
+    std::unique_ptr<Database> connection;
+    for (;;) {
+        Task task;
+        {
+            std::unique_lock lock(m_mutex);
+            m_wake.wait(lock, [this] { return m_closed || !m_tasks.empty(); });
+            if (m_closed) {
+                break;
+            }
+            task = std::move(m_tasks.front());
+            m_tasks.pop_front();
+        }
+        try {
+            if (!connection) {
+                connection = std::make_unique<Database>(m_path, m_configuration);
+                connection->execute(QStringLiteral("PRAGMA query_only = 1"));
+            }
+        } catch (...) {
+            connection.reset();
+            task(nullptr, std::current_exception());
+            continue;
+        }
+        Database& db = *connection;
+        currentReader = &db;
+        currentPool = this;
+        bool ran = false;
+        try {
+            // One read transaction: every statement of the task reads the same snapshot.
+            db.inTransaction([&] {
+                ran = true;
+                task(&db, nullptr);
+            });
+        } catch (...) {
+            if (!ran) {
+                task(nullptr, std::current_exception());
+            } else {
+                qCritical("Uncaught exception on a database reader");
+            }
+        }
+        currentReader = nullptr;
+        currentPool = nullptr;
+    }
+}
+
+} // namespace Platform::Sql

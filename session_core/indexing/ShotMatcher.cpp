@@ -1,0 +1,38 @@
+#include "session_core/indexing/ShotMatcher.h"
+
+#include "session_core/database/MatchingPattern.h"
+#include "session_core/indexing/CaptureAssignment.h"
+
+namespace Keelstone {
+
+ShotMatcher::ShotMatcher(Platform::Sql::Database& db, Quillmark::TokenManager& tokenManager,
+                         const std::optional<QString>& documentName) {
+    const MatchingPattern capturePattern = MatchingPattern::capturePattern(db);
+    const Quillmark::PatternItems items = tokenManager.decode(capturePattern.pattern);
+    for (Shot& shot : Shot::all().orderByName().fetchAll(db)) {
+        Candidate candidate{std::move(shot), std::nullopt};
+        try {
+            candidate.expression.emplace(
+                matchingExpression(candidate.shot, capturePattern, items, tokenManager, documentName));
+        } catch (const TessExtensions::RegularExpressionError&) {
+        }
+        m_candidates.push_back(std::move(candidate));
+    }
+}
+
+std::optional<Shot> ShotMatcher::shotFor(const QString& path) const {
+    for (const Candidate& candidate : m_candidates) {
+        if (!candidate.expression) {
+            continue;
+        }
+        try {
+            if (candidate.expression->hasMatch(path)) {
+                return candidate.shot;
+            }
+        } catch (const TessExtensions::RegularExpressionError&) {
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace Keelstone

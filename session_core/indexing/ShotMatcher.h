@@ -1,0 +1,37 @@
+#pragma once
+
+#include "foundation/extensions/RegularExpression.h"
+#include "platform/sql/Database.h"
+#include "session_core/database/Shot.h"
+#include "tokens/token_naming/TokenManager.h"
+
+#include <QString>
+#include <optional>
+#include <vector>
+
+namespace Keelstone {
+
+// The shots in name order, each with its capture expression compiled once: finds the
+// shot a new file belongs to as matches() tried shot by shot would, without rendering
+// every shot's pattern again for every file. Valid while the shots and the capture
+// pattern stay as read.
+class ShotMatcher {
+public:
+    // Reads the shots and the capture pattern. Throws the database's error.
+    ShotMatcher(Platform::Sql::Database& db, Quillmark::TokenManager& tokenManager,
+                const std::optional<QString>& documentName);
+
+    // The first shot, in name order, whose expression matches the path relative to the
+    // capture folder.
+    std::optional<Shot> shotFor(const QString& path) const;
+
+private:
+    struct Candidate {
+        Shot shot;
+        // Absent when the expression does not compile: it matches nothing.
+        std::optional<TessExtensions::RegularExpression> expression;
+    };
+    std::vector<Candidate> m_candidates;
+};
+
+} // namespace Keelstone
