@@ -1,27 +1,27 @@
 // The sidebar at scale. One delivery of the shots in which one shot's file count
-// changed, at 1,000, 10,000 and 50,000 ungrouped shots: the main-thread work from the
-// delivered value to the tree view laid out again (the goal is well under a 16 ms frame
+// changed, at 1,000, 10,000 and 50,000 ungrouped shots: the main thread's working time
+// from the commit to the tree view laid out again (the goal is well under a 16 ms frame
 // at 10,000 and a cost that grows linearly). And the import of a long shot list into a
 // document whose window shows the sidebar: the longest the main thread stalls, read as
-// the longest gap between the ticks of a 5 ms timer, beside a 1,000-line list.
+// the longest gap between the ticks of a 5 ms timer, beside a 1,000-line list; the
+// window's overview table of all shots is shown beside the sidebar, as it is there.
 
-#include "app/data/DocumentQueries.h"
 #include "app/document/SessionWorker.h"
-#include "app/views/SidebarNode.h"
+#include "app/views/ShotlistOverviewView.h"
 #include "app/views/SidebarShotTree.h"
 #include "app/views/SidebarTreeModel.h"
 #include "app/views/ViewContext.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/sql/Database.h"
 #include "session_core/database/DocumentSettings.h"
-#include "session_core/database/SessionRepository.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHBoxLayout>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QTreeView>
 #include <benchmark/benchmark.h>
 #include <chrono>
 
@@ -32,56 +32,39 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A document of `count` shots "Look N" with no files, as the shot query delivers it.
-ShotQuery::Value deliveredShots(int count) {
-    QTemporaryDir folder;
-    Platform::Sql::DatabaseQueue queue(folder.filePath(QStringLiteral("Shoot.shotlist")),
-                                       Keelstone::SessionRepository::configuration());
-    Keelstone::SessionRepository(queue).prepare();
-    queue.write([&](Database& db) {
-        for (int i = 0; i < count; ++i) {
-            db.execute(QStringLiteral("INSERT INTO shotlist (name, status) VALUES (?, 0)"),
-                       {QStringLiteral("Look %1").arg(i + 1)});
-        }
-    });
-    return queue.read([](Database& db) { return ShotQuery{}.fetch(db); });
-}
-
-void BM_SidebarDeliveryOfOneChangedCount(benchmark::State& state) {
-    const int shots = int(state.range(0));
-    const ShotQuery::Value before = deliveredShots(shots);
-    ShotQuery::Value after = before;
-    after[after.size() / 2].captureFileCount += 1;
-
-    SidebarTreeModel model;
-    QTreeView view;
-    view.setModel(&model);
-    view.setUniformRowHeights(true);
-    view.resize(260, 800);
-    view.show();
-    model.apply(buildSidebarTree(before, Keelstone::NestingMode::none));
-    QCoreApplication::processEvents();
-
-    bool changed = true;
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        // The observer's copy of the value, the tree, its application and the view's
-        // layout and paint that follow on the same thread.
-        const ShotQuery::Value delivered = changed ? after : before;
-        model.apply(buildSidebarTree(delivered, Keelstone::NestingMode::none));
-        QCoreApplication::processEvents();
-        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
-        changed = !changed;
+// The main thread's working time: from each wake-up of its event loop to the next
+// time it waits for events.
+class MainThreadBusyTime {
+public:
+    MainThreadBusyTime() {
+        QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, &m_context, [this] {
+            if (!m_awake) {
+                m_awake = true;
+                m_since = Clock::now();
+            }
+        });
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, &m_context, [this] {
+            if (m_awake) {
+                m_busy += Clock::now() - m_since;
+                m_awake = false;
+            }
+        });
     }
-    state.counters["rows"] = double(model.rowCount());
-}
-BENCHMARK(BM_SidebarDeliveryOfOneChangedCount)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(50000)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(6);
+
+    void restart() {
+        m_busy = {};
+        m_awake = true;
+        m_since = Clock::now();
+    }
+    Clock::duration busy() const { return m_busy + (m_awake ? Clock::now() - m_since : Clock::duration{}); }
+
+private:
+    QObject m_context;
+    Clock::duration m_busy{};
+    Clock::time_point m_since;
+    bool m_awake = false;
+};
 
 // A new document on disk with a worker, as a new window holds it.
 struct WindowDocument {
@@ -104,6 +87,58 @@ struct WindowDocument {
     ViewContext context() { return {worker.get(), nullptr, &defaults, nullptr, nullptr}; }
 };
 
+// One commit that adds a file to the middle shot of `shots` ungrouped shots, until
+// the sidebar shows the new count: the main thread's working time for the delivery
+// (the observer's copy, the tree, its application, the view's layout and paint).
+void BM_SidebarDeliveryOfOneChangedCount(benchmark::State& state) {
+    const int shots = int(state.range(0));
+    WindowDocument document;
+    const std::int64_t middle = document.worker->dbQueue().write([&](Database& db) {
+        for (int i = 0; i < shots; ++i) {
+            db.execute(QStringLiteral("INSERT INTO shotlist (name, status) VALUES (?, 0)"),
+                       {QStringLiteral("Look %1").arg(i + 1)});
+        }
+        return *db.fetchValue<std::int64_t>(QStringLiteral("SELECT id FROM shotlist WHERE name = ?"),
+                                            {QStringLiteral("Look %1").arg(shots / 2)});
+    });
+    SidebarShotTree tree(document.context());
+    tree.resize(260, 800);
+    tree.show();
+    const auto count = [&] {
+        return tree.treeModel()->indexOfShot(middle).data(SidebarTreeModel::FileCountRole);
+    };
+    const auto limit = Clock::now() + std::chrono::minutes(10);
+    while (!count().isValid() && Clock::now() < limit) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    MainThreadBusyTime mainThread;
+    std::int64_t files = 0;
+    for (auto _ : state) {
+        const int deliveries = tree.deliveries();
+        document.worker->dbQueue().write([&](Database& db) {
+            db.execute(
+                QStringLiteral("INSERT INTO captureFile (path, fileSize, shotlistId) VALUES (?, 1, ?)"),
+                {QStringLiteral("Look/File_%1.IIQ").arg(files), middle});
+        });
+        ++files;
+        mainThread.restart();
+        while ((tree.deliveries() == deliveries || count().toLongLong() != files) && Clock::now() < limit) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        }
+        // The layout and paint the delivery asked for.
+        QCoreApplication::processEvents();
+        state.SetIterationTime(std::chrono::duration<double>(mainThread.busy()).count());
+    }
+    state.counters["rows"] = double(tree.treeModel()->rowCount());
+}
+BENCHMARK(BM_SidebarDeliveryOfOneChangedCount)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(50000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+
 void BM_ImportShotListStall(benchmark::State& state) {
     const int lines = int(state.range(0));
     double longestGap = 0;
@@ -118,10 +153,17 @@ void BM_ImportShotListStall(benchmark::State& state) {
                 file.write(QStringLiteral("Look %1\n").arg(i + 1).toUtf8());
             }
         }
-        SidebarShotTree tree(document.context());
-        tree.resize(260, 800);
-        tree.show();
+        // The window's sidebar and the overview of all shots beside it.
+        QWidget window;
+        auto* layout = new QHBoxLayout(&window);
+        auto* sidebar = new SidebarShotTree(document.context(), &window);
+        auto* overview = new ShotlistOverviewView(document.context(), &window);
+        layout->addWidget(sidebar);
+        layout->addWidget(overview, 1);
+        window.resize(1400, 900);
+        window.show();
         QCoreApplication::processEvents();
+        SidebarShotTree& tree = *sidebar;
 
         QElapsedTimer sinceTick;
         qint64 gap = 0;
@@ -133,7 +175,8 @@ void BM_ImportShotListStall(benchmark::State& state) {
         ticks.start();
         document.worker->importShots(QUrl::fromLocalFile(list));
         const auto limit = Clock::now() + std::chrono::minutes(3);
-        while (tree.treeModel()->rowCount() < lines && Clock::now() < limit) {
+        while ((tree.treeModel()->rowCount() < lines || overview->model()->rowCount() < lines) &&
+               Clock::now() < limit) {
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
         }
         const auto end = Clock::now();
