@@ -348,7 +348,11 @@ void BM_FileListFirstScreenful(benchmark::State& state) {
         waitUntil([&] { return view.model()->rowCount() >= screenful; });
         view.table()->viewport()->repaint();
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
-        state.counters["file_rows"] = double(view.model()->rowCount());
+        state.counters["first_rows"] = double(view.model()->rowCount());
+        // The rest of the list arrives before the next click, untimed, so no read of
+        // this one is still running when the next starts.
+        const int whole = allFiles ? data.files : filesPerShot;
+        waitUntil([&] { return view.model()->rowCount() == whole; });
     }
     state.counters["files"] = double(allFiles ? data.files : filesPerShot);
 }
