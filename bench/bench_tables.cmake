@@ -2,4 +2,4 @@ tessery_benchmark(bench_tables
   SOURCES
     ${CMAKE_CURRENT_SOURCE_DIR}/bench_tables.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/ShootRows.cpp ${CMAKE_CURRENT_SOURCE_DIR}/ShootRows.h
-  LIBS TesseryViews TesseryData Keelstone platform_sql Qt6::Widgets)
+  LIBS TesseryViews TesseryDocument TesseryData Keelstone platform_sql platform_defaults Qt6::Widgets)

@@ -2,7 +2,10 @@
 // output patterns: from the commit of one new capture file to both the overview model
 // and the "All Files" model holding it, and the main-thread time each model spends
 // applying one delivery (the goal is well under a 16 ms frame); the "All Files" list
-// refreshed by its edit beside the full fetch and full apply it replaces.
+// refreshed by its edit beside the full fetch and full apply it replaces. And the file
+// table as a window shows it: the repaint of a 42-row shot with every column shown
+// beside the same without the Date column, and "All Files" opened on the 100,000 files
+// until its first screenful is painted beside a shot's 100 files.
 
 #include "ShootRows.h"
 #include "app/data/CaptureFileShotQuery.h"
@@ -10,14 +13,20 @@
 #include "app/data/DefaultSortOrders.h"
 #include "app/data/QueryObserver.h"
 #include "app/data/ShotInfoQuery.h"
+#include "app/document/SessionWorker.h"
+#include "app/views/RecordTableView.h"
 #include "app/views/ShotFilesModel.h"
+#include "app/views/ShotFilesView.h"
 #include "app/views/ShotlistOverviewModel.h"
+#include "app/views/ViewContext.h"
+#include "platform/defaults/UserDefaults.h"
 #include "platform/sql/DatabaseQueue.h"
 #include "session_core/database/MatchingPattern.h"
 #include "session_core/database/SessionRepository.h"
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QHeaderView>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -259,6 +268,101 @@ void BM_CopyOfOneFilesDelivery(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_CopyOfOneFilesDelivery)->Unit(benchmark::kMillisecond);
+
+// The same shoot in a worker's document, as a window holds it, with one more shot of
+// 42 files that carry every piece of metadata the table shows.
+struct WindowShoot {
+    QTemporaryDir settings;
+    Platform::UserDefaults defaults{settings.filePath(QStringLiteral("defaults.ini"))};
+    SessionWorker worker{false};
+    std::int64_t tableShot = 0;
+    std::int64_t hundredFileShot = 0;
+    int files = 0;
+
+    WindowShoot() {
+        worker.dbQueue().write([&](Database& db) {
+            std::vector<Keelstone::MatchingPattern> patterns{
+                Keelstone::MatchingPattern::create(QStringLiteral("JPEG"), QStringLiteral("{Filename}"), true,
+                                                   false, db),
+                Keelstone::MatchingPattern::create(QStringLiteral("Web \"JPEG\""),
+                                                   QStringLiteral("{Filename}"), true, false, db)};
+            BenchSupport::insertShootRows(db, patterns, shotCount, filesPerShot);
+            hundredFileShot = *db.fetchValue<std::int64_t>(
+                QStringLiteral("SELECT id FROM shotlist WHERE name = 'Look 500'"));
+            db.execute(QStringLiteral("INSERT INTO shotlist (name) VALUES ('Table')"));
+            tableShot = db.lastInsertedRowID();
+            for (int i = 0; i < 42; ++i) {
+                db.execute(QStringLiteral("INSERT INTO captureFile (path, fileSize, starRating, colorTag, "
+                                          "shotlistId, exposureDate, exposureAperture, exposureShutterSpeed, "
+                                          "exposureISO, metadataSource) VALUES (?, ?, ?, ?, ?, ?, 2.8, "
+                                          "0.004, 100, 'xmp')"),
+                           {QStringLiteral("Table/Table_%1.IIQ").arg(i, 4, 10, QLatin1Char('0')),
+                            std::int64_t{40'000'000} + i, std::int64_t(i % 6), std::int64_t(i % 8), tableShot,
+                            QStringLiteral("2024-05-01 10:%1:00.000").arg(i, 2, 10, QLatin1Char('0'))});
+            }
+            files = int(*db.fetchValue<std::int64_t>(QStringLiteral("SELECT count(*) FROM captureFile")));
+        });
+    }
+
+    ViewContext context() { return {&worker, nullptr, &defaults, nullptr, nullptr}; }
+};
+
+WindowShoot& windowShoot() {
+    static WindowShoot instance;
+    return instance;
+}
+
+// The paint of the visible rows of a shot's 42 files with every column shown (the
+// anchor hides the Date column), the table tall enough to show them all.
+void BM_FileTableRepaint(benchmark::State& state) {
+    const bool dateShown = state.range(0) != 0;
+    WindowShoot& data = windowShoot();
+    ShotFilesView view(data.context(), {data.tableShot, false});
+    view.resize(1600, 1200);
+    view.show();
+    waitUntil([&] { return view.model()->rowCount() == 42 && view.model()->columnCount() > 9; });
+    QHeaderView* header = view.table()->horizontalHeader();
+    for (int column = 0; column < view.model()->columnCount(); ++column) {
+        header->setSectionHidden(column, column == ShotFilesModel::date && !dateShown);
+    }
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
+        view.table()->viewport()->repaint();
+    }
+    state.counters["rows"] = double(view.model()->rowCount());
+}
+BENCHMARK(BM_FileTableRepaint)->ArgName("dateShown")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// From the click that opens a file list (the view made for the selection) to its first
+// screenful painted: "All Files" of the 100,000 files, the anchor a shot's 100 files.
+void BM_FileListFirstScreenful(benchmark::State& state) {
+    const bool allFiles = state.range(0) != 0;
+    WindowShoot& data = windowShoot();
+    const int screenful = 40;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        ShotFilesView view(data.context(),
+                           {allFiles ? std::nullopt : std::optional(data.hundredFileShot), false});
+        view.resize(1200, 1000);
+        view.show();
+        waitUntil([&] { return view.model()->rowCount() >= screenful; });
+        view.table()->viewport()->repaint();
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        state.counters["first_rows"] = double(view.model()->rowCount());
+        // The rest of the list arrives before the next click, untimed, so no read of
+        // this one is still running when the next starts.
+        const int whole = allFiles ? data.files : filesPerShot;
+        waitUntil([&] { return view.model()->rowCount() == whole; });
+    }
+    state.counters["files"] = double(allFiles ? data.files : filesPerShot);
+}
+BENCHMARK(BM_FileListFirstScreenful)
+    ->ArgName("allFiles")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 } // namespace
 

@@ -3,10 +3,19 @@
 #include "app/data/IDList.h"
 #include "app/data/ReportOutputPatterns.h"
 
+#include <algorithm>
+
 namespace Tessery {
 
 using namespace Keelstone;
 using namespace Platform::Sql;
+
+bool CaptureFileShotQuery::limitsRows() const {
+    return limit && !missingOutputOnly &&
+           std::none_of(
+               sortOrder.begin(), sortOrder.end(),
+               [](const CaptureFileStatusComparator& comparator) { return comparator.column.isDynamic; });
+}
 
 std::vector<Row>
 CaptureFileShotQuery::fetchRows(Database& db, const std::vector<MatchingPattern>& outputPatterns,
@@ -29,6 +38,17 @@ CaptureFileShotQuery::fetchRows(Database& db, const std::vector<MatchingPattern>
     if (files) {
         // Paths are unique, so grouping by id groups alike and reads only these files.
         request = request.filter(idInList(id, *files)).group(id);
+    } else if (limitsRows()) {
+        // The first files are chosen from the files alone, before any output is joined:
+        // the sort terms name only the files' own columns.
+        QString first = QStringLiteral("SELECT %1 FROM %2").arg(id, quoteIdentifier(request.table()));
+        if (shotID) {
+            first += QStringLiteral(" WHERE %1 = %2")
+                         .arg(request.qualified(QStringLiteral("shotlistId")), QString::number(*shotID));
+        }
+        first +=
+            QStringLiteral(" ORDER BY %1%2 LIMIT %3").arg(ordering, id, QString::number(std::max(*limit, 0)));
+        request = request.filter(QStringLiteral("%1 IN (%2)").arg(id, first));
     }
     return request.fetchRows(db);
 }

@@ -23,6 +23,13 @@ struct CaptureFileShotQuery {
     std::vector<CaptureFileStatusComparator> sortOrder;
     // Only the files with at least one output file that does not exist.
     bool missingOutputOnly = false;
+    // Only the first rows under the sort order: the first screenful of a long list,
+    // read without the rest. Applies while the order is by the files' own columns and
+    // no output filter is set (see limitsRows); otherwise every row is read.
+    std::optional<int> limit;
+
+    // Whether `limit` applies.
+    bool limitsRows() const;
 
     static Value defaultValue() { return {}; }
 

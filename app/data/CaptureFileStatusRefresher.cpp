@@ -60,7 +60,8 @@ CaptureFileStatusRefresher::Value CaptureFileStatusRefresher::fetch(Database& db
 
 std::optional<CaptureFileStatusRefresher::Value>
 CaptureFileStatusRefresher::refresh(Database& db, const std::vector<RowChange>& changes) {
-    if (!m_rows.isSet()) {
+    // A first screenful is read again whole: a changed file may enter or leave it.
+    if (!m_rows.isSet() || m_query->limitsRows()) {
         return std::nullopt;
     }
     const std::optional<std::vector<std::int64_t>> files = changedFiles(changes);

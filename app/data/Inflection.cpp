@@ -1,5 +1,7 @@
 #include "app/data/Inflection.h"
 
+#include "app/data/NumberFormat.h"
+
 namespace Tessery {
 
 QString singularNoun(const QString& plural) {
@@ -24,7 +26,7 @@ QString inflect(const QString& phrase, long long count) {
     const auto at = phrase.indexOf(placeholder);
     if (at < 0)
         return phrase;
-    const QString number = QString::number(count);
+    const QString number = formatCount(count);
     QString before = phrase.left(at);
     QString after = phrase.mid(at + placeholder.size());
     if (count == 1) {

@@ -502,7 +502,7 @@ void DocumentSettingsView::trimWhitespaceOfAllPatterns(std::function<void()> don
                 result.get();
                 if (worker) {
                     worker->reassignCaptureFiles(false, true);
-                    worker->buildShotLocationCache();
+                    worker->rebuildShotLocationCache();
                 }
             } catch (const std::exception& error) {
                 logger().error("Failed to save patterns after trimming whitespace with error: %{public}s",

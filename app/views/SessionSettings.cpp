@@ -110,8 +110,9 @@ void SessionSettings::setFolder(DocumentSettings::FolderField field, const std::
     SessionWorker& worker = *m_context.worker;
     try {
         DocumentSettings::setFolder(field, folder, worker.baseURL(), worker.dbQueue());
+        // Rebuilding walks the new folder for every shot's folder: a worker task's job.
         if (capture)
-            worker.buildShotLocationCache();
+            worker.rebuildShotLocationCache();
     } catch (const std::exception& error) {
         if (capture) {
             logger().error("Failed to set Capture Folder: %@", Platform::describe(error));

@@ -90,7 +90,23 @@ ShotFilesView::ShotFilesView(const ViewContext& context, Configuration configura
         }
         updateSortIndicator();
     };
-    m_files.onChange = [this](const CaptureFileShotQuery::Value& rows) { m_model->setRows(rows); };
+    m_files.onChange = [this](const CaptureFileShotQuery::Value& rows) {
+        m_model->setRows(rows);
+        // The first screenful is shown; now the whole list, which keeps those rows. Asked
+        // for once this delivery is over, as a new query ends the observation delivering.
+        if (m_files.query()->limit) {
+            QMetaObject::invokeMethod(
+                this,
+                [this, first = *m_files.query()] {
+                    if (m_files.query() == first) {
+                        CaptureFileShotQuery whole = first;
+                        whole.limit.reset();
+                        m_files.setQuery(whole);
+                    }
+                },
+                Qt::QueuedConnection);
+        }
+    };
     m_shot.onChange = [this](const ShotPresenceQuery::Value& shot) {
         const QString subtitle = shot ? shot->name : QString();
         if (subtitle != m_subtitle) {
@@ -114,6 +130,12 @@ QString ShotFilesView::footerText() const {
 }
 
 void ShotFilesView::setQuery(CaptureFileShotQuery query) {
+    // All files of a large shoot take a while to read: their first screenful comes first.
+    constexpr int firstScreenful = 200;
+    query.limit = query.shotID ? std::nullopt : std::optional(firstScreenful);
+    if (!query.limitsRows()) {
+        query.limit.reset();
+    }
     m_files.setQuery(query);
 }
 

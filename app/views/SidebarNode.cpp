@@ -11,23 +11,31 @@ namespace {
 
 constexpr QChar unitSeparator(0x1F);
 
-bool orderedBefore(const SidebarNode& a, const SidebarNode& b) {
-    if (Platform::localizedStandardLess(a.title, b.title)) {
-        return true;
+// Orders one level by its titles' keys, groups first among equal titles; equal nodes
+// keep their order.
+void sortTree(std::vector<SidebarNode>& nodes, SidebarTitleKeys& keys) {
+    struct Entry {
+        Platform::LocalizedSortKey key;
+        bool group;
+        std::size_t index;
+    };
+    std::vector<Entry> order;
+    order.reserve(nodes.size());
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        order.push_back({keys.key(nodes[i].title), nodes[i].isGroup(), i});
     }
-    if (Platform::localizedStandardLess(b.title, a.title)) {
-        return false;
+    std::stable_sort(order.begin(), order.end(), [](const Entry& a, const Entry& b) {
+        const int compared = Platform::compareLocalizedSortKeys(a.key, b.key);
+        return compared != 0 ? compared < 0 : a.group && !b.group;
+    });
+    std::vector<SidebarNode> sorted;
+    sorted.reserve(nodes.size());
+    for (const Entry& entry : order) {
+        sorted.push_back(std::move(nodes[entry.index]));
     }
-    if (a.kind != b.kind) {
-        return a.kind == SidebarNode::Kind::group;
-    }
-    return a.title < b.title;
-}
-
-void sortTree(std::vector<SidebarNode>& nodes) {
-    std::stable_sort(nodes.begin(), nodes.end(), orderedBefore);
+    nodes = std::move(sorted);
     for (SidebarNode& node : nodes) {
-        sortTree(node.children);
+        sortTree(node.children, keys);
     }
 }
 
@@ -57,25 +65,49 @@ std::optional<QString> sidebarPath(const ShotQuery::ShotCount& shot, Keelstone::
     return std::nullopt;
 }
 
+const Platform::LocalizedSortKey& SidebarTitleKeys::key(const QString& title) {
+    if (const auto used = m_used.constFind(title); used != m_used.constEnd()) {
+        return *used;
+    }
+    const auto known = m_keys.constFind(title);
+    return *m_used.insert(title,
+                          known != m_keys.constEnd() ? *known : Platform::localizedStandardSortKey(title));
+}
+
+void SidebarTitleKeys::forgetUnused() {
+    m_keys = std::move(m_used);
+    m_used = {};
+}
+
 std::vector<SidebarNode> buildSidebarTree(const std::vector<ShotQuery::ShotCount>& shots,
                                           Keelstone::NestingMode mode) {
+    SidebarTitleKeys keys;
+    return buildSidebarTree(shots, mode, keys);
+}
+
+std::vector<SidebarNode> buildSidebarTree(const std::vector<ShotQuery::ShotCount>& shots,
+                                          Keelstone::NestingMode mode, SidebarTitleKeys& keys) {
     std::vector<SidebarNode> roots;
+    // Each group's index among its siblings, by the titles that lead to it (joined by
+    // U+0000), so a shot finds its group without a walk along the level.
+    QHash<QString, std::size_t> groupPlaces;
     for (const ShotQuery::ShotCount& shot : shots) {
         const std::optional<QString> path = sidebarPath(shot, mode);
         const QStringList components = path ? path->split(QLatin1Char('/')) : QStringList();
         std::vector<SidebarNode>* siblings = &roots;
         QString parentPath;
+        QString place;
         for (const QString& component : components) {
-            auto group = std::find_if(siblings->begin(), siblings->end(), [&](const SidebarNode& node) {
-                return node.isGroup() && node.title == component;
-            });
-            if (group == siblings->end()) {
+            place += QChar(0) + component;
+            auto known = groupPlaces.constFind(place);
+            if (known == groupPlaces.constEnd()) {
                 siblings->push_back(
                     SidebarNode{SidebarNode::Kind::group, component, parentPath, std::nullopt, {}});
-                group = siblings->end() - 1;
+                known = groupPlaces.insert(place, siblings->size() - 1);
             }
-            parentPath = group->id();
-            siblings = &group->children;
+            SidebarNode& group = (*siblings)[*known];
+            parentPath = group.id();
+            siblings = &group.children;
         }
         SidebarNode leaf{SidebarNode::Kind::shot, shot.shot.name, parentPath, shot, {}};
         // Stored shots are told apart by id; only unsaved ones can stand for one another.
@@ -89,7 +121,8 @@ std::vector<SidebarNode> buildSidebarTree(const std::vector<ShotQuery::ShotCount
             siblings->push_back(std::move(leaf));
         }
     }
-    sortTree(roots);
+    sortTree(roots, keys);
+    keys.forgetUnused();
     return roots;
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "app/data/DocumentQueries.h"
+#include "platform/core/LocalizedCompare.h"
 #include "session_core/database/NestingMode.h"
 
+#include <QHash>
 #include <QString>
 #include <optional>
 #include <vector>
@@ -35,10 +37,26 @@ struct SidebarNode {
 // none at the top level, the set list, or "N\x1f<status name>" by display status.
 std::optional<QString> sidebarPath(const ShotQuery::ShotCount& shot, Keelstone::NestingMode mode);
 
+// The localized sort keys of the titles a tree was last ordered by. Kept between
+// deliveries, so a title's key is made once and ordering compares bytes; it holds only
+// the titles of the latest tree.
+class SidebarTitleKeys {
+public:
+    const Platform::LocalizedSortKey& key(const QString& title);
+    // Drops the keys of titles the tree no longer shows; call after each tree.
+    void forgetUnused();
+
+private:
+    QHash<QString, Platform::LocalizedSortKey> m_keys;
+    QHash<QString, Platform::LocalizedSortKey> m_used;
+};
+
 // The tree of the shots in `mode`: every path split at "/" into nested groups; children
 // ordered by title in the localized standard order (groups first among equal titles).
 std::vector<SidebarNode> buildSidebarTree(const std::vector<ShotQuery::ShotCount>& shots,
                                           Keelstone::NestingMode mode);
+std::vector<SidebarNode> buildSidebarTree(const std::vector<ShotQuery::ShotCount>& shots,
+                                          Keelstone::NestingMode mode, SidebarTitleKeys& keys);
 
 // What a group row reads: the part after U+001F of a status group's title, else the
 // title itself.

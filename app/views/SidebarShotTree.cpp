@@ -83,6 +83,8 @@ SidebarShotTree::SidebarShotTree(const ViewContext& context, QWidget* parent)
     m_settings.setQuery(DocumentSettingsQuery{context.worker->baseURL()});
     m_shots.setQuery(ShotQuery{});
     connect(context.worker, &SessionWorker::navigationChanged, this, &SidebarShotTree::showNavigation);
+    // After every pass of a delivery: the shown shot's row may have just arrived.
+    connect(m_model, &SidebarTreeModel::applied, this, &SidebarShotTree::showNavigation);
 }
 
 SidebarShotTree::~SidebarShotTree() = default;
@@ -92,13 +94,26 @@ Keelstone::NestingMode SidebarShotTree::nestingMode() const {
 }
 
 void SidebarShotTree::rebuild() {
-    // A row that goes away moves the view's current row to its neighbour; that is the
-    // delivery's doing, not the user's, so the navigation does not follow it.
-    {
-        const QScopedValueRollback applying(m_showingNavigation, true);
-        m_model->apply(buildSidebarTree(m_shots.value(), nestingMode()));
-    }
-    showNavigation();
+    const quint64 request = ++*m_latestTree;
+    m_builder.async([this, request, latest = m_latestTree, shots = m_shots.value(), mode = nestingMode()] {
+        if (*latest != request) {
+            return; // a newer delivery follows
+        }
+        auto roots = std::make_shared<std::vector<SidebarNode>>(buildSidebarTree(shots, mode, m_titleKeys));
+        // The queue is joined before this object goes, so `this` is still there to post to.
+        QMetaObject::invokeMethod(
+            this,
+            [this, request, roots] {
+                if (*m_latestTree != request) {
+                    return;
+                }
+                // A row that goes away moves the view's current row to its neighbour; that
+                // is the delivery's doing, not the user's, so the navigation does not follow.
+                const QScopedValueRollback applying(m_showingNavigation, true);
+                m_model->apply(std::move(*roots));
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void SidebarShotTree::showNavigation() {
@@ -120,7 +135,7 @@ void SidebarShotTree::showNavigation() {
 
 void SidebarShotTree::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {
     QTreeView::selectionChanged(selected, deselected);
-    if (m_showingNavigation || selected.indexes().isEmpty()) {
+    if (m_showingNavigation || m_model->isApplying() || selected.indexes().isEmpty()) {
         return;
     }
     const QModelIndex index = selected.indexes().constFirst();

@@ -2,9 +2,12 @@
 
 #include "app/data/DocumentQueries.h"
 #include "app/data/QueryObserver.h"
+#include "app/views/SidebarNode.h"
 #include "app/views/ViewContext.h"
+#include "platform/concurrency/SerialQueue.h"
 
 #include <QTreeView>
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -27,6 +30,9 @@ class SidebarTreeModel;
 // document's sidebar store) and the selected shot stays selected across every delivery.
 // Selecting a shot row shows it (the worker's navigation); a shot row drags its id and
 // dropping it onto a set-list group or another shot row moves it into that set list.
+// The tree of a delivery is built and ordered on a thread of its own (at tens of
+// thousands of shots that takes longer than a frame); only its application to the model
+// runs on the main thread.
 class SidebarShotTree : public QTreeView {
     Q_OBJECT
 
@@ -76,6 +82,11 @@ private:
     QueryObserver<DocumentSettingsQuery> m_settings;
     int m_deliveries = 0;
     bool m_showingNavigation = false;
+    // The latest tree asked for; older ones still being built are dropped.
+    std::shared_ptr<std::atomic<quint64>> m_latestTree = std::make_shared<std::atomic<quint64>>(0);
+    // Used on m_builder's thread only; declared before it, so it outlives that thread.
+    SidebarTitleKeys m_titleKeys;
+    Platform::SerialQueue m_builder{QStringLiteral("SidebarTree")};
 };
 
 } // namespace Tessery

@@ -3,6 +3,8 @@
 #include "app/views/SidebarNode.h"
 
 #include <QAbstractItemModel>
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -13,6 +15,12 @@ namespace Tessery {
 // a reset, so the view keeps expansion, selection and scrolling across live changes.
 // Group rows answer Arborlin's IsGroupRole and IdRole, so an ExpandedStateBinding can
 // keep their expanded state.
+//
+// A delivery costs time linear in the rows: each level's keys are hashed, kept rows move
+// only where their order changed, and new rows go in as runs. A delivery that brings
+// many new rows is applied in passes of a bounded number of new rows each, one pass per
+// turn of the event loop, so the window stays responsive while a long list arrives; every
+// pass leaves a tree that is the previous one with more of the delivered rows.
 class SidebarTreeModel : public QAbstractItemModel {
     Q_OBJECT
 
@@ -28,8 +36,15 @@ public:
     explicit SidebarTreeModel(QObject* parent = nullptr);
     ~SidebarTreeModel() override;
 
-    // Makes the model show `roots`, changing only the rows that differ.
+    // Makes the model show `roots`, changing only the rows that differ. The first pass
+    // runs at once; a later delivery replaces one still being applied.
     void apply(std::vector<SidebarNode> roots);
+    // Whether part of the latest delivery is still to be applied.
+    bool isPending() const { return m_pending != nullptr; }
+    // Whether a pass is changing the rows now (the view's current row may move with them).
+    bool isApplying() const { return m_applying; }
+    // The most new rows one pass adds (default 4,000).
+    void setRowsPerPass(int rows) { m_rowsPerPass = std::max(rows, 1); }
 
     QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
     QModelIndex parent(const QModelIndex& child) const override;
@@ -44,16 +59,27 @@ public:
     QModelIndex indexOfGroup(const QString& id) const;
     const SidebarNode* node(const QModelIndex& index) const;
 
+signals:
+    // After each pass of a delivery.
+    void applied();
+
 private:
     struct Row;
 
     QModelIndex indexOf(const Row* row) const;
     Row* rowOf(const QModelIndex& index) const;
-    void applyChildren(Row* parent, std::vector<SidebarNode>& wanted);
-    static void renumber(Row* parent);
-    static std::unique_ptr<Row> makeRow(SidebarNode node);
+    void applyPass();
+    // Brings `parent`'s rows to `wanted`, adding new rows while `budget` lasts; false when
+    // some new row had to wait for a later pass.
+    bool applyChildren(Row* parent, const std::vector<SidebarNode>& wanted, qsizetype& budget);
+    static void renumber(Row* parent, std::size_t from = 0, std::size_t to = SIZE_MAX);
+    static std::unique_ptr<Row> makeRow(const SidebarNode& node);
 
     std::unique_ptr<Row> m_root;
+    std::shared_ptr<const std::vector<SidebarNode>> m_pending;
+    int m_rowsPerPass = 4000;
+    bool m_passScheduled = false;
+    bool m_applying = false;
 };
 
 } // namespace Tessery

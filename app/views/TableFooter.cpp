@@ -1,6 +1,7 @@
 #include "app/views/TableFooter.h"
 
 #include "app/data/Inflection.h"
+#include "app/data/NumberFormat.h"
 #include "app/views/RecordTableView.h"
 
 #include <QFrame>
@@ -57,7 +58,7 @@ QString TableFooter::footerText(const QString& countPhrase, qsizetype selected, 
     if (selected == 0) {
         return inflect(countPhrase, rows);
     }
-    return QStringLiteral("%1 of %2 selected").arg(selected).arg(rows);
+    return QStringLiteral("%1 of %2 selected").arg(formatCount(selected), formatCount(rows));
 }
 
 } // namespace Tessery

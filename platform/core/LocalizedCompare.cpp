@@ -1,6 +1,7 @@
 #include "platform/core/LocalizedCompare.h"
 
 #include <QLocale>
+#include <algorithm>
 #include <memory>
 #include <unicode/coll.h>
 #include <unicode/locid.h>
@@ -68,6 +69,33 @@ int localizedStandardCompare(QStringView a, QStringView b) {
         }
     }
     return compareCodePoints(a, b);
+}
+
+LocalizedSortKey localizedStandardSortKey(const QString& text) {
+    LocalizedSortKey key{{}, text};
+    if (icu::Collator* collator = threadCollator()) {
+        const auto* source = reinterpret_cast<const UChar*>(text.utf16());
+        const auto length = int32_t(text.size());
+        key.collation.resize(qsizetype(std::max(text.size() * 4, qsizetype(16))));
+        int32_t needed = collator->getSortKey(
+            source, length, reinterpret_cast<uint8_t*>(key.collation.data()), int32_t(key.collation.size()));
+        if (needed > key.collation.size()) {
+            key.collation.resize(needed);
+            needed = collator->getSortKey(source, length, reinterpret_cast<uint8_t*>(key.collation.data()),
+                                          int32_t(key.collation.size()));
+        }
+        key.collation.resize(std::max(needed, int32_t(0)));
+    }
+    return key;
+}
+
+int compareLocalizedSortKeys(const LocalizedSortKey& a, const LocalizedSortKey& b) {
+    // Sort keys compare as unsigned bytes; QByteArray's comparison is memcmp's.
+    const int collated = a.collation.compare(b.collation);
+    if (collated != 0) {
+        return collated < 0 ? -1 : 1;
+    }
+    return compareCodePoints(a.text, b.text);
 }
 
 } // namespace Platform

@@ -138,6 +138,40 @@ TEST_F(DocumentQueries, FilesOfOneShotWithOutputStatus) {
                                        "Look 2/A_10.IIQ", "Look 10/D_1.IIQ", "u/IMG_2.IIQ", "u/IMG_10.IIQ"}));
 }
 
+// A limited query reads the head of the list the whole query gives, in its order and
+// under its filter; where the order or filter needs the outputs, it reads every row.
+TEST_F(DocumentQueries, TheFirstScreenfulIsTheHeadOfTheWholeList) {
+    using Columns = CaptureFileStatus::Columns;
+    struct Case {
+        const char* what;
+        CaptureFileShotQuery query;
+        bool limits;
+    };
+    const std::vector<CaptureFileStatusComparator> bySizeDown{{Columns::fileSize, SortOrder::reverse},
+                                                              {Columns::path, SortOrder::forward}};
+    const Case cases[] = {
+        {"all files, default order", {std::nullopt, captureFileStatusDefaultSortOrder(), false}, true},
+        {"all files, by size down", {std::nullopt, bySizeDown, false}, true},
+        {"one shot", {fixture.look2, captureFileStatusDefaultSortOrder(), false}, true},
+        {"missing output only", {std::nullopt, captureFileStatusDefaultSortOrder(), true}, false},
+        {"by an output column",
+         {std::nullopt, {{Columns::output(QStringLiteral("JPEG")), SortOrder::forward}}, false},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QStringList whole = paths(fetch(c.query));
+        ASSERT_GE(whole.size(), 2);
+        for (const int limit : {0, 1, 2, 100}) {
+            CaptureFileShotQuery limited = c.query;
+            limited.limit = limit;
+            EXPECT_EQ(limited.limitsRows(), c.limits);
+            const QStringList expected = c.limits ? whole.mid(0, limit) : whole;
+            EXPECT_EQ(paths(fetch(limited)), expected) << limit;
+        }
+    }
+}
+
 TEST_F(DocumentQueries, UnassignedFilesByPathWithoutShotNames) {
     const auto files = fetch(CaptureFileUnassignedShots{});
     ASSERT_EQ(files.size(), 2U);

@@ -99,7 +99,9 @@ TEST_F(SettingsSheet, ChoosingACaptureFolderStoresItsBookmarkAndRebuildsTheShotF
 
     EXPECT_EQ(
         fixture.integer(QStringLiteral("SELECT captureFolderBookmark IS NOT NULL FROM documentSettings")), 1);
-    EXPECT_EQ(fixture.integer(QStringLiteral("SELECT count(*) FROM shotURL")), 1);
+    // The cache is rebuilt by a worker task, off the main thread.
+    ASSERT_TRUE(
+        waitUntil([&] { return fixture.integer(QStringLiteral("SELECT count(*) FROM shotURL")) == 1; }));
     EXPECT_EQ(fixture.integer(QStringLiteral("SELECT pathExists FROM shotURL")), 1);
     EXPECT_EQ(form.captureFolderControl()->url(), QUrl::fromLocalFile(capture.path()));
     // An output folder only stores its bookmark.

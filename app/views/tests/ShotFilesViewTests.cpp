@@ -2,6 +2,7 @@
 #include "app/views/RecordTableView.h"
 #include "app/views/ShotFilesModel.h"
 #include "app/views/ShotFilesView.h"
+#include "app/views/TableFooter.h"
 #include "app/views/TableRoles.h"
 #include "app/views/tests/TableFixtures.h"
 
@@ -109,6 +110,8 @@ TEST(ShotFilesView, EachHeaderSortsByItsColumnBothWays) {
     ShotFilesView view(document.context(), {std::nullopt, false});
     ASSERT_TRUE(
         eventually([&] { return view.model()->rowCount() == 4 && view.model()->columnCount() == 11; }));
+    // "All Files" reads its first screenful first, then follows the whole list.
+    ASSERT_TRUE(eventually([&] { return !view.filesQuery().limit.has_value(); }));
     using Key = std::function<double(const Keelstone::CaptureFileStatus&)>;
     const auto optional = [](const auto& value) { return value ? static_cast<double>(*value) : -1.0; };
     const auto missing = [](const QString& pattern) {
@@ -174,6 +177,20 @@ TEST(ShotFilesView, EachHeaderSortsByItsColumnBothWays) {
         return fileNames(view) ==
                QStringList{"Detail_0001.IIQ", "Hero_0001.IIQ", "Hero_0002.IIQ", "Hero_0003.IIQ"};
     }));
+}
+
+// Large counts in the footer take the locale's grouping, as the inspector's do.
+TEST(ShotFilesView, FooterCountsAreGroupedByTheLocale) {
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const QString phrase = QStringLiteral("%lld images");
+    EXPECT_EQ(Tessery::TableFooter::footerText(phrase, 0, 100003), QStringLiteral("100,003 images"));
+    EXPECT_EQ(Tessery::TableFooter::footerText(phrase, 1200, 100003),
+              QStringLiteral("1,200 of 100,003 selected"));
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(Tessery::TableFooter::footerText(QStringLiteral("%lld shots"), 0, 1000),
+              QStringLiteral("1.000 shots"));
+    QLocale::setDefault(before);
 }
 
 TEST(ShotFilesView, FooterCopyEscapeAndTheMissingOutputFilter) {

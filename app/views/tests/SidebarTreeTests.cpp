@@ -10,9 +10,12 @@
 #include "platform/testing/TestEnvironment.h"
 #include "ui_kit/arborlin/NestedDisclosureGroupModel.h"
 
+#include <QAbstractItemModelTester>
 #include <QFont>
 #include <QMenu>
 #include <QMimeData>
+#include <QSignalSpy>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 namespace {
@@ -32,6 +35,165 @@ QStringList dump(const QAbstractItemModel& model, const QModelIndex& parent = {}
         lines << dump(model, index, indent + QStringLiteral("  "));
     }
     return lines;
+}
+
+// A shot's id from its name: "s00012" is 1200, "s00012b" 1202.
+std::int64_t idOf(const QString& name) {
+    const QString digits = name.mid(1, 5);
+    const int suffix = name.size() > 6 ? name.at(6).unicode() - 'a' + 1 : 0;
+    return digits.toLongLong() * 100 + suffix;
+}
+
+// Shots with ids, as the shot query delivers them: "name" or "name@set list".
+std::vector<ShotQuery::ShotCount> shotCounts(const QStringList& shots) {
+    std::vector<ShotQuery::ShotCount> counts;
+    for (const QString& shot : shots) {
+        const QStringList parts = shot.split(QLatin1Char('@'));
+        Keelstone::Shot made(idOf(parts.at(0)), parts.at(0), std::nullopt,
+                             parts.size() > 1 ? std::optional(parts.at(1)) : std::nullopt);
+        counts.push_back({made, 0, 0});
+    }
+    return counts;
+}
+
+QStringList numbered(int from, int to) {
+    QStringList names;
+    for (int i = from; i <= to; ++i) {
+        names << QStringLiteral("s%1").arg(i, 5, 10, QLatin1Char('0'));
+    }
+    return names;
+}
+
+// A model checked by Qt's model tester on every change, shown in a tree view.
+struct CheckedModel {
+    SidebarTreeModel model;
+    QAbstractItemModelTester tester{&model, QAbstractItemModelTester::FailureReportingMode::Fatal};
+    QTreeView view;
+
+    CheckedModel() {
+        view.setModel(&model);
+        view.resize(200, 300);
+        view.show();
+    }
+
+    void apply(const QStringList& shots, NestingMode mode) {
+        model.apply(buildSidebarTree(shotCounts(shots), mode));
+    }
+};
+
+// Every delivery, whatever its shape, ends in the delivered tree with each kept shot's
+// persistent index on the same shot, and kept rows in order are never moved.
+TEST(SidebarTreeModel, DeliveriesOfEveryShapeEndInTheDeliveredTree) {
+    struct Case {
+        const char* what;
+        NestingMode mode;
+        QStringList before;
+        QStringList after;
+        int moves; // rowsMoved signals at most
+    };
+    const QStringList eight = numbered(1, 8);
+    const Case cases[] = {
+        {"one count changed", NestingMode::none, eight, eight, 0},
+        {"every other removed, new ones between",
+         NestingMode::none,
+         eight,
+         {"s00001", "s00003", "s00003a", "s00005", "s00006a", "s00007", "s00009"},
+         0},
+        {"all replaced", NestingMode::none, eight, numbered(9, 12), 0},
+        {"emptied", NestingMode::none, eight, {}, 0},
+        {"groups: one removed, one added, a shot moved between them",
+         NestingMode::setList,
+         {"s00001@A", "s00002@A", "s00003@B", "s00004@B/C", "s00005"},
+         {"s00001@A", "s00003@A", "s00004@B/C", "s00005@D", "s00006"},
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CheckedModel checked;
+        checked.apply(c.before, c.mode);
+        QHash<std::int64_t, QPersistentModelIndex> rows;
+        for (const auto& shot : shotCounts(c.before)) {
+            rows.insert(*shot.id(), checked.model.indexOfShot(*shot.id()));
+        }
+        QSignalSpy moved(&checked.model, &QAbstractItemModel::rowsMoved);
+        checked.apply(c.after, c.mode);
+        EXPECT_FALSE(checked.model.isPending());
+        // The same rows as a model made from the delivery alone.
+        CheckedModel fresh;
+        fresh.apply(c.after, c.mode);
+        EXPECT_EQ(dump(checked.model), dump(fresh.model));
+        EXPECT_LE(moved.size(), c.moves);
+        for (auto row = rows.cbegin(); row != rows.cend(); ++row) {
+            // A shot that changes group is a new row there; at one level rows are kept.
+            const bool kept = checked.model.indexOfShot(row.key()).isValid();
+            if (c.mode == NestingMode::none || !kept) {
+                EXPECT_EQ(row.value().isValid(), kept) << row.key();
+            }
+            if (row.value().isValid()) {
+                EXPECT_EQ(row.value().data(SidebarTreeModel::ShotIDRole).toLongLong(), row.key());
+            }
+        }
+    }
+}
+
+// Renamed shots change places: only the rows out of order move, whatever their number.
+TEST(SidebarTreeModel, OnlyRowsOutOfOrderMove) {
+    struct Case {
+        const char* what;
+        QHash<std::size_t, QString> renamed; // place in the list -> new name
+        int moves;
+    };
+    const Case cases[] = {
+        {"the first to the end", {{0, QStringLiteral("z1")}}, 1},
+        {"the last to the front", {{199, QStringLiteral("a200")}}, 1},
+        {"two past each other", {{2, QStringLiteral("s00150a")}, {149, QStringLiteral("s00002a")}}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CheckedModel checked;
+        auto shots = shotCounts(numbered(1, 200));
+        checked.model.apply(buildSidebarTree(shots, NestingMode::none));
+        for (auto renamed = c.renamed.cbegin(); renamed != c.renamed.cend(); ++renamed) {
+            shots[renamed.key()].shot.name = renamed.value();
+        }
+        QSignalSpy moved(&checked.model, &QAbstractItemModel::rowsMoved);
+        checked.model.apply(buildSidebarTree(shots, NestingMode::none));
+        EXPECT_EQ(moved.size(), c.moves);
+        CheckedModel fresh;
+        fresh.model.apply(buildSidebarTree(shots, NestingMode::none));
+        EXPECT_EQ(dump(checked.model), dump(fresh.model));
+    }
+}
+
+// A long delivery arrives in passes; each leaves the earlier tree with more of the new
+// rows in their places, the selected shot stays selected, and a later delivery takes
+// over from one still arriving.
+TEST(SidebarTreeModel, ALongDeliveryArrivesInPassesAndKeepsTheSelection) {
+    CheckedModel checked;
+    checked.model.setRowsPerPass(100);
+    checked.apply({"s00002", "s00500", "s00999"}, NestingMode::none);
+    const QPersistentModelIndex selected = checked.model.indexOfShot(idOf(QStringLiteral("s00500")));
+    checked.view.selectionModel()->setCurrentIndex(selected, QItemSelectionModel::ClearAndSelect);
+    QSignalSpy passes(&checked.model, &SidebarTreeModel::applied);
+
+    const QStringList all = numbered(1, 1000);
+    checked.apply(all, NestingMode::none);
+    EXPECT_TRUE(checked.model.isPending());
+    const QStringList first = dump(checked.model);
+    EXPECT_EQ(first.size(), 103);
+    EXPECT_TRUE(std::is_sorted(first.begin(), first.end()));
+    ASSERT_TRUE(::Testing::waitUntil([&] { return !checked.model.isPending(); }));
+    EXPECT_EQ(dump(checked.model), all);
+    EXPECT_GE(passes.size(), 10);
+    EXPECT_TRUE(checked.view.selectionModel()->isSelected(selected));
+    EXPECT_EQ(selected.data(SidebarTreeModel::ShotIDRole).toLongLong(), idOf(QStringLiteral("s00500")));
+
+    checked.apply(numbered(2001, 3000), NestingMode::none);
+    EXPECT_TRUE(checked.model.isPending());
+    checked.apply(numbered(1, 3), NestingMode::none);
+    ASSERT_TRUE(::Testing::waitUntil([&] { return !checked.model.isPending(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dump(checked.model), numbered(1, 3));
 }
 
 class SidebarTree : public ::testing::Test {

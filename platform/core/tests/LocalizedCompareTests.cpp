@@ -35,12 +35,20 @@ TEST(LocalizedCompare, Pairs) {
         EXPECT_EQ((forward > 0) - (forward < 0), c.expected) << c.a << " vs " << c.b;
         const int backward = localizedStandardCompare(b, a);
         EXPECT_EQ((backward > 0) - (backward < 0), -c.expected) << c.b << " vs " << c.a;
+        // Sort keys order exactly like the comparison, ties and case included.
+        const auto keyA = Platform::localizedStandardSortKey(a);
+        const auto keyB = Platform::localizedStandardSortKey(b);
+        EXPECT_EQ(Platform::compareLocalizedSortKeys(keyA, keyB), c.expected) << c.a << " vs " << c.b;
+        EXPECT_EQ(Platform::compareLocalizedSortKeys(keyB, keyA), -c.expected) << c.b << " vs " << c.a;
     }
 }
 
 TEST(LocalizedCompare, CaseOnlyDifferencesStillHaveAFixedOrder) {
     EXPECT_NE(localizedStandardCompare(u"Shot", u"shot"), 0);
     EXPECT_EQ(localizedStandardCompare(u"Shot", u"shot"), -localizedStandardCompare(u"shot", u"Shot"));
+    EXPECT_EQ(Platform::compareLocalizedSortKeys(Platform::localizedStandardSortKey(QStringLiteral("Shot")),
+                                                 Platform::localizedStandardSortKey(QStringLiteral("shot"))),
+              localizedStandardCompare(u"Shot", u"shot"));
 }
 
 TEST(LocalizedCompare, SortsNamesLikeAFileBrowser) {
