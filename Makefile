@@ -1,19 +1,25 @@
 # Entry points: `make run`, `make test`, `make bench`. Each installs what is missing first.
 #
-# Two build trees:
+# Build trees:
 #   build/          what `make test` builds and runs: clang, unoptimised, warnings as errors.
 #                   clang at -O0 compiles this tree about three times faster than an optimised
 #                   GCC build, which keeps a cold CI run short on a 2-core machine.
 #   build-release/  what `make run` starts and `make bench` measures: GCC, optimised.
-# ccache (when installed) is shared by both and by fresh clones of the repository.
+#   build-sanitize/ what `make test-sanitize` builds and runs: the engine's tests (no
+#                   windows) under AddressSanitizer and UndefinedBehaviorSanitizer, clang.
+# ccache (when installed) is shared by all and by fresh clones of the repository.
 BUILD ?= build
 RELEASE ?= build-release
+SANITIZE ?= build-sanitize
+# The ctest labels of the engine (TESSERY_ENGINE_LABELS in CMakeLists.txt).
+ENGINE_LABELS := ^(platform|extensions|file_stream|token_naming|database|indexing|data|document|updates)$$
 JOBS ?= $(shell nproc)
 
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := true
 
-.PHONY: deps configure configure-release build build-release run install test bench format
+.PHONY: deps configure configure-release configure-sanitize build build-release run install test \
+	test-sanitize bench format
 
 deps:
 	scripts/install-deps
@@ -26,6 +32,16 @@ configure: deps
 configure-release: deps
 	cmake -S . -B $(RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_COMPILER=gcc \
 	  -DCMAKE_CXX_COMPILER=g++ -DTESSERY_WERROR=ON -DTESSERY_TESTS=OFF
+
+# -O1 keeps the instrumented tests quick; line tables name the lines in reports. Every
+# undefined-behaviour report stops the test (-fno-sanitize-recover), as an ASan one does.
+SANITIZE_FLAGS := -O1 -gline-tables-only -fno-omit-frame-pointer -fsanitize=address,undefined \
+	-fno-sanitize-recover=undefined
+configure-sanitize: deps
+	cmake -S . -B $(SANITIZE) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang \
+	  -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_FLAGS_DEBUG="$(SANITIZE_FLAGS)" \
+	  -DCMAKE_CXX_FLAGS_DEBUG="$(SANITIZE_FLAGS)" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
+	  -DTESSERY_WERROR=ON -DTESSERY_BENCH=OFF -DTESSERY_UI_PROBE=OFF
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -44,6 +60,14 @@ run: install
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
+
+test-sanitize: configure-sanitize
+	cmake --build $(SANITIZE) -j $(JOBS) --target engine_tests
+	cd $(SANITIZE) && \
+	  ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1 \
+	  LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/sanitize/lsan.supp:print_suppressions=0 \
+	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:suppressions=$(CURDIR)/scripts/sanitize/ubsan.supp \
+	  ctest --output-on-failure -j $(JOBS) --timeout 900 -L '$(ENGINE_LABELS)'
 
 bench: build-release
 	scripts/run-benchmarks $(RELEASE)

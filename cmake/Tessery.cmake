@@ -29,6 +29,9 @@ function(tessery_tests target)
     target_link_libraries(${target} PRIVATE tessery_test_main)
   endif()
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
+  if(ARG_LABEL IN_LIST TESSERY_ENGINE_LABELS)
+    add_dependencies(engine_tests ${target})
+  endif()
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60

@@ -50,4 +50,11 @@ void UpdateAlertDriver::showUpdaterError(const Platform::UpdateError& error) {
     TessUI::Dialogs::showError(nullptr, error, tr("Software Update"));
 }
 
+void UpdateAlertDriver::showCheckInProgress() {
+    TessUI::Dialogs::showAlert(nullptr, {tr("Software Update"),
+                                         tr("A check for updates is already in progress."),
+                                         tr("Its outcome is shown when it ends."),
+                                         {}});
+}
+
 } // namespace Tessery

@@ -2,7 +2,22 @@
 
 namespace Tessery {
 
-QString delimitedCell(const QString& cell, QChar separator) {
+namespace {
+
+// A spreadsheet reads a cell that begins with one of these as a formula.
+bool startsLikeFormula(const QString& cell) {
+    if (cell.isEmpty()) {
+        return false;
+    }
+    const QChar first = cell.front();
+    return first == u'=' || first == u'+' || first == u'-' || first == u'@' || first == u'\t' ||
+           first == u'\r';
+}
+
+} // namespace
+
+QString delimitedCell(const QString& text, QChar separator) {
+    const QString cell = startsLikeFormula(text) ? u'\'' + text : text;
     const bool needsQuotes =
         cell.contains(separator) || cell.contains(u'"') || cell.contains(u'\r') || cell.contains(u'\n');
     if (!needsQuotes) {

@@ -12,7 +12,9 @@ namespace Tessery {
 // rows by "\n" with none after the last, UTF-8 without a byte-order mark. A cell
 // holding the separator, a double quote, CR or LF is enclosed in double quotes
 // with its inner quotes doubled (RFC 4180), so that every file reads back into
-// the same cells.
+// the same cells. A cell that a spreadsheet would take for a formula (it begins with
+// "=", "+", "-", "@", a tab or a carriage return) gets a leading apostrophe, so opening
+// a report never runs what a shot or file name holds.
 QByteArray delimitedText(const std::vector<QStringList>& rows, QChar separator);
 
 // One cell as it is written.

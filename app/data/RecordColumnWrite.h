@@ -16,6 +16,9 @@ struct TextColumn {
     QString column;
     std::function<QString(const R&)> read;
     std::function<void(R&, const QString&)> write;
+    // What the user is told once the column holds a text (a shot name that makes a hidden
+    // folder), or none; unset for most columns.
+    std::function<std::optional<QString>(const QString&)> notice = {};
 
     // A text column that stores the text unchanged (an empty text stays empty).
     static TextColumn plain(QString column, QString R::*member) {

@@ -1,11 +1,15 @@
 #include "app/data/TextColumns.h"
 
+#include "app/data/HiddenShotNames.h"
+
 namespace Tessery::TextColumns {
 
 using Keelstone::Shot;
 
 TextColumn<Shot> shotName() {
-    return TextColumn<Shot>::plain(Shot::Columns::name, &Shot::name);
+    TextColumn<Shot> column = TextColumn<Shot>::plain(Shot::Columns::name, &Shot::name);
+    column.notice = [](const QString& name) { return hiddenShotNamesNotice({name}); };
+    return column;
 }
 
 TextColumn<Shot> shotNickname() {

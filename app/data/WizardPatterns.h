@@ -15,7 +15,8 @@ QString outputPatternName(const QString& recipeName);
 
 // The wizard's output pattern (the first output pattern marked as the wizard's) renamed
 // to `name` with `text`, or a new one. A failed read throws, so a second wizard pattern
-// is never inserted beside one that could not be read.
+// is never inserted beside one that could not be read. A name another pattern has
+// throws Platform::Error saying so.
 Keelstone::MatchingPattern writeOutputPattern(Platform::Sql::Database& db, const QString& name,
                                               const QString& text);
 

@@ -1,5 +1,7 @@
 #include "app/document/HttpExchange.h"
 
+#include "platform/concurrency/StopToken.h"
+
 #include <curl/curl.h>
 #include <memory>
 #include <mutex>
@@ -16,6 +18,13 @@ void initialiseCurl() {
 size_t collectBody(char* data, size_t size, size_t count, void* context) {
     static_cast<QByteArray*>(context)->append(data, static_cast<qsizetype>(size * count));
     return size * count;
+}
+
+// Called by libcurl about once a second and on every transfer: a non-zero answer
+// aborts the exchange, so the owner of the work going (a document window closing)
+// does not wait out the timeouts.
+int stopWhenAsked(void* context, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<const std::stop_token*>(context)->stop_requested() ? 1 : 0;
 }
 
 struct CurlDeleter {
@@ -65,6 +74,10 @@ HttpExchange::Response HttpExchange::perform() const {
     curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, long(requestTimeout.count()));
     curl_easy_setopt(handle, CURLOPT_TIMEOUT, long(resourceTimeout.count()));
+    std::stop_token stop = Platform::currentStopToken();
+    curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, stopWhenAsked);
+    curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &stop);
     curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headerList.get());
     curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorText);
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, collectBody);

@@ -6,6 +6,7 @@
 #include "app/document/StorageCoordinator.h"
 #include "app/document/WorkingCopy.h"
 #include "platform/concurrency/StopToken.h"
+#include "platform/core/Error.h"
 #include "platform/log/Logger.h"
 #include "session_core/database/DocumentSettings.h"
 #include "session_core/database/SessionRepository.h"
@@ -288,6 +289,26 @@ std::shared_future<void> SessionWorker::startTask(std::function<void()> body) {
         Platform::runOnMain([done] { done->set_value(); });
     });
     return finished;
+}
+
+void SessionWorker::warnUser(const QString& message, const QString& reason) {
+    onMain([message, reason](SessionWorker& worker) { emit worker.operationWarning(message, reason); });
+}
+
+void SessionWorker::warnUser(const QString& message, const std::exception_ptr& error) {
+    QString reason;
+    try {
+        std::rethrow_exception(error);
+    } catch (const Keelstone::OperationCancelled&) {
+        return;
+    } catch (const Platform::Error& failure) {
+        QStringList parts{failure.description(), failure.failureReason(), failure.recoverySuggestion()};
+        parts.removeAll(QString());
+        reason = parts.join(u' ');
+    } catch (...) {
+        reason = Platform::describe(error);
+    }
+    warnUser(message, reason);
 }
 
 void SessionWorker::onMain(std::function<void(SessionWorker&)> body) {

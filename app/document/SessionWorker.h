@@ -256,6 +256,13 @@ public:
     // Posts the session metrics ("Submit Logs"); a failure is dropped.
     std::shared_future<void> submitLogs();
 
+    // Tells the user of this document's window that an operation the user started failed
+    // or left something out: operationWarning, emitted on the main thread. Any thread.
+    // The error's description becomes the reason; a cancelled operation tells nothing,
+    // since the window that started it has gone.
+    void warnUser(const QString& message, const QString& reason = QString());
+    void warnUser(const QString& message, const std::exception_ptr& error);
+
 signals:
     void metadataScannedChanged();
     void enableLiveFoldersChanged();
@@ -271,8 +278,9 @@ signals:
     void shotlistReportChanged();
     void navigationChanged();
     void progressChanged();
-    // A long operation finished but left something out that the user should know of.
-    void operationWarning(const QString& message);
+    // An operation failed, or finished but left something out that the user should
+    // know of: `message` says what, `reason` (may be empty) why.
+    void operationWarning(const QString& message, const QString& reason = QString());
 
     void databaseURLChanged();
     // Main thread: the count of file events waiting to be written changed (see

@@ -1,3 +1,4 @@
+#include "app/data/HiddenShotNames.h"
 #include "app/data/UniqueName.h"
 #include "app/document/SessionWorker.h"
 #include "app/document/ShotTextImport.h"
@@ -18,8 +19,10 @@ using Platform::Sql::Database;
 
 std::shared_future<void> SessionWorker::importShots(const ImportOutcome& outcome) {
     return startTask([this, outcome] {
+        const QString failed = QStringLiteral("The shotlist could not be imported.");
         if (const auto* error = std::get_if<std::exception_ptr>(&outcome)) {
             logger().error("Error importing shots from file: %@", Platform::describe(*error));
+            warnUser(failed, *error);
             return;
         }
         const QUrl& url = std::get<QUrl>(outcome);
@@ -29,6 +32,7 @@ std::shared_future<void> SessionWorker::importShots(const ImportOutcome& outcome
             names = ShotTextImport::shotNames(ShotTextImport::readText(url.toLocalFile()));
         } catch (const std::exception& failure) {
             logger().error("%s", Platform::describe(failure));
+            warnUser(failed, std::current_exception());
             return;
         }
         try {
@@ -39,9 +43,13 @@ std::shared_future<void> SessionWorker::importShots(const ImportOutcome& outcome
             });
         } catch (const std::exception& failure) {
             logger().error("%s", Platform::describe(failure));
+            warnUser(failed, std::current_exception());
             return;
         }
         logger().notice("Imported %{public}ld shots from text file.", names.size());
+        if (const std::optional<QString> notice = hiddenShotNamesNotice(names)) {
+            warnUser(*notice, hiddenShotNamesReason());
+        }
     });
 }
 

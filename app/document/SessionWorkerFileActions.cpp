@@ -1,3 +1,4 @@
+#include "app/data/HiddenShotNames.h"
 #include "app/document/FileManagerReveal.h"
 #include "app/document/SessionWorker.h"
 #include "platform/concurrency/MainThread.h"
@@ -156,14 +157,19 @@ std::shared_future<void> SessionWorker::scanCaptureFileMetadata(std::vector<Keel
     const std::optional<QUrl> url = m_databaseURL;
     beginWorking();
     return startTask([this, url, files = std::move(files)] {
+        std::exception_ptr failure;
         try {
             const Keelstone::MetadataReader reader =
                 m_dbQueue->read([&](Database& db) { return Keelstone::MetadataReader(db, url, files); });
             scanMetadataTimed(reader);
         } catch (...) {
-            logger().error("Error scanning metadata: %s", Platform::describe(std::current_exception()));
+            failure = std::current_exception();
+            logger().error("Error scanning metadata: %s", Platform::describe(failure));
         }
         onMain([](SessionWorker& worker) { worker.endWorking(); });
+        if (failure) {
+            warnUser(QStringLiteral("The metadata of the capture files could not be read."), failure);
+        }
     });
 }
 
@@ -173,16 +179,22 @@ std::shared_future<void> SessionWorker::updateShotText(std::int64_t shotID, Shot
     const FailureReport report(context, std::move(onFailure));
     return startTask([this, shotID, field, text, report] {
         try {
-            m_dbQueue->write([&](Database& db) {
+            const bool stored = m_dbQueue->write([&](Database& db) {
                 std::optional<Keelstone::Shot> shot =
                     Keelstone::Shot::all().filter(QStringLiteral("id = ?"), {shotID}).fetchOne(db);
                 if (!shot) {
                     logger().error("Attempting to update a model that no longer exists.");
-                    return;
+                    return false;
                 }
                 setShotText(*shot, field, text);
                 Platform::Sql::update(db, *shot);
+                return true;
             });
+            if (stored && field == ShotTextField::name) {
+                if (const std::optional<QString> notice = hiddenShotNamesNotice({text})) {
+                    warnUser(*notice, hiddenShotNamesReason());
+                }
+            }
         } catch (...) {
             const std::exception_ptr error = std::current_exception();
             logger().error("Could not save model: %s", Platform::describe(error));

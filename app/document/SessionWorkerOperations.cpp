@@ -46,14 +46,19 @@ std::shared_future<void> SessionWorker::scanMetadata() {
     const std::optional<QUrl> url = m_databaseURL;
     beginWorking();
     return startTask([this, url] {
+        std::exception_ptr failure;
         try {
             const Keelstone::MetadataReader reader =
                 m_dbQueue->read([&](Database& db) { return Keelstone::MetadataReader(db, url); });
             scanMetadataTimed(reader);
         } catch (...) {
-            logger().error("Error scanning metadata: %s", Platform::describe(std::current_exception()));
+            failure = std::current_exception();
+            logger().error("Error scanning metadata: %s", Platform::describe(failure));
         }
         onMain([](SessionWorker& worker) { worker.endWorking(); });
+        if (failure) {
+            warnUser(QStringLiteral("The metadata of the capture files could not be read."), failure);
+        }
     });
 }
 
@@ -64,6 +69,7 @@ std::shared_future<void> SessionWorker::indexCaptureFolder() {
     const Quillmark::TokenManager& tokenManager = Keelstone::sessionTokenManager();
     beginWorking();
     return startTask([this, base, name, &tokenManager] {
+        std::exception_ptr failure;
         try {
             std::vector<Keelstone::CaptureFolderWalkError> skippedFolders;
             const std::optional<Keelstone::MetadataReader> reader =
@@ -89,16 +95,19 @@ std::shared_future<void> SessionWorker::indexCaptureFolder() {
                     return std::nullopt;
                 });
             if (!skippedFolders.empty()) {
-                const QString warning = Keelstone::skippedFoldersMessage(skippedFolders);
-                onMain([warning](SessionWorker& worker) { emit worker.operationWarning(warning); });
+                warnUser(Keelstone::skippedFoldersMessage(skippedFolders));
             }
             if (reader) {
                 scanMetadataTimed(*reader);
             }
         } catch (...) {
-            logger().error("Error indexing capture folder: %s", Platform::describe(std::current_exception()));
+            failure = std::current_exception();
+            logger().error("Error indexing capture folder: %s", Platform::describe(failure));
         }
         onMain([](SessionWorker& worker) { worker.endWorking(); });
+        if (failure) {
+            warnUser(QStringLiteral("The capture folder could not be indexed."), failure);
+        }
     });
 }
 
@@ -110,6 +119,7 @@ std::shared_future<void> SessionWorker::reassignCaptureFiles(bool leaveWorking, 
         beginWorking();
     }
     return startTask([this, name, &tokenManager, leaveWorking, reset] {
+        std::exception_ptr failure;
         try {
             m_dbQueue->write([&](Database& db) {
                 const Keelstone::ShotUpdater updater(db, tokenManager, name);
@@ -118,13 +128,16 @@ std::shared_future<void> SessionWorker::reassignCaptureFiles(bool leaveWorking, 
                 });
             });
         } catch (...) {
-            logger().error("Error reassigning capture files: %s",
-                           Platform::describe(std::current_exception()));
+            failure = std::current_exception();
+            logger().error("Error reassigning capture files: %s", Platform::describe(failure));
         }
         // Only the operation that raised the flag lowers it: with a count, lowering it
         // for another operation would hide that one's progress.
         if (!leaveWorking) {
             onMain([](SessionWorker& worker) { worker.endWorking(); });
+        }
+        if (failure) {
+            warnUser(QStringLiteral("The capture files could not be assigned to their shots."), failure);
         }
     });
 }
@@ -143,14 +156,24 @@ std::shared_future<void> SessionWorker::indexOutputFolder() {
                     indexer.indexOutputFolder(db, tokenManager, progress);
                 });
             });
-            metrics.logSession(*this);
-            onMain([](SessionWorker& worker) {
-                worker.endWorking();
-                worker.setForceOutputGeneration(false);
-            });
         } catch (...) {
-            logger().error("Error indexing output folder: %s", Platform::describe(std::current_exception()));
+            const std::exception_ptr failure = std::current_exception();
+            logger().error("Error indexing output folder: %s", Platform::describe(failure));
             onMain([](SessionWorker& worker) { worker.endWorking(); });
+            warnUser(QStringLiteral("The output folder could not be indexed."), failure);
+            return;
+        }
+        // The index has committed: the sheet closes now, and the metrics post (which may
+        // wait minutes on a server that does not answer) follows on its own.
+        onMain([](SessionWorker& worker) {
+            worker.endWorking();
+            worker.setForceOutputGeneration(false);
+        });
+        try {
+            metrics.logSession(*this);
+        } catch (...) {
+            logger().error("Error posting the session metrics: %s",
+                           Platform::describe(std::current_exception()));
         }
     });
 }

@@ -25,6 +25,7 @@ std::shared_future<void> SessionWorker::prepareShotlistReport() {
             });
         } catch (const std::exception& failure) {
             logger().error("Error making report: %s", Platform::describe(failure));
+            warnUser(QStringLiteral("The report could not be made."), std::current_exception());
             return;
         }
         onMain([box](SessionWorker& worker) {
@@ -45,6 +46,7 @@ std::shared_future<void> SessionWorker::prepareCaptureFileReport() {
             });
         } catch (const std::exception& failure) {
             logger().error("Error making report: %s", Platform::describe(failure));
+            warnUser(QStringLiteral("The report could not be made."), std::current_exception());
             return;
         }
         onMain([box](SessionWorker& worker) {

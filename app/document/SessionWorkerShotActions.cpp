@@ -103,14 +103,19 @@ std::shared_future<void> SessionWorker::scanSelectedMetadata(const std::vector<K
     const std::optional<QUrl> url = m_databaseURL;
     beginWorking();
     return startTask([this, url, shots] {
+        std::exception_ptr failure;
         try {
             const Keelstone::MetadataReader reader =
                 m_dbQueue->read([&](Database& db) { return Keelstone::MetadataReader(db, url, shots); });
             scanMetadataTimed(reader);
-        } catch (const std::exception& failure) {
-            logger().error("Error scanning metadata: %s", Platform::describe(failure));
+        } catch (const std::exception& error) {
+            failure = std::current_exception();
+            logger().error("Error scanning metadata: %s", Platform::describe(error));
         }
         onMain([](SessionWorker& worker) { worker.endWorking(); });
+        if (failure) {
+            warnUser(QStringLiteral("The metadata of the capture files could not be read."), failure);
+        }
     });
 }
 

@@ -59,11 +59,13 @@ DocumentWindow::DocumentWindow(DocumentScene& scene, ShotlistDocument& document,
     m_tasks = new WindowTasks(m_ctx, document.isNewDocument(), this);
 
     updateTitle();
-    // What an operation left out (an unreadable folder inside the capture folder) is told
-    // to the user, not only logged.
-    connect(m_worker.get(), &SessionWorker::operationWarning, this, [this](const QString& message) {
-        TessUI::Dialogs::showAlert(this, {windowTitle(), message, {}, {}});
-    });
+    // An operation that failed, or left something out (an unreadable folder inside the
+    // capture folder), is told to the user with its reason, not only logged.
+    connect(m_worker.get(), &SessionWorker::operationWarning, this,
+            [this](const QString& message, const QString& reason) {
+                const QString title = m_document ? m_document->displayName() : QString();
+                TessUI::Dialogs::showAlert(this, {title, message, reason, {}});
+            });
     connect(&document, &Platform::Document::editedChanged, this,
             [this](bool edited) { setWindowModified(edited); });
     connect(&document, &Platform::Document::fileURLChanged, this, [this] {

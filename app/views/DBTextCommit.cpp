@@ -26,11 +26,12 @@ Platform::Error recordGone() {
 } // namespace
 
 DBTextCommit::DBTextCommit(Platform::Sql::DatabaseQueue* database, Platform::Sql::DatabaseValue key,
-                           UndoManager* undo, Write write)
+                           UndoManager* undo, Write write, Notice notice)
     : m_database(database)
     , m_key(std::move(key))
     , m_undo(undo)
-    , m_write(std::move(write)) {}
+    , m_write(std::move(write))
+    , m_notice(std::move(notice)) {}
 
 std::optional<QString> DBTextCommit::write(const QString& text) {
     if (!m_database) {
@@ -64,6 +65,11 @@ DBTextCommit::Result DBTextCommit::commit(const QString& originalValue, const QS
         return result;
     }
     registerUndo(originalValue, text);
+    if (result.outcome == Outcome::saved && m_notice && result.storedText != originalValue) {
+        if (const std::optional<QString> notice = m_notice(result.storedText)) {
+            TessUI::Dialogs::showAlert(alertParent, TessUI::Dialogs::Alert{{}, *notice, {}, {}});
+        }
+    }
     return result;
 }
 

@@ -31,12 +31,14 @@ public:
     static std::shared_ptr<DBTextCommit> make(Platform::Sql::DatabaseQueue* database, const R& record,
                                               TextColumn<R> column, UndoManager* undo) {
         const Platform::Sql::DatabaseValue key = Platform::Sql::primaryKeyValue(record);
+        Notice notice = column.notice;
         return std::shared_ptr<DBTextCommit>(new DBTextCommit(
             database, key, undo,
             [key, column = std::move(column)](Platform::Sql::Database& db, const QString& text) {
                 const std::optional<R> stored = writeTextColumn(db, key, column, text);
                 return stored ? std::optional<QString>(column.read(*stored)) : std::nullopt;
-            }));
+            },
+            std::move(notice)));
     }
 
     enum class Outcome {
@@ -54,7 +56,8 @@ public:
     };
 
     // Commits `text`; `originalValue` is the column's text before the edit, the value its
-    // undo step restores. A failure shows its alert over `alertParent`.
+    // undo step restores. A failure shows its alert over `alertParent`, and so does the
+    // column's notice about a stored text.
     Result commit(const QString& originalValue, const QString& text, QWidget* alertParent);
 
     // The key of the record this object writes to.
@@ -68,9 +71,10 @@ public:
 
 private:
     using Write = std::function<std::optional<QString>(Platform::Sql::Database&, const QString&)>;
+    using Notice = std::function<std::optional<QString>(const QString&)>;
 
     DBTextCommit(Platform::Sql::DatabaseQueue* database, Platform::Sql::DatabaseValue key, UndoManager* undo,
-                 Write write);
+                 Write write, Notice notice);
 
     std::optional<QString> write(const QString& text);
     void registerUndo(const QString& from, const QString& to);
@@ -80,6 +84,7 @@ private:
     Platform::Sql::DatabaseValue m_key;
     QPointer<UndoManager> m_undo;
     Write m_write;
+    Notice m_notice;
     std::function<void(const QString&)> m_onUndoApplied;
 };
 

@@ -14,6 +14,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -199,12 +200,17 @@ void MatchingPatternWizard::outputWrite() {
                 return;
             WizardPatterns::writeOutputPattern(db, name, text);
         },
-        [finished = m_finished](DatabaseResult<void> result) {
+        [finished = m_finished,
+         worker = QPointer<SessionWorker>(m_context.worker)](DatabaseResult<void> result) {
             ++*finished;
             try {
                 result.get();
             } catch (const std::exception& error) {
                 logger().error("Failed to update output pattern: %@", Platform::describe(error));
+                if (worker) {
+                    worker->warnUser(QStringLiteral("The output pattern could not be set."),
+                                     std::current_exception());
+                }
             }
         });
 }

@@ -258,6 +258,8 @@ void ShotImporterView::importShots() {
         logger().notice("Saved %ld shots to the shotlist", saved);
     } catch (const std::exception& error) {
         logger().error("%s", Platform::describe(error));
+        m_context.worker->warnUser(QStringLiteral("The shotlist could not be imported."),
+                                   std::current_exception());
         return;
     }
     emit dismissed();

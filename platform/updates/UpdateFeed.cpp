@@ -72,6 +72,10 @@ std::vector<UpdateItem> parseUpdateFeed(const QByteArray& xml, bool allowLoopbac
         if (item.version.isEmpty()) {
             malformed(QStringLiteral("A release has no version."));
         }
+        if (!isAcceptedVersion(item.version)) {
+            // The text itself stays out of the message: it is what could not be trusted.
+            malformed(QStringLiteral("A release's version is not a version number."));
+        }
         const QString date = childText(release, "date");
         item.date = QDate::fromString(date, Qt::ISODate);
         if (!date.isEmpty() && !item.date.isValid()) {

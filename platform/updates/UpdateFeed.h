@@ -28,7 +28,8 @@ struct UpdateItem {
 //     </release>
 //   </updates>
 // Throws UpdateError (malformedFeed) for text that is not such a feed: not XML,
-// another root, a release without a version, or a date or download address that
+// another root, a release without a version or with one isAcceptedVersion() refuses,
+// or a date or download address that
 // does not read (the download address must be HTTPS, or loopback HTTP where
 // `allowLoopbackHTTP`).
 std::vector<UpdateItem> parseUpdateFeed(const QByteArray& xml, bool allowLoopbackHTTP = false);

@@ -7,8 +7,31 @@ namespace Platform {
 
 namespace {
 
-int sign(qlonglong value) {
+int sign(int value) {
     return value < 0 ? -1 : (value > 0 ? 1 : 0);
+}
+
+bool isNumber(const QString& part) {
+    return !part.isEmpty() &&
+           std::all_of(part.begin(), part.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+// Compares two runs of decimal digits of any length by value, without converting them
+// to a type they could overflow.
+int compareNumbers(const QString& a, const QString& b) {
+    const auto significant = [](const QString& digits) {
+        qsizetype start = 0;
+        while (start + 1 < digits.size() && digits[start] == u'0') {
+            ++start;
+        }
+        return QStringView(digits).mid(start);
+    };
+    const QStringView left = significant(a);
+    const QStringView right = significant(b);
+    if (left.size() != right.size()) {
+        return left.size() < right.size() ? -1 : 1;
+    }
+    return sign(left.compare(right));
 }
 
 // Compares parts as numbers where both are numbers, else as text; a missing part is
@@ -21,12 +44,8 @@ int compareParts(const QStringList& a, const QStringList& b, bool missingIsZero)
         }
         const QString left = i < a.size() ? a[i] : QStringLiteral("0");
         const QString right = i < b.size() ? b[i] : QStringLiteral("0");
-        bool leftIsNumber = false;
-        bool rightIsNumber = false;
-        const qlonglong leftNumber = left.toLongLong(&leftIsNumber);
-        const qlonglong rightNumber = right.toLongLong(&rightIsNumber);
         const int order =
-            leftIsNumber && rightIsNumber ? sign(leftNumber - rightNumber) : sign(left.compare(right));
+            isNumber(left) && isNumber(right) ? compareNumbers(left, right) : sign(left.compare(right));
         if (order != 0) {
             return order;
         }
@@ -52,6 +71,17 @@ int compareVersions(const QString& a, const QString& b) {
         return 0;
     }
     return compareParts(left.mid(leftDash + 1).split(u'.'), right.mid(rightDash + 1).split(u'.'), false);
+}
+
+bool isAcceptedVersion(const QString& version) {
+    constexpr qsizetype longest = 64;
+    if (version.isEmpty() || version.size() > longest) {
+        return false;
+    }
+    return std::all_of(version.begin(), version.end(), [](QChar c) {
+        return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') ||
+               c == u'.' || c == u'-';
+    });
 }
 
 } // namespace Platform

@@ -11,6 +11,7 @@
 #include <QSysInfo>
 #include <QUrlQuery>
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace Platform {
@@ -75,7 +76,12 @@ double Updater::updateCheckInterval() const {
     const QVariant value = m_defaults.value(Keys::checkInterval);
     bool ok = false;
     const double seconds = value.toDouble(&ok);
-    return ok && seconds > 0 ? seconds : defaultCheckInterval;
+    // The setting is the user's file: an infinite or huge value must not reach the
+    // conversion to milliseconds.
+    if (!ok || !std::isfinite(seconds) || seconds <= 0) {
+        return defaultCheckInterval;
+    }
+    return std::min(seconds, maximumCheckInterval);
 }
 
 void Updater::setUpdateCheckInterval(double seconds) {
@@ -169,10 +175,18 @@ void Updater::reschedule() {
 
 void Updater::check(bool userInitiated) {
     if (m_checking) {
+        // The running check's outcome is shown as if the user had asked for it.
+        if (userInitiated) {
+            m_checkUserInitiated = true;
+            if (m_userDriver) {
+                m_userDriver->showCheckInProgress();
+            }
+        }
         return;
     }
     const std::optional<QUrl> url = feedURL();
     m_checking = true;
+    m_checkUserInitiated = userInitiated;
     m_schedule.stop();
     emit checkingChanged(true);
     if (!url) {
@@ -183,8 +197,8 @@ void Updater::check(bool userInitiated) {
     }
     const bool allowLoopbackHTTP = m_defaults.boolValue(Keys::allowLoopbackHTTP);
     logger().info("Checking for updates at %{public}s", url->toDisplayString());
-    m_queue->async([self = QPointer<Updater>(this), url = *url, allowLoopbackHTTP, userInitiated,
-                    cancelled = m_cancelled, currentVersion = m_bundle.shortVersion] {
+    m_queue->async([self = QPointer<Updater>(this), url = *url, allowLoopbackHTTP, cancelled = m_cancelled,
+                    currentVersion = m_bundle.shortVersion] {
         std::optional<UpdateItem> update;
         std::exception_ptr error;
         try {
@@ -193,9 +207,9 @@ void Updater::check(bool userInitiated) {
         } catch (...) {
             error = std::current_exception();
         }
-        runOnMain([self, userInitiated, update, error] {
+        runOnMain([self, update, error] {
             if (self) {
-                self->finish(userInitiated, update, error);
+                self->finish(self->m_checkUserInitiated, update, error);
             }
         });
     });

@@ -64,6 +64,8 @@ public:
     static constexpr double defaultCheckInterval = 86400;
     // Automatic checks never run more often than this, whatever the setting says.
     static constexpr double minimumCheckInterval = 3600;
+    // Nor less often than this: a longer or non-finite setting reads as this long.
+    static constexpr double maximumCheckInterval = 366.0 * 86400;
 
     explicit Updater(UserDefaults& defaults = UserDefaults::standard(), Bundle bundle = Bundle::main(),
                      QObject* parent = nullptr);
@@ -93,7 +95,8 @@ public:
 
     // Starts the schedule of automatic checks.
     void start();
-    // A check the user asked for: its outcome is always shown. `sender` is unused.
+    // A check the user asked for: its outcome is always shown. While a check runs, the
+    // user is told so and that check's outcome is shown. `sender` is unused.
     void checkForUpdates(QObject* sender = nullptr);
     // An automatic check: a newer version is shown, failures are only logged.
     void checkForUpdatesInBackground();
@@ -125,6 +128,8 @@ private:
     std::unique_ptr<UpdaterUserDriver> m_userDriver;
     bool m_started = false;
     bool m_checking = false;
+    // Whether the user asked for the running check (or asked again while it ran).
+    bool m_checkUserInitiated = false;
     QTimer m_schedule;
     std::shared_ptr<std::atomic<bool>> m_cancelled = std::make_shared<std::atomic<bool>>(false);
     // Declared last: its destructor waits for a check still running.

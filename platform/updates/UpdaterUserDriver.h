@@ -15,6 +15,8 @@ public:
     virtual void showUpdateNotFound(const QString& currentVersion) = 0;
     // Only after a check the user asked for; automatic checks log their failures.
     virtual void showUpdaterError(const UpdateError& error) = 0;
+    // The user asked for a check while one was running; its outcome follows.
+    virtual void showCheckInProgress() = 0;
 };
 
 } // namespace Platform

@@ -1,6 +1,7 @@
 #include "ui_kit/ui_extensions/Dialogs.h"
 
 #include <QFileDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <mutex>
@@ -12,6 +13,21 @@ QString filterText(const QStringList& filters) {
     return filters.join(QStringLiteral(";;"));
 }
 
+// Alert texts carry names and messages from files and servers: none is read as rich
+// text, so none can show markup or a link. The informative label does not follow the
+// box's text format, so every label is set.
+void showPlainText(QMessageBox& box) {
+    box.setTextFormat(Qt::PlainText);
+    for (QLabel* label : box.findChildren<QLabel*>()) {
+        label->setTextFormat(Qt::PlainText);
+        label->setOpenExternalLinks(false);
+        Qt::TextInteractionFlags flags = label->textInteractionFlags();
+        flags.setFlag(Qt::LinksAccessibleByMouse, false);
+        flags.setFlag(Qt::LinksAccessibleByKeyboard, false);
+        label->setTextInteractionFlags(flags);
+    }
+}
+
 void standardAlert(QWidget* parent, const Alert& alert) {
     QMessageBox box(QMessageBox::Warning, alert.title, alert.description, QMessageBox::Ok, parent);
     box.setObjectName(QStringLiteral("alert"));
@@ -21,6 +37,7 @@ void standardAlert(QWidget* parent, const Alert& alert) {
     if (!alert.recoverySuggestion.isEmpty())
         details << alert.recoverySuggestion;
     box.setInformativeText(details.join(QStringLiteral("\n\n")));
+    showPlainText(box);
     box.exec();
 }
 
@@ -28,6 +45,7 @@ std::optional<int> standardAsk(QWidget* parent, const Question& question) {
     QMessageBox box(QMessageBox::Question, question.title, question.text, QMessageBox::NoButton, parent);
     box.setObjectName(QStringLiteral("question"));
     box.setInformativeText(question.informativeText);
+    showPlainText(box);
     std::vector<QPushButton*> buttons;
     for (int i = 0; i < question.buttons.size(); ++i) {
         const auto role = question.cancelButton == i ? QMessageBox::RejectRole : QMessageBox::AcceptRole;

@@ -108,8 +108,9 @@ TEST(IndexCaptureFolderTest, AnUnreadableFolderInsideIsReportedAndTheRestIndexed
     } cases[] = {
         {"another user's shot folder", QStringLiteral("Other"), 2, 1},
         {"lost+found deeper down", QStringLiteral("Hero/lost+found"), 2, 1},
-        // The capture folder itself still fails the whole index; earlier rows stay.
-        {"the capture folder", QStringLiteral("."), 1, 0},
+        // The capture folder itself still fails the whole index, which is told; earlier
+        // rows stay.
+        {"the capture folder", QStringLiteral("."), 1, 1},
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.name);

@@ -25,6 +25,7 @@ struct RecordingDriver : UpdaterUserDriver {
     void showUpdaterError(const UpdateError& error) override {
         *shown << QStringLiteral("error ") + error.description();
     }
+    void showCheckInProgress() override { *shown << QStringLiteral("in progress"); }
 };
 
 struct FixedDelegate : UpdaterDelegate {

@@ -1,0 +1,138 @@
+#include "app/data/AppDefaults.h"
+#include "app/document/SessionWorker.h"
+#include "app/document/tests/DocumentFixtures.h"
+#include "app/shell/tests/ShellFixture.h"
+#include "app/views/FocusedDocument.h"
+#include "app/views/ShotlistOverviewModel.h"
+#include "app/views/ShotlistOverviewView.h"
+#include "ui_kit/ui_extensions/Dialogs.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QTest>
+
+namespace {
+
+using ShellTesting::ShellTest;
+using ShellTesting::waitUntil;
+using TessUI::Dialogs::Alert;
+using TessUI::Dialogs::FileChoice;
+using TessUI::Dialogs::FileRequest;
+
+// A front document window whose alerts are recorded.
+class NoticeTest : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        defaults->setValue(Tessery::DefaultsKey::guidedImport, false);
+    }
+
+    Tessery::DocumentWindow& frontWindow() {
+        Tessery::DocumentWindow& window = newWindow();
+        QApplication::setActiveWindow(&window);
+        EXPECT_TRUE(
+            waitUntil([&] { return Tessery::FocusedDocument::shared().worker() == &window.worker(); }));
+        return window;
+    }
+
+    static QStringList shotNames(Tessery::SessionWorker& worker) {
+        return worker.dbQueue().read([](Platform::Sql::Database& db) {
+            QStringList names;
+            for (const QString& name :
+                 db.fetchValues<QString>(QStringLiteral("SELECT name FROM shotlist ORDER BY id"))) {
+                names << name;
+            }
+            return names;
+        });
+    }
+
+    std::vector<Alert> alerts;
+    TessUI::Dialogs::ScopedDialogOverride dialogs{
+        {.showAlert = [this](QWidget*, const Alert& alert) { alerts.push_back(alert); }}};
+};
+
+TEST_F(NoticeTest, importedShotsWithHiddenFoldersAreKeptAndNamedInOneAlert) {
+    Tessery::DocumentWindow& window = frontWindow();
+    const QString list = folder.filePath(QStringLiteral("shots.txt"));
+    DocumentTesting::writeFile(list, "Hero\n.Detail\nPackshot\n.Close Up\n");
+    const TessUI::Dialogs::ScopedDialogOverride open({.openFile = [&](QWidget*, const FileRequest& request) {
+        return std::optional<FileChoice>(FileChoice{list, request.filters.front()});
+    }});
+    auto* item = window.menuBar()->findChild<QAction*>(QStringLiteral("importTextFile"));
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    ASSERT_TRUE(waitUntil([&] { return !alerts.empty(); }));
+    DocumentTesting::drainMainThread();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].description,
+              QStringLiteral("The shots \u201C.Detail\u201D, \u201C.Close Up\u201D get hidden folders, which "
+                             "indexing skips."));
+    EXPECT_FALSE(alerts[0].failureReason.isEmpty());
+    EXPECT_EQ(shotNames(window.worker()), (QStringList{"Hero", ".Detail", "Packshot", ".Close Up"}));
+}
+
+TEST_F(NoticeTest, aShotRenamedInTheOverviewToAHiddenFolderIsRenamedAndTold) {
+    Tessery::DocumentWindow& window = frontWindow();
+    DocumentTesting::finish(window.worker().addShot());
+    // Adding selects the new shot; the overview comes back.
+    window.worker().setNavigation(
+        Tessery::ContentViewSelection::section(Tessery::ContentViewSelection::Kind::overview));
+    auto* overview = window.findChild<Tessery::ShotlistOverviewView*>();
+    ASSERT_NE(overview, nullptr);
+    Tessery::ShotlistOverviewModel* model = overview->model();
+    ASSERT_TRUE(waitUntil([&] { return model->rowCount() == 1; }));
+    using Model = Tessery::ShotlistOverviewModel;
+    const struct {
+        QString name;
+        bool told;
+    } cases[] = {{".Hero", true}, {"Hero", false}, {"Hero.", false}, {"..", true}};
+    for (const auto& example : cases) {
+        SCOPED_TRACE(example.name.toStdString());
+        alerts.clear();
+        ASSERT_TRUE(model->setData(model->index(0, Model::shotName), example.name));
+        EXPECT_EQ(shotNames(window.worker()), QStringList{example.name});
+        ASSERT_EQ(alerts.size(), example.told ? 1u : 0u);
+        if (example.told) {
+            EXPECT_EQ(alerts[0].description,
+                      QStringLiteral("The shot \u201C%1\u201D gets a hidden folder, which indexing skips.")
+                          .arg(example.name));
+        }
+    }
+}
+
+TEST_F(NoticeTest, aRecipeNamedLikeAnotherPatternIsToldInTheGuidedSetUp) {
+    Tessery::DocumentWindow& window = frontWindow();
+    auto* item = window.menuBar()->findChild<QAction*>(QStringLiteral("guidedImport"));
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    QLineEdit* recipe = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        recipe = window.findChild<QLineEdit*>(QStringLiteral("wizard_recipe_field"));
+        return recipe != nullptr && recipe->isVisible();
+    }));
+    // The capture pattern of a new document is named "Capture".
+    recipe->setFocus();
+    QTest::keyClicks(recipe, QStringLiteral("Capture"));
+    ASSERT_TRUE(waitUntil([&] { return !alerts.empty(); }));
+    EXPECT_EQ(alerts.back().description, QStringLiteral("The output pattern could not be set."));
+    EXPECT_TRUE(
+        alerts.back().failureReason.startsWith(QStringLiteral("Another pattern is already named \u201C"
+                                                              "Capture\u201D.")))
+        << alerts.back().failureReason.toStdString();
+    // Another name is taken again.
+    alerts.clear();
+    QTest::keyClicks(recipe, QStringLiteral(" Print"));
+    EXPECT_TRUE(waitUntil([&] {
+        return window.worker().dbQueue().read([](Platform::Sql::Database& db) {
+            return db
+                .fetchValue<QString>(
+                    QStringLiteral("SELECT name FROM matchingPattern WHERE isOutput AND isWizard"))
+                .value_or(QString());
+        }) == QStringLiteral("Capture Print");
+    }));
+    EXPECT_TRUE(alerts.empty());
+}
+
+} // namespace
