@@ -7,6 +7,7 @@
 #include "app/shell/tests/ShellFixture.h"
 #include "ui_kit/ui_extensions/Dialogs.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -50,10 +51,18 @@ public:
 
 private:
     void step() {
-        QWidget* modal = QApplication::activeModalWidget();
+        // The innermost dialog showing: a question over the save dialog comes first.
+        QWidget* modal = nullptr;
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (widget->isVisible() &&
+                (qobject_cast<QMessageBox*>(widget) != nullptr ||
+                 (modal == nullptr && qobject_cast<QFileDialog*>(widget) != nullptr))) {
+                modal = widget;
+            }
+        }
         if (auto* box = qobject_cast<QMessageBox*>(modal)) {
             questions << box->text();
-            box->button(m_replace ? QMessageBox::Yes : QMessageBox::No)->click();
+            press(box->button(m_replace ? QMessageBox::Yes : QMessageBox::No));
             return;
         }
         auto* dialog = qobject_cast<QFileDialog*>(modal);
@@ -61,13 +70,19 @@ private:
             return;
         }
         if (dialog == m_typedInto) {
-            dialog->reject();
+            QMetaObject::invokeMethod(dialog, &QDialog::reject, Qt::QueuedConnection);
             return;
         }
         ++dialogs;
         m_typedInto = dialog;
         dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(m_name);
-        dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Save)->click();
+        press(dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Save));
+    }
+
+    // After this timer's turn: a press that opens a dialog runs its own event loop, and
+    // the timer does not fire again inside its own turn.
+    static void press(QAbstractButton* button) {
+        QMetaObject::invokeMethod(button, &QAbstractButton::click, Qt::QueuedConnection);
     }
 
     QString m_name;
@@ -216,7 +231,9 @@ TEST_F(DocumentSafetyTest, AReadOnlyFileIsRefusedWithAnAlertThatNamesIt) {
     EXPECT_FALSE(shown->recoverySuggestion.isEmpty());
     EXPECT_EQ(shots(path), 2);
     EXPECT_TRUE(window.document()->isEdited());
-    EXPECT_EQ(QFileInfo(path).permissions() & QFileDevice::WriteUser, QFileDevice::Permissions());
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0444U);
 }
 
 TEST_F(DocumentSafetyTest, AFailedSaveSaysWhichFileAndWhyInPlainWords) {
