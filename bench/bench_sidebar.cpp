@@ -58,10 +58,25 @@ public:
         }
         ++m_depth;
         const auto start = Clock::now();
+        const int type = event->type();
+        const char* name = receiver->metaObject()->className();
         const bool handled = QApplication::notify(receiver, event);
-        m_busy += Clock::now() - start;
+        const auto took = Clock::now() - start;
+        m_busy += took;
+        if (took > m_longest) {
+            m_longest = took;
+            m_longestEvent = QStringLiteral("%1 to %2").arg(type).arg(QLatin1String(name));
+        }
         --m_depth;
         return handled;
+    }
+
+    // The longest event handled since the last call, and what it was.
+    std::pair<Clock::duration, QString> takeLongest() {
+        auto longest = std::make_pair(m_longest, m_longestEvent);
+        m_longest = {};
+        m_longestEvent.clear();
+        return longest;
     }
 
     static TimedApplication& instance() {
@@ -72,6 +87,8 @@ public:
 private:
     thread_local static inline int m_depth = 0;
     Clock::duration m_busy{};
+    Clock::duration m_longest{};
+    QString m_longestEvent;
 };
 
 // The main thread's time spent on events since the last restart.
@@ -185,6 +202,7 @@ void BM_ImportShotListStall(benchmark::State& state) {
         ticks.setInterval(5);
         QObject::connect(&ticks, &QTimer::timeout, [&] { gap = std::max(gap, sinceTick.restart()); });
         const auto start = Clock::now();
+        TimedApplication::instance().takeLongest();
         sinceTick.start();
         ticks.start();
         document.worker->importShots(QUrl::fromLocalFile(list));
@@ -197,6 +215,11 @@ void BM_ImportShotListStall(benchmark::State& state) {
         gap = std::max(gap, sinceTick.elapsed());
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
         longestGap = std::max(longestGap, double(gap));
+        const auto [longest, what] = TimedApplication::instance().takeLongest();
+        state.SetLabel(QStringLiteral("longest event %1 ms: type %2")
+                           .arg(std::chrono::duration<double, std::milli>(longest).count(), 0, 'f', 0)
+                           .arg(what)
+                           .toStdString());
         shown = double(tree.treeModel()->rowCount());
     }
     state.counters["longest_stall_ms"] = longestGap;
