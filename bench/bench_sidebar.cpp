@@ -15,15 +15,16 @@
 #include "platform/sql/Database.h"
 #include "session_core/database/DocumentSettings.h"
 
-#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <functional>
 
 using namespace Tessery;
 using Platform::Sql::Database;
@@ -32,38 +33,72 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The main thread's working time: from each wake-up of its event loop to the next
-// time it waits for events.
-class MainThreadBusyTime {
+// Runs the main thread's event loop until `condition` holds or `limit` passes, waiting
+// for events in between (processEvents with a time limit would spin instead).
+void waitFor(const std::function<bool()>& condition, Clock::time_point limit) {
+    QTimer wakeUp;
+    wakeUp.start(20);
+    while (!condition() && Clock::now() < limit) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+}
+
+// The application, summing the main thread's time spent handling events (every
+// delivery, timer, layout and paint arrives as one), outermost events only.
+class TimedApplication : public QApplication {
 public:
-    MainThreadBusyTime() {
-        QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
-        QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, &m_context, [this] {
-            if (!m_awake) {
-                m_awake = true;
-                m_since = Clock::now();
-            }
-        });
-        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, &m_context, [this] {
-            if (m_awake) {
-                m_busy += Clock::now() - m_since;
-                m_awake = false;
-            }
-        });
+    using QApplication::QApplication;
+
+    bool notify(QObject* receiver, QEvent* event) override {
+        if (QThread::currentThread() != thread() || m_depth > 0) {
+            ++m_depth;
+            const bool handled = QApplication::notify(receiver, event);
+            --m_depth;
+            return handled;
+        }
+        ++m_depth;
+        const auto start = Clock::now();
+        const int type = event->type();
+        const char* name = receiver->metaObject()->className();
+        const bool handled = QApplication::notify(receiver, event);
+        const auto took = Clock::now() - start;
+        m_busy += took;
+        if (took > m_longest) {
+            m_longest = took;
+            m_longestEvent = QStringLiteral("%1 to %2").arg(type).arg(QLatin1String(name));
+        }
+        --m_depth;
+        return handled;
     }
 
-    void restart() {
-        m_busy = {};
-        m_awake = true;
-        m_since = Clock::now();
+    // The longest event handled since the last call, and what it was.
+    std::pair<Clock::duration, QString> takeLongest() {
+        auto longest = std::make_pair(m_longest, m_longestEvent);
+        m_longest = {};
+        m_longestEvent.clear();
+        return longest;
     }
-    Clock::duration busy() const { return m_busy + (m_awake ? Clock::now() - m_since : Clock::duration{}); }
+
+    static TimedApplication& instance() {
+        return *static_cast<TimedApplication*>(QCoreApplication::instance());
+    }
+    Clock::duration busy() const { return m_busy; }
 
 private:
-    QObject m_context;
+    thread_local static inline int m_depth = 0;
     Clock::duration m_busy{};
-    Clock::time_point m_since;
-    bool m_awake = false;
+    Clock::duration m_longest{};
+    QString m_longestEvent;
+};
+
+// The main thread's time spent on events since the last restart.
+class MainThreadBusyTime {
+public:
+    void restart() { m_from = TimedApplication::instance().busy(); }
+    Clock::duration busy() const { return TimedApplication::instance().busy() - m_from; }
+
+private:
+    Clock::duration m_from = TimedApplication::instance().busy();
 };
 
 // A new document on disk with a worker, as a new window holds it.
@@ -108,9 +143,7 @@ void BM_SidebarDeliveryOfOneChangedCount(benchmark::State& state) {
         return tree.treeModel()->indexOfShot(middle).data(SidebarTreeModel::FileCountRole);
     };
     const auto limit = Clock::now() + std::chrono::minutes(10);
-    while (!count().isValid() && Clock::now() < limit) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    }
+    waitFor([&] { return count().isValid(); }, limit);
     MainThreadBusyTime mainThread;
     std::int64_t files = 0;
     for (auto _ : state) {
@@ -122,9 +155,7 @@ void BM_SidebarDeliveryOfOneChangedCount(benchmark::State& state) {
         });
         ++files;
         mainThread.restart();
-        while ((tree.deliveries() == deliveries || count().toLongLong() != files) && Clock::now() < limit) {
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-        }
+        waitFor([&] { return tree.deliveries() != deliveries && count().toLongLong() == files; }, limit);
         // The layout and paint the delivery asked for.
         QCoreApplication::processEvents();
         state.SetIterationTime(std::chrono::duration<double>(mainThread.busy()).count());
@@ -171,19 +202,24 @@ void BM_ImportShotListStall(benchmark::State& state) {
         ticks.setInterval(5);
         QObject::connect(&ticks, &QTimer::timeout, [&] { gap = std::max(gap, sinceTick.restart()); });
         const auto start = Clock::now();
+        TimedApplication::instance().takeLongest();
         sinceTick.start();
         ticks.start();
         document.worker->importShots(QUrl::fromLocalFile(list));
         const auto limit = Clock::now() + std::chrono::minutes(3);
-        while ((tree.treeModel()->rowCount() < lines || overview->model()->rowCount() < lines) &&
-               Clock::now() < limit) {
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-        }
+        waitFor(
+            [&] { return tree.treeModel()->rowCount() >= lines && overview->model()->rowCount() >= lines; },
+            limit);
         const auto end = Clock::now();
         ticks.stop();
         gap = std::max(gap, sinceTick.elapsed());
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
         longestGap = std::max(longestGap, double(gap));
+        const auto [longest, what] = TimedApplication::instance().takeLongest();
+        state.SetLabel(QStringLiteral("longest event %1 ms: type %2")
+                           .arg(std::chrono::duration<double, std::milli>(longest).count(), 0, 'f', 0)
+                           .arg(what)
+                           .toStdString());
         shown = double(tree.treeModel()->rowCount());
     }
     state.counters["longest_stall_ms"] = longestGap;
@@ -200,7 +236,7 @@ BENCHMARK(BM_ImportShotListStall)
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
+    TimedApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -28,6 +28,7 @@
 #include <QEventLoop>
 #include <QHeaderView>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 #include <chrono>
 
@@ -91,9 +92,13 @@ struct ObservedTable {
     int deliveries = 0;
 };
 
+// Runs the event loop until `condition` holds, waiting for events in between
+// (processEvents with a time limit would spin instead).
 void waitUntil(const std::function<bool()>& condition) {
+    QTimer wakeUp;
+    wakeUp.start(20);
     while (!condition()) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
 }
 

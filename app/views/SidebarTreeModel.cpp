@@ -162,6 +162,27 @@ void SidebarTreeModel::applyPass() {
     emit applied();
 }
 
+void SidebarTreeModel::indexShots(Row& row) {
+    if (row.node.shot && row.node.shot->id()) {
+        m_shotRows.insert(*row.node.shot->id(), &row);
+    }
+    for (const auto& child : row.children) {
+        indexShots(*child);
+    }
+}
+
+void SidebarTreeModel::forgetShots(const Row& row) {
+    if (row.node.shot && row.node.shot->id()) {
+        const auto found = m_shotRows.constFind(*row.node.shot->id());
+        if (found != m_shotRows.constEnd() && *found == &row) {
+            m_shotRows.erase(found);
+        }
+    }
+    for (const auto& child : row.children) {
+        forgetShots(*child);
+    }
+}
+
 void SidebarTreeModel::renumber(Row* parent, std::size_t from, std::size_t to) {
     to = std::min(to, parent->children.size());
     for (std::size_t i = from; i < to; ++i) {
@@ -201,6 +222,9 @@ bool SidebarTreeModel::applyChildren(Row* parent, const std::vector<SidebarNode>
             --first;
         }
         beginRemoveRows(parentIndex, int(first), int(end - 1));
+        for (std::size_t k = first; k < end; ++k) {
+            forgetShots(*rows[k]);
+        }
         rows.erase(rows.begin() + std::ptrdiff_t(first), rows.begin() + std::ptrdiff_t(end));
         renumber(parent, first);
         endRemoveRows();
@@ -268,6 +292,9 @@ bool SidebarTreeModel::applyChildren(Row* parent, const std::vector<SidebarNode>
             continue;
         }
         beginInsertRows(parentIndex, int(position), int(position + run.size() - 1));
+        for (const auto& row : run) {
+            indexShots(*row);
+        }
         rows.insert(rows.begin() + std::ptrdiff_t(position), std::make_move_iterator(run.begin()),
                     std::make_move_iterator(run.end()));
         renumber(parent, position);
@@ -418,18 +445,8 @@ QVariant SidebarTreeModel::data(const QModelIndex& index, int role) const {
 }
 
 QModelIndex SidebarTreeModel::indexOfShot(std::int64_t id) const {
-    const std::function<const Row*(const Row&)> find = [&](const Row& parent) -> const Row* {
-        for (const auto& child : parent.children) {
-            if (child->node.shot && child->node.shot->shot.id == id) {
-                return child.get();
-            }
-            if (const Row* found = find(*child)) {
-                return found;
-            }
-        }
-        return nullptr;
-    };
-    return indexOf(find(*m_root));
+    const auto found = m_shotRows.constFind(id);
+    return found == m_shotRows.constEnd() ? QModelIndex() : indexOf(*found);
 }
 
 QModelIndex SidebarTreeModel::indexOfGroup(const QString& id) const {

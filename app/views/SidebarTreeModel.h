@@ -3,6 +3,7 @@
 #include "app/views/SidebarNode.h"
 
 #include <QAbstractItemModel>
+#include <QHash>
 #include <algorithm>
 #include <cstdint>
 #include <memory>
@@ -74,8 +75,13 @@ private:
     bool applyChildren(Row* parent, const std::vector<SidebarNode>& wanted, qsizetype& budget);
     static void renumber(Row* parent, std::size_t from = 0, std::size_t to = SIZE_MAX);
     static std::unique_ptr<Row> makeRow(const SidebarNode& node);
+    // Adds or drops the shot rows of `row`'s subtree in m_shotRows.
+    void indexShots(Row& row);
+    void forgetShots(const Row& row);
 
     std::unique_ptr<Row> m_root;
+    // The row of each shot with an id, so a shot is found without a walk of the tree.
+    QHash<std::int64_t, Row*> m_shotRows;
     std::shared_ptr<const std::vector<SidebarNode>> m_pending;
     int m_rowsPerPass = 4000;
     bool m_passScheduled = false;
