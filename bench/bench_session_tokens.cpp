@@ -1,6 +1,7 @@
 // Rendering the default capture pattern into the expression that claims a shot's files, and
-// one whole assignment pass: every shot, in claiming order, runs the assignment statement over
-// an in-memory document of `files` unassigned capture files spread over `shots` shots.
+// one whole assignment pass: every shot, in claiming order, claims its files as indexing does
+// (Keelstone::assignCaptureFiles) in an in-memory document of `files` unassigned capture files
+// spread over `shots` shots.
 
 #include "platform/sql/DatabaseQueue.h"
 #include "platform/sql/Record.h"
@@ -8,6 +9,7 @@
 #include "session_core/database/MatchingPattern.h"
 #include "session_core/database/SessionRepository.h"
 #include "session_core/database/Shot.h"
+#include "session_core/indexing/CaptureAssignment.h"
 #include "session_core/tokens/KeelstoneContent.h"
 #include "session_core/tokens/SessionTokenManager.h"
 
@@ -17,9 +19,6 @@ namespace {
 
 using namespace Keelstone;
 using namespace Platform::Sql;
-
-const QString assignment =
-    QStringLiteral("UPDATE captureFile SET shotlistId = ? WHERE shotlistId is NULL AND path REGEXP ?");
 
 void renderCaptureExpression(benchmark::State& state) {
     const Quillmark::TokenManager& manager = sessionShared();
@@ -54,11 +53,10 @@ void assignCaptureFiles(benchmark::State& state) {
         });
         state.ResumeTiming();
         queue.write([&](Database& db) {
-            const QString pattern = MatchingPattern::capturePattern(db).pattern;
+            const MatchingPattern capture = MatchingPattern::capturePattern(db);
+            const Quillmark::PatternItems items = sessionShared().decode(capture.pattern);
             for (const Shot& shot : Shot::all().orderByName().fetchAll(db)) {
-                const KeelstoneContent content(shot, std::nullopt, std::nullopt, std::nullopt, true);
-                db.execute(assignment,
-                           {*shot.id, QLatin1Char('^') + sessionShared().renderTokens(pattern, content)});
+                Keelstone::assignCaptureFiles(db, shot, capture, items, sessionShared(), std::nullopt, true);
             }
         });
     }

@@ -6,20 +6,22 @@
 #include "platform/documents/DocumentController.h"
 #include "platform/sql/Database.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace Tessery {
 
 namespace {
 
-// The shot-folder cache lives in a temporary table: never saved, so never an edit.
+// The shot-folder cache lives in a temporary table: never saved, so never an edit. The
+// sidebar's expanded groups are saved with the document, but opening or closing a
+// group is browsing, not an edit of its own. (A new group's row also counts up its
+// table's sequence; a table that changes along with it names itself.)
 bool changesTheFile(const Platform::Sql::TableSet& changedTables) {
-    for (const QString& table : changedTables) {
-        if (table != QLatin1String("shoturl")) {
-            return true;
-        }
-    }
-    return false;
+    static const QSet<QString> notEdits{QStringLiteral("shoturl"), QStringLiteral("sidebargroupstate"),
+                                        QStringLiteral("sqlite_sequence")};
+    return std::any_of(changedTables.begin(), changedTables.end(),
+                       [](const QString& table) { return !notEdits.contains(table); });
 }
 
 class ConnectionObserver : public Platform::Sql::TransactionObserver {

@@ -28,7 +28,8 @@ public:
 
     // After a commit of `worker`'s database that changed `changedTables`: later, on
     // the main thread, the document holding that worker is marked edited. Commits that
-    // changed only temporary tables (not part of the file) mark nothing.
+    // changed only temporary tables (not part of the file) or only the sidebar's
+    // expanded groups mark nothing.
     void databaseDidCommit(QPointer<SessionWorker> worker, const Platform::Sql::TableSet& changedTables);
 
 private:

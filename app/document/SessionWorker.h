@@ -2,7 +2,6 @@
 
 #include "app/data/ReportBox.h"
 #include "app/document/ContentViewSelection.h"
-#include "app/document/ShotTextField.h"
 #include "capture_one/capture_one/CaptureOne.h"
 #include "platform/sql/DatabaseCancellable.h"
 #include "platform/sql/DatabaseQueue.h"
@@ -236,9 +235,6 @@ public:
                                                    QObject* context = nullptr, FailureHandler onFailure = {});
     // Reads the files' metadata again and writes it into the rows that still exist.
     std::shared_future<void> scanCaptureFileMetadata(std::vector<Keelstone::CaptureFile> files);
-    // Writes one text field of a shot, as typed (an empty set list or nickname stores none).
-    std::shared_future<void> updateShotText(std::int64_t shotID, ShotTextField field, const QString& text,
-                                            QObject* context = nullptr, FailureHandler onFailure = {});
 
     // Sidebar, menu and shot context menu operations. Each returns at once and writes in
     // a task of the worker's own; failures are logged. Shots are changed by id, and only

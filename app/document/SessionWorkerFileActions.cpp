@@ -173,34 +173,4 @@ std::shared_future<void> SessionWorker::scanCaptureFileMetadata(std::vector<Keel
     });
 }
 
-std::shared_future<void> SessionWorker::updateShotText(std::int64_t shotID, ShotTextField field,
-                                                       const QString& text, QObject* context,
-                                                       FailureHandler onFailure) {
-    const FailureReport report(context, std::move(onFailure));
-    return startTask([this, shotID, field, text, report] {
-        try {
-            const bool stored = m_dbQueue->write([&](Database& db) {
-                std::optional<Keelstone::Shot> shot =
-                    Keelstone::Shot::all().filter(QStringLiteral("id = ?"), {shotID}).fetchOne(db);
-                if (!shot) {
-                    logger().error("Attempting to update a model that no longer exists.");
-                    return false;
-                }
-                setShotText(*shot, field, text);
-                Platform::Sql::update(db, *shot);
-                return true;
-            });
-            if (stored && field == ShotTextField::name) {
-                if (const std::optional<QString> notice = hiddenShotNamesNotice({text})) {
-                    warnUser(*notice, hiddenShotNamesReason());
-                }
-            }
-        } catch (...) {
-            const std::exception_ptr error = std::current_exception();
-            logger().error("Could not save model: %s", Platform::describe(error));
-            report.send(error);
-        }
-    });
-}
-
 } // namespace Tessery

@@ -1,5 +1,6 @@
 #include "app/document/InfluxLogger.h"
 #include "app/document/SessionWorker.h"
+#include "platform/core/BundleInfo.h"
 #include "platform/log/Logger.h"
 #include "platform/sql/Record.h"
 
@@ -15,7 +16,8 @@ using Platform::Sql::Database;
 using Platform::Sql::DatabaseValue;
 
 const Platform::Logger& viewMenuLogger() {
-    static const Platform::Logger instance(QStringLiteral("Tessery"), QStringLiteral("ViewMenu"));
+    static const Platform::Logger instance(QString::fromUtf8(Platform::BundleInfo::identifier),
+                                           QStringLiteral("ViewMenu"));
     return instance;
 }
 

@@ -130,6 +130,26 @@ class Road:
             user.click("shot_importer_close")
             user.gone("wizard_sheet")
 
+        with self.step("the File menu holds the import and export group between Revert and Settings"):
+            user.focus("document_window")
+            user.click_action("file_menu", "menubar")
+            names = ("file_revert", "importShotlistMenu", "guidedImport", "exportMenu", "app_settings",
+                     "app_quit")
+
+            def tops():
+                found = []
+                for name in names:
+                    action = self.app.probe.action(name) or {}
+                    place = next((p for p in action.get("places", []) if p["kind"] == "menu"), None)
+                    if place is None:
+                        return None
+                    found.append(place["rect"][1])
+                return found
+            shown = wait_for("the File menu's items", tops)
+            assert shown == sorted(set(shown)), dict(zip(names, shown))
+            user.key("Escape")
+            wait_for("the File menu to close", lambda: tops() is None)
+
         with self.step("shots are imported from a text file"):
             user.focus("document_window")
             user.menu("file_menu", "importShotlistMenu", "importTextFile")

@@ -4,6 +4,7 @@
 #include "app/data/PresetManager.h"
 #include "app/data/TokenPreset.h"
 #include "session_core/database/MatchingPattern.h"
+#include "ui_kit/ui_extensions/MenuText.h"
 #include "ui_kit/ui_extensions/TextHelpers.h"
 
 #include <QCoreApplication>
@@ -64,7 +65,8 @@ public:
         QMenu* deleting = menu->addMenu(tr("Delete User Preset"));
         deleting->setObjectName(QStringLiteral("deleteUserPreset"));
         for (const TokenPreset& preset : m_userPresets) {
-            QObject::connect(deleting->addAction(preset.name), &QAction::triggered, menu,
+            QObject::connect(deleting->addAction(TessUIExtensions::menuItemText(preset.name)),
+                             &QAction::triggered, menu,
                              [presets = m_presets, preset] { deleteUserPreset(*presets, preset); });
         }
         menu->addSeparator();
@@ -72,7 +74,8 @@ public:
         QMenu* user = menu->addMenu(tr("User Presets"));
         user->setObjectName(QStringLiteral("userPresets"));
         for (const TokenPreset& preset : m_userPresets) {
-            QObject::connect(user->addAction(preset.name), &QAction::triggered, menu,
+            QObject::connect(user->addAction(TessUIExtensions::menuItemText(preset.name)),
+                             &QAction::triggered, menu,
                              [pattern = m_pattern, callbacks = m_callbacks, preset] {
                                  if (pattern) {
                                      call(callbacks->setPresetPattern, *pattern, preset);

@@ -119,11 +119,17 @@ QWidget* PresetsPreferencesView::makeList() {
         if (m_showingSelection || m_modelChanging) {
             return;
         }
+        // Rows that leave the list take their selection with them within the model's
+        // change (above); outside it, the list's selection is the user's: another row,
+        // or none after Ctrl+click on the selected row, which empties the editor too. A
+        // click on a section's header selects nothing and changes nothing.
         const QModelIndexList selected = m_list->selectionModel()->selectedIndexes();
-        // A row that leaves the list takes its selection with it; the pane's
-        // selection only follows the user's choice of another row.
         if (!selected.isEmpty()) {
             setSelection(PresetListModel::presetID(selected.first()));
+        } else if (m_selection && PresetListModel::presetID(m_list->currentIndex()) == m_selection) {
+            setSelection(std::nullopt);
+        } else {
+            showSelectionInList();
         }
     });
     connect(m_list, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {

@@ -8,6 +8,7 @@
 #include "app/shell/TesseryApp.h"
 #include "app/shell/ViewFactory.h"
 #include "platform/documents/DocumentController.h"
+#include "ui_kit/ui_extensions/MenuText.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -33,7 +34,7 @@ QAction* addItem(QMenu* menu, const QString& objectName, const QString& text,
     return action;
 }
 
-// A marker that later groups of items are inserted before.
+// A separator that marks where a later group of items is inserted (right after it).
 void addGroupMarker(QMenu* menu, const QString& objectName) {
     menu->addSeparator()->setObjectName(objectName);
 }
@@ -42,7 +43,7 @@ void fillRecent(QMenu* recent, DocumentScene& scene, DocumentWindow& window) {
     recent->clear();
     const QStringList paths = scene.controller().recentDocuments();
     for (const QString& path : paths) {
-        QAction* action = recent->addAction(QFileInfo(path).fileName());
+        QAction* action = recent->addAction(TessUIExtensions::menuItemText(QFileInfo(path).fileName()));
         action->setToolTip(path);
         QObject::connect(action, &QAction::triggered, &window,
                          [&scene, &window, path] { scene.openPath(path, &window); });
@@ -78,8 +79,8 @@ void installFileMenu(QMenuBar* menuBar, DocumentScene& scene, DocumentWindow& wi
     QObject::connect(revert, &QAction::triggered, &window, [&scene, &window] { scene.revert(window); });
     QObject::connect(file, &QMenu::aboutToShow, &window,
                      [revert, &window] { revert->setEnabled(window.canRevert()); });
+    // The document commands put their import and export group after this marker.
     addGroupMarker(file, QStringLiteral("file_import_export"));
-    file->addSeparator();
     QObject::connect(addItem(file, QStringLiteral("app_settings"), QStringLiteral("Settings…"),
                              QKeySequence(QStringLiteral("Ctrl+,"))),
                      &QAction::triggered, &window, [&scene] { scene.showSettings(); });
@@ -95,12 +96,14 @@ void installViewMenu(QMenuBar* menuBar, DocumentWindow& window) {
                                QKeySequence(QStringLiteral("Meta+Ctrl+S")));
     QObject::connect(sidebar, &QAction::triggered, content,
                      [content] { content->setSidebarPresented(!content->sidebarPresented()); });
+    // The document's View additions (grouping, badges, the four views) go after this
+    // marker, right after the sidebar command.
+    addGroupMarker(view, QStringLiteral("view_additions"));
     QAction* inspector =
         addItem(view, QStringLiteral("view_toggle_inspector"), QStringLiteral("Hide Inspector"),
                 QKeySequence(QStringLiteral("Meta+Ctrl+I")));
     QObject::connect(inspector, &QAction::triggered, content,
                      [content] { content->setInspectorPresented(!content->inspectorPresented()); });
-    addGroupMarker(view, QStringLiteral("view_additions"));
     QAction* toolbar = addItem(view, QStringLiteral("view_toggle_toolbar"), QStringLiteral("Hide Toolbar"));
     QObject::connect(toolbar, &QAction::triggered, &window,
                      [&window] { window.toolbar()->setVisible(!window.toolbar()->isVisible()); });

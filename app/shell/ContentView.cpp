@@ -3,10 +3,12 @@
 #include "app/shell/DetailColumn.h"
 #include "app/shell/SidebarSectionList.h"
 #include "app/shell/ViewFactory.h"
+#include "app/views/SidebarSectionHeader.h"
 #include "ui_kit/ui_extensions/Sidebar.h"
 #include "ui_kit/ui_extensions/Symbols.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QVBoxLayout>
 
 namespace Tessery {
@@ -56,6 +58,7 @@ QWidget* ContentView::buildSidebar(const ViewContext& ctx) {
     layout->setContentsMargins(0, 6, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_sections);
+    layout->addWidget(makeSidebarSectionHeader(QStringLiteral("Shotlist"), list));
     layout->addWidget(makeSidebarContent(ctx, list), 1);
     QWidget* sidebar = TessUIExtensions::bottomBar(list, Qt::AlignLeading | Qt::AlignVCenter, 8,
                                                    makeSidebarControls(ctx, this));

@@ -2,6 +2,7 @@
 
 #include "app/document/SessionWorker.h"
 #include "app/shell/ViewFactory.h"
+#include "app/views/ShotFilesView.h"
 
 #include <QFrame>
 #include <QVBoxLayout>
@@ -26,6 +27,7 @@ DetailColumn::DetailColumn(const ViewContext& ctx, QWidget* parent)
     m_layout->addWidget(divider);
     m_layout->addWidget(makeBottomBar(m_ctx, this));
     connect(m_ctx.worker, &SessionWorker::navigationChanged, this, &DetailColumn::followNavigation);
+    followSubtitle();
 }
 
 void DetailColumn::followNavigation() {
@@ -38,6 +40,23 @@ void DetailColumn::followNavigation() {
     m_layout->replaceWidget(m_view, fresh);
     delete m_view;
     m_view = fresh;
+    followSubtitle();
+}
+
+void DetailColumn::followSubtitle() {
+    if (auto* files = qobject_cast<ShotFilesView*>(m_view)) {
+        connect(files, &ShotFilesView::subtitleChanged, this, &DetailColumn::setSubtitle);
+        setSubtitle(files->subtitle());
+    } else {
+        setSubtitle(QString());
+    }
+}
+
+void DetailColumn::setSubtitle(const QString& subtitle) {
+    if (subtitle != m_subtitle) {
+        m_subtitle = subtitle;
+        emit subtitleChanged(m_subtitle);
+    }
 }
 
 } // namespace Tessery

@@ -1,6 +1,7 @@
 #include "app/shell/DocumentScene.h"
 
 #include "app/data/ContentType.h"
+#include "app/document/SessionWorker.h"
 #include "app/document/ShotlistDocument.h"
 #include "app/document/ShotlistDocumentError.h"
 #include "app/settings/SettingsWindow.h"
@@ -16,6 +17,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 
 namespace Tessery {
 
@@ -150,6 +152,9 @@ DocumentScene::~DocumentScene() {
         delete window.data();
     }
     delete m_settings.data();
+    for (const QPointer<InformationWindow>& window : m_informationWindows) {
+        delete window.data();
+    }
 }
 
 std::vector<DocumentWindow*> DocumentScene::windows() const {
@@ -394,12 +399,30 @@ void DocumentScene::showInformationWindow() {
     if (front == nullptr) {
         return;
     }
-    auto* information = front->findChild<InformationWindow*>(QString(), Qt::FindDirectChildrenOnly);
+    // One window per document identifier, kept apart from the document's window so it
+    // goes on showing the last counts once that window has closed.
+    const QUuid shotlistID = front->worker().uuid();
+    std::erase_if(m_informationWindows, [](const QPointer<InformationWindow>& window) { return !window; });
+    const auto found = std::find_if(
+        m_informationWindows.begin(), m_informationWindows.end(),
+        [&](const QPointer<InformationWindow>& window) { return window->shotlistID() == shotlistID; });
+    InformationWindow* information = found != m_informationWindows.end() ? found->data() : nullptr;
     if (information == nullptr) {
-        information = new InformationWindow(front->context(), front);
+        information = new InformationWindow(shotlistID, m_app.defaults());
+        m_informationWindows.emplace_back(information);
     }
     information->show();
     information->raise();
+}
+
+std::vector<InformationWindow*> DocumentScene::informationWindows() const {
+    std::vector<InformationWindow*> shown;
+    for (const QPointer<InformationWindow>& window : m_informationWindows) {
+        if (window) {
+            shown.push_back(window.data());
+        }
+    }
+    return shown;
 }
 
 void DocumentScene::windowActivated(DocumentWindow& window) {

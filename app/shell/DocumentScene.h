@@ -51,8 +51,11 @@ public:
     bool quit();
 
     void showSettings();
-    // The "Shotlist Information" window of the focused document.
+    // The "Shotlist Information" window of the focused document: the one already open
+    // for that document, or a new one.
     void showInformationWindow();
+    // The information windows open now.
+    std::vector<InformationWindow*> informationWindows() const;
     void windowActivated(DocumentWindow& window);
 
 signals:
@@ -67,6 +70,7 @@ private:
     Platform::DocumentController& m_controller;
     std::vector<QPointer<DocumentWindow>> m_windows;
     QPointer<SettingsWindow> m_settings;
+    std::vector<QPointer<InformationWindow>> m_informationWindows;
 };
 
 } // namespace Tessery

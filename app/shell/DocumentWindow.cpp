@@ -4,6 +4,7 @@
 #include "app/document/ShotlistDocument.h"
 #include "app/shell/AppMenus.h"
 #include "app/shell/ContentView.h"
+#include "app/shell/DetailColumn.h"
 #include "app/shell/DocumentScene.h"
 #include "app/shell/DocumentSheets.h"
 #include "app/shell/DocumentToolbar.h"
@@ -16,7 +17,9 @@
 #include "ui_kit/ui_extensions/Dialogs.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QMenuBar>
+#include <QScreen>
 
 namespace Tessery {
 
@@ -24,6 +27,15 @@ namespace {
 
 constexpr QSize windowMinimum(1000, 600);
 constexpr QSize windowIdeal(1500, 1000);
+
+// The ideal size where the screen has room for it, else as much of it as the screen's
+// available area holds (never below the minimum).
+QSize initialSize(const QScreen* screen) {
+    if (screen == nullptr) {
+        return windowIdeal;
+    }
+    return windowIdeal.boundedTo(screen->availableGeometry().size()).expandedTo(windowMinimum);
+}
 
 } // namespace
 
@@ -35,7 +47,7 @@ DocumentWindow::DocumentWindow(DocumentScene& scene, ShotlistDocument& document,
     setObjectName(QStringLiteral("document_window"));
     setAttribute(Qt::WA_DeleteOnClose);
     setMinimumSize(windowMinimum);
-    resize(windowIdeal);
+    resize(initialSize(screen() ? screen() : QGuiApplication::primaryScreen()));
     m_ctx.worker = m_worker.get();
     m_ctx.presets = scene.app().presetManager().get();
     m_ctx.defaults = &scene.app().defaults();
@@ -59,6 +71,7 @@ DocumentWindow::DocumentWindow(DocumentScene& scene, ShotlistDocument& document,
     m_tasks = new WindowTasks(m_ctx, document.isNewDocument(), this);
 
     updateTitle();
+    connect(m_content->detail(), &DetailColumn::subtitleChanged, this, &DocumentWindow::updateTitle);
     // An operation that failed, or left something out (an unreadable folder inside the
     // capture folder), is told to the user with its reason, not only logged.
     connect(m_worker.get(), &SessionWorker::operationWarning, this,
@@ -108,7 +121,11 @@ void DocumentWindow::updateTitle() {
     if (!m_document) {
         return;
     }
-    setWindowTitle(m_document->displayName() + QStringLiteral("[*]"));
+    // The shown shot's name is the window's subtitle; the title bar shows it after the
+    // document's name.
+    const QString subtitle = m_content ? m_content->detail()->subtitle() : QString();
+    setWindowTitle(m_document->displayName() + QStringLiteral("[*]") +
+                   (subtitle.isEmpty() ? QString() : QStringLiteral(" — ") + subtitle));
     setWindowFilePath(m_document->fileURL().value_or(QString()));
     setWindowModified(m_document->isEdited());
 }

@@ -98,6 +98,12 @@ bool SidebarSectionList::badgesProminent() const {
     return m_delegate->prominent();
 }
 
+QItemSelectionModel::SelectionFlags SidebarSectionList::selectionCommand(const QModelIndex& index,
+                                                                         const QEvent* event) const {
+    const QItemSelectionModel::SelectionFlags flags = QListWidget::selectionCommand(index, event);
+    return flags.testFlag(QItemSelectionModel::Deselect) ? QItemSelectionModel::NoUpdate : flags;
+}
+
 void SidebarSectionList::followNavigation() {
     const ContentViewSelection navigation = m_ctx.worker->navigation();
     const QSignalBlocker blocker(this);

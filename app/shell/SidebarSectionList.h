@@ -24,6 +24,11 @@ public:
     QListWidgetItem* rowFor(ContentViewSelection::Kind kind) const;
     bool badgesProminent() const;
 
+protected:
+    // The shown row stays selected: Ctrl+click on it deselects nothing.
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event = nullptr) const override;
+
 private:
     void followNavigation();
     void setBadge(ContentViewSelection::Kind kind, std::int64_t count);

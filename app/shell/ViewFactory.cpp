@@ -141,8 +141,9 @@ QWidget* makeWizardSheet(const ViewContext& ctx, QWidget* parent) {
     return sheet;
 }
 
-QWidget* makeInformationWindowContent(const ViewContext& ctx, QWidget* parent) {
-    auto* view = new ShotlistHUD(ctx.worker->uuid(), *ctx.defaults, parent);
+QWidget* makeInformationWindowContent(const std::optional<QUuid>& shotlistID,
+                                      Platform::UserDefaults& defaults, QWidget* parent) {
+    auto* view = new ShotlistHUD(shotlistID, defaults, parent);
     view->setObjectName(QStringLiteral("shotlist_information"));
     view->setMinimumSize(300, 125);
     return view;

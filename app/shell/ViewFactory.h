@@ -5,15 +5,21 @@
 
 #include <QString>
 #include <QStringList>
+#include <QUuid>
+#include <optional>
 
 class QMenuBar;
 class QWidget;
+
+namespace Platform {
+class UserDefaults;
+}
 
 // The one place where the document window gets the views it is made of. Each function
 // builds a fresh view owned by `parent`; the window never looks inside one.
 namespace Tessery {
 
-// The sidebar below its four fixed rows: the "Shotlist" section of the shot tree.
+// The sidebar below its four fixed rows and the "Shotlist" header: the shot tree.
 QWidget* makeSidebarContent(const ViewContext& ctx, QWidget* parent);
 // The controls in the bar pinned under the sidebar list.
 QWidget* makeSidebarControls(const ViewContext& ctx, QWidget* parent);
@@ -31,8 +37,9 @@ QWidget* makeSettingsSheet(const ViewContext& ctx, QWidget* parent);
 QWidget* makeShotImporterSheet(const ViewContext& ctx, QWidget* parent);
 QWidget* makeWizardSheet(const ViewContext& ctx, QWidget* parent);
 
-// The "Shotlist Information" window's content for the document of `ctx`.
-QWidget* makeInformationWindowContent(const ViewContext& ctx, QWidget* parent);
+// The "Shotlist Information" window's content for the document with that identifier.
+QWidget* makeInformationWindowContent(const std::optional<QUuid>& shotlistID,
+                                      Platform::UserDefaults& defaults, QWidget* parent);
 
 // The toolbar's item identifiers, in order, and the item for each.
 QStringList toolbarItemIdentifiers();

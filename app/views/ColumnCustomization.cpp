@@ -127,6 +127,45 @@ void ColumnCustomization::flush() {
     }
 }
 
+void ColumnCustomization::fitInto(int width) {
+    const std::vector<TableColumn> columns = m_columns();
+    const int excess = m_header->length() - width;
+    if (excess <= 0 || static_cast<int>(columns.size()) != m_header->count()) {
+        return;
+    }
+    struct Shrinkable {
+        int logical;
+        int size;
+        int slack;
+    };
+    std::vector<Shrinkable> shrinkable;
+    long long totalSlack = 0;
+    for (int logical = 0; logical < m_header->count(); ++logical) {
+        if (m_header->isSectionHidden(logical) ||
+            m_header->sectionResizeMode(logical) != QHeaderView::Interactive) {
+            continue;
+        }
+        const int size = m_header->sectionSize(logical);
+        const int slack = size - columns[static_cast<std::size_t>(logical)].minimumWidth;
+        if (slack > 0) {
+            shrinkable.push_back({logical, size, slack});
+            totalSlack += slack;
+        }
+    }
+    const long long taken = std::min<long long>(excess, totalSlack);
+    long long left = taken;
+    m_applying = true;
+    for (std::size_t i = 0; i < shrinkable.size(); ++i) {
+        const Shrinkable& column = shrinkable[i];
+        // The last one also takes what the rounding left, within its own slack.
+        const long long cut = i + 1 == shrinkable.size() ? std::min<long long>(left, column.slack)
+                                                         : taken * column.slack / totalSlack;
+        left -= cut;
+        m_header->resizeSection(column.logical, column.size - static_cast<int>(cut));
+    }
+    m_applying = false;
+}
+
 void ColumnCustomization::columnResized(int logical, int newSize) {
     if (m_applying || newSize == 0) {
         return;

@@ -38,6 +38,10 @@ public:
     bool isShown(const QString& identifier) const;
     // Writes a pending change now; the owner calls it before the header goes.
     void flush();
+    // Narrows the shown resizable columns, in proportion to their width above their
+    // minimum, until they fit in `width` or are at their minimums. The narrowing is the
+    // view's, not the user's: it is not kept.
+    void fitInto(int width);
 
 private:
     void columnResized(int logical, int newSize);

@@ -43,18 +43,21 @@ DocumentMenus::DocumentMenus(QMenuBar* bar)
         return [this, operation] { perform([operation](SessionWorker& worker) { operation(worker); }); };
     };
 
-    QMenu* file = findOrAddMenu(bar, tr("File"), QStringLiteral("fileMenu"));
-    file->addSeparator();
-    QMenu* import = file->addMenu(tr("Import Shotlist From"));
+    // The File menu's import and export group, at the place the menu keeps for it.
+    MenuGroup file(findOrAddMenu(bar, tr("File"), QStringLiteral("fileMenu")),
+                   QStringLiteral("file_import_export"));
+    QMenu* import = file.addMenu(tr("Import Shotlist From"));
     import->setObjectName(QStringLiteral("importShotlistMenu"));
     connect(addItem(import, tr("Text File…"), "importTextFile", QKeySequence(Qt::CTRL | Qt::Key_I)),
             &QAction::triggered, this, raise(&SessionWorker::setPresentFileImporter));
     m_importCaptureFolder = addItem(import, tr("Capture Folder…"), "importCaptureFolder",
                                     QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I));
     connect(m_importCaptureFolder, &QAction::triggered, this, raise(&SessionWorker::setPresentShotImporter));
-    connect(addItem(file, tr("Guided Import…"), "guidedImport", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_I)),
-            &QAction::triggered, this, raise(&SessionWorker::setPresentWizard));
-    QMenu* exportMenu = file->addMenu(tr("Export"));
+    QAction* guided = file.addAction(tr("Guided Import…"));
+    guided->setObjectName(QStringLiteral("guidedImport"));
+    guided->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_I));
+    connect(guided, &QAction::triggered, this, raise(&SessionWorker::setPresentWizard));
+    QMenu* exportMenu = file.addMenu(tr("Export"));
     exportMenu->setObjectName(QStringLiteral("exportMenu"));
     connect(addItem(exportMenu, tr("Capture Folders"), "exportCaptureFolders"), &QAction::triggered, this,
             start([](SessionWorker& worker) { worker.exportCaptureFolders(); }));
@@ -64,6 +67,7 @@ DocumentMenus::DocumentMenus(QMenuBar* bar)
                     QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E)),
             &QAction::triggered, this,
             start([](SessionWorker& worker) { worker.prepareCaptureFileReport(); }));
+    file.addSeparator();
 
     QMenu* shotlist = addMenuAfter(bar, tr("Shotlist"), QStringLiteral("shotlistMenu"), tr("View"));
     connect(

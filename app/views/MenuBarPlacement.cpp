@@ -53,4 +53,34 @@ QMenu* addMenuAfter(QMenuBar* bar, const QString& title, const QString& objectNa
     return menu;
 }
 
+MenuGroup::MenuGroup(QMenu* menu, const QString& marker)
+    : m_menu(menu) {
+    const QList<QAction*> actions = menu->actions();
+    for (qsizetype i = 0; i < actions.size(); ++i) {
+        if (actions.at(i)->objectName() == marker) {
+            m_before = i + 1 < actions.size() ? actions.at(i + 1) : nullptr;
+            return;
+        }
+    }
+    if (!actions.isEmpty()) {
+        menu->addSeparator();
+    }
+}
+
+QAction* MenuGroup::addAction(const QString& text) {
+    auto* action = new QAction(text, m_menu);
+    m_menu->insertAction(m_before, action);
+    return action;
+}
+
+QMenu* MenuGroup::addMenu(const QString& title) {
+    auto* submenu = new QMenu(title, m_menu);
+    m_menu->insertMenu(m_before, submenu);
+    return submenu;
+}
+
+void MenuGroup::addSeparator() {
+    m_menu->insertSeparator(m_before);
+}
+
 } // namespace Tessery

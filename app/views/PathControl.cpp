@@ -37,9 +37,10 @@ QString PathControl::chooseTitle() {
 
 PathControl::PathControl(std::optional<QUrl> url, std::optional<QUrl> defaultURL, QWidget* parent)
     : QWidget(parent)
-    , m_url(std::move(url)) {
+    , m_url(std::move(url))
+    , m_defaultURL(std::move(defaultURL)) {
     setObjectName(QStringLiteral("path_control"));
-    m_dialogDirectory = m_url ? m_url : defaultURL;
+    m_dialogDirectory = m_url ? m_url : m_defaultURL;
     m_popUp = new QComboBox(this);
     m_popUp->setObjectName(QStringLiteral("path_control_popup"));
     m_popUp->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -56,6 +57,11 @@ PathControl::PathControl(std::optional<QUrl> url, std::optional<QUrl> defaultURL
 void PathControl::setURL(std::optional<QUrl> url) {
     m_url = std::move(url);
     rebuild();
+}
+
+void PathControl::setStartingURL(std::optional<QUrl> url) {
+    m_dialogDirectory = url ? url : m_defaultURL;
+    setURL(std::move(url));
 }
 
 void PathControl::rebuild() {

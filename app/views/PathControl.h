@@ -23,6 +23,10 @@ public:
     const std::optional<QUrl>& url() const { return m_url; }
     // Shows `url` without reporting it.
     void setURL(std::optional<QUrl> url);
+    // Shows `url` as the folder the control starts with, for a control made before its
+    // folder was known: the dialog starts there from now on (in the default folder when
+    // there is none), as it would in a control made with it.
+    void setStartingURL(std::optional<QUrl> url);
     // Where the folder dialog starts.
     const std::optional<QUrl>& dialogDirectory() const { return m_dialogDirectory; }
 
@@ -40,6 +44,7 @@ private:
     void choose(const std::optional<QUrl>& url);
 
     std::optional<QUrl> m_url;
+    std::optional<QUrl> m_defaultURL;
     std::optional<QUrl> m_dialogDirectory;
     QComboBox* m_popUp = nullptr;
 };

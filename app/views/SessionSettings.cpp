@@ -87,12 +87,12 @@ SessionSettings::SessionSettings(const ViewContext& context, std::optional<QUrl>
 SessionSettings::~SessionSettings() = default;
 
 void SessionSettings::show(const DocumentSettings& settings) {
-    // The path controls show the folders of their first fetch and the user's own choices
-    // after it, not later changes made elsewhere.
+    // The path controls start with the folders of the first fetch, where their dialogs
+    // open, and show the user's own choices after it, not later changes made elsewhere.
     if (!m_foldersShown) {
         m_foldersShown = true;
-        m_captureFolder->setURL(settings.captureFolder);
-        m_outputFolder->setURL(settings.outputFolder);
+        m_captureFolder->setStartingURL(settings.captureFolder);
+        m_outputFolder->setStartingURL(settings.outputFolder);
     }
     const QString name = settings.testFolderName.value_or(QString());
     // A keystroke's own write comes back equal; a change made elsewhere shows unless

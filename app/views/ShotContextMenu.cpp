@@ -157,6 +157,10 @@ void ShotContextMenu::build() {
     connect(m_settings, &DocumentSettingsFollower::changed, this, &ShotContextMenu::updateReadMetadata);
 }
 
+bool ShotContextMenu::loaded() const {
+    return m_shotURL && m_shotURL->deliveries() > 0 && m_settings && m_settings->settings().has_value();
+}
+
 void ShotContextMenu::updateFolderItems() {
     const bool exists = m_firstShot && m_shotURL && m_shotURL->presence().record() &&
                         m_shotURL->presence().record()->pathExists;

@@ -39,6 +39,9 @@ public:
     const std::vector<Keelstone::Shot>& selectedShots() const { return m_selectedShots; }
     // The number of selected elements, resolved or not: the count the titles show.
     int selectionCount() const { return m_selectionCount; }
+    // Whether the shot's cached folder and the document's settings have arrived, so the
+    // folder items and "Read Metadata" show what they say (tests wait on it).
+    bool loaded() const;
 
 private:
     void build();

@@ -51,7 +51,8 @@ ShotDetailsView::ShotDetailsView(std::optional<std::int64_t> shotID, const ViewC
     content->setObjectName(QStringLiteral("shotDetailsContent"));
     auto* layout = new QVBoxLayout(content);
     const int margin = style()->pixelMetric(QStyle::PM_LayoutLeftMargin);
-    layout->setContentsMargins(margin, 0, margin, margin);
+    // Room above the first block, the shot's fields or the summary's first heading.
+    layout->setContentsMargins(margin, style()->pixelMetric(QStyle::PM_LayoutTopMargin), margin, margin);
 
     m_shotBlock = makeShotBlock();
     layout->addWidget(m_shotBlock);
@@ -115,7 +116,7 @@ QWidget* ShotDetailsView::makeShotBlock() {
     auto* block = new QWidget;
     block->setObjectName(QStringLiteral("shotBlock"));
     auto* layout = new QVBoxLayout(block);
-    layout->setContentsMargins(0, style()->pixelMetric(QStyle::PM_LayoutTopMargin), 0, 0);
+    layout->setContentsMargins(0, 0, 0, 0);
     const auto field = [&](const QString& name, const QString& caption) {
         auto* edit = new DBTextField;
         edit->setObjectName(name);

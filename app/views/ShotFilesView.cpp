@@ -4,6 +4,7 @@
 #include "app/views/CaptureFileMenu.h"
 #include "app/views/ColorTagDelegate.h"
 #include "app/views/ColumnCustomization.h"
+#include "app/views/ColumnFit.h"
 #include "app/views/OutputStatusDelegate.h"
 #include "app/views/RecordTableView.h"
 #include "app/views/ShotFilesModel.h"
@@ -52,6 +53,7 @@ ShotFilesView::ShotFilesView(const ViewContext& context, Configuration configura
     QHeaderView* header = m_table->horizontalHeader();
     m_customization = new ColumnCustomization(header, columnSettingsKey, context.defaults,
                                               [this] { return m_model->columns(); });
+    new ColumnFit(m_table, m_customization);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -1,7 +1,7 @@
 #include "app/views/SidebarControls.h"
 
 #include "app/document/SessionWorker.h"
-#include "app/views/DocumentSettingsFollower.h"
+#include "app/views/DocumentActionButtons.h"
 #include "ui_kit/ui_extensions/SidebarButton.h"
 #include "ui_kit/ui_extensions/Symbols.h"
 
@@ -43,7 +43,6 @@ QWidget* placeholderLabel(const QString& symbol, const QString& text, QWidget* p
 SidebarControls::SidebarControls(const ViewContext& context, QWidget* parent)
     : QWidget(parent)
     , m_worker(context.worker)
-    , m_settings(new DocumentSettingsFollower(context.worker, this))
     , m_shots(context.worker->dbQueue()) {
     setObjectName(QStringLiteral("sidebarControls"));
     auto* layout = new QVBoxLayout(this);
@@ -79,16 +78,12 @@ SidebarControls::SidebarControls(const ViewContext& context, QWidget* parent)
     addShot->setObjectName(QStringLiteral("addShot"));
     connect(addShot, &QAction::triggered, this, [this] { m_worker->addShot(); });
     m_addMenu->addSeparator();
-    const auto raise = [this](const QString& title, const char* name, void (SessionWorker::*setter)(bool)) {
-        QAction* action = m_addMenu->addAction(title);
-        action->setObjectName(QString::fromLatin1(name));
-        connect(action, &QAction::triggered, this, [this, setter] { (m_worker->*setter)(true); });
-        return action;
-    };
-    raise(tr("Guided Import"), "openWizard", &SessionWorker::setPresentWizard);
-    raise(tr("Import from File"), "openFileImport", &SessionWorker::setPresentFileImporter);
-    m_importCaptureFolder =
-        raise(tr("Import from Capture Folder"), "openShotImport", &SessionWorker::setPresentShotImporter);
+    // The same import buttons as the toolbar's, "Import from Capture Folder" enabled
+    // while the document has a capture folder.
+    auto* imports = new DocumentActionButtons(context, this);
+    m_addMenu->addAction(imports->openWizard());
+    m_addMenu->addAction(imports->openFileImport());
+    m_addMenu->addAction(imports->openShotImport());
     connect(m_addButton, &QAbstractButton::clicked, this,
             [this] { m_addMenu->popup(m_addButton->mapToGlobal(QPoint(0, m_addButton->height()))); });
     connect(m_deleteButton, &QAbstractButton::clicked, this, [this] {
@@ -99,7 +94,6 @@ SidebarControls::SidebarControls(const ViewContext& context, QWidget* parent)
     });
 
     connect(m_worker, &SessionWorker::navigationChanged, this, &SidebarControls::refresh);
-    connect(m_settings, &DocumentSettingsFollower::changed, this, &SidebarControls::refresh);
     m_shots.onChange = [this](const ShotQuery::Value&) { refresh(); };
     m_shots.setQuery(ShotQuery{});
     refresh();
@@ -111,7 +105,6 @@ void SidebarControls::refresh() {
     // Shown from the first delivery of an empty shotlist, not before it.
     m_emptyLabel->setVisible(m_shots.deliveries() > 0 && m_shots.value().empty());
     m_deleteButton->setEnabled(m_worker->navigation().kind == ContentViewSelection::Kind::shot);
-    m_importCaptureFolder->setEnabled(m_settings->hasCaptureFolderBookmark());
 }
 
 } // namespace Tessery

@@ -14,12 +14,10 @@ class SidebarButton;
 
 namespace Tessery {
 
-class DocumentSettingsFollower;
-
 // The bar at the foot of the sidebar: "Import your shotlist" while the shotlist is
 // empty, the "Add Shots" pull-down (add a shot, or open one of the three imports) and
 // "Delete Shot", enabled while a shot is shown. It presents nothing itself: it calls
-// worker operations or raises the worker's import flags.
+// worker operations, and its imports are the document's set-up buttons.
 class SidebarControls : public QWidget {
     Q_OBJECT
 
@@ -39,8 +37,6 @@ private:
     TessUIExtensions::SidebarButton* m_addButton;
     TessUIExtensions::SidebarButton* m_deleteButton;
     QMenu* m_addMenu;
-    QAction* m_importCaptureFolder = nullptr;
-    DocumentSettingsFollower* m_settings;
     QueryObserver<ShotQuery> m_shots;
 };
 

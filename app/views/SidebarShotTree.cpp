@@ -145,6 +145,12 @@ void SidebarShotTree::selectionChanged(const QItemSelection& selected, const QIt
     }
 }
 
+QItemSelectionModel::SelectionFlags SidebarShotTree::selectionCommand(const QModelIndex& index,
+                                                                      const QEvent* event) const {
+    const QItemSelectionModel::SelectionFlags flags = QTreeView::selectionCommand(index, event);
+    return flags.testFlag(QItemSelectionModel::Deselect) ? QItemSelectionModel::NoUpdate : flags;
+}
+
 bool SidebarShotTree::acceptsDrop(const QMimeData& data, const QModelIndex& target) const {
     if (!target.isValid() || !ShotDragData::carriesShot(data)) {
         return false;

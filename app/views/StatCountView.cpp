@@ -1,5 +1,7 @@
 #include "app/views/StatCountView.h"
 
+#include "app/views/MonospacedDigits.h"
+
 #include <QLabel>
 #include <QLocale>
 #include <QVBoxLayout>
@@ -16,11 +18,14 @@ StatCountView::StatCountView(const QString& title, bool primary, QWidget* parent
     m_title->setFont(titleFont);
 
     m_count = new QLabel(this);
+    m_count->setObjectName(QStringLiteral("count"));
     m_count->setAlignment(Qt::AlignHCenter);
     QFont countFont = m_count->font();
     countFont.setPointSizeF(countFont.pointSizeF() * (primary ? 1.9 : 1.15));
     countFont.setBold(true);
     m_count->setFont(countFont);
+    // Figures of equal width, so counts of the same length line up across the rows.
+    useMonospacedDigits(m_count);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

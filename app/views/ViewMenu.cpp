@@ -28,10 +28,11 @@ ViewMenu::ViewMenu(QMenuBar* bar, Platform::UserDefaults& defaults)
     , m_defaults(defaults)
     , m_settings(new DocumentSettingsFollower(FocusedDocument::shared().worker(), this)) {
     setObjectName(QStringLiteral("viewMenuEntries"));
-    QMenu* view = findOrAddMenu(bar, tr("View"), QStringLiteral("viewMenu"), tr("Window"));
-    view->addSeparator();
+    // After the sidebar commands, at the place the View menu keeps for its additions.
+    MenuGroup view(findOrAddMenu(bar, tr("View"), QStringLiteral("viewMenu"), tr("Window")),
+                   QStringLiteral("view_additions"));
 
-    m_badges = view->addAction(tr("File Count Badges"));
+    m_badges = view.addAction(tr("File Count Badges"));
     m_badges->setObjectName(QStringLiteral("fileCountBadges"));
     m_badges->setCheckable(true);
     m_badges->setChecked(showBadges(defaults));
@@ -39,7 +40,7 @@ ViewMenu::ViewMenu(QMenuBar* bar, Platform::UserDefaults& defaults)
             [this](bool checked) { m_defaults.setValue(badgesKey, checked); });
     defaults.observe(badgesKey, this, [this] { m_badges->setChecked(showBadges(m_defaults)); });
 
-    QMenu* grouping = view->addMenu(tr("Shotlist Grouping"));
+    QMenu* grouping = view.addMenu(tr("Shotlist Grouping"));
     grouping->setObjectName(QStringLiteral("shotlistGroupingMenu"));
     m_grouping = new QActionGroup(this);
     m_grouping->setExclusive(true);
@@ -65,7 +66,7 @@ ViewMenu::ViewMenu(QMenuBar* bar, Platform::UserDefaults& defaults)
             updateGrouping();
         });
     }
-    view->addSeparator();
+    view.addSeparator();
 
     using Kind = ContentViewSelection::Kind;
     const std::tuple<QString, const char*, Kind, Qt::Key> sections[] = {
@@ -75,7 +76,7 @@ ViewMenu::ViewMenu(QMenuBar* bar, Platform::UserDefaults& defaults)
         {tr("Missing Output"), "showMissingOutput", Kind::missingOutput, Qt::Key_4},
     };
     for (const auto& [title, name, kind, key] : sections) {
-        QAction* button = view->addAction(title);
+        QAction* button = view.addAction(title);
         button->setObjectName(QString::fromLatin1(name));
         button->setShortcut(QKeySequence(Qt::CTRL | key));
         connect(button, &QAction::triggered, this, [kind = kind] {
@@ -84,7 +85,7 @@ ViewMenu::ViewMenu(QMenuBar* bar, Platform::UserDefaults& defaults)
             }
         });
     }
-    view->addSeparator();
+    view.addSeparator();
 
     connect(&FocusedDocument::shared(), &FocusedDocument::changed, this,
             [this] { m_settings->setWorker(FocusedDocument::shared().worker()); });

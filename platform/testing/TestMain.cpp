@@ -1,3 +1,4 @@
+#include "platform/testing/DataFolderPerTest.h"
 #include "platform/testing/TestEnvironment.h"
 
 #include <QCoreApplication>
@@ -10,6 +11,7 @@ int main(int argc, char** argv) {
     QCoreApplication::setOrganizationName(QStringLiteral("Tessery"));
     QCoreApplication::setApplicationName(QStringLiteral("Tessery"));
     ::testing::InitGoogleTest(&argc, argv);
+    Testing::giveEachTestItsOwnDataFolder(root);
     const int result = RUN_ALL_TESTS();
     QDir(root).removeRecursively();
     return result;

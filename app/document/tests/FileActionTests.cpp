@@ -221,43 +221,4 @@ TEST_F(FileActionTest, ReadMetadataUpdatesOnlyTheMetadataOfRowsThatStillExist) {
     EXPECT_FALSE(live.worker().working());
 }
 
-TEST_F(FileActionTest, ShotTextIsStoredAsTypedAndAFailedSaveIsReported) {
-    Tessery::SessionWorker worker(false);
-    worker.dbQueue().write([](Database& db) {
-        db.execute(QStringLiteral("INSERT INTO shotlist (id, name, nickname, setList, status) VALUES "
-                                  "(1, 'A', 'Ay', 'Set', 0), (2, 'B', NULL, NULL, 0)"));
-    });
-    struct Case {
-        Tessery::ShotTextField field;
-        QString text;
-        QString column;
-        std::optional<QString> stored;
-    };
-    const std::vector<Case> cases{
-        {Tessery::ShotTextField::nickname, QString(), QStringLiteral("nickname"), std::nullopt},
-        {Tessery::ShotTextField::setList, QStringLiteral(" /Set/ "), QStringLiteral("setList"),
-         QStringLiteral(" /Set/ ")},
-        {Tessery::ShotTextField::setList, QString(), QStringLiteral("setList"), std::nullopt},
-        {Tessery::ShotTextField::name, QString(), QStringLiteral("name"), QStringLiteral("")},
-    };
-    for (const Case& row : cases) {
-        finish(worker.updateShotText(1, row.field, row.text));
-        const auto value = worker.dbQueue().read([&](Database& db) {
-            return db.fetchValue<QString>(
-                QStringLiteral("SELECT %1 FROM shotlist WHERE id = 1").arg(row.column));
-        });
-        EXPECT_EQ(value, row.stored) << row.column.toStdString();
-    }
-    std::exception_ptr failure;
-    QObject context;
-    finish(worker.updateShotText(2, Tessery::ShotTextField::name, QString(), &context,
-                                 [&](std::exception_ptr error) { failure = error; }));
-    ASSERT_TRUE(failure);
-    EXPECT_EQ(Tessery::shotTextSaveFailure(failure, QString()),
-              QStringLiteral("The name \"\" is already taken. Please choose a different name."));
-    EXPECT_EQ(Tessery::shotTextSaveFailure(std::make_exception_ptr(std::runtime_error("disk")),
-                                           QStringLiteral("x")),
-              QStringLiteral("The record could not be saved, please try again."));
-}
-
 } // namespace

@@ -138,6 +138,24 @@ TEST_F(ShotActions, NestingModeIsStoredInTheSettingsRow) {
         });
         EXPECT_EQ(stored, Keelstone::rawValue(mode));
     }
+
+    // A refused write is logged under the application's bundle identifier and keeps
+    // the stored grouping.
+    m_worker.dbQueue().write([](Database& db) {
+        db.execute(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON documentSettings "
+                                  "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    });
+    Platform::LogCapture log(QStringLiteral("photo.vantmere.Tessery"));
+    finish(m_worker.setNestingMode(Keelstone::NestingMode::status));
+    std::vector<Platform::LogEntry> entries = log.entries();
+    std::erase_if(entries, [](const Platform::LogEntry& entry) { return entry.category != "ViewMenu"; });
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_TRUE(entries[0].message.startsWith(QStringLiteral("Failed to set sidebar nesting mode: ")))
+        << entries[0].message.toStdString();
+    EXPECT_EQ(m_worker.dbQueue().read([](Database& db) {
+        return db.fetchValue<std::int64_t>(QStringLiteral("SELECT sidebarNestingMode FROM documentSettings"));
+    }),
+              Keelstone::rawValue(Keelstone::NestingMode::none));
 }
 
 // Two shot folders of RAW files whose Capture One settings give colour tag 4; the

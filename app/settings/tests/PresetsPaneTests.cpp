@@ -9,6 +9,7 @@
 
 #include <QMenu>
 #include <QSignalSpy>
+#include <QTest>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -146,6 +147,37 @@ TEST_F(PresetsPane, MinusRemovesOnlyTheSelectedPreset) {
     Platform::LogCapture log(QStringLiteral("photo.vantmere.Tessery-2"));
     pane.removeSelectedPreset();
     EXPECT_EQ(log.messages(), QStringList{"Can't remove nil preset"});
+}
+
+// Clicks in the list as the user does: Ctrl+click on the selected preset selects
+// nothing, so the editor empties and "−" has nothing to remove; a click on a section's
+// header changes nothing.
+TEST_F(PresetsPane, CtrlClickOnTheSelectedPresetSelectsNothing) {
+    const TokenPreset first = addPreset(QStringLiteral("First"), PresetKind::capture);
+    addPreset(QStringLiteral("Second"), PresetKind::capture);
+    ASSERT_TRUE(waitForRows(PresetKind::capture, {"First", "Second"}));
+    pane.resize(700, 450);
+    pane.show();
+    QTreeView* list = pane.list();
+    const auto click = [&](const QModelIndex& index, Qt::KeyboardModifiers modifiers = {}) {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers, list->visualRect(index).center());
+    };
+    click(pane.model()->indexOf(first.id));
+    ASSERT_EQ(pane.selection(), first.id);
+    ASSERT_TRUE(::Testing::waitUntil([&] { return pane.editor()->showsPreset(); }));
+    EXPECT_TRUE(pane.removeButton()->isEnabled());
+
+    click(pane.model()->sectionIndex(PresetKind::output));
+    EXPECT_EQ(pane.selection(), first.id);
+    EXPECT_TRUE(listShowsSelection(first.id));
+
+    click(pane.model()->indexOf(first.id), Qt::ControlModifier);
+    EXPECT_FALSE(pane.selection().has_value());
+    EXPECT_TRUE(listShowsSelection(std::nullopt));
+    EXPECT_FALSE(pane.editor()->showsPreset());
+    EXPECT_FALSE(pane.removeButton()->isEnabled());
+    pane.removeButton()->click();
+    ASSERT_TRUE(waitForPresetCount(2));
 }
 
 TEST_F(PresetsPane, APresetRemovedElsewhereLeavesTheEditorEmpty) {

@@ -1,5 +1,6 @@
 #include "app/data/AppDefaults.h"
 #include "app/document/SessionWorker.h"
+#include "app/document/tests/DocumentFixtures.h"
 #include "app/shell/ContentView.h"
 #include "app/shell/DetailColumn.h"
 #include "app/shell/DocumentToolbar.h"
@@ -8,11 +9,19 @@
 #include "app/shell/SidebarSectionList.h"
 #include "app/shell/tests/ShellFixture.h"
 #include "app/views/FocusedDocument.h"
+#include "app/views/ShotlistHUD.h"
+#include "platform/sql/Database.h"
+#include "session_core/database/MatchingPattern.h"
 #include "ui_kit/ui_extensions/Dialogs.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
 #include <QMenuBar>
+#include <QPointer>
+#include <QScreen>
+#include <QTableView>
 #include <QToolButton>
 
 namespace {
@@ -166,8 +175,8 @@ TEST_F(ShellTest, theInformationShortcutOpensOneWindowForTheFrontDocument) {
     EXPECT_EQ(item->shortcut(), QKeySequence(QStringLiteral("Ctrl+Alt+S")));
     item->trigger();
     item->trigger();
-    const QList<Tessery::InformationWindow*> opened = window.findChildren<Tessery::InformationWindow*>();
-    ASSERT_EQ(opened.size(), 1);
+    const std::vector<Tessery::InformationWindow*> opened = scene->informationWindows();
+    ASSERT_EQ(opened.size(), 1u);
     EXPECT_TRUE(opened.front()->isVisible());
     EXPECT_EQ(opened.front()->windowTitle(), QStringLiteral("Shotlist Information"));
     EXPECT_NE(opened.front()->findChild<QWidget*>(QStringLiteral("shotlist_information")), nullptr);
@@ -184,6 +193,118 @@ TEST_F(ShellTest, anOperationsWarningReachesTheUser) {
     emit window.worker().operationWarning(message);
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_EQ(alerts[0], message);
+}
+
+// The shown shot's name follows the document's name in the title bar, and goes when
+// another view is shown.
+TEST_F(ShellTest, theShownShotsNameIsTheWindowsSubtitle) {
+    Tessery::DocumentWindow& window = newWindow();
+    Tessery::SessionWorker& worker = window.worker();
+    const std::int64_t id = worker.dbQueue().write([](Platform::Sql::Database& db) {
+        db.execute(QStringLiteral("INSERT INTO shotlist (name, status) VALUES ('Hero', 0)"));
+        return db.lastInsertedRowID();
+    });
+    worker.setNavigation(ContentViewSelection::shot(id));
+    EXPECT_TRUE(ShellTesting::waitUntil([&] { return window.windowTitle() == "Untitled[*] — Hero"; }))
+        << window.windowTitle().toStdString();
+    worker.dbQueue().write([](Platform::Sql::Database& db) {
+        db.execute(QStringLiteral("UPDATE shotlist SET name = 'Hero Front'"));
+    });
+    EXPECT_TRUE(ShellTesting::waitUntil([&] { return window.windowTitle() == "Untitled[*] — Hero Front"; }))
+        << window.windowTitle().toStdString();
+    for (const Kind kind : {Kind::missingOutput, Kind::overview}) {
+        worker.setNavigation(ContentViewSelection::section(kind));
+        EXPECT_EQ(window.windowTitle(), QStringLiteral("Untitled[*]"));
+    }
+}
+
+// The ideal 1500 × 1000 where the screen has room for it, else what its available
+// area holds, never below the minimum.
+TEST_F(ShellTest, aNewWindowFitsTheScreensAvailableArea) {
+    Tessery::DocumentWindow& window = newWindow();
+    const QSize available = window.screen()->availableGeometry().size();
+    EXPECT_EQ(window.size(), QSize(1500, 1000).boundedTo(available).expandedTo(QSize(1000, 600)))
+        << available.width() << "x" << available.height();
+}
+
+// At the ideal width with the inspector shown, the inspector's first heading sits
+// inside its column and every column of a shot's files is in view.
+TEST_F(ShellTest, atTheIdealSizeNothingIsCutAtTheEdges) {
+    Tessery::DocumentWindow& window = newWindow();
+    window.resize(1500, 1000);
+    window.show();
+    auto* heading = window.contentView()->inspector()->findChild<QWidget*>(QStringLiteral("header"));
+    ASSERT_NE(heading, nullptr);
+    EXPECT_TRUE(ShellTesting::waitUntil([&] { return heading->isVisible(); }));
+    EXPECT_GT(heading->mapTo(window.contentView()->inspector(), QPoint()).y(), 0);
+
+    Tessery::SessionWorker& worker = window.worker();
+    const std::int64_t id = worker.dbQueue().write([](Platform::Sql::Database& db) {
+        Keelstone::MatchingPattern::create(QStringLiteral("Web JPEG"), QStringLiteral("{Filename}.jpg"), true,
+                                           false, db);
+        db.execute(QStringLiteral("INSERT INTO shotlist (name, status) VALUES ('Hero', 0)"));
+        return db.lastInsertedRowID();
+    });
+    worker.setNavigation(ContentViewSelection::shot(id));
+    auto* table =
+        window.contentView()->detail()->view()->findChild<QTableView*>(QStringLiteral("shotFilesTable"));
+    ASSERT_NE(table, nullptr);
+    QHeaderView* header = table->horizontalHeader();
+    const auto lastShown = [&] {
+        for (int visual = header->count() - 1; visual >= 0; --visual) {
+            if (!header->isSectionHidden(header->logicalIndex(visual))) {
+                return header->logicalIndex(visual);
+            }
+        }
+        return -1;
+    };
+    // The output pattern's column comes with the patterns' delivery.
+    ASSERT_TRUE(ShellTesting::waitUntil([&] { return header->count() > 9; }));
+    const auto inView = [&] {
+        const int last = lastShown();
+        return last >= 0 && header->sectionViewportPosition(last) + header->sectionSize(last) <=
+                                table->viewport()->width();
+    };
+    EXPECT_TRUE(ShellTesting::waitUntil(inView))
+        << "columns " << header->length() << " wide in a view " << table->viewport()->width() << " wide";
+}
+
+// The information window is the document's, not its window's: it stays when the
+// document window closes and keeps the last counts, in figures of equal width.
+TEST_F(ShellTest, theInformationWindowKeepsTheLastCountsAfterItsDocumentWindowCloses) {
+    Tessery::DocumentWindow& window = newWindow();
+    window.worker().dbQueue().write([](Platform::Sql::Database& db) {
+        db.execute(QStringLiteral("INSERT INTO shotlist (name, status) VALUES ('A', 0), ('B', 0), ('C', 0), "
+                                  "('D', 1), ('E', 1025)"));
+    });
+    window.menuBar()->findChild<QAction*>(QStringLiteral("window_shotlist_information"))->trigger();
+    ASSERT_EQ(scene->informationWindows().size(), 1u);
+    const QPointer<Tessery::InformationWindow> information = scene->informationWindows().front();
+    auto* hud = information->findChild<Tessery::ShotlistHUD*>(QStringLiteral("shotlist_information"));
+    ASSERT_NE(hud, nullptr);
+    const QStringList counts{"4", "3", "1", "1", "0", "0"};
+    ASSERT_TRUE(ShellTesting::waitUntil([&] { return hud->figures() == counts; }))
+        << hud->figures().join(' ').toStdString();
+
+    TessUI::Dialogs::Handlers handlers;
+    handlers.ask = [](QWidget*, const TessUI::Dialogs::Question&) { return std::optional<int>(1); };
+    const TessUI::Dialogs::ScopedDialogOverride dialogs(handlers);
+    ASSERT_TRUE(window.close());
+    ASSERT_TRUE(ShellTesting::waitUntil([&] { return scene->windows().empty(); }));
+    DocumentTesting::drainMainThread();
+    ASSERT_FALSE(information.isNull());
+    EXPECT_TRUE(information->isVisible());
+    EXPECT_EQ(hud->figures(), counts);
+
+    const QList<QLabel*> figures = hud->findChildren<QLabel*>(QStringLiteral("count"));
+    EXPECT_EQ(figures.size(), 6);
+    for (const QLabel* figure : figures) {
+        const QFontMetricsF metrics(figure->font());
+        for (const QChar digit : QStringLiteral("123456789")) {
+            EXPECT_EQ(metrics.horizontalAdvance(digit), metrics.horizontalAdvance(QLatin1Char('0')))
+                << figure->font().family().toStdString() << " " << QString(digit).toStdString();
+        }
+    }
 }
 
 } // namespace

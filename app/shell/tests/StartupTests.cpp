@@ -237,9 +237,19 @@ TEST(ReadOnlyStoreReliability, aReadOnlyDataFolderKeepsTheSavedPresetsInMemory) 
 
 TEST_F(ShellTest, startUpRegistersTheDefaultsAndTurnsMenuIconsOff) {
     EXPECT_TRUE(QCoreApplication::testAttribute(Qt::AA_DontShowIconsInMenus));
-    const QVariantMap registered = defaults->registeredDefaults();
-    for (const QString& key : Tessery::appDefaults().keys()) {
-        EXPECT_TRUE(registered.contains(key)) << key.toStdString();
+    // The six application defaults with their values, and the update channel's one.
+    const std::pair<const char*, bool> expected[] = {
+        {"Document.AutoMetadataImport", true}, {"showFileCountBadges", true},
+        {"regexPreviewMode", false},           {"showOutputPaths", false},
+        {"enableLiveFolders", true},           {"DefaultsKeys", true},
+    };
+    QVariantMap registered = defaults->registeredDefaults();
+    registered.remove(QStringLiteral("TessIncludeBetas"));
+    EXPECT_EQ(registered.size(), std::ssize(expected)) << registered.keys().join(' ').toStdString();
+    for (const auto& [key, value] : expected) {
+        const QVariant stored = registered.value(QString::fromLatin1(key));
+        EXPECT_EQ(stored.typeId(), QMetaType::Bool) << key;
+        EXPECT_EQ(stored.toBool(), value) << key;
     }
     // Beta releases stay off unless this build's channel is "betas".
     EXPECT_FALSE(defaults->boolValue(QStringLiteral("TessIncludeBetas")));
@@ -299,6 +309,28 @@ TEST_F(ShellTest, theMenusFollowTheCommandOrderAndTheHelpAddresses) {
         EXPECT_TRUE(app->updater().lastUpdateCheckDate().has_value());
         EXPECT_EQ(alerts.size(), 1u);
     }
+}
+
+// The document commands sit in the groups the window's menus keep for them: imports and
+// exports between the document commands and Settings, the View additions right after
+// the sidebar command; one separator between groups, none doubled.
+TEST_F(ShellTest, theDocumentCommandsSitInTheirGroupsOfTheFileAndViewMenus) {
+    Tessery::DocumentWindow& window = newWindow();
+    const auto items = [&](const char* menuName) {
+        auto* menu = window.menuBar()->findChild<QMenu*>(QString::fromLatin1(menuName));
+        EXPECT_NE(menu, nullptr) << menuName;
+        QStringList texts;
+        for (const QAction* action : menu ? menu->actions() : QList<QAction*>()) {
+            texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        }
+        return texts;
+    };
+    EXPECT_EQ(items("file_menu"), (QStringList{"New", "Open…", "Open Recent", "-", "Close", "Save",
+                                               "Save As…", "Revert to Saved", "-", "Import Shotlist From",
+                                               "Guided Import…", "Export", "-", "Settings…", "-", "Quit"}));
+    EXPECT_EQ(items("view_menu"), (QStringList{"Hide Sidebar", "-", "File Count Badges", "Shotlist Grouping",
+                                               "-", "Shotlist Overview", "All Files", "Unassigned Shots",
+                                               "Missing Output", "-", "Hide Inspector", "Hide Toolbar"}));
 }
 
 } // namespace

@@ -138,13 +138,48 @@ TEST(PathControlTest, TheFolderDialogStartsWhereTheControlWasMade) {
     }
 }
 
+// The form's path controls are made before the settings arrive; their dialogs still
+// start in the stored folders, shown in the controls, and stay there after a choice.
+TEST_F(SettingsSheet, ChooseStartsInTheStoredFolderTheControlShows) {
+    QTemporaryDir capture;
+    QTemporaryDir output;
+    QTemporaryDir documentFolder;
+    QTemporaryDir elsewhere;
+    using Keelstone::DocumentSettings;
+    DocumentSettings::setFolder(&DocumentSettings::captureFolder, QUrl::fromLocalFile(capture.path()),
+                                std::nullopt, fixture.worker->dbQueue());
+    DocumentSettings::setFolder(&DocumentSettings::outputFolder, QUrl::fromLocalFile(output.path()),
+                                std::nullopt, fixture.worker->dbQueue());
+    SessionSettings form(fixture.context(), QUrl::fromLocalFile(documentFolder.path()));
+    ASSERT_TRUE(waitUntil([&] { return form.loaded(); }));
+
+    QStringList asked;
+    TessUI::Dialogs::ScopedDialogOverride dialogs(
+        {.chooseFolder = [&](QWidget*,
+                             const TessUI::Dialogs::FileRequest& request) -> std::optional<QString> {
+            asked << request.directory;
+            return elsewhere.path();
+        }});
+    for (PathControl* control : {form.captureFolderControl(), form.outputFolderControl()}) {
+        QComboBox* popUp = control->popUp();
+        for (int time = 0; time < 2; ++time) {
+            popUp->activated(popUp->findText(PathControl::chooseTitle()));
+        }
+    }
+    EXPECT_EQ(asked, (QStringList{capture.path(), capture.path(), output.path(), output.path()}));
+    EXPECT_EQ(form.captureFolderControl()->url(), QUrl::fromLocalFile(elsewhere.path()));
+}
+
 TEST_F(SettingsSheet, PatternEditorOffersTheKindsTokensAndStoresEveryEdit) {
     MatchingPatternsView editor(fixture.context());
-    EXPECT_TRUE(editor.placeholder()->isVisible() || !editor.isVisible());
+    editor.show();
+    EXPECT_TRUE(editor.placeholder()->isVisible());
     EXPECT_EQ(editor.placeholder()->text(), QStringLiteral("No pattern selected"));
 
     editor.setPatternID(fixture.jpeg);
     ASSERT_TRUE(waitUntil([&] { return editor.tokenPool() != nullptr; }));
+    EXPECT_TRUE(editor.tokenPool()->isVisible());
+    EXPECT_FALSE(editor.placeholder()->isVisible());
     EXPECT_EQ(editor.tokenPool()->entries().size(), QuillmarkUI::poolTokens(availableTokens(true)).size());
     editor.setPatternID(fixture.capture);
     ASSERT_TRUE(waitUntil([&] { return editor.pattern() && editor.pattern()->id == fixture.capture; }));
@@ -194,12 +229,13 @@ TEST_F(SettingsSheet, APatternDeletedWhileItsEditorIsOpenIsNotBroughtBack) {
 }
 
 // The entry `text` of the preset submenu `submenu` (any depth below `menu`).
+// The item of the submenu that shows `text` (the title without its mnemonic markers).
 QAction* presetAction(QMenu* menu, const QString& submenu, const QString& text) {
     auto* presets = menu->findChild<QMenu*>(submenu);
     if (!presets)
         return nullptr;
     for (QAction* action : presets->actions())
-        if (action->text() == text)
+        if (action->iconText() == text)
             return action;
     return nullptr;
 }
@@ -317,15 +353,17 @@ TEST_F(DocumentSettingsSheet, PresetsSetTheCapturePatternAndOutputPatterns) {
 
     auto preset = fixture.presets->createPreset(PresetKind::output);
     preset.pattern = QStringLiteral(" {Filename} ");
-    preset.name = QStringLiteral("Mine");
+    // A name with "&" shows as typed, not with the "&" taken for a mnemonic.
+    preset.name = QStringLiteral("R&D");
     fixture.presets->savePreset(preset);
     ASSERT_TRUE(waitUntil([&] {
         return fixture.presets->presets(PresetKind::output).size() == 1 &&
-               fixture.presets->presets(PresetKind::output)[0].name == "Mine";
+               fixture.presets->presets(PresetKind::output)[0].name == "R&D";
     }));
     QMenu outputMenu;
     sheet->fillContextMenu(&outputMenu, sheet->sidebarList()->item(4));
-    auto* mine = presetAction(&outputMenu, QStringLiteral("userPresets"), QStringLiteral("Mine"));
+    EXPECT_NE(presetAction(&outputMenu, QStringLiteral("deleteUserPreset"), QStringLiteral("R&D")), nullptr);
+    auto* mine = presetAction(&outputMenu, QStringLiteral("userPresets"), QStringLiteral("R&D"));
     ASSERT_NE(mine, nullptr);
     mine->trigger();
     EXPECT_EQ(storedPattern(fixture.jpeg), QStringLiteral(" {Filename} "));

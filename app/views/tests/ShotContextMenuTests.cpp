@@ -101,7 +101,7 @@ TEST_F(ShotMenu, FolderItemsFollowTheCachedFolderAndReadMetadataTheCaptureFolder
                                  "removeFromFavorites"};
     {
         ShotContextMenu menu(shot(hero), doc.context());
-        ::Testing::waitUntil([] { return false; }, 200);
+        ASSERT_TRUE(::Testing::waitUntil([&] { return menu.loaded(); }));
         for (const char* name : folderItems) {
             EXPECT_FALSE(item(menu, name)->isEnabled()) << name;
         }

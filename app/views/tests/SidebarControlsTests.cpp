@@ -45,15 +45,40 @@ TEST(SidebarControls, EmptyStateAddAndDeleteFollowTheShotlistAndTheSelection) {
     EXPECT_FALSE(remove->isEnabled());
 }
 
-TEST(SidebarControls, ImportItemsRaiseFlagsAndTheCaptureFolderOneNeedsItsBookmark) {
+// The menu's imports are the document's set-up buttons themselves: "Guided Import" bold
+// with its image and help text, the capture-folder import only with a capture folder.
+TEST(SidebarControls, ImportItemsAreTheSetUpButtonsAndRaiseTheirFlags) {
     TestDocument doc;
     SidebarControls controls(doc.context());
     QMenu& menu = *controls.addMenu();
-    QAction* fromFolder = menu.findChild<QAction*>(QStringLiteral("openShotImport"));
-    ASSERT_NE(fromFolder, nullptr);
+    const auto item = [&](const char* name) -> QAction* {
+        for (QAction* action : menu.actions()) {
+            if (action->objectName() == QLatin1String(name)) {
+                return action;
+            }
+        }
+        ADD_FAILURE() << "no menu item " << name;
+        return nullptr;
+    };
+    QStringList texts;
+    for (const QAction* action : menu.actions()) {
+        texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    }
+    EXPECT_EQ(texts, (QStringList{"Add Shot", "-", "Guided Import", "Import from File",
+                                  "Import from Capture Folder"}));
+    QAction* wizard = item("OpenWizardButton");
+    QAction* fromFile = item("OpenFileImportButton");
+    QAction* fromFolder = item("OpenShotImportButton");
+    ASSERT_TRUE(wizard && fromFile && fromFolder);
+    EXPECT_TRUE(wizard->font().bold());
+    EXPECT_FALSE(wizard->icon().isNull());
+    EXPECT_EQ(wizard->toolTip(), QStringLiteral("Open Guided Import"));
+    EXPECT_FALSE(fromFile->font().bold());
+
+    ASSERT_TRUE(::Testing::waitUntil([&] { return controls.deliveries() > 0; }));
     EXPECT_FALSE(fromFolder->isEnabled());
-    menu.findChild<QAction*>(QStringLiteral("openWizard"))->trigger();
-    menu.findChild<QAction*>(QStringLiteral("openFileImport"))->trigger();
+    wizard->trigger();
+    fromFile->trigger();
     EXPECT_TRUE(doc.worker().presentWizard());
     EXPECT_TRUE(doc.worker().presentFileImporter());
     doc.setFolders(true, false);

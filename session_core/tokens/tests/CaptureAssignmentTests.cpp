@@ -4,7 +4,7 @@
 #include "session_core/database/MatchingPattern.h"
 #include "session_core/database/SessionRepository.h"
 #include "session_core/database/Shot.h"
-#include "session_core/tokens/KeelstoneContent.h"
+#include "session_core/indexing/CaptureAssignment.h"
 #include "session_core/tokens/SessionTokenManager.h"
 
 #include <QMap>
@@ -15,9 +15,6 @@ using namespace Keelstone;
 using namespace Platform::Sql;
 
 namespace {
-
-const QString assignment =
-    QStringLiteral("UPDATE captureFile SET shotlistId = ? WHERE shotlistId is NULL AND path REGEXP ?");
 
 struct ShotSeed {
     QString name;
@@ -48,16 +45,17 @@ protected:
         });
     }
 
-    // Renders the capture pattern for each shot, in the order in which shots claim files,
-    // and runs the assignment statement with it.
+    // Assigns the unassigned files to each shot as indexing does, in the order in which
+    // shots claim files, under the stored capture pattern or the one given.
     void assign(const std::optional<QString>& pattern = std::nullopt) {
         m_queue->write([&](Database& db) {
-            const QString capturePattern = pattern ? *pattern : MatchingPattern::capturePattern(db).pattern;
+            MatchingPattern capture = MatchingPattern::capturePattern(db);
+            if (pattern) {
+                capture.pattern = *pattern;
+            }
+            const auto items = sessionShared().decode(capture.pattern);
             for (const Shot& shot : Shot::all().orderByName().fetchAll(db)) {
-                const KeelstoneContent content(shot, std::nullopt, std::nullopt, std::nullopt, true);
-                const QString expression =
-                    QLatin1Char('^') + sessionShared().renderTokens(capturePattern, content);
-                db.execute(assignment, {*shot.id, expression});
+                assignCaptureFiles(db, shot, capture, items, sessionShared(), std::nullopt, true);
             }
         });
     }
