@@ -11,6 +11,7 @@ import csv
 import os
 import shutil
 import signal
+import subprocess
 import sys
 import time
 import traceback
@@ -196,9 +197,10 @@ class Road:
             self.wait_until_idle("the capture index")
             user.click("IndexOutput")
             self.wait_until_idle("the output index")
+            # A shot without files shows no output count.
             indexed = {"Hero": ("In-Progress", "2", "1"), "Detail": ("Completed", "2", "2"),
-                       "Wide": ("Shot", "1", "0"), "Flatlay": ("Not Shot", "0", "0"),
-                       "Spare": ("Not Shot", "0", "0")}
+                       "Wide": ("Shot", "1", "0"), "Flatlay": ("Not Shot", "0", ""),
+                       "Spare": ("Not Shot", "0", "")}
             per_shot = lambda rs: {r["Shot"]: (r["Status"], r["Raw File Count"], r["Output"]) for r in rs}
             user.wait_table("shotlist_overview", "the statuses, files and outputs per shot",
                             lambda rs: per_shot(rs) == indexed)
@@ -222,6 +224,24 @@ class Road:
             user.wait_table("missing_output_files", "the files without output",
                             lambda rs: sorted(r["Filename"] for r in rs) == ["Hero_0002.IIQ", "Wide_0001.IIQ"])
             self.screenshot("main-missing-output.png")
+            user.click_row("sidebar_sections", "1", "Shotlist Overview")
+            user.widget("shotlist_overview")
+
+        with self.step("a file table's output cells say what they show, and Ctrl+C copies file names"):
+            user.click_row("sidebar_sections", "1", "All Files")
+            outputs = lambda rs: {r["Filename"]: r["Output"] for r in rs}
+            rows = user.wait_table("all_capture_files", "the output cells' help",
+                                   lambda rs: outputs(rs).get("Hero_0001.IIQ", "").endswith("Hero/Hero_0001.jpg exists on disk."))
+            assert outputs(rows)["Hero_0002.IIQ"].endswith(".jpg does not exist on disk."), outputs(rows)
+            assert outputs(rows)["Unplanned_0001.IIQ"] == "Unplanned_0001 can not be matched.", outputs(rows)
+            user.click_row("all_capture_files", "Filename", "Detail_0001.IIQ")
+            user.key("shift+Down")
+            wait_for("two files selected", lambda: [r["Filename"] for r in user.table("all_capture_files")
+                                                    if r["_row"]["selected"]] == ["Detail_0001.IIQ", "Detail_0002.IIQ"])
+            user.key("ctrl+c")
+            clipboard = lambda: subprocess.run(["xclip", "-selection", "clipboard", "-o"], env=self.env,
+                                               capture_output=True, text=True, timeout=10).stdout
+            wait_for("the file names on the clipboard", lambda: clipboard() == "Detail_0001.IIQ\nDetail_0002.IIQ")
             user.click_row("sidebar_sections", "1", "Shotlist Overview")
             user.widget("shotlist_overview")
 
@@ -291,8 +311,8 @@ class Road:
             rows = user.wait_table(
                 "shotlist_overview", "the saved shots and counts",
                 lambda rs: {r["Shot"]: (r["Raw File Count"], r["Output"]) for r in rs}
-                == {"Hero": ("2", "1"), "Detail": ("2", "2"), "Wide": ("1", "0"), "Flat Lay": ("0", "0"),
-                    "Spare": ("0", "0")})
+                == {"Hero": ("2", "1"), "Detail": ("2", "2"), "Wide": ("1", "0"), "Flat Lay": ("0", ""),
+                    "Spare": ("0", "")})
             assert not self.app.probe.widget("wizard_sheet"), "the guided set-up is for new documents"
             window = user.window("document_window")
             assert window["title"].startswith("Shoot") and not window["modified"], window

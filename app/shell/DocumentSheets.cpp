@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QVBoxLayout>
 
 namespace Tessery {
@@ -17,6 +18,33 @@ class FixedSheet : public QDialog {
 public:
     using QDialog::QDialog;
     void reject() override {}
+};
+
+// A one-point edge around a sheet, so that it stands out from the window behind it:
+// no window manager frames a sheet, and its background is the window's own.
+class SheetEdge : public QObject {
+public:
+    using QObject::QObject;
+
+    static QColor color(const QPalette& palette) {
+        const QColor text = palette.color(QPalette::WindowText);
+        const QColor window = palette.color(QPalette::Window);
+        constexpr qreal amount = 0.35;
+        return QColor::fromRgbF(text.redF() * amount + window.redF() * (1 - amount),
+                                text.greenF() * amount + window.greenF() * (1 - amount),
+                                text.blueF() * amount + window.blueF() * (1 - amount));
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            auto* sheet = static_cast<QWidget*>(watched);
+            QPainter painter(sheet);
+            painter.setPen(color(sheet->palette()));
+            painter.drawRect(sheet->rect().adjusted(0, 0, -1, -1));
+        }
+        return false;
+    }
 };
 
 } // namespace
@@ -90,8 +118,9 @@ void DocumentSheets::bind(const QString& objectName, void (SessionWorker::*chang
             if (!held->dismissable) {
                 dialog->setWindowFlag(Qt::WindowCloseButtonHint, false);
             }
+            dialog->installEventFilter(new SheetEdge(dialog));
             auto* layout = new QVBoxLayout(dialog);
-            layout->setContentsMargins(0, 0, 0, 0);
+            layout->setContentsMargins(1, 1, 1, 1);
             layout->addWidget(held->content(dialog));
             held->dialog = dialog;
             connect(dialog, &QDialog::finished, this, [held, dialog] {

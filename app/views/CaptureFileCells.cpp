@@ -99,26 +99,6 @@ QVariant sharedCellData(const Keelstone::CaptureFile& file, int column, const Sh
     }
 }
 
-OutputState outputState(const std::map<QString, bool>& outputStatus, const QString& patternName) {
-    const auto found = outputStatus.find(patternName);
-    if (found == outputStatus.end()) {
-        return OutputState::unmatched;
-    }
-    return found->second ? OutputState::exists : OutputState::missing;
-}
-
-QString outputStateHelp(OutputState state) {
-    switch (state) {
-    case OutputState::exists:
-        return QStringLiteral("Output file exists");
-    case OutputState::missing:
-        return QStringLiteral("Output file is missing");
-    case OutputState::unmatched:
-        return QStringLiteral("No output file matched");
-    }
-    return {};
-}
-
 QFont monospacedFont() {
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font.setPointSizeF(QGuiApplication::font().pointSizeF());

@@ -1,12 +1,10 @@
 #pragma once
 
-#include "app/views/CellSymbols.h"
 #include "session_core/database/CaptureFile.h"
 
 #include <QFont>
 #include <QString>
 #include <QVariant>
-#include <map>
 
 namespace Tessery::CaptureFileCells {
 
@@ -39,10 +37,6 @@ struct SharedColumns {
 // row) and what those two cells read out. Invalid for other roles and columns.
 QVariant sharedCellData(const Keelstone::CaptureFile& file, int column, const SharedColumns& columns,
                         int role);
-
-// The file's output state of a pattern from the row's status per pattern name.
-OutputState outputState(const std::map<QString, bool>& outputStatus, const QString& patternName);
-QString outputStateHelp(OutputState state);
 
 // The font of file names and other texts that line up by character.
 QFont monospacedFont();

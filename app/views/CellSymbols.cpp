@@ -1,12 +1,10 @@
 #include "app/views/CellSymbols.h"
 
 #include "app/data/ColorTagDisplay.h"
-#include "app/data/InterfaceColor.h"
 
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPalette>
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -73,47 +71,6 @@ void paintColorTag(QPainter& painter, const QRectF& rect, Keelstone::ColorTag ta
         painter.setPen(Qt::NoPen);
         painter.setBrush(color(tag));
         painter.drawRoundedRect(square, 3, 3);
-    }
-    painter.restore();
-}
-
-void paintOutputState(QPainter& painter, const QRectF& rect, OutputState state, const QPalette& palette) {
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    const qreal side = std::min<qreal>(13, std::min(rect.width(), rect.height()) - 2);
-    const QRectF disc(rect.center().x() - side / 2, rect.center().y() - side / 2, side, side);
-    switch (state) {
-    case OutputState::exists: {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(InterfaceColor::green());
-        painter.drawEllipse(disc);
-        QPainterPath check;
-        check.moveTo(disc.left() + side * 0.27, disc.top() + side * 0.52);
-        check.lineTo(disc.left() + side * 0.44, disc.top() + side * 0.69);
-        check.lineTo(disc.left() + side * 0.74, disc.top() + side * 0.34);
-        painter.setPen(QPen(Qt::white, side * 0.13, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawPath(check);
-        break;
-    }
-    case OutputState::missing: {
-        const QColor orange = InterfaceColor::orange();
-        painter.setPen(QPen(orange, 1.5));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawEllipse(disc.adjusted(0.75, 0.75, -0.75, -0.75));
-        painter.setPen(QPen(orange, side * 0.13, Qt::SolidLine, Qt::RoundCap));
-        const qreal x = disc.center().x();
-        painter.drawLine(QPointF(x, disc.top() + side * 0.26), QPointF(x, disc.top() + side * 0.56));
-        painter.drawPoint(QPointF(x, disc.top() + side * 0.74));
-        break;
-    }
-    case OutputState::unmatched: {
-        painter.setPen(
-            QPen(palette.color(QPalette::Disabled, QPalette::Text), 1.5, Qt::SolidLine, Qt::RoundCap));
-        painter.drawLine(QPointF(disc.left() + side * 0.25, disc.center().y()),
-                         QPointF(disc.right() - side * 0.25, disc.center().y()));
-        break;
-    }
     }
     painter.restore();
 }

@@ -35,6 +35,8 @@ void DBTextField::showStored(const QString& storedText) {
     m_editing = false;
     if (text() != storedText) {
         setText(storedText);
+        // A long name shows its start, as it is read, not its end.
+        setCursorPosition(0);
     }
 }
 

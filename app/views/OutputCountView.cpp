@@ -1,7 +1,7 @@
 #include "app/views/OutputCountView.h"
 
 #include "app/data/NumberFormat.h"
-#include "app/views/MonospacedDigits.h"
+#include "app/views/TableRoles.h"
 
 namespace Tessery {
 
@@ -15,21 +15,21 @@ std::optional<LabelColor> outputCountColor(const Keelstone::ShotInfo& file, std:
     return outputCount == file.captureFileCount ? LabelColor::primary : LabelColor::red;
 }
 
-OutputCountView::OutputCountView(const Keelstone::ShotInfo& file, std::int64_t outputCount, QWidget* parent)
-    : QLabel(parent) {
-    setObjectName(QStringLiteral("outputCount"));
-    useMonospacedDigits(this);
-    setValues(file, outputCount);
+QString outputCountText(const Keelstone::ShotInfo& file, std::int64_t outputCount) {
+    return outputCountColor(file, outputCount) ? formatCount(outputCount) : QString();
 }
 
-void OutputCountView::setValues(const Keelstone::ShotInfo& file, std::int64_t outputCount) {
-    const std::optional<LabelColor> color = outputCountColor(file, outputCount);
-    if (!color) {
-        clear();
+void OutputCountView::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
+    QStyledItemDelegate::initStyleOption(option, index);
+    const QVariant color = index.data(TableRole::labelColor);
+    if (!color.isValid()) {
         return;
     }
-    setText(formatCount(outputCount));
-    setLabelColor(this, *color);
+    const auto role = static_cast<LabelColor>(color.toInt());
+    // Primary is the table's own text colour, as it is.
+    if (role != LabelColor::primary && role != LabelColor::inherited) {
+        option->palette.setColor(QPalette::Text, labelColor(role, option->palette));
+    }
 }
 
 } // namespace Tessery

@@ -3,7 +3,7 @@
 #include "app/views/LabelColor.h"
 #include "session_core/database/ShotInfo.h"
 
-#include <QLabel>
+#include <QStyledItemDelegate>
 #include <cstdint>
 #include <optional>
 
@@ -14,14 +14,19 @@ namespace Tessery {
 // it has outputs and gray when not; otherwise the primary colour when every capture
 // file has its output and red when some lack it.
 std::optional<LabelColor> outputCountColor(const Keelstone::ShotInfo& file, std::int64_t outputCount);
+// The figure in the locale's integer format; empty where outputCountColor() is none.
+QString outputCountText(const Keelstone::ShotInfo& file, std::int64_t outputCount);
 
-class OutputCountView : public QLabel {
+// The output-count cell of the shot table: the display text drawn in the colour of
+// TableRole::labelColor, which follows the palette for primary.
+class OutputCountView : public QStyledItemDelegate {
     Q_OBJECT
 
 public:
-    OutputCountView(const Keelstone::ShotInfo& file, std::int64_t outputCount, QWidget* parent = nullptr);
+    using QStyledItemDelegate::QStyledItemDelegate;
 
-    void setValues(const Keelstone::ShotInfo& file, std::int64_t outputCount);
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 };
 
 } // namespace Tessery

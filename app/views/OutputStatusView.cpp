@@ -1,16 +1,22 @@
 #include "app/views/OutputStatusView.h"
 
-#include "platform/defaults/UserDefaults.h"
+#include "app/views/TableRoles.h"
 
 #include <QFileInfo>
-#include <QHBoxLayout>
-#include <QLabel>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
 
 namespace Tessery {
 
 namespace {
 
-const QString showOutputPathsKey = QStringLiteral("showOutputPaths");
+constexpr qreal titleSpacing = 4;
+
+qreal symbolSide(const QFontMetricsF& metrics) {
+    return std::round(metrics.height());
+}
 
 } // namespace
 
@@ -41,36 +47,46 @@ OutputStatusAppearance outputStatusAppearance(const Keelstone::CaptureFileStatus
     return appearance;
 }
 
-OutputStatusView::OutputStatusView(Platform::Sql::DatabaseQueue& database, Platform::UserDefaults& defaults,
-                                   Keelstone::CaptureFileStatus file, Keelstone::MatchingPattern pattern,
-                                   QWidget* parent)
-    : QWidget(parent)
-    , m_defaults(defaults)
-    , m_file(std::move(file))
-    , m_pattern(std::move(pattern))
-    , m_symbol(new StatusSymbolView(StatusSymbol::circleSlash, palette().color(QPalette::WindowText)))
-    , m_title(new QLabel)
-    , m_presence(database) {
-    setObjectName(QStringLiteral("outputStatus"));
-    m_title->setObjectName(QStringLiteral("outputPath"));
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
-    layout->addWidget(m_symbol);
-    layout->addWidget(m_title, 1);
-    m_presence.onChange = [this](const Presence<Keelstone::OutputFile>&) { refresh(); };
-    m_defaults.observe(showOutputPathsKey, this, [this] { refresh(); });
-    m_presence.setQuery(OutputFileQuery{m_file.captureFile.id, m_pattern.id});
-    refresh();
+QSize OutputStatusView::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    const QFont font = index.data(Qt::FontRole).value<QFont>();
+    const QFontMetricsF metrics(index.data(Qt::FontRole).isValid() ? font : option.font);
+    const QString title = index.data(Qt::DisplayRole).toString();
+    qreal width = symbolSide(metrics);
+    if (!title.isEmpty()) {
+        width += titleSpacing + metrics.horizontalAdvance(title);
+    }
+    return QSizeF(width + 8, metrics.height() + 4).toSize();
 }
 
-void OutputStatusView::refresh() {
-    m_appearance = outputStatusAppearance(m_file, m_pattern, m_presence.presence(),
-                                          m_defaults.boolValue(showOutputPathsKey));
-    m_symbol->setSymbol(m_appearance.symbol, labelColor(m_appearance.color, palette()));
-    m_title->setText(m_appearance.title);
-    m_title->setVisible(!m_appearance.title.isEmpty());
-    setToolTip(m_appearance.helpText);
+void OutputStatusView::paintSymbol(QPainter& painter, const QRectF& rect, const QModelIndex& index,
+                                   const QPalette& palette, bool selected) const {
+    const QVariant symbol = index.data(TableRole::statusSymbol);
+    if (!symbol.isValid()) {
+        return;
+    }
+    const auto color = static_cast<LabelColor>(index.data(TableRole::labelColor).toInt());
+    const QColor ink = color == LabelColor::inherited && selected ? palette.color(QPalette::HighlightedText)
+                                                                  : labelColor(color, palette);
+    const QVariant fontData = index.data(Qt::FontRole);
+    const QFont font = fontData.isValid() ? fontData.value<QFont>() : painter.font();
+    const QFontMetricsF metrics(font);
+    const qreal side = std::min(symbolSide(metrics), rect.height());
+    const QString title = index.data(Qt::DisplayRole).toString();
+    if (title.isEmpty()) {
+        paintStatusSymbol(painter, static_cast<StatusSymbol>(symbol.toInt()),
+                          QRectF(rect.center() - QPointF(side / 2, side / 2), QSizeF(side, side)), ink);
+        return;
+    }
+    // With its path the symbol leads and the path takes the rest, cut at its end.
+    const QRectF symbolRect(rect.left(), rect.center().y() - side / 2, side, side);
+    paintStatusSymbol(painter, static_cast<StatusSymbol>(symbol.toInt()), symbolRect, ink);
+    const QRectF textRect = rect.adjusted(side + titleSpacing, 0, 0, 0);
+    painter.save();
+    painter.setFont(font);
+    painter.setPen(palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+    painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
+                     metrics.elidedText(title, Qt::ElideRight, textRect.width()));
+    painter.restore();
 }
 
 } // namespace Tessery

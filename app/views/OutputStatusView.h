@@ -1,20 +1,12 @@
 #pragma once
 
-#include "app/data/DocumentQueries.h"
 #include "app/data/Presence.h"
-#include "app/data/QueryObserver.h"
 #include "app/views/LabelColor.h"
 #include "app/views/StatusSymbol.h"
+#include "app/views/SymbolDelegate.h"
 #include "session_core/database/CaptureFileStatus.h"
 #include "session_core/database/MatchingPattern.h"
-
-#include <QWidget>
-
-class QLabel;
-
-namespace Platform {
-class UserDefaults;
-}
+#include "session_core/database/OutputFile.h"
 
 namespace Tessery {
 
@@ -37,28 +29,21 @@ OutputStatusAppearance outputStatusAppearance(const Keelstone::CaptureFileStatus
                                               const Presence<Keelstone::OutputFile>& outputPresence,
                                               bool showOutputPaths);
 
-class OutputStatusView : public QWidget {
+// The output-status cell of a file table's pattern column. It draws the appearance its
+// model hands over: TableRole::statusSymbol in TableRole::labelColor, followed by the
+// display text (the path) when there is one; the tool tip is the help text. A cell
+// without a symbol (its output not read yet) stays empty.
+class OutputStatusView : public SymbolDelegate {
     Q_OBJECT
 
 public:
-    // Observes the output file of `file` and `pattern` in `database` and the setting
-    // "showOutputPaths" in `defaults`.
-    OutputStatusView(Platform::Sql::DatabaseQueue& database, Platform::UserDefaults& defaults,
-                     Keelstone::CaptureFileStatus file, Keelstone::MatchingPattern pattern,
-                     QWidget* parent = nullptr);
+    using SymbolDelegate::SymbolDelegate;
 
-    const OutputStatusAppearance& appearance() const { return m_appearance; }
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
-private:
-    void refresh();
-
-    Platform::UserDefaults& m_defaults;
-    Keelstone::CaptureFileStatus m_file;
-    Keelstone::MatchingPattern m_pattern;
-    OutputStatusAppearance m_appearance;
-    StatusSymbolView* m_symbol;
-    QLabel* m_title;
-    PresenceObserver<OutputFileQuery> m_presence;
+protected:
+    void paintSymbol(QPainter& painter, const QRectF& rect, const QModelIndex& index, const QPalette& palette,
+                     bool selected) const override;
 };
 
 } // namespace Tessery

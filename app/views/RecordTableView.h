@@ -39,7 +39,8 @@ public:
     std::set<std::int64_t> menuIDs(const QPoint& position) const;
     // The copy text of the selected rows, one per line, in table order.
     QString copyText() const;
-    void copy() const;
+    // Puts copyText() on the clipboard; Edit › Copy reaches it by name on the focused widget.
+    Q_INVOKABLE void copy() const;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -73,8 +73,90 @@ std::optional<QString> text(const Keelstone::CaptureFile& file, int column) {
 ShotFilesModel::ShotFilesModel(QObject* parent)
     : KeyedRowModel(parent) {}
 
-void ShotFilesModel::setOutputPatterns(const std::vector<QString>& names) {
+void ShotFilesModel::setOutputPatterns(const std::vector<Keelstone::MatchingPattern>& patterns) {
+    std::vector<QString> names;
+    m_outputPatterns.clear();
+    for (const Keelstone::MatchingPattern& pattern : patterns) {
+        names.push_back(pattern.name);
+        m_outputPatterns.insert_or_assign(pattern.name, pattern);
+    }
     setPatternNames(m_patterns, names);
+    // A pattern renamed in place keeps its column, but not its id.
+    outputCellsChanged();
+}
+
+void ShotFilesModel::setOutputPatterns(const std::vector<QString>& names) {
+    std::vector<Keelstone::MatchingPattern> patterns;
+    for (const QString& name : names) {
+        patterns.emplace_back(std::nullopt, name, QString(), true, false);
+    }
+    setOutputPatterns(patterns);
+}
+
+void ShotFilesModel::setOutputFiles(CaptureFileOutputs outputs) {
+    if (outputs == m_outputs) {
+        return;
+    }
+    m_outputs = std::move(outputs);
+    outputCellsChanged();
+}
+
+void ShotFilesModel::setShowOutputPaths(bool show) {
+    if (show == m_showOutputPaths) {
+        return;
+    }
+    m_showOutputPaths = show;
+    outputCellsChanged();
+}
+
+void ShotFilesModel::outputCellsChanged() {
+    if (rowCount() > 0 && m_patterns.count() > 0) {
+        emit dataChanged(index(0, fixedColumnCount), index(rowCount() - 1, columnCount() - 1));
+    }
+}
+
+std::optional<OutputStatusAppearance> ShotFilesModel::outputAppearance(int row, int column) const {
+    if (row < 0 || row >= rowCount() || column < fixedColumnCount || column >= columnCount()) {
+        return std::nullopt;
+    }
+    const CaptureFileStatus& status = this->row(row);
+    const QString& name = m_patterns.names()[static_cast<std::size_t>(column - fixedColumnCount)];
+    const Keelstone::MatchingPattern& pattern = m_outputPatterns.at(name);
+    const std::optional<Presence<Keelstone::OutputFile>> presence =
+        m_outputs.presence(status.id(), pattern.id);
+    if (!presence) {
+        return std::nullopt;
+    }
+    return outputStatusAppearance(status, pattern, *presence, m_showOutputPaths);
+}
+
+QVariant ShotFilesModel::outputCellData(int row, int column, int role) const {
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::ToolTipRole:
+    case Qt::AccessibleTextRole: // drawn as a symbol: its help says what it shows
+    case TableRole::statusSymbol:
+    case TableRole::labelColor:
+        break;
+    case Qt::FontRole:
+        return Cells::monospacedFont();
+    default:
+        return {};
+    }
+    const std::optional<OutputStatusAppearance> appearance = outputAppearance(row, column);
+    if (!appearance) {
+        return {};
+    }
+    switch (role) {
+    case Qt::DisplayRole:
+        return appearance->title.isEmpty() ? QVariant() : QVariant(appearance->title);
+    case TableRole::statusSymbol:
+        return static_cast<int>(appearance->symbol);
+    case TableRole::labelColor:
+        return static_cast<int>(appearance->color);
+    default:
+        return appearance->helpText;
+    }
 }
 
 std::vector<TableColumn> ShotFilesModel::columns() const {
@@ -109,17 +191,7 @@ QVariant ShotFilesModel::data(const QModelIndex& index, int role) const {
         return QVariant::fromValue<qlonglong>(status.id());
     }
     if (column >= fixedColumnCount) {
-        const OutputState state = Cells::outputState(
-            status.outputStatus, m_patterns.names()[static_cast<std::size_t>(column - fixedColumnCount)]);
-        switch (role) {
-        case TableRole::outputState:
-            return static_cast<int>(state);
-        case Qt::ToolTipRole:
-        case Qt::AccessibleTextRole: // drawn as a symbol: its help says what it shows
-            return Cells::outputStateHelp(state);
-        default:
-            return {};
-        }
+        return outputCellData(index.row(), column, role);
     }
     switch (role) {
     case Qt::DisplayRole:

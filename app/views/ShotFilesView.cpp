@@ -1,22 +1,27 @@
 #include "app/views/ShotFilesView.h"
 
+#include "app/data/AppDefaults.h"
 #include "app/document/SessionWorker.h"
 #include "app/views/CaptureFileMenu.h"
 #include "app/views/ColorTagDelegate.h"
 #include "app/views/ColumnCustomization.h"
 #include "app/views/ColumnFit.h"
-#include "app/views/OutputStatusDelegate.h"
+#include "app/views/OutputStatusView.h"
 #include "app/views/RecordTableView.h"
 #include "app/views/ShotFilesModel.h"
 #include "app/views/StarRatingDelegate.h"
 #include "app/views/TableFooter.h"
+#include "platform/defaults/UserDefaults.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QScrollBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace Tessery {
 
@@ -42,13 +47,14 @@ ShotFilesView::ShotFilesView(const ViewContext& context, Configuration configura
     , m_settings(context.worker->dbQueue())
     , m_shot(context.worker->dbQueue())
     , m_patterns(context.worker->dbQueue())
-    , m_files(context.worker->dbQueue()) {
+    , m_files(context.worker->dbQueue())
+    , m_outputs(context.worker->dbQueue()) {
     setObjectName(QStringLiteral("shotFilesView"));
     m_table->setObjectName(QStringLiteral("shotFilesTable"));
     m_table->setModel(m_model);
     m_table->setItemDelegateForColumn(ShotFilesModel::colorTag, new ColorTagDelegate(m_table));
     m_table->setItemDelegateForColumn(ShotFilesModel::rating, new StarRatingDelegate(m_table));
-    m_outputDelegate = new OutputStatusDelegate(m_table);
+    m_outputDelegate = new OutputStatusView(m_table);
     m_table->setCopyText([this](int row) { return m_model->row(row).dragText(); });
     QHeaderView* header = m_table->horizontalHeader();
     m_customization = new ColumnCustomization(header, columnSettingsKey, context.defaults,
@@ -81,16 +87,34 @@ ShotFilesView::ShotFilesView(const ViewContext& context, Configuration configura
     });
     m_footer->follow(*m_table);
 
+    // The output cells read the output files of the rows in view only: a shoot's
+    // hundred thousand files are not read twice over for the screenful shown.
+    m_outputsInView.setSingleShot(true);
+    m_outputsInView.setInterval(0);
+    connect(&m_outputsInView, &QTimer::timeout, this, &ShotFilesView::readOutputsInView);
+    const auto followView = [this] { m_outputsInView.start(); };
+    connect(m_table->verticalScrollBar(), &QScrollBar::valueChanged, this, followView);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, followView);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, followView);
+    connect(m_model, &QAbstractItemModel::rowsMoved, this, followView);
+    connect(m_model, &QAbstractItemModel::modelReset, this, followView);
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, followView);
+    m_table->viewport()->installEventFilter(this);
+    m_outputs.onChange = [this](const CaptureFileOutputs& outputs) { m_model->setOutputFiles(outputs); };
+    if (Platform::UserDefaults* defaults = context.defaults) {
+        m_model->setShowOutputPaths(defaults->boolValue(DefaultsKey::showOutputPaths));
+        defaults->observe(DefaultsKey::showOutputPaths, this, [this, defaults] {
+            m_model->setShowOutputPaths(defaults->boolValue(DefaultsKey::showOutputPaths));
+        });
+    }
+
     m_patterns.onChange = [this](const MatchingPatternQuery::Value& patterns) {
-        std::vector<QString> names;
-        for (const auto& pattern : patterns) {
-            names.push_back(pattern.name);
-        }
-        m_model->setOutputPatterns(names);
+        m_model->setOutputPatterns(patterns);
         for (int column = ShotFilesModel::fixedColumnCount; column < m_model->columnCount(); ++column) {
             m_table->setItemDelegateForColumn(column, m_outputDelegate);
         }
         updateSortIndicator();
+        m_outputsInView.start();
     };
     m_files.onChange = [this](const CaptureFileShotQuery::Value& rows) {
         m_model->setRows(rows);
@@ -162,6 +186,38 @@ void ShotFilesView::sortByColumn(int column) {
 
 void ShotFilesView::updateSortIndicator() {
     m_sorting.show(m_files.query()->sortOrder);
+}
+
+bool ShotFilesView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_table->viewport() && event->type() == QEvent::Resize) {
+        m_outputsInView.start();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ShotFilesView::readOutputsInView() {
+    const int rows = m_model->rowCount();
+    if (rows == 0 || m_model->outputPatterns().empty()) {
+        return;
+    }
+    const int rowHeight = std::max(1, m_table->verticalHeader()->defaultSectionSize());
+    const int page = m_table->viewport()->height() / rowHeight + 1;
+    const int first = std::max(0, m_table->rowAt(0));
+    const int last = std::min(rows - 1, first + page);
+    bool asked = true;
+    for (int row = first; row <= last && asked; ++row) {
+        asked = m_outputsAskedFor.contains(m_model->row(row).id());
+    }
+    if (asked) {
+        return;
+    }
+    CaptureFileOutputsQuery query;
+    for (int row = std::max(0, first - page); row <= std::min(rows - 1, last + page); ++row) {
+        query.captureFileIDs.push_back(m_model->row(row).id());
+    }
+    m_outputsAskedFor =
+        std::unordered_set<std::int64_t>(query.captureFileIDs.begin(), query.captureFileIDs.end());
+    m_outputs.setQuery(query);
 }
 
 QMenu* ShotFilesView::makeContextMenu(const std::set<std::int64_t>& ids) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/data/CaptureFileOutputs.h"
 #include "app/data/CaptureFileShotQuery.h"
 #include "app/data/DocumentQueries.h"
 #include "app/data/QueryObserver.h"
@@ -8,10 +9,12 @@
 #include "app/views/ShotFilesModel.h"
 #include "app/views/ViewContext.h"
 
+#include <QTimer>
 #include <QWidget>
 #include <cstdint>
 #include <optional>
 #include <set>
+#include <unordered_set>
 
 class QCheckBox;
 class QMenu;
@@ -19,7 +22,7 @@ class QMenu;
 namespace Tessery {
 
 class ColumnCustomization;
-class OutputStatusDelegate;
+class OutputStatusView;
 class RecordTableView;
 class TableFooter;
 
@@ -61,6 +64,11 @@ signals:
 private:
     void setQuery(CaptureFileShotQuery query);
     void updateSortIndicator();
+    // Reads the output files of the rows in view and a screenful either side, unless
+    // those in view were read already.
+    void readOutputsInView();
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     ViewContext m_context;
     Configuration m_configuration;
@@ -69,13 +77,16 @@ private:
     TableFooter* m_footer;
     HeaderSorting<ShotFilesModel> m_sorting;
     QCheckBox* m_missingOutputToggle = nullptr;
-    OutputStatusDelegate* m_outputDelegate;
+    OutputStatusView* m_outputDelegate;
     ColumnCustomization* m_customization;
     QString m_subtitle;
     QueryObserver<DocumentSettingsQuery> m_settings;
     QueryObserver<ShotPresenceQuery> m_shot;
     QueryObserver<MatchingPatternQuery> m_patterns;
     QueryObserver<CaptureFileShotQuery> m_files;
+    QueryObserver<CaptureFileOutputsQuery> m_outputs;
+    std::unordered_set<std::int64_t> m_outputsAskedFor;
+    QTimer m_outputsInView;
 };
 
 } // namespace Tessery

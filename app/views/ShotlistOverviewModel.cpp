@@ -1,11 +1,17 @@
 #include "app/views/ShotlistOverviewModel.h"
 
 #include "app/data/ByteCountFormat.h"
+#include "app/data/NumberFormat.h"
 #include "app/data/ShotStatusDisplay.h"
 #include "app/views/CaptureFileCells.h"
+#include "app/views/MonospacedDigits.h"
+#include "app/views/OutputCountView.h"
 #include "app/views/TableRoles.h"
 
+#include <QGuiApplication>
 #include <QLocale>
+#include <optional>
+#include <utility>
 
 namespace Tessery {
 
@@ -54,6 +60,17 @@ const std::vector<ShotInfo::Columns>& fixedSortColumns() {
         ShotInfo::Columns::taggedFiles,
     };
     return columns;
+}
+
+// The figures line up in their columns.
+QFont digitFont() {
+    // The application's font and its digit font, worked out once per font.
+    static std::optional<std::pair<QFont, QFont>> cached;
+    const QFont font = QGuiApplication::font();
+    if (!cached || cached->first != font) {
+        cached.emplace(font, monospacedDigitFont(font));
+    }
+    return cached->second;
 }
 
 QString integer(std::int64_t value) {
@@ -122,8 +139,7 @@ float ShotlistOverviewModel::share(std::int64_t part, std::int64_t whole) {
 }
 
 QString ShotlistOverviewModel::percentText(float share) {
-    const QLocale locale;
-    return locale.toString(static_cast<double>(share) * 100.0, 'f', 1) + locale.percent();
+    return formatPercent(static_cast<double>(share));
 }
 
 int ShotlistOverviewModel::columnCount(const QModelIndex& parent) const {
@@ -156,11 +172,15 @@ QVariant ShotlistOverviewModel::displayData(const ShotInfo& info, int column) co
         break;
     }
     if (column >= fixedColumnCount) {
-        const auto found =
-            info.outputCounts.find(m_patterns.names()[static_cast<std::size_t>(column - fixedColumnCount)]);
-        return integer(found == info.outputCounts.end() ? 0 : found->second);
+        return outputCountText(info, outputCount(info, column));
     }
     return {};
+}
+
+std::int64_t ShotlistOverviewModel::outputCount(const ShotInfo& info, int column) const {
+    const auto found =
+        info.outputCounts.find(m_patterns.names()[static_cast<std::size_t>(column - fixedColumnCount)]);
+    return found == info.outputCounts.end() ? 0 : found->second;
 }
 
 QVariant ShotlistOverviewModel::data(const QModelIndex& index, int role) const {
@@ -183,7 +203,17 @@ QVariant ShotlistOverviewModel::data(const QModelIndex& index, int role) const {
         return column == status ? QVariant(displayName(info.shot.status)) : QVariant();
     case Qt::TextAlignmentRole:
         return static_cast<int>(columns()[static_cast<std::size_t>(column)].alignment);
+    case TableRole::labelColor: {
+        if (column < fixedColumnCount) {
+            return {};
+        }
+        const std::optional<LabelColor> color = outputCountColor(info, outputCount(info, column));
+        return color ? QVariant(static_cast<int>(*color)) : QVariant();
+    }
     case Qt::FontRole: {
+        if (column >= rawFileCount) {
+            return digitFont();
+        }
         if (column < shot || column > nickname) {
             return {};
         }

@@ -48,8 +48,8 @@ public:
     std::vector<TableColumn> columns() const;
     ShotInfoComparator sortComparator(int column) const;
 
-    // A share of a shot's files as the percentage cells write it; a shot without files
-    // has a share of 0 ("0.0%").
+    // A share of a shot's files as the percentage cells write it, in the locale's
+    // percent format; a shot without files has a share of 0 ("0.0%").
     static float share(std::int64_t part, std::int64_t whole);
     static QString percentText(float share);
 
@@ -61,6 +61,8 @@ public:
 
 private:
     QVariant displayData(const Keelstone::ShotInfo& info, int column) const;
+    // The row's count of the pattern of `column`; 0 when it has none.
+    std::int64_t outputCount(const Keelstone::ShotInfo& info, int column) const;
 
     PatternColumns m_patterns{fixedColumnCount};
     Commit m_commit;

@@ -3,6 +3,7 @@
 #include "app/document/SessionWorker.h"
 #include "app/views/ColumnCustomization.h"
 #include "app/views/DBTextCommit.h"
+#include "app/views/OutputCountView.h"
 #include "app/views/RecordTableView.h"
 #include "app/views/ShotStatusDelegate.h"
 #include "app/views/ShotStatusIndicator.h"
@@ -32,6 +33,7 @@ ShotlistOverviewView::ShotlistOverviewView(const ViewContext& context, QWidget* 
     m_table->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
                              QAbstractItemView::EditKeyPressed);
     m_table->setItemDelegateForColumn(ShotlistOverviewModel::status, m_statusDelegate);
+    m_countDelegate = new OutputCountView(m_table);
     auto* textDelegate = new ShotTextDelegate(m_table);
     for (const int column :
          {ShotlistOverviewModel::setList, ShotlistOverviewModel::shotName, ShotlistOverviewModel::nickname}) {
@@ -67,6 +69,10 @@ ShotlistOverviewView::ShotlistOverviewView(const ViewContext& context, QWidget* 
             names.push_back(pattern.name);
         }
         m_model->setOutputPatterns(names);
+        for (int column = ShotlistOverviewModel::fixedColumnCount; column < m_model->columnCount();
+             ++column) {
+            m_table->setItemDelegateForColumn(column, m_countDelegate);
+        }
         updateSortIndicator();
     };
     m_shots.onChange = [this](const ShotInfoQuery::Value& rows) { m_model->setRows(rows); };

@@ -18,6 +18,7 @@ namespace Tessery {
 
 class ColumnCustomization;
 class RecordTableView;
+class OutputCountView;
 class ShotStatusDelegate;
 class TableFooter;
 
@@ -62,6 +63,7 @@ private:
     RecordTableView* m_table;
     TableFooter* m_footer;
     ShotStatusDelegate* m_statusDelegate;
+    OutputCountView* m_countDelegate = nullptr;
     HeaderSorting<ShotlistOverviewModel> m_sorting;
     ColumnCustomization* m_customization;
     MenuFactory m_menuFactory;

@@ -4,30 +4,18 @@
 #include "app/data/NumberFormat.h"
 #include "app/views/RecordTableView.h"
 
-#include <QFrame>
 #include <QLabel>
 #include <QPointer>
-#include <QVBoxLayout>
 
 namespace Tessery {
 
 TableFooter::TableFooter(QString countPhrase, QWidget* parent)
-    : QWidget(parent)
+    : BottomBar(new QLabel, parent)
     , m_countPhrase(std::move(countPhrase))
-    , m_label(new QLabel(this)) {
+    , m_label(static_cast<QLabel*>(content())) {
     setObjectName(QStringLiteral("tableFooter"));
     m_label->setObjectName(QStringLiteral("footerText"));
     m_label->setAlignment(Qt::AlignCenter);
-    auto* divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Plain);
-    divider->setForegroundRole(QPalette::Mid);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(divider);
-    m_label->setMinimumHeight(27);
-    layout->addWidget(m_label);
     setCounts(0, 0);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QWidget>
+#include "app/views/BottomBar.h"
 
 class QLabel;
 
@@ -8,9 +8,9 @@ namespace Tessery {
 
 class RecordTableView;
 
-// The bar below a table: a divider and one centred line that counts the rows ("12
-// images") or, with a selection, "2 of 12 selected".
-class TableFooter : public QWidget {
+// The bottom bar below a table, whose line counts the rows ("12 images") or, with a
+// selection, "2 of 12 selected".
+class TableFooter : public BottomBar {
     Q_OBJECT
 
 public:

@@ -16,8 +16,10 @@ enum : int {
     colorTag,
     // The star rating, 0 to 5.
     starRating,
-    // OutputState as int (OutputStatusDelegate.h).
-    outputState,
+    // A status cell's StatusSymbol as int (OutputStatusView.h); none: nothing to draw.
+    statusSymbol,
+    // The LabelColor, as int, of a status cell's symbol or a count cell's figure.
+    labelColor,
     // Keelstone::ShotStatus raw value as int.
     shotStatus,
 };

@@ -1,9 +1,109 @@
 #include "ui_kit/ui_extensions/Appearance.h"
 
 #include <QApplication>
+#include <QPainter>
+#include <QPainterPath>
+#include <QProxyStyle>
 #include <QStyleFactory>
+#include <QStyleOption>
+#include <algorithm>
 
 namespace TessUI {
+
+namespace {
+
+QColor mixed(const QColor& front, const QColor& back, qreal amount) {
+    return QColor::fromRgbF(front.redF() * amount + back.redF() * (1 - amount),
+                            front.greenF() * amount + back.greenF() * (1 - amount),
+                            front.blueF() * amount + back.blueF() * (1 - amount));
+}
+
+// Check boxes and radio buttons drawn as a light-edged box that fills with the accent
+// when on: the edge reads at about 4.5:1 against the dark window, the way a
+// bright window's dark edge does.
+class AppearanceStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override {
+        switch (element) {
+        case PE_IndicatorCheckBox:
+        case PE_IndicatorItemViewItemCheck:
+            drawIndicator(option, painter, false);
+            return;
+        case PE_IndicatorRadioButton:
+            drawIndicator(option, painter, true);
+            return;
+        default:
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
+        }
+    }
+
+private:
+    static void drawIndicator(const QStyleOption* option, QPainter* painter, bool round) {
+        const QPalette& palette = option->palette;
+        const bool enabled = option->state.testFlag(State_Enabled);
+        const bool on = option->state.testFlag(State_On);
+        const bool partly = option->state.testFlag(State_NoChange);
+        const bool pressed = option->state.testFlag(State_Sunken);
+        const QPalette::ColorGroup group = enabled ? QPalette::Normal : QPalette::Disabled;
+        const QColor window = palette.color(group, QPalette::Window);
+        const QColor text = palette.color(group, QPalette::Text);
+        const qreal side = std::min(option->rect.width(), option->rect.height()) - 1;
+        const QRectF box(option->rect.x() + (option->rect.width() - side) / 2.0,
+                         option->rect.y() + (option->rect.height() - side) / 2.0, side, side);
+        const QRectF edge = box.adjusted(0.5, 0.5, -0.5, -0.5);
+        const qreal radius = round ? side / 2 : 3;
+
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        if (on || partly) {
+            QColor fill = palette.color(group, QPalette::Highlight);
+            if (pressed) {
+                fill = fill.darker(115);
+            }
+            painter->setPen(QPen(fill.lighter(115), 1));
+            painter->setBrush(fill);
+            painter->drawRoundedRect(edge, radius, radius);
+            const QColor mark = palette.color(group, QPalette::HighlightedText);
+            if (round) {
+                painter->setPen(Qt::NoPen);
+                painter->setBrush(mark);
+                const qreal dot = side * 0.36;
+                painter->drawEllipse(box.center(), dot / 2, dot / 2);
+            } else if (partly) {
+                painter->setPen(QPen(mark, std::max<qreal>(1.5, side / 8), Qt::SolidLine, Qt::RoundCap));
+                painter->drawLine(QPointF(box.left() + side * 0.28, box.center().y()),
+                                  QPointF(box.right() - side * 0.28, box.center().y()));
+            } else {
+                QPainterPath tick;
+                tick.moveTo(box.left() + side * 0.24, box.top() + side * 0.52);
+                tick.lineTo(box.left() + side * 0.42, box.top() + side * 0.70);
+                tick.lineTo(box.left() + side * 0.76, box.top() + side * 0.32);
+                painter->setPen(
+                    QPen(mark, std::max<qreal>(1.5, side / 8), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+                painter->setBrush(Qt::NoBrush);
+                painter->drawPath(tick);
+            }
+        } else {
+            QColor fill = palette.color(group, QPalette::Base);
+            if (pressed) {
+                fill = mixed(text, fill, 0.15);
+            }
+            painter->setPen(QPen(mixed(text, window, enabled ? 0.55 : 0.3), 1));
+            painter->setBrush(fill);
+            painter->drawRoundedRect(edge, radius, radius);
+        }
+        painter->restore();
+    }
+};
+
+} // namespace
+
+QStyle* makeStyle() {
+    return new AppearanceStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+}
 
 QPalette darkPalette() {
     const QColor window(0x2b, 0x2b, 0x2d);
@@ -53,8 +153,7 @@ QPalette darkPalette() {
 }
 
 void applyAppearance(QApplication& app) {
-    if (auto* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
-        QApplication::setStyle(fusion);
+    QApplication::setStyle(makeStyle());
     app.setPalette(darkPalette());
 }
 

@@ -1,3 +1,4 @@
+#include "app/data/CaptureFileOutputs.h"
 #include "app/data/CaptureFileQueries.h"
 #include "app/data/CaptureFileShotQuery.h"
 #include "app/data/DefaultSortOrders.h"
@@ -228,6 +229,41 @@ TEST_F(DocumentQueries, PatternsAndOutputFiles) {
     EXPECT_EQ(fetch(OutputFileFileCountQuery{fixture.look2, fixture.jpeg, false}), 3);
     EXPECT_THROW(fetch(OutputFileFileCountQuery{999, std::nullopt, false}),
                  Platform::Sql::RecordNotFoundError);
+}
+
+// The output files of the files asked about, by file and pattern: a file asked about
+// without a row of a pattern has none, a file not asked about is unknown.
+TEST_F(DocumentQueries, OutputFilesOfSomeCaptureFiles) {
+    const CaptureFileOutputs outputs = fetch(CaptureFileOutputsQuery{{fixture.a1, fixture.a10, fixture.d1}});
+    struct Case {
+        std::int64_t file;
+        std::optional<std::int64_t> pattern;
+        std::optional<QString> path;
+        bool known;
+    };
+    const Case cases[] = {
+        {fixture.a1, fixture.jpeg, QStringLiteral("jpeg/A_1.jpg"), true},
+        {fixture.a1, fixture.web, QStringLiteral("web/A_1.jpg"), true},
+        {fixture.a10, fixture.jpeg, QStringLiteral("jpeg/A_10.jpg"), true},
+        {fixture.a10, fixture.web, std::nullopt, true},
+        {fixture.d1, fixture.jpeg, std::nullopt, true},
+        {fixture.a1, std::nullopt, std::nullopt, true},
+        {fixture.a2, fixture.jpeg, std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.file << " " << c.pattern.value_or(-1));
+        const auto presence = outputs.presence(c.file, c.pattern);
+        ASSERT_EQ(presence.has_value(), c.known);
+        if (!presence) {
+            continue;
+        }
+        EXPECT_EQ(presence->exists(), c.path.has_value());
+        if (c.path) {
+            EXPECT_EQ(presence->record()->path, *c.path);
+            EXPECT_EQ(presence->record()->captureFileID, c.file);
+        }
+    }
+    EXPECT_EQ(fetch(CaptureFileOutputsQuery{}), CaptureFileOutputs());
 }
 
 TEST_F(DocumentQueries, SidebarShotsInMatchingOrderWithCounts) {

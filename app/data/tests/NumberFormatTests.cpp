@@ -21,6 +21,9 @@ TEST(NumberFormat, PercentagesKeepOneFractionDigitInTheLocalesForm) {
         {"en_US", static_cast<double>(4.0f / 10.0f), "40.0%"},
         {"de_DE", 0.5, "50,0\u00a0%"},
         {"fr_FR", 0.125, "12,5\u00a0%"},
+        // The sign leads in Turkish.
+        {"tr_TR", 0.125, "%12,5"},
+        {"tr_TR", 0.0, "%0,0"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Tessery::formatPercent(c.fraction, QLocale(QString::fromLatin1(c.locale))),

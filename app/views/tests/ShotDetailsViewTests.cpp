@@ -209,6 +209,29 @@ TEST_F(ShotDetailsViewTest, ADeletedShotStaysOnDisplay) {
     EXPECT_EQ(view->nameField()->text(), QStringLiteral("Hero"));
 }
 
+// A name longer than the field shows its start, when the shot is shown and when it is
+// renamed elsewhere; the field still holds the whole name.
+TEST_F(ShotDetailsViewTest, ALongNameShowsItsStart) {
+    const ViewTesting::Shoot shoot(m_worker);
+    const QString longName =
+        QStringLiteral("Spring collection, look 12: linen jacket over the striped shirt, "
+                       "front and back, on the grey backdrop");
+    m_worker.dbQueue().write([&](Database& db) {
+        db.execute(QStringLiteral("UPDATE shotlist SET name = ? WHERE id = ?"), {longName, shoot.hero});
+    });
+    const auto view = makeView(shoot.hero);
+    DBTextField* name = view->nameField();
+    ASSERT_TRUE(Testing::waitUntil([&] { return name->text() == longName; }));
+    ASSERT_LT(name->width(), name->fontMetrics().horizontalAdvance(longName));
+    EXPECT_EQ(name->cursorPosition(), 0);
+    const QString renamed = longName + QStringLiteral(", second take");
+    m_worker.dbQueue().write([&](Database& db) {
+        db.execute(QStringLiteral("UPDATE shotlist SET name = ? WHERE id = ?"), {renamed, shoot.hero});
+    });
+    ASSERT_TRUE(Testing::waitUntil([&] { return name->text() == renamed; }));
+    EXPECT_EQ(name->cursorPosition(), 0);
+}
+
 TEST_F(ShotDetailsViewTest, TheInspectorFollowsTheSelectedShot) {
     const ViewTesting::Shoot shoot(m_worker);
     ShotInspector inspector(ViewContext{&m_worker, nullptr, nullptr, nullptr, &m_undo});

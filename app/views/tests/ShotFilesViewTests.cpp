@@ -1,7 +1,7 @@
-#include "app/views/CellSymbols.h"
 #include "app/views/RecordTableView.h"
 #include "app/views/ShotFilesModel.h"
 #include "app/views/ShotFilesView.h"
+#include "app/views/StatusSymbol.h"
 #include "app/views/TableFooter.h"
 #include "app/views/TableRoles.h"
 #include "app/views/tests/TableFixtures.h"
@@ -86,13 +86,19 @@ TEST(ShotFilesView, ColumnsCellsAndTheirDefaultVisibility) {
     }
     EXPECT_EQ(cell(bare, ShotFilesModel::colorTag, Qt::ToolTipRole),
               QStringLiteral("Metadata read from unknown."));
-    EXPECT_EQ(view.model()->index(bare, 9).data(Tessery::TableRole::outputState).toInt(),
-              static_cast<int>(Tessery::OutputState::missing));
-    EXPECT_EQ(view.model()->index(full, 9).data(Tessery::TableRole::outputState).toInt(),
-              static_cast<int>(Tessery::OutputState::exists));
-    // The output symbols read out what they show.
-    EXPECT_EQ(cell(bare, 9, Qt::AccessibleTextRole), QStringLiteral("Output file is missing"));
-    EXPECT_EQ(cell(full, 9, Qt::AccessibleTextRole), QStringLiteral("Output file exists"));
+    // The output symbols say what they show, in their help and read out.
+    view.resize(1200, 400);
+    view.show();
+    ASSERT_TRUE(eventually([&] { return !cell(bare, 9, Qt::ToolTipRole).isEmpty(); }));
+    EXPECT_EQ(view.model()->index(bare, 9).data(Tessery::TableRole::statusSymbol).toInt(),
+              static_cast<int>(Tessery::StatusSymbol::circle));
+    EXPECT_EQ(view.model()->index(full, 9).data(Tessery::TableRole::statusSymbol).toInt(),
+              static_cast<int>(Tessery::StatusSymbol::checkmarkCircle));
+    EXPECT_EQ(cell(bare, 9, Qt::ToolTipRole), QStringLiteral("Hero_0002.IIQ.jpg does not exist on disk."));
+    EXPECT_EQ(cell(bare, 9, Qt::AccessibleTextRole),
+              QStringLiteral("Hero_0002.IIQ.jpg does not exist on disk."));
+    EXPECT_EQ(cell(full, 10, Qt::AccessibleTextRole),
+              QStringLiteral("web/Hero_0001.IIQ.jpg exists on disk."));
 
     // Patterns come and go without reopening the view.
     document.run(QStringLiteral("DELETE FROM matchingPattern WHERE isOutput"));
@@ -200,7 +206,10 @@ TEST(ShotFilesView, FooterCopyEscapeAndTheMissingOutputFilter) {
     EXPECT_EQ(view.footerText(), QStringLiteral("3 images"));
     selectRows(*view.table(), {2, 0});
     EXPECT_EQ(view.footerText(), QStringLiteral("2 of 3 selected"));
-    EXPECT_TRUE(pressKey(*view.table(), Qt::Key_C, Qt::ControlModifier));
+    // Edit › Copy reaches the table by name (the window's menu and Ctrl+C are tested
+    // on the window).
+    QGuiApplication::clipboard()->clear();
+    EXPECT_TRUE(QMetaObject::invokeMethod(view.table(), "copy"));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Hero_0001.IIQ\nHero_0003.IIQ"));
 
     EXPECT_TRUE(pressKey(*view.table(), Qt::Key_Escape));

@@ -70,7 +70,9 @@ TEST(ShotlistOverviewView, ColumnsCountsSharesAndDroppedShots) {
     EXPECT_EQ(cell(view, empty, Model::rawFileSize), QStringLiteral("Zero bytes"));
     EXPECT_EQ(cell(view, empty, Model::ratedPercent), QStringLiteral("0.0%"));
     EXPECT_EQ(cell(view, empty, Model::taggedPercent), QStringLiteral("0.0%"));
-    EXPECT_EQ(cell(view, empty, 12), QStringLiteral("0"));
+    // Its output counts are empty, not 0.
+    EXPECT_EQ(cell(view, empty, 11), QString());
+    EXPECT_EQ(cell(view, empty, 12), QString());
     EXPECT_EQ(Model::percentText(Model::share(1, 8)), QStringLiteral("12.5%"));
 
     // The nickname stands for the shot; a dropped shot is struck through and gray.

@@ -8,12 +8,10 @@
 #include "app/views/ShotCountGauge.h"
 #include "app/views/StarRatingBadge.h"
 #include "app/views/tests/ViewTesting.h"
-#include "platform/defaults/UserDefaults.h"
 #include "platform/testing/TestEnvironment.h"
 
 #include <QApplication>
 #include <QLabel>
-#include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -49,12 +47,7 @@ TEST(OutputCountView, TheColourSaysWhetherEveryFileHasItsOutput) {
         SCOPED_TRACE(testing::Message() << c.captureFiles << (c.dropped ? " dropped " : " ") << c.outputs);
         const auto info = shotInfo(c.captureFiles, c.dropped);
         EXPECT_EQ(outputCountColor(info, c.outputs), c.color);
-        OutputCountView view(info, c.outputs);
-        EXPECT_EQ(view.text(), c.color ? QString::number(c.outputs) : QString());
-        if (c.color) {
-            EXPECT_EQ(view.palette().color(QPalette::WindowText),
-                      labelColor(*c.color, QApplication::palette()));
-        }
+        EXPECT_EQ(outputCountText(info, c.outputs), c.color ? QString::number(c.outputs) : QString());
     }
 }
 
@@ -129,35 +122,6 @@ TEST(OutputStatusView, AppearanceFollowsTheOutputRowTheStatusAndTheSetting) {
             outputStatusAppearance(file, pattern(QString::fromLatin1(c.pattern)), c.presence, c.showPaths),
             c.expected);
     }
-}
-
-TEST(OutputStatusView, RedrawsWhenTheSettingOrTheRowChanges) {
-    SessionWorker worker(false);
-    const ViewTesting::Shoot shoot(worker);
-    QTemporaryDir folder;
-    Platform::UserDefaults defaults(folder.filePath(QStringLiteral("defaults.ini")));
-    const auto files = worker.dbQueue().read(
-        [](Platform::Sql::Database& db) { return Keelstone::CaptureFile::all().orderByPath().fetchAll(db); });
-    Keelstone::CaptureFileStatus status;
-    status.captureFile = *std::find_if(files.begin(), files.end(), [](const auto& file) {
-        return file.path == QStringLiteral("Hero/Hero_0001.IIQ");
-    });
-    status.outputStatus = {{QStringLiteral("JPEG"), true}};
-    OutputStatusView view(worker.dbQueue(), defaults, status,
-                          Keelstone::MatchingPattern(shoot.jpeg, QStringLiteral("JPEG"), {}, true, false));
-    ASSERT_TRUE(
-        Testing::waitUntil([&] { return view.appearance().symbol == StatusSymbol::checkmarkCircle; }));
-    EXPECT_EQ(view.toolTip(), QStringLiteral("Hero_1.jpg exists on disk."));
-    auto* title = view.findChild<QLabel*>(QStringLiteral("outputPath"));
-    EXPECT_TRUE(title->isHidden());
-    defaults.setValue(QStringLiteral("showOutputPaths"), true);
-    EXPECT_EQ(title->text(), QStringLiteral("Hero_1.jpg"));
-    EXPECT_FALSE(title->isHidden());
-    worker.dbQueue().write(
-        [](Platform::Sql::Database& db) { db.execute(QStringLiteral("DELETE FROM outputFile")); });
-    ASSERT_TRUE(Testing::waitUntil([&] { return view.appearance().symbol == StatusSymbol::circleSlash; }));
-    EXPECT_EQ(view.toolTip(), QStringLiteral("Hero_0001 can not be matched."));
-    EXPECT_TRUE(title->isHidden());
 }
 
 TEST(StarRatingBadge, DrawsStarsOrNoneAsItsStylesSay) {

@@ -43,6 +43,8 @@ TEST(TableScreenshots, TablesInTheDarkAppearance) {
     files.table()->selectRow(1);
     files.table()->horizontalHeader()->showSection(Tessery::ShotFilesModel::fileSize);
     save(files, QStringLiteral("shot-files"));
+    document.defaults().setValue(QStringLiteral("showOutputPaths"), true);
+    save(files, QStringLiteral("shot-files-paths"));
 
     Tessery::ShotlistOverviewView overview(document.context());
     ASSERT_TRUE(eventually([&] { return overview.model()->rowCount() == 4; }));

@@ -5,9 +5,14 @@
 #include "ui_kit/ui_extensions/Symbols.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QImage>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOption>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace TessUIExtensions;
 
@@ -143,6 +148,51 @@ TEST(Appearance, theDarkPaletteReadsWell) {
     // A dark scheme: the window is darker than its text.
     EXPECT_LT(relativeLuminance(palette.color(QPalette::Window)),
               relativeLuminance(palette.color(QPalette::WindowText)));
+}
+
+// A check box or radio button on the dark window: its indicator's edge stands out from
+// the window (3:1, as a control's outline must), on or off, and switching it on fills
+// it with the accent. Fusion alone draws a near-black box with no visible edge.
+TEST(Appearance, checkIndicatorsStandOutFromTheDarkWindow) {
+    const std::unique_ptr<QStyle> style(TessUI::makeStyle());
+    const QPalette palette = TessUI::darkPalette();
+    const QColor window = palette.color(QPalette::Window);
+    const auto check = [&](QAbstractButton& button, QStyle::SubElement indicatorElement) {
+        button.setStyle(style.get());
+        button.setPalette(palette);
+        button.setAutoFillBackground(true);
+        button.resize(button.sizeHint());
+        QStyleOptionButton option;
+        option.initFrom(&button);
+        const QRect indicator = style->subElementRect(indicatorElement, &option, &button);
+        ASSERT_FALSE(indicator.isEmpty());
+        const auto strongest = [&](bool on) {
+            button.setChecked(on);
+            const QImage image = button.grab().toImage();
+            double best = 1;
+            for (int y = indicator.top(); y <= indicator.bottom(); ++y) {
+                for (int x = indicator.left(); x <= indicator.right(); ++x) {
+                    best = std::max(best, contrastRatio(QColor(image.pixel(x, y)), window));
+                }
+            }
+            // Inside the box, clear of the tick and the dot.
+            const QPoint inside =
+                indicator.topLeft() + QPoint(indicator.width() * 3 / 10, indicator.height() * 3 / 10);
+            return std::pair(best, QColor(image.pixel(inside)));
+        };
+        const auto [offEdge, offCentre] = strongest(false);
+        const auto [onEdge, onCentre] = strongest(true);
+        EXPECT_GE(offEdge, 3.0);
+        EXPECT_GE(onEdge, 3.0);
+        EXPECT_NE(offCentre, onCentre);
+        EXPECT_LT(contrastRatio(onCentre, palette.color(QPalette::Highlight)), 1.2);
+    };
+    QCheckBox box(QStringLiteral("Missing Output"));
+    SCOPED_TRACE("check box");
+    check(box, QStyle::SE_CheckBoxIndicator);
+    QRadioButton radio(QStringLiteral("All Files"));
+    SCOPED_TRACE("radio button");
+    check(radio, QStyle::SE_RadioButtonIndicator);
 }
 
 } // namespace
