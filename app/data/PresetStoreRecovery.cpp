@@ -113,7 +113,13 @@ std::unique_ptr<PresetManager> memoryStore(const QString& copyFrom) {
     return std::make_unique<PresetManager>(std::move(memory));
 }
 
-RecoveredPresetStore keptInMemory(const QString& named, QString reason, const QString& copyFrom) {
+const QString folderRemedy =
+    QStringLiteral("Make sure the folder can be written to, then open Tessery again.");
+const QString storeRemedy =
+    QStringLiteral("Quit any other program that uses the file, then open Tessery again.");
+
+RecoveredPresetStore keptInMemory(const QString& named, QString reason, const QString& copyFrom,
+                                  const QString& remedy) {
     RecoveredPresetStore recovered;
     recovered.manager = memoryStore(copyFrom);
     recovered.inMemory = true;
@@ -123,9 +129,8 @@ RecoveredPresetStore keptInMemory(const QString& named, QString reason, const QS
         return db.fetchValue<qint64>(QStringLiteral("SELECT count(*) FROM tokenPreset")).value_or(0) > 0;
     });
     recovered.recoverySuggestion =
-        QStringLiteral("Tessery keeps presets in memory until it quits%1: changes to them will be lost. Make "
-                       "sure the folder can be written to, then open Tessery again.")
-            .arg(copied ? QStringLiteral(", starting from the saved ones") : QString());
+        QStringLiteral("Tessery keeps presets in memory until it quits%1: changes to them will be lost. %2")
+            .arg(copied ? QStringLiteral(", starting from the saved ones") : QString(), remedy);
     return recovered;
 }
 
@@ -137,23 +142,23 @@ RecoveredPresetStore recoverPresetStore(const std::exception& failure, const QDa
     try {
         preparePresetStoreFolder(folder);
     } catch (const PresetStoreError& error) {
-        return keptInMemory(folder, error.failureReason(), path);
+        return keptInMemory(folder, error.failureReason(), path, folderRemedy);
     }
     if (!isUnreadableStore(failure, path)) {
-        return keptInMemory(path, reasonOf(failure, path), QString());
+        return keptInMemory(path, reasonOf(failure, path), QString(), storeRemedy);
     }
     const QString reason = reasonOf(failure, path);
     QString movedTo;
     try {
         movedTo = moveAside(path, today);
     } catch (const PresetStoreError& error) {
-        return keptInMemory(path, reason + QLatin1Char(' ') + error.failureReason(), QString());
+        return keptInMemory(path, reason + QLatin1Char(' ') + error.failureReason(), QString(), folderRemedy);
     }
     RecoveredPresetStore recovered;
     try {
         recovered.manager = openPresetStore();
     } catch (const std::exception& again) {
-        recovered = keptInMemory(path, reasonOf(again, path), QString());
+        recovered = keptInMemory(path, reasonOf(again, path), QString(), folderRemedy);
         recovered.movedTo = movedTo;
         return recovered;
     }

@@ -182,6 +182,7 @@ TEST(PresetStoreReliability, AStoreLockedByAnotherProcessIsLeftAlone) {
         EXPECT_TRUE(recovered.movedTo.isEmpty());
         EXPECT_TRUE(recovered.description.contains(storePath()));
         EXPECT_TRUE(recovered.recoverySuggestion.contains(QStringLiteral("in memory")));
+        EXPECT_TRUE(recovered.recoverySuggestion.contains(QStringLiteral("other program")));
         ASSERT_NE(recovered.manager, nullptr);
         EXPECT_TRUE(recovered.manager->dbQueue().read(&PresetManager::fetchAll).empty());
     }
