@@ -167,11 +167,12 @@ TEST_F(ShootFixture, ReassigningFollowsTheShotsAndDeleteAllEmptiesTheShotlist) {
     EXPECT_TRUE(captureFiles().empty());
 }
 
-TEST_F(ShootFixture, OutputIndexingFailuresKeepTheForceFlag) {
+TEST_F(ShootFixture, OnlyAFailedOutputIndexKeepsTheForceFlag) {
     finish(m_worker.indexCaptureFolder());
     m_worker.setForceOutputGeneration(true);
 
-    // A metrics server that cannot be reached: the indexing stays committed.
+    // A metrics server that cannot be reached fails the post alone: the regenerated
+    // index stays committed, so the flag is lowered.
     QTcpServer closed;
     ASSERT_TRUE(closed.listen(QHostAddress(QStringLiteral("127.0.0.1")), 0));
     const quint16 port = closed.serverPort();
@@ -180,20 +181,22 @@ TEST_F(ShootFixture, OutputIndexingFailuresKeepTheForceFlag) {
                                                 QStringLiteral("http://127.0.0.1:%1").arg(port));
     Platform::LogCapture log(QStringLiteral("Tessery"));
     finish(m_worker.indexOutputFolder());
-    EXPECT_TRUE(m_worker.forceOutputGeneration());
+    EXPECT_FALSE(m_worker.forceOutputGeneration());
     EXPECT_FALSE(m_worker.working());
     EXPECT_EQ(statuses().at(QStringLiteral("Hero")), 2);
-    EXPECT_EQ(log.messages().count(QStringLiteral("Error indexing output folder: <private>")), 1);
+    EXPECT_EQ(log.messages().count(QStringLiteral("Error indexing output folder: <private>")), 0);
+    EXPECT_EQ(log.messages().count(QStringLiteral("Error posting the session metrics: <private>")), 1);
     Platform::UserDefaults::standard().remove(MetricsSettings::serverKey);
 
-    // Without output folder nothing changes.
+    // Without output folder nothing changes and the flag stays.
+    m_worker.setForceOutputGeneration(true);
     m_worker.dbQueue().write([](Database& db) {
         db.execute(QStringLiteral("UPDATE documentSettings SET outputFolderBookmark = NULL"));
         db.execute(QStringLiteral("UPDATE shotlist SET status = 0"));
     });
     finish(m_worker.indexOutputFolder());
     EXPECT_EQ(statuses().at(QStringLiteral("Hero")), 0);
-    EXPECT_EQ(log.messages().count(QStringLiteral("Error indexing output folder: <private>")), 2);
+    EXPECT_EQ(log.messages().count(QStringLiteral("Error indexing output folder: <private>")), 1);
     EXPECT_TRUE(m_worker.forceOutputGeneration());
 }
 

@@ -5,6 +5,7 @@
 #include "app/shell/ProgressSheet.h"
 #include "app/shell/tests/ShellFixture.h"
 #include "platform/log/LogCapture.h"
+#include "ui_kit/ui_extensions/Dialogs.h"
 
 #include <QDialog>
 #include <QProgressBar>
@@ -110,12 +111,18 @@ TEST_F(ShellTest, aNewDocumentOpensTheGuidedImportWhenTheSettingIsOn) {
 TEST_F(SheetTest, anIndexingRequestIsTakenOnceAndStartsIndexing) {
     Tessery::DocumentWindow& window = newWindow();
     Platform::LogCapture log(QStringLiteral("Tessery"));
+    std::vector<QString> alerts;
+    const TessUI::Dialogs::ScopedDialogOverride dialogs(
+        {.showAlert = [&](QWidget*, const TessUI::Dialogs::Alert& alert) {
+            alerts.push_back(alert.description);
+        }});
     for (int request = 1; request <= 2; ++request) {
         window.worker().setRunIndexing(true);
         EXPECT_FALSE(window.worker().runIndexing());
-        // Without a capture folder each run ends in its logged failure.
+        // Without a capture folder each run ends in its failure, logged and told.
         EXPECT_TRUE(ShellTesting::waitUntil([&] {
-            return log.messages().filter(QStringLiteral("Error indexing capture folder")).size() == request;
+            return log.messages().filter(QStringLiteral("Error indexing capture folder")).size() == request &&
+                   alerts.size() == std::size_t(request);
         }));
     }
 }
