@@ -410,6 +410,10 @@ TEST_F(DocumentSettingsSheet, RenamingAnOutputPatternToATakenNameAlertsAndKeepsT
         {.showAlert = [&](QWidget*, const TessUI::Dialogs::Alert& alert) {
             alerts.push_back(alert.description);
         }});
+    // The sheet's rows follow the patterns' delivery: wait for them before editing one.
+    ASSERT_TRUE(waitUntil([&] {
+        return rows() == QStringList{"Session Settings", "File Patterns", "Capture", "", "JPEG", "Web"};
+    }));
     QListWidgetItem* jpeg = sheet->sidebarList()->item(4);
     jpeg->setText(QStringLiteral("Web"));
     ASSERT_EQ(alerts.size(), 1u);
