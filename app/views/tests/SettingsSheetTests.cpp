@@ -245,6 +245,10 @@ protected:
     void SetUp() override {
         sheet = std::make_unique<DocumentSettingsView>(fixture.context());
         ASSERT_TRUE(waitUntil([&] { return sheet->outputPatterns().size() == 2; }));
+        // The capture and output rows come from deliveries of their own: wait for both.
+        ASSERT_TRUE(waitUntil([&] {
+            return rows() == QStringList{"Session Settings", "File Patterns", "Capture", "", "JPEG", "Web"};
+        }));
     }
     QStringList rows() const {
         QStringList texts;
@@ -410,10 +414,6 @@ TEST_F(DocumentSettingsSheet, RenamingAnOutputPatternToATakenNameAlertsAndKeepsT
         {.showAlert = [&](QWidget*, const TessUI::Dialogs::Alert& alert) {
             alerts.push_back(alert.description);
         }});
-    // The sheet's rows follow the patterns' delivery: wait for them before editing one.
-    ASSERT_TRUE(waitUntil([&] {
-        return rows() == QStringList{"Session Settings", "File Patterns", "Capture", "", "JPEG", "Web"};
-    }));
     QListWidgetItem* jpeg = sheet->sidebarList()->item(4);
     jpeg->setText(QStringLiteral("Web"));
     ASSERT_EQ(alerts.size(), 1u);
