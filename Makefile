@@ -13,13 +13,15 @@ RELEASE ?= build-release
 SANITIZE ?= build-sanitize
 # The ctest labels of the engine (TESSERY_ENGINE_LABELS in CMakeLists.txt).
 ENGINE_LABELS := ^(platform|extensions|file_stream|token_naming|database|indexing|data|document|updates)$$
+# The scale road's tree: optimised as build-release/, with the UI probe built in.
+BENCH_GUI ?= build-bench-gui
 JOBS ?= $(shell nproc)
 
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := true
 
 .PHONY: deps configure configure-release configure-sanitize build build-release run install test \
-	test-sanitize bench format
+	test-sanitize bench bench-gui format
 
 deps:
 	scripts/install-deps
@@ -71,6 +73,15 @@ test-sanitize: configure-sanitize
 
 bench: build-release
 	scripts/run-benchmarks $(RELEASE)
+
+# The scale road under Xvfb (not part of `make test`): the optimised window on a
+# 100,000-file shoot while files stream in; its summary goes to $(BENCH_GUI)/bench-summary.tsv.
+bench-gui: deps
+	cmake -S . -B $(BENCH_GUI) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_COMPILER=gcc \
+	  -DCMAKE_CXX_COMPILER=g++ -DTESSERY_WERROR=ON -DTESSERY_TESTS=OFF -DTESSERY_UI_PROBE=ON
+	cmake --build $(BENCH_GUI) -j $(JOBS) --target tessery scale-road-document
+	python3 app/e2e/scale_road.py --tessery $(BENCH_GUI)/app/shell/tessery \
+	  --document-maker $(BENCH_GUI)/bench/scale-road-document --summary $(BENCH_GUI)/bench-summary.tsv
 
 format:
 	git ls-files '*.h' '*.cpp' | xargs clang-format -i

@@ -19,6 +19,16 @@ std::optional<Row> singleRow(Database& db, const CaptureFileRequest& request) {
     return db.fetchOne(request.sql(), request.arguments());
 }
 
+// Every file (or, with `assignedOnly`, every assigned file) without a list, else the
+// listed shots' files.
+CaptureFileTotalsRefresher::Scope scopeOf(const ShotIDs& shots, bool assignedOnly = false) {
+    using Scope = CaptureFileTotalsRefresher::Scope;
+    if (!shots.empty()) {
+        return Scope::listedShots;
+    }
+    return assignedOnly ? Scope::assignedFiles : Scope::allFiles;
+}
+
 } // namespace
 
 CaptureFileUnassignedShots::Value CaptureFileUnassignedShots::fetch(Database& db) const {
@@ -81,6 +91,46 @@ CaptureFileMissingOutputCount::Value CaptureFileMissingOutputCount::fetch(Databa
 
 CaptureFileUnassignedShotCount::Value CaptureFileUnassignedShotCount::fetch(Database& db) const {
     return CaptureFile::all().filterShotIsNull(true).fetchCount(db);
+}
+
+CaptureFileTotalsRefresher::Scope CaptureFileRatingTagQuery::totalsScope() const {
+    return scopeOf(shots);
+}
+ShotIDs CaptureFileRatingTagQuery::totalsShots() const {
+    return shots;
+}
+StarRatingCounts CaptureFileRatingTagQuery::fromTotals(const CaptureFileTotals& totals) {
+    return totals.starRatings;
+}
+
+CaptureFileTotalsRefresher::Scope CaptureFileColorTagQuery::totalsScope() const {
+    return scopeOf(shots);
+}
+ShotIDs CaptureFileColorTagQuery::totalsShots() const {
+    return shots;
+}
+ColorTagCounts CaptureFileColorTagQuery::fromTotals(const CaptureFileTotals& totals) {
+    return totals.colorTags;
+}
+
+CaptureFileTotalsRefresher::Scope CaptureFileFileSizeQuery::totalsScope() const {
+    return scopeOf(shots);
+}
+ShotIDs CaptureFileFileSizeQuery::totalsShots() const {
+    return shots;
+}
+std::int64_t CaptureFileFileSizeQuery::fromTotals(const CaptureFileTotals& totals) {
+    return totals.fileSize;
+}
+
+CaptureFileTotalsRefresher::Scope CaptureFileFileCountQuery::totalsScope() const {
+    return scopeOf(shots, true);
+}
+ShotIDs CaptureFileFileCountQuery::totalsShots() const {
+    return shots;
+}
+std::int64_t CaptureFileFileCountQuery::fromTotals(const CaptureFileTotals& totals) {
+    return totals.count;
 }
 
 } // namespace Tessery

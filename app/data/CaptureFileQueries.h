@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/data/CaptureFileInfo.h"
+#include "app/data/CaptureFileTotals.h"
 #include "app/data/ColorTagCounts.h"
 #include "app/data/ColumnComparator.h"
 #include "app/data/StarRatingCounts.h"
@@ -12,7 +13,8 @@
 
 // The counting and listing queries over the document's capture files. Where a
 // query takes `shots`, a non-empty list keeps the files of those shots (an absent
-// id matches nothing).
+// id matches nothing). The counts and sums follow commits by reading again only the
+// shots whose files changed (CaptureFileTotalsRefresher).
 
 namespace Tessery {
 
@@ -43,6 +45,11 @@ struct CaptureFileRatingTagQuery {
     static Value defaultValue() { return {}; }
     Value fetch(Platform::Sql::Database& db) const;
 
+    using Refresher = CaptureFileTotalsQueryRefresher<CaptureFileRatingTagQuery>;
+    CaptureFileTotalsRefresher::Scope totalsScope() const;
+    ShotIDs totalsShots() const;
+    static Value fromTotals(const CaptureFileTotals& totals);
+
     friend bool operator==(const CaptureFileRatingTagQuery&, const CaptureFileRatingTagQuery&) = default;
 };
 
@@ -55,6 +62,11 @@ struct CaptureFileColorTagQuery {
 
     static Value defaultValue() { return {}; }
     Value fetch(Platform::Sql::Database& db) const;
+
+    using Refresher = CaptureFileTotalsQueryRefresher<CaptureFileColorTagQuery>;
+    CaptureFileTotalsRefresher::Scope totalsScope() const;
+    ShotIDs totalsShots() const;
+    static Value fromTotals(const CaptureFileTotals& totals);
 
     friend bool operator==(const CaptureFileColorTagQuery&, const CaptureFileColorTagQuery&) = default;
 };
@@ -69,6 +81,11 @@ struct CaptureFileFileSizeQuery {
     static Value defaultValue() { return 0; }
     Value fetch(Platform::Sql::Database& db) const;
 
+    using Refresher = CaptureFileTotalsQueryRefresher<CaptureFileFileSizeQuery>;
+    CaptureFileTotalsRefresher::Scope totalsScope() const;
+    ShotIDs totalsShots() const;
+    static Value fromTotals(const CaptureFileTotals& totals);
+
     friend bool operator==(const CaptureFileFileSizeQuery&, const CaptureFileFileSizeQuery&) = default;
 };
 
@@ -81,6 +98,11 @@ struct CaptureFileFileCountQuery {
 
     static Value defaultValue() { return 0; }
     Value fetch(Platform::Sql::Database& db) const;
+
+    using Refresher = CaptureFileTotalsQueryRefresher<CaptureFileFileCountQuery>;
+    CaptureFileTotalsRefresher::Scope totalsScope() const;
+    ShotIDs totalsShots() const;
+    static Value fromTotals(const CaptureFileTotals& totals);
 
     friend bool operator==(const CaptureFileFileCountQuery&, const CaptureFileFileCountQuery&) = default;
 };
@@ -104,6 +126,13 @@ struct CaptureFileUnassignedShotCount {
 
     static Value defaultValue() { return 0; }
     Value fetch(Platform::Sql::Database& db) const;
+
+    using Refresher = CaptureFileTotalsQueryRefresher<CaptureFileUnassignedShotCount>;
+    static CaptureFileTotalsRefresher::Scope totalsScope() {
+        return CaptureFileTotalsRefresher::Scope::unassignedFiles;
+    }
+    static ShotIDs totalsShots() { return {}; }
+    static Value fromTotals(const CaptureFileTotals& totals) { return totals.count; }
 
     friend bool operator==(const CaptureFileUnassignedShotCount&,
                            const CaptureFileUnassignedShotCount&) = default;

@@ -1,7 +1,12 @@
 #include "app/data/DocumentQueries.h"
 
+#include "app/data/ChangedIDs.h"
+#include "app/data/IDList.h"
 #include "app/data/ShotStatusDisplay.h"
 #include "platform/sql/Record.h"
+
+#include <QHash>
+#include <QSet>
 
 namespace Tessery {
 
@@ -73,20 +78,115 @@ ShotQuery::ShotCount ShotQuery::ShotCount::fromRow(const Row& row) {
 }
 
 ShotQuery::Value ShotQuery::fetch(Database& db) const {
+    return fetchShots(db, std::nullopt);
+}
+
+ShotQuery::Value ShotQuery::fetchShots(Database& db, const std::optional<std::vector<std::int64_t>>& ids) {
     const QString sql =
         QStringLiteral(
             "SELECT \"shotlist\".*, COUNT(DISTINCT \"captureFile\".\"id\") AS \"captureFileCount\", "
             "COUNT(DISTINCT \"outputFile\".\"id\") AS \"outputFileCount\" FROM \"shotlist\" "
             "LEFT JOIN \"captureFile\" ON \"captureFile\".\"shotlistId\" = \"shotlist\".\"id\" "
             "LEFT JOIN \"outputFile\" ON \"outputFile\".\"captureFileId\" = \"captureFile\".\"id\" "
-            "AND \"fileExists\" GROUP BY \"shotlist\".\"id\" ORDER BY %1, %2")
-            .arg(localizedOrdering(QStringLiteral("\"shotlist\".\"nickname\"")),
+            "AND \"fileExists\" %1 GROUP BY \"shotlist\".\"id\" ORDER BY %2, %3")
+            .arg(ids ? QStringLiteral("WHERE ") + idInList(QStringLiteral("\"shotlist\".\"id\""), *ids)
+                     : QString(),
+                 localizedOrdering(QStringLiteral("\"shotlist\".\"nickname\"")),
                  localizedOrdering(QStringLiteral("\"shotlist\".\"name\"")));
     Value shots;
     for (const Row& row : db.fetchAll(sql)) {
         shots.push_back(ShotCount::fromRow(row));
     }
     return shots;
+}
+
+namespace {
+
+// Past these, reading every shot again is as quick as finding the shots.
+constexpr qsizetype maximumChangedShots = 200;
+constexpr qsizetype maximumChangedFiles = 5000;
+
+} // namespace
+
+std::vector<FollowedRows> ShotQuery::Refresher::followedRows() {
+    return {{QStringLiteral("shotlist"), {QStringLiteral("name"), QStringLiteral("nickname")}},
+            {QStringLiteral("captureFile"), {QStringLiteral("shotlistId")}},
+            {QStringLiteral("outputFile"), {QStringLiteral("captureFileId")}}};
+}
+
+ShotQuery::Value ShotQuery::Refresher::fetch(Database& db) {
+    m_rows.reset();
+    m_rows = fetchShots(db, std::nullopt);
+    return *m_rows;
+}
+
+std::optional<ShotQuery::Value> ShotQuery::Refresher::refresh(Database& db,
+                                                              const std::vector<RowChange>& changes) {
+    if (!m_rows) {
+        return std::nullopt;
+    }
+    QSet<std::int64_t> shots;
+    QSet<std::int64_t> files;
+    for (const RowChange& change : changes) {
+        if (change.table == QLatin1String("shotlist")) {
+            // The order is by name: a shot that came, went or was renamed moves rows.
+            if (change.kind != RowChange::Kind::update || change.rowID != change.oldRowID ||
+                change.valueBefore(QStringLiteral("name")) != change.valueAfter(QStringLiteral("name")) ||
+                change.valueBefore(QStringLiteral("nickname")) !=
+                    change.valueAfter(QStringLiteral("nickname"))) {
+                return std::nullopt;
+            }
+            shots << change.rowID;
+        } else if (change.table == QLatin1String("capturefile")) {
+            addReferencedIDs(change, QStringLiteral("shotlistId"), shots);
+        } else if (change.table == QLatin1String("outputfile")) {
+            addReferencedIDs(change, QStringLiteral("captureFileId"), files);
+        }
+        if (shots.size() > maximumChangedShots || files.size() > maximumChangedFiles) {
+            return std::nullopt;
+        }
+    }
+    if (!files.isEmpty()) {
+        // An output counts for the shot its file belongs to now; a file that moved
+        // between shots named both above.
+        const auto owners = db.fetchValues<std::int64_t>(
+            QStringLiteral("SELECT DISTINCT shotlistId FROM captureFile WHERE shotlistId IS NOT NULL AND ") +
+            idInList(QStringLiteral("id"), std::vector<std::int64_t>(files.begin(), files.end())));
+        for (const std::int64_t shot : owners) {
+            shots << shot;
+        }
+    }
+    if (shots.size() > maximumChangedShots) {
+        return std::nullopt;
+    }
+    if (shots.isEmpty()) {
+        return m_rows;
+    }
+    const Value fresh = fetchShots(db, std::vector<std::int64_t>(shots.begin(), shots.end()));
+    QHash<std::int64_t, const ShotCount*> byID;
+    for (const ShotCount& row : fresh) {
+        byID.insert(row.id().value_or(0), &row);
+    }
+    Value rows = *m_rows;
+    std::size_t replaced = 0;
+    for (ShotCount& row : rows) {
+        const std::int64_t id = row.id().value_or(0);
+        if (!shots.contains(id)) {
+            continue;
+        }
+        const auto found = byID.constFind(id);
+        if (found == byID.constEnd()) {
+            // Gone without a change to its row: only a full fetch tells where things are.
+            return std::nullopt;
+        }
+        row = **found;
+        ++replaced;
+    }
+    if (replaced != fresh.size()) {
+        return std::nullopt;
+    }
+    m_rows = std::move(rows);
+    return m_rows;
 }
 
 ShotPresenceQuery::Value ShotPresenceQuery::fetch(Database& db) const {

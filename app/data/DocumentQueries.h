@@ -1,6 +1,8 @@
 #pragma once
 
+#include "app/data/OutputCountRefresher.h"
 #include "app/data/Presence.h"
+#include "app/data/ShotlistCountsRefresher.h"
 #include "platform/sql/Database.h"
 #include "session_core/database/DocumentSettings.h"
 #include "session_core/database/MatchingPattern.h"
@@ -89,6 +91,7 @@ struct OutputFileQuery {
 // `processed`, only one pattern's when `pattern` is given.
 struct OutputFileFileCountQuery {
     using Value = std::int64_t;
+    using Refresher = OutputCountRefresher;
     static constexpr const char* queryName = "OutputFile.FileCountQuery";
 
     std::optional<std::int64_t> shot;
@@ -124,8 +127,13 @@ struct ShotQuery {
     using Value = std::vector<ShotCount>;
     static constexpr const char* queryName = "ShotQuery";
 
+    // Follows commits by reading again only the shots they touched.
+    class Refresher;
+
     static Value defaultValue() { return {}; }
     Value fetch(Platform::Sql::Database& db) const;
+    // The rows of the shots with `ids` only, in the same order; every row without.
+    static Value fetchShots(Platform::Sql::Database& db, const std::optional<std::vector<std::int64_t>>& ids);
 
     friend bool operator==(const ShotQuery&, const ShotQuery&) = default;
 };
@@ -146,12 +154,32 @@ struct ShotPresenceQuery {
 // The shot counts per status.
 struct ShotlistCountsQuery {
     using Value = Keelstone::ShotlistCounts;
+    using Refresher = ShotlistCountsRefresher;
     static constexpr const char* queryName = "ShotlistCounts.Query";
 
     static Value defaultValue() { return {}; }
     Value fetch(Platform::Sql::Database& db) const;
 
     friend bool operator==(const ShotlistCountsQuery&, const ShotlistCountsQuery&) = default;
+};
+
+// Keeps the sidebar's shots of one observation between commits: after a commit that
+// changed a few shots' files, outputs or fields other than their names, only those
+// shots are read again and put back in their places. The rows always equal what a
+// full fetch would give. Used on the database queue only.
+class ShotQuery::Refresher {
+public:
+    explicit Refresher(const ShotQuery&) {}
+
+    static std::vector<Platform::Sql::FollowedRows> followedRows();
+    Value fetch(Platform::Sql::Database& db);
+    // The rows after `changes`, or nullopt when a shot came, went or was renamed, so
+    // many changed that a full fetch is quicker, or there was none yet.
+    std::optional<Value> refresh(Platform::Sql::Database& db,
+                                 const std::vector<Platform::Sql::RowChange>& changes);
+
+private:
+    std::optional<Value> m_rows;
 };
 
 } // namespace Tessery

@@ -10,6 +10,7 @@ tessery_tests(TesseryDocument_monitoring_tests LABEL document
   SOURCES
     tests/MonitoringFixtures.cpp tests/MonitoringFixtures.h
     tests/StorageCoordinatorTests.cpp
+    tests/CatchUpOnOpenTests.cpp
     tests/ShotLocationCacheTests.cpp
     tests/FolderActionTests.cpp
     tests/FileActionTests.cpp

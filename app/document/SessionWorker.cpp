@@ -89,6 +89,7 @@ SessionWorker::SessionWorker(const QUrl& url, bool enableLiveFolders, std::optio
     }
     m_dbQueue->read([](Platform::Sql::Database& db) { ShotlistFile::verify(db); });
     prepare(documentFolder);
+    m_catchUpOnFirstLocation = true;
 }
 
 SessionWorker::~SessionWorker() {
@@ -174,6 +175,7 @@ std::shared_ptr<StorageCoordinator> SessionWorker::captureFolderCoordinator() co
 
 void SessionWorker::setCaptureFolderCoordinator(std::shared_ptr<StorageCoordinator> coordinator) {
     const int pending = coordinator ? coordinator->pendingEvents() : 0;
+    const bool catchingUp = coordinator && coordinator->catchingUp();
     {
         std::lock_guard lock(m_captureFolderCoordinatorMutex);
         // The replaced one goes outside the lock: its event loop reports to this worker
@@ -181,18 +183,41 @@ void SessionWorker::setCaptureFolderCoordinator(std::shared_ptr<StorageCoordinat
         std::swap(m_captureFolderCoordinator, coordinator);
     }
     announce(&SessionWorker::captureFolderCoordinatorChanged);
-    notePendingLiveEvents(nullptr, pending);
+    // What a replaced watcher had still to do is the new one's to tell.
+    notePendingLiveEvents(nullptr, pending, catchingUp);
 }
 
-void SessionWorker::notePendingLiveEvents(const StorageCoordinator* coordinator, int count) {
+void SessionWorker::notePendingLiveEvents(const StorageCoordinator* coordinator, int count, bool catchingUp) {
     {
         std::lock_guard lock(m_captureFolderCoordinatorMutex);
         // A replaced watcher drains its queue unseen: the count is the current one's.
         if (coordinator != nullptr && coordinator != m_captureFolderCoordinator.get()) {
             return;
         }
+        const bool turned = m_catchingUp != catchingUp;
+        const bool found = catchingUp && count > m_pendingLiveEvents;
         m_pendingLiveEvents = count;
+        m_catchingUp = catchingUp;
+        if (turned || found) {
+            // The start and end of a catch-up and the files it found are each announced,
+            // in order, even within one turn of the event loop; posted under the lock to
+            // keep that order.
+            ++m_liveBacklogMilestones;
+            QMetaObject::invokeMethod(
+                this,
+                [this, count, catchingUp] {
+                    --m_liveBacklogMilestones;
+                    announceLiveBacklog(count, catchingUp);
+                    postLiveBacklog();
+                },
+                Qt::QueuedConnection);
+            return;
+        }
     }
+    postLiveBacklog();
+}
+
+void SessionWorker::postLiveBacklog() {
     if (m_pendingLiveEventsPosted.exchange(true)) {
         return;
     }
@@ -200,13 +225,32 @@ void SessionWorker::notePendingLiveEvents(const StorageCoordinator* coordinator,
         this,
         [this] {
             m_pendingLiveEventsPosted = false;
-            const int latest = m_pendingLiveEvents;
-            if (latest != m_announcedPendingLiveEvents) {
-                m_announcedPendingLiveEvents = latest;
-                emit pendingLiveEventsChanged(latest);
+            // A milestone still queued goes first; it posts the latest report after it.
+            if (m_liveBacklogMilestones > 0) {
+                return;
             }
+            int pending = 0;
+            bool catchingUp = false;
+            {
+                std::lock_guard lock(m_captureFolderCoordinatorMutex);
+                pending = m_pendingLiveEvents;
+                catchingUp = m_catchingUp;
+            }
+            announceLiveBacklog(pending, catchingUp);
         },
         Qt::QueuedConnection);
+}
+
+void SessionWorker::announceLiveBacklog(int pending, bool catchingUp) {
+    // Both are stored before either is announced: an observer reads the pair.
+    const bool pendingChanged = std::exchange(m_announcedPendingLiveEvents, pending) != pending;
+    const bool catchingUpTurned = std::exchange(m_announcedCatchingUp, catchingUp) != catchingUp;
+    if (pendingChanged) {
+        emit pendingLiveEventsChanged(pending);
+    }
+    if (catchingUpTurned) {
+        emit catchingUpChanged(catchingUp);
+    }
 }
 
 void SessionWorker::setShotlistReport(std::shared_ptr<ReportBox> report) {

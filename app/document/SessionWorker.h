@@ -12,6 +12,7 @@
 #include "session_core/indexing/Progress.h"
 #include "session_core/indexing/ShotFolders.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QStringList>
 #include <QUrl>
@@ -102,12 +103,22 @@ public:
     // announced on the main thread.
     std::shared_ptr<StorageCoordinator> captureFolderCoordinator() const;
     void setCaptureFolderCoordinator(std::shared_ptr<StorageCoordinator> coordinator);
-    // File events the capture-folder watcher has received and not yet written, as last
-    // announced on the main thread (0 without a watcher).
+    // File events the capture-folder watcher has received and not yet written, with the
+    // files its catch-up has found and not yet written, as last announced on the main
+    // thread (0 without a watcher).
     int pendingLiveEvents() const { return m_announcedPendingLiveEvents; }
-    // Any thread: the watcher's count of events not yet written. Announced on the main
-    // thread; a burst of reports costs one announcement per turn of the event loop.
-    void notePendingLiveEvents(const StorageCoordinator* coordinator, int count);
+    // Whether the watcher is comparing the folder with the document (after opening, or
+    // after lost events), as last announced on the main thread.
+    bool catchingUp() const { return m_announcedCatchingUp; }
+    // Any thread: the watcher's count of events and files not yet written and whether
+    // it is catching up. Announced on the main thread; a burst of reports costs one
+    // announcement per turn of the event loop. Reports of a replaced watcher are dropped.
+    void notePendingLiveEvents(const StorageCoordinator* coordinator, int count, bool catchingUp);
+    // Has the watcher compare the folder with the stored files before it handles the
+    // events that follow: files added, removed or changed while the document was
+    // closed (written after `since`, when it was last saved) are taken in. Nothing
+    // without a watcher.
+    void catchUpCaptureFolder(std::optional<QDateTime> since);
     const std::shared_ptr<ReportBox>& shotlistReport() const { return m_shotlistReport; }
     void setShotlistReport(std::shared_ptr<ReportBox> report);
     // Any thread: the tasks of the editing and report operations read it too.
@@ -282,6 +293,9 @@ signals:
     // Main thread: the count of file events waiting to be written changed (see
     // pendingLiveEvents()); 0 once they all are.
     void pendingLiveEventsChanged(int count);
+    // Main thread: a catch-up started or ended (see catchingUp()). Both values are
+    // stored before either signal is emitted.
+    void catchingUpChanged(bool catchingUp);
 
 private:
     // The log every part of the worker writes to.
@@ -292,6 +306,11 @@ private:
     void announce(void (SessionWorker::*signal)());
     void storeFlag(std::atomic<bool>& field, bool value, void (SessionWorker::*signal)());
     void setWorking(bool value);
+    // Any thread: has the main thread announce the watcher's last report, once per turn
+    // of its event loop however many reports came.
+    void postLiveBacklog();
+    // Main thread: stores and announces a report of the watcher.
+    void announceLiveBacklog(int pending, bool catchingUp);
 
     // Runs `body` in a task of the worker's own; the future is ready after `body` and
     // the main-thread work it posted through onMain().
@@ -320,15 +339,21 @@ private:
     std::unique_ptr<CaptureOne::CaptureOne> m_captureOne;
     mutable std::mutex m_captureFolderCoordinatorMutex;
     std::shared_ptr<StorageCoordinator> m_captureFolderCoordinator;
-    std::atomic<int> m_pendingLiveEvents{0};
+    // Guarded by m_captureFolderCoordinatorMutex: the current watcher's last report.
+    int m_pendingLiveEvents = 0;
+    bool m_catchingUp = false;
     std::atomic<bool> m_pendingLiveEventsPosted{false};
+    std::atomic<int> m_liveBacklogMilestones{0};
     int m_announcedPendingLiveEvents = 0;
+    bool m_announcedCatchingUp = false;
     std::atomic<std::shared_ptr<Keelstone::Progress>> m_progress;
     std::shared_ptr<ReportBox> m_shotlistReport;
     mutable std::mutex m_navigationMutex;
     ContentViewSelection m_navigation;
     Platform::Sql::DatabaseCancellable m_shotlistCountsObservation;
     int m_workingCount = 0;
+    // Opened from a file: the capture folder may have changed since it was saved.
+    bool m_catchUpOnFirstLocation = false;
     // Declared last: the destructor waits for running tasks before anything goes.
     std::unique_ptr<WorkerTasks> m_tasks;
 };

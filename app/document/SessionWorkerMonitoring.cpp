@@ -54,11 +54,24 @@ void SessionWorker::updateDatabaseURL(const std::optional<QUrl>& url) {
         return;
     }
     logger().notice("Database URL has changed, rebuilding shot location cache.");
+    // The first location of an opened document is the file it was opened from: its
+    // capture folder may have changed while it was closed.
+    const bool opened = std::exchange(m_catchUpOnFirstLocation, false) && !m_databaseURL;
     setDatabaseURL(url);
     try {
         buildShotLocationCache();
     } catch (const std::exception& error) {
         logger().error("Failed to rebuild shot location cache: %s", Platform::describe(error));
+    }
+    if (opened) {
+        const QFileInfo saved(url->toLocalFile());
+        catchUpCaptureFolder(saved.exists() ? std::optional(saved.lastModified()) : std::nullopt);
+    }
+}
+
+void SessionWorker::catchUpCaptureFolder(std::optional<QDateTime> since) {
+    if (const std::shared_ptr<StorageCoordinator> coordinator = captureFolderCoordinator()) {
+        coordinator->catchUp(std::move(since));
     }
 }
 
@@ -77,8 +90,13 @@ void SessionWorker::buildShotLocationCache() {
         }
         const std::shared_ptr<StorageCoordinator> coordinator = makeCaptureFolderCoordinator(settings, *this);
         setCaptureFolderCoordinator(coordinator);
+        // A catch-up the replaced watcher had not finished goes on in the new one.
+        const auto unfinished = previous ? previous->unfinishedCatchUp() : std::nullopt;
         if (coordinator) {
             coordinator->startMonitoring();
+            if (unfinished) {
+                coordinator->catchUp(*unfinished);
+            }
         }
         if (!settings.captureFolder) {
             return;

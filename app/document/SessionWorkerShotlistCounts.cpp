@@ -1,3 +1,4 @@
+#include "app/data/ShotlistCountsRefresher.h"
 #include "app/document/MenubarProvider.h"
 #include "app/document/SessionWorker.h"
 #include "platform/core/Error.h"
@@ -11,8 +12,14 @@ namespace Tessery {
 // The observation lives as long as the worker (or until it fails): the counts of a
 // closed document stop being fetched once nothing holds its worker.
 void SessionWorker::observeShotlistCounts() {
+    // A new capture writes its shot's status as it was: the counts are then kept, not read.
+    auto refresher = std::make_shared<ShotlistCountsRefresher>();
     const Platform::Sql::ValueObservation<Keelstone::ShotlistCounts> observation(
-        [](Platform::Sql::Database& db) { return Keelstone::ShotlistCounts::find(db); });
+        [refresher](Platform::Sql::Database& db) { return refresher->fetch(db); },
+        ShotlistCountsRefresher::followedRows(),
+        [refresher](Platform::Sql::Database& db, const std::vector<Platform::Sql::RowChange>& changes) {
+            return refresher->refresh(db, changes);
+        });
     logger().notice("Observing shotlist counts");
     const QUuid document = m_uuid;
     m_shotlistCountsObservation = observation.start(

@@ -68,6 +68,36 @@ CaptureOneMetadata readMetadata(const QUrl& url) {
     return metadata;
 }
 
+// Whether the RAW file at `path`, its XMP sidecar or its settings file was written
+// after `since`. A source that is not there was not written.
+bool writtenSince(const QString& path, const QDateTime& since, Keelstone::SettingsFolderCache& settings,
+                  QHash<QString, bool>& captureOneFolders) {
+    const auto newer = [&](const QString& file) {
+        const QFileInfo info(file);
+        return info.exists() && info.lastModified() > since;
+    };
+    if (newer(path)) {
+        return true;
+    }
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    const QString name = path.mid(slash + 1);
+    const QString folder = path.left(slash);
+    if (newer(folder + QLatin1Char('/') + withoutExtension(name) + QStringLiteral(".xmp"))) {
+        return true;
+    }
+    const QString captureOne = folder + QStringLiteral("/CaptureOne");
+    auto known = captureOneFolders.find(captureOne);
+    if (known == captureOneFolders.end()) {
+        known = captureOneFolders.insert(captureOne, QFileInfo(captureOne).isDir());
+    }
+    if (!*known) {
+        return false;
+    }
+    const std::optional<QString> settingsFolder = settings.lastSettingsFolder(captureOne);
+    return settingsFolder && newer(captureOne + QLatin1Char('/') + *settingsFolder + QLatin1Char('/') + name +
+                                   QStringLiteral(".cos"));
+}
+
 using Clock = std::chrono::steady_clock;
 
 // A rescan walks the whole folder and writes in transactions of its own.
@@ -202,13 +232,21 @@ void StorageCoordinator::receive(const Driftwatch::EventGroup& group) {
 }
 
 void StorageCoordinator::notePending(int change) {
-    const int now = m_pending.fetch_add(change) + change;
-    if (m_onPendingEvents) {
-        m_onPendingEvents(now);
+    m_pending += change;
+    reportPending();
+}
+
+void StorageCoordinator::reportPending() {
+    if (!m_onPendingEvents) {
+        return;
     }
+    // Read and told under one lock: the last report holds the last counts.
+    std::lock_guard lock(m_reportMutex);
+    m_onPendingEvents(pendingEvents(), m_catchingUp);
 }
 
 StorageCoordinator::~StorageCoordinator() {
+    m_stopping = true;
     m_stream->stop();
     m_groups->close();
     if (m_loop.joinable()) {
@@ -228,15 +266,20 @@ void StorageCoordinator::run() {
                 break;
             }
             take(*group);
-            // What comes with the first event is written with it.
+            // What comes with the first event is written with it (a catch-up's wake-up
+            // brings none and waits for nothing).
             const auto until = Clock::now() + batchWindow;
-            while (Clock::now() < until && events.size() < maximumBatch) {
+            while (!events.empty() && Clock::now() < until && events.size() < maximumBatch) {
                 const auto more = m_groups->next(until - Clock::now());
                 if (!more) {
                     break;
                 }
                 take(*more);
             }
+        }
+        catchUpIfAsked();
+        if (events.empty()) {
+            continue;
         }
         while (events.size() < maximumBatch) {
             const auto more = m_groups->next(std::chrono::milliseconds(0));
@@ -256,6 +299,38 @@ void StorageCoordinator::run() {
     }
 }
 
+void StorageCoordinator::catchUpIfAsked() {
+    std::optional<std::optional<QDateTime>> since;
+    {
+        std::lock_guard lock(m_catchUpMutex);
+        since = std::exchange(m_catchUpRequest, std::nullopt);
+    }
+    if (!since) {
+        return;
+    }
+    logger().notice("Catching up with %s after opening", lastComponent(m_captureFolder));
+    if (reconcile(*since, true)) {
+        std::lock_guard lock(m_catchUpMutex);
+        m_unfinishedCatchUp.reset();
+    }
+}
+
+void StorageCoordinator::inBatch(const std::function<void()>& body) {
+    if (currentBatch() != nullptr) {
+        body();
+        return;
+    }
+    m_dbQueue.write([&](Database& db) {
+        Batch batch{db, std::nullopt};
+        m_batch = &batch;
+        struct End {
+            Batch*& batch;
+            ~End() { batch = nullptr; }
+        } end{m_batch};
+        body();
+    });
+}
+
 std::size_t StorageCoordinator::handleBatch(std::deque<Driftwatch::FSEvent>& events) {
     if (needsOwnTurn(events.front())) {
         const Driftwatch::FSEvent event = events.front();
@@ -266,13 +341,7 @@ std::size_t StorageCoordinator::handleBatch(std::deque<Driftwatch::FSEvent>& eve
     std::size_t written = 0;
     const auto start = Clock::now();
     try {
-        m_dbQueue.write([&](Database& db) {
-            Batch batch{db, std::nullopt};
-            m_batch = &batch;
-            struct End {
-                Batch*& batch;
-                ~End() { batch = nullptr; }
-            } end{m_batch};
+        inBatch([&] {
             while (!events.empty() && written < maximumBatch && !needsOwnTurn(events.front()) &&
                    (written == 0 || Clock::now() - start < batchBudget) && !m_groups->isCancelled()) {
                 const Driftwatch::FSEvent event = events.front();
@@ -295,13 +364,15 @@ void StorageCoordinator::startMonitoring() {
 
 void StorageCoordinator::stopMonitoring() {
     logger().notice("Stopping monitoring %s", lastComponent(m_captureFolder));
+    m_stopping = true;
     m_stream->stop();
     m_groups->close();
 }
 
 void StorageCoordinator::discardPending() {
     logger().notice("Stopping monitoring %s, dropping %d file events not yet written",
-                    lastComponent(m_captureFolder), m_pending.load());
+                    lastComponent(m_captureFolder), pendingEvents());
+    m_stopping = true;
     m_stream->stop();
     m_groups->cancel();
 }
@@ -533,38 +604,24 @@ void StorageCoordinator::updateMetadata(const QUrl& url) {
     }
 }
 
+void StorageCoordinator::catchUp(std::optional<QDateTime> since) {
+    {
+        std::lock_guard lock(m_catchUpMutex);
+        m_catchUpRequest = since;
+        m_unfinishedCatchUp = std::move(since);
+    }
+    // An empty group wakes the event loop, behind the groups already queued.
+    m_groups->send(Driftwatch::EventGroup{});
+}
+
+std::optional<std::optional<QDateTime>> StorageCoordinator::unfinishedCatchUp() const {
+    std::lock_guard lock(m_catchUpMutex);
+    return m_unfinishedCatchUp;
+}
+
 void StorageCoordinator::rescan() {
     logger().notice("Rescanning %s after lost file events", lastComponent(m_captureFolder));
-    if (m_shotlistUpdates) {
-        try {
-            const std::vector<Keelstone::WalkedFile> found =
-                Keelstone::walkCaptureFolder(m_captureFolderPath, m_testFolderName, logger());
-            QSet<QString> onDisk;
-            for (const Keelstone::WalkedFile& file : found) {
-                onDisk.insert(file.path);
-            }
-            const QSet<QString> stored = m_dbQueue.read([](Database& db) {
-                QSet<QString> paths;
-                for (const CaptureFile& file : CaptureFile::all().fetchAll(db)) {
-                    paths.insert(file.path);
-                }
-                return paths;
-            });
-            for (const QString& path : stored) {
-                if (!onDisk.contains(path)) {
-                    removeFile(QUrl::fromLocalFile(m_captureFolderPath + path));
-                }
-            }
-            for (const Keelstone::WalkedFile& file : found) {
-                if (!stored.contains(file.path)) {
-                    addFile(QUrl::fromLocalFile(m_captureFolderPath + file.path));
-                }
-            }
-        } catch (const std::exception& error) {
-            logger().error("Failed to rescan %s: %s", lastComponent(m_captureFolder),
-                           Platform::describe(error));
-        }
-    }
+    reconcile(std::nullopt, false);
     try {
         const std::vector<ShotURL> rows =
             m_dbQueue.read([](Database& db) { return ShotURL::all().fetchAll(db); });
@@ -574,6 +631,101 @@ void StorageCoordinator::rescan() {
     } catch (const std::exception& error) {
         logger().error("Failed to update shot with error: %@", Platform::describe(error));
     }
+}
+
+bool StorageCoordinator::reconcile(const std::optional<QDateTime>& since, bool changedFiles) {
+    if (!m_shotlistUpdates) {
+        return true;
+    }
+    bool finished = false;
+    m_catchingUp = true;
+    reportPending();
+    try {
+        const std::vector<Keelstone::WalkedFile> found =
+            Keelstone::walkCaptureFolder(m_captureFolderPath, m_testFolderName, logger());
+        QSet<QString> onDisk;
+        for (const Keelstone::WalkedFile& file : found) {
+            onDisk.insert(file.path);
+        }
+        const QHash<QString, std::int64_t> stored = read([](Database& db) {
+            QHash<QString, std::int64_t> sizes;
+            for (const Platform::Sql::Row& row :
+                 db.fetchAll(QStringLiteral("SELECT path, fileSize FROM captureFile"))) {
+                sizes.insert(row.get<QString>(u"path"), row.get<std::int64_t>(u"fileSize"));
+            }
+            return sizes;
+        });
+        QStringList removed;
+        for (auto file = stored.begin(); file != stored.end(); ++file) {
+            if (!onDisk.contains(file.key())) {
+                removed << file.key();
+            }
+        }
+        QStringList added;
+        QStringList changed;
+        Keelstone::SettingsFolderCache settings;
+        QHash<QString, bool> captureOneFolders;
+        for (const Keelstone::WalkedFile& file : found) {
+            const auto storedFile = stored.constFind(file.path);
+            if (storedFile == stored.constEnd()) {
+                added << file.path;
+            } else if (changedFiles && (*storedFile != file.fileSize ||
+                                        (since && writtenSince(m_captureFolderPath + file.path, *since,
+                                                               settings, captureOneFolders)))) {
+                changed << file.path;
+            }
+        }
+        if (changedFiles) {
+            logger().notice("Catching up: %lld files added, %lld removed, %lld changed",
+                            static_cast<long long>(added.size()), static_cast<long long>(removed.size()),
+                            static_cast<long long>(changed.size()));
+        }
+        m_catchUpPending = static_cast<int>(added.size() + removed.size() + changed.size());
+        reportPending();
+        // Only a catch-up gives up when monitoring stops; a rescan after lost events
+        // finishes, as the events it stands for would have been handled.
+        finished = reconcileFiles(removed, &StorageCoordinator::removeFile, changedFiles) &&
+                   reconcileFiles(added, &StorageCoordinator::addFile, changedFiles) &&
+                   reconcileFiles(changed, &StorageCoordinator::updateMetadata, changedFiles);
+    } catch (const std::exception& error) {
+        logger().error("Failed to rescan %s: %s", lastComponent(m_captureFolder), Platform::describe(error));
+        // A folder that cannot be walked now will not be walked by the next watcher either.
+        finished = true;
+    }
+    m_catchUpPending = 0;
+    m_catchingUp = false;
+    reportPending();
+    return finished;
+}
+
+bool StorageCoordinator::reconcileFiles(const QStringList& paths,
+                                        void (StorageCoordinator::*apply)(const QUrl&),
+                                        bool stopsWithMonitoring) {
+    qsizetype next = 0;
+    while (next < paths.size()) {
+        if (stopsWithMonitoring && m_stopping) {
+            return false;
+        }
+        // Each file is a savepoint of the batch's transaction, as a live event is; the
+        // count drops once the batch is committed.
+        int written = 0;
+        const auto start = Clock::now();
+        try {
+            inBatch([&] {
+                while (next < paths.size() && written < static_cast<int>(maximumBatch) &&
+                       (written == 0 || Clock::now() - start < batchBudget) &&
+                       !(stopsWithMonitoring && m_stopping)) {
+                    (this->*apply)(QUrl::fromLocalFile(m_captureFolderPath + paths[next++]));
+                    ++written;
+                }
+            });
+        } catch (const std::exception& error) {
+            logger().error("Failed to write %d files: %s", written, Platform::describe(error));
+        }
+        m_catchUpPending -= written;
+        reportPending();
+    }
+    return true;
 }
 
 std::shared_ptr<StorageCoordinator> makeCaptureFolderCoordinator(const Keelstone::DocumentSettings& settings,
@@ -586,8 +738,9 @@ std::shared_ptr<StorageCoordinator> makeCaptureFolderCoordinator(const Keelstone
         worker.enableLiveFolders(), settings.testFolderName);
     if (coordinator) {
         // The worker outlives its watchers: it lets them go before its queue.
-        coordinator->setPendingEventsHandler(
-            [&worker, raw = coordinator.get()](int count) { worker.notePendingLiveEvents(raw, count); });
+        coordinator->setPendingEventsHandler([&worker, raw = coordinator.get()](int count, bool catchingUp) {
+            worker.notePendingLiveEvents(raw, count, catchingUp);
+        });
     }
     return coordinator;
 }

@@ -5,13 +5,16 @@
 #include "platform/sql/DatabaseQueue.h"
 #include "session_core/database/DocumentSettings.h"
 
+#include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <atomic>
 #include <chrono>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <type_traits>
@@ -89,11 +92,16 @@ public:
     // event loop ends after the transaction it is writing.
     void discardPending();
 
-    // Events received and not yet written.
-    int pendingEvents() const { return m_pending; }
-    // Told the new count (on the event loop's or the stream's thread) whenever events
-    // arrive and whenever some are written. Set before startMonitoring().
-    void setPendingEventsHandler(std::function<void(int)> handler) { m_onPendingEvents = std::move(handler); }
+    // Events received and not yet written, with the files a catch-up (or a rescan) has
+    // found and not yet written.
+    int pendingEvents() const { return m_pending + m_catchUpPending; }
+    // Whether the folder is being compared with the document (a catch-up or a rescan).
+    bool catchingUp() const { return m_catchingUp; }
+    // Told the new count and whether a catch-up runs (on the event loop's or the
+    // stream's thread) whenever events arrive, whenever some are written and when a
+    // catch-up starts and ends. Set before startMonitoring().
+    using PendingEventsHandler = std::function<void(int pending, bool catchingUp)>;
+    void setPendingEventsHandler(PendingEventsHandler handler) { m_onPendingEvents = std::move(handler); }
     virtual void handle(const Driftwatch::FSEvent& event);
     virtual void updateShotFolder(const QUrl& url);
     virtual void updateMetadata(const QUrl& url);
@@ -103,6 +111,16 @@ public:
     // After the service lost events: adds the RAW files not yet stored, removes the
     // stored ones that are gone and refreshes the existence of every cached shot folder.
     virtual void rescan();
+
+    // Compares the folder with the stored files on the event loop, before the events
+    // that arrive after this call: as rescan(), and the stored files whose size changed,
+    // or which (or whose XMP sidecar or settings file) were written after `since` (when
+    // the document was last saved), have their metadata read again. The files are
+    // written in batches as live events are. Any thread.
+    void catchUp(std::optional<QDateTime> since);
+    // The catch-up asked for and not yet ended (one stopped early has not): the
+    // watcher that replaces this one carries it on. Any thread.
+    std::optional<std::optional<QDateTime>> unfinishedCatchUp() const;
 
     // The path relative to the capture folder, as capture files store it; the whole
     // path when the URL is not under the capture folder.
@@ -117,6 +135,20 @@ private:
     void run();
     void receive(const Driftwatch::EventGroup& group);
     void notePending(int change);
+    // Tells the handler the count and whether a catch-up runs, in the order they change.
+    void reportPending();
+    // Runs a catch-up asked for since the last turn of the event loop, if any.
+    void catchUpIfAsked();
+    // The comparison of rescan() and catchUp(): adds and removes files and, with
+    // `changedFiles`, reads the changed ones again (see catchUp()). False when
+    // monitoring stopped before it ended.
+    bool reconcile(const std::optional<QDateTime>& since, bool changedFiles);
+    // Applies `apply` to the files at `paths` in batches as live events are written;
+    // false when a catch-up gives up because monitoring stopped.
+    bool reconcileFiles(const QStringList& paths, void (StorageCoordinator::*apply)(const QUrl&),
+                        bool stopsWithMonitoring);
+    // Runs `body` in one transaction as the current batch (or in the batch already open).
+    void inBatch(const std::function<void()>& body);
     // Writes events from the front of `events` in one transaction and returns how many
     // it took; a rescan takes a turn of its own.
     std::size_t handleBatch(std::deque<Driftwatch::FSEvent>& events);
@@ -137,10 +169,22 @@ private:
     std::optional<QString> m_testFolderName;
     std::shared_ptr<Driftwatch::FileSystemStream> m_stream;
     std::shared_ptr<Driftwatch::FileSystemStream::EventGroupSequence> m_groups;
+    // Events received and not yet written, and the files a catch-up has still to write.
     std::atomic<int> m_pending{0};
-    std::function<void(int)> m_onPendingEvents;
+    std::atomic<int> m_catchUpPending{0};
+    std::atomic<bool> m_catchingUp{false};
+    PendingEventsHandler m_onPendingEvents;
+    // Reports leave in the order the counts change, though two threads change them.
+    std::mutex m_reportMutex;
     // Set on the database queue's thread while a batch is written there.
     Batch* m_batch = nullptr;
+    mutable std::mutex m_catchUpMutex;
+    // Taken by the event loop before its next group: a request made before monitoring
+    // starts is met as soon as the loop runs.
+    std::optional<std::optional<QDateTime>> m_catchUpRequest;
+    std::optional<std::optional<QDateTime>> m_unfinishedCatchUp;
+    // A catch-up ends at its next file once monitoring stops: the next open starts again.
+    std::atomic<bool> m_stopping{false};
     std::thread m_loop;
 };
 

@@ -59,8 +59,11 @@ class Probe:
         reply = self.ask("action", name=name)
         return None if "error" in reply else reply
 
-    def rows(self, name=None):
-        reply = self.ask("rows", name=name) if name else self.ask("rows")
+    def rows(self, name=None, match=None):
+        fields = {"name": name} if name else {}
+        if match:
+            fields["match"] = match
+        reply = self.ask("rows", **fields)
         return None if "error" in reply else reply
 
     def buttons(self, name=None):

@@ -8,6 +8,7 @@
 #include <QListView>
 #include <QTableView>
 #include <QTreeView>
+#include <algorithm>
 
 namespace Tessery::ProbeDescription {
 namespace {
@@ -54,7 +55,7 @@ QString cellText(const QModelIndex& index) {
 }
 
 void addRows(const QAbstractItemView* view, const QList<int>& columns, const QModelIndex& parent, int depth,
-             QJsonArray& rows) {
+             const QString& match, QJsonArray& rows) {
     const QAbstractItemModel* model = view->model();
     const auto* tree = qobject_cast<const QTreeView*>(view);
     const auto* table = qobject_cast<const QTableView*>(view);
@@ -65,6 +66,15 @@ void addRows(const QAbstractItemView* view, const QList<int>& columns, const QMo
         if (tree && tree->isRowHidden(row, parent))
             continue;
         const QModelIndex first = model->index(row, columns.isEmpty() ? 0 : columns.front(), parent);
+        const bool hasChildren = model->hasChildren(first.siblingAtColumn(0));
+        const bool descend = tree && hasChildren && tree->isExpanded(first.siblingAtColumn(0));
+        if (!match.isEmpty() && std::none_of(columns.begin(), columns.end(), [&](int column) {
+                return cellText(model->index(row, column, parent)) == match;
+            })) {
+            if (descend)
+                addRows(view, columns, first.siblingAtColumn(0), depth + 1, match, rows);
+            continue;
+        }
         QJsonArray cells;
         bool struck = false;
         for (const int column : columns) {
@@ -93,18 +103,17 @@ void addRows(const QAbstractItemView* view, const QList<int>& columns, const QMo
         if (!cellRects.isEmpty() && cellRects.first().isArray())
             out[QStringLiteral("rect")] = cellRects.first();
         out[QStringLiteral("cellRects")] = cellRects;
-        const bool hasChildren = model->hasChildren(first.siblingAtColumn(0));
         if (tree && hasChildren)
             out[QStringLiteral("expanded")] = tree->isExpanded(first.siblingAtColumn(0));
         rows.append(out);
-        if (tree && hasChildren && tree->isExpanded(first.siblingAtColumn(0)))
-            addRows(view, columns, first.siblingAtColumn(0), depth + 1, rows);
+        if (descend)
+            addRows(view, columns, first.siblingAtColumn(0), depth + 1, match, rows);
     }
 }
 
 } // namespace
 
-QJsonObject itemViewRows(const QAbstractItemView* view) {
+QJsonObject itemViewRows(const QAbstractItemView* view, const QString& match) {
     QJsonObject out;
     const QAbstractItemModel* model = view->model();
     if (!model)
@@ -115,7 +124,7 @@ QJsonObject itemViewRows(const QAbstractItemView* view) {
         titles.append(model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString());
     out[QStringLiteral("columns")] = titles;
     QJsonArray rows;
-    addRows(view, columns, view->rootIndex(), 0, rows);
+    addRows(view, columns, view->rootIndex(), 0, match, rows);
     out[QStringLiteral("rows")] = rows;
     return out;
 }

@@ -119,6 +119,10 @@ void UiProbe::read(QLocalSocket* socket) {
 
 QJsonObject UiProbe::answer(const QJsonObject& request) const {
     const QString command = request.value(QStringLiteral("cmd")).toString();
+    // Answered on the main thread at once: how long it takes is how long the window
+    // would take to respond to the user.
+    if (command == QLatin1String("ping"))
+        return QJsonObject{{QStringLiteral("pong"), true}};
     if (command == QLatin1String("state"))
         return ProbeDescription::applicationState();
     if (command == QLatin1String("windows"))
@@ -158,7 +162,7 @@ QJsonObject UiProbe::answer(const QJsonObject& request) const {
         const QAbstractItemView* view = widget ? itemView(widget) : nullptr;
         if (!view)
             return failure(QStringLiteral("no such item view shown"));
-        return ProbeDescription::itemViewRows(view);
+        return ProbeDescription::itemViewRows(view, request.value(QStringLiteral("match")).toString());
     }
     if (command == QLatin1String("grab"))
         return grab(request);

@@ -3,6 +3,7 @@
 #include "app/document/SessionWorker.h"
 #include "app/settings/PresetSavePrompt.h"
 #include "app/views/BottomBar.h"
+#include "app/views/CatchUpIndicator.h"
 #include "app/views/DocumentActionButtons.h"
 #include "app/views/DocumentMenus.h"
 #include "app/views/DocumentSettingsView.h"
@@ -105,11 +106,16 @@ QWidget* makeInspector(const ViewContext& ctx, QWidget* parent) {
     return inspector;
 }
 
-QWidget* makeBottomBar(const ViewContext&, QWidget* parent) {
+QWidget* makeBottomBar(const ViewContext& ctx, QWidget* parent) {
     auto* bar = new QFrame(parent);
     bar->setObjectName(QStringLiteral("bottom_bar"));
     bar->setFrameShape(QFrame::NoFrame);
     bar->setFixedHeight(28);
+    auto* layout = new QHBoxLayout(bar);
+    layout->setContentsMargins(8, 0, 8, 0);
+    layout->addStretch(1);
+    // The capture folder's work still to do, under the table and its footer.
+    layout->addWidget(new CatchUpIndicator(*ctx.worker, bar));
     return bar;
 }
 

@@ -91,6 +91,7 @@ TEST_F(UiProbeTest, DescribesNamedWidgetsWithWhatTheyShow) {
     EXPECT_TRUE(check["checked"].toBool());
 
     EXPECT_TRUE(ask({{"cmd", "widgets"}, {"name", "nothing"}})["widgets"].toArray().isEmpty());
+    EXPECT_TRUE(ask({{"cmd", "ping"}})["pong"].toBool());
 
     const QJsonArray buttons = ask({{"cmd", "buttons"}, {"name", "probe_window"}})["buttons"].toArray();
     ASSERT_EQ(buttons.size(), 1);
@@ -119,6 +120,13 @@ TEST_F(UiProbeTest, ReadsTheExpandedRowsOfATree) {
     EXPECT_FALSE(list[1].toObject().contains("struck"));
     EXPECT_EQ(list[2]["cells"].toArray(), (QJsonArray{"Dropped", "Detail"}));
     EXPECT_TRUE(list[2]["struck"].toBool());
+
+    // One row by a cell's text, also inside a group; a text no cell shows matches none.
+    const QJsonArray matched = ask({{"cmd", "rows"}, {"name", "shots"}, {"match", "Hero"}})["rows"].toArray();
+    ASSERT_EQ(matched.size(), 1);
+    EXPECT_EQ(matched[0]["cells"].toArray(), (QJsonArray{"10", "Hero"}));
+    EXPECT_EQ(matched[0]["depth"].toInt(), 1);
+    EXPECT_TRUE(ask({{"cmd", "rows"}, {"name", "shots"}, {"match", "Her"}})["rows"].toArray().isEmpty());
 
     window.tree->header()->hideSection(1);
     EXPECT_EQ(ask({{"cmd", "rows"}, {"name", "shots"}})["columns"].toArray(), (QJsonArray{"Name"}));

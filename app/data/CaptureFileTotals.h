@@ -1,0 +1,92 @@
+#pragma once
+
+#include "app/data/ColorTagCounts.h"
+#include "app/data/StarRatingCounts.h"
+#include "platform/sql/Database.h"
+#include "platform/sql/RowChange.h"
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace Tessery {
+
+// The sums the inspector shows of a set of capture files: how many, their size, their
+// colour tags and star ratings. Sums of two disjoint sets add up.
+struct CaptureFileTotals {
+    std::int64_t count = 0;
+    std::int64_t fileSize = 0;
+    ColorTagCounts colorTags;
+    StarRatingCounts starRatings;
+
+    CaptureFileTotals& operator+=(const CaptureFileTotals& other);
+
+    friend bool operator==(const CaptureFileTotals&, const CaptureFileTotals&) = default;
+};
+
+// Keeps the totals of every shot's files (and of the unassigned files) between
+// commits, so that a count over a large shoot follows a new capture by reading the
+// files of the shots the commit touched, not every file again. Which shots are summed
+// is the query's: every file, the assigned files only, the unassigned files only, or
+// the files of a list of shots. Used on the database queue only.
+class CaptureFileTotalsRefresher {
+public:
+    using ShotID = std::optional<std::int64_t>;
+
+    enum class Scope { allFiles, assignedFiles, unassignedFiles, listedShots };
+
+    // `shots` is read with `listedShots` only; an absent id in it matches nothing.
+    CaptureFileTotalsRefresher(Scope scope, std::vector<ShotID> shots = {});
+
+    // The rows whose changes tell which shots' files changed.
+    static std::vector<Platform::Sql::FollowedRows> followedRows();
+
+    // Reads the totals of every shot in scope.
+    CaptureFileTotals fetch(Platform::Sql::Database& db);
+    // The totals after `changes`, or nullopt when so many shots changed that a full
+    // fetch is as quick (or there was none yet).
+    std::optional<CaptureFileTotals> refresh(Platform::Sql::Database& db,
+                                             const std::vector<Platform::Sql::RowChange>& changes);
+
+private:
+    bool inScope(const ShotID& shot) const;
+    // Reads the totals of the shots in scope, only of `shots` when given; a shot
+    // without files has no entry.
+    std::map<ShotID, CaptureFileTotals> fetchShots(Platform::Sql::Database& db,
+                                                   const std::optional<std::vector<ShotID>>& shots) const;
+    CaptureFileTotals sum() const;
+
+    Scope m_scope;
+    std::vector<ShotID> m_shots;
+    std::optional<std::map<ShotID, CaptureFileTotals>> m_totals;
+};
+
+// The refresher of an observed query over capture-file totals: the query names its
+// scope and takes its value from the totals.
+template <typename Query>
+class CaptureFileTotalsQueryRefresher {
+public:
+    using Value = typename Query::Value;
+
+    explicit CaptureFileTotalsQueryRefresher(const Query& query)
+        : m_totals(query.totalsScope(), query.totalsShots()) {}
+
+    static std::vector<Platform::Sql::FollowedRows> followedRows() {
+        return CaptureFileTotalsRefresher::followedRows();
+    }
+    Value fetch(Platform::Sql::Database& db) { return Query::fromTotals(m_totals.fetch(db)); }
+    std::optional<Value> refresh(Platform::Sql::Database& db,
+                                 const std::vector<Platform::Sql::RowChange>& changes) {
+        const std::optional<CaptureFileTotals> totals = m_totals.refresh(db, changes);
+        if (!totals) {
+            return std::nullopt;
+        }
+        return Query::fromTotals(*totals);
+    }
+
+private:
+    CaptureFileTotalsRefresher m_totals;
+};
+
+} // namespace Tessery

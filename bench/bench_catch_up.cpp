@@ -1,0 +1,160 @@
+// Opening a saved document whose capture folder gained files while it was closed: the
+// time from the open until every new file is stored, beside indexing the same tree
+// from scratch (Index Capture Folder).
+//
+// Size: TESSERY_BENCH_CATCH_UP_FILES RAW files (default 100,000, each with a sidecar
+// and a settings file, 50 to a shot folder, a shot for each), of which the last 1,000
+// were not there when the document was saved.
+
+#include "CaptureFolderGenerator.h"
+#include "app/document/SessionWorker.h"
+#include "platform/sql/Database.h"
+#include "platform/sql/DatabaseQueue.h"
+#include "session_core/database/DocumentSettings.h"
+#include "session_core/database/SessionRepository.h"
+#include "session_core/indexing/CaptureFolderIndexer.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Platform::Sql::Database;
+using Platform::Sql::DatabaseQueue;
+
+constexpr int addedWhileClosed = 1000;
+constexpr int filesPerShot = 50;
+
+int sizeFromEnvironment(const char* name, int fallback) {
+    const char* value = std::getenv(name);
+    const int parsed = value ? std::atoi(value) : 0;
+    return parsed > 0 ? parsed : fallback;
+}
+
+const int treeFiles =
+    std::max(2 * addedWhileClosed, sizeFromEnvironment("TESSERY_BENCH_CATCH_UP_FILES", 100'000));
+
+double milliseconds(Clock::duration duration) {
+    return std::chrono::duration<double, std::milli>(duration).count();
+}
+
+// The capture folder, made once for the run.
+const QString& captureFolder() {
+    static QTemporaryDir folder;
+    static const bool generated = [&] {
+        const auto start = Clock::now();
+        const bool ok = BenchSupport::generateCaptureFolder(folder.path(), treeFiles, filesPerShot);
+        std::fprintf(stderr, "generated %d RAW files with sidecars in %.1f s\n", treeFiles,
+                     milliseconds(Clock::now() - start) / 1e3);
+        return ok;
+    }();
+    static const QString path = generated ? folder.path() : QString();
+    return path;
+}
+
+// A document at `path` watching `capture` with a shot for every shot folder, its
+// files indexed; returns how long the index took.
+double indexedDocument(const QString& path, const QString& capture) {
+    DatabaseQueue queue(path, Keelstone::SessionRepository::configuration());
+    Keelstone::SessionRepository(queue).prepare();
+    Keelstone::DocumentSettings::setFolder(&Keelstone::DocumentSettings::captureFolder,
+                                           QUrl::fromLocalFile(capture), std::nullopt, queue);
+    queue.write([](Database& db) {
+        for (int shot = 0; shot * filesPerShot < treeFiles; ++shot) {
+            db.execute(QStringLiteral("INSERT INTO shotlist (name, status) VALUES (?, 0)"),
+                       {BenchSupport::rawFilePath(shot * filesPerShot, filesPerShot)
+                            .section(QLatin1Char('/'), 0, 0)});
+        }
+    });
+    Keelstone::DocumentSettings settings;
+    settings.captureFolder = QUrl::fromLocalFile(capture);
+    const Keelstone::CaptureFolderIndexer indexer(settings);
+    std::shared_ptr<Keelstone::Progress> progress;
+    const auto start = Clock::now();
+    queue.write([&](Database& db) { indexer.indexCaptureFolder(db, progress); });
+    return milliseconds(Clock::now() - start);
+}
+
+std::int64_t storedFiles(Tessery::SessionWorker& worker) {
+    return worker.dbQueue()
+        .read([](Database& db) {
+            return db.fetchValue<std::int64_t>(QStringLiteral("SELECT count(*) FROM captureFile"));
+        })
+        .value_or(0);
+}
+
+void BM_OpenWithFilesAddedWhileClosed(benchmark::State& state) {
+    const QString capture = captureFolder();
+    if (capture.isEmpty()) {
+        state.SkipWithError("cannot generate the capture folder");
+        return;
+    }
+    double indexTotal = 0;
+    double catchUpTotal = 0;
+    for (auto _ : state) {
+        const QTemporaryDir documents;
+        const QString path = documents.filePath(QStringLiteral("Shoot.shotlist"));
+        indexTotal += indexedDocument(path, capture);
+        // The last files were written after the document was saved.
+        {
+            DatabaseQueue queue(path, Keelstone::SessionRepository::configuration());
+            queue.write([](Database& db) {
+                for (int index = treeFiles - addedWhileClosed; index < treeFiles; ++index) {
+                    db.execute(QStringLiteral("DELETE FROM captureFile WHERE path = ?"),
+                               {BenchSupport::rawFilePath(index, filesPerShot)});
+                }
+            });
+        }
+        {
+            QFile document(path);
+            document.open(QIODevice::ReadWrite);
+            document.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime);
+        }
+        const auto start = Clock::now();
+        Tessery::SessionWorker worker(QUrl::fromLocalFile(path), true);
+        worker.updateDatabaseURL(QUrl::fromLocalFile(path));
+        const auto limit = start + std::chrono::minutes(5);
+        while (storedFiles(worker) < treeFiles) {
+            if (Clock::now() > limit) {
+                state.SkipWithError("the files added while closed were not all stored");
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        const double catchUp = milliseconds(Clock::now() - start);
+        state.SetIterationTime(catchUp / 1e3);
+        catchUpTotal += catchUp;
+    }
+    const double runs = double(state.iterations());
+    state.counters["raw_files"] = double(treeFiles);
+    state.counters["catch_up_ms"] = catchUpTotal / runs;
+    state.counters["index_ms"] = indexTotal / runs;
+}
+BENCHMARK(BM_OpenWithFilesAddedWhileClosed)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // Settings and working copies go to folders of the benchmark's own.
+    QTemporaryDir home;
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"}) {
+        const QString path = home.filePath(QString::fromLatin1(name));
+        QDir().mkpath(path);
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv(name, QFile::encodeName(path));
+    }
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
