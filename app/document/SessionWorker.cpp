@@ -174,82 +174,78 @@ std::shared_ptr<StorageCoordinator> SessionWorker::captureFolderCoordinator() co
 }
 
 void SessionWorker::setCaptureFolderCoordinator(std::shared_ptr<StorageCoordinator> coordinator) {
-    const int pending = coordinator ? coordinator->pendingEvents() : 0;
-    const bool catchingUp = coordinator && coordinator->catchingUp();
     {
         std::lock_guard lock(m_captureFolderCoordinatorMutex);
         // The replaced one goes outside the lock: its event loop reports to this worker
         // until it has ended.
         std::swap(m_captureFolderCoordinator, coordinator);
+        // What a replaced watcher had still to do is the new one's to tell. Read under
+        // the lock: a report of the new one cannot come in between and be overwritten.
+        const StorageCoordinator* current = m_captureFolderCoordinator.get();
+        storeLiveBacklog({current ? current->pendingEvents() : 0, current && current->catchingUp()});
     }
     announce(&SessionWorker::captureFolderCoordinatorChanged);
-    // What a replaced watcher had still to do is the new one's to tell.
-    notePendingLiveEvents(nullptr, pending, catchingUp);
 }
 
 void SessionWorker::notePendingLiveEvents(const StorageCoordinator* coordinator, int count, bool catchingUp) {
-    {
-        std::lock_guard lock(m_captureFolderCoordinatorMutex);
-        // A replaced watcher drains its queue unseen: the count is the current one's.
-        if (coordinator != nullptr && coordinator != m_captureFolderCoordinator.get()) {
-            return;
-        }
-        const bool turned = m_catchingUp != catchingUp;
-        const bool found = catchingUp && count > m_pendingLiveEvents;
-        m_pendingLiveEvents = count;
-        m_catchingUp = catchingUp;
-        if (turned || found) {
-            // The start and end of a catch-up and the files it found are each announced,
-            // in order, even within one turn of the event loop; posted under the lock to
-            // keep that order.
-            ++m_liveBacklogMilestones;
-            QMetaObject::invokeMethod(
-                this,
-                [this, count, catchingUp] {
-                    --m_liveBacklogMilestones;
-                    announceLiveBacklog(count, catchingUp);
-                    postLiveBacklog();
-                },
-                Qt::QueuedConnection);
-            return;
-        }
+    std::lock_guard lock(m_captureFolderCoordinatorMutex);
+    // A replaced watcher drains its queue unseen: the count is the current one's.
+    if (coordinator != m_captureFolderCoordinator.get()) {
+        return;
     }
-    postLiveBacklog();
+    storeLiveBacklog({count, catchingUp});
 }
 
-void SessionWorker::postLiveBacklog() {
-    if (m_pendingLiveEventsPosted.exchange(true)) {
+void SessionWorker::storeLiveBacklog(LiveBacklog report) {
+    const bool turned = m_liveBacklog.catchingUp != report.catchingUp;
+    const bool found = report.catchingUp && report.pending > m_liveBacklog.pending;
+    m_liveBacklog = report;
+    // The start and end of a catch-up and the files it found are each announced, in
+    // order, even within one turn of the event loop; files found one after another
+    // are one figure.
+    if (turned) {
+        m_liveBacklogMilestones.push_back({report, false});
+    } else if (found) {
+        if (!m_liveBacklogMilestones.empty() && m_liveBacklogMilestones.back().found) {
+            m_liveBacklogMilestones.back().report = report;
+        } else {
+            m_liveBacklogMilestones.push_back({report, true});
+        }
+    }
+    if (std::exchange(m_liveBacklogPosted, true)) {
         return;
     }
     QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_pendingLiveEventsPosted = false;
-            // A milestone still queued goes first; it posts the latest report after it.
-            if (m_liveBacklogMilestones > 0) {
-                return;
-            }
-            int pending = 0;
-            bool catchingUp = false;
-            {
-                std::lock_guard lock(m_captureFolderCoordinatorMutex);
-                pending = m_pendingLiveEvents;
-                catchingUp = m_catchingUp;
-            }
-            announceLiveBacklog(pending, catchingUp);
-        },
-        Qt::QueuedConnection);
+        this, [this] { announceLiveBacklog(); }, Qt::QueuedConnection);
 }
 
-void SessionWorker::announceLiveBacklog(int pending, bool catchingUp) {
+void SessionWorker::announceLiveBacklog() {
+    // The milestones and the latest report are taken together, so nothing announced
+    // later is older than what was announced before it.
+    std::vector<LiveBacklogMilestone> milestones;
+    LiveBacklog latest;
+    {
+        std::lock_guard lock(m_captureFolderCoordinatorMutex);
+        m_liveBacklogPosted = false;
+        milestones = std::exchange(m_liveBacklogMilestones, {});
+        latest = m_liveBacklog;
+    }
+    for (const LiveBacklogMilestone& milestone : milestones) {
+        announceLiveBacklog(milestone.report);
+    }
+    announceLiveBacklog(latest);
+}
+
+void SessionWorker::announceLiveBacklog(LiveBacklog report) {
     // Both are stored before either is announced: an observer reads the pair.
-    const bool pendingChanged = std::exchange(m_announcedPendingLiveEvents, pending) != pending;
-    const bool catchingUpTurned = std::exchange(m_announcedCatchingUp, catchingUp) != catchingUp;
+    const bool pendingChanged = std::exchange(m_announcedPendingLiveEvents, report.pending) != report.pending;
+    const bool catchingUpTurned =
+        std::exchange(m_announcedCatchingUp, report.catchingUp) != report.catchingUp;
     if (pendingChanged) {
-        emit pendingLiveEventsChanged(pending);
+        emit pendingLiveEventsChanged(report.pending);
     }
     if (catchingUpTurned) {
-        emit catchingUpChanged(catchingUp);
+        emit catchingUpChanged(report.catchingUp);
     }
 }
 

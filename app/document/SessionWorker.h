@@ -202,6 +202,9 @@ public:
     // Replaces the capture-folder watcher and stores every shot's folder with whether it
     // exists, in one write on the calling thread. Throws the database's error.
     void buildShotLocationCache();
+    // Whether the cache and the watcher were built with live folders as they are now
+    // (false before the first build).
+    bool shotLocationCacheIsCurrent() const;
 
     // The shot's folder from the cache, refused when it lies outside the capture folder.
     // Throws.
@@ -306,11 +309,23 @@ private:
     void announce(void (SessionWorker::*signal)());
     void storeFlag(std::atomic<bool>& field, bool value, void (SessionWorker::*signal)());
     void setWorking(bool value);
-    // Any thread: has the main thread announce the watcher's last report, once per turn
-    // of its event loop however many reports came.
-    void postLiveBacklog();
-    // Main thread: stores and announces a report of the watcher.
-    void announceLiveBacklog(int pending, bool catchingUp);
+    // The watcher's count of files not yet written and whether it is catching up.
+    struct LiveBacklog {
+        int pending = 0;
+        bool catchingUp = false;
+    };
+    // A report announced for itself: a catch-up's start or end, or the files it found.
+    struct LiveBacklogMilestone {
+        LiveBacklog report;
+        bool found = false;
+    };
+    // Any thread, under m_captureFolderCoordinatorMutex: keeps the current watcher's
+    // report and has the main thread announce it, once per turn of its event loop
+    // however many reports came.
+    void storeLiveBacklog(LiveBacklog report);
+    // Main thread: announces the milestones kept since the last turn, then the latest report.
+    void announceLiveBacklog();
+    void announceLiveBacklog(LiveBacklog report);
 
     // Runs `body` in a task of the worker's own; the future is ready after `body` and
     // the main-thread work it posted through onMain().
@@ -339,11 +354,11 @@ private:
     std::unique_ptr<CaptureOne::CaptureOne> m_captureOne;
     mutable std::mutex m_captureFolderCoordinatorMutex;
     std::shared_ptr<StorageCoordinator> m_captureFolderCoordinator;
-    // Guarded by m_captureFolderCoordinatorMutex: the current watcher's last report.
-    int m_pendingLiveEvents = 0;
-    bool m_catchingUp = false;
-    std::atomic<bool> m_pendingLiveEventsPosted{false};
-    std::atomic<int> m_liveBacklogMilestones{0};
+    // Guarded by m_captureFolderCoordinatorMutex: the current watcher's last report,
+    // the milestones not yet announced and whether an announcement is posted.
+    LiveBacklog m_liveBacklog;
+    std::vector<LiveBacklogMilestone> m_liveBacklogMilestones;
+    bool m_liveBacklogPosted = false;
     int m_announcedPendingLiveEvents = 0;
     bool m_announcedCatchingUp = false;
     std::atomic<std::shared_ptr<Keelstone::Progress>> m_progress;
@@ -352,6 +367,9 @@ private:
     ContentViewSelection m_navigation;
     Platform::Sql::DatabaseCancellable m_shotlistCountsObservation;
     int m_workingCount = 0;
+    // The live-folders setting the last build of the shot-folder cache ran with; -1
+    // before the first.
+    std::atomic<int> m_shotLocationCacheLiveFolders{-1};
     // Opened from a file: the capture folder may have changed since it was saved.
     bool m_catchUpOnFirstLocation = false;
     // Declared last: the destructor waits for running tasks before anything goes.

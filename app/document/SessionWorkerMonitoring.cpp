@@ -82,6 +82,7 @@ void SessionWorker::buildShotLocationCache() {
     // this very write, and it drains its queue before it ends.
     // Taken inside the write, so two rebuilds in a row each replace the one before.
     std::shared_ptr<StorageCoordinator> previous;
+    const bool liveFolders = enableLiveFolders();
     m_dbQueue->write([&](Platform::Sql::Database& db) {
         const Keelstone::DocumentSettings settings = Keelstone::DocumentSettings::find(db, baseURL());
         previous = captureFolderCoordinator();
@@ -89,8 +90,8 @@ void SessionWorker::buildShotLocationCache() {
             previous->stopMonitoring();
         }
         const std::shared_ptr<StorageCoordinator> coordinator = makeCaptureFolderCoordinator(settings, *this);
-        setCaptureFolderCoordinator(coordinator);
-        // A catch-up the replaced watcher had not finished goes on in the new one.
+        // A catch-up the replaced watcher had not finished goes on in the new one, asked
+        // for before the new one takes over so that the sign stays up across the change.
         const auto unfinished = previous ? previous->unfinishedCatchUp() : std::nullopt;
         if (coordinator) {
             coordinator->startMonitoring();
@@ -98,6 +99,7 @@ void SessionWorker::buildShotLocationCache() {
                 coordinator->catchUp(*unfinished);
             }
         }
+        setCaptureFolderCoordinator(coordinator);
         if (!settings.captureFolder) {
             return;
         }
@@ -126,6 +128,11 @@ void SessionWorker::buildShotLocationCache() {
                        {row.shotlistID, Keelstone::ShotURL::folderText(folder), exists});
         }
     });
+    m_shotLocationCacheLiveFolders = liveFolders ? 1 : 0;
+}
+
+bool SessionWorker::shotLocationCacheIsCurrent() const {
+    return m_shotLocationCacheLiveFolders == (enableLiveFolders() ? 1 : 0);
 }
 
 } // namespace Tessery

@@ -609,7 +609,11 @@ void StorageCoordinator::catchUp(std::optional<QDateTime> since) {
         std::lock_guard lock(m_catchUpMutex);
         m_catchUpRequest = since;
         m_unfinishedCatchUp = std::move(since);
+        // Up from the request on, so a watcher that takes over an unfinished catch-up
+        // keeps the sign up across the change.
+        m_catchingUp = true;
     }
+    reportPending();
     // An empty group wakes the event loop, behind the groups already queued.
     m_groups->send(Driftwatch::EventGroup{});
 }
@@ -693,7 +697,10 @@ bool StorageCoordinator::reconcile(const std::optional<QDateTime>& since, bool c
         finished = true;
     }
     m_catchUpPending = 0;
-    m_catchingUp = false;
+    {
+        std::lock_guard lock(m_catchUpMutex);
+        m_catchingUp = m_catchUpRequest.has_value();
+    }
     reportPending();
     return finished;
 }

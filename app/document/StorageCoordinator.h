@@ -95,7 +95,8 @@ public:
     // Events received and not yet written, with the files a catch-up (or a rescan) has
     // found and not yet written.
     int pendingEvents() const { return m_pending + m_catchUpPending; }
-    // Whether the folder is being compared with the document (a catch-up or a rescan).
+    // Whether the folder is being compared with the document (a catch-up or a rescan),
+    // or a catch-up was asked for and has not begun.
     bool catchingUp() const { return m_catchingUp; }
     // Told the new count and whether a catch-up runs (on the event loop's or the
     // stream's thread) whenever events arrive, whenever some are written and when a

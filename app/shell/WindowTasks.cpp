@@ -37,6 +37,11 @@ void WindowTasks::takeIndexingRequest() {
 
 void WindowTasks::followMonitoringSetting() {
     m_ctx.worker->setEnableLiveFolders(m_ctx.defaults->boolValue(DefaultsKey::enableLiveFolders));
+    // An opened document's watcher was started with this setting when the window took
+    // its location; starting it again would walk the capture folder a second time.
+    if (m_ctx.worker->shotLocationCacheIsCurrent()) {
+        return;
+    }
     // The rebuild writes on the worker's queue in a task of its own, so the window does
     // not wait behind an indexing write; its failure is logged there.
     m_ctx.worker->rebuildShotLocationCache();

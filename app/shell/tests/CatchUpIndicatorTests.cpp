@@ -68,23 +68,30 @@ TEST_F(CatchUpIndicatorTest, theWindowShowsTheFilesItIsCatchingUpWithUntilTheyAr
     ASSERT_TRUE(
         ShellTesting::waitUntil([&] { return stored() == files && !window->worker().catchingUp(); }, 120000));
     ASSERT_TRUE(ShellTesting::waitUntil([&] { return !indicator->isVisibleTo(window); }));
-    ASSERT_GE(shown.size(), 3);
-    EXPECT_EQ(shown.first(), QStringLiteral("Catching up…"));
-    EXPECT_TRUE(shown.contains(QStringLiteral("Catching up: 1,200 files"))) << shown.join(u'|').toStdString();
-    EXPECT_EQ(shown.last(), QString());
-    // Counting down while it writes (a watcher replaced on the way starts its count
-    // afresh, after the sign without a figure).
+    // The sign goes up before the folder is compared, then counts down from every file
+    // found and goes only once they are all written: never hidden on the way, never
+    // counting up, the walk made once.
+    const std::string sequence = shown.join(u'|').toStdString();
+    while (!shown.isEmpty() && shown.last().isEmpty()) {
+        shown.removeLast();
+    }
+    ASSERT_GE(shown.size(), 2) << sequence;
+    EXPECT_EQ(shown[0], QStringLiteral("Catching up…")) << sequence;
+    EXPECT_EQ(shown[1], QStringLiteral("Catching up: 1,200 files")) << sequence;
     int previous = files + 1;
-    for (const QString& text : shown) {
-        if (!text.startsWith(QStringLiteral("Catching up: "))) {
-            previous = files + 1;
+    for (qsizetype index = 1; index < shown.size(); ++index) {
+        const QString& text = shown[index];
+        // Once everything found is written, the sign without a figure until the end.
+        if (text == QStringLiteral("Catching up…")) {
+            EXPECT_EQ(index, shown.size() - 1) << sequence;
             continue;
         }
+        ASSERT_TRUE(text.startsWith(QStringLiteral("Catching up: "))) << sequence;
         const QString figure = text.mid(13).section(QLatin1Char(' '), 0, 0);
         const int count = QLocale().toInt(figure);
         EXPECT_EQ(text, QStringLiteral("Catching up: %1 %2")
                             .arg(figure, count == 1 ? QStringLiteral("file") : QStringLiteral("files")));
-        EXPECT_LT(count, previous) << text.toStdString();
+        EXPECT_LT(count, previous) << sequence;
         previous = count;
     }
 }
