@@ -40,9 +40,8 @@ using Platform::Sql::Database;
 using namespace Tessery;
 
 constexpr int shotCount = 1000;
-// The stream: 20 files a second. Shortened from a minute to 15 s to keep `make bench`
-// short; the rate, not the length, is what the live path has to keep up with.
-constexpr int streamFiles = 300;
+// The stream: 20 files a second for a minute.
+constexpr int streamFiles = 1200;
 constexpr auto streamInterval = std::chrono::milliseconds(50);
 constexpr int burstFiles = 10'000;
 // How long files may take to show after the last was written before they count as lost.

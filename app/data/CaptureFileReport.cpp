@@ -49,7 +49,7 @@ QStringList CaptureFileReport::row(const CaptureFileStatus& item) const {
                       integerCell(file.starRating, m_locale)};
     for (const MatchingPattern& pattern : m_outputPatterns) {
         const auto status = item.outputStatus.find(pattern.name);
-        const bool complete = status != item.outputStatus.end() && status->second;
+        const bool complete = status != item.outputStatus.end() && status.value();
         cells << (complete ? QStringLiteral("Yes") : QStringLiteral("No"));
     }
     return cells;

@@ -28,7 +28,7 @@ OutputStatusAppearance outputStatusAppearance(const Keelstone::CaptureFileStatus
     if (outputPresence.exists()) {
         const auto entry = file.outputStatus.find(pattern.name);
         if (entry != file.outputStatus.end()) {
-            exists = entry->second;
+            exists = entry.value();
         }
     }
     OutputStatusAppearance appearance;

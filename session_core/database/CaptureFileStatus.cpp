@@ -69,7 +69,7 @@ CaptureFileStatusRequest order(const CaptureFileStatusRequest& request,
 size_t qHash(const CaptureFileStatus& status, size_t seed) {
     QtPrivate::QHashCombine combine;
     seed = combine(seed, qHash(status.captureFile));
-    for (const auto& [name, value] : status.outputStatus) {
+    for (const auto& [name, value] : status.outputStatus.asKeyValueRange()) {
         seed = combine(seed, name);
         seed = combine(seed, value);
     }

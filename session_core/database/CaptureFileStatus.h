@@ -3,6 +3,7 @@
 #include "session_core/database/CaptureFile.h"
 #include "session_core/database/DynamicColumn.h"
 
+#include <QMap>
 #include <QString>
 #include <map>
 #include <vector>
@@ -37,7 +38,9 @@ struct CaptureFileStatus {
 
     CaptureFile captureFile;
     // Keyed by pattern name: true when none of the pattern's outputs is missing.
-    std::map<QString, bool> outputStatus;
+    // Implicitly shared: an observed list of 100,000 rows is copied on every change
+    // without allocating a node per row.
+    QMap<QString, bool> outputStatus;
 
     std::int64_t id() const { return captureFile.id.value_or(0); }
     // What a drag of the row carries: the file name.

@@ -123,7 +123,7 @@ QVariant Codable<CaptureFileStatus>::encode(const CaptureFileStatus& status) {
     QVariantMap container;
     container.insert(QStringLiteral("captureFile"), Codable<CaptureFile>::encode(status.captureFile));
     container.insert(QStringLiteral("outputStatus"),
-                     Codable<std::map<QString, bool>>::encode(status.outputStatus));
+                     Codable<std::map<QString, bool>>::encode(status.outputStatus.toStdMap()));
     return container;
 }
 
@@ -131,7 +131,8 @@ CaptureFileStatus Codable<CaptureFileStatus>::decode(const QVariant& tree) {
     const QVariantMap container = keyedContainer(tree, "CaptureFileStatus");
     CaptureFileStatus status;
     status.captureFile = decodeKey<CaptureFile>(container, QStringLiteral("captureFile"));
-    status.outputStatus = decodeKey<std::map<QString, bool>>(container, QStringLiteral("outputStatus"));
+    status.outputStatus =
+        QMap<QString, bool>(decodeKey<std::map<QString, bool>>(container, QStringLiteral("outputStatus")));
     return status;
 }
 

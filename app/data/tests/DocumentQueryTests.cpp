@@ -125,10 +125,13 @@ TEST_F(DocumentQueries, PatternNameCannotChangeTheStatement) {
 TEST_F(DocumentQueries, FilesOfOneShotWithOutputStatus) {
     const auto files = fetch(CaptureFileShotQuery{fixture.look2, captureFileStatusDefaultSortOrder(), false});
     ASSERT_EQ(paths(files), (QStringList{"Look 2/A_1.IIQ", "Look 2/A_2.IIQ", "Look 2/A_10.IIQ"}));
-    EXPECT_EQ(files[0].outputStatus, (std::map<QString, bool>{{"JPEG", true}, {"Web \"JPEG\"", true}}));
-    EXPECT_EQ(files[1].outputStatus, (std::map<QString, bool>{{"JPEG", true}, {"Web \"JPEG\"", false}}));
+    EXPECT_EQ(files[0].outputStatus.toStdMap(),
+              (std::map<QString, bool>{{"JPEG", true}, {"Web \"JPEG\"", true}}));
+    EXPECT_EQ(files[1].outputStatus.toStdMap(),
+              (std::map<QString, bool>{{"JPEG", true}, {"Web \"JPEG\"", false}}));
     // No Web row at all: nothing of that pattern is missing.
-    EXPECT_EQ(files[2].outputStatus, (std::map<QString, bool>{{"JPEG", false}, {"Web \"JPEG\"", true}}));
+    EXPECT_EQ(files[2].outputStatus.toStdMap(),
+              (std::map<QString, bool>{{"JPEG", false}, {"Web \"JPEG\"", true}}));
 
     const auto missing =
         fetch(CaptureFileShotQuery{fixture.look2, captureFileStatusDefaultSortOrder(), true});

@@ -123,7 +123,7 @@ TEST(ShotFilesView, EachHeaderSortsByItsColumnBothWays) {
     const auto missing = [](const QString& pattern) {
         return Key([pattern](const Keelstone::CaptureFileStatus& row) {
             const auto found = row.outputStatus.find(pattern);
-            return found != row.outputStatus.end() && !found->second ? 1.0 : 0.0;
+            return found != row.outputStatus.end() && !found.value() ? 1.0 : 0.0;
         });
     };
     const std::vector<std::pair<int, Key>> columns{

@@ -39,7 +39,7 @@ std::map<QString, std::map<QString, bool>> statusesByPath(Database& db,
                                                           const CaptureFileStatusRequest& request) {
     std::map<QString, std::map<QString, bool>> result;
     for (const CaptureFileStatus& status : request.fetchAll(db)) {
-        result[status.captureFile.path] = status.outputStatus;
+        result[status.captureFile.path] = status.outputStatus.toStdMap();
     }
     return result;
 }
@@ -135,7 +135,7 @@ TEST(CaptureFileStatus, ReadsOnlyExactProcessedColumns) {
             QStringLiteral("SELECT captureFile.*, 0 AS \"processed_X\", NULL AS \"Processed_Gone\", 2 AS "
                            "\"Processed_Two\", 0 AS \"Processed_\" FROM captureFile WHERE id = 1"));
         const auto status = CaptureFileStatus::fromRow(*row);
-        EXPECT_EQ(status.outputStatus,
+        EXPECT_EQ(status.outputStatus.toStdMap(),
                   (std::map<QString, bool>{{QStringLiteral("Two"), false}, {QString(), true}}));
         EXPECT_EQ(status.dragText(), QStringLiteral("a.iiq"));
     });
