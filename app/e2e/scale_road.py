@@ -228,8 +228,12 @@ class ScaleRoad:
         """The shot's file table lists the new files (its footer counts them)."""
         self.user.click_row("sidebarShotTree", "1", SHOT)
         self.user.widget("shot_files")
-        return self.stream_and_follow("shot table", lambda: count_in(
-            next(iter(self.app.probe.texts("footerText") or []), None)))
+
+        def shown():
+            # Every view has a footer of that name; the shot's is the one under its table.
+            texts = self.app.probe.texts("shot_files") or []
+            return count_in(next((text for text in texts if re.search(r"\bimages?$", text)), None))
+        return self.stream_and_follow("shot table", shown)
 
     # --- the run ------------------------------------------------------------------
 
