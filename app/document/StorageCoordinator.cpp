@@ -68,17 +68,25 @@ CaptureOneMetadata readMetadata(const QUrl& url) {
     return metadata;
 }
 
-// Whether the RAW file at `path`, its XMP sidecar or its settings file was written
-// after `since`. A source that is not there was not written.
-bool writtenSince(const QString& path, const QDateTime& since, Keelstone::SettingsFolderCache& settings,
-                  QHash<QString, bool>& captureOneFolders) {
-    const auto newer = [&](const QString& file) {
-        const QFileInfo info(file);
-        return info.exists() && info.lastModified() > since;
-    };
-    if (newer(path)) {
+// The last modification of the file at `path` in nanoseconds since the epoch; none
+// when it is not there. A plain status call: a catch-up asks it of every stored file.
+std::optional<std::int64_t> modifiedAt(const QString& path) {
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0) {
+        return std::nullopt;
+    }
+    return static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec;
+}
+
+// Whether the walked RAW file, its XMP sidecar or its settings file was written after
+// `since` (nanoseconds since the epoch). A source that is not there was not written.
+bool writtenSince(const QString& captureFolder, const Keelstone::WalkedFile& raw, std::int64_t since,
+                  Keelstone::SettingsFolderCache& settings, QHash<QString, bool>& captureOneFolders) {
+    if (raw.modified > since) {
         return true;
     }
+    const QString path = captureFolder + raw.path;
+    const auto newer = [&](const QString& file) { return modifiedAt(file).value_or(since) > since; };
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
     const QString name = path.mid(slash + 1);
     const QString folder = path.left(slash);
@@ -669,13 +677,16 @@ bool StorageCoordinator::reconcile(const std::optional<QDateTime>& since, bool c
         QStringList changed;
         Keelstone::SettingsFolderCache settings;
         QHash<QString, bool> captureOneFolders;
+        const std::optional<std::int64_t> sinceNanoseconds =
+            since ? std::optional(since->toMSecsSinceEpoch() * 1'000'000 + 999'999) : std::nullopt;
         for (const Keelstone::WalkedFile& file : found) {
             const auto storedFile = stored.constFind(file.path);
             if (storedFile == stored.constEnd()) {
                 added << file.path;
-            } else if (changedFiles && (*storedFile != file.fileSize ||
-                                        (since && writtenSince(m_captureFolderPath + file.path, *since,
-                                                               settings, captureOneFolders)))) {
+            } else if (changedFiles &&
+                       (*storedFile != file.fileSize ||
+                        (sinceNanoseconds && writtenSince(m_captureFolderPath, file, *sinceNanoseconds,
+                                                          settings, captureOneFolders)))) {
                 changed << file.path;
             }
         }

@@ -130,7 +130,10 @@ private:
                     skip(rawName);
                     continue;
                 }
-                m_files.push_back(WalkedFile{prefix + *name, static_cast<std::int64_t>(status.st_size)});
+                m_files.push_back(
+                    WalkedFile{prefix + *name, static_cast<std::int64_t>(status.st_size),
+                               static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 +
+                                   status.st_mtim.tv_nsec});
                 if (m_consume && m_files.size() >= m_batchSize) {
                     handOn();
                 }

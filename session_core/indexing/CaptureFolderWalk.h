@@ -19,6 +19,9 @@ namespace Keelstone {
 struct WalkedFile {
     QString path; // relative to the capture folder, components joined by "/"
     std::int64_t fileSize = 0;
+    // The last modification, in nanoseconds since the epoch: from the same status as
+    // the size, so comparing a folder with stored files costs no second look.
+    std::int64_t modified = 0;
 
     friend bool operator==(const WalkedFile&, const WalkedFile&) = default;
 };
