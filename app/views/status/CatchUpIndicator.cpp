@@ -1,0 +1,33 @@
+#include "app/views/status/CatchUpIndicator.h"
+
+#include "app/data/NumberFormat.h"
+#include "app/document/SessionWorker.h"
+
+namespace Tessery {
+
+CatchUpIndicator::CatchUpIndicator(SessionWorker& worker, QWidget* parent)
+    : QLabel(parent)
+    , m_worker(&worker) {
+    setObjectName(QStringLiteral("catchUpIndicator"));
+    setAlignment(Qt::AlignVCenter | Qt::AlignTrailing);
+    setForegroundRole(QPalette::PlaceholderText);
+    connect(&worker, &SessionWorker::pendingLiveEventsChanged, this, &CatchUpIndicator::follow);
+    connect(&worker, &SessionWorker::catchingUpChanged, this, &CatchUpIndicator::follow);
+    follow();
+}
+
+QString CatchUpIndicator::text(int pending, bool catchingUp) {
+    if (pending > 0) {
+        return pending == 1 ? tr("Catching up: 1 file")
+                            : tr("Catching up: %1 files").arg(formatCount(pending));
+    }
+    return catchingUp ? tr("Catching up…") : QString();
+}
+
+void CatchUpIndicator::follow() {
+    const QString shown = m_worker ? text(m_worker->pendingLiveEvents(), m_worker->catchingUp()) : QString();
+    setText(shown);
+    setVisible(!shown.isEmpty());
+}
+
+} // namespace Tessery
