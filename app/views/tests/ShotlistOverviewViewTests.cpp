@@ -258,6 +258,8 @@ TEST(ShotlistOverviewView, ACellEditIsUndoneAndRedoneFromTheEditMenu) {
     const std::int64_t detail = document.shotID(QStringLiteral("Detail"));
     typeIntoCell(view, view.model()->index(*view.model()->rowOfKey(detail), Model::shotName),
                  QStringLiteral("Hero"));
+    // The refusal comes back from the worker's write: under load, after the editor closed.
+    ASSERT_TRUE(eventually([&] { return !alerts.isEmpty(); }));
     EXPECT_EQ(alerts, QStringList{"The name \"Hero\" is already taken. Please choose a different name."});
     EXPECT_EQ(storedText(document, QStringLiteral("name"), detail), QStringLiteral("Detail"));
     EXPECT_FALSE(actions.undo->isEnabled());
