@@ -2,13 +2,17 @@
 
 #include "app/data/ContentType.h"
 #include "app/document/NewDocumentSeeding.h"
+#include "app/document/ShotlistDocumentError.h"
 #include "app/document/ShotlistFile.h"
 #include "app/document/WorkingCopy.h"
 #include "foundation/extensions/ExtendedAttributes.h"
+#include "platform/concurrency/OffMainThread.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/log/Logger.h"
+#include "platform/sql/DatabaseError.h"
 
 #include <QFileInfo>
+#include <sqlite3.h>
 
 namespace Tessery {
 
@@ -66,10 +70,27 @@ std::unique_ptr<ShotlistDocument> ShotlistDocument::open(const Platform::ReadCon
                                                          Platform::UserDefaults& defaults) {
     logger().info("Reading document from configuration and creating temp database for file.");
     const QString userFile = configuration.file->path().value_or(QString());
-    const QString name =
-        userFile.isEmpty() ? ShotlistFile::canonicalText(QUuid::createUuid()) : workingCopyName(userFile);
-    auto copy =
-        WorkingCopy::make(*configuration.file, name, ContentType::shotlist().preferredFilenameExtension);
+    // The copy of a large file takes a while: the window goes on painting meanwhile.
+    std::shared_ptr<const WorkingCopy> copy;
+    Platform::runOffMainThread([&] {
+        const QString name =
+            userFile.isEmpty() ? ShotlistFile::canonicalText(QUuid::createUuid()) : workingCopyName(userFile);
+        // The check reads the whole file: here, rather than in the worker made below.
+        copy = WorkingCopy::make(
+            *configuration.file, name, ContentType::shotlist().preferredFilenameExtension,
+            [](const QString& path) {
+                try {
+                    Platform::Sql::DatabaseQueue copied(path);
+                    copied.read([](Platform::Sql::Database& db) { ShotlistFile::verify(db); });
+                } catch (const Platform::Sql::DatabaseError& error) {
+                    if (error.resultCode() == SQLITE_NOTADB || error.resultCode() == SQLITE_CORRUPT) {
+                        throw ShotlistDocumentError(ShotlistDocumentError::Kind::notAShotlist,
+                                                    error.message());
+                    }
+                    throw;
+                }
+            });
+    });
     logger().debug("Creating copy of database at %s", copy->path());
     std::optional<QUrl> documentFolder;
     if (!userFile.isEmpty()) {
