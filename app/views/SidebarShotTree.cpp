@@ -95,25 +95,32 @@ Keelstone::NestingMode SidebarShotTree::nestingMode() const {
 
 void SidebarShotTree::rebuild() {
     const quint64 request = ++*m_latestTree;
-    m_builder.async([this, request, latest = m_latestTree, shots = m_shots.value(), mode = nestingMode()] {
-        if (*latest != request) {
-            return; // a newer delivery follows
-        }
-        auto roots = std::make_shared<std::vector<SidebarNode>>(buildSidebarTree(shots, mode, m_titleKeys));
-        // The queue is joined before this object goes, so `this` is still there to post to.
-        QMetaObject::invokeMethod(
-            this,
-            [this, request, roots] {
-                if (*m_latestTree != request) {
-                    return;
-                }
-                // A row that goes away moves the view's current row to its neighbour; that
-                // is the delivery's doing, not the user's, so the navigation does not follow.
-                const QScopedValueRollback applying(m_showingNavigation, true);
-                m_model->apply(std::move(*roots));
-            },
-            Qt::QueuedConnection);
-    });
+    m_builder.async(
+        [this, request, latest = m_latestTree, shots = m_shots.sharedValue(), mode = nestingMode()] {
+            if (*latest != request) {
+                return; // a newer delivery follows
+            }
+            auto roots =
+                std::make_shared<const std::vector<SidebarNode>>(buildSidebarTree(*shots, mode, m_titleKeys));
+            // The queue is joined before this object goes, so `this` is still there to post to.
+            QMetaObject::invokeMethod(
+                this,
+                [this, request, roots]() mutable {
+                    if (*m_latestTree != request) {
+                        return;
+                    }
+                    {
+                        // A row that goes away moves the view's current row to its neighbour;
+                        // that is the delivery's doing, not the user's, so the navigation does
+                        // not follow.
+                        const QScopedValueRollback applying(m_showingNavigation, true);
+                        m_model->apply(roots);
+                    }
+                    // The tree goes on the builder's thread once the model has let go of it.
+                    m_builder.async([done = std::move(roots)] {});
+                },
+                Qt::QueuedConnection);
+        });
 }
 
 void SidebarShotTree::showNavigation() {
