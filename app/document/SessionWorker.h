@@ -371,7 +371,7 @@ private:
     // before the first.
     std::atomic<int> m_shotLocationCacheLiveFolders{-1};
     // Opened from a file: the capture folder may have changed since it was saved.
-    bool m_catchUpOnFirstLocation = false;
+    std::atomic<bool> m_catchUpOnFirstLocation{false};
     // Declared last: the destructor waits for running tasks before anything goes.
     std::unique_ptr<WorkerTasks> m_tasks;
 };

@@ -54,18 +54,11 @@ void SessionWorker::updateDatabaseURL(const std::optional<QUrl>& url) {
         return;
     }
     logger().notice("Database URL has changed, rebuilding shot location cache.");
-    // The first location of an opened document is the file it was opened from: its
-    // capture folder may have changed while it was closed.
-    const bool opened = std::exchange(m_catchUpOnFirstLocation, false) && !m_databaseURL;
     setDatabaseURL(url);
     try {
         buildShotLocationCache();
     } catch (const std::exception& error) {
         logger().error("Failed to rebuild shot location cache: %s", Platform::describe(error));
-    }
-    if (opened) {
-        const QFileInfo saved(url->toLocalFile());
-        catchUpCaptureFolder(saved.exists() ? std::optional(saved.lastModified()) : std::nullopt);
     }
 }
 
@@ -83,6 +76,7 @@ void SessionWorker::buildShotLocationCache() {
     // Taken inside the write, so two rebuilds in a row each replace the one before.
     std::shared_ptr<StorageCoordinator> previous;
     const bool liveFolders = enableLiveFolders();
+    const std::optional<QUrl> location = databaseURL();
     m_dbQueue->write([&](Platform::Sql::Database& db) {
         const Keelstone::DocumentSettings settings = Keelstone::DocumentSettings::find(db, baseURL());
         previous = captureFolderCoordinator();
@@ -92,11 +86,18 @@ void SessionWorker::buildShotLocationCache() {
         const std::shared_ptr<StorageCoordinator> coordinator = makeCaptureFolderCoordinator(settings, *this);
         // A catch-up the replaced watcher had not finished goes on in the new one, asked
         // for before the new one takes over so that the sign stays up across the change.
-        const auto unfinished = previous ? previous->unfinishedCatchUp() : std::nullopt;
+        std::optional<std::optional<QDateTime>> catchUp =
+            previous ? previous->unfinishedCatchUp() : std::nullopt;
+        // The first build with an opened document's location: its capture folder may have
+        // changed while it was closed (since it was last saved).
+        if (location && m_catchUpOnFirstLocation.exchange(false) && !catchUp) {
+            const QFileInfo saved(location->toLocalFile());
+            catchUp.emplace(saved.exists() ? std::optional(saved.lastModified()) : std::nullopt);
+        }
         if (coordinator) {
             coordinator->startMonitoring();
-            if (unfinished) {
-                coordinator->catchUp(*unfinished);
+            if (catchUp) {
+                coordinator->catchUp(*catchUp);
             }
         }
         setCaptureFolderCoordinator(coordinator);
