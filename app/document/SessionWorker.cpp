@@ -203,12 +203,12 @@ void SessionWorker::storeLiveBacklog(LiveBacklog report) {
     const bool found = report.catchingUp && report.pending > m_liveBacklog.pending;
     m_liveBacklog = report;
     // The start and end of a catch-up and the files it found are each announced, in
-    // order, even within one turn of the event loop; files found one after another
-    // are one figure.
+    // order, even within one turn of the event loop; a figure that only grew is one.
     if (turned) {
         m_liveBacklogMilestones.push_back({report, false});
     } else if (found) {
-        if (!m_liveBacklogMilestones.empty() && m_liveBacklogMilestones.back().found) {
+        if (!m_liveBacklogMilestones.empty() && m_liveBacklogMilestones.back().found &&
+            m_liveBacklogMilestones.back().report.pending <= report.pending) {
             m_liveBacklogMilestones.back().report = report;
         } else {
             m_liveBacklogMilestones.push_back({report, true});
