@@ -216,7 +216,7 @@ void DocumentScene::closeAfterSave(Platform::Document* document) {
         return;
     }
     m_closingAfterSave.erase(pending);
-    // A failed save (or one that changes outran) keeps the window: the user sees why
+    // A failed save, or changes made while it wrote, keep the window: the user sees why
     // and closes it again. Queued, so that the close runs after the save's caller.
     if (!document->isEdited()) {
         QMetaObject::invokeMethod(window, &QWidget::close, Qt::QueuedConnection);
