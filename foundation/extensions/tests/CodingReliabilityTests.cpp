@@ -54,6 +54,10 @@ struct HostileRow {
     bool json;
 };
 
+void PrintTo(const HostileRow& row, std::ostream* out) {
+    *out << row.name;
+}
+
 // Files from outside (settings files, presets) are decoded on a thread of the default stack size;
 // before the depth was bounded, the first two rows overflowed it.
 class CodingReliability : public ::testing::TestWithParam<HostileRow> {};

@@ -35,6 +35,10 @@ struct TextRow {
     QString description;
 };
 
+void PrintTo(const TextRow& row, std::ostream* out) {
+    *out << row.name;
+}
+
 // Every text an error shows says what failed and why in this system's words; none is the generic
 // "The operation couldn’t be completed. (<type> error <n>.)" of another platform.
 class ErrorTextReliability : public ::testing::TestWithParam<TextRow> {};

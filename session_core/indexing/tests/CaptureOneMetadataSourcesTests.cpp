@@ -467,6 +467,10 @@ struct ErrorTextRow {
     QString description;
 };
 
+void PrintTo(const ErrorTextRow& row, std::ostream* out) {
+    *out << row.name;
+}
+
 // The description names the file and says why it could not be read, in this system's words,
 // never the generic "The operation couldn’t be completed. (…)" of another platform.
 class CaptureOneErrorReliability : public ::testing::TestWithParam<ErrorTextRow> {};
