@@ -7,10 +7,10 @@
 // window's overview table of all shots is shown beside the sidebar, as it is there.
 
 #include "app/document/SessionWorker.h"
-#include "app/views/ShotlistOverviewView.h"
-#include "app/views/SidebarShotTree.h"
-#include "app/views/SidebarTreeModel.h"
 #include "app/views/ViewContext.h"
+#include "app/views/sidebar/SidebarShotTree.h"
+#include "app/views/sidebar/SidebarTreeModel.h"
+#include "app/views/tables/ShotlistOverviewView.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/sql/Database.h"
 #include "session_core/database/DocumentSettings.h"

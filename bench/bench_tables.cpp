@@ -14,11 +14,11 @@
 #include "app/data/QueryObserver.h"
 #include "app/data/ShotInfoQuery.h"
 #include "app/document/SessionWorker.h"
-#include "app/views/RecordTableView.h"
-#include "app/views/ShotFilesModel.h"
-#include "app/views/ShotFilesView.h"
-#include "app/views/ShotlistOverviewModel.h"
 #include "app/views/ViewContext.h"
+#include "app/views/tables/RecordTableView.h"
+#include "app/views/tables/ShotFilesModel.h"
+#include "app/views/tables/ShotFilesView.h"
+#include "app/views/tables/ShotlistOverviewModel.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/sql/DatabaseQueue.h"
 #include "session_core/database/MatchingPattern.h"
@@ -69,6 +69,15 @@ Shoot& shoot() {
         return made;
     }();
     return instance;
+}
+
+// Every file of the shoot as the "All Files" table shows them.
+std::vector<Keelstone::CaptureFileStatus> allFileRows(Shoot& data) {
+    return data.queue->read([&](Database& db) {
+        return CaptureFileShotQuery{std::nullopt, captureFileStatusDefaultSortOrder(), false}
+            .fetch(db)
+            .rows();
+    });
 }
 
 // A model fed by its observed query as the views feed theirs, timing each application.
@@ -146,11 +155,7 @@ BENCHMARK(BM_NewFileReachesBothTables)->UseManualTime()->Unit(benchmark::kMillis
 // more file in the middle, then one without it again.
 void BM_FilesModelAppliesOneNewFile(benchmark::State& state) {
     Shoot& data = shoot();
-    const auto without = data.queue->read([&](Database& db) {
-        return CaptureFileShotQuery{std::nullopt, captureFileStatusDefaultSortOrder(), false}
-            .fetch(db)
-            .rows();
-    });
+    const auto without = allFileRows(data);
     auto with = without;
     Keelstone::CaptureFileStatus added = with[with.size() / 2];
     added.captureFile.id = 1'000'000'000;
@@ -262,11 +267,7 @@ BENCHMARK(BM_NewFileByRefreshAndEdit)->UseManualTime()->Unit(benchmark::kMillise
 // The copy of one delivered file list that the observer keeps on the main thread.
 void BM_CopyOfOneFilesDelivery(benchmark::State& state) {
     Shoot& data = shoot();
-    const auto rows = data.queue->read([&](Database& db) {
-        return CaptureFileShotQuery{std::nullopt, captureFileStatusDefaultSortOrder(), false}
-            .fetch(db)
-            .rows();
-    });
+    const auto rows = allFileRows(data);
     for (auto _ : state) {
         auto copy = rows;
         benchmark::DoNotOptimize(copy.data());

@@ -178,9 +178,13 @@ QJsonObject UiProbe::grab(const QJsonObject& request) const {
     if (request.value(QStringLiteral("window")).toBool())
         widget = widget->window();
     const QString path = m_folder.filePath(file);
-    // The whole screen shows a sheet over its window, as the user sees them together.
+    // From the screen, a sheet shows over its window as the user sees them together;
+    // the picture keeps to the window's frame, not the empty screen around it.
+    const QRect frame = widget->window()->frameGeometry();
     const QPixmap shot =
-        request.value(QStringLiteral("screen")).toBool() ? widget->screen()->grabWindow(0) : widget->grab();
+        request.value(QStringLiteral("screen")).toBool()
+            ? widget->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
+            : widget->grab();
     // Written aside and renamed into place, so a link at the name is replaced, not followed.
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly) || !shot.save(&out, "PNG") || !out.commit())

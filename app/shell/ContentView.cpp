@@ -3,7 +3,7 @@
 #include "app/shell/DetailColumn.h"
 #include "app/shell/SidebarSectionList.h"
 #include "app/shell/ViewFactory.h"
-#include "app/views/SidebarSectionHeader.h"
+#include "app/views/sidebar/SidebarSectionHeader.h"
 #include "ui_kit/ui_extensions/Sidebar.h"
 #include "ui_kit/ui_extensions/Symbols.h"
 

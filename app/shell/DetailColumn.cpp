@@ -2,7 +2,7 @@
 
 #include "app/document/SessionWorker.h"
 #include "app/shell/ViewFactory.h"
-#include "app/views/ShotFilesView.h"
+#include "app/views/tables/ShotFilesView.h"
 
 #include <QFrame>
 #include <QVBoxLayout>

@@ -8,7 +8,7 @@
 #include "app/shell/DocumentWindow.h"
 #include "app/shell/InformationWindow.h"
 #include "app/shell/TesseryApp.h"
-#include "app/views/FocusedDocument.h"
+#include "app/views/menus/FocusedDocument.h"
 #include "platform/documents/DocumentController.h"
 #include "platform/documents/DocumentError.h"
 #include "platform/log/Logger.h"

@@ -12,8 +12,8 @@
 #include "app/shell/ShotListImporter.h"
 #include "app/shell/TesseryApp.h"
 #include "app/shell/WindowTasks.h"
-#include "app/views/FocusedDocument.h"
-#include "app/views/UndoManager.h"
+#include "app/views/editing/UndoManager.h"
+#include "app/views/menus/FocusedDocument.h"
 #include "ui_kit/ui_extensions/Dialogs.h"
 
 #include <QCloseEvent>

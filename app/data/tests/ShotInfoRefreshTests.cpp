@@ -1,6 +1,7 @@
 #include "app/data/DefaultSortOrders.h"
 #include "app/data/QueryObserver.h"
 #include "app/data/ShotInfoQuery.h"
+#include "app/data/tests/CaptureFileChangeSteps.h"
 #include "app/data/tests/Printers.h"
 #include "app/data/tests/QueryFixture.h"
 #include "platform/testing/TestEnvironment.h"
@@ -13,15 +14,8 @@ using Platform::Sql::Database;
 
 namespace {
 
-// One change to the shoot, as a view or the engine makes it, in one transaction.
-struct Step {
-    const char* what;
-    std::function<void(Database&, const QueryTesting::QueryFixture&)> run;
-};
-
-void sql(Database& db, const char* statement, const Platform::Sql::StatementArguments& arguments = {}) {
-    db.execute(QString::fromUtf8(statement), arguments);
-}
+using Step = QueryTesting::FileChangeStep;
+using QueryTesting::sql;
 
 // Inserts, deletes, updates and reassignments of files, outputs and shots; each is
 // one commit that a refresh handles alone.

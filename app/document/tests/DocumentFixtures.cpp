@@ -35,17 +35,6 @@ QString getfattr(const QString& path, const QString& name) {
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& contents) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(contents);
-}
-
 void writeVersion3Document(const QString& path, const QString& captureFolder, const QString& outputFolder) {
     sqliteCli(
         path,

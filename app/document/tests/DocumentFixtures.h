@@ -2,6 +2,7 @@
 
 #include "app/document/ShotlistDocument.h"
 #include "platform/documents/DocumentController.h"
+#include "platform/testing/TestFiles.h"
 
 #include <QByteArray>
 #include <QString>
@@ -16,8 +17,8 @@ QString sqliteCli(const QString& path, const QString& sql);
 // The value of a user extended attribute as getfattr reads it; empty when absent.
 QString getfattr(const QString& path, const QString& name);
 
-QByteArray readFile(const QString& path);
-void writeFile(const QString& path, const QByteArray& contents);
+using Testing::readFile;
+using Testing::writeFile;
 
 // A document at schema v3, as older builds wrote it, whose settings still hold plain
 // folder paths.

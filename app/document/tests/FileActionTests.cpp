@@ -1,4 +1,5 @@
 #include "app/document/FileManagerReveal.h"
+#include "app/document/tests/CaptureOneActionTest.h"
 #include "app/document/tests/MonitoringFixtures.h"
 #include "platform/apple_events/FourCharCode.h"
 #include "platform/apple_events/RunningApplications.h"
@@ -25,26 +26,8 @@ void finish(const std::shared_future<void>& operation) {
     QCoreApplication::processEvents();
 }
 
-// A worker over a real capture folder whose Capture One object talks to a recording
-// script host.
-class FileActionTest : public ::testing::Test {
+class FileActionTest : public MonitoringTesting::CaptureOneActionTest {
 protected:
-    void SetUp() override {
-        CaptureOne::CaptureOne::setScriptURLOverride(
-            QUrl::fromLocalFile("/Applications/Tessery/Actions.scpt"));
-        setRunning(false);
-    }
-    void TearDown() override { CaptureOne::CaptureOne::setScriptURLOverride(std::nullopt); }
-
-    void setRunning(bool running) {
-        if (running) {
-            applications->setApplications(
-                {{QString("com.captureone.captureone16"), std::nullopt, 42, "Capture One"}});
-        } else {
-            applications->setApplications({{QString("com.apple.finder"), std::nullopt, 1, "Finder"}});
-        }
-    }
-
     // Inserts capture files by path and returns their ids in order.
     static std::set<std::int64_t> insertFiles(Tessery::SessionWorker& worker, const QStringList& paths) {
         return worker.dbQueue().write([&](Database& db) {
@@ -70,12 +53,6 @@ protected:
         }
         return folders;
     }
-
-    std::shared_ptr<Testing::RecordingScriptHost> host = std::make_shared<Testing::RecordingScriptHost>();
-    std::shared_ptr<Testing::FakeRunningApplications> applications =
-        std::make_shared<Testing::FakeRunningApplications>();
-    Platform::ScopedScriptHost hostScope{host};
-    Platform::ScopedRunningApplications applicationsScope{applications};
 };
 
 TEST_F(FileActionTest, URLsStayInsideTheCaptureFolder) {

@@ -1,4 +1,5 @@
 #include "app/document/FileManagerReveal.h"
+#include "app/document/tests/CaptureOneActionTest.h"
 #include "app/document/tests/MonitoringFixtures.h"
 #include "platform/apple_events/FourCharCode.h"
 #include "platform/apple_events/RunningApplications.h"
@@ -17,26 +18,8 @@ namespace {
 using MonitoringTesting::LiveFolder;
 using Platform::Sql::Database;
 
-// A worker whose Capture One object talks to a recording script host; Capture One
-// itself cannot run on this platform.
-class FolderActionTest : public ::testing::Test {
+class FolderActionTest : public MonitoringTesting::CaptureOneActionTest {
 protected:
-    void SetUp() override {
-        CaptureOne::CaptureOne::setScriptURLOverride(
-            QUrl::fromLocalFile("/Applications/Tessery/Actions.scpt"));
-        setRunning(false);
-    }
-    void TearDown() override { CaptureOne::CaptureOne::setScriptURLOverride(std::nullopt); }
-
-    void setRunning(bool running) {
-        if (running) {
-            applications->setApplications(
-                {{QString("com.captureone.captureone16"), std::nullopt, 42, "Capture One"}});
-        } else {
-            applications->setApplications({{QString("com.apple.finder"), std::nullopt, 1, "Finder"}});
-        }
-    }
-
     Keelstone::Shot shot(LiveFolder& live, const QString& name) {
         return live.worker().dbQueue().read([&](Database& db) {
             return *Keelstone::Shot::all().filter(QStringLiteral("name = ?"), {name}).fetchOne(db);
@@ -53,12 +36,6 @@ protected:
         }
         return messages;
     }
-
-    std::shared_ptr<Testing::RecordingScriptHost> host = std::make_shared<Testing::RecordingScriptHost>();
-    std::shared_ptr<Testing::FakeRunningApplications> applications =
-        std::make_shared<Testing::FakeRunningApplications>();
-    Platform::ScopedScriptHost hostScope{host};
-    Platform::ScopedRunningApplications applicationsScope{applications};
 };
 
 TEST_F(FolderActionTest, NotRunningSetCaptureFolderIsSilentAndShowLogsOnly) {

@@ -2,10 +2,10 @@
 #include "app/shell/ContentView.h"
 #include "app/shell/DetailColumn.h"
 #include "app/shell/tests/ShellFixture.h"
-#include "app/views/FocusedDocument.h"
-#include "app/views/RecordTableView.h"
-#include "app/views/ShotContextMenu.h"
-#include "app/views/ShotlistOverviewView.h"
+#include "app/views/menus/FocusedDocument.h"
+#include "app/views/menus/ShotContextMenu.h"
+#include "app/views/tables/RecordTableView.h"
+#include "app/views/tables/ShotlistOverviewView.h"
 #include "platform/sql/Database.h"
 
 #include <QAction>

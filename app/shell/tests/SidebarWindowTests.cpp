@@ -3,9 +3,9 @@
 #include "app/shell/ContentView.h"
 #include "app/shell/SidebarSectionList.h"
 #include "app/shell/tests/ShellFixture.h"
-#include "app/views/SidebarRowDelegate.h"
-#include "app/views/SidebarShotTree.h"
-#include "app/views/SidebarTreeModel.h"
+#include "app/views/sidebar/SidebarRowDelegate.h"
+#include "app/views/sidebar/SidebarShotTree.h"
+#include "app/views/sidebar/SidebarTreeModel.h"
 #include "ui_kit/ui_extensions/Appearance.h"
 #include "ui_kit/ui_extensions/Dialogs.h"
 

@@ -3,6 +3,7 @@
 #include "app/shell/ApplicationMain.h"
 #include "app/shell/tests/ShellFixture.h"
 #include "platform/testing/TestEnvironment.h"
+#include "platform/testing/TestFiles.h"
 #include "ui_kit/ui_extensions/Dialogs.h"
 #include "updater/TessUpdaterDelegate.h"
 
@@ -51,12 +52,7 @@ QString storePath() {
     return storeFolder() + QStringLiteral("/Presets.db");
 }
 
-void writeFile(const QString& path, const QByteArray& content) {
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(content);
-}
+using Testing::writeFile;
 
 QByteArray contentOf(const QString& path) {
     QFile file(path);

@@ -1,6 +1,6 @@
 #include "app/data/TextColumns.h"
-#include "app/views/DBTextField.h"
-#include "app/views/UndoManager.h"
+#include "app/views/editing/DBTextField.h"
+#include "app/views/editing/UndoManager.h"
 #include "app/views/tests/ViewTesting.h"
 #include "platform/log/LogCapture.h"
 #include "platform/sql/Record.h"

@@ -1,7 +1,7 @@
 #include "app/data/tests/Printers.h"
 #include "app/document/tests/DocumentFixtures.h"
-#include "app/views/DocumentMenus.h"
-#include "app/views/FocusedDocument.h"
+#include "app/views/menus/DocumentMenus.h"
+#include "app/views/menus/FocusedDocument.h"
 #include "app/views/tests/ViewTestDocument.h"
 #include "platform/testing/TestEnvironment.h"
 

@@ -1,4 +1,4 @@
-#include "app/views/KeyedRowModel.h"
+#include "app/views/tables/KeyedRowModel.h"
 
 #include <QItemSelectionModel>
 #include <QPersistentModelIndex>

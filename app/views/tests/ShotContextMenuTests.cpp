@@ -1,5 +1,5 @@
 #include "app/data/tests/Printers.h"
-#include "app/views/ShotContextMenu.h"
+#include "app/views/menus/ShotContextMenu.h"
 #include "app/views/tests/ViewTestDocument.h"
 #include "platform/sql/Record.h"
 #include "platform/testing/TestEnvironment.h"

@@ -2,7 +2,7 @@
 #include "app/data/QueryObserver.h"
 #include "app/data/tests/CaptureFileChangeSteps.h"
 #include "app/data/tests/QueryFixture.h"
-#include "app/views/ShotFilesModel.h"
+#include "app/views/tables/ShotFilesModel.h"
 #include "platform/testing/TestEnvironment.h"
 
 #include <QSignalSpy>

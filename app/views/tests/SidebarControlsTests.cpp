@@ -1,5 +1,5 @@
 #include "app/data/tests/Printers.h"
-#include "app/views/SidebarControls.h"
+#include "app/views/sidebar/SidebarControls.h"
 #include "app/views/tests/ViewTestDocument.h"
 #include "platform/testing/TestEnvironment.h"
 

@@ -1,7 +1,7 @@
 #include "app/document/SessionWorker.h"
-#include "app/views/EditMenu.h"
-#include "app/views/FocusedDocument.h"
-#include "app/views/UndoManager.h"
+#include "app/views/editing/UndoManager.h"
+#include "app/views/menus/EditMenu.h"
+#include "app/views/menus/FocusedDocument.h"
 
 #include <QAction>
 #include <QMenu>

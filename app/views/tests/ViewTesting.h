@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/document/SessionWorker.h"
-#include "app/views/DetailsSection.h"
+#include "app/views/inspector/DetailsSection.h"
 #include "platform/sql/Database.h"
 
 #include <QLabel>

@@ -3,6 +3,7 @@
 #include "platform/documents/DocumentError.h"
 #include "platform/documents/tests/PermissionsBind.h"
 #include "platform/documents/tests/TextDocument.h"
+#include "platform/testing/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,20 +12,12 @@
 
 namespace {
 
+using Testing::readFile;
+using Testing::writeFile;
+
 using Platform::DocumentController;
 using Platform::DocumentError;
 using Testing::TextDocument;
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& contents) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(contents);
-}
 
 class DocumentControllerTest : public ::testing::Test {
 protected:

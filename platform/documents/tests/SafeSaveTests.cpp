@@ -1,5 +1,6 @@
 #include "platform/documents/DocumentError.h"
 #include "platform/documents/SafeSave.h"
+#include "platform/testing/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,10 +9,7 @@
 
 namespace {
 
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using Testing::readFile;
 
 TEST(SafeSaveTest, WritesANewFileAndReplacesAnExistingOne) {
     QTemporaryDir folder;

@@ -2,9 +2,9 @@
 #include "app/document/SessionWorker.h"
 #include "app/document/tests/DocumentFixtures.h"
 #include "app/shell/tests/ShellFixture.h"
-#include "app/views/FocusedDocument.h"
-#include "app/views/ShotlistOverviewModel.h"
-#include "app/views/ShotlistOverviewView.h"
+#include "app/views/menus/FocusedDocument.h"
+#include "app/views/tables/ShotlistOverviewModel.h"
+#include "app/views/tables/ShotlistOverviewView.h"
 #include "ui_kit/ui_extensions/Dialogs.h"
 
 #include <QAction>

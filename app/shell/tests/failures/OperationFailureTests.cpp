@@ -4,7 +4,7 @@
 #include "app/document/tests/DocumentFixtures.h"
 #include "app/shell/DocumentSheets.h"
 #include "app/shell/tests/ShellFixture.h"
-#include "app/views/FocusedDocument.h"
+#include "app/views/menus/FocusedDocument.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/log/LogCapture.h"
 #include "session_core/database/DocumentSettings.h"

@@ -5,6 +5,7 @@
 #include "platform/documents/DocumentError.h"
 #include "platform/documents/SafeSave.h"
 #include "platform/documents/tests/TextDocument.h"
+#include "platform/testing/TestFiles.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -16,20 +17,12 @@
 
 namespace {
 
+using Testing::readFile;
+using Testing::writeFile;
+
 using Platform::DocumentController;
 using Platform::DocumentError;
 using Testing::TextDocument;
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& contents) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(contents);
-}
 
 // A file last touched long ago, as the leftovers of a save killed yesterday are.
 void writeOldFile(const QString& path) {

@@ -1,0 +1,31 @@
+#include "app/views/cells/MonospacedDigits.h"
+
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QWidget>
+
+namespace Tessery {
+
+QFont monospacedDigitFont(const QFont& font) {
+    const QFontMetricsF metrics(font);
+    const qreal zero = metrics.horizontalAdvance(QLatin1Char('0'));
+    for (char digit = '1'; digit <= '9'; ++digit) {
+        if (!qFuzzyCompare(metrics.horizontalAdvance(QLatin1Char(digit)), zero)) {
+            QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+            if (font.pointSizeF() > 0) {
+                fixed.setPointSizeF(font.pointSizeF());
+            } else {
+                fixed.setPixelSize(font.pixelSize());
+            }
+            fixed.setWeight(font.weight());
+            return fixed;
+        }
+    }
+    return font;
+}
+
+void useMonospacedDigits(QWidget* widget) {
+    widget->setFont(monospacedDigitFont(widget->font()));
+}
+
+} // namespace Tessery

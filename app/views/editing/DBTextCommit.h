@@ -1,0 +1,91 @@
+#pragma once
+
+#include "app/data/RecordColumnWrite.h"
+#include "app/views/editing/TextFieldError.h"
+#include "app/views/editing/UndoManager.h"
+#include "platform/sql/DatabaseQueue.h"
+
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QWidget;
+
+namespace Tessery {
+
+// What Return in a database-bound text does, without the widget, so that a field and
+// a table's cell editor commit alike. Made for one stored record and one of its text
+// columns: a commit writes the text into that column of the row read again by the
+// record's key (no other column is written), registers the edit's undo step, and
+// shows the alert of a failed save. An undo step writes the earlier text the same
+// way, so changes made to the row's other columns in between stay, and registers its
+// reverse as the redo step. Steps keep this object alive after the widget has gone.
+// Main thread only; each write waits for the database's queue.
+class DBTextCommit : public std::enable_shared_from_this<DBTextCommit> {
+public:
+    // `database` may be null (a window without a database: every commit fails) and must
+    // outlive the undo steps; `undo` may be null (no undo, logged on every commit).
+    template <typename R>
+    static std::shared_ptr<DBTextCommit> make(Platform::Sql::DatabaseQueue* database, const R& record,
+                                              TextColumn<R> column, UndoManager* undo) {
+        const Platform::Sql::DatabaseValue key = Platform::Sql::primaryKeyValue(record);
+        Notice notice = column.notice;
+        return std::shared_ptr<DBTextCommit>(new DBTextCommit(
+            database, key, undo,
+            [key, column = std::move(column)](Platform::Sql::Database& db, const QString& text) {
+                const std::optional<R> stored = writeTextColumn(db, key, column, text);
+                return stored ? std::optional<QString>(column.read(*stored)) : std::nullopt;
+            },
+            std::move(notice)));
+    }
+
+    enum class Outcome {
+        // Stored; `storedText` is the column as stored.
+        saved,
+        // The record no longer exists: logged, nothing written, the undo step registered.
+        recordGone,
+        // Not stored: the alert was shown, no undo step registered.
+        failed,
+    };
+    struct Result {
+        Outcome outcome = Outcome::failed;
+        QString storedText;
+        std::optional<TextFieldError> error;
+    };
+
+    // Commits `text`; `originalValue` is the column's text before the edit, the value its
+    // undo step restores. A failure shows its alert over `alertParent`, and so does the
+    // column's notice about a stored text.
+    Result commit(const QString& originalValue, const QString& text, QWidget* alertParent);
+
+    // The key of the record this object writes to.
+    const Platform::Sql::DatabaseValue& key() const { return m_key; }
+
+    // Called with the column's stored text after an undo or redo of this object's edits
+    // wrote it, for a widget that shows the column.
+    void setOnUndoApplied(std::function<void(const QString&)> onUndoApplied) {
+        m_onUndoApplied = std::move(onUndoApplied);
+    }
+
+private:
+    using Write = std::function<std::optional<QString>(Platform::Sql::Database&, const QString&)>;
+    using Notice = std::function<std::optional<QString>(const QString&)>;
+
+    DBTextCommit(Platform::Sql::DatabaseQueue* database, Platform::Sql::DatabaseValue key, UndoManager* undo,
+                 Write write, Notice notice);
+
+    std::optional<QString> write(const QString& text);
+    void registerUndo(const QString& from, const QString& to);
+    void performUndo(const QString& value);
+
+    Platform::Sql::DatabaseQueue* m_database;
+    Platform::Sql::DatabaseValue m_key;
+    QPointer<UndoManager> m_undo;
+    Write m_write;
+    Notice m_notice;
+    std::function<void(const QString&)> m_onUndoApplied;
+};
+
+} // namespace Tessery

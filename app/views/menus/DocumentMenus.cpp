@@ -1,0 +1,126 @@
+#include "app/views/menus/DocumentMenus.h"
+
+#include "app/document/SessionWorker.h"
+#include "app/views/menus/FocusedDocument.h"
+#include "app/views/menus/MenuBarPlacement.h"
+#include "app/views/menus/ViewMenu.h"
+#include "app/views/settings/DocumentSettingsFollower.h"
+#include "platform/defaults/UserDefaults.h"
+
+#include <QMenu>
+#include <QMenuBar>
+
+namespace Tessery {
+
+namespace {
+
+QAction* addItem(QMenu* menu, const QString& title, const char* objectName,
+                 const QKeySequence& shortcut = {}) {
+    QAction* action = menu->addAction(title);
+    action->setObjectName(QString::fromLatin1(objectName));
+    action->setShortcut(shortcut);
+    return action;
+}
+
+} // namespace
+
+template <typename Operation>
+void DocumentMenus::perform(Operation operation) const {
+    if (SessionWorker* worker = FocusedDocument::shared().worker()) {
+        operation(*worker);
+    }
+}
+
+DocumentMenus::DocumentMenus(QMenuBar* bar)
+    : QObject(bar)
+    , m_bar(bar)
+    , m_settings(new DocumentSettingsFollower(FocusedDocument::shared().worker(), this)) {
+    setObjectName(QStringLiteral("documentMenus"));
+    const auto raise = [this](void (SessionWorker::*setter)(bool)) {
+        return [this, setter] { perform([setter](SessionWorker& worker) { (worker.*setter)(true); }); };
+    };
+    const auto start = [this](auto operation) {
+        return [this, operation] { perform([operation](SessionWorker& worker) { operation(worker); }); };
+    };
+
+    // The File menu's import and export group, at the place the menu keeps for it.
+    MenuGroup file(findOrAddMenu(bar, tr("File"), QStringLiteral("fileMenu")),
+                   QStringLiteral("file_import_export"));
+    QMenu* import = file.addMenu(tr("Import Shotlist From"));
+    import->setObjectName(QStringLiteral("importShotlistMenu"));
+    connect(addItem(import, tr("Text File…"), "importTextFile", QKeySequence(Qt::CTRL | Qt::Key_I)),
+            &QAction::triggered, this, raise(&SessionWorker::setPresentFileImporter));
+    m_importCaptureFolder = addItem(import, tr("Capture Folder…"), "importCaptureFolder",
+                                    QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I));
+    connect(m_importCaptureFolder, &QAction::triggered, this, raise(&SessionWorker::setPresentShotImporter));
+    QAction* guided = file.addAction(tr("Guided Import…"));
+    guided->setObjectName(QStringLiteral("guidedImport"));
+    guided->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_I));
+    connect(guided, &QAction::triggered, this, raise(&SessionWorker::setPresentWizard));
+    QMenu* exportMenu = file.addMenu(tr("Export"));
+    exportMenu->setObjectName(QStringLiteral("exportMenu"));
+    connect(addItem(exportMenu, tr("Capture Folders"), "exportCaptureFolders"), &QAction::triggered, this,
+            start([](SessionWorker& worker) { worker.exportCaptureFolders(); }));
+    connect(addItem(exportMenu, tr("Shotlist Report…"), "shotlistReport", QKeySequence(Qt::CTRL | Qt::Key_E)),
+            &QAction::triggered, this, start([](SessionWorker& worker) { worker.prepareShotlistReport(); }));
+    connect(addItem(exportMenu, tr("Capture File Report…"), "captureFileReport",
+                    QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E)),
+            &QAction::triggered, this,
+            start([](SessionWorker& worker) { worker.prepareCaptureFileReport(); }));
+    file.addSeparator();
+
+    QMenu* shotlist = addMenuAfter(bar, tr("Shotlist"), QStringLiteral("shotlistMenu"), tr("View"));
+    connect(
+        addItem(shotlist, tr("Session Settings…"), "sessionSettings", QKeySequence(Qt::CTRL | Qt::Key_Less)),
+        &QAction::triggered, this, raise(&SessionWorker::setShowSettings));
+    QMenu* reset = shotlist->addMenu(tr("Reset Database"));
+    reset->setObjectName(QStringLiteral("resetDatabaseMenu"));
+    connect(addItem(reset, tr("Delete Shotlist"), "deleteShotlist"), &QAction::triggered, this,
+            start([](SessionWorker& worker) { worker.deleteAllShots(); }));
+    shotlist->addSeparator();
+    m_indexCaptureFolder = addItem(shotlist, tr("Index Capture Folder"), "indexCaptureFolder",
+                                   QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_C));
+    connect(m_indexCaptureFolder, &QAction::triggered, this,
+            start([](SessionWorker& worker) { worker.indexCaptureFolder(); }));
+    m_indexOutputFolder = addItem(shotlist, tr("Index Output Folder"), "indexOutputFolder",
+                                  QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_O));
+    connect(m_indexOutputFolder, &QAction::triggered, this,
+            start([](SessionWorker& worker) { worker.indexOutputFolder(); }));
+    m_readMetadata =
+        addItem(shotlist, tr("Read Metadata"), "readMetadata", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_M));
+    connect(m_readMetadata, &QAction::triggered, this,
+            start([](SessionWorker& worker) { worker.scanMetadata(); }));
+    shotlist->addSeparator();
+    connect(addItem(shotlist, tr("Reassign Capture Files"), "reassignCaptureFiles"), &QAction::triggered,
+            this, start([](SessionWorker& worker) { worker.reassignCaptureFiles(false, true); }));
+    connect(addItem(shotlist, tr("Submit Logs"), "submitLogs"), &QAction::triggered, this,
+            start([](SessionWorker& worker) { worker.submitLogs(); }));
+
+    connect(&FocusedDocument::shared(), &FocusedDocument::changed, this,
+            [this] { m_settings->setWorker(FocusedDocument::shared().worker()); });
+    connect(m_settings, &DocumentSettingsFollower::changed, this, &DocumentMenus::updateEnabling);
+    updateEnabling();
+}
+
+QAction* DocumentMenus::item(const QString& objectName) const {
+    return m_bar->findChild<QAction*>(objectName);
+}
+
+void DocumentMenus::updateEnabling() {
+    const bool capture = m_settings->hasCaptureFolderBookmark();
+    m_importCaptureFolder->setEnabled(capture);
+    m_indexCaptureFolder->setEnabled(capture);
+    m_readMetadata->setEnabled(capture);
+    m_indexOutputFolder->setEnabled(m_settings->hasOutputFolderBookmark());
+}
+
+DocumentMenus* installDocumentMenus(QMenuBar* bar, Platform::UserDefaults& defaults) {
+    new ViewMenu(bar, defaults);
+    return new DocumentMenus(bar);
+}
+
+DocumentMenus* installDocumentMenus(QMenuBar* bar) {
+    return installDocumentMenus(bar, Platform::UserDefaults::standard());
+}
+
+} // namespace Tessery

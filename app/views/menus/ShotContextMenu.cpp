@@ -1,0 +1,177 @@
+#include "app/views/menus/ShotContextMenu.h"
+
+#include "app/data/Inflection.h"
+#include "app/document/SessionWorker.h"
+#include "app/views/settings/DocumentSettingsFollower.h"
+#include "platform/sql/Record.h"
+
+#include <algorithm>
+#include <set>
+
+namespace Tessery {
+
+using Keelstone::Shot;
+using Platform::Sql::Database;
+
+namespace {
+
+// The stored shots of the ids, in one read; none when the read fails.
+std::vector<Shot> fetchShots(SessionWorker& worker, const std::set<std::int64_t>& ids) {
+    if (ids.empty()) {
+        return {};
+    }
+    QStringList placeholders;
+    std::vector<Platform::Sql::DatabaseValue> arguments;
+    for (const std::int64_t id : ids) {
+        placeholders << QStringLiteral("?");
+        arguments.emplace_back(id);
+    }
+    try {
+        return worker.dbQueue().read([&](Database& db) {
+            return Shot::all()
+                .filter(QStringLiteral("\"id\" IN (%1)").arg(placeholders.join(QLatin1Char(','))), arguments)
+                .fetchAll(db);
+        });
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+} // namespace
+
+ShotContextMenu::ShotContextMenu(const Shot& shot, const ViewContext& context, QWidget* parent)
+    : QMenu(parent)
+    , m_worker(context.worker)
+    , m_firstShot(shot)
+    , m_selectedShots{shot}
+    , m_selectionCount(1) {
+    build();
+}
+
+ShotContextMenu::ShotContextMenu(const std::vector<std::optional<std::int64_t>>& selectedIDs,
+                                 std::optional<std::int64_t> clickedID, const ViewContext& context,
+                                 QWidget* parent)
+    : QMenu(parent)
+    , m_worker(context.worker) {
+    // A set: equal elements count once.
+    const std::set<std::optional<std::int64_t>> elements(selectedIDs.begin(), selectedIDs.end());
+    m_selectionCount = int(elements.size());
+    std::set<std::int64_t> ids;
+    for (const auto& id : elements) {
+        if (id) {
+            ids.insert(*id);
+        }
+    }
+    if (m_worker) {
+        m_selectedShots = fetchShots(*m_worker, ids);
+    }
+    // The clicked row when it is selected, else the first selected id.
+    if (!ids.empty()) {
+        const std::int64_t first = clickedID && ids.count(*clickedID) != 0 ? *clickedID : *ids.begin();
+        const auto found = std::find_if(m_selectedShots.begin(), m_selectedShots.end(),
+                                        [first](const Shot& shot) { return shot.id == first; });
+        if (found != m_selectedShots.end()) {
+            m_firstShot = *found;
+        }
+    }
+    build();
+}
+
+ShotContextMenu::~ShotContextMenu() = default;
+
+void ShotContextMenu::build() {
+    setObjectName(QStringLiteral("shotContextMenu"));
+    const auto add = [this](const QString& title, const char* name, auto action) {
+        QAction* item = addAction(title);
+        item->setObjectName(QString::fromLatin1(name));
+        connect(item, &QAction::triggered, this, action);
+        return item;
+    };
+    const auto onFirstShot = [this](void (SessionWorker::*operation)(const Shot&)) {
+        return [this, operation] {
+            if (m_worker && m_firstShot) {
+                (m_worker->*operation)(*m_firstShot);
+            }
+        };
+    };
+    m_folderActions.push_back(
+        add(tr("Show in Finder"), "showInFinder", onFirstShot(&SessionWorker::openInFinder)));
+    m_folderActions.push_back(
+        add(tr("Show in Capture One"), "showInCaptureOne", onFirstShot(&SessionWorker::openInCaptureOne)));
+    addSeparator();
+    m_folderActions.push_back(add(tr("Set as Capture Folder"), "setAsCaptureFolder",
+                                  onFirstShot(&SessionWorker::setCaptureFolder)));
+    m_folderActions.push_back(
+        add(tr("Add to Favorites"), "addToFavorites", onFirstShot(&SessionWorker::addFavorite)));
+    m_folderActions.push_back(
+        add(tr("Remove from Favorites"), "removeFromFavorites", onFirstShot(&SessionWorker::removeFavorite)));
+    addSeparator();
+    m_readMetadata = add(tr("Read Metadata"), "readMetadata", [this] {
+        if (m_worker && m_firstShot) {
+            m_worker->scanSelectedMetadata(m_selectedShots);
+        }
+    });
+    QAction* reset = add(inflect(tr("Reset %lld Nicknames"), m_selectionCount), "resetNicknames", [this] {
+        if (m_worker) {
+            m_worker->resetNicknames(m_selectedShots);
+        }
+    });
+    reset->setEnabled(std::any_of(m_selectedShots.begin(), m_selectedShots.end(),
+                                  [](const Shot& shot) { return shot.nickname.has_value(); }));
+    addSeparator();
+    const bool anyDropped = std::any_of(m_selectedShots.begin(), m_selectedShots.end(),
+                                        [](const Shot& shot) { return shot.dropped(); });
+    QAction* toggle =
+        add(inflect(anyDropped ? tr("Restore %lld Shots") : tr("Drop %lld Shots"), m_selectionCount),
+            "toggleDropped", [this, anyDropped] {
+                if (m_worker) {
+                    m_worker->toggleDroppedStatus(m_selectedShots, !anyDropped);
+                }
+            });
+    const bool firstHasID = m_firstShot && m_firstShot->id;
+    toggle->setEnabled(firstHasID);
+    QAction* remove = add(tr("Remove from Shotlist"), "removeFromShotlist", [this] {
+        std::vector<std::int64_t> ids;
+        for (const Shot& shot : m_selectedShots) {
+            if (shot.id) {
+                ids.push_back(*shot.id);
+            }
+        }
+        if (m_worker && m_firstShot && m_firstShot->id) {
+            m_worker->deleteShots(ids);
+        }
+    });
+    remove->setEnabled(firstHasID);
+
+    updateFolderItems();
+    updateReadMetadata();
+    if (!m_worker) {
+        return;
+    }
+    // The folder items follow the shot's cached folder; Read Metadata follows the
+    // document's capture folder. Both arrive shortly after the menu opens.
+    m_shotURL = std::make_unique<PresenceObserver<ShotURLQuery>>(m_worker->dbQueue());
+    m_shotURL->onChange = [this](const Presence<Keelstone::ShotURL>&) { updateFolderItems(); };
+    m_shotURL->setQuery(ShotURLQuery{m_firstShot ? m_firstShot->id : std::nullopt});
+    m_settings = new DocumentSettingsFollower(m_worker, this);
+    connect(m_settings, &DocumentSettingsFollower::changed, this, &ShotContextMenu::updateReadMetadata);
+}
+
+bool ShotContextMenu::loaded() const {
+    return m_shotURL && m_shotURL->deliveries() > 0 && m_settings && m_settings->settings().has_value();
+}
+
+void ShotContextMenu::updateFolderItems() {
+    const bool exists = m_firstShot && m_shotURL && m_shotURL->presence().record() &&
+                        m_shotURL->presence().record()->pathExists;
+    for (QAction* action : m_folderActions) {
+        action->setEnabled(exists);
+    }
+}
+
+void ShotContextMenu::updateReadMetadata() {
+    const bool hasFolder = m_settings && m_settings->settings() && m_settings->settings()->captureFolder;
+    m_readMetadata->setEnabled(hasFolder && m_firstShot.has_value());
+}
+
+} // namespace Tessery

@@ -1,0 +1,144 @@
+#include "app/views/settings/SessionSettings.h"
+
+#include "app/document/SessionWorker.h"
+#include "app/views/settings/PathControl.h"
+#include "platform/core/Error.h"
+#include "platform/log/Logger.h"
+#include "ui_kit/ui_extensions/Labelled.h"
+#include "ui_kit/ui_extensions/LabelledRows.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+using Keelstone::DocumentSettings;
+using Platform::Sql::Database;
+
+namespace Tessery {
+namespace {
+
+const Platform::Logger& logger() {
+    static const Platform::Logger instance(QStringLiteral("Tessery"), QStringLiteral("SessionSettings"));
+    return instance;
+}
+
+// Changes one column of the stored settings: the row is read inside the write, so a
+// value the query has not delivered yet is never written back over a newer one.
+template <typename Change>
+void changeStoredSettings(SessionWorker& worker, Change&& change) {
+    worker.dbQueue().write([&](Database& db) {
+        DocumentSettings settings = DocumentSettings::fetchOrDefault(db);
+        change(settings);
+        settings.save(db);
+    });
+}
+
+} // namespace
+
+SessionSettings::SessionSettings(const ViewContext& context, std::optional<QUrl> baseURL, QWidget* parent)
+    : QWidget(parent)
+    , m_context(context)
+    , m_baseURL(std::move(baseURL))
+    , m_settings(context.worker->dbQueue()) {
+    setObjectName(QStringLiteral("session_settings"));
+    auto* rows = new TessUIExtensions::LabelledRows;
+
+    m_captureFolder = new PathControl(std::nullopt, m_baseURL, this);
+    m_captureFolder->setObjectName(QStringLiteral("capture_folder_control"));
+    rows->labelledRow(m_captureFolder, Qt::AlignBaseline, QStringLiteral("Capture Folder:"));
+
+    m_outputFolder = new PathControl(std::nullopt, m_baseURL, this);
+    m_outputFolder->setObjectName(QStringLiteral("output_folder_control"));
+    rows->labelledRow(m_outputFolder, Qt::AlignBaseline, QStringLiteral("Output Folder:"));
+
+    m_testFolder = new QLineEdit(this);
+    m_testFolder->setObjectName(QStringLiteral("test_folder_field"));
+    m_testFolder->setPlaceholderText(QStringLiteral("Test Folder name"));
+    rows->labelledRow(
+        TessUIExtensions::labelled(m_testFolder,
+                                   QStringLiteral("Ignore files in this folder when indexing the "
+                                                  "capture folder. Leave blank to index all RAW files.")),
+        Qt::AlignBaseline, QStringLiteral("Test Folder Name:"));
+
+    m_autoMetadata = new QCheckBox(QStringLiteral("Read Metadata Automatically"), this);
+    m_autoMetadata->setObjectName(QStringLiteral("auto_metadata_switch"));
+    rows->controlRow(TessUIExtensions::labelled(
+        m_autoMetadata, QStringLiteral("Metadata is read from RAW files when indexing the capture folder.")));
+
+    // No margins of its own: the embedding form lines its rows up with its other rows.
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(rows);
+    layout->addStretch(1);
+
+    connect(m_captureFolder, &PathControl::urlChosen, this,
+            [this](const std::optional<QUrl>& url) { setFolder(&DocumentSettings::captureFolder, url); });
+    connect(m_outputFolder, &PathControl::urlChosen, this,
+            [this](const std::optional<QUrl>& url) { setFolder(&DocumentSettings::outputFolder, url); });
+    connect(m_testFolder, &QLineEdit::textEdited, this, &SessionSettings::setTestFolderName);
+    connect(m_autoMetadata, &QCheckBox::toggled, this, &SessionSettings::setAutoMetadataImport);
+
+    m_settings.onChange = [this](const DocumentSettings& settings) { show(settings); };
+    m_settings.setQuery(DocumentSettingsQuery{m_baseURL});
+}
+
+SessionSettings::~SessionSettings() = default;
+
+void SessionSettings::show(const DocumentSettings& settings) {
+    // The path controls start with the folders of the first fetch, where their dialogs
+    // open, and show the user's own choices after it, not later changes made elsewhere.
+    if (!m_foldersShown) {
+        m_foldersShown = true;
+        m_captureFolder->setStartingURL(settings.captureFolder);
+        m_outputFolder->setStartingURL(settings.outputFolder);
+    }
+    const QString name = settings.testFolderName.value_or(QString());
+    // A keystroke's own write comes back equal; a change made elsewhere shows unless
+    // the user is typing.
+    if (m_testFolder->text() != name && !m_testFolder->hasFocus()) {
+        const QSignalBlocker blocker(m_testFolder);
+        m_testFolder->setText(name);
+    }
+    const QSignalBlocker blocker(m_autoMetadata);
+    m_autoMetadata->setChecked(settings.autoMetadataImport);
+}
+
+void SessionSettings::setFolder(DocumentSettings::FolderField field, const std::optional<QUrl>& folder) {
+    const bool capture = field == &DocumentSettings::captureFolder;
+    SessionWorker& worker = *m_context.worker;
+    try {
+        DocumentSettings::setFolder(field, folder, worker.baseURL(), worker.dbQueue());
+        // Rebuilding walks the new folder for every shot's folder: a worker task's job.
+        if (capture)
+            worker.rebuildShotLocationCache();
+    } catch (const std::exception& error) {
+        if (capture) {
+            logger().error("Failed to set Capture Folder: %@", Platform::describe(error));
+        } else {
+            logger().error("Failed to set Output Folder: %@", Platform::describe(error));
+        }
+    }
+}
+
+void SessionSettings::setTestFolderName(const QString& text) {
+    try {
+        changeStoredSettings(*m_context.worker, [&](DocumentSettings& settings) {
+            settings.testFolderName = text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+        });
+    } catch (const std::exception&) {
+        // Dropped: the field shows the stored name again after the next fetch.
+    }
+}
+
+void SessionSettings::setAutoMetadataImport(bool on) {
+    try {
+        changeStoredSettings(*m_context.worker,
+                             [&](DocumentSettings& settings) { settings.autoMetadataImport = on; });
+    } catch (const std::exception&) {
+        // Dropped: the switch shows the stored flag again after the next fetch.
+    }
+}
+
+} // namespace Tessery

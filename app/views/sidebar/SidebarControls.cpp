@@ -1,0 +1,110 @@
+#include "app/views/sidebar/SidebarControls.h"
+
+#include "app/document/SessionWorker.h"
+#include "app/views/sidebar/DocumentActionButtons.h"
+#include "ui_kit/ui_extensions/SidebarButton.h"
+#include "ui_kit/ui_extensions/Symbols.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPixmap>
+#include <QVBoxLayout>
+
+namespace Tessery {
+
+namespace {
+
+// An icon and a text side by side, in the placeholder colour.
+QWidget* placeholderLabel(const QString& symbol, const QString& text, QWidget* parent) {
+    auto* box = new QWidget(parent);
+    auto* layout = new QHBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    const QColor color = parent->palette().color(QPalette::PlaceholderText);
+    auto* icon = new QLabel(box);
+    const int extent = icon->fontMetrics().height() - 2;
+    icon->setPixmap(QPixmap::fromImage(
+        TessUIExtensions::symbolImage(symbol, QSize(extent, extent), color, box->devicePixelRatioF())));
+    auto* title = new QLabel(text, box);
+    title->setObjectName(QStringLiteral("title"));
+    for (QLabel* label : {icon, title}) {
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, color);
+        label->setPalette(palette);
+        layout->addWidget(label, 0, Qt::AlignVCenter);
+    }
+    layout->addStretch();
+    return box;
+}
+
+} // namespace
+
+SidebarControls::SidebarControls(const ViewContext& context, QWidget* parent)
+    : QWidget(parent)
+    , m_worker(context.worker)
+    , m_shots(context.worker->dbQueue()) {
+    setObjectName(QStringLiteral("sidebarControls"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(3, 0, 0, 3);
+    layout->setSpacing(2);
+    layout->setAlignment(Qt::AlignLeft);
+
+    m_emptyLabel = placeholderLabel(QStringLiteral("arrow.turn.left.down"), tr("Import your shotlist"), this);
+    m_emptyLabel->setObjectName(QStringLiteral("importYourShotlist"));
+    m_emptyLabel->setContentsMargins(9, 0, 0, 0);
+    m_emptyLabel->hide();
+    layout->addWidget(m_emptyLabel);
+
+    auto* row = new QHBoxLayout();
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    m_addButton =
+        new TessUIExtensions::SidebarButton(QStringLiteral("plus"), tr("Add Shots"), Qt::transparent, this);
+    m_addButton->setObjectName(QStringLiteral("addShots"));
+    m_addButton->setToolTip(tr("Add shots and import shotlists"));
+    m_deleteButton = new TessUIExtensions::SidebarButton(QStringLiteral("minus"), tr("Delete Shot"),
+                                                         Qt::transparent, this);
+    m_deleteButton->setObjectName(QStringLiteral("deleteShot"));
+    row->addWidget(m_addButton, 0, Qt::AlignVCenter);
+    row->addWidget(m_deleteButton, 0, Qt::AlignVCenter);
+    row->addStretch();
+    layout->addLayout(row);
+
+    m_addMenu = new QMenu(this);
+    m_addMenu->setObjectName(QStringLiteral("addShotsMenu"));
+    QAction* addShot =
+        m_addMenu->addAction(TessUIExtensions::symbolIcon(QStringLiteral("plus")), tr("Add Shot"));
+    addShot->setObjectName(QStringLiteral("addShot"));
+    connect(addShot, &QAction::triggered, this, [this] { m_worker->addShot(); });
+    m_addMenu->addSeparator();
+    // The same import buttons as the toolbar's, "Import from Capture Folder" enabled
+    // while the document has a capture folder.
+    auto* imports = new DocumentActionButtons(context, this);
+    m_addMenu->addAction(imports->openWizard());
+    m_addMenu->addAction(imports->openFileImport());
+    m_addMenu->addAction(imports->openShotImport());
+    connect(m_addButton, &QAbstractButton::clicked, this,
+            [this] { m_addMenu->popup(m_addButton->mapToGlobal(QPoint(0, m_addButton->height()))); });
+    connect(m_deleteButton, &QAbstractButton::clicked, this, [this] {
+        const ContentViewSelection navigation = m_worker->navigation();
+        if (navigation.kind == ContentViewSelection::Kind::shot) {
+            m_worker->deleteShot(navigation.shotID);
+        }
+    });
+
+    connect(m_worker, &SessionWorker::navigationChanged, this, &SidebarControls::refresh);
+    m_shots.onChange = [this](const ShotQuery::Value&) { refresh(); };
+    m_shots.setQuery(ShotQuery{});
+    refresh();
+}
+
+SidebarControls::~SidebarControls() = default;
+
+void SidebarControls::refresh() {
+    // Shown from the first delivery of an empty shotlist, not before it.
+    m_emptyLabel->setVisible(m_shots.deliveries() > 0 && m_shots.value().empty());
+    m_deleteButton->setEnabled(m_worker->navigation().kind == ContentViewSelection::Kind::shot);
+}
+
+} // namespace Tessery

@@ -1,0 +1,383 @@
+#pragma once
+
+#include "app/data/RowSnapshot.h"
+#include "app/views/tables/PatternColumns.h"
+
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QModelIndexList>
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace Tessery {
+
+// A table model over rows that each carry a record id. A new delivery is applied as
+// row changes keyed by that id: rows that went are removed, new ones inserted where
+// they belong, changed ones announced with dataChanged, and a new order of a whole
+// list is a layout change that carries the persistent indexes along (a snapshot's edit
+// moves its rows one by one instead). So the selection, the scroll position and an open
+// editor survive every refetch; nothing is ever reset.
+//
+// `KeyOf` maps a row to its id (std::int64_t); rows compare with operator==.
+template <typename Row, typename KeyOf>
+class KeyedRowModel : public QAbstractTableModel {
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+    }
+
+    const std::vector<Row>& rows() const { return m_rows; }
+    const Row& row(int index) const { return m_rows[static_cast<std::size_t>(index)]; }
+    static std::int64_t key(const Row& row) { return KeyOf{}(row); }
+
+    // The row index of an id, or nullopt.
+    std::optional<int> rowOfKey(std::int64_t id) const {
+        if (!m_indexValid) {
+            rebuildIndex();
+        }
+        const auto found = m_index.constFind(id);
+        if (found == m_index.constEnd()) {
+            return std::nullopt;
+        }
+        return *found;
+    }
+
+    // Applies `next` as keyed row changes. Ids must be unique within `next`.
+    void setRows(const std::vector<Row>& next) {
+        m_version = 0;
+        applyRows(next);
+    }
+
+    // Applies a snapshot: when it was made from the snapshot applied last, only the
+    // rows its edit names are touched, so that a new row in a long list costs little;
+    // otherwise as the rows above.
+    void setRows(const RowSnapshot<Row>& next) {
+        if (m_version != 0 && next.version() == m_version) {
+            return;
+        }
+        const RowEdit* edit = next.edit();
+        const bool follows = edit && m_version != 0 && edit->from == m_version;
+        if (follows) {
+            applyEdit(*edit, next.rows());
+        }
+        // Ids out of step after an edit (which only a faulty edit gives) are mended whole.
+        if (!follows || !sameKeys(next.rows())) {
+            applyRows(next.rows());
+        }
+        m_version = next.version();
+    }
+
+protected:
+    // Applies new output-pattern names to the pattern columns as column changes.
+    void setPatternNames(PatternColumns& columns, const std::vector<QString>& names) {
+        columns.setNames(names, {[this](int first, int last) { beginInsertColumns({}, first, last); },
+                                 [this](int, int) { endInsertColumns(); },
+                                 [this](int first, int last) { beginRemoveColumns({}, first, last); },
+                                 [this](int, int) { endRemoveColumns(); }});
+    }
+
+private:
+    void applyRows(const std::vector<Row>& next) {
+        if (!sameKeys(next)) {
+            // The usual live change, some rows added or some gone with the rest in order,
+            // is found by one walk over both lists; anything else goes through the ids.
+            if (isSubsequence(m_rows, next)) {
+                insertNew(next);
+            } else if (isSubsequence(next, m_rows)) {
+                removeOrderedMissing(next);
+            } else {
+                removeMissing(next);
+                reorderKept(next);
+                insertNew(next);
+            }
+        }
+        updateChanged(next);
+    }
+
+    // Replays `edit` on the rows, taking rows and values from `next`: the rows that
+    // went, then the moved ones out to the end, then each arrival at its place in
+    // ascending order (so every place before it is already right), then the values.
+    void applyEdit(const RowEdit& edit, const std::vector<Row>& next) {
+        for (auto run = edit.removed.rbegin(); run != edit.removed.rend();) {
+            const std::size_t last = *run;
+            std::size_t first = last;
+            for (++run; run != edit.removed.rend() && *run + 1 == first; ++run) {
+                first = *run;
+            }
+            beginRemoveRows({}, static_cast<int>(first), static_cast<int>(last));
+            m_rows.erase(m_rows.begin() + static_cast<std::ptrdiff_t>(first),
+                         m_rows.begin() + static_cast<std::ptrdiff_t>(last) + 1);
+            endRemoveRows();
+        }
+        // The moved rows' places once the removed ones went, the highest first.
+        std::vector<std::pair<std::size_t, std::size_t>> moving; // current place, index in edit.moved
+        moving.reserve(edit.moved.size());
+        for (std::size_t index = 0; index < edit.moved.size(); ++index) {
+            const std::size_t from = edit.moved[index].first;
+            const auto removedBefore =
+                std::lower_bound(edit.removed.begin(), edit.removed.end(), from) - edit.removed.begin();
+            moving.emplace_back(from - static_cast<std::size_t>(removedBefore), index);
+        }
+        std::sort(moving.rbegin(), moving.rend());
+        std::vector<std::size_t> tail; // indexes in edit.moved, in the order they sit at the end
+        tail.reserve(moving.size());
+        for (const auto& [place, index] : moving) {
+            moveRow(place, m_rows.size());
+            tail.push_back(index);
+        }
+        std::size_t nextMoved = 0;
+        std::size_t nextInserted = 0;
+        while (nextMoved < edit.moved.size() || nextInserted < edit.inserted.size()) {
+            const bool insertFirst = nextInserted < edit.inserted.size() &&
+                                     (nextMoved == edit.moved.size() ||
+                                      edit.inserted[nextInserted] < edit.moved[nextMoved].second);
+            if (insertFirst) {
+                const std::size_t first = edit.inserted[nextInserted];
+                std::size_t end = first + 1;
+                for (++nextInserted;
+                     nextInserted < edit.inserted.size() && edit.inserted[nextInserted] == end;
+                     ++nextInserted) {
+                    ++end;
+                }
+                beginInsertRows({}, static_cast<int>(first), static_cast<int>(end - 1));
+                m_rows.insert(m_rows.begin() + static_cast<std::ptrdiff_t>(first),
+                              next.begin() + static_cast<std::ptrdiff_t>(first),
+                              next.begin() + static_cast<std::ptrdiff_t>(end));
+                endInsertRows();
+                continue;
+            }
+            const auto inTail = std::find(tail.begin(), tail.end(), nextMoved);
+            const std::size_t from =
+                m_rows.size() - tail.size() + static_cast<std::size_t>(inTail - tail.begin());
+            tail.erase(inTail);
+            moveRow(from, edit.moved[nextMoved].second);
+            ++nextMoved;
+        }
+        const int lastColumn = columnCount() - 1;
+        for (std::size_t run = 0; run < edit.changed.size();) {
+            const std::size_t first = edit.changed[run];
+            std::size_t last = first;
+            m_rows[first] = next[first];
+            for (++run; run < edit.changed.size() && edit.changed[run] == last + 1; ++run) {
+                ++last;
+                m_rows[last] = next[last];
+            }
+            if (lastColumn >= 0) {
+                emit dataChanged(index(static_cast<int>(first), 0),
+                                 index(static_cast<int>(last), lastColumn));
+            }
+        }
+        m_indexValid = false;
+    }
+
+    // Moves the row at `from` so that it comes before the row now at `to` (past the
+    // end for m_rows.size()).
+    void moveRow(std::size_t from, std::size_t to) {
+        if (to == from || to == from + 1) {
+            return;
+        }
+        beginMoveRows({}, static_cast<int>(from), static_cast<int>(from), {}, static_cast<int>(to));
+        const auto at = [this](std::size_t place) {
+            return m_rows.begin() + static_cast<std::ptrdiff_t>(place);
+        };
+        if (to < from) {
+            std::rotate(at(to), at(from), at(from + 1));
+        } else {
+            std::rotate(at(from), at(from + 1), at(to));
+        }
+        endMoveRows();
+    }
+
+    // Whether `next` holds the same ids in the same order: the usual delivery, where
+    // at most some values changed.
+    bool sameKeys(const std::vector<Row>& next) const {
+        if (next.size() != m_rows.size()) {
+            return false;
+        }
+        for (std::size_t i = 0; i < next.size(); ++i) {
+            if (key(next[i]) != key(m_rows[i])) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // Whether the ids of `inner` appear in `outer` in the same order.
+    static bool isSubsequence(const std::vector<Row>& inner, const std::vector<Row>& outer) {
+        if (inner.size() > outer.size()) {
+            return false;
+        }
+        std::size_t found = 0;
+        for (std::size_t i = 0; i < outer.size() && found < inner.size(); ++i) {
+            if (key(outer[i]) == key(inner[found])) {
+                ++found;
+            }
+        }
+        return found == inner.size();
+    }
+
+    void rebuildIndex() const {
+        m_indexValid = true;
+        m_index.clear();
+        m_index.reserve(static_cast<qsizetype>(m_rows.size()));
+        for (std::size_t i = 0; i < m_rows.size(); ++i) {
+            m_index.insert(key(m_rows[i]), static_cast<int>(i));
+        }
+    }
+
+    // Removes the rows that `next`, an ordered part of the rows, leaves out: each run
+    // of them, from the end.
+    void removeOrderedMissing(const std::vector<Row>& next) {
+        std::vector<std::pair<int, int>> runs; // [first, end)
+        std::size_t found = 0;
+        for (std::size_t i = 0; i < m_rows.size(); ++i) {
+            if (found < next.size() && key(m_rows[i]) == key(next[found])) {
+                ++found;
+                continue;
+            }
+            if (!runs.empty() && runs.back().second == static_cast<int>(i)) {
+                ++runs.back().second;
+            } else {
+                runs.emplace_back(static_cast<int>(i), static_cast<int>(i) + 1);
+            }
+        }
+        for (auto run = runs.rbegin(); run != runs.rend(); ++run) {
+            beginRemoveRows({}, run->first, run->second - 1);
+            m_rows.erase(m_rows.begin() + run->first, m_rows.begin() + run->second);
+            endRemoveRows();
+        }
+        m_indexValid = false;
+    }
+
+    // Removes, from the end, each run of rows whose id is not in `next`.
+    void removeMissing(const std::vector<Row>& next) {
+        QHash<std::int64_t, int> nextIds;
+        nextIds.reserve(static_cast<qsizetype>(next.size()));
+        for (std::size_t i = 0; i < next.size(); ++i) {
+            nextIds.insert(key(next[i]), static_cast<int>(i));
+        }
+        bool removed = false;
+        int end = static_cast<int>(m_rows.size());
+        while (end > 0) {
+            if (nextIds.contains(key(m_rows[static_cast<std::size_t>(end - 1)]))) {
+                --end;
+                continue;
+            }
+            int first = end - 1;
+            while (first > 0 && !nextIds.contains(key(m_rows[static_cast<std::size_t>(first - 1)]))) {
+                --first;
+            }
+            beginRemoveRows({}, first, end - 1);
+            m_rows.erase(m_rows.begin() + first, m_rows.begin() + end);
+            endRemoveRows();
+            removed = true;
+            end = first;
+        }
+        if (removed) {
+            m_indexValid = false;
+        }
+    }
+
+    // Puts the kept rows into the order `next` gives them, as one layout change.
+    void reorderKept(const std::vector<Row>& next) {
+        std::vector<int> order; // order[newPosition] = oldPosition
+        order.reserve(m_rows.size());
+        bool inOrder = true;
+        for (const Row& row : next) {
+            if (const auto old = rowOfKey(key(row))) {
+                inOrder = inOrder && *old == static_cast<int>(order.size());
+                order.push_back(*old);
+            }
+        }
+        if (inOrder) {
+            return;
+        }
+        emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+        std::vector<int> newPosition(order.size());
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            newPosition[static_cast<std::size_t>(order[i])] = static_cast<int>(i);
+        }
+        const QModelIndexList persistent = persistentIndexList();
+        QModelIndexList moved;
+        moved.reserve(persistent.size());
+        for (const QModelIndex& index : persistent) {
+            moved << createIndex(newPosition[static_cast<std::size_t>(index.row())], index.column());
+        }
+        std::vector<Row> reordered;
+        reordered.reserve(m_rows.size());
+        for (const int old : order) {
+            reordered.push_back(std::move(m_rows[static_cast<std::size_t>(old)]));
+        }
+        m_rows = std::move(reordered);
+        rebuildIndex();
+        changePersistentIndexList(persistent, moved);
+        emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    }
+
+    // Inserts each run of rows whose id is new at its place in `next`.
+    void insertNew(const std::vector<Row>& next) {
+        if (next.size() == m_rows.size()) {
+            return;
+        }
+        if (next.size() > m_rows.capacity()) {
+            // Room for the files still to come, so that a new row of a long list moves
+            // the rows after it rather than all of them to new memory.
+            m_rows.reserve(next.size() + next.size() / 4);
+        }
+        std::size_t position = 0;
+        while (position < next.size()) {
+            if (position < m_rows.size() && key(m_rows[position]) == key(next[position])) {
+                ++position;
+                continue;
+            }
+            // The kept rows are in order, so the run of new rows ends where the next
+            // kept row (the one now at `position`) comes in `next`.
+            std::size_t end = position;
+            while (end < next.size() &&
+                   (position >= m_rows.size() || key(next[end]) != key(m_rows[position]))) {
+                ++end;
+            }
+            beginInsertRows({}, static_cast<int>(position), static_cast<int>(end - 1));
+            m_rows.insert(m_rows.begin() + static_cast<std::ptrdiff_t>(position), next.begin() + position,
+                          next.begin() + end);
+            endInsertRows();
+            position = end;
+        }
+        m_indexValid = false;
+    }
+
+    // Takes the new values of changed rows, announcing each run of them.
+    void updateChanged(const std::vector<Row>& next) {
+        const int lastColumn = columnCount() - 1;
+        std::size_t position = 0;
+        while (position < next.size()) {
+            if (m_rows[position] == next[position]) {
+                ++position;
+                continue;
+            }
+            const std::size_t first = position;
+            while (position < next.size() && !(m_rows[position] == next[position])) {
+                m_rows[position] = next[position];
+                ++position;
+            }
+            if (lastColumn >= 0) {
+                emit dataChanged(index(static_cast<int>(first), 0),
+                                 index(static_cast<int>(position - 1), lastColumn));
+            }
+        }
+    }
+
+    std::vector<Row> m_rows;
+    // Id to row, built when first asked for after a change of rows.
+    mutable QHash<std::int64_t, int> m_index;
+    mutable bool m_indexValid = true;
+    // The version of the snapshot the rows are, or 0 after rows from elsewhere.
+    std::uint64_t m_version = 0;
+};
+
+} // namespace Tessery

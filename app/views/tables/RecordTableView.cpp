@@ -1,0 +1,114 @@
+#include "app/views/tables/RecordTableView.h"
+
+#include "app/views/tables/TableRoles.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenu>
+#include <algorithm>
+
+namespace Tessery {
+
+RecordTableView::RecordTableView(QWidget* parent)
+    : QTableView(parent) {
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setAlternatingRowColors(true);
+    setShowGrid(false);
+    setWordWrap(false);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    connect(this, &QWidget::customContextMenuRequested, this, &RecordTableView::showContextMenu);
+}
+
+std::vector<int> RecordTableView::selectedRowNumbers() const {
+    std::vector<int> rows;
+    if (!selectionModel()) {
+        return rows;
+    }
+    for (const QModelIndex& index : selectionModel()->selectedRows()) {
+        rows.push_back(index.row());
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+std::set<std::int64_t> RecordTableView::selectedIDs() const {
+    std::set<std::int64_t> ids;
+    for (const int row : selectedRowNumbers()) {
+        ids.insert(recordID(row));
+    }
+    return ids;
+}
+
+std::set<std::int64_t> RecordTableView::menuIDs(const QPoint& position) const {
+    const QModelIndex index = indexAt(position);
+    if (!index.isValid()) {
+        return {};
+    }
+    if (selectionModel() && selectionModel()->isRowSelected(index.row(), {})) {
+        return selectedIDs();
+    }
+    return {recordID(index.row())};
+}
+
+std::int64_t RecordTableView::recordID(int row) const {
+    return model()->index(row, 0).data(TableRole::recordID).toLongLong();
+}
+
+void RecordTableView::showContextMenu(const QPoint& position) {
+    if (!m_menuFactory) {
+        return;
+    }
+    const QModelIndex clicked = indexAt(position);
+    const std::optional<std::int64_t> clickedID =
+        clicked.isValid() ? std::optional<std::int64_t>(recordID(clicked.row())) : std::nullopt;
+    if (QMenu* menu = m_menuFactory(menuIDs(position), clickedID)) {
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(viewport()->mapToGlobal(position));
+    }
+}
+
+QString RecordTableView::copyText() const {
+    QStringList lines;
+    if (m_copyText) {
+        for (const int row : selectedRowNumbers()) {
+            lines << m_copyText(row);
+        }
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+void RecordTableView::copy() const {
+    if (m_copyText && !selectedRowNumbers().empty()) {
+        QGuiApplication::clipboard()->setText(copyText());
+    }
+}
+
+void RecordTableView::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        if (selectionModel() && selectionModel()->hasSelection()) {
+            clearSelection();
+            event->accept();
+        } else {
+            event->ignore();
+        }
+        return;
+    }
+    if (event->matches(QKeySequence::Copy) && m_copyText) {
+        copy();
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+} // namespace Tessery

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "app/views/status/BottomBar.h"
+
+class QLabel;
+
+namespace Tessery {
+
+class RecordTableView;
+
+// The bottom bar below a table, whose line counts the rows ("12 images") or, with a
+// selection, "2 of 12 selected".
+class TableFooter : public BottomBar {
+    Q_OBJECT
+
+public:
+    // `countPhrase` holds "%lld" and a plural noun ("%lld images").
+    explicit TableFooter(QString countPhrase, QWidget* parent = nullptr);
+
+    void setCounts(qsizetype selected, qsizetype rows);
+    // Counts `table`'s rows and selected rows from now on, as they change. The table
+    // must have its model.
+    void follow(const RecordTableView& table);
+    QString text() const;
+
+    static QString footerText(const QString& countPhrase, qsizetype selected, qsizetype rows);
+
+private:
+    QString m_countPhrase;
+    QLabel* m_label;
+};
+
+} // namespace Tessery
