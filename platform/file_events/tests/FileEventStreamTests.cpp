@@ -557,7 +557,7 @@ char inChildWithWatchLimit(const QString& root, const char* childTest, int limit
     });
 }
 
-// The halves of the tests above that run in the isolated child, in the parent test's folder.
+// The halves of the tests below that run in the isolated child, in the parent test's folder.
 class FileEventStreamChild : public FileEventStreamTest {};
 
 TEST_F(FileEventStreamTest, ReachingTheWatchLimitFailsCreationWithTheReason) {
