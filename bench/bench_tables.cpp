@@ -5,7 +5,8 @@
 // refreshed by its edit beside the full fetch and full apply it replaces. And the file
 // table as a window shows it: the repaint of a 42-row shot with every column shown
 // beside the same without the Date column, and "All Files" opened on the 100,000 files
-// until its first screenful is painted beside a shot's 100 files.
+// until its first screenful is painted beside a shot's 100 files, and the memory it
+// holds once all its rows are in.
 
 #include "ShootRows.h"
 #include "app/data/CaptureFileShotQuery.h"
@@ -31,6 +32,7 @@
 #include <QTimer>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <malloc.h>
 
 using namespace Platform::Sql;
 using namespace Tessery;
@@ -161,12 +163,18 @@ void BM_FilesModelAppliesOneNewFile(benchmark::State& state) {
     added.captureFile.id = 1'000'000'000;
     added.captureFile.path += QStringLiteral("_new");
     with.insert(with.begin() + static_cast<std::ptrdiff_t>(with.size() / 2) + 1, added);
+    // Shared, as the observer hands its lists to the model.
+    const auto shared = [](const std::vector<Keelstone::CaptureFileStatus>& rows) {
+        return std::make_shared<const std::vector<Keelstone::CaptureFileStatus>>(rows);
+    };
+    const auto withShared = shared(with);
+    const auto withoutShared = shared(without);
     ShotFilesModel model;
     model.setOutputPatterns(data.patternNames);
-    model.setRows(without);
+    model.setRows(withoutShared);
     bool grow = true;
     for (auto _ : state) {
-        model.setRows(grow ? with : without);
+        model.setRows(grow ? withShared : withoutShared);
         grow = !grow;
     }
     state.counters["file_rows"] = static_cast<double>(without.size());
@@ -369,6 +377,41 @@ BENCHMARK(BM_FileListFirstScreenful)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
+
+// The memory an open file list holds: the heap in use with "All Files" of the 100,000
+// files shown (all rows delivered) less the heap in use before it opened, beside a
+// shot's 100 files.
+void BM_FileListMemory(benchmark::State& state) {
+    const bool allFiles = state.range(0) != 0;
+    WindowShoot& data = windowShoot();
+    const auto inUse = [] {
+        ::malloc_trim(0);
+        return double(::mallinfo2().uordblks) / (1024.0 * 1024.0);
+    };
+    double held = 0;
+    for (auto _ : state) {
+        const double before = inUse();
+        {
+            ShotFilesView view(data.context(),
+                               {allFiles ? std::nullopt : std::optional(data.hundredFileShot), false});
+            view.resize(1200, 1000);
+            view.show();
+            const int whole = allFiles ? data.files : filesPerShot;
+            waitUntil([&] { return view.model()->rowCount() == whole; });
+            QCoreApplication::processEvents();
+            held = inUse() - before;
+        }
+        QCoreApplication::processEvents();
+    }
+    state.counters["held_MiB"] = held;
+    state.counters["files"] = double(allFiles ? data.files : filesPerShot);
+}
+BENCHMARK(BM_FileListMemory)
+    ->ArgName("allFiles")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 } // namespace
 

@@ -59,13 +59,13 @@ void logFetchError(const char* queryName, const std::exception_ptr& error);
 
 // Observes `query` on the document's queue: fetched at once and after every commit
 // that changed a table it read. Values and errors reach the callbacks on the main
-// thread only. A failed fetch is logged and handed to `onError`; it delivers no
-// value.
+// thread only, each value whole and never copied on the way. A failed fetch is logged
+// and handed to `onError`; it delivers no value.
 template <ObservedQuery Query>
 [[nodiscard]] Platform::Sql::DatabaseCancellable
-observe(const Query& query, Platform::Sql::DatabaseQueue& queue,
-        std::function<void(const typename Query::Value&)> onChange,
-        std::function<void(std::exception_ptr)> onError = {}) {
+observeSharing(const Query& query, Platform::Sql::DatabaseQueue& queue,
+               std::function<void(const std::shared_ptr<const typename Query::Value>&)> onChange,
+               std::function<void(std::exception_ptr)> onError = {}) {
     using Value = typename Query::Value;
     auto reportError = [onError = std::move(onError)](std::exception_ptr error) {
         detail::logFetchError(Query::queryName, error);
@@ -82,15 +82,29 @@ observe(const Query& query, Platform::Sql::DatabaseQueue& queue,
                                const std::vector<Platform::Sql::RowChange>& changes) {
                        return refresher->refresh(db, changes);
                    })
-            .start(queue, std::move(onChange), std::move(reportError));
+            .startSharing(queue, std::move(onChange), std::move(reportError));
     } else {
         Platform::Sql::ValueObservation<Value> observation(
             [query](Platform::Sql::Database& db) { return query.fetch(db); });
         if constexpr (fetchesOnWriter<Query>()) {
             observation.onWriter();
         }
-        return observation.start(queue, std::move(onChange), std::move(reportError));
+        return observation.startSharing(queue, std::move(onChange), std::move(reportError));
     }
+}
+
+// The same with each value lent to `onChange` for the call.
+template <ObservedQuery Query>
+[[nodiscard]] Platform::Sql::DatabaseCancellable
+observe(const Query& query, Platform::Sql::DatabaseQueue& queue,
+        std::function<void(const typename Query::Value&)> onChange,
+        std::function<void(std::exception_ptr)> onError = {}) {
+    return observeSharing(
+        query, queue,
+        [onChange = std::move(onChange)](const std::shared_ptr<const typename Query::Value>& value) {
+            onChange(*value);
+        },
+        std::move(onError));
 }
 
 } // namespace Tessery

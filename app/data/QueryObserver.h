@@ -7,6 +7,7 @@
 #include <QtGlobal>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace Tessery {
@@ -43,14 +44,16 @@ public:
         m_cancellable.cancel();
         m_query = query;
         m_lastError = nullptr;
-        m_cancellable = observe(
+        m_cancellable = observeSharing(
             query, *m_queue,
-            [this](const Value& value) {
+            [this](const std::shared_ptr<const Value>& value) {
                 m_value = value;
                 m_lastError = nullptr;
                 ++m_deliveries;
                 if (onChange) {
-                    onChange(m_value);
+                    // Held: a delivery inside the callback (a dialog's event loop) replaces m_value.
+                    const std::shared_ptr<const Value> delivered = m_value;
+                    onChange(*delivered);
                 }
             },
             [this](std::exception_ptr error) {
@@ -69,7 +72,10 @@ public:
     }
 
     const std::optional<Query>& query() const { return m_query; }
-    const Value& value() const { return m_value; }
+    const Value& value() const { return *m_value; }
+    // The latest value, to read on another thread: a later delivery replaces it, never
+    // changes it.
+    const std::shared_ptr<const Value>& sharedValue() const { return m_value; }
     const std::exception_ptr& lastError() const { return m_lastError; }
     // How many values arrived since this observer was made.
     int deliveries() const { return m_deliveries; }
@@ -83,7 +89,7 @@ private:
 
     Platform::Sql::DatabaseQueue* m_queue;
     std::optional<Query> m_query;
-    Value m_value = Query::defaultValue();
+    std::shared_ptr<const Value> m_value = std::make_shared<const Value>(Query::defaultValue());
     std::exception_ptr m_lastError;
     int m_deliveries = 0;
     // Declared last: cancelled before the callbacks' state goes.

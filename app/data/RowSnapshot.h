@@ -46,6 +46,8 @@ public:
         , m_edit(std::move(edit)) {}
 
     const std::vector<Row>& rows() const { return *m_rows; }
+    // The rows as shared by the snapshot's copies, to keep beyond the snapshot.
+    const std::shared_ptr<const std::vector<Row>>& sharedRows() const { return m_rows; }
     // Unique to this list (and its copies).
     std::uint64_t version() const { return m_version; }
     // The edit from the list of version `edit()->from`, or null.

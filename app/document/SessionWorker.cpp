@@ -87,7 +87,9 @@ SessionWorker::SessionWorker(const QUrl& url, bool enableLiveFolders, std::optio
         }
         throw;
     }
-    m_dbQueue->read([](Platform::Sql::Database& db) { ShotlistFile::verify(db); });
+    if (!m_workingCopy || !m_workingCopy->checked()) {
+        m_dbQueue->read([](Platform::Sql::Database& db) { ShotlistFile::verify(db); });
+    }
     prepare(documentFolder);
 }
 

@@ -2,13 +2,18 @@
 
 #include "app/data/ContentType.h"
 #include "app/document/NewDocumentSeeding.h"
+#include "app/document/ShotlistDocumentError.h"
 #include "app/document/ShotlistFile.h"
 #include "app/document/WorkingCopy.h"
 #include "foundation/extensions/ExtendedAttributes.h"
+#include "platform/concurrency/OffMainThread.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/log/Logger.h"
+#include "platform/sql/DatabaseError.h"
 
 #include <QFileInfo>
+#include <QThread>
+#include <sqlite3.h>
 
 namespace Tessery {
 
@@ -66,20 +71,42 @@ std::unique_ptr<ShotlistDocument> ShotlistDocument::open(const Platform::ReadCon
                                                          Platform::UserDefaults& defaults) {
     logger().info("Reading document from configuration and creating temp database for file.");
     const QString userFile = configuration.file->path().value_or(QString());
-    const QString name =
-        userFile.isEmpty() ? ShotlistFile::canonicalText(QUuid::createUuid()) : workingCopyName(userFile);
-    auto copy =
-        WorkingCopy::make(*configuration.file, name, ContentType::shotlist().preferredFilenameExtension);
-    logger().debug("Creating copy of database at %s", copy->path());
+    const bool liveFolders = defaults.boolValue(enableLiveFoldersKey);
     std::optional<QUrl> documentFolder;
     if (!userFile.isEmpty()) {
         documentFolder = QUrl::fromLocalFile(QFileInfo(userFile).absolutePath());
     }
-    auto worker = std::make_shared<SessionWorker>(
-        QUrl::fromLocalFile(copy->path()), defaults.boolValue(enableLiveFoldersKey), documentFolder, copy);
-    // Refused rather than opened: a save would write the file back without what it lacks
-    // or what this version does not know.
-    worker->dbQueue().read([](Platform::Sql::Database& db) { ShotlistFile::verifySchema(db); });
+    // Copying, checking and preparing a large file take a while: the window goes on
+    // painting meanwhile. The worker is made there and lives on this thread from then on.
+    QThread* const home = QThread::currentThread();
+    std::shared_ptr<SessionWorker> worker;
+    Platform::runOffMainThread([&] {
+        const QString name =
+            userFile.isEmpty() ? ShotlistFile::canonicalText(QUuid::createUuid()) : workingCopyName(userFile);
+        // The check reads the whole file: here, rather than in the worker made below.
+        const std::shared_ptr<const WorkingCopy> copy = WorkingCopy::make(
+            *configuration.file, name, ContentType::shotlist().preferredFilenameExtension,
+            [](const QString& path) {
+                try {
+                    Platform::Sql::DatabaseQueue copied(path);
+                    copied.read([](Platform::Sql::Database& db) { ShotlistFile::verify(db); });
+                } catch (const Platform::Sql::DatabaseError& error) {
+                    if (error.resultCode() == SQLITE_NOTADB || error.resultCode() == SQLITE_CORRUPT) {
+                        throw ShotlistDocumentError(ShotlistDocumentError::Kind::notAShotlist,
+                                                    error.message());
+                    }
+                    throw;
+                }
+            });
+        logger().debug("Creating copy of database at %s", copy->path());
+        auto made = std::make_shared<SessionWorker>(QUrl::fromLocalFile(copy->path()), liveFolders,
+                                                    documentFolder, copy);
+        // Refused rather than opened: a save would write the file back without what it
+        // lacks or what this version does not know.
+        made->dbQueue().read([](Platform::Sql::Database& db) { ShotlistFile::verifySchema(db); });
+        made->moveToThread(home);
+        worker = std::move(made);
+    });
     return std::unique_ptr<ShotlistDocument>(new ShotlistDocument(std::move(worker), false));
 }
 

@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
+#include <memory>
 
 namespace Tessery {
 
@@ -344,6 +345,20 @@ bool DocumentScene::closeDocument(DocumentWindow& window) {
     ShotlistDocument* document = window.document();
     if (document == nullptr) {
         return true;
+    }
+    if (m_controller.isSaving(*document)) {
+        // A close that arrived while the document is being written waits for the save,
+        // then asks as any close does.
+        auto connection = std::make_shared<QMetaObject::Connection>();
+        *connection = connect(&m_controller, &DocumentController::savingEnded, &window,
+                              [connection, &window, document](Platform::Document* saved) {
+                                  if (saved != document) {
+                                      return;
+                                  }
+                                  QObject::disconnect(*connection);
+                                  QMetaObject::invokeMethod(&window, &QWidget::close, Qt::QueuedConnection);
+                              });
+        return false;
     }
     // The prompts ask over this window, and only while it closes.
     m_controller.setClosePrompt([&window](Platform::Document& asked) { return askToSave(asked, &window); });

@@ -56,8 +56,9 @@ DocumentWindow::DocumentWindow(DocumentScene& scene, ShotlistDocument& document,
     m_ctx.undo = new UndoManager(this);
 
     // The worker learns its file before any view is built, so the first build of every
-    // folder-based view already resolves against the document's folder.
-    takeDocumentLocation();
+    // folder-based view already resolves against the document's folder. The window's
+    // tasks rebuild the shot-folder cache once they start.
+    takeDocumentLocation(false);
 
     m_content = new ContentView(m_ctx, this);
     setCentralWidget(m_content);
@@ -82,7 +83,7 @@ DocumentWindow::DocumentWindow(DocumentScene& scene, ShotlistDocument& document,
     connect(&document, &Platform::Document::editedChanged, this,
             [this](bool edited) { setWindowModified(edited); });
     connect(&document, &Platform::Document::fileURLChanged, this, [this] {
-        takeDocumentLocation();
+        takeDocumentLocation(true);
         updateTitle();
     });
 }
@@ -130,9 +131,19 @@ void DocumentWindow::updateTitle() {
     setWindowModified(m_document->isEdited());
 }
 
-void DocumentWindow::takeDocumentLocation() {
-    if (m_document && m_document->fileURL()) {
-        m_worker->updateDatabaseURL(QUrl::fromLocalFile(*m_document->fileURL()));
+void DocumentWindow::takeDocumentLocation(bool rebuildCache) {
+    if (!m_document || !m_document->fileURL()) {
+        return;
+    }
+    const QUrl url = QUrl::fromLocalFile(*m_document->fileURL());
+    if (m_worker->databaseURL() == url) {
+        return;
+    }
+    m_worker->setDatabaseURL(url);
+    // The shot folders are found again relative to the new folder, in a task: the folder
+    // listing and the write do not hold up the window.
+    if (rebuildCache) {
+        m_worker->rebuildShotLocationCache();
     }
 }
 

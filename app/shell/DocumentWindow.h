@@ -45,7 +45,8 @@ protected:
 
 private:
     void updateTitle();
-    void takeDocumentLocation();
+    // Gives the worker the document's file; `rebuildCache` also finds the shot folders again.
+    void takeDocumentLocation(bool rebuildCache);
 
     DocumentScene& m_scene;
     QPointer<ShotlistDocument> m_document;

@@ -27,9 +27,11 @@ void Document::updateChangeCount(ChangeKind kind) {
     switch (kind) {
     case ChangeKind::done:
         ++m_changeCount;
+        ++m_changeGeneration;
         break;
     case ChangeKind::undone:
         --m_changeCount;
+        ++m_changeGeneration;
         break;
     case ChangeKind::cleared:
         m_changeCount = 0;

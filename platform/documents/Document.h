@@ -46,9 +46,14 @@ public:
 
     bool isEdited() const { return m_changeCount != 0; }
     void updateChangeCount(ChangeKind kind);
+    // Counts every change done or undone; a save that ends with another count than it
+    // began with leaves the document edited, as the change may not be in the file.
+    quint64 changeGeneration() const { return m_changeGeneration; }
 
-    // The file a save writes, made on the caller's thread. May throw; nothing has
-    // been written then.
+    // The file a save writes. The controller calls it off the main thread while the main
+    // thread's event loop goes on without user input, and drops it there once written:
+    // it reads the document's state, never changes it. May throw; nothing has been
+    // written then.
     virtual std::shared_ptr<const FileWrapper>
     fileWrapperForSaving(const WriteConfiguration& configuration) = 0;
 
@@ -61,6 +66,7 @@ private:
     QString m_fileType;
     std::optional<FileStamp> m_fileStamp;
     int m_changeCount = 0;
+    quint64 m_changeGeneration = 0;
 };
 
 } // namespace Platform

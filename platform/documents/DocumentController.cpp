@@ -1,11 +1,15 @@
 #include "platform/documents/DocumentController.h"
 
+#include "platform/concurrency/MainThread.h"
+#include "platform/concurrency/OffMainThread.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/documents/DocumentError.h"
 #include "platform/documents/SafeSave.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <algorithm>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -98,11 +102,45 @@ void DocumentController::writeDocument(Document& document, const QString& path) 
         }
         existing = FileWrapper::forFile(path);
     }
-    const auto wrapper = document.fileWrapperForSaving(WriteConfiguration{m_type.identifier, existing});
-    saveSafely(*wrapper, path);
+    const WriteConfiguration configuration{m_type.identifier, existing};
+    // A change committed before now announces itself through the main thread's queue
+    // (runOnMain): taken first, so that only changes made while the file is written
+    // leave the document edited.
+    if (isMainThread()) {
+        QCoreApplication::sendPostedEvents(QCoreApplication::instance(), QEvent::MetaCall);
+    }
+    const QPointer<Document> held(&document);
+    const quint64 generation = document.changeGeneration();
+    m_saving.push_back(&document);
+    struct Saving {
+        DocumentController& controller;
+        const QPointer<Document>& document;
+        const Document* marked;
+        ~Saving() {
+            std::erase(controller.m_saving, marked);
+            if (!document) {
+                return;
+            }
+            emit controller.savingEnded(document.data());
+            if (std::erase(controller.m_discardWhenSaved, marked) > 0) {
+                controller.discard(*document);
+            }
+        }
+    } saving{*this, held, &document};
+    // The wrapper is made, written and dropped off the main thread: a document's
+    // snapshot may be large.
+    runOffMainThread([&] {
+        auto wrapper = document.fileWrapperForSaving(configuration);
+        saveSafely(*wrapper, path);
+    });
+    if (!held) {
+        return;
+    }
     document.setFileURL(QFileInfo(path).absoluteFilePath());
     document.setFileStamp(FileStamp::of(path));
-    document.updateChangeCount(ChangeKind::cleared);
+    if (document.changeGeneration() == generation) {
+        document.updateChangeCount(ChangeKind::cleared);
+    }
     noteRecent(*document.fileURL());
 }
 
@@ -146,6 +184,10 @@ Document* DocumentController::revert(Document& document) {
 }
 
 bool DocumentController::close(Document& document) {
+    if (isSaving(document)) {
+        return false;
+    }
+    const QPointer<Document> held(&document);
     if (document.isEdited()) {
         const CloseAnswer answer = m_closePrompt ? m_closePrompt(document) : CloseAnswer::cancel;
         if (answer == CloseAnswer::cancel) {
@@ -166,11 +208,23 @@ bool DocumentController::close(Document& document) {
             }
         }
     }
-    discard(document);
+    // Discarded while it was saved, it has gone already.
+    if (held) {
+        discard(document);
+    }
     return true;
 }
 
+bool DocumentController::isSaving(const Document& document) const {
+    return std::find(m_saving.begin(), m_saving.end(), &document) != m_saving.end();
+}
+
 void DocumentController::discard(Document& document) {
+    // The save's thread reads the document: it goes once the save has ended.
+    if (isSaving(document)) {
+        m_discardWhenSaved.push_back(&document);
+        return;
+    }
     const auto removed = take(document);
     if (removed) {
         emit documentRemoved(removed.get());

@@ -19,7 +19,8 @@ class UserDefaults;
 // closes them, keeps the current document, the edited marks and the recent
 // documents, and never opens one file twice. A save never replaces a read-only file. Questions for the user
 // (unsaved changes on close, a location for a first save) go through prompts that the interface sets; without
-// them, closing an edited document is cancelled. Main thread only.
+// them, closing an edited document is cancelled. Main thread only; a save writes off the main thread while
+// the main thread's events go on without user input (see runOffMainThread), so windows keep painting.
 class DocumentController : public QObject {
     Q_OBJECT
 
@@ -63,10 +64,13 @@ public:
     // cannot be read; the old document then stays.
     Document* revert(Document& document);
     // Closes the document, asking first when it is edited. False when the user
-    // cancelled (here or at the changed-file question) or the save failed (the document stays open); save
-    // errors are thrown.
+    // cancelled (here or at the changed-file question), the save failed (the document stays open), or the
+    // document is being saved (close it after savingEnded); save errors are thrown.
     bool close(Document& document);
-    // Closes without asking, discarding unsaved changes.
+    // Whether a save of the document is writing now.
+    bool isSaving(const Document& document) const;
+    // Closes without asking, discarding unsaved changes; a document being saved goes when
+    // its save has ended.
     void discard(Document& document);
 
     std::vector<Document*> documents() const;
@@ -87,6 +91,8 @@ signals:
     void documentReplaced(Platform::Document* previous, Platform::Document* replacement);
     void currentDocumentChanged(Platform::Document* document);
     void recentDocumentsChanged();
+    // After a save has ended, written or failed.
+    void savingEnded(Platform::Document* document);
 
 private:
     Document* add(std::unique_ptr<Document> document);
@@ -101,6 +107,8 @@ private:
     SaveLocationPrompt m_saveLocationPrompt;
     ChangedFilePrompt m_changedFilePrompt;
     std::vector<std::unique_ptr<Document>> m_documents;
+    std::vector<const Document*> m_saving;
+    std::vector<const Document*> m_discardWhenSaved;
     Document* m_current = nullptr;
 };
 

@@ -66,6 +66,18 @@ public:
     [[nodiscard]] DatabaseCancellable start(DatabaseQueue& queue, std::function<void(const T&)> onChange,
                                             std::function<void(std::exception_ptr)> onError = {},
                                             Scheduling scheduling = Scheduling::async) const {
+        return startSharing(
+            queue,
+            [onChange = std::move(onChange)](const std::shared_ptr<const T>& value) { onChange(*value); },
+            std::move(onError), scheduling);
+    }
+
+    // The same, each value handed over whole: it is never copied on the way, so a large
+    // one costs the main thread nothing to keep.
+    [[nodiscard]] DatabaseCancellable
+    startSharing(DatabaseQueue& queue, std::function<void(const std::shared_ptr<const T>&)> onChange,
+                 std::function<void(std::exception_ptr)> onError = {},
+                 Scheduling scheduling = Scheduling::async) const {
         auto state = std::make_shared<State>();
         state->fetch = m_fetch;
         state->followed = m_followed;
@@ -90,7 +102,7 @@ public:
             state->fetchEnded();
             state->registerOn(queue.queue());
             if (initial) {
-                state->onChange(*initial);
+                state->onChange(std::make_shared<const T>(std::move(*initial)));
             } else if (state->onError) {
                 state->onError(error);
             }
@@ -112,7 +124,7 @@ public:
                 state->fetchEnded();
             });
             if (initial) {
-                state->onChange(*initial);
+                state->onChange(std::make_shared<const T>(std::move(*initial)));
             } else if (state->onError) {
                 state->onError(error);
             }
@@ -149,7 +161,7 @@ private:
     // that more than one of them touch.
     struct State : TransactionObserver, std::enable_shared_from_this<State> {
         Fetch fetch;
-        std::function<void(const T&)> onChange;
+        std::function<void(const std::shared_ptr<const T>&)> onChange;
         std::function<void(std::exception_ptr)> onError;
         std::weak_ptr<DatabaseQueueCore> core;
         std::atomic<bool> cancelled{false};
@@ -370,11 +382,12 @@ private:
         }
 
         void deliver(T value) {
-            Platform::runOnMain([self = this->shared_from_this(), value = std::move(value)] {
-                if (!self->cancelled) {
-                    self->onChange(value);
-                }
-            });
+            Platform::runOnMain(
+                [self = this->shared_from_this(), value = std::make_shared<const T>(std::move(value))] {
+                    if (!self->cancelled) {
+                        self->onChange(value);
+                    }
+                });
         }
 
         void deliverError(std::exception_ptr error) {

@@ -2,9 +2,26 @@
 
 #include "session_core/database/MatchingPattern.h"
 
+#include <QHash>
+
 namespace Keelstone {
 
 using namespace Platform::Sql;
+
+namespace {
+
+// The pattern name of an output column, one string shared by every row read on this
+// thread: a long list would otherwise hold a copy of each name per row.
+QString patternName(const QString& column, const QString& prefix) {
+    thread_local QHash<QString, QString> names;
+    auto found = names.constFind(column);
+    if (found == names.constEnd()) {
+        found = names.insert(column, column.mid(prefix.size()));
+    }
+    return *found;
+}
+
+} // namespace
 
 const CaptureFileStatus::Columns CaptureFileStatus::Columns::id = named(QStringLiteral("id"));
 const CaptureFileStatus::Columns CaptureFileStatus::Columns::path = named(QStringLiteral("path"));
@@ -51,7 +68,7 @@ CaptureFileStatus CaptureFileStatus::fromRow(const Row& row) {
         if (!column.startsWith(prefix, Qt::CaseSensitive) || row.value(index).isNull()) {
             continue;
         }
-        status.outputStatus[column.mid(prefix.size())] = row.get<std::int64_t>(index) == 0;
+        status.outputStatus[patternName(column, prefix)] = row.get<std::int64_t>(index) == 0;
     }
     return status;
 }

@@ -149,7 +149,9 @@ TEST_F(CommandTest, saveAsNamesTheWindowAndAnOpenedDocumentKnowsItsFolder) {
     const TessUI::Dialogs::ScopedDialogOverride dialogs(handlers);
     ASSERT_TRUE(scene->save(window));
     EXPECT_TRUE(QFile::exists(path + QStringLiteral(".shotlist")));
-    EXPECT_EQ(window.windowTitle(), QStringLiteral("Spring Shoot[*]"));
+    // The shown shot's name may follow as the subtitle: the window's events go on while it saves.
+    EXPECT_TRUE(window.windowTitle().startsWith(QStringLiteral("Spring Shoot[*]")))
+        << window.windowTitle().toStdString();
     EXPECT_FALSE(window.isWindowModified());
     EXPECT_EQ(window.worker().databaseURL(), QUrl::fromLocalFile(path + QStringLiteral(".shotlist")));
     ASSERT_TRUE(window.close());

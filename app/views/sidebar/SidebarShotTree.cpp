@@ -95,25 +95,37 @@ Keelstone::NestingMode SidebarShotTree::nestingMode() const {
 
 void SidebarShotTree::rebuild() {
     const quint64 request = ++*m_latestTree;
-    m_builder.async([this, request, latest = m_latestTree, shots = m_shots.value(), mode = nestingMode()] {
+    // The shots built before go on the builder's thread too, once the observer has
+    // replaced them: a long list takes a while to free.
+    std::shared_ptr<const ShotQuery::Value> previous = std::exchange(m_builtShots, m_shots.sharedValue());
+    m_builder.async([this, request, latest = m_latestTree, shots = m_builtShots, mode = nestingMode()] {
         if (*latest != request) {
             return; // a newer delivery follows
         }
-        auto roots = std::make_shared<std::vector<SidebarNode>>(buildSidebarTree(shots, mode, m_titleKeys));
+        auto roots =
+            std::make_shared<const std::vector<SidebarNode>>(buildSidebarTree(*shots, mode, m_titleKeys));
         // The queue is joined before this object goes, so `this` is still there to post to.
         QMetaObject::invokeMethod(
             this,
-            [this, request, roots] {
+            [this, request, roots]() mutable {
                 if (*m_latestTree != request) {
                     return;
                 }
-                // A row that goes away moves the view's current row to its neighbour; that
-                // is the delivery's doing, not the user's, so the navigation does not follow.
-                const QScopedValueRollback applying(m_showingNavigation, true);
-                m_model->apply(std::move(*roots));
+                {
+                    // A row that goes away moves the view's current row to its neighbour;
+                    // that is the delivery's doing, not the user's, so the navigation does
+                    // not follow.
+                    const QScopedValueRollback applying(m_showingNavigation, true);
+                    m_model->apply(roots);
+                }
+                // The tree goes on the builder's thread once the model has let go of it.
+                m_builder.async([done = std::move(roots)] {});
             },
             Qt::QueuedConnection);
     });
+    if (previous != m_builtShots) {
+        m_builder.async([done = std::move(previous)] {});
+    }
 }
 
 void SidebarShotTree::showNavigation() {

@@ -87,6 +87,8 @@ private:
     bool m_showingNavigation = false;
     // The latest tree asked for; older ones still being built are dropped.
     std::shared_ptr<std::atomic<quint64>> m_latestTree = std::make_shared<std::atomic<quint64>>(0);
+    // The shots of the latest tree asked for.
+    std::shared_ptr<const ShotQuery::Value> m_builtShots;
     // Used on m_builder's thread only; declared before it, so it outlives that thread.
     SidebarTitleKeys m_titleKeys;
     Platform::SerialQueue m_builder{QStringLiteral("SidebarTree")};

@@ -39,6 +39,24 @@ QString shotHelp(const ShotQuery::ShotCount& shot) {
            displayName(shot.shot.status) + QLatin1Char(')');
 }
 
+std::optional<std::int64_t> shotID(const SidebarNode& node) {
+    return !node.isGroup() && node.shot ? node.shot->id() : std::nullopt;
+}
+
+// Whether two nodes of one level are one row: shots by row id, groups and shots without
+// an id by title (as LevelKeys tells them apart).
+bool sameRow(const SidebarNode& first, const SidebarNode& second) {
+    if (first.kind != second.kind) {
+        return false;
+    }
+    const std::optional<std::int64_t> firstID = shotID(first);
+    const std::optional<std::int64_t> secondID = shotID(second);
+    if (firstID || secondID) {
+        return firstID == secondID;
+    }
+    return first.title == second.title;
+}
+
 // The keys of one level: shots by row id, groups and shots without an id by title.
 class LevelKeys {
 public:
@@ -66,10 +84,6 @@ public:
     }
 
 private:
-    static std::optional<std::int64_t> shotID(const SidebarNode& node) {
-        return !node.isGroup() && node.shot ? node.shot->id() : std::nullopt;
-    }
-
     QHash<QString, std::size_t>& titles(const SidebarNode& node) {
         return node.isGroup() ? m_groups : m_unsavedShots;
     }
@@ -134,7 +148,11 @@ SidebarTreeModel::SidebarTreeModel(QObject* parent)
 SidebarTreeModel::~SidebarTreeModel() = default;
 
 void SidebarTreeModel::apply(std::vector<SidebarNode> roots) {
-    m_pending = std::make_shared<const std::vector<SidebarNode>>(std::move(roots));
+    apply(std::make_shared<const std::vector<SidebarNode>>(std::move(roots)));
+}
+
+void SidebarTreeModel::apply(std::shared_ptr<const std::vector<SidebarNode>> roots) {
+    m_pending = std::move(roots);
     applyPass();
 }
 
@@ -196,18 +214,38 @@ bool SidebarTreeModel::applyChildren(Row* parent, const std::vector<SidebarNode>
     const QModelIndex parentIndex = indexOf(parent);
     constexpr std::size_t none = SIZE_MAX;
 
-    // Which kept row stands for each wanted node, and which node each row stands for.
-    LevelKeys wantedKeys(wanted.size());
-    for (std::size_t i = 0; i < wanted.size(); ++i) {
-        wantedKeys.insert(wanted[i], i);
-    }
+    // Which kept row stands for each wanted node, and which node each row stands for. The
+    // rows that already stand in the delivered order at the start and the end pair up by
+    // position (a changed count, a shot added or removed, or each pass of a long delivery
+    // after the first leaves most of the level there); only the rows between are hashed.
     std::vector<Row*> keptFor(wanted.size(), nullptr);
     std::vector<std::size_t> targetOf(rows.size(), none);
-    for (std::size_t k = 0; k < rows.size(); ++k) {
-        const std::optional<std::size_t> target = wantedKeys.find(rows[k]->node);
-        if (target && !keptFor[*target]) {
-            keptFor[*target] = rows[k].get();
-            targetOf[k] = *target;
+    std::size_t head = 0;
+    while (head < rows.size() && head < wanted.size() && sameRow(rows[head]->node, wanted[head])) {
+        keptFor[head] = rows[head].get();
+        targetOf[head] = head;
+        ++head;
+    }
+    std::size_t tail = 0;
+    while (tail < rows.size() - head && tail < wanted.size() - head &&
+           sameRow(rows[rows.size() - 1 - tail]->node, wanted[wanted.size() - 1 - tail])) {
+        keptFor[wanted.size() - 1 - tail] = rows[rows.size() - 1 - tail].get();
+        targetOf[rows.size() - 1 - tail] = wanted.size() - 1 - tail;
+        ++tail;
+    }
+    const std::size_t rowsEnd = rows.size() - tail;
+    const std::size_t wantedEnd = wanted.size() - tail;
+    if (head < rowsEnd && head < wantedEnd) {
+        LevelKeys rowKeys(rowsEnd - head);
+        for (std::size_t k = head; k < rowsEnd; ++k) {
+            rowKeys.insert(rows[k]->node, k);
+        }
+        for (std::size_t i = head; i < wantedEnd; ++i) {
+            const std::optional<std::size_t> k = rowKeys.find(wanted[i]);
+            if (k && targetOf[*k] == none) {
+                keptFor[i] = rows[*k].get();
+                targetOf[*k] = i;
+            }
         }
     }
 
@@ -232,15 +270,20 @@ bool SidebarTreeModel::applyChildren(Row* parent, const std::vector<SidebarNode>
     }
 
     // Moves: the longest run of kept rows already in order stays, every other kept row
-    // moves to just after the kept row that precedes it in the delivery.
+    // moves to just after the kept row that precedes it in the delivery. The rows paired
+    // by position are in order and precede (or follow) every other target, so the run is
+    // they and the longest run among the rows between.
     std::vector<std::size_t> keptTargets;
-    keptTargets.reserve(rows.size());
-    for (const std::size_t target : targetOf) {
-        if (target != none) {
-            keptTargets.push_back(target);
+    for (std::size_t k = head; k < rowsEnd; ++k) {
+        if (targetOf[k] != none) {
+            keptTargets.push_back(targetOf[k]);
         }
     }
-    const std::vector<bool> staying = longestIncreasingRun(keptTargets);
+    const std::vector<bool> middleStaying = longestIncreasingRun(keptTargets);
+    std::vector<bool> staying(head, true);
+    staying.reserve(rows.size());
+    staying.insert(staying.end(), middleStaying.begin(), middleStaying.end());
+    staying.resize(staying.size() + tail, true);
     if (std::find(staying.begin(), staying.end(), false) != staying.end()) {
         std::unordered_set<const Row*> moving;
         for (std::size_t k = 0; k < rows.size(); ++k) {

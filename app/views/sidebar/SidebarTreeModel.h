@@ -17,8 +17,9 @@ namespace Tessery {
 // Group rows answer Arborlin's IsGroupRole and IdRole, so an ExpandedStateBinding can
 // keep their expanded state.
 //
-// A delivery costs time linear in the rows: each level's keys are hashed, kept rows move
-// only where their order changed, and new rows go in as runs. A delivery that brings
+// A delivery costs time linear in the rows: rows already in the delivered order at the
+// start and end of a level pair up by position, the keys of the rows between are hashed,
+// kept rows move only where their order changed, and new rows go in as runs. A delivery that brings
 // many new rows is applied in passes of a bounded number of new rows each, one pass per
 // turn of the event loop, so the window stays responsive while a long list arrives; every
 // pass leaves a tree that is the previous one with more of the delivered rows.
@@ -40,6 +41,8 @@ public:
     // Makes the model show `roots`, changing only the rows that differ. The first pass
     // runs at once; a later delivery replaces one still being applied.
     void apply(std::vector<SidebarNode> roots);
+    // The same for a tree the caller shares; the model lets go of it once applied.
+    void apply(std::shared_ptr<const std::vector<SidebarNode>> roots);
     // Whether part of the latest delivery is still to be applied.
     bool isPending() const { return m_pending != nullptr; }
     // Whether a pass is changing the rows now (the view's current row may move with them).

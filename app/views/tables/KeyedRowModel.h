@@ -8,6 +8,7 @@
 #include <QModelIndexList>
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -21,6 +22,10 @@ namespace Tessery {
 // moves its rows one by one instead). So the selection, the scroll position and an open
 // editor survive every refetch; nothing is ever reset.
 //
+// The model holds no copy of the rows: it points into the list it was given last (a
+// snapshot's own, shared with whoever else holds the snapshot), and into the one before
+// only while a delivery is applied.
+//
 // `KeyOf` maps a row to its id (std::int64_t); rows compare with operator==.
 template <typename Row, typename KeyOf>
 class KeyedRowModel : public QAbstractTableModel {
@@ -31,8 +36,8 @@ public:
         return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
     }
 
-    const std::vector<Row>& rows() const { return m_rows; }
-    const Row& row(int index) const { return m_rows[static_cast<std::size_t>(index)]; }
+    const std::vector<Row>& rows() const { return *m_list; }
+    const Row& row(int index) const { return *m_rows[static_cast<std::size_t>(index)]; }
     static std::int64_t key(const Row& row) { return KeyOf{}(row); }
 
     // The row index of an id, or nullopt.
@@ -47,10 +52,18 @@ public:
         return *found;
     }
 
-    // Applies `next` as keyed row changes. Ids must be unique within `next`.
+    // Applies `next` as keyed row changes, holding the list rather than copying it (an
+    // observer's shared value). Ids must be unique within `next`.
+    void setRows(std::shared_ptr<const std::vector<Row>> next) {
+        m_version = 0;
+        adopt(std::move(next), [&](const std::vector<Row>& rows) { applyRows(rows); });
+    }
+
+    // The same for a list the model copies. Ids must be unique within `next`.
     void setRows(const std::vector<Row>& next) {
         m_version = 0;
-        applyRows(next);
+        adopt(std::make_shared<const std::vector<Row>>(next),
+              [&](const std::vector<Row>& rows) { applyRows(rows); });
     }
 
     // Applies a snapshot: when it was made from the snapshot applied last, only the
@@ -62,13 +75,15 @@ public:
         }
         const RowEdit* edit = next.edit();
         const bool follows = edit && m_version != 0 && edit->from == m_version;
-        if (follows) {
-            applyEdit(*edit, next.rows());
-        }
-        // Ids out of step after an edit (which only a faulty edit gives) are mended whole.
-        if (!follows || !sameKeys(next.rows())) {
-            applyRows(next.rows());
-        }
+        adopt(next.sharedRows(), [&](const std::vector<Row>& rows) {
+            if (follows) {
+                applyEdit(*edit, rows);
+            }
+            // Ids out of step after an edit (which only a faulty edit gives) are mended whole.
+            if (!follows || !sameKeys(rows)) {
+                applyRows(rows);
+            }
+        });
         m_version = next.version();
     }
 
@@ -82,6 +97,18 @@ protected:
     }
 
 private:
+    // Applies `list` by `apply`, then points every row into `list` (the rows equal it
+    // now) and lets go of the list before.
+    template <typename Apply>
+    void adopt(std::shared_ptr<const std::vector<Row>> list, Apply&& apply) {
+        const std::shared_ptr<const std::vector<Row>> previous = std::exchange(m_list, list);
+        apply(*list);
+        Q_ASSERT(m_rows.size() == list->size());
+        for (std::size_t i = 0; i < std::min(m_rows.size(), list->size()); ++i) {
+            m_rows[i] = &(*list)[i];
+        }
+    }
+
     void applyRows(const std::vector<Row>& next) {
         if (!sameKeys(next)) {
             // The usual live change, some rows added or some gone with the rest in order,
@@ -145,9 +172,7 @@ private:
                     ++end;
                 }
                 beginInsertRows({}, static_cast<int>(first), static_cast<int>(end - 1));
-                m_rows.insert(m_rows.begin() + static_cast<std::ptrdiff_t>(first),
-                              next.begin() + static_cast<std::ptrdiff_t>(first),
-                              next.begin() + static_cast<std::ptrdiff_t>(end));
+                insertFrom(next, first, end);
                 endInsertRows();
                 continue;
             }
@@ -162,10 +187,10 @@ private:
         for (std::size_t run = 0; run < edit.changed.size();) {
             const std::size_t first = edit.changed[run];
             std::size_t last = first;
-            m_rows[first] = next[first];
+            m_rows[first] = &next[first];
             for (++run; run < edit.changed.size() && edit.changed[run] == last + 1; ++run) {
                 ++last;
-                m_rows[last] = next[last];
+                m_rows[last] = &next[last];
             }
             if (lastColumn >= 0) {
                 emit dataChanged(index(static_cast<int>(first), 0),
@@ -200,21 +225,25 @@ private:
             return false;
         }
         for (std::size_t i = 0; i < next.size(); ++i) {
-            if (key(next[i]) != key(m_rows[i])) {
+            if (key(next[i]) != key(*m_rows[i])) {
                 return false;
             }
         }
         return true;
     }
 
+    static std::int64_t keyOf(const Row& row) { return key(row); }
+    static std::int64_t keyOf(const Row* row) { return key(*row); }
+
     // Whether the ids of `inner` appear in `outer` in the same order.
-    static bool isSubsequence(const std::vector<Row>& inner, const std::vector<Row>& outer) {
+    template <typename Inner, typename Outer>
+    static bool isSubsequence(const Inner& inner, const Outer& outer) {
         if (inner.size() > outer.size()) {
             return false;
         }
         std::size_t found = 0;
         for (std::size_t i = 0; i < outer.size() && found < inner.size(); ++i) {
-            if (key(outer[i]) == key(inner[found])) {
+            if (keyOf(outer[i]) == keyOf(inner[found])) {
                 ++found;
             }
         }
@@ -226,7 +255,7 @@ private:
         m_index.clear();
         m_index.reserve(static_cast<qsizetype>(m_rows.size()));
         for (std::size_t i = 0; i < m_rows.size(); ++i) {
-            m_index.insert(key(m_rows[i]), static_cast<int>(i));
+            m_index.insert(key(*m_rows[i]), static_cast<int>(i));
         }
     }
 
@@ -236,7 +265,7 @@ private:
         std::vector<std::pair<int, int>> runs; // [first, end)
         std::size_t found = 0;
         for (std::size_t i = 0; i < m_rows.size(); ++i) {
-            if (found < next.size() && key(m_rows[i]) == key(next[found])) {
+            if (found < next.size() && key(*m_rows[i]) == key(next[found])) {
                 ++found;
                 continue;
             }
@@ -264,12 +293,12 @@ private:
         bool removed = false;
         int end = static_cast<int>(m_rows.size());
         while (end > 0) {
-            if (nextIds.contains(key(m_rows[static_cast<std::size_t>(end - 1)]))) {
+            if (nextIds.contains(key(*m_rows[static_cast<std::size_t>(end - 1)]))) {
                 --end;
                 continue;
             }
             int first = end - 1;
-            while (first > 0 && !nextIds.contains(key(m_rows[static_cast<std::size_t>(first - 1)]))) {
+            while (first > 0 && !nextIds.contains(key(*m_rows[static_cast<std::size_t>(first - 1)]))) {
                 --first;
             }
             beginRemoveRows({}, first, end - 1);
@@ -308,10 +337,10 @@ private:
         for (const QModelIndex& index : persistent) {
             moved << createIndex(newPosition[static_cast<std::size_t>(index.row())], index.column());
         }
-        std::vector<Row> reordered;
+        std::vector<const Row*> reordered;
         reordered.reserve(m_rows.size());
         for (const int old : order) {
-            reordered.push_back(std::move(m_rows[static_cast<std::size_t>(old)]));
+            reordered.push_back(m_rows[static_cast<std::size_t>(old)]);
         }
         m_rows = std::move(reordered);
         rebuildIndex();
@@ -331,7 +360,7 @@ private:
         }
         std::size_t position = 0;
         while (position < next.size()) {
-            if (position < m_rows.size() && key(m_rows[position]) == key(next[position])) {
+            if (position < m_rows.size() && key(*m_rows[position]) == key(next[position])) {
                 ++position;
                 continue;
             }
@@ -339,12 +368,11 @@ private:
             // kept row (the one now at `position`) comes in `next`.
             std::size_t end = position;
             while (end < next.size() &&
-                   (position >= m_rows.size() || key(next[end]) != key(m_rows[position]))) {
+                   (position >= m_rows.size() || key(next[end]) != key(*m_rows[position]))) {
                 ++end;
             }
             beginInsertRows({}, static_cast<int>(position), static_cast<int>(end - 1));
-            m_rows.insert(m_rows.begin() + static_cast<std::ptrdiff_t>(position), next.begin() + position,
-                          next.begin() + end);
+            insertFrom(next, position, end);
             endInsertRows();
             position = end;
         }
@@ -355,14 +383,15 @@ private:
     void updateChanged(const std::vector<Row>& next) {
         const int lastColumn = columnCount() - 1;
         std::size_t position = 0;
+        const auto same = [&](std::size_t at) { return m_rows[at] == &next[at] || *m_rows[at] == next[at]; };
         while (position < next.size()) {
-            if (m_rows[position] == next[position]) {
+            if (same(position)) {
                 ++position;
                 continue;
             }
             const std::size_t first = position;
-            while (position < next.size() && !(m_rows[position] == next[position])) {
-                m_rows[position] = next[position];
+            while (position < next.size() && !same(position)) {
+                m_rows[position] = &next[position];
                 ++position;
             }
             if (lastColumn >= 0) {
@@ -372,7 +401,20 @@ private:
         }
     }
 
-    std::vector<Row> m_rows;
+    // Points the rows [first, end) of `next` in at `first`.
+    void insertFrom(const std::vector<Row>& next, std::size_t first, std::size_t end) {
+        std::vector<const Row*> added;
+        added.reserve(end - first);
+        for (std::size_t i = first; i < end; ++i) {
+            added.push_back(&next[i]);
+        }
+        m_rows.insert(m_rows.begin() + static_cast<std::ptrdiff_t>(first), added.begin(), added.end());
+    }
+
+    // The list the rows were last given as, and each row in it (or, while a delivery is
+    // applied, in the list before).
+    std::shared_ptr<const std::vector<Row>> m_list = std::make_shared<const std::vector<Row>>();
+    std::vector<const Row*> m_rows;
     // Id to row, built when first asked for after a change of rows.
     mutable QHash<std::int64_t, int> m_index;
     mutable bool m_indexValid = true;

@@ -58,7 +58,9 @@ UnassignedFilesView::UnassignedFilesView(const ViewContext& context, std::option
     });
     m_footer->follow(*m_table);
 
-    m_files.onChange = [this](const CaptureFileUnassignedShots::Value& rows) { m_model->setRows(rows); };
+    m_files.onChange = [this](const CaptureFileUnassignedShots::Value&) {
+        m_model->setRows(m_files.sharedValue());
+    };
     m_settings.setQuery(DocumentSettingsQuery{std::move(baseURL)});
     m_files.setQuery(CaptureFileUnassignedShots{unassignedSortOrder()});
 }

@@ -151,4 +151,43 @@ TEST(KeyedRowModel, SnapshotsApplyTheirEditOnlyWhereItFits) {
     }
 }
 
+// A snapshot's rows are held, not copied: the model shows them after every copy of the
+// snapshot has gone, and lets go of a list once the next one is applied.
+TEST(KeyedRowModel, RowsAreTheDeliveredListsOwnAndOnlyTheLatestIsHeld) {
+    using Snapshot = Tessery::RowSnapshot<Row>;
+    const struct {
+        const char* name;
+        std::vector<Row> before;
+        std::vector<Row> after;
+    } cases[] = {
+        {"a value changed", rows({1, 2, 3}), {{1, "v"}, {2, "w"}, {3, "v"}}},
+        {"rows added and removed", rows({1, 2, 3}), rows({0, 2, 4})},
+        {"the order turned", rows({1, 2, 3}), rows({3, 2, 1})},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        Model model;
+        std::weak_ptr<const std::vector<Row>> earlier;
+        {
+            const Snapshot first(test.before);
+            model.setRows(first);
+            EXPECT_EQ(&model.rows(), &first.rows());
+            earlier = first.sharedRows();
+        }
+        EXPECT_FALSE(earlier.expired());
+        EXPECT_EQ(model.index(1, 1).data().toString(), test.before[1].value);
+        {
+            const Snapshot second(test.after);
+            model.setRows(second);
+            EXPECT_TRUE(earlier.expired());
+        }
+        // Rows given as a plain list are the model's own.
+        model.setRows(test.before);
+        EXPECT_EQ(model.rows(), test.before);
+        for (int row = 0; row < model.rowCount(); ++row) {
+            EXPECT_EQ(model.index(row, 0).data().toLongLong(), test.before[std::size_t(row)].id);
+        }
+    }
+}
+
 } // namespace

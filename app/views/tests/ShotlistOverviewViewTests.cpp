@@ -1,3 +1,5 @@
+#include "app/data/DefaultSortOrders.h"
+#include "app/data/ShotInfoQuery.h"
 #include "app/views/editing/UndoManager.h"
 #include "app/views/menus/EditMenu.h"
 #include "app/views/status/ShotStatusIndicator.h"
@@ -184,6 +186,15 @@ std::optional<QString> storedText(TableDocument& document, const QString& column
 }
 
 // Types `text` into the cell's editor and presses Return, as a user edits the cell.
+// Whether the table shows the stored rows: no delivery that moves a row is still on its
+// way, so an edit opened on a row stays on it.
+bool showsStored(const ShotlistOverviewView& view, TableDocument& document) {
+    const auto stored = document.worker().dbQueue().read([](Platform::Sql::Database& db) {
+        return Tessery::ShotInfoQuery{Tessery::shotInfoDefaultSortOrder()}.fetch(db);
+    });
+    return view.model()->rows() == stored;
+}
+
 void typeIntoCell(ShotlistOverviewView& view, const QModelIndex& index, const QString& text) {
     view.table()->horizontalHeader()->showSection(index.column());
     view.table()->setCurrentIndex(index);
@@ -232,7 +243,8 @@ TEST(ShotlistOverviewView, ACellEditIsUndoneAndRedoneFromTheEditMenu) {
         const std::int64_t id = document.shotID(QString::fromUtf8(test.shot));
         const QString column = QString::fromUtf8(test.sqlColumn);
         ASSERT_EQ(storedText(document, column, id), test.before);
-        // The row must show the stored text before the edit starts from it.
+        // The rows must show the stored text before the edit starts from them.
+        ASSERT_TRUE(eventually([&] { return showsStored(view, document); }));
         ASSERT_TRUE(eventually([&] {
             return cell(view, view.model()->rowOfKey(id).value_or(-1), test.column) ==
                    test.before.value_or("");
@@ -256,6 +268,7 @@ TEST(ShotlistOverviewView, ACellEditIsUndoneAndRedoneFromTheEditMenu) {
     TessUI::Dialogs::ScopedDialogOverride dialogs(
         {.showAlert = [&](QWidget*, const TessUI::Dialogs::Alert& alert) { alerts << alert.description; }});
     const std::int64_t detail = document.shotID(QStringLiteral("Detail"));
+    ASSERT_TRUE(eventually([&] { return showsStored(view, document); }));
     typeIntoCell(view, view.model()->index(*view.model()->rowOfKey(detail), Model::shotName),
                  QStringLiteral("Hero"));
     EXPECT_EQ(alerts, QStringList{"The name \"Hero\" is already taken. Please choose a different name."});

@@ -1,3 +1,4 @@
+#include "platform/concurrency/MainThread.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/documents/DocumentController.h"
 #include "platform/documents/DocumentError.h"
@@ -7,7 +8,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -74,6 +77,71 @@ TEST_F(DocumentControllerTest, SaveAsWritesTheFileAndClearsTheEditedMark) {
     text(document).setText("again");
     controller.save(*document);
     EXPECT_EQ(readFile(path(QStringLiteral("one.txt"))), QByteArray("text:again"));
+}
+
+// While the file is written (off the main thread), the main thread's events go on: an
+// edit, a close and a discard that arrive then each find the document as a save in
+// progress leaves it.
+TEST_F(DocumentControllerTest, WhatArrivesWhileASaveWritesFindsTheDocumentWhole) {
+    enum class Arrives { nothing, edit, close, discard };
+    const struct {
+        Arrives arrives;
+        bool editedAfter;
+        bool openAfter;
+    } cases[] = {{Arrives::nothing, false, true},
+                 {Arrives::edit, true, true},
+                 {Arrives::close, false, true},
+                 {Arrives::discard, false, false}};
+    for (const auto& example : cases) {
+        SCOPED_TRACE(int(example.arrives));
+        auto* document = controller.newDocument();
+        text(document).setText("saved");
+        QPointer<Platform::Document> held(document);
+        std::optional<bool> closed;
+        bool onMainWhileWriting = false;
+        std::vector<QString> events;
+        QObject::connect(&controller, &DocumentController::savingEnded, document,
+                         [&] { events.push_back(QStringLiteral("ended")); });
+        QObject::connect(&controller, &DocumentController::documentRemoved, document,
+                         [&] { events.push_back(QStringLiteral("removed")); });
+        text(document).setWhileWriting([&] {
+            Platform::runOnMain([&] {
+                onMainWhileWriting = true;
+                switch (example.arrives) {
+                case Arrives::nothing:
+                    break;
+                case Arrives::edit:
+                    document->updateChangeCount(Platform::ChangeKind::done);
+                    break;
+                case Arrives::close:
+                    closed = controller.close(*document);
+                    break;
+                case Arrives::discard:
+                    controller.discard(*document);
+                    break;
+                }
+            });
+            // The main thread takes the task meanwhile.
+            QThread::msleep(150);
+        });
+        const QString file = path(QStringLiteral("during %1.txt").arg(int(example.arrives)));
+        controller.saveAs(*document, file);
+
+        EXPECT_TRUE(onMainWhileWriting);
+        EXPECT_EQ(readFile(file), QByteArray("text:saved"));
+        EXPECT_EQ(held != nullptr, example.openAfter);
+        if (held) {
+            EXPECT_EQ(held->isEdited(), example.editedAfter);
+            EXPECT_EQ(held->fileURL(), file);
+            EXPECT_FALSE(controller.isSaving(*held));
+            controller.discard(*held);
+        } else {
+            EXPECT_EQ(events, (std::vector<QString>{"ended", "removed"}));
+        }
+        if (example.arrives == Arrives::close) {
+            EXPECT_EQ(closed, std::optional(false));
+        }
+    }
 }
 
 TEST_F(DocumentControllerTest, SavingAnUntitledDocumentNeedsALocation) {

@@ -17,6 +17,20 @@ public:
     }
 };
 
+class HookedWrapper : public Platform::FileWrapper {
+public:
+    HookedWrapper(QByteArray contents, std::function<void()> hook)
+        : FileWrapper(std::move(contents))
+        , m_hook(std::move(hook)) {}
+    void write(const QString& path, const std::optional<QString>& original) const override {
+        m_hook();
+        FileWrapper::write(path, original);
+    }
+
+private:
+    std::function<void()> m_hook;
+};
+
 } // namespace
 
 void TextDocument::setText(QByteArray text) {
@@ -28,6 +42,9 @@ std::shared_ptr<const Platform::FileWrapper>
 TextDocument::fileWrapperForSaving(const Platform::WriteConfiguration&) {
     if (m_failsWhileWriting) {
         return std::make_shared<FailingWrapper>("text:" + m_text.left(2));
+    }
+    if (m_whileWriting) {
+        return std::make_shared<HookedWrapper>("text:" + m_text, m_whileWriting);
     }
     return std::make_shared<Platform::FileWrapper>("text:" + m_text);
 }

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 
 namespace Testing {
 
@@ -20,6 +21,8 @@ public:
     void setText(QByteArray text);
     // The next save's wrapper fails while its write runs, after writing part of the file.
     void setFailsWhileWriting(bool fails) { m_failsWhileWriting = fails; }
+    // Runs on the saving thread while each save writes, before the file is written.
+    void setWhileWriting(std::function<void()> work) { m_whileWriting = std::move(work); }
 
     std::shared_ptr<const Platform::FileWrapper>
     fileWrapperForSaving(const Platform::WriteConfiguration& configuration) override;
@@ -30,6 +33,7 @@ public:
 private:
     QByteArray m_text;
     bool m_failsWhileWriting = false;
+    std::function<void()> m_whileWriting;
 };
 
 } // namespace Testing

@@ -4,7 +4,9 @@
 
 #include <QCoreApplication>
 #include <algorithm>
+#include <atomic>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace Platform::Sql;
 
@@ -143,6 +145,46 @@ TEST(ValueObservation, ImmediateSchedulingDeliversTheFirstValueBeforeStartReturn
     queue->write([](Database& db) { db.execute(QStringLiteral("INSERT INTO shot (name) VALUES ('a')")); });
     ASSERT_TRUE(Testing::waitUntil([&] { return values.size() == 2; }));
     EXPECT_EQ(values.back(), 1);
+}
+
+// A value handed over whole reaches the main thread without a copy, the first one as
+// later ones, and one still held stays as it was when the next arrives.
+TEST(ValueObservation, SharedValuesArriveUncopied) {
+    static std::atomic<int> copies = 0;
+    struct Counted {
+        std::int64_t shots = 0;
+        Counted() = default;
+        explicit Counted(std::int64_t count)
+            : shots(count) {}
+        Counted(const Counted& other)
+            : shots(other.shots) {
+            ++copies;
+        }
+        Counted(Counted&&) noexcept = default;
+        Counted& operator=(const Counted&) = delete;
+        Counted& operator=(Counted&&) noexcept = default;
+    };
+    using Scheduling = ValueObservation<Counted>::Scheduling;
+    for (const Scheduling scheduling : {Scheduling::async, Scheduling::immediate}) {
+        SCOPED_TRACE(int(scheduling));
+        copies = 0;
+        auto queue = makeQueue();
+        std::vector<std::shared_ptr<const Counted>> values;
+        ValueObservation<Counted> observation([](Database& db) {
+            return Counted(
+                db.fetchValue<std::int64_t>(QStringLiteral("SELECT count(*) FROM shot")).value_or(-1));
+        });
+        auto cancellable = observation.startSharing(
+            *queue, [&](const std::shared_ptr<const Counted>& value) { values.push_back(value); }, {},
+            scheduling);
+        ASSERT_TRUE(Testing::waitUntil([&] { return values.size() == 1; }));
+        queue->write(
+            [](Database& db) { db.execute(QStringLiteral("INSERT INTO shot (name) VALUES ('a')")); });
+        ASSERT_TRUE(Testing::waitUntil([&] { return values.size() == 2; }));
+        EXPECT_EQ(values[0]->shots, 0);
+        EXPECT_EQ(values[1]->shots, 1);
+        EXPECT_EQ(copies, 0);
+    }
 }
 
 // A statement prepared before the observation started still counts its tables.

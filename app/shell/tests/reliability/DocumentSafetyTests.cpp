@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QTimer>
@@ -213,6 +214,35 @@ TEST_F(DocumentSafetyTest, AFileChangedByAnotherApplicationIsReplacedOnlyAfterAs
         EXPECT_EQ(window.document()->isEdited(), !saveAnyway);
         controller->discard(*window.document());
     }
+}
+
+// The file is written off the main thread while the window goes on with its events; a
+// close that arrives meanwhile waits for the save and then closes the saved document
+// without a question. The file is whole and alone: no journal or WAL beside it.
+TEST_F(DocumentSafetyTest, AWindowClosedWhileItsDocumentIsSavedClosesOnceTheFileIsWhole) {
+    const QString path = savedDocument(QStringLiteral("Closing.shotlist"), 2);
+    Tessery::DocumentWindow& window = editedWindowOf(path);
+    const QPointer<Tessery::DocumentWindow> held(&window);
+    int questions = 0;
+    TessUI::Dialogs::Handlers handlers;
+    handlers.ask = [&](QWidget*, const Question&) {
+        ++questions;
+        return std::optional<int>(1);
+    };
+    const TessUI::Dialogs::ScopedDialogOverride dialogs(handlers);
+    // Posted before the save starts, so it arrives while the file is written.
+    QMetaObject::invokeMethod(&window, &QWidget::close, Qt::QueuedConnection);
+    menuItem(window, "file_save")->trigger();
+
+    EXPECT_EQ(shots(path), 3);
+    for (const char* companion : {"-journal", "-wal", "-shm"}) {
+        EXPECT_FALSE(QFileInfo::exists(path + QLatin1String(companion))) << companion;
+    }
+    // Bytes 18 and 19 of the header: 1 is the rollback journal, 2 would be WAL.
+    EXPECT_EQ(DocumentTesting::readFile(path).mid(18, 2), QByteArray("\x01\x01", 2));
+    ASSERT_TRUE(waitUntil([&] { return held.isNull(); }));
+    EXPECT_EQ(questions, 0);
+    EXPECT_TRUE(scene->windows().empty());
 }
 
 TEST_F(DocumentSafetyTest, AReadOnlyFileIsRefusedWithAnAlertThatNamesIt) {

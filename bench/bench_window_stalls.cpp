@@ -1,0 +1,356 @@
+// The main thread's longest stall while the document window works on a shoot of
+// 100,000 capture files in 1,000 shots (two output patterns): the first Save As of a
+// new document, reopening the saved document until its sidebar and overview hold
+// every shot, and opening Session Settings. The capture folder holds a folder per shot. The stall is the
+// longest gap between the ticks of a 5 ms timer, from the command until the window has settled (a further 300
+// ms of ticks catch what the command left queued; the label names the longest event); each beside the same
+// command on 1,000 files in 10 shots. The goal is no stall over 100 ms.
+
+#include "ShootRows.h"
+#include "app/data/AppDefaults.h"
+#include "app/document/SessionWorker.h"
+#include "app/document/ShotlistDocument.h"
+#include "app/shell/DocumentScene.h"
+#include "app/shell/DocumentSheets.h"
+#include "app/shell/DocumentWindow.h"
+#include "app/shell/TesseryApp.h"
+#include "app/views/settings/SessionSettings.h"
+#include "app/views/sidebar/SidebarShotTree.h"
+#include "app/views/sidebar/SidebarTreeModel.h"
+#include "app/views/tables/ShotlistOverviewView.h"
+#include "platform/defaults/UserDefaults.h"
+#include "platform/documents/DocumentController.h"
+#include "session_core/database/DocumentSettings.h"
+#include "session_core/database/MatchingPattern.h"
+#include "ui_kit/ui_extensions/Dialogs.h"
+
+#include <QAbstractItemModel>
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenuBar>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <functional>
+
+using namespace Tessery;
+using Platform::Sql::Database;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int filesPerShot = 100;
+
+// Runs the event loop until `condition` holds (false after a few minutes).
+bool waitFor(const std::function<bool()>& condition) {
+    const auto limit = Clock::now() + std::chrono::minutes(3);
+    QTimer wakeUp;
+    wakeUp.start(5);
+    while (!condition()) {
+        if (Clock::now() > limit) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
+void settle(int milliseconds) {
+    const auto end = Clock::now() + std::chrono::milliseconds(milliseconds);
+    waitFor([&] { return Clock::now() >= end; });
+}
+
+// The application, keeping the main thread's longest event (outermost events only) and
+// what it was, so a stall names its cause in the benchmark's label.
+class TimedApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject* receiver, QEvent* event) override {
+        if (QThread::currentThread() != thread() || m_depth > 0) {
+            ++m_depth;
+            const bool handled = QApplication::notify(receiver, event);
+            --m_depth;
+            return handled;
+        }
+        ++m_depth;
+        const auto start = Clock::now();
+        const int type = event->type();
+        const char* name = receiver->metaObject()->className();
+        const bool handled = QApplication::notify(receiver, event);
+        const auto took = Clock::now() - start;
+        if (took > m_longest) {
+            m_longest = took;
+            m_longestEvent = QStringLiteral("%1 to %2").arg(type).arg(QLatin1String(name));
+        }
+        --m_depth;
+        return handled;
+    }
+
+    // The longest event since the last call, as a label.
+    static std::string takeLongest() {
+        auto& self = *static_cast<TimedApplication*>(QCoreApplication::instance());
+        const QString label =
+            QStringLiteral("longest event %1 ms: type %2")
+                .arg(std::chrono::duration<double, std::milli>(self.m_longest).count(), 0, 'f', 0)
+                .arg(self.m_longestEvent);
+        self.m_longest = {};
+        self.m_longestEvent.clear();
+        return label.toStdString();
+    }
+
+private:
+    thread_local static inline int m_depth = 0;
+    Clock::duration m_longest{};
+    QString m_longestEvent;
+};
+
+// The longest gap between the ticks of a 5 ms timer on the main thread.
+class StallMeter {
+public:
+    StallMeter() {
+        m_ticks.setInterval(5);
+        QObject::connect(&m_ticks, &QTimer::timeout,
+                         [this] { m_longest = std::max(m_longest, m_sinceTick.restart()); });
+    }
+    void start() {
+        TimedApplication::takeLongest();
+        m_longest = 0;
+        m_sinceTick.start();
+        m_ticks.start();
+    }
+    // The longest gap, after the window has had `tail` ms more to settle; `label` the
+    // longest event then, when this gap is the longest so far.
+    double stop(benchmark::State& state, double longestSoFar, int tail = 300) {
+        settle(tail);
+        m_ticks.stop();
+        const double gap = double(std::max(m_longest, m_sinceTick.elapsed()));
+        const std::string event = TimedApplication::takeLongest();
+        if (gap >= longestSoFar) {
+            state.SetLabel(event);
+        }
+        return gap;
+    }
+
+private:
+    QTimer m_ticks;
+    QElapsedTimer m_sinceTick;
+    qint64 m_longest = 0;
+};
+
+// The application as `main` builds it, on settings of its own.
+struct Application {
+    QTemporaryDir folder;
+    Platform::UserDefaults defaults{folder.filePath(QStringLiteral("defaults.ini"))};
+    std::unique_ptr<TesseryApp> app;
+    std::unique_ptr<DocumentScene> scene;
+
+    Application() {
+        defaults.setValue(DefaultsKey::guidedImport, false);
+        app = std::make_unique<TesseryApp>(defaults);
+        scene = std::make_unique<DocumentScene>(*app, Platform::DocumentController::shared());
+    }
+    ~Application() {
+        scene.reset();
+        for (Platform::Document* document : Platform::DocumentController::shared().documents()) {
+            Platform::DocumentController::shared().discard(*document);
+        }
+    }
+};
+
+Application& application() {
+    static Application instance;
+    return instance;
+}
+
+// A capture folder with a folder per shot, as the shot-folder cache finds them.
+QString captureFolder(int shots) {
+    const QString path = application().folder.filePath(QStringLiteral("Capture %1").arg(shots));
+    if (!QFileInfo::exists(path)) {
+        for (int shot = 1; shot <= shots; ++shot) {
+            QDir().mkpath(path + QStringLiteral("/Look %1").arg(shot));
+        }
+    }
+    return path;
+}
+
+void fill(SessionWorker& worker, int shots) {
+    Keelstone::DocumentSettings::setFolder(&Keelstone::DocumentSettings::captureFolder,
+                                           QUrl::fromLocalFile(captureFolder(shots)), std::nullopt,
+                                           worker.dbQueue());
+    worker.dbQueue().write([&](Database& db) {
+        std::vector<Keelstone::MatchingPattern> patterns{
+            Keelstone::MatchingPattern::create(QStringLiteral("JPEG"), QStringLiteral("{Filename}"), true,
+                                               false, db),
+            Keelstone::MatchingPattern::create(QStringLiteral("Web"), QStringLiteral("{Filename}"), true,
+                                               false, db)};
+        BenchSupport::insertShootRows(db, patterns, shots, filesPerShot);
+    });
+}
+
+// Whether the window's sidebar and overview hold `shots` shots.
+bool shows(DocumentWindow& window, int shots) {
+    auto* tree = window.findChild<SidebarShotTree*>();
+    auto* overview = window.findChild<ShotlistOverviewView*>();
+    return tree != nullptr && overview != nullptr && tree->treeModel()->rowCount() == shots &&
+           overview->model()->rowCount() == shots;
+}
+
+void discard(DocumentWindow* window) {
+    if (window != nullptr && window->document() != nullptr) {
+        Platform::DocumentController::shared().discard(*window->document());
+    }
+    settle(50);
+}
+
+// A new document filled with the shoot, saved at `path` (made once per size).
+QString savedShoot(int shots) {
+    static std::map<int, QString> saved;
+    if (auto found = saved.find(shots); found != saved.end()) {
+        return found->second;
+    }
+    Application& app = application();
+    const QString path = app.folder.filePath(QStringLiteral("Shoot %1.shotlist").arg(shots));
+    Platform::DocumentController& controller = Platform::DocumentController::shared();
+    Platform::Document* document = controller.newDocument();
+    auto* shotlist = qobject_cast<ShotlistDocument*>(document);
+    shotlist->seeding().wait();
+    fill(*shotlist->worker(), shots);
+    controller.saveAs(*document, path);
+    controller.discard(*document);
+    settle(50);
+    return saved.emplace(shots, path).first->second;
+}
+
+void BM_FirstSaveAsStall(benchmark::State& state) {
+    const int shots = int(state.range(0));
+    Application& app = application();
+    StallMeter meter;
+    double longest = 0;
+    int saves = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        DocumentWindow* window = app.scene->newDocument();
+        qobject_cast<ShotlistDocument*>(window->document())->seeding().wait();
+        fill(window->worker(), shots);
+        waitFor([&] { return shows(*window, shots); });
+        settle(100);
+        const QString path =
+            app.folder.filePath(QStringLiteral("Saved %1-%2.shotlist").arg(shots).arg(++saves));
+        TessUI::Dialogs::Handlers handlers;
+        handlers.saveFile = [&](QWidget*, const TessUI::Dialogs::FileRequest&) {
+            return std::optional(TessUI::Dialogs::FileChoice{path, {}});
+        };
+        const TessUI::Dialogs::ScopedDialogOverride dialogs(handlers);
+        QAction* saveAs = window->menuBar()->findChild<QAction*>(QStringLiteral("file_save_as"));
+        state.ResumeTiming();
+
+        meter.start();
+        saveAs->trigger();
+        waitFor([&] { return window->document()->fileURL().has_value() && !window->document()->isEdited(); });
+        state.PauseTiming();
+        longest = std::max(longest, meter.stop(state, longest));
+        if (!QFile::exists(path)) {
+            state.SkipWithError("the document was not saved");
+        }
+        discard(window);
+        QFile::remove(path);
+        state.ResumeTiming();
+    }
+    state.counters["longest_stall_ms"] = longest;
+    state.counters["files"] = shots * filesPerShot;
+}
+
+void BM_ReopenStall(benchmark::State& state) {
+    const int shots = int(state.range(0));
+    Application& app = application();
+    const QString path = savedShoot(shots);
+    StallMeter meter;
+    double longest = 0;
+    for (auto _ : state) {
+        meter.start();
+        DocumentWindow* window = app.scene->openPath(path, nullptr);
+        if (window == nullptr || !waitFor([&] { return shows(*window, shots); })) {
+            state.SkipWithError("the document did not open");
+            break;
+        }
+        state.PauseTiming();
+        longest = std::max(longest, meter.stop(state, longest));
+        discard(window);
+        state.ResumeTiming();
+    }
+    state.counters["longest_stall_ms"] = longest;
+    state.counters["files"] = shots * filesPerShot;
+}
+
+void BM_SessionSettingsStall(benchmark::State& state) {
+    const int shots = int(state.range(0));
+    Application& app = application();
+    DocumentWindow* window = app.scene->openPath(savedShoot(shots), nullptr);
+    waitFor([&] { return shows(*window, shots); });
+    settle(300);
+    QAction* open = window->menuBar()->findChild<QAction*>(QStringLiteral("sessionSettings"));
+    const auto* sheets = window->findChild<DocumentSheets*>();
+    StallMeter meter;
+    double longest = 0;
+    for (auto _ : state) {
+        meter.start();
+        open->trigger();
+        waitFor([&] {
+            QDialog* sheet = sheets->sheet(QStringLiteral("settings_sheet"));
+            auto* settings = sheet != nullptr ? sheet->findChild<SessionSettings*>() : nullptr;
+            return settings != nullptr && settings->loaded() && sheet->isVisible();
+        });
+        state.PauseTiming();
+        longest = std::max(longest, meter.stop(state, longest));
+        window->worker().setShowSettings(false);
+        waitFor([&] { return sheets->sheet(QStringLiteral("settings_sheet")) == nullptr; });
+        settle(100);
+        state.ResumeTiming();
+    }
+    discard(window);
+    state.counters["longest_stall_ms"] = longest;
+    state.counters["files"] = shots * filesPerShot;
+}
+
+BENCHMARK(BM_FirstSaveAsStall)
+    ->ArgName("shots")
+    ->Arg(10)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK(BM_ReopenStall)->ArgName("shots")->Arg(10)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SessionSettingsStall)
+    ->ArgName("shots")
+    ->Arg(10)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // Settings, presets and working copies go to folders of the benchmark's own.
+    QTemporaryDir home;
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR", "XDG_CACHE_HOME"}) {
+        const QString path = home.filePath(QString::fromLatin1(name));
+        QDir().mkpath(path);
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv(name, QFile::encodeName(path));
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    TimedApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Tessery"));
+    QCoreApplication::setApplicationName(QStringLiteral("Tessery"));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
