@@ -12,7 +12,7 @@ BUILD ?= build
 RELEASE ?= build-release
 SANITIZE ?= build-sanitize
 # The ctest labels of the engine (TESSERY_ENGINE_LABELS in CMakeLists.txt).
-ENGINE_LABELS := ^(platform|extensions|file_stream|token_naming|database|indexing|data|document|updates)$$
+ENGINE_LABELS := ^(platform|extensions|file_stream|token_naming|database|indexing|data|document|updates|capture_one|corvane)$$
 # The scale road's tree: optimised as build-release/, with the UI probe built in.
 BENCH_GUI ?= build-bench-gui
 JOBS ?= $(shell nproc)

@@ -26,6 +26,10 @@ namespace {
 
 using Platform::DocumentController;
 
+bool holds(const std::vector<QPointer<DocumentWindow>>& windows, const DocumentWindow* window) {
+    return std::find(windows.begin(), windows.end(), window) != windows.end();
+}
+
 const Platform::Logger& logger() {
     static const Platform::Logger instance(QStringLiteral("Tessery"), QStringLiteral("DocumentScene"));
     return instance;
@@ -133,6 +137,7 @@ DocumentScene::DocumentScene(TesseryApp& app, DocumentController& controller, QO
     m_controller.setChangedFilePrompt([this](Platform::Document& document) {
         return confirmSavingOverChanges(document, windowFor(&document));
     });
+    connect(&m_controller, &DocumentController::savingEnded, this, &DocumentScene::closeAfterSave);
     connect(&m_controller, &DocumentController::documentAdded, this, &DocumentScene::addWindow);
     connect(&m_controller, &DocumentController::documentRemoved, this, &DocumentScene::removeWindow);
     connect(&m_controller, &DocumentController::documentReplaced, this,
@@ -203,6 +208,21 @@ void DocumentScene::removeWindow(Platform::Document* document) {
     window->close();
 }
 
+void DocumentScene::closeAfterSave(Platform::Document* document) {
+    DocumentWindow* window = windowFor(document);
+    std::erase_if(m_closingAfterSave, [](const QPointer<DocumentWindow>& held) { return held.isNull(); });
+    const auto pending = std::find(m_closingAfterSave.begin(), m_closingAfterSave.end(), window);
+    if (window == nullptr || pending == m_closingAfterSave.end()) {
+        return;
+    }
+    m_closingAfterSave.erase(pending);
+    // A failed save, or changes made while it wrote, keep the window: the user sees why
+    // and closes it again. Queued, so that the close runs after the save's caller.
+    if (!document->isEdited()) {
+        QMetaObject::invokeMethod(window, &QWidget::close, Qt::QueuedConnection);
+    }
+}
+
 DocumentWindow* DocumentScene::newDocument() {
     try {
         return windowFor(m_controller.newDocument());
@@ -226,6 +246,8 @@ DocumentWindow* DocumentScene::openDocument(QWidget* parent) {
 }
 
 DocumentWindow* DocumentScene::openPath(const QString& path, QWidget* parent) {
+    // The window asking may close while the file is read.
+    const QPointer<QWidget> asking(parent);
     try {
         DocumentWindow* window = windowFor(m_controller.openDocument(path));
         if (window != nullptr) {
@@ -236,7 +258,7 @@ DocumentWindow* DocumentScene::openPath(const QString& path, QWidget* parent) {
     } catch (...) {
         logger().error("Failed to open %s", path);
         showFileFailure(
-            parent, QStringLiteral("Open"),
+            asking.data(), QStringLiteral("Open"),
             QStringLiteral("The document “%1” couldn’t be opened.").arg(QFileInfo(path).fileName()),
             std::current_exception());
         return nullptr;
@@ -346,20 +368,19 @@ bool DocumentScene::closeDocument(DocumentWindow& window) {
     if (document == nullptr) {
         return true;
     }
-    if (m_controller.isSaving(*document)) {
-        // A close that arrived while the document is being written waits for the save,
-        // then asks as any close does.
-        auto connection = std::make_shared<QMetaObject::Connection>();
-        *connection = connect(&m_controller, &DocumentController::savingEnded, &window,
-                              [connection, &window, document](Platform::Document* saved) {
-                                  if (saved != document) {
-                                      return;
-                                  }
-                                  QObject::disconnect(*connection);
-                                  QMetaObject::invokeMethod(&window, &QWidget::close, Qt::QueuedConnection);
-                              });
+    // A close of this window is already asking or saving: it answers for this one too.
+    if (holds(m_closing, &window)) {
         return false;
     }
+    if (m_controller.isSaving(*document)) {
+        // A close that arrived while the document is being written waits for the save
+        // (once, however often it arrives), then closes if the save wrote it.
+        if (!holds(m_closingAfterSave, &window)) {
+            m_closingAfterSave.emplace_back(&window);
+        }
+        return false;
+    }
+    m_closing.emplace_back(&window);
     // The prompts ask over this window, and only while it closes.
     m_controller.setClosePrompt([&window](Platform::Document& asked) { return askToSave(asked, &window); });
     // The file a Save answer writes: the document's own, or the one chosen for it.
@@ -370,11 +391,16 @@ bool DocumentScene::closeDocument(DocumentWindow& window) {
     });
     struct ResetPrompts {
         DocumentController& controller;
+        std::vector<QPointer<DocumentWindow>>& closing;
+        const DocumentWindow* window;
         ~ResetPrompts() {
             controller.setClosePrompt({});
             controller.setSaveLocationPrompt({});
+            std::erase_if(closing, [this](const QPointer<DocumentWindow>& held) {
+                return held.isNull() || held.data() == window;
+            });
         }
-    } reset{m_controller};
+    } reset{m_controller, m_closing, &window};
     try {
         return m_controller.close(*document);
     } catch (...) {

@@ -64,11 +64,15 @@ signals:
 private:
     void addWindow(Platform::Document* document);
     void removeWindow(Platform::Document* document);
+    void closeAfterSave(Platform::Document* document);
     std::optional<QString> askSaveLocation(Platform::Document& document, QWidget* parent);
 
     TesseryApp& m_app;
     Platform::DocumentController& m_controller;
     std::vector<QPointer<DocumentWindow>> m_windows;
+    // Windows whose close is asking or saving now, and those to close once their save ends.
+    std::vector<QPointer<DocumentWindow>> m_closing;
+    std::vector<QPointer<DocumentWindow>> m_closingAfterSave;
     QPointer<SettingsWindow> m_settings;
     std::vector<QPointer<InformationWindow>> m_informationWindows;
 };

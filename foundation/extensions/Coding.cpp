@@ -193,6 +193,11 @@ void writePlistValue(QXmlStreamWriter& xml, const QVariant& tree) {
     }
 }
 
+// No property list the application reads nests its containers anywhere near this deep. The
+// reader descends one call per level and the decoded tree is freed one call per level, so a
+// hostile file beyond it is refused rather than left to exhaust the thread's stack.
+constexpr int maximumPlistNesting = 256;
+
 class PlistReader {
 public:
     explicit PlistReader(const QByteArray& data)
@@ -243,30 +248,62 @@ private:
         return value;
     }
 
+    // Counts the containers open around the value being read.
+    class Level {
+    public:
+        explicit Level(PlistReader& reader)
+            : m_reader(reader) {
+            if (++m_reader.m_depth > maximumPlistNesting) {
+                m_reader.fail(
+                    QStringLiteral("containers nested more than %1 levels deep").arg(maximumPlistNesting));
+            }
+        }
+        ~Level() { --m_reader.m_depth; }
+        Level(const Level&) = delete;
+        Level& operator=(const Level&) = delete;
+
+    private:
+        PlistReader& m_reader;
+    };
+
     // Reads the value whose start element is current, through its end element.
     QVariant readValue() {
         const QString name = m_xml.name().toString();
         if (name == u"dict") {
-            QVariantMap map;
-            while (nextElement()) {
-                if (m_xml.name() != u"key") {
-                    fail(QStringLiteral("a dict entry without key"));
-                }
-                const QString key = text();
-                if (!nextElement()) {
-                    fail(QStringLiteral("a key without value"));
-                }
-                map.insert(key, readValue());
-            }
-            return map;
+            const Level level(*this);
+            return readDict();
         }
         if (name == u"array") {
-            QVariantList list;
-            while (nextElement()) {
-                list.append(readValue());
-            }
-            return list;
+            const Level level(*this);
+            return readArray();
         }
+        return readScalar(name);
+    }
+
+    QVariant readDict() {
+        QVariantMap map;
+        while (nextElement()) {
+            if (m_xml.name() != u"key") {
+                fail(QStringLiteral("a dict entry without key"));
+            }
+            const QString key = text();
+            if (!nextElement()) {
+                fail(QStringLiteral("a key without value"));
+            }
+            map.insert(key, readValue());
+        }
+        return map;
+    }
+
+    QVariant readArray() {
+        QVariantList list;
+        while (nextElement()) {
+            list.append(readValue());
+        }
+        return list;
+    }
+
+    QVariant readScalar(const QString& name) {
         if (name == u"string") {
             return text();
         }
@@ -315,6 +352,7 @@ private:
     }
 
     QXmlStreamReader m_xml;
+    int m_depth = 0;
 };
 
 } // namespace

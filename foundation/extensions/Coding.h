@@ -87,6 +87,8 @@ public:
     QString plist(const T& value) const;
 };
 
+// Containers nested more than 256 levels deep are refused with a DecodingError, as JSON nested
+// more than Qt's parser allows (1,024 levels) is.
 class PropertyListDecoder {
 public:
     QVariant decodeTree(const QByteArray& data) const;

@@ -2,6 +2,7 @@
 
 #include "foundation/extensions/TextDecoding.h"
 
+#include <QFileInfo>
 #include <cstdio>
 
 namespace TessExtensions {
@@ -65,7 +66,21 @@ QString ProcessError::localizedDescription() const {
 }
 
 QString ProcessError::description() const {
-    return QStringLiteral("The operation couldn’t be completed. (TessExtensions.ProcessError error 1.)");
+    if (!m_task) {
+        return QStringLiteral("A program failed.");
+    }
+    QString program = QFileInfo(m_task->program()).fileName();
+    if (program.isEmpty()) {
+        program = m_task->program();
+    }
+    if (m_task->exitStatus() == QProcess::CrashExit) {
+        return QStringLiteral("The program “%1” failed: it was stopped by signal %2.")
+            .arg(program)
+            .arg(m_task->exitCode());
+    }
+    return QStringLiteral("The program “%1” failed: it ended with status %2.")
+        .arg(program)
+        .arg(m_task->exitCode());
 }
 
 QString ProcessError::failureReason() const {

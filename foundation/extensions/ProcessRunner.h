@@ -35,7 +35,8 @@ public:
     // Read it once the process has exited.
     QString localizedDescription() const;
 
-    // The generic description of an error value without texts of its own.
+    // Names the program and how it ended (its status, or the signal that stopped it). Read it
+    // once the process has exited.
     QString description() const override;
     // The standard error as text (empty when it is not UTF-8).
     QString failureReason() const override;

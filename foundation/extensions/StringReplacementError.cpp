@@ -11,10 +11,9 @@ StringReplacementError StringReplacementError::tooManyElements(std::int64_t elem
     return StringReplacementError(elementCount, replacementCount);
 }
 
-// No description of its own: the generic one of an error value without texts.
 QString StringReplacementError::description() const {
     return QStringLiteral(
-        "The operation couldn’t be completed. (TessExtensions.StringReplacementError error 0.)");
+        "The texts couldn’t be replaced because there are fewer replacement texts than texts to change.");
 }
 
 QString StringReplacementError::failureReason() const {

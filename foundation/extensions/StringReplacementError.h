@@ -17,7 +17,9 @@ public:
     std::int64_t elementCount() const { return m_elementCount; }
     std::int64_t replacementCount() const { return m_replacementCount; }
 
+    // What failed and why, in plain words; the counts are in the failure reason.
     QString description() const override;
+    // "More input strings (3) given than replacement strings (2)."
     QString failureReason() const override;
 
 private:

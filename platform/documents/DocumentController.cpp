@@ -77,10 +77,13 @@ Document* DocumentController::newDocument() {
 
 std::unique_ptr<Document> DocumentController::read(const QString& path) const {
     ReadConfiguration configuration{FileWrapper::forFile(path), m_type.identifier};
+    // Taken before the copy: a file written while it is copied then differs from the
+    // stamp, and the next save asks before replacing it.
+    const auto stamp = FileStamp::of(*configuration.file->path());
     auto document = m_type.makeFromFile(configuration);
     document->setFileType(m_type.identifier);
     document->setFileURL(*configuration.file->path());
-    document->setFileStamp(FileStamp::of(*configuration.file->path()));
+    document->setFileStamp(stamp);
     return document;
 }
 
@@ -89,7 +92,14 @@ Document* DocumentController::openDocument(const QString& path) {
         setCurrentDocument(open);
         return open;
     }
-    Document* opened = add(read(path));
+    auto fresh = read(path);
+    // The main thread's events went on while the file was read: a hand-over of the same
+    // file may have opened it meanwhile.
+    if (Document* open = documentForPath(path)) {
+        setCurrentDocument(open);
+        return open;
+    }
+    Document* opened = add(std::move(fresh));
     noteRecent(*opened->fileURL());
     return opened;
 }
@@ -171,7 +181,15 @@ Document* DocumentController::revert(Document& document) {
     if (!document.fileURL()) {
         throw DocumentError(DocumentError::Kind::noFileLocation, {});
     }
-    auto replacement = read(*document.fileURL());
+    const QPointer<Document> held(&document);
+    const std::optional<QString> path = document.fileURL();
+    const std::optional<FileStamp> stamp = document.fileStamp();
+    auto replacement = read(*path);
+    // Closed, saved or moved while the file was read: the replacement no longer stands
+    // for the document the user reverted.
+    if (!held || isSaving(document) || document.fileURL() != path || document.fileStamp() != stamp) {
+        return nullptr;
+    }
     Document* fresh = replacement.get();
     const bool wasCurrent = m_current == &document;
     m_documents.push_back(std::move(replacement));
@@ -188,24 +206,26 @@ bool DocumentController::close(Document& document) {
         return false;
     }
     const QPointer<Document> held(&document);
-    if (document.isEdited()) {
+    // Changes committed while a Save answer wrote the file are not in it: asked again.
+    while (held && document.isEdited()) {
         const CloseAnswer answer = m_closePrompt ? m_closePrompt(document) : CloseAnswer::cancel;
         if (answer == CloseAnswer::cancel) {
             return false;
         }
-        if (answer == CloseAnswer::save) {
-            if (document.fileURL()) {
-                if (!save(document)) {
-                    return false;
-                }
-            } else {
-                const auto location =
-                    m_saveLocationPrompt ? m_saveLocationPrompt(document) : std::optional<QString>();
-                if (!location) {
-                    return false;
-                }
-                saveAs(document, *location);
+        if (answer == CloseAnswer::discard) {
+            break;
+        }
+        if (document.fileURL()) {
+            if (!save(document)) {
+                return false;
             }
+        } else {
+            const auto location =
+                m_saveLocationPrompt ? m_saveLocationPrompt(document) : std::optional<QString>();
+            if (!location) {
+                return false;
+            }
+            saveAs(document, *location);
         }
     }
     // Discarded while it was saved, it has gone already.

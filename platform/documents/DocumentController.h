@@ -61,9 +61,11 @@ public:
     void saveAs(Document& document, const QString& path);
     // Reads the document's file again into a new document that takes the old one's
     // place (and its current status); the old one is destroyed. Throws when the file
-    // cannot be read; the old document then stays.
+    // cannot be read; the old document then stays. Null, and nothing replaced, when the
+    // document closed, was saved or changed its file while the file was read.
     Document* revert(Document& document);
-    // Closes the document, asking first when it is edited. False when the user
+    // Closes the document, asking first when it is edited, and again when a Save answer
+    // left it edited (changed while written). False when the user
     // cancelled (here or at the changed-file question), the save failed (the document stays open), or the
     // document is being saved (close it after savingEnded); save errors are thrown.
     bool close(Document& document);

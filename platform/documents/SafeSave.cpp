@@ -84,10 +84,31 @@ void removeLeftovers(const QString& folder, const QString& fileName) {
     }
 }
 
-mode_t currentUmask() {
+// umask() can only be read by setting it: done once, while the program starts and has
+// one thread, for kernels that do not report it.
+const mode_t startUmask = [] {
     const mode_t mask = ::umask(0);
     ::umask(mask);
     return mask;
+}();
+
+// Read without changing it, so that saves on two threads never see (or leave) a mask
+// set for the moment.
+mode_t currentUmask() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        const QByteArray contents = status.readAll();
+        for (const QByteArray& line : contents.split('\n')) {
+            if (line.startsWith("Umask:")) {
+                bool ok = false;
+                const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
+                if (ok) {
+                    return mode_t(mask & 0777);
+                }
+            }
+        }
+    }
+    return startUmask;
 }
 
 } // namespace

@@ -21,11 +21,20 @@ CaptureFolderWalkError::CaptureFolderWalkError(QString folder, int code)
     : m_folder(std::move(folder))
     , m_code(code) {}
 
+CaptureFolderWalkError CaptureFolderWalkError::nestedTooDeep(QString folder) {
+    CaptureFolderWalkError error(std::move(folder), 0);
+    error.m_reason = QStringLiteral("It lies more than %1 folders deep.").arg(maximumCaptureFolderNesting);
+    return error;
+}
+
 QString CaptureFolderWalkError::description() const {
     return QStringLiteral("The capture folder could not be read at “%1”.").arg(m_folder);
 }
 
 QString CaptureFolderWalkError::failureReason() const {
+    if (!m_reason.isEmpty()) {
+        return m_reason;
+    }
     return QString::fromLocal8Bit(std::strerror(m_code));
 }
 
@@ -154,6 +163,12 @@ private:
         if (m_testFolderName && name->normalized(QString::NormalizationForm_C) == *m_testFolderName) {
             return;
         }
+        if (m_depth == maximumCaptureFolderNesting) {
+            // Each level holds a descriptor and a call, so a chain of folders far deeper than
+            // any shoot has would exhaust one or the other.
+            skipFolder(CaptureFolderWalkError::nestedTooDeep(displayPath(prefix + *name)), prefix + *name);
+            return;
+        }
         const int fd = ::openat(parentFD, rawName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0) {
             if (errno == ENOENT) {
@@ -164,7 +179,9 @@ private:
             failFolder(prefix + *name, errno);
             return;
         }
+        ++m_depth;
         walk(fd, prefix + *name + QLatin1Char('/'));
+        --m_depth;
     }
 
     bool isRawName(const char* rawName) {
@@ -222,8 +239,12 @@ private:
         if (prefix.endsWith(QLatin1Char('/'))) {
             prefix.chop(1);
         }
-        CaptureFolderWalkError skipped(displayPath(prefix), code);
-        m_logger.error("Skipping folder %s: %s", prefix, skipped.failureReason());
+        skipFolder(CaptureFolderWalkError(displayPath(prefix), code), prefix);
+    }
+
+    // Leaves out the folder at `relative` with a log line, handing it to the caller.
+    void skipFolder(CaptureFolderWalkError skipped, const QString& relative) const {
+        m_logger.error("Skipping folder %s: %s", relative, skipped.failureReason());
         if (m_skippedFolders) {
             m_skippedFolders->push_back(std::move(skipped));
         }
@@ -254,6 +275,7 @@ private:
     std::unordered_map<std::string, bool> m_rawExtensions;
     const std::function<void(std::vector<WalkedFile>&&)>* m_consume = nullptr;
     std::size_t m_batchSize = 0;
+    int m_depth = 0; // folders below the capture folder of the one being read
 };
 
 } // namespace

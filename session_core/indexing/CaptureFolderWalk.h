@@ -26,10 +26,15 @@ struct WalkedFile {
     friend bool operator==(const WalkedFile&, const WalkedFile&) = default;
 };
 
+// How many folders deep below the capture folder a walk reads; no shoot comes near it.
+inline constexpr int maximumCaptureFolderNesting = 256;
+
 // The capture folder, or a folder inside it, could not be enumerated.
 class CaptureFolderWalkError : public Platform::Error {
 public:
     CaptureFolderWalkError(QString folder, int code);
+    // A folder more than maximumCaptureFolderNesting levels below the capture folder (code 0).
+    static CaptureFolderWalkError nestedTooDeep(QString folder);
 
     const QString& folder() const { return m_folder; }
     int code() const { return m_code; }
@@ -40,6 +45,7 @@ public:
 private:
     QString m_folder;
     int m_code;
+    QString m_reason; // instead of the system's text for the code
 };
 
 // Walks `captureFolder` depth first in the order the file system yields entries and
@@ -50,7 +56,8 @@ private:
 // size cannot be read, is logged and skipped.
 //
 // A folder inside the capture folder that the user may not read (another user's
-// folder, "lost+found") is logged, left out and added to `skippedFolders` when given.
+// folder, "lost+found"), or that lies more than maximumCaptureFolderNesting folders
+// deep, is logged, left out and added to `skippedFolders` when given.
 // Throws CaptureFolderWalkError when the capture folder itself cannot be opened or
 // read, or a folder inside it fails for another reason, so that a failed walk never
 // passes for an empty or partial folder.

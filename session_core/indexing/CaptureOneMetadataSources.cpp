@@ -270,7 +270,12 @@ void readEIPPackage(CaptureOneMetadata& metadata) {
             manifestName = name;
         }
     }
-    const QString settings = settingsPath(archive.read(manifestName, maximumMetadataFileSize));
+    QString settings;
+    try {
+        settings = settingsPath(archive.read(manifestName, maximumMetadataFileSize));
+    } catch (const CaptureOneError&) {
+        throw CaptureOneError::invalidEIPManifest(fileName(raw));
+    }
     const auto document = parseXML(archive.read(settings, maximumMetadataFileSize), settings);
     readSettings(metadata, *document);
 }
@@ -311,7 +316,7 @@ QString settingsFilePath(const QString& raw, SettingsFolderCache* cache) {
     const auto settingsFolder =
         cache ? cache->lastSettingsFolder(captureOne) : lastSettingsFolder(captureOne);
     if (!settingsFolder) {
-        throw CaptureOneError::invalidSidecar();
+        throw CaptureOneError::invalidSidecar(fileName(raw));
     }
     return captureOne + QLatin1Char('/') + *settingsFolder + QLatin1Char('/') + fileName(raw) +
            QStringLiteral(".cos");

@@ -1,4 +1,5 @@
 #include "platform/concurrency/MainThread.h"
+#include "platform/concurrency/OffMainThread.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/documents/DocumentController.h"
 #include "platform/documents/DocumentError.h"
@@ -12,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace {
 
@@ -140,6 +142,157 @@ TEST_F(DocumentControllerTest, WhatArrivesWhileASaveWritesFindsTheDocumentWhole)
         }
         if (example.arrives == Arrives::close) {
             EXPECT_EQ(closed, std::optional(false));
+        }
+    }
+}
+
+// Reading a file goes off the main thread as well (a large one takes a while): a close,
+// a save, a hand-over of the same file and another program's write that arrive meanwhile
+// each leave one document, and never one that stands for a file it no longer matches.
+TEST_F(DocumentControllerTest, WhatArrivesWhileAFileIsReadLeavesOneTrueDocument) {
+    enum class Road { revert, open };
+    enum class Arrives { nothing, closeDiscarding, closeSaving, openSameFile, otherProgramWrites };
+    const struct {
+        Road road;
+        Arrives arrives;
+        // What the document holds afterwards; empty when none is open.
+        QByteArray text;
+        bool replaced;
+    } cases[] = {
+        {Road::revert, Arrives::nothing, "on disk", true},
+        {Road::revert, Arrives::closeDiscarding, {}, false},
+        {Road::revert, Arrives::closeSaving, {}, false},
+        {Road::revert, Arrives::otherProgramWrites, "theirs, longer", true},
+        {Road::open, Arrives::nothing, "on disk", true},
+        {Road::open, Arrives::openSameFile, "on disk", true},
+        {Road::open, Arrives::otherProgramWrites, "theirs, longer", true},
+    };
+    // The type's reading waits on a thread of its own, as a long copy does.
+    std::function<void()> whileReading;
+    Platform::DocumentType type = TextDocument::type();
+    type.makeFromFile = [plain = type.makeFromFile,
+                         &whileReading](const Platform::ReadConfiguration& configuration) {
+        Platform::runOffMainThread([&] {
+            if (const auto work = std::exchange(whileReading, {})) {
+                work();
+            }
+        });
+        return plain(configuration);
+    };
+    controller.setDocumentType(type);
+    for (const auto& example : cases) {
+        SCOPED_TRACE(testing::Message() << int(example.road) << " " << int(example.arrives));
+        const QString file =
+            path(QStringLiteral("read %1 %2.txt").arg(int(example.road)).arg(int(example.arrives)));
+        writeFile(file, "text:on disk");
+        Platform::Document* before = nullptr;
+        if (example.road == Road::revert) {
+            before = controller.openDocument(file);
+            text(before).setText("edited");
+        }
+        // Documents that came in, opened or as a replacement.
+        int added = 0;
+        const QMetaObject::Connection counting[] = {
+            QObject::connect(&controller, &DocumentController::documentAdded, [&] { ++added; }),
+            QObject::connect(&controller, &DocumentController::documentReplaced, [&] { ++added; })};
+        Platform::Document* inner = nullptr;
+        whileReading = [&] {
+            Platform::runOnMain([&] {
+                switch (example.arrives) {
+                case Arrives::nothing:
+                    break;
+                case Arrives::closeDiscarding:
+                case Arrives::closeSaving:
+                    controller.setClosePrompt([&](Platform::Document&) {
+                        return example.arrives == Arrives::closeSaving
+                                   ? DocumentController::CloseAnswer::save
+                                   : DocumentController::CloseAnswer::discard;
+                    });
+                    EXPECT_TRUE(controller.close(*before));
+                    controller.setClosePrompt({});
+                    break;
+                case Arrives::openSameFile:
+                    inner = controller.openDocument(file);
+                    break;
+                case Arrives::otherProgramWrites:
+                    writeFile(file, "text:theirs, longer");
+                    break;
+                }
+            });
+            // The main thread takes the task meanwhile.
+            QThread::msleep(150);
+        };
+        Platform::Document* result =
+            example.road == Road::revert ? controller.revert(*before) : controller.openDocument(file);
+        for (const QMetaObject::Connection& connection : counting) {
+            QObject::disconnect(connection);
+        }
+
+        EXPECT_EQ(result != nullptr, example.replaced);
+        if (example.text.isEmpty()) {
+            EXPECT_TRUE(controller.documents().empty());
+            EXPECT_EQ(added, 0);
+        } else {
+            ASSERT_EQ(controller.documents().size(), 1U);
+            EXPECT_EQ(controller.documents().front(), result);
+            EXPECT_EQ(text(result).text(), example.text);
+            EXPECT_EQ(added, 1);
+        }
+        if (inner != nullptr) {
+            EXPECT_EQ(inner, result);
+        }
+        if (example.arrives == Arrives::closeSaving) {
+            EXPECT_EQ(readFile(file), QByteArray("text:edited"));
+        }
+        if (example.arrives == Arrives::otherProgramWrites) {
+            // What was read may predate their write: saving over it asks first.
+            EXPECT_FALSE(controller.save(*result));
+            EXPECT_EQ(readFile(file), QByteArray("text:theirs, longer"));
+        }
+        for (Platform::Document* document : controller.documents()) {
+            controller.discard(*document);
+        }
+    }
+}
+
+// A Save answer to the close question writes what the document held when the write
+// began; a change committed while it wrote is not in the file, so the question comes
+// again rather than the change being dropped.
+TEST_F(DocumentControllerTest, AChangeMadeWhileACloseSavesIsAskedAboutAgain) {
+    const struct {
+        DocumentController::CloseAnswer second;
+        bool closed;
+        QByteArray file;
+    } cases[] = {{DocumentController::CloseAnswer::save, true, "text:later"},
+                 {DocumentController::CloseAnswer::discard, true, "text:first"},
+                 {DocumentController::CloseAnswer::cancel, false, "text:first"}};
+    for (const auto& example : cases) {
+        SCOPED_TRACE(int(example.second));
+        const QString file = path(QStringLiteral("close %1.txt").arg(int(example.second)));
+        auto* document = controller.newDocument();
+        controller.saveAs(*document, file);
+        text(document).setText("first");
+        QPointer<Platform::Document> held(document);
+        text(document).setWhileWriting([&] {
+            text(document).setWhileWriting({});
+            Platform::runOnMain([&] { text(document).setText("later"); });
+            QThread::msleep(150);
+        });
+        std::vector<DocumentController::CloseAnswer> answers{DocumentController::CloseAnswer::save,
+                                                             example.second};
+        int asked = 0;
+        controller.setClosePrompt([&](Platform::Document&) {
+            return asked < int(answers.size()) ? answers[std::size_t(asked++)]
+                                               : DocumentController::CloseAnswer::cancel;
+        });
+        EXPECT_EQ(controller.close(*document), example.closed);
+        controller.setClosePrompt({});
+        EXPECT_EQ(asked, 2);
+        EXPECT_EQ(held.isNull(), example.closed);
+        EXPECT_EQ(readFile(file), example.file);
+        if (held) {
+            EXPECT_TRUE(held->isEdited());
+            controller.discard(*held);
         }
     }
 }

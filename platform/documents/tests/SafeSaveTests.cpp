@@ -6,6 +6,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -20,6 +23,42 @@ TEST(SafeSaveTest, WritesANewFileAndReplacesAnExistingOne) {
     EXPECT_EQ(readFile(target), QByteArray("second"));
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
               QStringList{QStringLiteral("doc.bin")});
+}
+
+// A new file gets the permissions the user's umask allows. Saves on several threads at
+// once read the mask without setting it for a moment, so none of them sees (or leaves)
+// another's passing value.
+TEST(SafeSaveTest, ANewFileFollowsTheUmaskWhichSavesLeaveAsItWas) {
+    QTemporaryDir folder;
+    const mode_t previous = ::umask(022);
+    for (const mode_t mask : {mode_t(022), mode_t(027), mode_t(077)}) {
+        SCOPED_TRACE(mask);
+        ::umask(mask);
+        std::vector<std::thread> savers;
+        std::vector<std::vector<mode_t>> modes(4);
+        for (std::size_t thread = 0; thread < modes.size(); ++thread) {
+            savers.emplace_back([&, thread] {
+                for (int index = 0; index < 25; ++index) {
+                    const QString target =
+                        folder.filePath(QStringLiteral("new %1 %2 %3").arg(mask).arg(thread).arg(index));
+                    Platform::saveSafely(Platform::FileWrapper("contents"), target);
+                    struct stat info {};
+                    ::stat(QFile::encodeName(target).constData(), &info);
+                    modes[thread].push_back(info.st_mode & 0777);
+                }
+            });
+        }
+        for (std::thread& saver : savers) {
+            saver.join();
+        }
+        for (const std::vector<mode_t>& saved : modes) {
+            for (const mode_t mode : saved) {
+                EXPECT_EQ(mode, 0666 & ~mask);
+            }
+        }
+        EXPECT_EQ(::umask(mask), mask);
+    }
+    ::umask(previous);
 }
 
 TEST(SafeSaveTest, AFileWrapperOfAFileCopiesIt) {

@@ -8,6 +8,8 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -120,7 +122,9 @@ class FileEventStreamTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(m_folder.isValid());
-        root = QDir::cleanPath(m_folder.path());
+        // A child started by inIsolatedChild() works in its parent test's folder.
+        const QString parentRoot = qEnvironmentVariable("TESSERY_FILE_EVENTS_CHILD_ROOT");
+        root = parentRoot.isEmpty() ? QDir::cleanPath(m_folder.path()) : parentRoot;
         recorder.queue = &queue;
     }
 
@@ -483,96 +487,128 @@ TEST_F(FileEventStreamTest, ContextIsRetainedAndReleased) {
     EXPECT_EQ(retained, 0);
 }
 
-// Runs `body` in a child process once `isolate` has set up what the test changes
-// there (a namespace of its own), so that the real kernel behaves as the test needs
-// without touching the system. The answer is one letter: 'p' when `body` passed,
-// 'u' when the isolation is unavailable here.
-char inIsolatedChild(const std::function<bool()>& isolate, const std::function<bool()>& body) {
-    int pipeFds[2];
-    if (::pipe(pipeFds) != 0) {
-        return 'e';
+// Runs the child test `childTest` (a disabled case of FileEventStreamChild) in a new process of
+// this test program, once `isolate` has set up what the test changes there (a namespace of its
+// own), so that the real kernel behaves as the test needs without touching the system. The child
+// works in this test's folder. Between fork and exec only system calls run: this process has
+// threads, and a lock one of them held at the fork (the allocator's, the logger's) would stay
+// locked in the child for ever. The answer is one letter: 'p' when the child test passed, 'f'
+// when it failed, 'u' when the isolation is unavailable here, 't' when the child did not end
+// within two minutes (it is then killed).
+char inIsolatedChild(const QString& root, const char* childTest, const std::function<bool()>& isolate) {
+    constexpr int unavailable = 77;
+    constexpr int notExecuted = 78;
+    // Everything the child needs is made before the fork.
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe");
+    const std::string filter = std::string("--gtest_filter=FileEventStreamChild.DISABLED_") + childTest;
+    const std::string rootVariable = "TESSERY_FILE_EVENTS_CHILD_ROOT=" + root.toStdString();
+    std::vector<std::string> arguments{program.string(), "--gtest_also_run_disabled_tests", filter};
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) {
+        argv.push_back(argument.data());
     }
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (char** variable = environ; *variable; ++variable) {
+        envp.push_back(*variable);
+    }
+    envp.push_back(const_cast<char*>(rootVariable.c_str()));
+    envp.push_back(nullptr);
+
     const pid_t child = ::fork();
     if (child < 0) {
         return 'e';
     }
     if (child == 0) {
-        ::close(pipeFds[0]);
-        const char verdict = !isolate() ? 'u' : body() ? 'p' : 'f';
-        [[maybe_unused]] const auto written = ::write(pipeFds[1], &verdict, 1);
-        ::_exit(0);
+        if (!isolate()) {
+            ::_exit(unavailable);
+        }
+        ::execve(argv[0], argv.data(), envp.data());
+        ::_exit(notExecuted);
     }
-    ::close(pipeFds[1]);
-    char verdict = 'e';
-    [[maybe_unused]] const auto read = ::read(pipeFds[0], &verdict, 1);
-    ::close(pipeFds[0]);
     int status = 0;
+    for (auto waited = 0ms; waited < 120s; waited += 20ms) {
+        if (::waitpid(child, &status, WNOHANG) == child) {
+            if (!WIFEXITED(status)) {
+                return 'f';
+            }
+            return WEXITSTATUS(status) == 0 ? 'p' : WEXITSTATUS(status) == unavailable ? 'u' : 'f';
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+    ::kill(child, SIGKILL);
     ::waitpid(child, &status, 0);
-    return verdict;
+    return 't';
 }
 
 // The watch limit is lowered in a user namespace of the child.
-char inChildWithWatchLimit(int limit, const std::function<bool()>& body) {
-    return inIsolatedChild(
-        [limit] {
-            if (::unshare(CLONE_NEWUSER) != 0) {
-                return false;
-            }
-            std::ofstream("/proc/sys/user/max_inotify_watches") << limit;
-            return true;
-        },
-        body);
+char inChildWithWatchLimit(const QString& root, const char* childTest, int limit) {
+    const std::string text = std::to_string(limit);
+    return inIsolatedChild(root, childTest, [&text] {
+        if (::unshare(CLONE_NEWUSER) != 0) {
+            return false;
+        }
+        const int fd = ::open("/proc/sys/user/max_inotify_watches", O_WRONLY | O_CLOEXEC);
+        const bool written = fd >= 0 && ::write(fd, text.data(), text.size()) == ssize_t(text.size());
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        return written;
+    });
 }
+
+// The halves of the tests below that run in the isolated child, in the parent test's folder.
+class FileEventStreamChild : public FileEventStreamTest {};
 
 TEST_F(FileEventStreamTest, ReachingTheWatchLimitFailsCreationWithTheReason) {
     for (int i = 0; i < 8; ++i) {
         ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("shot%1").arg(i))));
     }
-    const char verdict = inChildWithWatchLimit(4, [&] {
-        LogCapture log(QStringLiteral("Platform"));
-        QString reason;
-        FileEventStreamContext context;
-        auto stream = FileEventStream::create(&Recorder::callback, &context, {root}, fileEventIdSinceNow, 0,
-                                              standardFlags, &reason);
-        const auto entries = log.entries();
-        return !stream && reason.contains(QLatin1String("max_user_watches")) && !entries.empty() &&
-               entries.back().level == LogLevel::Error &&
-               entries.back().message.contains(QLatin1String("max_user_watches"));
-    });
+    const char verdict = inChildWithWatchLimit(root, "ReachingTheWatchLimit", 4);
     if (verdict == 'u') {
         GTEST_SKIP() << "user namespaces are not available";
     }
     EXPECT_EQ(verdict, 'p');
 }
 
+TEST_F(FileEventStreamChild, DISABLED_ReachingTheWatchLimit) {
+    LogCapture log(QStringLiteral("Platform"));
+    QString reason;
+    FileEventStreamContext context;
+    auto stream = FileEventStream::create(&Recorder::callback, &context, {root}, fileEventIdSinceNow, 0,
+                                          standardFlags, &reason);
+    EXPECT_EQ(stream, nullptr);
+    EXPECT_TRUE(reason.contains(QLatin1String("max_user_watches"))) << reason.toStdString();
+    const auto entries = log.entries();
+    ASSERT_FALSE(entries.empty());
+    EXPECT_EQ(entries.back().level, LogLevel::Error);
+    EXPECT_TRUE(entries.back().message.contains(QLatin1String("max_user_watches")));
+}
+
 TEST_F(FileEventStreamTest, AFolderBeyondTheWatchLimitIsLoggedAndAsksForAScan) {
-    const char verdict = inChildWithWatchLimit(2, [&] {
-        LogCapture log(QStringLiteral("Platform"));
-        // The fixture's queue thread stayed behind in the parent.
-        SerialQueue childQueue(QStringLiteral("test.child"));
-        recorder.queue = &childQueue;
-        auto stream = makeStream();
-        if (!stream) {
-            return false;
-        }
-        stream->setDispatchQueue(&childQueue);
-        stream->start();
-        QDir().mkdir(path("first"));
-        QDir().mkdir(path("second"));
-        const bool asked = recorder.waitFor(path("second"), mustScanSubDirs);
-        writeFile(path("first/still.raw"));
-        const bool goesOn = recorder.waitFor(path("first/still.raw"), itemModified);
-        bool logged = false;
-        for (const LogEntry& entry : log.entries()) {
-            logged = logged || (entry.level == LogLevel::Error &&
-                                entry.message.contains(QLatin1String("max_user_watches")));
-        }
-        return asked && goesOn && logged && stream->watchCount() == 2;
-    });
+    const char verdict = inChildWithWatchLimit(root, "AFolderBeyondTheWatchLimit", 2);
     if (verdict == 'u') {
         GTEST_SKIP() << "user namespaces are not available";
     }
     EXPECT_EQ(verdict, 'p');
+}
+
+TEST_F(FileEventStreamChild, DISABLED_AFolderBeyondTheWatchLimit) {
+    LogCapture log(QStringLiteral("Platform"));
+    auto stream = startStream();
+    ASSERT_NE(stream, nullptr);
+    QDir().mkdir(path("first"));
+    QDir().mkdir(path("second"));
+    EXPECT_TRUE(recorder.waitFor(path("second"), mustScanSubDirs));
+    writeFile(path("first/still.raw"));
+    EXPECT_TRUE(recorder.waitFor(path("first/still.raw"), itemModified));
+    bool logged = false;
+    for (const LogEntry& entry : log.entries()) {
+        logged = logged || (entry.level == LogLevel::Error &&
+                            entry.message.contains(QLatin1String("max_user_watches")));
+    }
+    EXPECT_TRUE(logged);
+    EXPECT_EQ(stream->watchCount(), 2);
 }
 
 TEST_F(FileEventStreamTest, ALatencyGathersChangesWithoutLosingAny) {
@@ -600,29 +636,24 @@ TEST_F(FileEventStreamTest, ALatencyGathersChangesWithoutLosingAny) {
 TEST_F(FileEventStreamTest, AnUnmountedFolderIsReportedAndTheStreamGoesOn) {
     ASSERT_TRUE(QDir().mkpath(path("card")));
     const QByteArray card = QFile::encodeName(path("card"));
-    const char verdict = inIsolatedChild(
-        [&] {
-            return ::unshare(CLONE_NEWNS) == 0 &&
-                   ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-                   ::mount("tmpfs", card.constData(), "tmpfs", 0, nullptr) == 0;
-        },
-        [&] {
-            SerialQueue childQueue(QStringLiteral("test.child"));
-            recorder.queue = &childQueue;
-            auto stream = makeStream();
-            if (!stream) {
-                return false;
-            }
-            stream->setDispatchQueue(&childQueue);
-            stream->start();
-            const bool unmounted = ::umount(card.constData()) == 0 && recorder.waitFor(path("card"), unmount);
-            writeFile(path("after.raw"));
-            return unmounted && recorder.waitFor(path("after.raw"), itemModified);
-        });
+    const char verdict = inIsolatedChild(root, "AnUnmountedFolder", [&card] {
+        return ::unshare(CLONE_NEWNS) == 0 &&
+               ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+               ::mount("tmpfs", card.constData(), "tmpfs", 0, nullptr) == 0;
+    });
     if (verdict == 'u') {
         GTEST_SKIP() << "mount namespaces are not available";
     }
     EXPECT_EQ(verdict, 'p');
+}
+
+TEST_F(FileEventStreamChild, DISABLED_AnUnmountedFolder) {
+    auto stream = startStream();
+    ASSERT_NE(stream, nullptr);
+    ASSERT_EQ(::umount(QFile::encodeName(path("card")).constData()), 0);
+    EXPECT_TRUE(recorder.waitFor(path("card"), unmount));
+    writeFile(path("after.raw"));
+    EXPECT_TRUE(recorder.waitFor(path("after.raw"), itemModified));
 }
 
 } // namespace

@@ -232,9 +232,6 @@ TEST(CaptureOneMetadataSourcesTests, ACaptureOneFolderWithoutSettingsFoldersIsAn
         ADD_FAILURE() << "no settings folder";
     } catch (const CaptureOneError& error) {
         EXPECT_EQ(error.kind(), CaptureOneError::Kind::invalidSidecar);
-        EXPECT_EQ(error.description(),
-                  QStringLiteral("The operation couldn’t be completed. "
-                                 "(Keelstone.CaptureOneMetadata.CaptureOneError error 0.)"));
     }
 }
 
@@ -460,3 +457,70 @@ TEST(CaptureOneMetadataSourcesTests, SomethingOtherThanAFileWhereTheSidecarBelon
     auto folderSidecar = metadataFor(folder, QStringLiteral("B.IIQ"));
     EXPECT_THROW(readXMPSidecar(folderSidecar), MetadataFileError);
 }
+
+namespace {
+
+struct ErrorTextRow {
+    const char* name;
+    // Makes the error in `folder` and returns its description.
+    std::function<QString(const FixtureFolder& folder)> describe;
+    QString description;
+};
+
+void PrintTo(const ErrorTextRow& row, std::ostream* out) {
+    *out << row.name;
+}
+
+// The description names the file and says why it could not be read, in this system's words,
+// never the generic "The operation couldn’t be completed. (…)" of another platform.
+class CaptureOneErrorReliability : public ::testing::TestWithParam<ErrorTextRow> {};
+
+TEST_P(CaptureOneErrorReliability, TheDescriptionSaysWhatCouldNotBeReadAndWhy) {
+    FixtureFolder folder;
+    EXPECT_EQ(GetParam().describe(folder), GetParam().description);
+}
+
+template <class Read>
+QString descriptionOf(Read read) {
+    try {
+        read();
+    } catch (const CaptureOneError& error) {
+        return error.description();
+    }
+    return QStringLiteral("(no error)");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, CaptureOneErrorReliability,
+    ::testing::Values(
+        ErrorTextRow{"noSettingsFolder",
+                     [](const FixtureFolder& folder) {
+                         folder.write(QStringLiteral("IMG_0001.IIQ"));
+                         folder.makeFolder(QStringLiteral("CaptureOne/Cache"));
+                         auto metadata = metadataFor(folder, QStringLiteral("IMG_0001.IIQ"));
+                         return descriptionOf([&] { readSettingsFile(metadata); });
+                     },
+                     QStringLiteral("The Capture One settings of “IMG_0001.IIQ” couldn’t be read because the "
+                                    "folder “CaptureOne” beside it holds no settings folder.")},
+        ErrorTextRow{
+            "manifestWithoutSettingsPath",
+            [](const FixtureFolder& folder) {
+                zipEntries(folder, QStringLiteral("Shoot 1.eip"),
+                           {{QStringLiteral("manifest.xml"), eipManifest(QString())}});
+                auto metadata = metadataFor(folder, QStringLiteral("Shoot 1.eip"));
+                return descriptionOf([&] { readEIPPackage(metadata); });
+            },
+            QStringLiteral("The EIP package “Shoot 1.eip” couldn’t be read because its manifest names "
+                           "no settings file.")},
+        ErrorTextRow{
+            "manifestAlone",
+            [](const FixtureFolder&) { return descriptionOf([] { settingsPath(eipManifest(QString())); }); },
+            QStringLiteral("The EIP package couldn’t be read because its manifest names no settings file.")},
+        ErrorTextRow{
+            "sidecarWithoutName",
+            [](const FixtureFolder&) { return CaptureOneError::invalidSidecar().description(); },
+            QStringLiteral("The Capture One settings couldn’t be read because the folder “CaptureOne” "
+                           "holds no settings folder.")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace

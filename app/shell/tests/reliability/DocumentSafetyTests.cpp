@@ -245,6 +245,103 @@ TEST_F(DocumentSafetyTest, AWindowClosedWhileItsDocumentIsSavedClosesOnceTheFile
     EXPECT_TRUE(scene->windows().empty());
 }
 
+// Closes that arrive while File > Save writes wait for it as one: the window closes once
+// the file holds the document, and stays (showing why) when the save failed.
+TEST_F(DocumentSafetyTest, ClosesArrivingWhileASaveWritesCloseTheWindowOnlyIfTheSaveWroteIt) {
+    const struct {
+        bool saveFails;
+        bool closed;
+    } cases[] = {{false, true}, {true, false}};
+    for (const auto& example : cases) {
+        SCOPED_TRACE(example.saveFails);
+        const QString place = folder.filePath(QStringLiteral("place %1").arg(int(example.saveFails)));
+        ASSERT_TRUE(QDir().mkpath(place));
+        const QString path = place + QStringLiteral("/Twice.shotlist");
+        ASSERT_TRUE(QFile::rename(savedDocument(QStringLiteral("Twice.shotlist"), 2), path));
+        Tessery::DocumentWindow& window = editedWindowOf(path);
+        const QPointer<Tessery::DocumentWindow> held(&window);
+        if (example.saveFails) {
+            // The folder goes while the document is open: the write fails on the saving thread.
+            ASSERT_TRUE(QDir(place).removeRecursively());
+        }
+        int questions = 0;
+        int alerts = 0;
+        TessUI::Dialogs::Handlers handlers;
+        handlers.ask = [&](QWidget*, const Question&) {
+            ++questions;
+            return std::optional<int>(1);
+        };
+        handlers.showAlert = [&](QWidget*, const Alert&) { ++alerts; };
+        const TessUI::Dialogs::ScopedDialogOverride dialogs(handlers);
+        // Posted before the save starts, so both arrive while the file is written.
+        QMetaObject::invokeMethod(&window, &QWidget::close, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(&window, &QWidget::close, Qt::QueuedConnection);
+        menuItem(window, "file_save")->trigger();
+
+        EXPECT_EQ(alerts, example.saveFails ? 1 : 0);
+        if (example.closed) {
+            ASSERT_TRUE(waitUntil([&] { return held.isNull(); }));
+            EXPECT_EQ(shots(path), 3);
+        } else {
+            // Whatever was queued has run by now.
+            waitUntil([] { return false; }, 300);
+            ASSERT_FALSE(held.isNull());
+            EXPECT_TRUE(window.isVisible());
+            EXPECT_TRUE(window.document()->isEdited());
+            controller->discard(*window.document());
+        }
+        EXPECT_EQ(questions, 0);
+        ASSERT_TRUE(waitUntil([&] { return scene->windows().empty(); }));
+    }
+}
+
+// A close that arrives while the window's close question is showing is the same close:
+// the question is asked once and the window closes once. (QWidget::close already refuses
+// to nest; the scene's own close must as well.)
+TEST_F(DocumentSafetyTest, AWindowClosedAgainWhileItAsksAboutItsChangesAsksOnce) {
+    const QString path = savedDocument(QStringLiteral("Asked.shotlist"), 2);
+    Tessery::DocumentWindow& window = editedWindowOf(path);
+    const QPointer<Tessery::DocumentWindow> held(&window);
+    int questions = 0;
+    std::optional<bool> closedInside;
+    TessUI::Dialogs::Handlers handlers;
+    handlers.ask = [&](QWidget*, const Question&) {
+        if (++questions == 1) {
+            closedInside = scene->closeDocument(window);
+        }
+        return std::optional<int>(1);
+    };
+    const TessUI::Dialogs::ScopedDialogOverride dialogs(handlers);
+    EXPECT_TRUE(window.close());
+    EXPECT_EQ(closedInside, std::optional(false));
+    EXPECT_EQ(questions, 1);
+    ASSERT_TRUE(waitUntil([&] { return held.isNull(); }));
+    EXPECT_EQ(shots(path), 2);
+}
+
+// A window that closes while a file it asked for is read is not the failure's parent.
+TEST_F(DocumentSafetyTest, AFailedOpenWhoseWindowClosedMeanwhileAlertsWithoutIt) {
+    const QString path = folder.filePath(QStringLiteral("notes.shotlist"));
+    DocumentTesting::writeFile(path, "just some text\n");
+    Tessery::DocumentWindow& window = newWindow();
+    QPointer<Tessery::DocumentWindow> held(&window);
+    std::optional<QWidget*> parent;
+    TessUI::Dialogs::Handlers handlers;
+    handlers.showAlert = [&](QWidget* over, const Alert&) { parent = over; };
+    const TessUI::Dialogs::ScopedDialogOverride dialogs(handlers);
+    // Arrives while the file is copied and checked.
+    QMetaObject::invokeMethod(
+        scene.get(),
+        [this, &held] {
+            controller->discard(*held->document());
+            delete held.data();
+        },
+        Qt::QueuedConnection);
+    EXPECT_EQ(scene->openPath(path, &window), nullptr);
+    EXPECT_TRUE(held.isNull());
+    EXPECT_EQ(parent, std::optional<QWidget*>(nullptr));
+}
+
 TEST_F(DocumentSafetyTest, AReadOnlyFileIsRefusedWithAnAlertThatNamesIt) {
     const QString path = savedDocument(QStringLiteral("Locked.shotlist"), 2);
     ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0444), 0);
