@@ -3,6 +3,7 @@
 #include "platform/log/LogCapture.h"
 #include "platform/sql/Database.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -178,8 +179,14 @@ TEST(LiveMonitoringTest, EventsQueuedTogetherShareATransactionAndKeepTheirOwnFat
         live.write(QStringLiteral("A/A_%1.IIQ").arg(index, 4, 10, QLatin1Char('0')));
     }
     ASSERT_TRUE(LiveFolder::eventually([&] { return !pending.empty() && pending.back() > 0; }));
-    // Lets the window pass, so the events wait behind the held write.
-    std::this_thread::sleep_for(Tessery::StorageCoordinator::batchWindow * 3);
+    // Holds the write until the watcher has queued every file's events: on a loaded
+    // machine they arrive spread out, and one let through late would make a third commit.
+    ASSERT_TRUE(LiveFolder::eventually([&] {
+        const auto before = live.worker().pendingLiveEvents();
+        std::this_thread::sleep_for(Tessery::StorageCoordinator::batchWindow * 3);
+        QCoreApplication::processEvents();
+        return before >= 6 && live.worker().pendingLiveEvents() == before;
+    }));
     release.set_value();
     hold.get();
     ASSERT_TRUE(LiveFolder::eventually([&] {
