@@ -7,6 +7,7 @@
 // were not there when the document was saved.
 
 #include "CaptureFolderGenerator.h"
+#include "PrivateHome.h"
 #include "app/document/SessionWorker.h"
 #include "platform/sql/Database.h"
 #include "platform/sql/DatabaseQueue.h"
@@ -146,12 +147,7 @@ BENCHMARK(BM_OpenWithFilesAddedWhileClosed)->Iterations(1)->UseManualTime()->Uni
 int main(int argc, char** argv) {
     // Settings and working copies go to folders of the benchmark's own.
     QTemporaryDir home;
-    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"}) {
-        const QString path = home.filePath(QString::fromLatin1(name));
-        QDir().mkpath(path);
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        qputenv(name, QFile::encodeName(path));
-    }
+    BenchSupport::usePrivateHome(home);
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

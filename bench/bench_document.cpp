@@ -4,6 +4,7 @@
 // destination, identifier attribute, rename. Opening copies the file into a working
 // copy, checks it, migrates (nothing to do) and reads the settings.
 
+#include "PrivateHome.h"
 #include "app/document/ShotlistDocument.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/documents/DocumentController.h"
@@ -125,12 +126,7 @@ BENCHMARK(BM_CopyDocumentFile)->Unit(benchmark::kMillisecond)->UseRealTime()->It
 int main(int argc, char** argv) {
     // Settings and working copies go to folders of the benchmark's own.
     QTemporaryDir home;
-    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"}) {
-        const QString path = home.filePath(QString::fromLatin1(name));
-        QDir().mkpath(path);
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        qputenv(name, QFile::encodeName(path));
-    }
+    BenchSupport::usePrivateHome(home);
     QCoreApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Tessery"));
     QCoreApplication::setApplicationName(QStringLiteral("Tessery"));

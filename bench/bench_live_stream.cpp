@@ -7,6 +7,7 @@
 // of the same document at rest.
 
 #include "CaptureFolderGenerator.h"
+#include "PrivateHome.h"
 #include "ShootRows.h"
 #include "app/data/CaptureFileQueries.h"
 #include "app/data/CaptureFileShotQuery.h"
@@ -337,12 +338,7 @@ BENCHMARK(BM_SaveAsDuringStream)->Unit(benchmark::kMillisecond)->UseRealTime()->
 int main(int argc, char** argv) {
     // Settings and working copies go to folders of the benchmark's own.
     QTemporaryDir home;
-    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"}) {
-        const QString path = home.filePath(QString::fromLatin1(name));
-        QDir().mkpath(path);
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        qputenv(name, QFile::encodeName(path));
-    }
+    BenchSupport::usePrivateHome(home);
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -1,6 +1,7 @@
 // The capture-folder watcher on a real folder: how long a RAW file takes from its
 // close to its committed row, and how long a burst of files takes to be absorbed.
 
+#include "PrivateHome.h"
 #include "app/document/SessionWorker.h"
 #include "app/document/StorageCoordinator.h"
 #include "platform/sql/Database.h"
@@ -118,12 +119,7 @@ BENCHMARK(BM_AbsorbBurst)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime
 int main(int argc, char** argv) {
     // Settings and working copies go to folders of the benchmark's own.
     QTemporaryDir home;
-    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"}) {
-        const QString path = home.filePath(QString::fromLatin1(name));
-        QDir().mkpath(path);
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        qputenv(name, QFile::encodeName(path));
-    }
+    BenchSupport::usePrivateHome(home);
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -6,6 +6,7 @@
 // ms of ticks catch what the command left queued; the label names the longest event); each beside the same
 // command on 1,000 files in 10 shots. The goal is no stall over 100 ms.
 
+#include "PrivateHome.h"
 #include "ShootRows.h"
 #include "app/data/AppDefaults.h"
 #include "app/document/SessionWorker.h"
@@ -339,12 +340,7 @@ BENCHMARK(BM_SessionSettingsStall)
 int main(int argc, char** argv) {
     // Settings, presets and working copies go to folders of the benchmark's own.
     QTemporaryDir home;
-    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR", "XDG_CACHE_HOME"}) {
-        const QString path = home.filePath(QString::fromLatin1(name));
-        QDir().mkpath(path);
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        qputenv(name, QFile::encodeName(path));
-    }
+    BenchSupport::usePrivateHome(home);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     TimedApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Tessery"));

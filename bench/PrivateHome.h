@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace BenchSupport {
+
+// Points the settings, data, runtime and cache folders at private ones in home, so a benchmark's
+// settings and working copies never touch the user's.
+inline void usePrivateHome(const QTemporaryDir& home) {
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR", "XDG_CACHE_HOME"}) {
+        const QString path = home.filePath(QString::fromLatin1(name));
+        QDir().mkpath(path);
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv(name, QFile::encodeName(path));
+    }
+}
+
+} // namespace BenchSupport
