@@ -66,7 +66,8 @@ TEST(ShotFilesView, ColumnsCellsAndTheirDefaultVisibility) {
     }
     EXPECT_EQ(header->sectionSize(ShotFilesModel::colorTag), 60);
     EXPECT_EQ(header->sectionResizeMode(ShotFilesModel::rating), QHeaderView::Fixed);
-    EXPECT_EQ(view.subtitle(), QStringLiteral("Hero"));
+    // The shot's name comes with its own delivery, apart from the rows.
+    EXPECT_TRUE(eventually([&] { return view.subtitle() == QStringLiteral("Hero"); }));
 
     // The file with metadata and the one without: empty exposure cells, "unknown" help.
     const int full = *view.model()->rowOfKey(document.fileID(QStringLiteral("Hero/Hero_0001.IIQ")));
