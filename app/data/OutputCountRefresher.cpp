@@ -93,8 +93,8 @@ OutputCountRefresher::Value OutputCountRefresher::sum() const {
 OutputCountRefresher::Value OutputCountRefresher::fetch(Database& db) {
     m_counts.reset();
     if (m_shot) {
-        // A shot that is not there fails as the query's own fetch does.
-        OutputFileFileCountQuery{m_shot, m_pattern, m_processed}.fetch(db);
+        // A shot that is not there fails as the query's own fetch does, without its count.
+        find<Keelstone::Shot>(db, DatabaseValue(*m_shot));
     }
     m_counts = fetchShots(db, std::nullopt);
     return sum();

@@ -83,21 +83,8 @@ std::unique_ptr<ShotlistDocument> ShotlistDocument::open(const Platform::ReadCon
     Platform::runOffMainThread([&] {
         const QString name =
             userFile.isEmpty() ? ShotlistFile::canonicalText(QUuid::createUuid()) : workingCopyName(userFile);
-        // The check reads the whole file: here, rather than in the worker made below.
-        const std::shared_ptr<const WorkingCopy> copy = WorkingCopy::make(
-            *configuration.file, name, ContentType::shotlist().preferredFilenameExtension,
-            [](const QString& path) {
-                try {
-                    Platform::Sql::DatabaseQueue copied(path);
-                    copied.read([](Platform::Sql::Database& db) { ShotlistFile::verify(db); });
-                } catch (const Platform::Sql::DatabaseError& error) {
-                    if (error.resultCode() == SQLITE_NOTADB || error.resultCode() == SQLITE_CORRUPT) {
-                        throw ShotlistDocumentError(ShotlistDocumentError::Kind::notAShotlist,
-                                                    error.message());
-                    }
-                    throw;
-                }
-            });
+        const std::shared_ptr<const WorkingCopy> copy =
+            WorkingCopy::make(*configuration.file, name, ContentType::shotlist().preferredFilenameExtension);
         logger().debug("Creating copy of database at %s", copy->path());
         auto made = std::make_shared<SessionWorker>(QUrl::fromLocalFile(copy->path()), liveFolders,
                                                     documentFolder, copy);

@@ -52,15 +52,10 @@ std::shared_ptr<const WorkingCopy> WorkingCopy::makeEmpty(const QString& name, c
 }
 
 std::shared_ptr<const WorkingCopy> WorkingCopy::make(const Platform::FileWrapper& file, const QString& name,
-                                                     const QString& extension,
-                                                     const std::function<void(const QString& path)>& check) {
+                                                     const QString& extension) {
     std::shared_ptr<const WorkingCopy> copy = reserve(name, extension);
     // On failure the copy goes out of scope and takes the partial file with it.
     file.write(copy->path(), std::nullopt);
-    if (check) {
-        check(copy->path());
-        std::const_pointer_cast<WorkingCopy>(copy)->m_checked = true;
-    }
     return copy;
 }
 

@@ -3,7 +3,6 @@
 #include "platform/documents/FileWrapper.h"
 
 #include <QString>
-#include <functional>
 #include <memory>
 
 namespace Tessery {
@@ -18,12 +17,10 @@ public:
     // when missing. Throws when it cannot be made or is not private.
     static QString folder();
 
-    // Copies `file` into a new working copy named "<name>-XXXXXX.<extension>", then
-    // runs `check` on the copy when given (the copy is checked() then). Throws the error
-    // of making the folder, of writing the copy or of the check (nothing is left then).
-    static std::shared_ptr<const WorkingCopy>
-    make(const Platform::FileWrapper& file, const QString& name, const QString& extension,
-         const std::function<void(const QString& path)>& check = {});
+    // Copies `file` into a new working copy named "<name>-XXXXXX.<extension>". Throws the
+    // error of making the folder or of writing the copy (nothing is left then).
+    static std::shared_ptr<const WorkingCopy> make(const Platform::FileWrapper& file, const QString& name,
+                                                   const QString& extension);
     // A new, empty working copy, for a document never saved: a file rather than RAM, so
     // that read connections can work beside the writer. Throws as make() does.
     static std::shared_ptr<const WorkingCopy> makeEmpty(const QString& name, const QString& extension);
@@ -33,8 +30,6 @@ public:
     WorkingCopy& operator=(const WorkingCopy&) = delete;
 
     const QString& path() const { return m_path; }
-    // Whether make() ran a check on the copy, which need not run again.
-    bool checked() const { return m_checked; }
 
 private:
     explicit WorkingCopy(QString path)
@@ -42,7 +37,6 @@ private:
     static std::shared_ptr<const WorkingCopy> reserve(const QString& name, const QString& extension);
 
     QString m_path;
-    bool m_checked = false;
 };
 
 } // namespace Tessery
