@@ -143,7 +143,10 @@ void BM_SidebarDeliveryOfOneChangedCount(benchmark::State& state) {
         return tree.treeModel()->indexOfShot(middle).data(SidebarTreeModel::FileCountRole);
     };
     const auto limit = Clock::now() + std::chrono::minutes(10);
-    waitFor([&] { return count().isValid(); }, limit);
+    // The whole list first: a long tree arrives in slices, and the middle shot's row may
+    // be among the first while later slices are still to come.
+    waitFor([&] { return count().isValid() && tree.treeModel()->rowCount() == shots; }, limit);
+    QCoreApplication::processEvents();
     MainThreadBusyTime mainThread;
     std::int64_t files = 0;
     for (auto _ : state) {
@@ -168,7 +171,7 @@ BENCHMARK(BM_SidebarDeliveryOfOneChangedCount)
     ->Arg(50000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(5);
+    ->Iterations(20);
 
 void BM_ImportShotListStall(benchmark::State& state) {
     const int lines = int(state.range(0));
