@@ -14,7 +14,7 @@
 #include "session_core/indexing/CaptureFolderWalk.h"
 #include "session_core/indexing/CaptureOneMetadataSources.h"
 #include "session_core/indexing/OutputGeneration.h"
-#include "session_core/indexing/ShotMatcher.h"
+#include "session_core/indexing/ShotMatcherCache.h"
 #include "session_core/tokens/SessionTokenManager.h"
 
 #include <QDir>
@@ -115,11 +115,9 @@ bool needsOwnTurn(const Driftwatch::FSEvent& event) {
 
 } // namespace
 
-// The transaction of the events being written together; the shots a new file may
-// belong to are read once for all of them (the events write no shot but its status).
+// The transaction of the events being written together.
 struct StorageCoordinator::Batch {
     Database& db;
-    std::optional<Keelstone::ShotMatcher> matcher;
 };
 
 StorageCoordinator::Batch* StorageCoordinator::currentBatch() const {
@@ -210,7 +208,9 @@ StorageCoordinator::StorageCoordinator(Private, QUrl captureFolder, std::optiona
     , m_dbQueue(dbQueue)
     , m_documentName(std::move(documentName))
     , m_shotlistUpdates(shotlistUpdates)
-    , m_testFolderName(std::move(testFolderName)) {
+    , m_testFolderName(std::move(testFolderName))
+    , m_matchers(std::make_unique<Keelstone::ShotMatcherCache>(m_dbQueue, Keelstone::sessionTokenManager(),
+                                                               m_documentName)) {
     m_captureFolderPath = m_captureFolder.toLocalFile();
     if (!m_captureFolderPath.endsWith(QLatin1Char('/'))) {
         m_captureFolderPath += QLatin1Char('/');
@@ -329,7 +329,7 @@ void StorageCoordinator::inBatch(const std::function<void()>& body) {
         return;
     }
     m_dbQueue.write([&](Database& db) {
-        Batch batch{db, std::nullopt};
+        Batch batch{db};
         m_batch = &batch;
         struct End {
             Batch*& batch;
@@ -490,13 +490,7 @@ void StorageCoordinator::addFile(const QUrl& url) {
         }
         write([&](Database& db) {
             Quillmark::TokenManager& tokenManager = Keelstone::sessionTokenManager();
-            std::optional<Keelstone::ShotMatcher> ownMatcher;
-            Batch* batch = currentBatch();
-            std::optional<Keelstone::ShotMatcher>& matcher = batch != nullptr ? batch->matcher : ownMatcher;
-            if (!matcher) {
-                matcher.emplace(db, tokenManager, m_documentName);
-            }
-            std::optional<Shot> shot = matcher->shotFor(path);
+            std::optional<Shot> shot = matchingShot(db, path);
             std::optional<CaptureFile> file = CaptureFile::create(
                 path, shot ? shot->id : std::nullopt, metadata, CaptureFile::ResourceValues{values.fileSize});
             if (!file) {
@@ -524,6 +518,22 @@ void StorageCoordinator::addFile(const QUrl& url) {
     } catch (const std::exception& error) {
         logger().error("Failed to save file at %s to shotlist: %s", path, Platform::describe(error));
     }
+}
+
+std::optional<Shot> StorageCoordinator::matchingShot(Database& db, const QString& path) {
+    // The matcher keeps only the order and the expressions; the row is read now, with
+    // the status (and dropped flag) the file's status update starts from.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const std::optional<std::int64_t> id = m_matchers->matcher(db).shotIDFor(path);
+        if (!id) {
+            return std::nullopt;
+        }
+        if (std::optional<Shot> shot = Platform::Sql::fetchOne<Shot>(db, *id)) {
+            return shot;
+        }
+        m_matchers->reset();
+    }
+    return std::nullopt;
 }
 
 void StorageCoordinator::removeFile(const QUrl& url) {

@@ -20,8 +20,9 @@
 #include <type_traits>
 
 namespace Keelstone {
-class ShotMatcher;
-}
+class ShotMatcherCache;
+struct Shot;
+} // namespace Keelstone
 
 namespace Tessery {
 
@@ -155,6 +156,8 @@ private:
     std::size_t handleBatch(std::deque<Driftwatch::FSEvent>& events);
     // The batch's connection while one is written on the calling thread, else nullptr.
     Batch* currentBatch() const;
+    // The shot whose capture expression matches the path, read from `db` now.
+    std::optional<Keelstone::Shot> matchingShot(Platform::Sql::Database& db, const QString& path);
     // The queue's write and read, or inside a batch a savepoint of its transaction.
     template <typename F>
     auto write(F&& body) -> std::invoke_result_t<F, Platform::Sql::Database&>;
@@ -168,6 +171,8 @@ private:
     std::optional<QString> m_documentName;
     bool m_shotlistUpdates;
     std::optional<QString> m_testFolderName;
+    // The shots new files are matched against, kept across batches; on the queue's thread.
+    std::unique_ptr<Keelstone::ShotMatcherCache> m_matchers;
     std::shared_ptr<Driftwatch::FileSystemStream> m_stream;
     std::shared_ptr<Driftwatch::FileSystemStream::EventGroupSequence> m_groups;
     // Events received and not yet written, and the files a catch-up has still to write.

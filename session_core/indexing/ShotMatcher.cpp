@@ -9,25 +9,25 @@ ShotMatcher::ShotMatcher(Platform::Sql::Database& db, Quillmark::TokenManager& t
                          const std::optional<QString>& documentName) {
     const MatchingPattern capturePattern = MatchingPattern::capturePattern(db);
     const Quillmark::PatternItems items = tokenManager.decode(capturePattern.pattern);
-    for (Shot& shot : Shot::all().orderByName().fetchAll(db)) {
-        Candidate candidate{std::move(shot), std::nullopt};
+    for (const Shot& shot : Shot::all().orderByName().fetchAll(db)) {
+        Candidate candidate{shot.id, std::nullopt};
         try {
             candidate.expression.emplace(
-                matchingExpression(candidate.shot, capturePattern, items, tokenManager, documentName));
+                matchingExpression(shot, capturePattern, items, tokenManager, documentName));
         } catch (const TessExtensions::RegularExpressionError&) {
         }
         m_candidates.push_back(std::move(candidate));
     }
 }
 
-std::optional<Shot> ShotMatcher::shotFor(const QString& path) const {
+std::optional<std::int64_t> ShotMatcher::shotIDFor(const QString& path) const {
     for (const Candidate& candidate : m_candidates) {
         if (!candidate.expression) {
             continue;
         }
         try {
             if (candidate.expression->hasMatch(path)) {
-                return candidate.shot;
+                return candidate.shotID;
             }
         } catch (const TessExtensions::RegularExpressionError&) {
         }

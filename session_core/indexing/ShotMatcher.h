@@ -6,6 +6,7 @@
 #include "tokens/token_naming/TokenManager.h"
 
 #include <QString>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -13,21 +14,22 @@ namespace Keelstone {
 
 // The shots in name order, each with its capture expression compiled once: finds the
 // shot a new file belongs to as matches() tried shot by shot would, without rendering
-// every shot's pattern again for every file. Valid while the shots and the capture
-// pattern stay as read.
+// every shot's pattern again for every file. Valid while the shots, their names,
+// nicknames and set lists and the capture pattern stay as read (ShotMatcherCache
+// tells when they change); it keeps no other column of a shot.
 class ShotMatcher {
 public:
     // Reads the shots and the capture pattern. Throws the database's error.
     ShotMatcher(Platform::Sql::Database& db, Quillmark::TokenManager& tokenManager,
                 const std::optional<QString>& documentName);
 
-    // The first shot, in name order, whose expression matches the path relative to the
-    // capture folder.
-    std::optional<Shot> shotFor(const QString& path) const;
+    // The id of the first shot, in name order, whose expression matches the path
+    // relative to the capture folder.
+    std::optional<std::int64_t> shotIDFor(const QString& path) const;
 
 private:
     struct Candidate {
-        Shot shot;
+        std::optional<std::int64_t> shotID;
         // Absent when the expression does not compile: it matches nothing.
         std::optional<TessExtensions::RegularExpression> expression;
     };

@@ -1,3 +1,6 @@
+#include "app/data/PatternEditing.h"
+#include "app/data/RecordColumnWrite.h"
+#include "app/data/TextColumns.h"
 #include "app/document/StorageCoordinator.h"
 #include "app/document/tests/MonitoringFixtures.h"
 #include "platform/log/LogCapture.h"
@@ -8,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <atomic>
+#include <functional>
 #include <future>
 #include <gtest/gtest.h>
 #include <thread>
@@ -201,6 +205,88 @@ TEST(LiveMonitoringTest, EventsQueuedTogetherShareATransactionAndKeepTheirOwnFat
     EXPECT_EQ(messages.count(QStringLiteral("Created capture file <private> for shot <private>")), 5);
     EXPECT_EQ(messages.count(QStringLiteral("Failed to save file at <private> to shotlist: <private>")), 1);
     EXPECT_EQ(live.worker().pendingLiveEvents(), 0);
+}
+
+// The shots a new file is matched against are kept from one batch to the next: each
+// change made between two batches through the editing paths reaches the next file, and
+// the file's status update starts from the shot as stored (a dropped shot stays dropped).
+TEST(LiveMonitoringTest, ShotAndPatternChangesBetweenBatchesReachTheNextFile) {
+    using Tessery::TextColumns::shotName;
+    using Tessery::TextColumns::shotNickname;
+    LiveFolder live({QStringLiteral("A"), QStringLiteral("B")});
+    Platform::Sql::DatabaseQueue& queue = live.worker().dbQueue();
+    const std::int64_t a = *live.shotID(QStringLiteral("A"));
+    const std::int64_t b = *live.shotID(QStringLiteral("B"));
+    const auto edit = [&](std::int64_t shot, const Tessery::TextColumn<Keelstone::Shot>& column,
+                          const QString& text) {
+        return [&queue, shot, column, text] {
+            queue.write([&](Database& db) { Tessery::writeTextColumn(db, shot, column, text); });
+        };
+    };
+    const auto capturePattern = [&](const QString& text) {
+        return [&queue, text] {
+            queue.write([&](Database& db) { Tessery::PatternEditing::applyCapturePattern(db, text); });
+        };
+    };
+    const auto finished = [](const std::shared_future<void>& operation) {
+        ASSERT_TRUE(LiveFolder::eventually(
+            [&] { return operation.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+    };
+    const auto shotB = [&] {
+        return queue.read([](Database& db) {
+            return *Keelstone::Shot::all().filter(QStringLiteral("name = 'B'")).fetchOne(db);
+        });
+    };
+    std::optional<std::int64_t> added;
+    struct Step {
+        const char* change;
+        std::function<void()> apply;
+        QString file;
+        std::optional<QString> shot; // by name
+    };
+    const std::vector<Step> steps{
+        {"none", {}, QStringLiteral("A/A_0001.IIQ"), QStringLiteral("A")},
+        {"renamed", edit(a, shotName(), QStringLiteral("C")), QStringLiteral("C/C_0001.IIQ"),
+         QStringLiteral("C")},
+        {"old name", {}, QStringLiteral("A/A_0002.IIQ"), std::nullopt},
+        {"added", [&] { finished(live.worker().addShot()); }, QStringLiteral("New Shot/New Shot_0001.IIQ"),
+         QStringLiteral("New Shot")},
+        {"deleted",
+         [&] {
+             added = live.shotID(QStringLiteral("New Shot"));
+             finished(live.worker().deleteShots({*added}));
+         },
+         QStringLiteral("New Shot/New Shot_0002.IIQ"), std::nullopt},
+        {"nickname unused", edit(b, shotNickname(), QStringLiteral("Bee")), QStringLiteral("B/B_0001.IIQ"),
+         QStringLiteral("B")},
+        {"pattern by nickname",
+         capturePattern(
+             QStringLiteral("{Shot shotNickname}/{Shot shotNickname}_{RegexCount 4}{FileExtension}")),
+         QStringLiteral("Bee/Bee_0001.IIQ"), QStringLiteral("B")},
+        {"nickname", edit(b, shotNickname(), QStringLiteral("Bumble")),
+         QStringLiteral("Bumble/Bumble_0001.IIQ"), QStringLiteral("B")},
+        {"set list unused", [&] { finished(live.worker().updateSetList(b, QStringLiteral("Studio"))); },
+         QStringLiteral("Bumble/Bumble_0002.IIQ"), QStringLiteral("B")},
+        {"pattern by set list",
+         capturePattern(QStringLiteral("{Shot shotSetList}/{Shot shotName}_{RegexCount 4}{FileExtension}")),
+         QStringLiteral("Studio/B_0001.IIQ"), QStringLiteral("B")},
+        {"set list", [&] { finished(live.worker().updateSetList(b, QStringLiteral("Garden"))); },
+         QStringLiteral("Garden/B_0001.IIQ"), QStringLiteral("B")},
+        {"dropped", [&] { finished(live.worker().toggleDroppedStatus({shotB()}, true)); },
+         QStringLiteral("Garden/B_0002.IIQ"), QStringLiteral("B")},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.change);
+        if (step.apply) {
+            step.apply();
+        }
+        live.write(step.file);
+        ASSERT_TRUE(LiveFolder::eventually([&] { return live.file(step.file).has_value(); }));
+        EXPECT_EQ(live.file(step.file)->shotlistID,
+                  step.shot ? live.shotID(*step.shot) : std::optional<std::int64_t>());
+    }
+    EXPECT_TRUE(shotB().dropped());
+    EXPECT_TRUE(statusIsCurrent(live, QStringLiteral("B")));
 }
 
 TEST(LiveMonitoringTest, BadInputIsLoggedAndTheWatcherKeepsRunning) {
