@@ -173,6 +173,9 @@ std::unique_ptr<Statement> Database::prepare(const char*& cursor, const char* en
         sqlite3_prepare_v3(this->handle(), cursor, static_cast<int>(end - cursor), 0, &handle, &tail);
     if (result != SQLITE_OK) {
         sqlite3_finalize(handle);
+        m_preparingReads.clear();
+        m_preparingWrites.clear();
+        m_preparingDrop = false;
         throw lastError(sql);
     }
     const char* start = cursor;
@@ -182,6 +185,8 @@ std::unique_ptr<Statement> Database::prepare(const char*& cursor, const char* en
     }
     const QString text =
         sql.isNull() ? QString::fromUtf8(start, static_cast<int>(cursor - start)).trimmed() : sql;
+    // What the authorizer records from now on belongs to a statement prepared again.
+    m_preparingDrop = false;
     return std::unique_ptr<Statement>(new Statement(*this, handle, text, std::exchange(m_preparingReads, {}),
                                                     std::exchange(m_preparingWrites, {})));
 }
@@ -224,12 +229,63 @@ Statement& Database::cachedStatement(const QString& sql) {
     return *found->second;
 }
 
+std::unique_ptr<Statement> Database::takeReadStatement(const QString& sql) {
+    const auto kept =
+        std::find_if(m_readStatements.begin(), m_readStatements.end(),
+                     [&](const std::unique_ptr<Statement>& statement) { return statement->sql() == sql; });
+    if (kept != m_readStatements.end()) {
+        // Out of the cache while in use: a fetch of the same text meanwhile prepares its own.
+        std::unique_ptr<Statement> statement = std::move(*kept);
+        m_readStatements.erase(kept);
+        return statement;
+    }
+    std::unique_ptr<Statement> statement = makeStatement(sql);
+    // Only statements that read: the authorizer's handling of deletions and drops is
+    // made as a statement is prepared. Long texts are mostly lists of ids, used once.
+    const QStringView text = QStringView(sql).trimmed();
+    statement->m_reusable =
+        sql.size() <= reusedSqlLimit && statement->isReadOnly() &&
+        (text.startsWith(u"SELECT", Qt::CaseInsensitive) || text.startsWith(u"WITH", Qt::CaseInsensitive));
+    return statement;
+}
+
+void Database::returnReadStatement(std::unique_ptr<Statement> statement) {
+    if (!statement->m_reusable) {
+        return;
+    }
+    const bool kept = std::any_of(
+        m_readStatements.begin(), m_readStatements.end(),
+        [&](const std::unique_ptr<Statement>& other) { return other->sql() == statement->sql(); });
+    if (kept) {
+        return;
+    }
+    // Left at its start, holding no snapshot and no copies of its arguments.
+    sqlite3_reset(statement->m_handle);
+    sqlite3_clear_bindings(statement->m_handle);
+    m_readStatements.insert(m_readStatements.begin(), std::move(statement));
+    if (m_readStatements.size() > reusedStatementCount) {
+        m_readStatements.pop_back();
+    }
+}
+
 std::vector<Row> Database::fetchAll(const QString& sql, const StatementArguments& arguments) {
-    return makeStatement(sql)->fetchAll(arguments);
+    std::unique_ptr<Statement> statement = takeReadStatement(sql);
+    struct Return {
+        Database& db;
+        std::unique_ptr<Statement>& statement;
+        ~Return() { db.returnReadStatement(std::move(statement)); }
+    } giveBack{*this, statement};
+    return statement->fetchAll(arguments);
 }
 
 std::optional<Row> Database::fetchOne(const QString& sql, const StatementArguments& arguments) {
-    return makeStatement(sql)->fetchOne(arguments);
+    std::unique_ptr<Statement> statement = takeReadStatement(sql);
+    struct Return {
+        Database& db;
+        std::unique_ptr<Statement>& statement;
+        ~Return() { db.returnReadStatement(std::move(statement)); }
+    } giveBack{*this, statement};
+    return statement->fetchOne(arguments);
 }
 
 std::int64_t Database::lastInsertedRowID() const {
@@ -541,6 +597,17 @@ void Database::willStep(const Statement& statement) {
         throw m_abortError.value_or(
             DatabaseError(SQLITE_ABORT, QStringLiteral("the transaction was rolled back")));
     }
+    m_changedTables.unite(statement.m_writtenTables);
+    if (m_readRecording != nullptr) {
+        m_readRecording->unite(statement.m_readTables);
+    }
+}
+
+void Database::didReprepare(Statement& statement) {
+    statement.m_readTables = std::exchange(m_preparingReads, {});
+    statement.m_writtenTables = std::exchange(m_preparingWrites, {});
+    m_preparingDrop = false;
+    // willStep merged the tables the statement read before; these come with them.
     m_changedTables.unite(statement.m_writtenTables);
     if (m_readRecording != nullptr) {
         m_readRecording->unite(statement.m_readTables);

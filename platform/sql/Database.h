@@ -53,10 +53,16 @@ public:
     void execute(const QString& sql, const StatementArguments& arguments = {});
     std::unique_ptr<Statement> makeStatement(const QString& sql);
     // A statement kept for reuse by its SQL text (for statements run often, such
-    // as the record helpers'); not for SELECT *, whose columns may change.
+    // as the record helpers'), for as long as the connection lives.
     Statement& cachedStatement(const QString& sql);
+    // A read-only SELECT (or WITH … SELECT) of at most `reusedSqlLimit` characters keeps
+    // its prepared statement among the last `reusedStatementCount` ones, by its SQL
+    // text; a fetch that runs while the same text is being fetched (from a function or
+    // an observer) prepares one of its own.
     std::vector<Row> fetchAll(const QString& sql, const StatementArguments& arguments = {});
     std::optional<Row> fetchOne(const QString& sql, const StatementArguments& arguments = {});
+    static constexpr std::size_t reusedStatementCount = 32;
+    static constexpr qsizetype reusedSqlLimit = 2000;
 
     // The first column of the first row, converted to T; nullopt without a row or
     // for NULL.
@@ -138,6 +144,12 @@ private:
     // Called by statements as they prepare, before they step and when they end.
     std::unique_ptr<Statement> prepare(const char*& cursor, const char* end, const QString& sql);
     void willStep(const Statement& statement);
+    // The statement was prepared again as it stepped (the schema changed): the tables
+    // the authorizer has just seen are now its own.
+    void didReprepare(Statement& statement);
+    // A statement for fetchAll/fetchOne, and its return after the fetch.
+    std::unique_ptr<Statement> takeReadStatement(const QString& sql);
+    void returnReadStatement(std::unique_ptr<Statement> statement);
     void didFail(const DatabaseError& error);
     void statementDidEnd();
 
@@ -174,8 +186,10 @@ private:
     std::vector<FollowedTable> m_followedTables;
     RowChanges m_rowChanges;
     RowChanges m_committedRows;
-    // Declared last: its statements are finalized before the connection closes.
+    // Declared last: their statements are finalized before the connection closes.
     std::map<QString, std::unique_ptr<Statement>> m_statementCache;
+    // Reusable read statements not in use, the most recently used first.
+    std::vector<std::unique_ptr<Statement>> m_readStatements;
 };
 
 } // namespace Platform::Sql

@@ -58,6 +58,10 @@ Statement::Statement(Database& db, sqlite3_stmt* handle, QString sql, TableSet r
     , m_sql(std::move(sql))
     , m_readTables(std::move(readTables))
     , m_writtenTables(std::move(writtenTables)) {
+    readColumnNames();
+}
+
+void Statement::readColumnNames() {
     QStringList columns;
     const int count = sqlite3_column_count(m_handle);
     for (int index = 0; index < count; ++index) {
@@ -121,6 +125,14 @@ void Statement::bindAll(const StatementArguments& arguments) {
 
 bool Statement::step() {
     const int result = sqlite3_step(m_handle);
+    // A statement prepared again may have other columns (SELECT * after a new column)
+    // and read other tables (a view defined anew).
+    const int reprepares = sqlite3_stmt_status(m_handle, SQLITE_STMTSTATUS_REPREPARE, 0);
+    if (reprepares != m_reprepares) {
+        m_reprepares = reprepares;
+        readColumnNames();
+        m_db.didReprepare(*this);
+    }
     if (result == SQLITE_ROW) {
         return true;
     }

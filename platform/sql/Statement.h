@@ -43,6 +43,7 @@ private:
     // Steps once: true with a row, false when done; throws DatabaseError.
     bool step();
     Row currentRow();
+    void readColumnNames();
 
     Database& m_db;
     sqlite3_stmt* m_handle;
@@ -52,6 +53,10 @@ private:
     TableSet m_readTables;
     TableSet m_writtenTables;
     std::shared_ptr<const QStringList> m_columns;
+    // How often SQLite has prepared it again (after a schema change) as far as known.
+    int m_reprepares = 0;
+    // Whether fetchAll/fetchOne keep it for their next use of the same text.
+    bool m_reusable = false;
 };
 
 } // namespace Platform::Sql
