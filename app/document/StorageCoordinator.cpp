@@ -131,14 +131,15 @@ auto StorageCoordinator::write(F&& body) -> std::invoke_result_t<F, Database&> {
         return m_dbQueue.write(std::forward<F>(body));
     }
     Database& db = batch->db;
-    db.execute(QStringLiteral("SAVEPOINT liveEvent"));
+    // Kept prepared: every event of a batch runs them.
+    db.cachedStatement(QStringLiteral("SAVEPOINT liveEvent")).execute();
     try {
         if constexpr (std::is_void_v<std::invoke_result_t<F, Database&>>) {
             body(db);
-            db.execute(QStringLiteral("RELEASE liveEvent"));
+            db.cachedStatement(QStringLiteral("RELEASE liveEvent")).execute();
         } else {
             auto result = body(db);
-            db.execute(QStringLiteral("RELEASE liveEvent"));
+            db.cachedStatement(QStringLiteral("RELEASE liveEvent")).execute();
             return result;
         }
     } catch (...) {
@@ -498,7 +499,7 @@ void StorageCoordinator::addFile(const QUrl& url) {
                 return;
             }
             // A stored file of the same path is replaced, with its outputs.
-            db.execute(QStringLiteral("DELETE FROM captureFile WHERE path = ?"), {path});
+            db.cachedStatement(QStringLiteral("DELETE FROM captureFile WHERE path = ?")).execute({path});
             file->id = std::nullopt;
             Platform::Sql::insert(db, *file);
             file->id = db.lastInsertedRowID();
@@ -584,7 +585,10 @@ void StorageCoordinator::updateMetadata(const QUrl& url) {
         }
         const QString path = relativePath(target);
         logger().info("Searching for capture file with path %s", path);
-        const bool known = read([&](Database& db) { return captureFileAt(db, path).has_value(); });
+        const bool known = read([&](Database& db) {
+            return db.fetchOne(QStringLiteral("SELECT 1 FROM captureFile WHERE path = ? LIMIT 1"), {path})
+                .has_value();
+        });
         if (!known) {
             logger().error("Could not find capture file for %s", path);
             return;

@@ -1,6 +1,7 @@
 #include "platform/sql/DatabaseValue.h"
 
 #include <QTimeZone>
+#include <algorithm>
 #include <cmath>
 
 namespace Platform::Sql {
@@ -81,7 +82,51 @@ namespace {
 
 // Stored date texts are UTC. Date and time are parsed apart and joined in UTC: a text
 // parsed as a whole is local time, which has no 02:15 on the day clocks spring forward.
+// The number in `count` decimal digits from `at`, or -1.
+int digitsAt(const QString& text, qsizetype at, int count) {
+    int value = 0;
+    for (qsizetype index = at; index < at + count; ++index) {
+        const char16_t c = text.at(index).unicode();
+        if (c < u'0' || c > u'9') {
+            return -1;
+        }
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}
+
+// The form dates are stored in, "yyyy-MM-dd HH:mm:ss[.zzz]" (or with "T"), read
+// without the format parser, which a fetch of many rows would spend most of its time
+// in; nullopt for any other text.
+std::optional<QDateTime> storedDate(const QString& text) {
+    const qsizetype size = text.size();
+    if ((size != 19 && size != 23) || text.at(4) != u'-' || text.at(7) != u'-' ||
+        (text.at(10) != u' ' && text.at(10) != u'T') || text.at(13) != u':' || text.at(16) != u':' ||
+        (size == 23 && text.at(19) != u'.')) {
+        return std::nullopt;
+    }
+    const int parts[] = {digitsAt(text, 0, 4),
+                         digitsAt(text, 5, 2),
+                         digitsAt(text, 8, 2),
+                         digitsAt(text, 11, 2),
+                         digitsAt(text, 14, 2),
+                         digitsAt(text, 17, 2),
+                         size == 23 ? digitsAt(text, 20, 3) : 0};
+    if (std::find(std::begin(parts), std::end(parts), -1) != std::end(parts)) {
+        return std::nullopt;
+    }
+    const QDate date(parts[0], parts[1], parts[2]);
+    const QTime time(parts[3], parts[4], parts[5], parts[6]);
+    if (!date.isValid() || !time.isValid()) {
+        return std::nullopt;
+    }
+    return QDateTime(date, time, QTimeZone::utc());
+}
+
 std::optional<QDateTime> dateFromText(const QString& text) {
+    if (std::optional<QDateTime> stored = storedDate(text)) {
+        return stored;
+    }
     const QDate date = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
     if (!date.isValid()) {
         return std::nullopt;

@@ -74,25 +74,22 @@ bool Shot::updateStatus(Database& db) {
             .value_or(0);
     // Only the patterns that expect files of this shot: one that renders an empty path
     // (a new pattern starts empty) expects none, and must not keep it from completing.
+    // Both output counts in one pass over the shot's outputs.
+    const std::optional<Row> outputs = db.fetchOne(
+        QStringLiteral("SELECT COUNT(DISTINCT outputFile.matchingPatternId), "
+                       "COUNT(*) FILTER (WHERE outputFile.fileExists = 1) FROM outputFile JOIN captureFile "
+                       "ON captureFile.id = outputFile.captureFileId WHERE captureFile.shotlistId = ?"),
+        {shotID});
     const std::int64_t outputPatterns =
-        db.fetchValue<std::int64_t>(
-              QStringLiteral("SELECT COUNT(DISTINCT outputFile.matchingPatternId) FROM outputFile JOIN "
-                             "captureFile ON captureFile.id = outputFile.captureFileId WHERE "
-                             "captureFile.shotlistId = ?"),
-              {shotID})
-            .value_or(0);
+        outputs ? outputs->get<std::optional<std::int64_t>>(0).value_or(0) : 0;
     const std::int64_t existingOutputs =
-        db.fetchValue<std::int64_t>(
-              QStringLiteral("SELECT COUNT(*) FROM outputFile JOIN captureFile ON captureFile.id = "
-                             "outputFile.captureFileId WHERE captureFile.shotlistId = ? AND "
-                             "outputFile.fileExists = 1"),
-              {shotID})
-            .value_or(0);
+        outputs ? outputs->get<std::optional<std::int64_t>>(1).value_or(0) : 0;
     status = ShotStatus::fromCounts(captureFiles, existingOutputs, dropped(), outputPatterns);
     if (!id) {
         return false;
     }
-    db.execute(QStringLiteral("UPDATE shotlist SET status = ? WHERE id = ?"), {status.rawValue, *id});
+    db.cachedStatement(QStringLiteral("UPDATE shotlist SET status = ? WHERE id = ?"))
+        .execute({status.rawValue, *id});
     return db.changesCount() > 0;
 }
 

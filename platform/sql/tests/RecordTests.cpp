@@ -142,6 +142,15 @@ TEST(DatabaseValue, DateTextsAreReadAsUTCWhateverTheLocalClockSkipsOrRepeats) {
         {"2024-03-10", QDateTime(QDate(2024, 3, 10), QTime(0, 0), QTimeZone::utc())},
         {"2024-03-10X02:15", QDateTime()},
         {"2024-03-10 25:00", QDateTime()},
+        // The stored form at the edges of the calendar and the clock.
+        {"2024-02-29 23:59:59.999", QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59, 999), QTimeZone::utc())},
+        {"2023-02-29 10:00:00.000", QDateTime()},
+        {"2024-13-01 10:00:00", QDateTime()},
+        {"2024-01-05 24:00:00.000", QDateTime()},
+        {"2024-01-05 10:60:00", QDateTime()},
+        {"2024-01-05 10:20:30.12x", QDateTime()},
+        {"2024-01-05 10:20:3x", QDateTime()},
+        {"20x4-01-05 10:20:30.120", QDateTime()},
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.text);
