@@ -73,6 +73,9 @@ void DatabaseQueue::openReaders(const Configuration& configuration) {
         // the disk, only stay atomic.
         db.execute(QStringLiteral("PRAGMA synchronous = NORMAL"));
         db.execute(QStringLiteral("PRAGMA wal_autocheckpoint = %1").arg(walCheckpointPages));
+        // Each live event is a savepoint: the pages it changes first go to a journal of
+        // the savepoint, which past 64 KiB would be a file written for every event.
+        db.execute(QStringLiteral("PRAGMA temp_store = MEMORY"));
         return true;
     });
     // Without WAL (a file system without shared memory) readers would wait for writes.
