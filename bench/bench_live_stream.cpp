@@ -123,7 +123,7 @@ struct LiveDocument {
         };
         const auto all = [this](int file) { return std::optional<std::int64_t>(baseFiles + file + 1); };
         watched.push_back({[this, sumFiles] { return sumFiles(overview.value()); }, all, {}, 0});
-        watched.push_back({[this] { return std::int64_t(allFiles.value().rows().size()); }, all, {}, 0});
+        watched.push_back({[this] { return std::int64_t(allFiles.value().size()); }, all, {}, 0});
         watched.push_back({[this, sumFiles] { return sumFiles(sidebarTree.value()); }, all, {}, 0});
         watched.push_back({[this] { return fileCount.value(); }, all, {}, 0});
         const auto attach = [this](auto& observer, const auto& query) {
@@ -165,7 +165,7 @@ struct LiveDocument {
         for (int file = 0; file < files; ++file) {
             required->push_back(inStreamShot(file) ? std::optional(++count) : std::nullopt);
         }
-        watched.push_back({[this] { return std::int64_t(shotFiles.value().rows().size()); },
+        watched.push_back({[this] { return std::int64_t(shotFiles.value().size()); },
                            [required](int file) { return required->at(std::size_t(file)); },
                            {},
                            0});

@@ -35,7 +35,7 @@ ShotInfoRefresher::Value ShotInfoRefresher::fetch(Database& db) {
     m_outputPatterns = reportOutputPatterns(db);
     auto [rows, keys] = recordsAndKeys<ShotInfo>(
         ShotInfoQuery::fetchRows(db, m_outputPatterns, m_sortOrder, std::nullopt), m_rows.terms());
-    return m_rows.reset(std::move(rows), std::move(keys)).rows();
+    return m_rows.reset(std::move(rows), std::move(keys)).toVector();
 }
 
 std::optional<std::vector<std::int64_t>>
@@ -82,11 +82,11 @@ std::optional<ShotInfoRefresher::Value> ShotInfoRefresher::refresh(Database& db,
     const std::vector<std::int64_t>& shots = *changed;
     if (shots.empty()) {
         // Only unassigned files changed: nothing the overview shows.
-        return m_rows.snapshot().rows();
+        return m_rows.snapshot().toVector();
     }
     auto [rows, keys] = recordsAndKeys<ShotInfo>(
         ShotInfoQuery::fetchRows(db, m_outputPatterns, m_sortOrder, shots), m_rows.terms());
-    return m_rows.splice(shots, std::move(rows), std::move(keys)).rows();
+    return m_rows.splice(shots, std::move(rows), std::move(keys)).toVector();
 }
 
 } // namespace Tessery
