@@ -106,16 +106,56 @@ public:
             m_set = true;
             return m_snapshot;
         }
-        const std::vector<Chunk>& chunks = old.chunks();
+        std::vector<Piece> pieces = piecesAfter(touched, std::move(rows), std::move(keys), places);
+        for (const std::size_t position : edit->removed) {
+            m_index.remove(KeyOf{}(old[position]));
+        }
+        install(std::move(pieces), std::move(edit));
+        m_set = true;
+        return m_snapshot;
+    }
+
+private:
+    using Chunk = typename RowSnapshot<Row>::Chunk;
+    using Values = std::vector<Platform::Sql::DatabaseValue>;
+
+    // A chunk of the next list: one of the last, or rows put together anew.
+    struct Piece {
+        Chunk shared;
+        std::vector<Row> rows;
+        // Each row's key, one value per term.
+        Values keys;
+
+        std::size_t size() const { return shared ? shared->size() : rows.size(); }
+        bool isNew() const { return !shared; }
+        // Makes the rows its own, to change them.
+        void open() {
+            if (shared) {
+                rows.assign(shared->begin(), shared->end());
+                shared.reset();
+            }
+        }
+    };
+
+    // The chunks of the list with its `touched` rows gone and `rows` at `places` among
+    // the untouched ones: the chunks none of them leave or enter as they were, the
+    // others put together anew.
+    std::vector<Piece> piecesAfter(const std::vector<std::size_t>& touched, std::vector<Row> rows,
+                                   std::vector<SortKey> keys, const std::vector<std::size_t>& places) {
+        const auto touchedBefore = [&](std::size_t position) {
+            return std::size_t(std::lower_bound(touched.begin(), touched.end(), position) - touched.begin());
+        };
+        const std::vector<Chunk>& chunks = m_snapshot.chunks();
         // Each chunk's first untouched row among all untouched rows, and the end.
         std::vector<std::size_t> keptStarts(chunks.size() + 1);
         std::vector<bool> rebuilt(chunks.size());
         for (std::size_t chunk = 0; chunk <= chunks.size(); ++chunk) {
-            const std::size_t start = chunk < chunks.size() ? old.chunkStart(chunk) : old.size();
+            const std::size_t start =
+                chunk < chunks.size() ? m_snapshot.chunkStart(chunk) : m_snapshot.size();
             keptStarts[chunk] = start - touchedBefore(start);
         }
         for (const std::size_t position : touched) {
-            rebuilt[old.chunkOf(position)] = true;
+            rebuilt[m_snapshot.chunkOf(position)] = true;
         }
         // The chunk each new row joins: one whose untouched rows reach its place, and
         // of those at a chunk's edge, one rebuilt anyway. The chunks only grow with the
@@ -159,7 +199,7 @@ public:
                 continue;
             }
             const std::vector<Row>& oldRows = *chunks[chunk];
-            const std::size_t start = old.chunkStart(chunk);
+            const std::size_t start = m_snapshot.chunkStart(chunk);
             const auto addNewRowsUpTo = [&](std::size_t place) {
                 for (; nextRow < rows.size() && owners[nextRow] == chunk && places[nextRow] <= place;
                      ++nextRow) {
@@ -182,35 +222,8 @@ public:
             }
             addNewRowsUpTo(place);
         }
-        for (const std::size_t position : edit->removed) {
-            m_index.remove(KeyOf{}(old[position]));
-        }
-        install(std::move(pieces), std::move(edit));
-        m_set = true;
-        return m_snapshot;
+        return pieces;
     }
-
-private:
-    using Chunk = typename RowSnapshot<Row>::Chunk;
-    using Values = std::vector<Platform::Sql::DatabaseValue>;
-
-    // A chunk of the next list: one of the last, or rows put together anew.
-    struct Piece {
-        Chunk shared;
-        std::vector<Row> rows;
-        // Each row's key, one value per term.
-        Values keys;
-
-        std::size_t size() const { return shared ? shared->size() : rows.size(); }
-        bool isNew() const { return !shared; }
-        // Makes the rows its own, to change them.
-        void open() {
-            if (shared) {
-                rows.assign(shared->begin(), shared->end());
-                shared.reset();
-            }
-        }
-    };
 
     std::size_t width() const { return m_terms.size(); }
 
