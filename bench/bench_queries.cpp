@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <malloc.h>
 
 using namespace Platform::Sql;
 using namespace Keelstone;
@@ -117,6 +118,11 @@ void BM_ShotOverviewCorrelatedSubqueries(benchmark::State& state) {
 }
 BENCHMARK(BM_ShotOverviewCorrelatedSubqueries)->Unit(benchmark::kMillisecond);
 
+double heapInUse() {
+    ::malloc_trim(0);
+    return double(::mallinfo2().uordblks) / (1024.0 * 1024.0);
+}
+
 // One new file spliced into the middle of the kept "All Files" list and out again,
 // each iteration one splice, on the database queue's side alone. The list is every
 // file of the shoot, or every hundredth for the anchor of 1,000.
@@ -146,16 +152,32 @@ void BM_SpliceOfOneFile(benchmark::State& state) {
     const SortKey addedKey{added.captureFile.path, std::int64_t(added.captureFile.colorTag),
                            std::int64_t(added.captureFile.starRating), added.captureFile.fileSize};
     const std::vector<std::int64_t> ids{added.id()};
-    bool insert = true;
-    for (auto _ : state) {
+    const auto splice = [&](bool insert) {
         const auto& next = insert ? rows.splice(ids, {added}, {addedKey}) : rows.splice(ids, {}, {});
-        if (!next.edit() || next.size() != first.size() + (insert ? 1 : 0)) {
+        return next.edit() && next.size() == first.size() + (insert ? 1 : 0);
+    };
+    // The first splice builds the id index: the heap it leaves in use once the file is
+    // out again, the index and the chunk made anew.
+    const double heldBefore = heapInUse();
+    if (!splice(true) || !splice(false)) {
+        state.SkipWithError("the splice did not give the list with the file");
+        return;
+    }
+    const double firstSpliceHeld = heapInUse() - heldBefore;
+    bool insert = true;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        if (!splice(insert)) {
             state.SkipWithError("the splice did not give the list with the file");
             break;
         }
         insert = !insert;
     }
+    const std::chrono::duration<double, std::micro> elapsed = std::chrono::steady_clock::now() - start;
     state.counters["rows"] = double(first.size());
+    state.counters["first_splice_MiB"] = firstSpliceHeld;
+    state.counters["splice_us"] =
+        elapsed.count() / double(std::max<benchmark::IterationCount>(state.iterations(), 1));
 }
 BENCHMARK(BM_SpliceOfOneFile)->Arg(100'000)->Arg(1'000)->Unit(benchmark::kMicrosecond);
 
