@@ -123,7 +123,7 @@ struct LiveDocument {
         };
         const auto all = [this](int file) { return std::optional<std::int64_t>(baseFiles + file + 1); };
         watched.push_back({[this, sumFiles] { return sumFiles(overview.value()); }, all, {}, 0});
-        watched.push_back({[this] { return std::int64_t(allFiles.value().rows().size()); }, all, {}, 0});
+        watched.push_back({[this] { return std::int64_t(allFiles.value().size()); }, all, {}, 0});
         watched.push_back({[this, sumFiles] { return sumFiles(sidebarTree.value()); }, all, {}, 0});
         watched.push_back({[this] { return fileCount.value(); }, all, {}, 0});
         const auto attach = [this](auto& observer, const auto& query) {
@@ -165,7 +165,7 @@ struct LiveDocument {
         for (int file = 0; file < files; ++file) {
             required->push_back(inStreamShot(file) ? std::optional(++count) : std::nullopt);
         }
-        watched.push_back({[this] { return std::int64_t(shotFiles.value().rows().size()); },
+        watched.push_back({[this] { return std::int64_t(shotFiles.value().size()); },
                            [required](int file) { return required->at(std::size_t(file)); },
                            {},
                            0});
@@ -179,6 +179,8 @@ struct StreamResult {
     std::vector<double> latencies;
     int unseen = 0;
     double saveMs = -1;
+    // From the first file's start to the last file's close.
+    double writeMs = 0;
 };
 
 StreamResult runStream(LiveDocument& document, int files, std::chrono::milliseconds interval,
@@ -205,8 +207,11 @@ StreamResult runStream(LiveDocument& document, int files, std::chrono::milliseco
         }
     };
     document.onDelivery = check;
+    Clock::time_point writeStart;
+    Clock::time_point writeEnd;
     std::thread writer([&] {
         const auto start = Clock::now();
+        writeStart = start;
         for (int file = 0; file < files; ++file) {
             if (interval.count() > 0) {
                 std::this_thread::sleep_until(start + interval * file);
@@ -215,6 +220,7 @@ StreamResult runStream(LiveDocument& document, int files, std::chrono::milliseco
             closed[std::size_t(file)] = Clock::now().time_since_epoch().count();
             ++written;
         }
+        writeEnd = Clock::now();
     });
     bool saved = false;
     StreamResult result;
@@ -238,6 +244,7 @@ StreamResult runStream(LiveDocument& document, int files, std::chrono::milliseco
         }
     }
     writer.join();
+    result.writeMs = std::chrono::duration<double, std::milli>(writeEnd - writeStart).count();
     document.onDelivery = {};
     const auto end = Clock::now();
     for (int file = 0; file < files; ++file) {
@@ -271,6 +278,7 @@ void report(benchmark::State& state, const StreamResult& result) {
     state.counters["p95_ms"] = percentile(result.latencies, 0.95);
     state.counters["max_ms"] = percentile(result.latencies, 1.0);
     state.counters["unseen"] = result.unseen;
+    state.counters["written_ms"] = result.writeMs;
 }
 
 // Files "Look 7/Look 7_1NNN.IIQ", 20 a second.

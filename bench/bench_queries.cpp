@@ -2,12 +2,16 @@
 // output patterns (200,000 expected outputs, two thirds present), observed as the
 // overview table observes it: the time from the commit of one new capture file to
 // the delivery of the refetched overview on the main thread. Beside it, the fetch
-// alone, and the same counts through correlated per-shot subqueries.
+// alone, and the same counts through correlated per-shot subqueries. And the splice
+// that puts one new file into the kept "All Files" list of the 100,000 files (and
+// takes it out again), beside the same in a list of 1,000.
 
 #include "ShootRows.h"
+#include "app/data/CaptureFileShotQuery.h"
 #include "app/data/DefaultSortOrders.h"
 #include "app/data/ObservedQuery.h"
 #include "app/data/ShotInfoQuery.h"
+#include "app/data/SortedRows.h"
 #include "platform/sql/DatabaseQueue.h"
 #include "session_core/database/MatchingPattern.h"
 #include "session_core/database/SessionRepository.h"
@@ -18,6 +22,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <malloc.h>
 
 using namespace Platform::Sql;
 using namespace Keelstone;
@@ -112,6 +117,69 @@ void BM_ShotOverviewCorrelatedSubqueries(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ShotOverviewCorrelatedSubqueries)->Unit(benchmark::kMillisecond);
+
+double heapInUse() {
+    ::malloc_trim(0);
+    return double(::mallinfo2().uordblks) / (1024.0 * 1024.0);
+}
+
+// One new file spliced into the middle of the kept "All Files" list and out again,
+// each iteration one splice, on the database queue's side alone. The list is every
+// file of the shoot, or every hundredth for the anchor of 1,000.
+void BM_SpliceOfOneFile(benchmark::State& state) {
+    Shoot& data = shoot();
+    const std::size_t every = std::size_t(shotCount) * filesPerShot / std::size_t(state.range(0));
+    const CaptureFileShotQuery query{std::nullopt, captureFileStatusDefaultSortOrder(), false};
+    SortedRows<CaptureFileStatus, CaptureFileStatusKey> rows(sortTerms(query.sortOrder));
+    {
+        auto [all, allKeys] = recordsAndKeys<CaptureFileStatus>(data.queue->read([&](Database& db) {
+            return query.fetchRows(db, data.outputPatterns, std::nullopt);
+        }),
+                                                                rows.terms());
+        std::vector<CaptureFileStatus> kept;
+        std::vector<SortKey> keptKeys;
+        for (std::size_t index = 0; index < all.size(); index += every) {
+            kept.push_back(std::move(all[index]));
+            keptKeys.push_back(std::move(allKeys[index]));
+        }
+        rows.reset(std::move(kept), std::move(keptKeys));
+    }
+    const RowSnapshot<CaptureFileStatus> first = rows.snapshot();
+    CaptureFileStatus added = first[first.size() / 2];
+    added.captureFile.id = 1'000'000'000;
+    added.captureFile.path += QStringLiteral("_new");
+    // Its values of the sort order's columns: path, colour tag, rating, size.
+    const SortKey addedKey{added.captureFile.path, std::int64_t(added.captureFile.colorTag),
+                           std::int64_t(added.captureFile.starRating), added.captureFile.fileSize};
+    const std::vector<std::int64_t> ids{added.id()};
+    const auto splice = [&](bool insert) {
+        const auto& next = insert ? rows.splice(ids, {added}, {addedKey}) : rows.splice(ids, {}, {});
+        return next.edit() && next.size() == first.size() + (insert ? 1 : 0);
+    };
+    // The first splice builds the id index: the heap it leaves in use once the file is
+    // out again, the index and the chunk made anew.
+    const double heldBefore = heapInUse();
+    if (!splice(true) || !splice(false)) {
+        state.SkipWithError("the splice did not give the list with the file");
+        return;
+    }
+    const double firstSpliceHeld = heapInUse() - heldBefore;
+    bool insert = true;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        if (!splice(insert)) {
+            state.SkipWithError("the splice did not give the list with the file");
+            break;
+        }
+        insert = !insert;
+    }
+    const std::chrono::duration<double, std::micro> elapsed = std::chrono::steady_clock::now() - start;
+    state.counters["rows"] = double(first.size());
+    state.counters["first_splice_MiB"] = firstSpliceHeld;
+    state.counters["splice_us"] =
+        elapsed.count() / double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+}
+BENCHMARK(BM_SpliceOfOneFile)->Arg(100'000)->Arg(1'000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -78,7 +78,7 @@ std::vector<Keelstone::CaptureFileStatus> allFileRows(Shoot& data) {
     return data.queue->read([&](Database& db) {
         return CaptureFileShotQuery{std::nullopt, captureFileStatusDefaultSortOrder(), false}
             .fetch(db)
-            .rows();
+            .toVector();
     });
 }
 
@@ -230,7 +230,7 @@ void BM_NewFileByFullFetchAndApply(benchmark::State& state) {
         run.addFile();
         const auto start = Clock::now();
         const auto rows = run.data.queue->read([&](Database& db) { return run.query.fetch(db); });
-        run.apply(rows.rows(), state, start);
+        run.apply(rows, state, start);
     }
     run.report(state);
 }

@@ -4,6 +4,7 @@
 #include "app/data/CaptureFileTotals.h"
 #include "app/data/ColorTagCounts.h"
 #include "app/data/ColumnComparator.h"
+#include "app/data/MissingOutputCountRefresher.h"
 #include "app/data/StarRatingCounts.h"
 #include "platform/sql/Database.h"
 
@@ -114,6 +115,8 @@ struct CaptureFileMissingOutputCount {
 
     static Value defaultValue() { return 0; }
     Value fetch(Platform::Sql::Database& db) const;
+
+    using Refresher = MissingOutputCountRefresher;
 
     friend bool operator==(const CaptureFileMissingOutputCount&,
                            const CaptureFileMissingOutputCount&) = default;

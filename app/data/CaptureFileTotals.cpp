@@ -4,7 +4,6 @@
 #include "app/data/IDList.h"
 #include "session_core/database/ColorTag.h"
 
-#include <QSet>
 #include <QStringList>
 #include <algorithm>
 
@@ -14,9 +13,6 @@ using namespace Platform::Sql;
 using Keelstone::ColorTag;
 
 namespace {
-
-// Past this, reading every file again is as quick as reading the shots' files.
-constexpr std::size_t maximumChangedShots = 200;
 
 // "shotlistId, how many, size, the eight tags, the six ratings" of a group of files.
 const QString& totalsColumns() {
@@ -34,31 +30,6 @@ const QString& totalsColumns() {
         return list.join(QStringLiteral(", "));
     }();
     return columns;
-}
-
-// "shotlistId IN (…)" for the ids, "OR shotlistId IS NULL" for an absent one; nullopt
-// when the list holds nothing that matches.
-std::optional<QString> shotCondition(const std::vector<std::optional<std::int64_t>>& shots) {
-    std::vector<std::int64_t> ids;
-    bool unassigned = false;
-    for (const auto& shot : shots) {
-        if (shot) {
-            ids.push_back(*shot);
-        } else {
-            unassigned = true;
-        }
-    }
-    QStringList terms;
-    if (!ids.empty()) {
-        terms << idInList(QStringLiteral("\"shotlistId\""), ids);
-    }
-    if (unassigned) {
-        terms << QStringLiteral("\"shotlistId\" IS NULL");
-    }
-    if (terms.isEmpty()) {
-        return std::nullopt;
-    }
-    return terms.join(QStringLiteral(" OR "));
 }
 
 } // namespace
@@ -117,7 +88,7 @@ CaptureFileTotalsRefresher::fetchShots(Database& db, const std::optional<std::ve
         std::vector<ShotID> listed;
         std::copy_if(m_shots.begin(), m_shots.end(), std::back_inserter(listed),
                      [](const ShotID& shot) { return shot.has_value(); });
-        const std::optional<QString> condition = shotCondition(listed);
+        const std::optional<QString> condition = shotInList(QStringLiteral("\"shotlistId\""), listed);
         if (!condition) {
             // The table is read all the same, so that the observation follows it.
             conditions.push_back(QStringLiteral("0"));
@@ -128,7 +99,7 @@ CaptureFileTotalsRefresher::fetchShots(Database& db, const std::optional<std::ve
     }
     }
     if (shots) {
-        const std::optional<QString> condition = shotCondition(*shots);
+        const std::optional<QString> condition = shotInList(QStringLiteral("\"shotlistId\""), *shots);
         conditions.push_back(condition ? *condition : QStringLiteral("0"));
     }
     QString sql = QStringLiteral("SELECT %1 FROM \"captureFile\"").arg(totalsColumns());
@@ -149,69 +120,36 @@ CaptureFileTotalsRefresher::fetchShots(Database& db, const std::optional<std::ve
     return totals;
 }
 
-CaptureFileTotals CaptureFileTotalsRefresher::sum() const {
-    CaptureFileTotals total;
-    for (const auto& [shot, totals] : *m_totals) {
-        total += totals;
-    }
-    return total;
-}
-
 CaptureFileTotals CaptureFileTotalsRefresher::fetch(Database& db) {
     m_totals.reset();
-    m_totals = fetchShots(db, std::nullopt);
-    return sum();
+    m_totals.set(fetchShots(db, std::nullopt));
+    return m_totals.sum();
 }
 
 std::optional<CaptureFileTotals> CaptureFileTotalsRefresher::refresh(Database& db,
                                                                      const std::vector<RowChange>& changes) {
-    if (!m_totals) {
+    if (!m_totals.isSet()) {
         return std::nullopt;
     }
-    QSet<std::int64_t> ids;
-    bool unassigned = false;
-    for (const RowChange& change : changes) {
-        if (change.table != QLatin1String("capturefile")) {
-            continue;
-        }
-        // A side without a shot id is a file without a shot, unless the change has no
-        // such side (an insert has no before, a removal no after).
-        const auto note = [&](const std::optional<DatabaseValue>& value, bool present) {
-            if (!present) {
-                return;
-            }
-            const auto* id = value ? std::get_if<std::int64_t>(&value->storage()) : nullptr;
-            if (id) {
-                ids << *id;
-            } else {
-                unassigned = true;
-            }
-        };
-        note(change.valueBefore(QStringLiteral("shotlistId")), change.kind != RowChange::Kind::insert);
-        note(change.valueAfter(QStringLiteral("shotlistId")), change.kind != RowChange::Kind::remove);
-        if (std::size_t(ids.size()) > maximumChangedShots) {
-            return std::nullopt;
-        }
+    const std::optional<ChangedShots> changed = changedShots(db, changes, ChangesOf::files);
+    if (!changed) {
+        return std::nullopt;
     }
     std::vector<ShotID> touched;
-    for (const std::int64_t id : ids) {
+    for (const std::int64_t id : changed->shots) {
         if (inScope(id)) {
             touched.emplace_back(id);
         }
     }
-    if (unassigned && inScope(std::nullopt)) {
+    if (changed->unassigned && inScope(std::nullopt)) {
         touched.emplace_back(std::nullopt);
     }
     if (touched.empty()) {
-        return sum();
+        return m_totals.sum();
     }
     // Read before anything changes: a failure leaves the totals as they were.
-    std::map<ShotID, CaptureFileTotals> fresh = fetchShots(db, touched);
-    for (const ShotID& shot : touched) {
-        m_totals->erase(shot);
-    }
-    m_totals->merge(fresh);
-    return sum();
+    m_totals.replace(touched, fetchShots(db, touched));
+    return m_totals.sum();
 }
 
 } // namespace Tessery

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/data/ColorTagCounts.h"
+#include "app/data/PerShotSums.h"
 #include "app/data/StarRatingCounts.h"
 #include "platform/sql/Database.h"
 #include "platform/sql/RowChange.h"
@@ -55,11 +56,10 @@ private:
     // without files has no entry.
     std::map<ShotID, CaptureFileTotals> fetchShots(Platform::Sql::Database& db,
                                                    const std::optional<std::vector<ShotID>>& shots) const;
-    CaptureFileTotals sum() const;
 
     Scope m_scope;
     std::vector<ShotID> m_shots;
-    std::optional<std::map<ShotID, CaptureFileTotals>> m_totals;
+    PerShotSums<CaptureFileTotals> m_totals;
 };
 
 // The refresher of an observed query over capture-file totals: the query names its

@@ -100,14 +100,6 @@ ShotQuery::Value ShotQuery::fetchShots(Database& db, const std::optional<std::ve
     return shots;
 }
 
-namespace {
-
-// Past these, reading every shot again is as quick as finding the shots.
-constexpr qsizetype maximumChangedShots = 200;
-constexpr qsizetype maximumChangedFiles = 5000;
-
-} // namespace
-
 std::vector<FollowedRows> ShotQuery::Refresher::followedRows() {
     return {{QStringLiteral("shotlist"), {QStringLiteral("name"), QStringLiteral("nickname")}},
             {QStringLiteral("captureFile"), {QStringLiteral("shotlistId")}},
@@ -125,8 +117,11 @@ std::optional<ShotQuery::Value> ShotQuery::Refresher::refresh(Database& db,
     if (!m_rows) {
         return std::nullopt;
     }
-    QSet<std::int64_t> shots;
-    QSet<std::int64_t> files;
+    std::optional<ChangedShots> changed = changedShots(db, changes);
+    if (!changed) {
+        return std::nullopt;
+    }
+    QSet<std::int64_t>& shots = changed->shots;
     for (const RowChange& change : changes) {
         if (change.table == QLatin1String("shotlist")) {
             // The order is by name: a shot that came, went or was renamed moves rows.
@@ -137,23 +132,6 @@ std::optional<ShotQuery::Value> ShotQuery::Refresher::refresh(Database& db,
                 return std::nullopt;
             }
             shots << change.rowID;
-        } else if (change.table == QLatin1String("capturefile")) {
-            addReferencedIDs(change, QStringLiteral("shotlistId"), shots);
-        } else if (change.table == QLatin1String("outputfile")) {
-            addReferencedIDs(change, QStringLiteral("captureFileId"), files);
-        }
-        if (shots.size() > maximumChangedShots || files.size() > maximumChangedFiles) {
-            return std::nullopt;
-        }
-    }
-    if (!files.isEmpty()) {
-        // An output counts for the shot its file belongs to now; a file that moved
-        // between shots named both above.
-        const auto owners = db.fetchValues<std::int64_t>(
-            QStringLiteral("SELECT DISTINCT shotlistId FROM captureFile WHERE shotlistId IS NOT NULL AND ") +
-            idInList(QStringLiteral("id"), std::vector<std::int64_t>(files.begin(), files.end())));
-        for (const std::int64_t shot : owners) {
-            shots << shot;
         }
     }
     if (shots.size() > maximumChangedShots) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/data/PerShotSums.h"
 #include "platform/sql/Database.h"
 #include "platform/sql/RowChange.h"
 
@@ -39,12 +40,11 @@ private:
     // The counts per shot, only of `shots` when given.
     std::map<ShotID, std::int64_t> fetchShots(Platform::Sql::Database& db,
                                               const std::optional<std::vector<ShotID>>& shots) const;
-    Value sum() const;
 
     std::optional<std::int64_t> m_shot;
     std::optional<std::int64_t> m_pattern;
     bool m_processed;
-    std::optional<std::map<ShotID, std::int64_t>> m_counts;
+    PerShotSums<std::int64_t> m_counts;
 };
 
 } // namespace Tessery

@@ -43,7 +43,7 @@ public:
 private:
     // The ids of the shots the changes touched, ascending; nullopt when too many.
     std::optional<std::vector<std::int64_t>>
-    changedShots(Platform::Sql::Database& db, const std::vector<Platform::Sql::RowChange>& changes) const;
+    touchedShots(Platform::Sql::Database& db, const std::vector<Platform::Sql::RowChange>& changes) const;
 
     std::vector<ShotInfoComparator> m_sortOrder;
     std::vector<Keelstone::MatchingPattern> m_outputPatterns;

@@ -63,6 +63,11 @@ int compareSortValues(const DatabaseValue& left, const DatabaseValue& right) {
 
 bool sortsBefore(const std::vector<SortTerm>& terms, const SortKey& key, std::int64_t id,
                  const SortKey& otherKey, std::int64_t otherID) {
+    return sortsBefore(terms, key.data(), id, otherKey.data(), otherID);
+}
+
+bool sortsBefore(const std::vector<SortTerm>& terms, const DatabaseValue* key, std::int64_t id,
+                 const DatabaseValue* otherKey, std::int64_t otherID) {
     for (std::size_t index = 0; index < terms.size(); ++index) {
         const int order = compareSortValues(key[index], otherKey[index]);
         if (order != 0) {

@@ -31,6 +31,9 @@ int compareSortValues(const Platform::Sql::DatabaseValue& left, const Platform::
 // requests that end their ORDER BY with the id give them).
 bool sortsBefore(const std::vector<SortTerm>& terms, const SortKey& key, std::int64_t id,
                  const SortKey& otherKey, std::int64_t otherID);
+// The same for keys given as their first value, one value per term.
+bool sortsBefore(const std::vector<SortTerm>& terms, const Platform::Sql::DatabaseValue* key, std::int64_t id,
+                 const Platform::Sql::DatabaseValue* otherKey, std::int64_t otherID);
 
 // The terms of a sort order of comparators over a request's result columns.
 template <typename Comparator>

@@ -246,7 +246,9 @@ void StorageCoordinator::notePending(int change) {
 }
 
 void StorageCoordinator::reportPending() {
-    if (!m_onPendingEvents) {
+    // A watcher told to stop is being replaced, and the one that takes over reports
+    // from then on: a catch-up given up on the way must not take the sign down between.
+    if (!m_onPendingEvents || m_stopping) {
         return;
     }
     // Read and told under one lock: the last report holds the last counts.

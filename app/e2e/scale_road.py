@@ -132,7 +132,7 @@ class Stream:
 
 
 class ScaleRoad:
-    PHASES = ("overview", "shot_table")
+    PHASES = ("overview", "shot_table", "views")
 
     def __init__(self, args):
         self.args = args
@@ -234,6 +234,34 @@ class ScaleRoad:
             texts = self.app.probe.texts("shot_files") or []
             return count_in(next((text for text in texts if re.search(r"\bimages?$", text)), None))
         return self.stream_and_follow("shot table", shown)
+
+    def views(self):
+        """Switching between the views, then opening and closing the session settings, on
+        the whole shoot: the longest the main thread stalls in each. The tables are not
+        read through the probe here, which would itself hold the main thread."""
+        self.sampler.take()
+        for section, view in (("All Files", "all_capture_files"), ("Unassigned Files", "unassigned_files"),
+                              ("Missing Output", "missing_output_files"),
+                              ("Shotlist Overview", "shotlist_overview"), ("All Files", "all_capture_files")):
+            self.user.click_row("sidebar_sections", "1", section)
+            self.user.widget(view)
+        self.user.click_row("sidebarShotTree", "1", SHOT)
+        self.user.widget("shot_files")
+        # What the switches asked for arrives meanwhile.
+        time.sleep(3)
+        views_stall, views_pings = self.sampler.take()
+        self.user.menu("shotlistMenu", "sessionSettings")
+        self.user.widget("document_settings")
+        time.sleep(1)
+        self.user.click("close_settings_button")
+        self.user.gone("settings_sheet")
+        # Closing the sheet reassigns every file, in a task of its own.
+        time.sleep(5)
+        settings_stall, settings_pings = self.sampler.take()
+        print(f"   views: {views_pings} pings, longest answer {views_stall * 1e3:.0f} ms; session settings: "
+              f"{settings_pings} pings, longest answer {settings_stall * 1e3:.0f} ms", flush=True)
+        return [Row("scale road: longest main-thread stall, switching views", views_stall * 1e3, goal=100),
+                Row("scale road: longest main-thread stall, session settings", settings_stall * 1e3, goal=100)]
 
     # --- the run ------------------------------------------------------------------
 

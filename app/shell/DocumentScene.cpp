@@ -381,28 +381,26 @@ bool DocumentScene::closeDocument(DocumentWindow& window) {
         return false;
     }
     m_closing.emplace_back(&window);
-    // The prompts ask over this window, and only while it closes.
-    m_controller.setClosePrompt([&window](Platform::Document& asked) { return askToSave(asked, &window); });
     // The file a Save answer writes: the document's own, or the one chosen for it.
     std::optional<QString> destination = document->fileURL();
-    m_controller.setSaveLocationPrompt([this, &window, &destination](Platform::Document& asked) {
-        destination = askSaveLocation(asked, &window);
-        return destination;
-    });
-    struct ResetPrompts {
-        DocumentController& controller;
+    // The questions ask over this window, and only while it closes.
+    const DocumentController::ClosePrompts prompts{
+        [&window](Platform::Document& asked) { return askToSave(asked, &window); },
+        [this, &window, &destination](Platform::Document& asked) {
+            destination = askSaveLocation(asked, &window);
+            return destination;
+        }};
+    struct EndClosing {
         std::vector<QPointer<DocumentWindow>>& closing;
         const DocumentWindow* window;
-        ~ResetPrompts() {
-            controller.setClosePrompt({});
-            controller.setSaveLocationPrompt({});
+        ~EndClosing() {
             std::erase_if(closing, [this](const QPointer<DocumentWindow>& held) {
                 return held.isNull() || held.data() == window;
             });
         }
-    } reset{m_controller, m_closing, &window};
+    } end{m_closing, &window};
     try {
-        return m_controller.close(*document);
+        return m_controller.close(*document, prompts);
     } catch (...) {
         showFileFailure(&window, QStringLiteral("Save"), couldNotSave(destination.value_or(QString())),
                         std::current_exception());

@@ -202,13 +202,17 @@ Document* DocumentController::revert(Document& document) {
 }
 
 bool DocumentController::close(Document& document) {
+    return close(document, ClosePrompts{m_closePrompt, m_saveLocationPrompt});
+}
+
+bool DocumentController::close(Document& document, const ClosePrompts& prompts) {
     if (isSaving(document)) {
         return false;
     }
     const QPointer<Document> held(&document);
     // Changes committed while a Save answer wrote the file are not in it: asked again.
     while (held && document.isEdited()) {
-        const CloseAnswer answer = m_closePrompt ? m_closePrompt(document) : CloseAnswer::cancel;
+        const CloseAnswer answer = prompts.close ? prompts.close(document) : CloseAnswer::cancel;
         if (answer == CloseAnswer::cancel) {
             return false;
         }
@@ -221,7 +225,7 @@ bool DocumentController::close(Document& document) {
             }
         } else {
             const auto location =
-                m_saveLocationPrompt ? m_saveLocationPrompt(document) : std::optional<QString>();
+                prompts.saveLocation ? prompts.saveLocation(document) : std::optional<QString>();
             if (!location) {
                 return false;
             }

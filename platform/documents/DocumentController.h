@@ -69,6 +69,14 @@ public:
     // cancelled (here or at the changed-file question), the save failed (the document stays open), or the
     // document is being saved (close it after savingEnded); save errors are thrown.
     bool close(Document& document);
+    // The same with the questions of this close's own: a close that begins while another
+    // one saves (its write lets events through) asks with its own, and leaves the
+    // other's as they were.
+    struct ClosePrompts {
+        ClosePrompt close;
+        SaveLocationPrompt saveLocation;
+    };
+    bool close(Document& document, const ClosePrompts& prompts);
     // Whether a save of the document is writing now.
     bool isSaving(const Document& document) const;
     // Closes without asking, discarding unsaved changes; a document being saved goes when

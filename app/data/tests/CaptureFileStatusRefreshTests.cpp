@@ -47,9 +47,9 @@ TEST(CaptureFileStatusRefresh, RowChangesGiveTheRowsOfAFullFetch) {
                 return std::make_pair(refresher.refresh(db, changes), query.fetch(db));
             });
             ASSERT_TRUE(refreshed.has_value());
-            EXPECT_EQ(refreshed->rows(), full.rows());
+            EXPECT_EQ(refreshed->toVector(), full.toVector());
             // A list that changed says from which one; an unchanged one is the same list.
-            if (refreshed->rows() == last.rows()) {
+            if (*refreshed == last) {
                 EXPECT_EQ(refreshed->version(), last.version());
             } else {
                 ASSERT_NE(refreshed->edit(), nullptr);

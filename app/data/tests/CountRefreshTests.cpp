@@ -23,6 +23,7 @@ static_assert(RefreshedQuery<CaptureFileUnassignedShotCount>);
 static_assert(RefreshedQuery<ShotQuery>);
 static_assert(RefreshedQuery<ShotlistCountsQuery>);
 static_assert(RefreshedQuery<OutputFileFileCountQuery>);
+static_assert(RefreshedQuery<CaptureFileMissingOutputCount>);
 
 // The file steps, then shot steps: the sidebar and the status counts follow those
 // that keep the shots' order and statuses without a full fetch, the others with one.
@@ -75,6 +76,7 @@ void forEachCountQuery(const QueryFixture& f, Check&& check) {
         check("file count", CaptureFileFileCountQuery{shots});
     }
     check("unassigned count", CaptureFileUnassignedShotCount{});
+    check("missing-output count", CaptureFileMissingOutputCount{});
     check("every output", OutputFileFileCountQuery{});
     check("a pattern's existing outputs", OutputFileFileCountQuery{std::nullopt, f.jpeg, true});
     check("a shot's existing outputs of a pattern", OutputFileFileCountQuery{f.look2, f.jpeg, true});

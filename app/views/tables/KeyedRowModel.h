@@ -23,8 +23,8 @@ namespace Tessery {
 // editor survive every refetch; nothing is ever reset.
 //
 // The model holds no copy of the rows: it points into the list it was given last (a
-// snapshot's own, shared with whoever else holds the snapshot), and into the one before
-// only while a delivery is applied.
+// snapshot, whose chunks it shares with whoever else holds them), and into the one
+// before only while a delivery is applied.
 //
 // `KeyOf` maps a row to its id (std::int64_t); rows compare with operator==.
 template <typename Row, typename KeyOf>
@@ -36,7 +36,7 @@ public:
         return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
     }
 
-    const std::vector<Row>& rows() const { return *m_list; }
+    const RowSnapshot<Row>& rows() const { return m_list; }
     const Row& row(int index) const { return *m_rows[static_cast<std::size_t>(index)]; }
     static std::int64_t key(const Row& row) { return KeyOf{}(row); }
 
@@ -56,14 +56,13 @@ public:
     // observer's shared value). Ids must be unique within `next`.
     void setRows(std::shared_ptr<const std::vector<Row>> next) {
         m_version = 0;
-        adopt(std::move(next), [&](const std::vector<Row>& rows) { applyRows(rows); });
+        adopt(RowSnapshot<Row>(std::move(next)), [&](const RowSnapshot<Row>& rows) { applyRows(rows); });
     }
 
     // The same for a list the model copies. Ids must be unique within `next`.
     void setRows(const std::vector<Row>& next) {
         m_version = 0;
-        adopt(std::make_shared<const std::vector<Row>>(next),
-              [&](const std::vector<Row>& rows) { applyRows(rows); });
+        adopt(RowSnapshot<Row>(next), [&](const RowSnapshot<Row>& rows) { applyRows(rows); });
     }
 
     // Applies a snapshot: when it was made from the snapshot applied last, only the
@@ -75,7 +74,7 @@ public:
         }
         const RowEdit* edit = next.edit();
         const bool follows = edit && m_version != 0 && edit->from == m_version;
-        adopt(next.sharedRows(), [&](const std::vector<Row>& rows) {
+        adopt(next, [&](const RowSnapshot<Row>& rows) {
             if (follows) {
                 applyEdit(*edit, rows);
             }
@@ -98,18 +97,38 @@ protected:
 
 private:
     // Applies `list` by `apply`, then points every row into `list` (the rows equal it
-    // now) and lets go of the list before.
+    // now) and lets go of the list before. A row of a chunk the list before held too is
+    // that chunk's already: only the rows of the other chunks are pointed in anew.
     template <typename Apply>
-    void adopt(std::shared_ptr<const std::vector<Row>> list, Apply&& apply) {
-        const std::shared_ptr<const std::vector<Row>> previous = std::exchange(m_list, list);
-        apply(*list);
-        Q_ASSERT(m_rows.size() == list->size());
-        for (std::size_t i = 0; i < std::min(m_rows.size(), list->size()); ++i) {
-            m_rows[i] = &(*list)[i];
+    void adopt(const RowSnapshot<Row>& list, Apply&& apply) {
+        const RowSnapshot<Row> previous = std::exchange(m_list, list);
+        apply(m_list);
+        Q_ASSERT(m_rows.size() == m_list.size());
+        std::vector<const void*> held;
+        held.reserve(previous.chunks().size());
+        for (const auto& chunk : previous.chunks()) {
+            held.push_back(chunk.get());
+        }
+        std::sort(held.begin(), held.end());
+        const auto& chunks = m_list.chunks();
+        for (std::size_t chunk = 0; chunk < chunks.size(); ++chunk) {
+            if (std::binary_search(held.begin(), held.end(), static_cast<const void*>(chunks[chunk].get()))) {
+                continue;
+            }
+            const std::vector<Row>& rows = *chunks[chunk];
+            const std::size_t start = m_list.chunkStart(chunk);
+            for (std::size_t offset = 0; offset < rows.size() && start + offset < m_rows.size(); ++offset) {
+                m_rows[start + offset] = &rows[offset];
+            }
         }
     }
 
-    void applyRows(const std::vector<Row>& next) {
+    void applyRows(const RowSnapshot<Row>& list) {
+        std::vector<const Row*> next;
+        next.reserve(list.size());
+        for (const Row& row : list) {
+            next.push_back(&row);
+        }
         if (!sameKeys(next)) {
             // The usual live change, some rows added or some gone with the rest in order,
             // is found by one walk over both lists; anything else goes through the ids.
@@ -129,7 +148,7 @@ private:
     // Replays `edit` on the rows, taking rows and values from `next`: the rows that
     // went, then the moved ones out to the end, then each arrival at its place in
     // ascending order (so every place before it is already right), then the values.
-    void applyEdit(const RowEdit& edit, const std::vector<Row>& next) {
+    void applyEdit(const RowEdit& edit, const RowSnapshot<Row>& next) {
         for (auto run = edit.removed.rbegin(); run != edit.removed.rend();) {
             const std::size_t last = *run;
             std::size_t first = last;
@@ -220,12 +239,14 @@ private:
 
     // Whether `next` holds the same ids in the same order: the usual delivery, where
     // at most some values changed.
-    bool sameKeys(const std::vector<Row>& next) const {
+    template <typename List>
+    bool sameKeys(const List& next) const {
         if (next.size() != m_rows.size()) {
             return false;
         }
-        for (std::size_t i = 0; i < next.size(); ++i) {
-            if (key(next[i]) != key(*m_rows[i])) {
+        std::size_t i = 0;
+        for (const auto& row : next) {
+            if (keyOf(row) != key(*m_rows[i++])) {
                 return false;
             }
         }
@@ -261,11 +282,11 @@ private:
 
     // Removes the rows that `next`, an ordered part of the rows, leaves out: each run
     // of them, from the end.
-    void removeOrderedMissing(const std::vector<Row>& next) {
+    void removeOrderedMissing(const std::vector<const Row*>& next) {
         std::vector<std::pair<int, int>> runs; // [first, end)
         std::size_t found = 0;
         for (std::size_t i = 0; i < m_rows.size(); ++i) {
-            if (found < next.size() && key(*m_rows[i]) == key(next[found])) {
+            if (found < next.size() && key(*m_rows[i]) == key(*next[found])) {
                 ++found;
                 continue;
             }
@@ -284,11 +305,11 @@ private:
     }
 
     // Removes, from the end, each run of rows whose id is not in `next`.
-    void removeMissing(const std::vector<Row>& next) {
+    void removeMissing(const std::vector<const Row*>& next) {
         QHash<std::int64_t, int> nextIds;
         nextIds.reserve(static_cast<qsizetype>(next.size()));
         for (std::size_t i = 0; i < next.size(); ++i) {
-            nextIds.insert(key(next[i]), static_cast<int>(i));
+            nextIds.insert(key(*next[i]), static_cast<int>(i));
         }
         bool removed = false;
         int end = static_cast<int>(m_rows.size());
@@ -313,12 +334,12 @@ private:
     }
 
     // Puts the kept rows into the order `next` gives them, as one layout change.
-    void reorderKept(const std::vector<Row>& next) {
+    void reorderKept(const std::vector<const Row*>& next) {
         std::vector<int> order; // order[newPosition] = oldPosition
         order.reserve(m_rows.size());
         bool inOrder = true;
-        for (const Row& row : next) {
-            if (const auto old = rowOfKey(key(row))) {
+        for (const Row* row : next) {
+            if (const auto old = rowOfKey(key(*row))) {
                 inOrder = inOrder && *old == static_cast<int>(order.size());
                 order.push_back(*old);
             }
@@ -349,7 +370,7 @@ private:
     }
 
     // Inserts each run of rows whose id is new at its place in `next`.
-    void insertNew(const std::vector<Row>& next) {
+    void insertNew(const std::vector<const Row*>& next) {
         if (next.size() == m_rows.size()) {
             return;
         }
@@ -360,7 +381,7 @@ private:
         }
         std::size_t position = 0;
         while (position < next.size()) {
-            if (position < m_rows.size() && key(*m_rows[position]) == key(next[position])) {
+            if (position < m_rows.size() && key(*m_rows[position]) == key(*next[position])) {
                 ++position;
                 continue;
             }
@@ -368,7 +389,7 @@ private:
             // kept row (the one now at `position`) comes in `next`.
             std::size_t end = position;
             while (end < next.size() &&
-                   (position >= m_rows.size() || key(next[end]) != key(*m_rows[position]))) {
+                   (position >= m_rows.size() || key(*next[end]) != key(*m_rows[position]))) {
                 ++end;
             }
             beginInsertRows({}, static_cast<int>(position), static_cast<int>(end - 1));
@@ -380,10 +401,10 @@ private:
     }
 
     // Takes the new values of changed rows, announcing each run of them.
-    void updateChanged(const std::vector<Row>& next) {
+    void updateChanged(const std::vector<const Row*>& next) {
         const int lastColumn = columnCount() - 1;
         std::size_t position = 0;
-        const auto same = [&](std::size_t at) { return m_rows[at] == &next[at] || *m_rows[at] == next[at]; };
+        const auto same = [&](std::size_t at) { return m_rows[at] == next[at] || *m_rows[at] == *next[at]; };
         while (position < next.size()) {
             if (same(position)) {
                 ++position;
@@ -391,7 +412,7 @@ private:
             }
             const std::size_t first = position;
             while (position < next.size() && !same(position)) {
-                m_rows[position] = &next[position];
+                m_rows[position] = next[position];
                 ++position;
             }
             if (lastColumn >= 0) {
@@ -401,19 +422,23 @@ private:
         }
     }
 
+    static const Row* rowAt(const std::vector<const Row*>& list, std::size_t index) { return list[index]; }
+    static const Row* rowAt(const RowSnapshot<Row>& list, std::size_t index) { return &list[index]; }
+
     // Points the rows [first, end) of `next` in at `first`.
-    void insertFrom(const std::vector<Row>& next, std::size_t first, std::size_t end) {
+    template <typename List>
+    void insertFrom(const List& next, std::size_t first, std::size_t end) {
         std::vector<const Row*> added;
         added.reserve(end - first);
         for (std::size_t i = first; i < end; ++i) {
-            added.push_back(&next[i]);
+            added.push_back(rowAt(next, i));
         }
         m_rows.insert(m_rows.begin() + static_cast<std::ptrdiff_t>(first), added.begin(), added.end());
     }
 
     // The list the rows were last given as, and each row in it (or, while a delivery is
     // applied, in the list before).
-    std::shared_ptr<const std::vector<Row>> m_list = std::make_shared<const std::vector<Row>>();
+    RowSnapshot<Row> m_list;
     std::vector<const Row*> m_rows;
     // Id to row, built when first asked for after a change of rows.
     mutable QHash<std::int64_t, int> m_index;

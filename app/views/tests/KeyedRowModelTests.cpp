@@ -1,3 +1,4 @@
+#include "app/data/SortedRows.h"
 #include "app/views/tables/KeyedRowModel.h"
 
 #include <QItemSelectionModel>
@@ -82,7 +83,7 @@ TEST(KeyedRowModel, DeliveriesApplyAsKeyedChangesThatKeepTheSelection) {
         QSignalSpy layouts(&model, &QAbstractItemModel::layoutChanged);
         QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
         model.setRows(test.after);
-        EXPECT_EQ(model.rows(), test.after);
+        EXPECT_EQ(model.rows().toVector(), test.after);
         EXPECT_EQ(resets.count(), 0);
         EXPECT_EQ(inserts.count(), test.inserts);
         EXPECT_EQ(removals.count(), test.removals);
@@ -142,7 +143,7 @@ TEST(KeyedRowModel, SnapshotsApplyTheirEditOnlyWhereItFits) {
         QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
         QSignalSpy inserts(&model, &QAbstractItemModel::rowsInserted);
         model.setRows(test.next);
-        EXPECT_EQ(model.rows(), test.next.rows());
+        EXPECT_EQ(model.rows().toVector(), test.next.toVector());
         EXPECT_EQ(resets.count(), 0);
         EXPECT_EQ(inserts.count(), test.inserts);
         for (std::size_t row = 0; row < test.next.size(); ++row) {
@@ -171,8 +172,8 @@ TEST(KeyedRowModel, RowsAreTheDeliveredListsOwnAndOnlyTheLatestIsHeld) {
         {
             const Snapshot first(test.before);
             model.setRows(first);
-            EXPECT_EQ(&model.rows(), &first.rows());
-            earlier = first.sharedRows();
+            EXPECT_EQ(model.rows().chunks(), first.chunks());
+            earlier = first.chunks().front();
         }
         EXPECT_FALSE(earlier.expired());
         EXPECT_EQ(model.index(1, 1).data().toString(), test.before[1].value);
@@ -183,9 +184,80 @@ TEST(KeyedRowModel, RowsAreTheDeliveredListsOwnAndOnlyTheLatestIsHeld) {
         }
         // Rows given as a plain list are the model's own.
         model.setRows(test.before);
-        EXPECT_EQ(model.rows(), test.before);
+        EXPECT_EQ(model.rows().toVector(), test.before);
         for (int row = 0; row < model.rowCount(); ++row) {
             EXPECT_EQ(model.index(row, 0).data().toLongLong(), test.before[std::size_t(row)].id);
+        }
+    }
+}
+
+// Lists spliced one from another, most of their chunks shared, apply by their edits
+// alone, and every row of the model is the latest list's own, in a shared chunk or a
+// new one.
+TEST(KeyedRowModel, SplicedListsApplyByTheirEditsAndShowTheirOwnRows) {
+    using Tessery::SortKey;
+    Tessery::SortedRows<Row, RowKey> sorted({{QStringLiteral("value"), Tessery::SortOrder::forward}});
+    const auto valued = [](std::int64_t id, const QString& value) { return Row{id, value}; };
+    const auto named = [&](std::int64_t id) {
+        return valued(id, QStringLiteral("v%1").arg(id, 5, 10, QLatin1Char('0')));
+    };
+    const auto keysOf = [](const std::vector<Row>& list) {
+        std::vector<SortKey> keys;
+        for (const Row& row : list) {
+            keys.push_back({Platform::Sql::DatabaseValue(row.value)});
+        }
+        return keys;
+    };
+    std::vector<Row> first;
+    for (std::int64_t id = 1; id <= 2000; ++id) {
+        first.push_back(named(id));
+    }
+    auto firstKeys = keysOf(first);
+    Model model;
+    model.setRows(sorted.reset(std::move(first), std::move(firstKeys)));
+    struct Step {
+        const char* name;
+        std::vector<std::int64_t> ids;
+        std::vector<Row> rows;
+        int inserts;
+        int removals;
+        bool moves;
+    };
+    std::vector<std::int64_t> chunkIDs;
+    for (std::int64_t id = 600; id <= 1200; ++id) {
+        chunkIDs.push_back(id);
+    }
+    const std::vector<Step> steps{
+        {"a row inserted in the middle", {5000}, {valued(5000, QStringLiteral("v00700a"))}, 1, 0, false},
+        // Row 5000 splits the run in two.
+        {"a run of rows over a chunk edge removed", chunkIDs, {}, 0, 2, false},
+        {"a row moved from the first chunk to the last",
+         {3},
+         {valued(3, QStringLiteral("v01999a"))},
+         0,
+         0,
+         1},
+        {"a value changed in place", {1500}, {valued(1500, QStringLiteral("v01500!"))}, 0, 0, false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+        QSignalSpy layouts(&model, &QAbstractItemModel::layoutChanged);
+        QSignalSpy inserts(&model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy removals(&model, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy moves(&model, &QAbstractItemModel::rowsMoved);
+        const Tessery::RowSnapshot<Row> next = sorted.splice(step.ids, step.rows, keysOf(step.rows));
+        ASSERT_NE(next.edit(), nullptr);
+        model.setRows(next);
+        EXPECT_EQ(resets.count() + layouts.count(), 0);
+        EXPECT_EQ(inserts.count(), step.inserts);
+        EXPECT_EQ(removals.count(), step.removals);
+        EXPECT_EQ(moves.count() > 0, step.moves);
+        ASSERT_EQ(model.rowCount(), int(next.size()));
+        std::size_t position = 0;
+        for (const Row& row : next) {
+            ASSERT_EQ(&model.row(int(position)), &row) << "row " << position;
+            ++position;
         }
     }
 }

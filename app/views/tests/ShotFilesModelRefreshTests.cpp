@@ -64,7 +64,7 @@ struct ObservedTable {
         model.setRows(rows);
         applied = rows.version();
         wholeLists += whole ? 1 : 0;
-        EXPECT_EQ(model.rows(), rows.rows());
+        EXPECT_EQ(model.rows().toVector(), rows.toVector());
         EXPECT_EQ(resets.count(), 0);
         EXPECT_EQ(selectedIDs(view, model), expectedSelection);
         if (follows) {
@@ -115,7 +115,7 @@ TEST(ShotFilesModelRefresh, TheTableFollowsEveryCommitByItsEdits) {
             fixture.document->write([&](Database& db) { step.run(db, fixture); });
             ASSERT_TRUE(::Testing::waitUntil([&] { return table.observer.deliveries() > before; }));
             const auto full = fixture.document->read([&](Database& db) { return query.fetch(db); });
-            ASSERT_TRUE(::Testing::waitUntil([&] { return table.model.rows() == full.rows(); }));
+            ASSERT_TRUE(::Testing::waitUntil([&] { return table.model.rows() == full; }));
         }
         // Only the first list and the pattern changes came whole.
         EXPECT_EQ(table.wholeLists, 3);

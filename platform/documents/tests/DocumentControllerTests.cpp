@@ -297,6 +297,51 @@ TEST_F(DocumentControllerTest, AChangeMadeWhileACloseSavesIsAskedAboutAgain) {
     }
 }
 
+// A close that begins while another one's Save answer writes (events go on meanwhile)
+// asks its own questions, and the first, asked again about a change made meanwhile,
+// still asks with its own.
+TEST_F(DocumentControllerTest, ACloseBegunWhileAnotherSavesAsksItsOwnQuestions) {
+    using Answer = DocumentController::CloseAnswer;
+    const QString firstFile = path(QStringLiteral("first.txt"));
+    auto* first = controller.newDocument();
+    controller.saveAs(*first, firstFile);
+    text(first).setText("first");
+    auto* second = controller.newDocument();
+    text(second).setText("unsaved");
+    QPointer<Platform::Document> firstHeld(first);
+    QPointer<Platform::Document> secondHeld(second);
+    std::vector<Answer> firstAnswers;
+    std::vector<Answer> secondAnswers;
+    bool secondClosed = false;
+    text(first).setWhileWriting([&] {
+        text(first).setWhileWriting({});
+        Platform::runOnMain([&] {
+            text(first).setText("later");
+            secondClosed = controller.close(*second, {[&](Platform::Document&) {
+                                                          secondAnswers.push_back(Answer::discard);
+                                                          return Answer::discard;
+                                                      },
+                                                      {}});
+        });
+        QThread::msleep(150);
+    });
+    const bool firstClosed = controller.close(*first, {[&](Platform::Document&) {
+                                                           const Answer answer = firstAnswers.empty()
+                                                                                     ? Answer::save
+                                                                                     : Answer::discard;
+                                                           firstAnswers.push_back(answer);
+                                                           return answer;
+                                                       },
+                                                       {}});
+    EXPECT_TRUE(firstClosed);
+    EXPECT_TRUE(secondClosed);
+    EXPECT_EQ(firstAnswers, (std::vector<Answer>{Answer::save, Answer::discard}));
+    EXPECT_EQ(secondAnswers, std::vector<Answer>{Answer::discard});
+    EXPECT_TRUE(firstHeld.isNull());
+    EXPECT_TRUE(secondHeld.isNull());
+    EXPECT_EQ(readFile(firstFile), "text:first");
+}
+
 TEST_F(DocumentControllerTest, SavingAnUntitledDocumentNeedsALocation) {
     auto* document = controller.newDocument();
     try {
