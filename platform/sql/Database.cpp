@@ -268,24 +268,23 @@ void Database::returnReadStatement(std::unique_ptr<Statement> statement) {
     }
 }
 
-std::vector<Row> Database::fetchAll(const QString& sql, const StatementArguments& arguments) {
+template <typename Use>
+auto Database::withReadStatement(const QString& sql, Use&& use) {
     std::unique_ptr<Statement> statement = takeReadStatement(sql);
     struct Return {
         Database& db;
         std::unique_ptr<Statement>& statement;
         ~Return() { db.returnReadStatement(std::move(statement)); }
     } giveBack{*this, statement};
-    return statement->fetchAll(arguments);
+    return use(*statement);
+}
+
+std::vector<Row> Database::fetchAll(const QString& sql, const StatementArguments& arguments) {
+    return withReadStatement(sql, [&](Statement& statement) { return statement.fetchAll(arguments); });
 }
 
 std::optional<Row> Database::fetchOne(const QString& sql, const StatementArguments& arguments) {
-    std::unique_ptr<Statement> statement = takeReadStatement(sql);
-    struct Return {
-        Database& db;
-        std::unique_ptr<Statement>& statement;
-        ~Return() { db.returnReadStatement(std::move(statement)); }
-    } giveBack{*this, statement};
-    return statement->fetchOne(arguments);
+    return withReadStatement(sql, [&](Statement& statement) { return statement.fetchOne(arguments); });
 }
 
 std::int64_t Database::lastInsertedRowID() const {

@@ -150,6 +150,9 @@ private:
     // A statement for fetchAll/fetchOne, and its return after the fetch.
     std::unique_ptr<Statement> takeReadStatement(const QString& sql);
     void returnReadStatement(std::unique_ptr<Statement> statement);
+    // Runs `use` with a read statement of `sql`, returned to the cache however `use` ends.
+    template <typename Use>
+    auto withReadStatement(const QString& sql, Use&& use);
     void didFail(const DatabaseError& error);
     void statementDidEnd();
 
