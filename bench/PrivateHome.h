@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <benchmark/benchmark.h>
 
 namespace BenchSupport {
 
@@ -15,6 +16,19 @@ inline void usePrivateHome(const QTemporaryDir& home) {
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         qputenv(name, QFile::encodeName(path));
     }
+}
+
+// The whole of a benchmark program that needs nothing more: a private home, the
+// application object and the benchmarks named on the command line.
+template <typename Application>
+int runInPrivateHome(int argc, char** argv) {
+    QTemporaryDir home;
+    usePrivateHome(home);
+    Application application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
 }
 
 } // namespace BenchSupport

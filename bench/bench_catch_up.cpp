@@ -146,11 +146,5 @@ BENCHMARK(BM_OpenWithFilesAddedWhileClosed)->Iterations(1)->UseManualTime()->Uni
 
 int main(int argc, char** argv) {
     // Settings and working copies go to folders of the benchmark's own.
-    QTemporaryDir home;
-    BenchSupport::usePrivateHome(home);
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchSupport::runInPrivateHome<QCoreApplication>(argc, argv);
 }

@@ -345,11 +345,5 @@ BENCHMARK(BM_SaveAsDuringStream)->Unit(benchmark::kMillisecond)->UseRealTime()->
 
 int main(int argc, char** argv) {
     // Settings and working copies go to folders of the benchmark's own.
-    QTemporaryDir home;
-    BenchSupport::usePrivateHome(home);
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchSupport::runInPrivateHome<QCoreApplication>(argc, argv);
 }
