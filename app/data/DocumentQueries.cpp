@@ -117,11 +117,8 @@ std::optional<ShotQuery::Value> ShotQuery::Refresher::refresh(Database& db,
     if (!m_rows) {
         return std::nullopt;
     }
-    std::optional<ChangedShots> changed = changedShots(db, changes);
-    if (!changed) {
-        return std::nullopt;
-    }
-    QSet<std::int64_t>& shots = changed->shots;
+    // The shot rows first: a change that moves rows needs a full fetch, and no file read.
+    QSet<std::int64_t> changedRows;
     for (const RowChange& change : changes) {
         if (change.table == QLatin1String("shotlist")) {
             // The order is by name: a shot that came, went or was renamed moves rows.
@@ -131,9 +128,15 @@ std::optional<ShotQuery::Value> ShotQuery::Refresher::refresh(Database& db,
                     change.valueAfter(QStringLiteral("nickname"))) {
                 return std::nullopt;
             }
-            shots << change.rowID;
+            changedRows << change.rowID;
         }
     }
+    std::optional<ChangedShots> changed = changedShots(db, changes);
+    if (!changed) {
+        return std::nullopt;
+    }
+    QSet<std::int64_t>& shots = changed->shots;
+    shots.unite(changedRows);
     if (shots.size() > maximumChangedShots) {
         return std::nullopt;
     }

@@ -12,7 +12,6 @@
 #include "session_core/indexing/Progress.h"
 #include "session_core/indexing/ShotFolders.h"
 
-#include <QDateTime>
 #include <QObject>
 #include <QStringList>
 #include <QUrl>
@@ -114,11 +113,6 @@ public:
     // it is catching up. Announced on the main thread; a burst of reports costs one
     // announcement per turn of the event loop. Reports of a replaced watcher are dropped.
     void notePendingLiveEvents(const StorageCoordinator* coordinator, int count, bool catchingUp);
-    // Has the watcher compare the folder with the stored files before it handles the
-    // events that follow: files added, removed or changed while the document was
-    // closed (written after `since`, when it was last saved) are taken in. Nothing
-    // without a watcher.
-    void catchUpCaptureFolder(std::optional<QDateTime> since);
     const std::shared_ptr<ReportBox>& shotlistReport() const { return m_shotlistReport; }
     void setShotlistReport(std::shared_ptr<ReportBox> report);
     // Any thread: the tasks of the editing and report operations read it too.

@@ -8,6 +8,7 @@
 #include "session_core/indexing/ShotFolders.h"
 #include "session_core/tokens/SessionTokenManager.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 
@@ -59,12 +60,6 @@ void SessionWorker::updateDatabaseURL(const std::optional<QUrl>& url) {
         buildShotLocationCache();
     } catch (const std::exception& error) {
         logger().error("Failed to rebuild shot location cache: %s", Platform::describe(error));
-    }
-}
-
-void SessionWorker::catchUpCaptureFolder(std::optional<QDateTime> since) {
-    if (const std::shared_ptr<StorageCoordinator> coordinator = captureFolderCoordinator()) {
-        coordinator->catchUp(std::move(since));
     }
 }
 
