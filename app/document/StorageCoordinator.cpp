@@ -1,5 +1,6 @@
 #include "app/document/StorageCoordinator.h"
 
+#include "app/document/LiveReadAhead.h"
 #include "app/document/SessionWorker.h"
 #include "platform/core/Error.h"
 #include "platform/log/Logger.h"
@@ -62,10 +63,14 @@ std::optional<CaptureFile> captureFileAt(Database& db, const QString& path) {
     return CaptureFile::all().filter(QStringLiteral("path = ?"), {path}).fetchOne(db);
 }
 
-CaptureOneMetadata readMetadata(const QUrl& url) {
-    CaptureOneMetadata metadata(url);
-    Keelstone::readSidecars(metadata);
-    return metadata;
+// <folder>/CaptureOne/Settings…/<RAW name>.cos describes <folder>/<RAW name>.
+QString settingsFileTarget(const QString& settingsFile) {
+    QString folder = settingsFile;
+    for (int drop = 0; drop < 3; ++drop) {
+        folder = folder.left(folder.lastIndexOf(QLatin1Char('/')));
+    }
+    const QString name = settingsFile.mid(settingsFile.lastIndexOf(QLatin1Char('/')) + 1);
+    return folder + QLatin1Char('/') + withoutExtension(name);
 }
 
 // The last modification of the file at `path` in nanoseconds since the epoch; none
@@ -111,6 +116,27 @@ using Clock = std::chrono::steady_clock;
 // A rescan walks the whole folder and writes in transactions of its own.
 bool needsOwnTurn(const Driftwatch::FSEvent& event) {
     return event.event.contains(StreamEventFlag::mustScanSubDirs);
+}
+
+// The reads handling `event` will make (see handle()), for its batch to make them ahead.
+void addReads(const Driftwatch::FSEvent& event, bool shotlistUpdates,
+              std::vector<LiveReadAhead::Request>& reads) {
+    const StreamEventFlag flags = event.event;
+    if (!shotlistUpdates || !flags.contains(StreamEventFlag::itemIsFile) ||
+        flags.contains(StreamEventFlag::itemRemoved | StreamEventFlag::itemIsFile)) {
+        return;
+    }
+    const QString path = event.url.toLocalFile();
+    const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    if (withoutExtension(name).startsWith(QStringLiteral("temp"))) {
+        return;
+    }
+    reads.push_back({LiveReadAhead::Kind::values, path});
+    if (Platform::isRawImage(path)) {
+        reads.push_back({LiveReadAhead::Kind::sidecars, path});
+    } else if (name.endsWith(QStringLiteral(".cos"), Qt::CaseInsensitive)) {
+        reads.push_back({LiveReadAhead::Kind::sidecars, settingsFileTarget(path)});
+    }
 }
 
 } // namespace
@@ -349,6 +375,17 @@ std::size_t StorageCoordinator::handleBatch(std::deque<Driftwatch::FSEvent>& eve
         handle(event);
         return 1;
     }
+    std::vector<LiveReadAhead::Request> reads;
+    for (std::size_t index = 0; index < std::min(events.size(), maximumBatch) && !needsOwnTurn(events[index]);
+         ++index) {
+        addReads(events[index], m_shotlistUpdates, reads);
+    }
+    LiveReadAhead readAhead(reads, LiveReadAhead::helperCount());
+    m_readAhead = &readAhead;
+    struct Done {
+        LiveReadAhead*& readAhead;
+        ~Done() { readAhead = nullptr; }
+    } done{m_readAhead};
     std::size_t written = 0;
     const auto start = Clock::now();
     try {
@@ -475,7 +512,7 @@ void StorageCoordinator::updateShotFolder(const QUrl& url) {
 void StorageCoordinator::addFile(const QUrl& url) {
     const QString path = relativePath(url);
     try {
-        const ResourceValues values = ResourceValues::read(url);
+        const ResourceValues values = resourceValues(url);
         if (values.contentType != QStringLiteral("raw")) {
             logger().notice("Not adding to shotlist file %s, it's not a raw image", path);
             return;
@@ -487,7 +524,7 @@ void StorageCoordinator::addFile(const QUrl& url) {
         logger().info("Adding file at %s to shotlist", path);
         CaptureOneMetadata metadata(url);
         try {
-            Keelstone::readSidecars(metadata);
+            readSidecars(metadata);
         } catch (const std::exception& error) {
             logger().error("Failed to read metadata for new file %s: %s", path, Platform::describe(error));
         }
@@ -539,6 +576,31 @@ std::optional<Shot> StorageCoordinator::matchingShot(Database& db, const QString
     return std::nullopt;
 }
 
+StorageCoordinator::ResourceValues StorageCoordinator::resourceValues(const QUrl& url) {
+    LiveReadAhead* readAhead = currentBatch() ? m_readAhead : nullptr;
+    if (const LiveReadAhead::Values* read = readAhead ? readAhead->values(url.toLocalFile()) : nullptr) {
+        return read->take();
+    }
+    return ResourceValues::read(url);
+}
+
+void StorageCoordinator::readSidecars(CaptureOneMetadata& metadata) {
+    LiveReadAhead* readAhead = currentBatch() ? m_readAhead : nullptr;
+    const LiveReadAhead::Sidecars* read =
+        readAhead ? readAhead->sidecars(metadata.rawURL.toLocalFile()) : nullptr;
+    if (!read) {
+        Keelstone::readSidecars(metadata);
+        return;
+    }
+    QUrl url = std::move(metadata.rawURL);
+    metadata = read->value;
+    metadata.rawURL = std::move(url);
+    Platform::LogHold::replay(read->log);
+    if (read->error) {
+        std::rethrow_exception(read->error);
+    }
+}
+
 void StorageCoordinator::removeFile(const QUrl& url) {
     const QString path = relativePath(url);
     try {
@@ -571,19 +633,14 @@ void StorageCoordinator::reconcileRenamedFile(const QUrl& url) {
 
 void StorageCoordinator::updateMetadata(const QUrl& url) {
     try {
-        const ResourceValues values = ResourceValues::read(url);
+        const ResourceValues values = resourceValues(url);
         if (!values.contentType || !values.isHidden || *values.isHidden) {
             return;
         }
         QUrl target = url;
         const bool isSettings = isSettingsFile(values.contentType);
         if (isSettings) {
-            // <folder>/CaptureOne/Settings…/<RAW name>.cos describes <folder>/<RAW name>.
-            QString folder = url.toLocalFile();
-            for (int drop = 0; drop < 3; ++drop) {
-                folder = folder.left(folder.lastIndexOf(QLatin1Char('/')));
-            }
-            target = QUrl::fromLocalFile(folder + QLatin1Char('/') + withoutExtension(values.name));
+            target = QUrl::fromLocalFile(settingsFileTarget(url.toLocalFile()));
         }
         const QString path = relativePath(target);
         logger().info("Searching for capture file with path %s", path);
@@ -595,7 +652,8 @@ void StorageCoordinator::updateMetadata(const QUrl& url) {
             logger().error("Could not find capture file for %s", path);
             return;
         }
-        const CaptureOneMetadata metadata = readMetadata(target);
+        CaptureOneMetadata metadata(target);
+        readSidecars(metadata);
         // Only the metadata columns (and a RAW file's size) of the row that still has
         // this path: a row deleted meanwhile is not brought back, its shot and outputs stay.
         const bool updated = write([&](Database& db) {

@@ -20,12 +20,14 @@
 #include <type_traits>
 
 namespace Keelstone {
+struct CaptureOneMetadata;
 class ShotMatcherCache;
 struct Shot;
 } // namespace Keelstone
 
 namespace Tessery {
 
+class LiveReadAhead;
 class SessionWorker;
 
 // The capture-folder watcher of one document: applies each file-system event under the
@@ -156,6 +158,10 @@ private:
     std::size_t handleBatch(std::deque<Driftwatch::FSEvent>& events);
     // The batch's connection while one is written on the calling thread, else nullptr.
     Batch* currentBatch() const;
+    // The item's values and the RAW file's sidecars (see Keelstone::readSidecars), as the
+    // batch being written read them ahead, else read now.
+    ResourceValues resourceValues(const QUrl& url);
+    void readSidecars(Keelstone::CaptureOneMetadata& metadata);
     // The shot whose capture expression matches the path, read from `db` now.
     std::optional<Keelstone::Shot> matchingShot(Platform::Sql::Database& db, const QString& path);
     // The queue's write and read, or inside a batch a savepoint of its transaction.
@@ -184,6 +190,8 @@ private:
     std::mutex m_reportMutex;
     // Set on the database queue's thread while a batch is written there.
     Batch* m_batch = nullptr;
+    // The reads of the batch being written, made ahead; set by the event loop around it.
+    LiveReadAhead* m_readAhead = nullptr;
     mutable std::mutex m_catchUpMutex;
     // Taken by the event loop before its next group: a request made before monitoring
     // starts is met as soon as the loop runs.

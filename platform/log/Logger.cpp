@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <optional>
 #include <unistd.h>
+#include <utility>
 
 namespace Platform {
 
@@ -65,8 +66,16 @@ bool Logger::isDebugEnabled() {
 }
 
 void Logger::write(LogLevel level, const FormattedLogMessage& message) const {
+    if (std::vector<LogHold::Line>* held = LogHold::current()) {
+        held->push_back({this, level, message.redacted});
+        return;
+    }
+    writeLine(level, message.redacted);
+}
+
+void Logger::writeLine(LogLevel level, QString redacted) const {
     LogEntry entry{
-        QDateTime::currentDateTimeUtc(), level, m_subsystem, m_category, processName(), message.redacted};
+        QDateTime::currentDateTimeUtc(), level, m_subsystem, m_category, processName(), std::move(redacted)};
     const auto& limit = threshold().level;
     if (limit && level >= *limit) {
         const QByteArray line = QStringLiteral("%1 %2[%3] <%4> [%5:%6] %7\n")
@@ -77,6 +86,24 @@ void Logger::write(LogLevel level, const FormattedLogMessage& message) const {
         std::fwrite(line.constData(), 1, std::size_t(line.size()), stderr);
     }
     LogStore::shared().append(std::move(entry));
+}
+
+std::vector<LogHold::Line>*& LogHold::current() {
+    thread_local std::vector<Line>* lines = nullptr;
+    return lines;
+}
+
+LogHold::LogHold(std::vector<Line>& lines)
+    : m_previous(std::exchange(current(), &lines)) {}
+
+LogHold::~LogHold() {
+    current() = m_previous;
+}
+
+void LogHold::replay(const std::vector<Line>& lines) {
+    for (const Line& line : lines) {
+        line.logger->write(line.level, FormattedLogMessage{line.redacted, {}});
+    }
 }
 
 } // namespace Platform

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <array>
+#include <vector>
 
 namespace Platform {
 
@@ -56,11 +57,40 @@ public:
     }
 
 private:
+    friend class LogHold;
+
     static bool isDebugEnabled();
     void write(LogLevel level, const FormattedLogMessage& message) const;
+    void writeLine(LogLevel level, QString redacted) const;
 
     QString m_subsystem;
     QString m_category;
+};
+
+// Holds back the lines logged on the calling thread while it exists, to be written
+// later where their work is taken up: a read done ahead on a helper thread then logs
+// in the order of the events that use it. Holds nest; the innermost takes the lines.
+class LogHold {
+public:
+    struct Line {
+        const Logger* logger; // loggers live as long as the program
+        LogLevel level;
+        QString redacted;
+    };
+
+    explicit LogHold(std::vector<Line>& lines);
+    ~LogHold();
+    LogHold(const LogHold&) = delete;
+    LogHold& operator=(const LogHold&) = delete;
+
+    // Writes held lines as if they were logged now, on the calling thread.
+    static void replay(const std::vector<Line>& lines);
+
+private:
+    friend class Logger;
+    static std::vector<Line>*& current();
+
+    std::vector<Line>* m_previous;
 };
 
 } // namespace Platform

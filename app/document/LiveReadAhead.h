@@ -1,0 +1,86 @@
+#pragma once
+
+#include "app/document/StorageCoordinator.h"
+#include "platform/log/Logger.h"
+#include "session_core/database/CaptureOneMetadata.h"
+
+#include <QHash>
+#include <QString>
+#include <atomic>
+#include <exception>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace Keelstone {
+class SettingsFolderCache;
+}
+
+namespace Tessery {
+
+// The file-system reads of a batch of live events, done ahead on helper threads in the
+// order the events will ask for them, while the batch writes the events before. Each
+// read is made once for the batch, after every event of it arrived, so what it gives is
+// as new as what a read at the event would have given; the lines it logs are held and
+// written by each event that takes it, so the log reads as if each had read itself. An
+// event that comes to a read no helper has begun makes it on its own thread.
+class LiveReadAhead {
+public:
+    enum class Kind { values, sidecars };
+    struct Request {
+        Kind kind;
+        QString path;
+    };
+
+    // What one read gave: its value, or with `error` set what it had read before it
+    // failed (sidecars) or nothing (values).
+    template <typename T>
+    struct Result {
+        T value{};
+        std::exception_ptr error;
+        std::vector<Platform::LogHold::Line> log;
+
+        // Writes the held lines and returns the value, or throws the read's error.
+        const T& take() const {
+            Platform::LogHold::replay(log);
+            if (error) {
+                std::rethrow_exception(error);
+            }
+            return value;
+        }
+    };
+    using Values = Result<StorageCoordinator::ResourceValues>;
+    using Sidecars = Result<Keelstone::CaptureOneMetadata>;
+
+    // Starts `threads` helpers on the requests, in order; a request made twice is read once.
+    LiveReadAhead(const std::vector<Request>& requests, unsigned threads);
+    // Helpers stop at their next request; a read under way ends first.
+    ~LiveReadAhead();
+
+    LiveReadAhead(const LiveReadAhead&) = delete;
+    LiveReadAhead& operator=(const LiveReadAhead&) = delete;
+
+    // The read of the path, once done (made now on the calling thread when no helper
+    // has begun it); nullptr when it was not asked for.
+    const Values* values(const QString& path);
+    const Sidecars* sidecars(const QString& rawPath);
+
+    // The helper threads a batch uses on this machine.
+    static unsigned helperCount();
+
+private:
+    struct Slot;
+
+    Slot* claimed(Kind kind, const QString& path);
+    void help();
+    static void read(Slot& slot, Keelstone::SettingsFolderCache* settings);
+
+    std::vector<std::unique_ptr<Slot>> m_slots;
+    QHash<QString, Slot*> m_values;
+    QHash<QString, Slot*> m_sidecars;
+    std::atomic<std::size_t> m_next{0};
+    std::atomic<bool> m_stopping{false};
+    std::vector<std::jthread> m_helpers;
+};
+
+} // namespace Tessery
