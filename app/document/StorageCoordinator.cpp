@@ -23,6 +23,7 @@
 #include <QSet>
 #include <cerrno>
 #include <cstring>
+#include <set>
 #include <sys/stat.h>
 
 namespace Tessery {
@@ -144,6 +145,8 @@ void addReads(const Driftwatch::FSEvent& event, bool shotlistUpdates,
 // The transaction of the events being written together.
 struct StorageCoordinator::Batch {
     Database& db;
+    // The shots whose files changed: their status is counted once, as the batch ends.
+    std::set<std::int64_t> changedShots;
 };
 
 StorageCoordinator::Batch* StorageCoordinator::currentBatch() const {
@@ -365,7 +368,31 @@ void StorageCoordinator::inBatch(const std::function<void()>& body) {
             ~End() { batch = nullptr; }
         } end{m_batch};
         body();
+        updateChangedShots(batch);
     });
+}
+
+void StorageCoordinator::updateStatus(Database& db, Shot& shot) {
+    if (Batch* batch = currentBatch(); batch && shot.id) {
+        batch->changedShots.insert(*shot.id);
+        return;
+    }
+    shot.updateStatus(db);
+}
+
+void StorageCoordinator::updateChangedShots(Batch& batch) {
+    for (const std::int64_t id : batch.changedShots) {
+        try {
+            write([&](Database& db) {
+                if (std::optional<Shot> shot = Platform::Sql::fetchOne<Shot>(db, id)) {
+                    shot->updateStatus(db);
+                }
+            });
+        } catch (const std::exception& error) {
+            logger().error("Failed to update the status of shot %ld: %s", static_cast<long>(id),
+                           Platform::describe(error));
+        }
+    }
 }
 
 std::size_t StorageCoordinator::handleBatch(std::deque<Driftwatch::FSEvent>& events) {
@@ -553,7 +580,7 @@ void StorageCoordinator::addFile(const QUrl& url) {
                     logger().notice("Created output file %s", output->description());
                 }
             }
-            shot->updateStatus(db);
+            updateStatus(db, *shot);
         });
     } catch (const std::exception& error) {
         logger().error("Failed to save file at %s to shotlist: %s", path, Platform::describe(error));
@@ -612,7 +639,7 @@ void StorageCoordinator::removeFile(const QUrl& url) {
             std::optional<Shot> shot = file->assignedShot().fetchOne(db);
             db.execute(QStringLiteral("DELETE FROM captureFile WHERE id = ?"), {*file->id});
             if (shot) {
-                shot->updateStatus(db);
+                updateStatus(db, *shot);
             }
         });
     } catch (const std::exception& error) {
@@ -661,6 +688,7 @@ void StorageCoordinator::updateMetadata(const QUrl& url) {
             if (!file) {
                 return false;
             }
+            const CaptureFile stored = *file;
             file->updateMetadata(metadata);
             QSet<QString> columns{CaptureFile::columnName(Keelstone::CaptureFileColumn::starRating),
                                   CaptureFile::columnName(Keelstone::CaptureFileColumn::colorTag),
@@ -675,7 +703,11 @@ void StorageCoordinator::updateMetadata(const QUrl& url) {
                 file->fileSize = *values.fileSize;
                 columns << CaptureFile::columnName(Keelstone::CaptureFileColumn::fileSize);
             }
-            Platform::Sql::update(db, *file, columns);
+            // A RAW file's sidecars come with several events each; the first brings the row
+            // up to date, and the rest need not write it again.
+            if (*file != stored) {
+                Platform::Sql::update(db, *file, columns);
+            }
             return true;
         });
         if (updated) {

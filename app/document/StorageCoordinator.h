@@ -153,6 +153,9 @@ private:
                         bool stopsWithMonitoring);
     // Runs `body` in one transaction as the current batch (or in the batch already open).
     void inBatch(const std::function<void()>& body);
+    // Counts the shot's status again now, or in a batch once as it ends.
+    void updateStatus(Platform::Sql::Database& db, Keelstone::Shot& shot);
+    void updateChangedShots(Batch& batch);
     // Writes events from the front of `events` in one transaction and returns how many
     // it took; a rescan takes a turn of its own.
     std::size_t handleBatch(std::deque<Driftwatch::FSEvent>& events);
