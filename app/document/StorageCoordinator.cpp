@@ -147,6 +147,14 @@ struct StorageCoordinator::Batch {
     Database& db;
     // The shots whose files changed: their status is counted once, as the batch ends.
     std::set<std::int64_t> changedShots;
+    // The reads made ahead that each row (by path) was last written from in this batch:
+    // the other events of a RAW file and its sidecars bring the same reads, and have
+    // nothing to write.
+    struct Reads {
+        const void* sidecars = nullptr;
+        const void* values = nullptr;
+    };
+    QHash<QString, Reads> writtenFrom;
 };
 
 StorageCoordinator::Batch* StorageCoordinator::currentBatch() const {
@@ -172,6 +180,8 @@ auto StorageCoordinator::write(F&& body) -> std::invoke_result_t<F, Database&> {
             return result;
         }
     } catch (...) {
+        // What the rows were written from is no longer known.
+        batch->writtenFrom.clear();
         try {
             db.execute(QStringLiteral("ROLLBACK TO liveEvent"));
             db.execute(QStringLiteral("RELEASE liveEvent"));
@@ -539,7 +549,8 @@ void StorageCoordinator::updateShotFolder(const QUrl& url) {
 void StorageCoordinator::addFile(const QUrl& url) {
     const QString path = relativePath(url);
     try {
-        const ResourceValues values = resourceValues(url);
+        const void* valuesRead = nullptr;
+        const ResourceValues values = resourceValues(url, &valuesRead);
         if (values.contentType != QStringLiteral("raw")) {
             logger().notice("Not adding to shotlist file %s, it's not a raw image", path);
             return;
@@ -550,8 +561,9 @@ void StorageCoordinator::addFile(const QUrl& url) {
         }
         logger().info("Adding file at %s to shotlist", path);
         CaptureOneMetadata metadata(url);
+        const void* sidecarsRead = nullptr;
         try {
-            readSidecars(metadata);
+            sidecarsRead = readSidecars(metadata);
         } catch (const std::exception& error) {
             logger().error("Failed to read metadata for new file %s: %s", path, Platform::describe(error));
         }
@@ -569,6 +581,9 @@ void StorageCoordinator::addFile(const QUrl& url) {
             file->id = std::nullopt;
             Platform::Sql::insert(db, *file);
             file->id = db.lastInsertedRowID();
+            if (Batch* batch = currentBatch()) {
+                batch->writtenFrom.insert(path, {sidecarsRead, valuesRead});
+            }
             logger().notice("Created capture file %s for shot %s", path,
                             shot ? shot->name : QStringLiteral("none"));
             if (!shot) {
@@ -603,21 +618,22 @@ std::optional<Shot> StorageCoordinator::matchingShot(Database& db, const QString
     return std::nullopt;
 }
 
-StorageCoordinator::ResourceValues StorageCoordinator::resourceValues(const QUrl& url) {
-    LiveReadAhead* readAhead = currentBatch() ? m_readAhead : nullptr;
-    if (const LiveReadAhead::Values* read = readAhead ? readAhead->values(url.toLocalFile()) : nullptr) {
-        return read->take();
+StorageCoordinator::ResourceValues StorageCoordinator::resourceValues(const QUrl& url,
+                                                                      const void** readAhead) {
+    LiveReadAhead* reads = currentBatch() ? m_readAhead : nullptr;
+    const LiveReadAhead::Values* read = reads ? reads->values(url.toLocalFile()) : nullptr;
+    if (readAhead) {
+        *readAhead = read;
     }
-    return ResourceValues::read(url);
+    return read ? read->take() : ResourceValues::read(url);
 }
 
-void StorageCoordinator::readSidecars(CaptureOneMetadata& metadata) {
-    LiveReadAhead* readAhead = currentBatch() ? m_readAhead : nullptr;
-    const LiveReadAhead::Sidecars* read =
-        readAhead ? readAhead->sidecars(metadata.rawURL.toLocalFile()) : nullptr;
+const void* StorageCoordinator::readSidecars(CaptureOneMetadata& metadata) {
+    LiveReadAhead* reads = currentBatch() ? m_readAhead : nullptr;
+    const LiveReadAhead::Sidecars* read = reads ? reads->sidecars(metadata.rawURL.toLocalFile()) : nullptr;
     if (!read) {
         Keelstone::readSidecars(metadata);
-        return;
+        return nullptr;
     }
     QUrl url = std::move(metadata.rawURL);
     metadata = read->value;
@@ -626,12 +642,16 @@ void StorageCoordinator::readSidecars(CaptureOneMetadata& metadata) {
     if (read->error) {
         std::rethrow_exception(read->error);
     }
+    return read;
 }
 
 void StorageCoordinator::removeFile(const QUrl& url) {
     const QString path = relativePath(url);
     try {
         write([&](Database& db) {
+            if (Batch* batch = currentBatch()) {
+                batch->writtenFrom.remove(path);
+            }
             const std::optional<CaptureFile> file = captureFileAt(db, path);
             if (!file) {
                 return;
@@ -660,7 +680,8 @@ void StorageCoordinator::reconcileRenamedFile(const QUrl& url) {
 
 void StorageCoordinator::updateMetadata(const QUrl& url) {
     try {
-        const ResourceValues values = resourceValues(url);
+        const void* valuesRead = nullptr;
+        const ResourceValues values = resourceValues(url, &valuesRead);
         if (!values.contentType || !values.isHidden || *values.isHidden) {
             return;
         }
@@ -671,16 +692,27 @@ void StorageCoordinator::updateMetadata(const QUrl& url) {
         }
         const QString path = relativePath(target);
         logger().info("Searching for capture file with path %s", path);
-        const bool known = read([&](Database& db) {
-            return db.fetchOne(QStringLiteral("SELECT 1 FROM captureFile WHERE path = ? LIMIT 1"), {path})
-                .has_value();
-        });
+        Batch* batch = currentBatch();
+        // A row this batch wrote is there: no later event of the batch removed it.
+        const std::optional<Batch::Reads> written = batch && batch->writtenFrom.contains(path)
+                                                        ? std::optional(batch->writtenFrom.value(path))
+                                                        : std::nullopt;
+        const bool known =
+            written || read([&](Database& db) {
+                return db.fetchOne(QStringLiteral("SELECT 1 FROM captureFile WHERE path = ? LIMIT 1"), {path})
+                    .has_value();
+            });
         if (!known) {
             logger().error("Could not find capture file for %s", path);
             return;
         }
         CaptureOneMetadata metadata(target);
-        readSidecars(metadata);
+        const void* sidecarsRead = readSidecars(metadata);
+        if (written && sidecarsRead && written->sidecars == sidecarsRead &&
+            (isSettings || written->values == valuesRead)) {
+            logger().notice("Updated metadata of %s", path);
+            return;
+        }
         // Only the metadata columns (and a RAW file's size) of the row that still has
         // this path: a row deleted meanwhile is not brought back, its shot and outputs stay.
         const bool updated = write([&](Database& db) {
@@ -707,6 +739,11 @@ void StorageCoordinator::updateMetadata(const QUrl& url) {
             // up to date, and the rest need not write it again.
             if (*file != stored) {
                 Platform::Sql::update(db, *file, columns);
+            }
+            if (batch) {
+                // A settings file leaves the size as it was written.
+                batch->writtenFrom.insert(
+                    path, {sidecarsRead, isSettings ? (written ? written->values : nullptr) : valuesRead});
             }
             return true;
         });

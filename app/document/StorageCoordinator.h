@@ -162,9 +162,10 @@ private:
     // The batch's connection while one is written on the calling thread, else nullptr.
     Batch* currentBatch() const;
     // The item's values and the RAW file's sidecars (see Keelstone::readSidecars), as the
-    // batch being written read them ahead, else read now.
-    ResourceValues resourceValues(const QUrl& url);
-    void readSidecars(Keelstone::CaptureOneMetadata& metadata);
+    // batch being written read them ahead, else read now. Each tells which read ahead it
+    // took (nullptr for none): one read gives every event that takes it the same.
+    ResourceValues resourceValues(const QUrl& url, const void** readAhead = nullptr);
+    const void* readSidecars(Keelstone::CaptureOneMetadata& metadata);
     // The shot whose capture expression matches the path, read from `db` now.
     std::optional<Keelstone::Shot> matchingShot(Platform::Sql::Database& db, const QString& path);
     // The queue's write and read, or inside a batch a savepoint of its transaction.
