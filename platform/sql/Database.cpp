@@ -626,14 +626,14 @@ void Database::statementDidEnd() {
         for (auto it = tables.begin(); it != tables.end();) {
             it = it->startsWith(QLatin1String("sqlite_")) ? tables.erase(it) : std::next(it);
         }
-        m_committedRows = std::exchange(m_rowChanges, {});
+        m_committedRows = std::make_shared<const RowChanges>(std::exchange(m_rowChanges, {}));
         auto observers = m_observers;
         for (const auto& [id, observer] : observers) {
             if (m_observers.count(id) != 0) {
                 observer->databaseDidCommit(*this, tables);
             }
         }
-        m_committedRows = {};
+        m_committedRows = std::make_shared<const RowChanges>();
     } else if (m_rollbackPending) {
         m_rollbackPending = false;
         m_changedTables.clear();

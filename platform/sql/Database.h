@@ -114,7 +114,9 @@ public:
     int followRowChanges(const FollowedRows& rows);
     void unfollowRowChanges(int id);
     // The changes of the commit being reported; valid only inside databaseDidCommit.
-    const RowChanges& committedRowChanges() const { return m_committedRows; }
+    const RowChanges& committedRowChanges() const { return *m_committedRows; }
+    // The same, to keep past the report: each observer holds one copy, not its own.
+    const std::shared_ptr<const RowChanges>& sharedCommittedRowChanges() const { return m_committedRows; }
 
     // Row changes past this many in one transaction are not recorded one by one.
     static constexpr std::size_t rowChangeLimit = 20'000;
@@ -188,7 +190,7 @@ private:
     int m_nextFollowerID = 1;
     std::vector<FollowedTable> m_followedTables;
     RowChanges m_rowChanges;
-    RowChanges m_committedRows;
+    std::shared_ptr<const RowChanges> m_committedRows = std::make_shared<const RowChanges>();
     // Declared last: their statements are finalized before the connection closes.
     std::map<QString, std::unique_ptr<Statement>> m_statementCache;
     // Reusable read statements not in use, the most recently used first.

@@ -186,7 +186,8 @@ private:
         TableSet changedWhileRunning;
         // The rows changed since the last fetch began; `fullFetchNeeded` when they do
         // not tell all (no value yet, an unfollowed table, too many rows, a failure).
-        std::vector<RowChange> changedRows;
+        // Each commit's changes are shared by every observation, and joined by the fetch.
+        std::vector<std::shared_ptr<const RowChanges>> changedRows;
         bool fullFetchNeeded = true;
         bool registered = false;
         // The commit count when the first fetch began, while not registered yet.
@@ -243,8 +244,8 @@ private:
             if (fullFetchNeeded) {
                 return;
             }
-            const RowChanges& rows = db.committedRowChanges();
-            bool onlyFollowed = rows.complete;
+            const std::shared_ptr<const RowChanges>& rows = db.sharedCommittedRowChanges();
+            bool onlyFollowed = rows->complete;
             for (const QString& table : changedTables) {
                 if ((!region || region->contains(table)) && !followedTables.contains(table)) {
                     onlyFollowed = false;
@@ -255,7 +256,22 @@ private:
                 changedRows.clear();
                 return;
             }
-            changedRows.insert(changedRows.end(), rows.changes.begin(), rows.changes.end());
+            if (!rows->changes.empty()) {
+                changedRows.push_back(rows);
+            }
+        }
+
+        static std::vector<RowChange> joined(const std::vector<std::shared_ptr<const RowChanges>>& commits) {
+            std::size_t count = 0;
+            for (const auto& commit : commits) {
+                count += commit->changes.size();
+            }
+            std::vector<RowChange> rows;
+            rows.reserve(count);
+            for (const auto& commit : commits) {
+                rows.insert(rows.end(), commit->changes.begin(), commit->changes.end());
+            }
+            return rows;
         }
 
         // A fetch follows: the running one's, or one posted now.
@@ -323,13 +339,13 @@ private:
         // read, so it keeps that region.
         T fetchBegun(Database& db) {
             bool full = false;
-            std::vector<RowChange> rows;
+            std::vector<std::shared_ptr<const RowChanges>> commits;
             {
                 std::lock_guard lock(mutex);
                 scheduled = false;
                 running = true;
                 full = fullFetchNeeded || !refresh;
-                rows = std::exchange(changedRows, {});
+                commits = std::exchange(changedRows, {});
                 // Changes from here on are for the next fetch; its snapshot may hold them.
                 fullFetchNeeded = false;
                 if (!registered && !firstFetchCommits) {
@@ -342,7 +358,8 @@ private:
             bool refreshed = false;
             const TableSet read = db.recordingReadTables([&] {
                 if (!full) {
-                    value = refresh(db, rows);
+                    value = commits.size() == 1 ? refresh(db, commits.front()->changes)
+                                                : refresh(db, joined(commits));
                     refreshed = value.has_value();
                 }
                 if (!value) {
