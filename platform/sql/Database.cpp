@@ -102,6 +102,11 @@ QString quoteIdentifier(const QString& identifier) {
 Database::Database(const QString& path, Configuration configuration)
     : m_path(path)
     , m_configuration(std::move(configuration)) {
+    // Memory statistics would put every allocation of every connection behind one
+    // process-wide lock, and the writer would take turns with the observers' readers.
+    // Set before the library starts; nothing here reads the statistics.
+    static const int withoutMemoryStatistics = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    Q_UNUSED(withoutMemoryStatistics);
     const int flags =
         (m_configuration.readonly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) |
         SQLITE_OPEN_NOMUTEX;
