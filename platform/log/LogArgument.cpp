@@ -2,8 +2,13 @@
 
 #include "platform/core/Error.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
 
 namespace Platform {
 
@@ -14,14 +19,21 @@ namespace {
 
 struct Conversion {
     bool isPublic = false;
-    QByteArray flags;
-    QByteArray width;
-    QByteArray precision; // with its leading '.', or empty
+    std::string flags;
+    std::string width;
+    std::string precision; // with its leading '.', or empty
     char letter = 0;
 };
 
 QString printfNumber(const Conversion& conversion, const LogArgument& argument) {
-    const QByteArray head = "%" + conversion.flags + conversion.width + conversion.precision;
+    std::string head = "%";
+    for (const char flag : conversion.flags) {
+        if (flag != '\'') {
+            head += flag;
+        }
+    }
+    head += conversion.width;
+    head += conversion.precision;
     char buffer[128];
     switch (conversion.letter) {
     case 'd':
@@ -32,7 +44,7 @@ QString printfNumber(const Conversion& conversion, const LogArgument& argument) 
         } else if (argument.kind == LogArgument::Kind::Real) {
             value = qlonglong(argument.realValue);
         }
-        std::snprintf(buffer, sizeof buffer, (head + "lld").constData(), value);
+        std::snprintf(buffer, sizeof buffer, (head + "lld").c_str(), value);
         break;
     }
     case 'u':
@@ -45,7 +57,7 @@ QString printfNumber(const Conversion& conversion, const LogArgument& argument) 
         } else if (argument.kind == LogArgument::Kind::Real) {
             value = qulonglong(argument.realValue);
         }
-        std::snprintf(buffer, sizeof buffer, (head + "ll" + conversion.letter).constData(), value);
+        std::snprintf(buffer, sizeof buffer, (head + "ll" + conversion.letter).c_str(), value);
         break;
     }
     default: {
@@ -55,7 +67,7 @@ QString printfNumber(const Conversion& conversion, const LogArgument& argument) 
         } else if (argument.kind == LogArgument::Kind::Unsigned) {
             value = double(argument.unsignedValue);
         }
-        std::snprintf(buffer, sizeof buffer, (head + conversion.letter).constData(), value);
+        std::snprintf(buffer, sizeof buffer, (head + conversion.letter).c_str(), value);
         break;
     }
     }
@@ -77,18 +89,18 @@ QString asText(const LogArgument& argument) {
 }
 
 QString render(const Conversion& conversion, const LogArgument& argument) {
-    const bool numeric = QByteArray("diuxXofFeEgGaA").contains(conversion.letter);
+    const bool numeric = std::strchr("diuxXofFeEgGaA", conversion.letter) != nullptr;
     if (numeric && argument.kind != LogArgument::Kind::Text) {
         return printfNumber(conversion, argument);
     }
     QString text = asText(argument);
     if (conversion.precision.size() > 1) {
-        text.truncate(conversion.precision.mid(1).toInt());
+        text.truncate(std::atoi(conversion.precision.c_str() + 1));
     }
-    const int width = conversion.width.toInt();
+    const int width = std::atoi(conversion.width.c_str());
     if (text.size() < width) {
         const QString padding(width - text.size(), QLatin1Char(' '));
-        text = conversion.flags.contains('-') ? text + padding : padding + text;
+        text = conversion.flags.find('-') != std::string::npos ? text + padding : padding + text;
     }
     return text;
 }
@@ -99,80 +111,100 @@ bool isLengthModifier(char c) {
 
 } // namespace
 
-FormattedLogMessage formatLogMessage(const char* format, std::span<const LogArgument> arguments) {
+bool isPublicAttribute(const char* begin, const char* end) {
+    while (begin < end && std::isspace(static_cast<unsigned char>(*begin))) {
+        ++begin;
+    }
+    while (end > begin && std::isspace(static_cast<unsigned char>(end[-1]))) {
+        --end;
+    }
+    return std::string_view(begin, std::size_t(end - begin)) == "public";
+}
+
+FormattedLogMessage formatLogMessage(const char* format, std::span<const LogArgument> arguments,
+                                     bool withFull) {
     FormattedLogMessage message;
     if (format == nullptr) {
         return message;
     }
-    const QByteArray text(format);
-    QByteArray literal;
-    const auto flushLiteral = [&] {
-        const QString piece = QString::fromUtf8(literal);
+    const char* const end = format + std::strlen(format);
+    // Literal text goes in runs; a run never ends inside a UTF-8 sequence, since it
+    // ends at a '%'.
+    const auto append = [&](const QString& piece) {
         message.redacted += piece;
-        message.full += piece;
-        literal.clear();
+        if (withFull) {
+            message.full += piece;
+        }
+    };
+    const auto appendLiteral = [&](const char* begin, const char* stop) {
+        if (stop > begin) {
+            append(QString::fromUtf8(begin, stop - begin));
+        }
     };
     std::size_t next = 0;
-    qsizetype i = 0;
-    while (i < text.size()) {
-        const char c = text.at(i);
-        if (c != '%') {
-            literal += c;
-            ++i;
-            continue;
+    const char* literal = format;
+    const char* at = format;
+    while (at < end) {
+        const char* percent = static_cast<const char*>(std::memchr(at, '%', std::size_t(end - at)));
+        if (percent == nullptr) {
+            break;
         }
-        if (i + 1 < text.size() && text.at(i + 1) == '%') {
-            literal += '%';
-            i += 2;
+        if (percent + 1 < end && percent[1] == '%') {
+            appendLiteral(literal, percent + 1);
+            at = literal = percent + 2;
             continue;
         }
         Conversion conversion;
-        qsizetype j = i + 1;
-        if (j < text.size() && text.at(j) == '{') {
-            const qsizetype close = text.indexOf('}', j);
-            if (close < 0) {
-                break;
+        const char* j = percent + 1;
+        if (j < end && *j == '{') {
+            const char* close = static_cast<const char*>(std::memchr(j, '}', std::size_t(end - j)));
+            if (close == nullptr) {
+                // The rest is not a message one can read.
+                appendLiteral(literal, percent);
+                return message;
             }
-            for (const QByteArray& attribute : text.mid(j + 1, close - j - 1).split(',')) {
-                if (attribute.trimmed() == "public") {
-                    conversion.isPublic = true;
-                }
+            for (const char* attribute = j + 1; attribute <= close;) {
+                const char* comma = std::find(attribute, close, ',');
+                conversion.isPublic = conversion.isPublic || isPublicAttribute(attribute, comma);
+                attribute = comma + 1;
             }
             j = close + 1;
         }
-        while (j < text.size() && QByteArray("-+ #0'").contains(text.at(j))) {
-            conversion.flags += text.at(j++);
+        while (j < end && std::strchr("-+ #0'", *j) != nullptr) {
+            conversion.flags += *j++;
         }
-        while (j < text.size() && std::isdigit(static_cast<unsigned char>(text.at(j)))) {
-            conversion.width += text.at(j++);
+        while (j < end && std::isdigit(static_cast<unsigned char>(*j))) {
+            conversion.width += *j++;
         }
-        if (j < text.size() && text.at(j) == '.') {
-            conversion.precision += text.at(j++);
-            while (j < text.size() && std::isdigit(static_cast<unsigned char>(text.at(j)))) {
-                conversion.precision += text.at(j++);
+        if (j < end && *j == '.') {
+            conversion.precision += *j++;
+            while (j < end && std::isdigit(static_cast<unsigned char>(*j))) {
+                conversion.precision += *j++;
             }
         }
-        while (j < text.size() && isLengthModifier(text.at(j))) {
+        while (j < end && isLengthModifier(*j)) {
             ++j;
         }
-        if (j >= text.size()) {
-            literal += text.mid(i);
+        if (j >= end) {
+            // An unfinished conversion stands as it is written.
             break;
         }
-        conversion.letter = text.at(j);
-        conversion.flags.replace('\'', QByteArray());
-        flushLiteral();
-        if (next < arguments.size()) {
-            const QString value = render(conversion, arguments[next++]);
-            message.full += value;
-            message.redacted += conversion.isPublic ? value : QStringLiteral("<private>");
+        conversion.letter = *j;
+        appendLiteral(literal, percent);
+        if (next >= arguments.size()) {
+            append(QStringLiteral("<missing>"));
+        } else if (conversion.isPublic) {
+            append(render(conversion, arguments[next++]));
         } else {
-            message.full += QStringLiteral("<missing>");
-            message.redacted += QStringLiteral("<missing>");
+            message.redacted += QStringLiteral("<private>");
+            if (withFull) {
+                message.full += render(conversion, arguments[next]);
+            }
+            ++next;
         }
-        i = j + 1;
+        at = literal = j + 1;
     }
-    flushLiteral();
+    appendLiteral(literal, end);
     return message;
 }
 

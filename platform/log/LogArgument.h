@@ -77,6 +77,9 @@ struct FormattedLogMessage {
     QString full;
 };
 
-FormattedLogMessage formatLogMessage(const char* format, std::span<const LogArgument> arguments);
+// Without `withFull`, `full` stays empty and private arguments are never converted:
+// the log keeps only the redacted text.
+FormattedLogMessage formatLogMessage(const char* format, std::span<const LogArgument> arguments,
+                                     bool withFull = true);
 
 } // namespace Platform

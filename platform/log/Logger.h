@@ -32,7 +32,7 @@ public:
             return;
         }
         const std::array<LogArgument, sizeof...(Args)> arguments{LogArgument(args)...};
-        write(level, formatLogMessage(format, arguments));
+        write(level, formatLogMessage(format, arguments, false));
     }
 
     template <typename... Args>

@@ -15,10 +15,16 @@ using Platform::LogCapture;
 using Platform::Logger;
 using Platform::LogLevel;
 
+// The message with its full text; the log's own formatting, which keeps only the
+// redacted text, must give the same redacted text.
 template <typename... Args>
 FormattedLogMessage format(const char* text, const Args&... args) {
     const std::array<LogArgument, sizeof...(Args)> arguments{LogArgument(args)...};
-    return Platform::formatLogMessage(text, arguments);
+    const FormattedLogMessage redactedOnly = Platform::formatLogMessage(text, arguments, false);
+    FormattedLogMessage message = Platform::formatLogMessage(text, arguments);
+    EXPECT_EQ(redactedOnly.redacted, message.redacted) << text;
+    EXPECT_TRUE(redactedOnly.full.isEmpty()) << text;
+    return message;
 }
 
 TEST(LogFormat, PrivateUnlessMarkedPublic) {
@@ -42,6 +48,10 @@ TEST(LogFormat, PrivateUnlessMarkedPublic) {
         {format("%{public}d is text", QStringLiteral("seven")), "seven is text", "seven is text"},
         {format("%{public}x %{public}u", 255, -1), "ff 18446744073709551615", "ff 18446744073709551615"},
         {format("trailing %"), "trailing %", "trailing %"},
+        {format("Größe %{public}s: 50%% of %s", "Vorschau", "Look 1"), "Größe Vorschau: 50% of <private>",
+         "Größe Vorschau: 50% of Look 1"},
+        {format("kept %{public}s, then %{public", "this"), "kept this, then ", "kept this, then "},
+        {format("%{public}s%%%{public}.1s%5", "a", "bc"), "a%b%5", "a%b%5"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.message.redacted, c.redacted);
@@ -72,6 +82,39 @@ TEST(Logger, StoreKeepsRedactedEntryWithItsOrigin) {
     const auto stored = Platform::LogStore::shared().entries();
     ASSERT_FALSE(stored.empty());
     EXPECT_EQ(stored.back().message, entries[0].message);
+}
+
+// Lines logged on a helper thread under a hold reach the log only where they are
+// replayed, in their order, each with its level and category; a nested hold keeps its own.
+TEST(Logger, HeldLinesAreWrittenWhereTheyAreReplayed) {
+    LogCapture capture(QStringLiteral("TestSubsystem"));
+    const Logger reader(QStringLiteral("TestSubsystem"), QStringLiteral("Reader"));
+    const Logger writer(QStringLiteral("TestSubsystem"), QStringLiteral("Writer"));
+    std::vector<Platform::LogHold::Line> held;
+    std::vector<Platform::LogHold::Line> inner;
+    std::thread([&] {
+        const Platform::LogHold hold(held);
+        reader.notice("Reading %{public}s", "X.xmp");
+        {
+            const Platform::LogHold nested(inner);
+            reader.notice("inner");
+        }
+        reader.error("Failed to read %s", "X.cos");
+    }).join();
+    EXPECT_TRUE(capture.entries().empty());
+
+    writer.notice("before");
+    Platform::LogHold::replay(held);
+    writer.notice("after");
+    const auto entries = capture.entries();
+    ASSERT_EQ(entries.size(), 4u);
+    EXPECT_EQ(capture.messages(),
+              (QStringList{"before", "Reading X.xmp", "Failed to read <private>", "after"}));
+    EXPECT_EQ(entries[1].category, "Reader");
+    EXPECT_EQ(entries[2].level, LogLevel::Error);
+    EXPECT_EQ(entries[3].category, "Writer");
+    ASSERT_EQ(inner.size(), 1u);
+    EXPECT_EQ(inner[0].redacted, "inner");
 }
 
 // An error that counts how often its description is asked for: a log argument that
