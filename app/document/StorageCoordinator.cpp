@@ -155,6 +155,8 @@ struct StorageCoordinator::Batch {
         const void* values = nullptr;
     };
     QHash<QString, Reads> writtenFrom;
+    // Read once for the batch: no event changes the patterns.
+    std::optional<std::vector<Keelstone::DecodedOutputPattern>> outputPatterns;
 };
 
 StorageCoordinator::Batch* StorageCoordinator::currentBatch() const {
@@ -382,6 +384,19 @@ void StorageCoordinator::inBatch(const std::function<void()>& body) {
     });
 }
 
+const std::vector<Keelstone::DecodedOutputPattern>&
+StorageCoordinator::outputPatterns(Database& db, std::vector<Keelstone::DecodedOutputPattern>& unbatched) {
+    Batch* batch = currentBatch();
+    if (!batch) {
+        unbatched = Keelstone::decodedOutputPatterns(db, Keelstone::sessionTokenManager());
+        return unbatched;
+    }
+    if (!batch->outputPatterns) {
+        batch->outputPatterns = Keelstone::decodedOutputPatterns(db, Keelstone::sessionTokenManager());
+    }
+    return *batch->outputPatterns;
+}
+
 void StorageCoordinator::updateStatus(Database& db, Shot& shot) {
     if (Batch* batch = currentBatch(); batch && shot.id) {
         batch->changedShots.insert(*shot.id);
@@ -589,7 +604,8 @@ void StorageCoordinator::addFile(const QUrl& url) {
             if (!shot) {
                 return;
             }
-            for (const MatchingPattern& pattern : MatchingPattern::filterIsOutput(true).fetchAll(db)) {
+            std::vector<Keelstone::DecodedOutputPattern> unbatched;
+            for (const Keelstone::DecodedOutputPattern& pattern : outputPatterns(db, unbatched)) {
                 if (const auto output = Keelstone::generateOutputFile(
                         db, *shot, *file, pattern, m_outputFolder, tokenManager, m_documentName)) {
                     logger().notice("Created output file %s", output->description());

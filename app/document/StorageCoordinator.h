@@ -18,9 +18,11 @@
 #include <optional>
 #include <thread>
 #include <type_traits>
+#include <vector>
 
 namespace Keelstone {
 struct CaptureOneMetadata;
+struct DecodedOutputPattern;
 class ShotMatcherCache;
 struct Shot;
 } // namespace Keelstone
@@ -153,6 +155,9 @@ private:
                         bool stopsWithMonitoring);
     // Runs `body` in one transaction as the current batch (or in the batch already open).
     void inBatch(const std::function<void()>& body);
+    // The output patterns, decoded: read once for a batch, or into `unbatched`.
+    const std::vector<Keelstone::DecodedOutputPattern>&
+    outputPatterns(Platform::Sql::Database& db, std::vector<Keelstone::DecodedOutputPattern>& unbatched);
     // Counts the shot's status again now, or in a batch once as it ends.
     void updateStatus(Platform::Sql::Database& db, Keelstone::Shot& shot);
     void updateChangedShots(Batch& batch);

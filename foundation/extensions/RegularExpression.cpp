@@ -187,6 +187,14 @@ public:
     Matcher(const Matcher&) = delete;
     Matcher& operator=(const Matcher&) = delete;
 
+    // Searches `text` from now on; the text must outlive the searches.
+    void reset(const QString& text) {
+        UErrorCode status = U_ZERO_ERROR;
+        utext_openUChars(&m_text, utf16(text), static_cast<int64_t>(text.size()), &status);
+        check(status);
+        m_matcher->reset(&m_text);
+    }
+
     bool find(qsizetype from) {
         UErrorCode status = U_ZERO_ERROR;
         const bool found = m_matcher->find(static_cast<int64_t>(from), status);
@@ -379,6 +387,28 @@ std::vector<RegularExpressionMatch> RegularExpression::matches(const QString& te
 bool RegularExpression::hasMatch(const QString& text) const {
     Matcher matcher(*m_compiled, text, m_timeLimit);
     return matcher.find(0);
+}
+
+struct RegularExpressionSearcher::State {
+    State(std::shared_ptr<const Detail::CompiledPattern> pattern, std::int32_t timeLimit)
+        : compiled(std::move(pattern))
+        , matcher(*compiled, QString(), timeLimit) {}
+
+    std::shared_ptr<const Detail::CompiledPattern> compiled;
+    Matcher matcher;
+};
+
+RegularExpressionSearcher::RegularExpressionSearcher(const RegularExpression& expression)
+    : m_state(std::make_unique<State>(expression.m_compiled, expression.m_timeLimit)) {}
+
+RegularExpressionSearcher::~RegularExpressionSearcher() = default;
+RegularExpressionSearcher::RegularExpressionSearcher(RegularExpressionSearcher&&) noexcept = default;
+RegularExpressionSearcher&
+RegularExpressionSearcher::operator=(RegularExpressionSearcher&&) noexcept = default;
+
+bool RegularExpressionSearcher::hasMatch(const QString& text) {
+    m_state->matcher.reset(text);
+    return m_state->matcher.find(0);
 }
 
 bool RegularExpression::matchesEntirely(const QString& text) const {

@@ -125,9 +125,28 @@ public:
     static QString escapedPattern(const QString& text);
 
 private:
+    friend class RegularExpressionSearcher;
+
     std::shared_ptr<const Detail::CompiledPattern> m_compiled;
     Options m_options;
     std::int32_t m_timeLimit;
+};
+
+// Tests many texts against one expression with one matcher, which costs more to make
+// than a search of a short text. For one thread at a time.
+class RegularExpressionSearcher {
+public:
+    explicit RegularExpressionSearcher(const RegularExpression& expression);
+    ~RegularExpressionSearcher();
+    RegularExpressionSearcher(RegularExpressionSearcher&&) noexcept;
+    RegularExpressionSearcher& operator=(RegularExpressionSearcher&&) noexcept;
+
+    // As RegularExpression::hasMatch.
+    bool hasMatch(const QString& text);
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
 };
 
 } // namespace TessExtensions

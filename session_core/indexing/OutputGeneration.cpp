@@ -163,10 +163,20 @@ std::optional<OutputFile> generateOutputFile(Platform::Sql::Database& db, const 
                                              const std::optional<QUrl>& outputFolder,
                                              const Quillmark::TokenManager& tokenManager,
                                              const std::optional<QString>& documentName) {
-    const Quillmark::PatternItems items = tokenManager.decode(pattern.pattern);
+    return generateOutputFile(db, shot, captureFile,
+                              DecodedOutputPattern{pattern, tokenManager.decode(pattern.pattern)},
+                              outputFolder, tokenManager, documentName);
+}
+
+std::optional<OutputFile>
+generateOutputFile(Platform::Sql::Database& db, const Shot& shot, const CaptureFile& captureFile,
+                   const DecodedOutputPattern& decoded, const std::optional<QUrl>& outputFolder,
+                   const Quillmark::TokenManager& tokenManager, const std::optional<QString>& documentName) {
+    const MatchingPattern& pattern = decoded.pattern;
     logger().debug("Generating output file of %s for pattern '%s'.", captureFile.lastPathComponent(),
                    pattern.name);
-    const QString path = expectedOutputPath(shot, captureFile, pattern, items, tokenManager, documentName);
+    const QString path =
+        expectedOutputPath(shot, captureFile, pattern, decoded.items, tokenManager, documentName);
     if (path.isEmpty()) {
         logger().error("Skipping empty output pattern '%s' for %s", pattern.name, captureFile.path);
         return std::nullopt;

@@ -73,6 +73,11 @@ std::optional<OutputFile> generateOutputFile(Platform::Sql::Database& db, const 
                                              const std::optional<QUrl>& outputFolder,
                                              const Quillmark::TokenManager& tokenManager,
                                              const std::optional<QString>& documentName);
+// The same with the pattern decoded once for many files.
+std::optional<OutputFile>
+generateOutputFile(Platform::Sql::Database& db, const Shot& shot, const CaptureFile& captureFile,
+                   const DecodedOutputPattern& pattern, const std::optional<QUrl>& outputFolder,
+                   const Quillmark::TokenManager& tokenManager, const std::optional<QString>& documentName);
 
 // Whether the shot's capture files times the output patterns differs from its
 // number of output files. Throws the database's errors.

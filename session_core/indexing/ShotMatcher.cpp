@@ -10,7 +10,7 @@ ShotMatcher::ShotMatcher(Platform::Sql::Database& db, Quillmark::TokenManager& t
     const MatchingPattern capturePattern = MatchingPattern::capturePattern(db);
     const Quillmark::PatternItems items = tokenManager.decode(capturePattern.pattern);
     for (const Shot& shot : Shot::all().orderByName().fetchAll(db)) {
-        Candidate candidate{shot.id, std::nullopt};
+        Candidate candidate{shot.id, std::nullopt, std::nullopt};
         try {
             candidate.expression.emplace(
                 matchingExpression(shot, capturePattern, items, tokenManager, documentName));
@@ -26,7 +26,10 @@ std::optional<std::int64_t> ShotMatcher::shotIDFor(const QString& path) const {
             continue;
         }
         try {
-            if (candidate.expression->hasMatch(path)) {
+            if (!candidate.searcher) {
+                candidate.searcher.emplace(*candidate.expression);
+            }
+            if (candidate.searcher->hasMatch(path)) {
                 return candidate.shotID;
             }
         } catch (const TessExtensions::RegularExpressionError&) {

@@ -24,7 +24,7 @@ public:
                 const std::optional<QString>& documentName);
 
     // The id of the first shot, in name order, whose expression matches the path
-    // relative to the capture folder.
+    // relative to the capture folder. For one thread at a time.
     std::optional<std::int64_t> shotIDFor(const QString& path) const;
 
 private:
@@ -32,6 +32,8 @@ private:
         std::optional<std::int64_t> shotID;
         // Absent when the expression does not compile: it matches nothing.
         std::optional<TessExtensions::RegularExpression> expression;
+        // Made at the first search and kept for the next files.
+        mutable std::optional<TessExtensions::RegularExpressionSearcher> searcher;
     };
     std::vector<Candidate> m_candidates;
 };

@@ -188,6 +188,30 @@ TEST(RegularExpression, CatastrophicPatternTimesOutAsError) {
     EXPECT_THROW((void)expression.matches(text), RegularExpressionError);
 }
 
+// One searcher over texts of every length in turn, each gone before the next, says what
+// a search of its own would; a catastrophic text times out and the searcher goes on.
+TEST(RegularExpression, SearcherAnswersEachTextAsAFreshSearch) {
+    const RegularExpression expression(QStringLiteral("^Look 7(_[0-9]+)?\\.IIQ$|é"));
+    TessExtensions::RegularExpressionSearcher searcher(expression);
+    const QStringList texts = {QStringLiteral("Look 7_2042.IIQ"),
+                               QString(),
+                               QStringLiteral("Look 7.IIQ"),
+                               QStringLiteral("Look 70.IIQ"),
+                               QStringLiteral("café"),
+                               QStringLiteral("Look 7_1.IIQ.xmp"),
+                               QStringLiteral("x").repeated(5000)};
+    for (int round = 0; round < 2; ++round) {
+        for (const QString& text : texts) {
+            const QString copy = QString(text.data(), text.size()); // its own buffer, freed after the search
+            EXPECT_EQ(searcher.hasMatch(copy), expression.hasMatch(text)) << text.left(20).toStdString();
+        }
+    }
+    const RegularExpression catastrophic(QStringLiteral("(a+)+b"), {}, 1);
+    TessExtensions::RegularExpressionSearcher slow(catastrophic);
+    EXPECT_THROW((void)slow.hasMatch(QString(40, u'a') + u'c'), RegularExpressionError);
+    EXPECT_TRUE(slow.hasMatch(QStringLiteral("aab")));
+}
+
 TEST(RegularExpression, SharedAcrossThreads) {
     const RegularExpression expression(QStringLiteral("(?<shot>\\d+)_(?<frame>\\d+)"));
     std::atomic<int> wrong{0};
