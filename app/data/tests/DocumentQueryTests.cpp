@@ -33,7 +33,7 @@ protected:
     QueryTesting::QueryFixture fixture;
 };
 
-QStringList shotNames(const std::vector<ShotInfo>& infos) {
+QStringList shotNames(const RowSnapshot<ShotInfo>& infos) {
     QStringList names;
     for (const ShotInfo& info : infos) {
         names << info.shot.name;
