@@ -2,6 +2,7 @@
 
 #include "app/data/RowSnapshot.h"
 #include "app/views/tables/PatternColumns.h"
+#include "app/views/tables/RowRuns.h"
 
 #include <QAbstractTableModel>
 #include <QHash>
@@ -97,15 +98,8 @@ private:
     // applied from one pointer per row, or from runs of the list before and the next.
     enum class Shown { list, pointers, runs };
 
-    // A run of consecutive rows of the list before or of the next one.
-    struct Run {
-        bool next;
-        std::size_t start;
-        std::size_t length;
-    };
-
     // Past this many rows named in an edit, the edit is applied through pointers: each
-    // change of the runs costs in proportion to their number.
+    // step through runs costs in proportion to their number.
     static constexpr std::size_t maximumRunEdit = 256;
 
     std::size_t shownCount() const {
@@ -113,7 +107,7 @@ private:
         case Shown::pointers:
             return m_rows.size();
         case Shown::runs:
-            return m_runCount;
+            return m_runs->size();
         case Shown::list:
             break;
         }
@@ -125,13 +119,7 @@ private:
         case Shown::pointers:
             return *m_rows[index];
         case Shown::runs:
-            for (const Run& run : m_runs) {
-                if (index < run.length) {
-                    return (run.next ? m_list : m_before)[run.start + index];
-                }
-                index -= run.length;
-            }
-            break;
+            return (*m_runs)[index];
         case Shown::list:
             break;
         }
@@ -159,9 +147,7 @@ private:
     void showList() {
         m_shown = Shown::list;
         m_rows = {};
-        m_runs.clear();
-        m_runCount = 0;
-        m_before = {};
+        m_runs.reset();
     }
 
     // Applies `list` whole, keyed by id.
@@ -179,23 +165,21 @@ private:
     void applyFollowing(const RowEdit& edit, const RowSnapshot<Row>& next) {
         const std::size_t named =
             edit.removed.size() + edit.moved.size() + edit.inserted.size() + edit.changed.size();
+        // Held while the runs or pointers still reach into it.
+        RowSnapshot<Row> previous;
         if (named <= maximumRunEdit) {
-            m_before = std::exchange(m_list, next);
-            m_runs.clear();
-            if (!m_before.empty()) {
-                m_runs.push_back({false, 0, m_before.size()});
-            }
-            m_runCount = m_before.size();
+            m_runs.emplace(m_list, next);
             m_shown = Shown::runs;
+            previous = std::exchange(m_list, next);
             applyEdit(edit, m_list);
-            if (runsLeadToList()) {
+            if (m_runs->leadToAfter([](const Row& row) { return key(row); })) {
                 showList();
                 return;
             }
             showPointers();
         } else {
             showPointers();
-            m_before = std::exchange(m_list, next);
+            previous = std::exchange(m_list, next);
             applyEdit(edit, m_list);
         }
         if (!sameKeys(m_list)) {
@@ -204,57 +188,10 @@ private:
         showList();
     }
 
-    // Whether the runs show the list given last: as many rows, each new run in its own
-    // place, and each kept run where its first and last ids are in the list (a kept
-    // run is consecutive rows of the list before, which a sound edit keeps together).
-    bool runsLeadToList() const {
-        if (m_runCount != m_list.size()) {
-            return false;
-        }
-        std::size_t place = 0;
-        for (const Run& run : m_runs) {
-            if (run.next) {
-                if (run.start != place) {
-                    return false;
-                }
-            } else if (key(m_before[run.start]) != key(m_list[place]) ||
-                       key(m_before[run.start + run.length - 1]) != key(m_list[place + run.length - 1])) {
-                return false;
-            }
-            place += run.length;
-        }
-        return true;
-    }
-
-    // The index of the run that starts at row `place` (the number of runs at the end),
-    // splitting the run that holds it.
-    std::size_t splitRunsAt(std::size_t place) {
-        std::size_t start = 0;
-        for (std::size_t index = 0; index < m_runs.size(); ++index) {
-            Run& run = m_runs[index];
-            if (place == start) {
-                return index;
-            }
-            if (place < start + run.length) {
-                const std::size_t head = place - start;
-                const Run tail{run.next, run.start + head, run.length - head};
-                run.length = head;
-                m_runs.insert(m_runs.begin() + static_cast<std::ptrdiff_t>(index) + 1, tail);
-                return index + 1;
-            }
-            start += run.length;
-        }
-        return m_runs.size();
-    }
-
     // The rows shown [first, last] go.
     void eraseShown(std::size_t first, std::size_t last) {
         if (m_shown == Shown::runs) {
-            const std::size_t from = splitRunsAt(first);
-            const std::size_t to = splitRunsAt(last + 1);
-            m_runs.erase(m_runs.begin() + static_cast<std::ptrdiff_t>(from),
-                         m_runs.begin() + static_cast<std::ptrdiff_t>(to));
-            m_runCount -= last + 1 - first;
+            m_runs->erase(first, last);
             return;
         }
         m_rows.erase(m_rows.begin() + static_cast<std::ptrdiff_t>(first),
@@ -264,9 +201,7 @@ private:
     // The rows [first, end) of `next` come in at `first`.
     void insertShown(const RowSnapshot<Row>& next, std::size_t first, std::size_t end) {
         if (m_shown == Shown::runs) {
-            const std::size_t at = splitRunsAt(first);
-            m_runs.insert(m_runs.begin() + static_cast<std::ptrdiff_t>(at), Run{true, first, end - first});
-            m_runCount += end - first;
+            m_runs->insert(first, end);
             return;
         }
         insertFrom(next, first, end);
@@ -275,8 +210,7 @@ private:
     // The rows shown [first, last] take their values from the same places of `next`.
     void replaceShown(const RowSnapshot<Row>& next, std::size_t first, std::size_t last) {
         if (m_shown == Shown::runs) {
-            eraseShown(first, last);
-            insertShown(next, first, last + 1);
+            m_runs->replace(first, last);
             return;
         }
         for (std::size_t place = first; place <= last; ++place) {
@@ -288,15 +222,7 @@ private:
     // number of rows).
     void moveShown(std::size_t from, std::size_t to) {
         if (m_shown == Shown::runs) {
-            const std::size_t at = splitRunsAt(from);
-            splitRunsAt(from + 1);
-            const Run moved = m_runs[at];
-            m_runs.erase(m_runs.begin() + static_cast<std::ptrdiff_t>(at));
-            --m_runCount;
-            const std::size_t place = to > from ? to - 1 : to;
-            const std::size_t into = splitRunsAt(place);
-            m_runs.insert(m_runs.begin() + static_cast<std::ptrdiff_t>(into), moved);
-            ++m_runCount;
+            m_runs->move(from, to);
             return;
         }
         const auto at = [this](std::size_t place) {
@@ -613,14 +539,12 @@ private:
         m_rows.insert(m_rows.begin() + static_cast<std::ptrdiff_t>(first), added.begin(), added.end());
     }
 
-    // The list the rows were last given as; while a delivery is applied, the list
-    // before and the rows shown, as pointers or as runs of the two lists.
+    // The list the rows were last given as; while a delivery is applied, the rows
+    // shown, as pointers or as runs of the list before and this one.
     RowSnapshot<Row> m_list;
     Shown m_shown = Shown::list;
-    RowSnapshot<Row> m_before;
     std::vector<const Row*> m_rows;
-    std::vector<Run> m_runs;
-    std::size_t m_runCount = 0;
+    std::optional<RowRuns<Row>> m_runs;
     // Id to row, built when first asked for after a change of rows.
     mutable QHash<std::int64_t, int> m_index;
     mutable bool m_indexValid = true;
