@@ -477,11 +477,9 @@ private:
         if (next.size() == m_rows.size()) {
             return;
         }
-        if (next.size() > m_rows.capacity()) {
-            // Room for the files still to come, so that a new row of a long list moves
-            // the rows after it rather than all of them to new memory.
-            m_rows.reserve(next.size() + next.size() / 4);
-        }
+        // Room for every new row at once: the runs inserted one by one never move the
+        // pointers to new memory.
+        m_rows.reserve(next.size());
         std::size_t position = 0;
         while (position < next.size()) {
             if (position < m_rows.size() && key(*m_rows[position]) == key(*next[position])) {
