@@ -74,12 +74,8 @@ struct LiveDocument {
     QueryObserver<CaptureFileShotQuery> allFiles{worker.dbQueue()};
     QueryObserver<ShotQuery> sidebarTree{worker.dbQueue()};
     QueryObserver<ShotQuery> sidebarControls{worker.dbQueue()};
-    QueryObserver<CaptureFileFileCountQuery> fileCount{worker.dbQueue()};
-    QueryObserver<CaptureFileFileSizeQuery> fileSize{worker.dbQueue()};
-    QueryObserver<CaptureFileColorTagQuery> colorTags{worker.dbQueue()};
-    QueryObserver<CaptureFileRatingTagQuery> ratings{worker.dbQueue()};
-    QueryObserver<CaptureFileColorTagQuery> statsColorTags{worker.dbQueue()};
-    QueryObserver<CaptureFileRatingTagQuery> statsRatings{worker.dbQueue()};
+    QueryObserver<CaptureFileTotalsQuery> inspectorTotals{worker.dbQueue()};
+    QueryObserver<CaptureFileTotalsQuery> statsTotals{worker.dbQueue()};
     QueryObserver<CaptureFileUnassignedShotCount> unassigned{worker.dbQueue()};
     QueryObserver<CaptureFileMissingOutputCount> missingOutput{worker.dbQueue()};
     QueryObserver<OutputFileFileCountQuery> outputCount{worker.dbQueue()};
@@ -125,7 +121,7 @@ struct LiveDocument {
         watched.push_back({[this, sumFiles] { return sumFiles(overview.value()); }, all, {}, 0});
         watched.push_back({[this] { return std::int64_t(allFiles.value().size()); }, all, {}, 0});
         watched.push_back({[this, sumFiles] { return sumFiles(sidebarTree.value()); }, all, {}, 0});
-        watched.push_back({[this] { return fileCount.value(); }, all, {}, 0});
+        watched.push_back({[this] { return inspectorTotals.value().assignedCount; }, all, {}, 0});
         const auto attach = [this](auto& observer, const auto& query) {
             observer.onChange = [this](const auto&) {
                 if (onDelivery) {
@@ -139,20 +135,17 @@ struct LiveDocument {
         attach(allFiles, CaptureFileShotQuery{std::nullopt, captureFileStatusDefaultSortOrder(), false});
         attach(sidebarTree, ShotQuery{});
         attach(sidebarControls, ShotQuery{});
-        attach(fileCount, CaptureFileFileCountQuery{});
-        attach(fileSize, CaptureFileFileSizeQuery{});
-        attach(colorTags, CaptureFileColorTagQuery{});
-        attach(ratings, CaptureFileRatingTagQuery{});
-        attach(statsColorTags, CaptureFileColorTagQuery{});
-        attach(statsRatings, CaptureFileRatingTagQuery{});
+        attach(inspectorTotals, CaptureFileTotalsQuery{});
+        attach(statsTotals, CaptureFileTotalsQuery{});
         attach(unassigned, CaptureFileUnassignedShotCount{});
         attach(missingOutput, CaptureFileMissingOutputCount{});
         attach(outputCount, OutputFileFileCountQuery{});
         attach(shotlistCounts, ShotlistCountsQuery{});
         const auto limit = Clock::now() + std::chrono::minutes(2);
-        while (Clock::now() < limit && (overview.deliveries() == 0 || allFiles.deliveries() == 0 ||
-                                        shotFiles.deliveries() == 0 || sidebarTree.deliveries() == 0 ||
-                                        fileCount.deliveries() == 0 || shotlistCounts.deliveries() == 0)) {
+        while (Clock::now() < limit &&
+               (overview.deliveries() == 0 || allFiles.deliveries() == 0 || shotFiles.deliveries() == 0 ||
+                sidebarTree.deliveries() == 0 || inspectorTotals.deliveries() == 0 ||
+                shotlistCounts.deliveries() == 0)) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         }
     }

@@ -4,9 +4,12 @@
 // the delivery of the refetched overview on the main thread. Beside it, the fetch
 // alone, and the same counts through correlated per-shot subqueries. And the splice
 // that puts one new file into the kept "All Files" list of the 100,000 files (and
-// takes it out again), beside the same in a list of 1,000.
+// takes it out again), beside the same in a list of 1,000. And the inspector's figures
+// after the commit of one new file: the refresh from the commit's row changes, beside
+// one observation per figure and a full fetch.
 
 #include "ShootRows.h"
+#include "app/data/CaptureFileQueries.h"
 #include "app/data/CaptureFileShotQuery.h"
 #include "app/data/DefaultSortOrders.h"
 #include "app/data/ObservedQuery.h"
@@ -117,6 +120,82 @@ void BM_ShotOverviewCorrelatedSubqueries(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ShotOverviewCorrelatedSubqueries)->Unit(benchmark::kMillisecond);
+
+// Commits one new capture file each iteration (of the next shot in turn, so that every
+// shot keeps its size) and brings the inspector's figures of the whole document up to
+// date from the commit's row changes, on the database queue's side alone. The window
+// observes them twice (the inspector and the statistics); the anchor of 6 is one
+// observation per figure, as the two views had before (count, size, colour tags and
+// ratings; colour tags and ratings).
+void BM_InspectorFiguresRefresh(benchmark::State& state) {
+    Shoot& data = shoot();
+    std::vector<CaptureFileTotalsQuery::Refresher> refreshers(
+        std::size_t(state.range(0)), CaptureFileTotalsQuery::Refresher(CaptureFileTotalsQuery{}));
+    // The database keeps its commit observers: this one outlives the benchmark.
+    const auto changes = std::make_shared<std::vector<RowChange>>();
+    std::vector<int> followers;
+    data.queue->write([&](Database& db) {
+        for (const auto& rows : CaptureFileTotalsQuery::Refresher::followedRows()) {
+            followers.push_back(db.followRowChanges(rows));
+        }
+        db.addCommitObserver([changes](Database& committed, const TableSet&) {
+            const auto& recorded = committed.committedRowChanges();
+            changes->insert(changes->end(), recorded.changes.begin(), recorded.changes.end());
+        });
+    });
+    data.queue->read([&](Database& db) {
+        for (auto& refresher : refreshers) {
+            refresher.fetch(db);
+        }
+    });
+    for (auto _ : state) {
+        changes->clear();
+        const int file = data.nextFile++;
+        data.queue->write([&](Database& db) {
+            db.execute(
+                QStringLiteral("INSERT INTO captureFile (path, fileSize, starRating, colorTag, shotlistId) "
+                               "VALUES (?, 1000, 0, 0, ?)"),
+                {QStringLiteral("Figures/%1.IIQ").arg(file), std::int64_t(1 + file % shotCount)});
+        });
+        const auto start = std::chrono::steady_clock::now();
+        const bool refreshed = data.queue->read([&](Database& db) {
+            bool all = true;
+            for (auto& refresher : refreshers) {
+                all = refresher.refresh(db, *changes).has_value() && all;
+            }
+            return all;
+        });
+        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+        if (!refreshed) {
+            state.SkipWithError("the refresh fell back to a full fetch");
+            break;
+        }
+        state.SetIterationTime(elapsed.count());
+    }
+    data.queue->write([&](Database& db) {
+        for (const int follower : followers) {
+            db.unfollowRowChanges(follower);
+        }
+    });
+}
+BENCHMARK(BM_InspectorFiguresRefresh)
+    ->ArgName("observations")
+    ->Arg(2)
+    ->Arg(6)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(200);
+
+// The anchor: the same figures read in full.
+void BM_InspectorFiguresFetch(benchmark::State& state) {
+    Shoot& data = shoot();
+    CaptureFileTotalsQuery::Refresher refresher(CaptureFileTotalsQuery{});
+    for (auto _ : state) {
+        const auto figures = data.queue->read([&](Database& db) { return refresher.fetch(db); });
+        benchmark::DoNotOptimize(figures.assignedCount);
+    }
+}
+BENCHMARK(BM_InspectorFiguresFetch)->Unit(benchmark::kMillisecond);
 
 double heapInUse() {
     ::malloc_trim(0);

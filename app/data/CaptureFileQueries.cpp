@@ -19,16 +19,6 @@ std::optional<Row> singleRow(Database& db, const CaptureFileRequest& request) {
     return db.fetchOne(request.sql(), request.arguments());
 }
 
-// Every file (or, with `assignedOnly`, every assigned file) without a list, else the
-// listed shots' files.
-CaptureFileTotalsRefresher::Scope scopeOf(const ShotIDs& shots, bool assignedOnly = false) {
-    using Scope = CaptureFileTotalsRefresher::Scope;
-    if (!shots.empty()) {
-        return Scope::listedShots;
-    }
-    return assignedOnly ? Scope::assignedFiles : Scope::allFiles;
-}
-
 } // namespace
 
 CaptureFileUnassignedShots::Value CaptureFileUnassignedShots::fetch(Database& db) const {
@@ -47,36 +37,30 @@ CaptureFileUnassignedShots::Value CaptureFileUnassignedShots::fetch(Database& db
     return infos;
 }
 
-CaptureFileRatingTagQuery::Value CaptureFileRatingTagQuery::fetch(Database& db) const {
-    QStringList columns;
-    for (int rating = 0; rating <= 5; ++rating) {
-        // Plain ASCII digits, whatever the locale writes.
-        columns << QStringLiteral("TOTAL(\"captureFile\".\"starRating\" = %1) AS \"%1\"")
-                       .arg(QLatin1Char('0' + rating));
-    }
-    const auto row = singleRow(db, filesOf(shots).select(columns.join(QStringLiteral(", "))));
-    return row ? StarRatingCounts::fromRow(*row) : StarRatingCounts{};
-}
-
-CaptureFileColorTagQuery::Value CaptureFileColorTagQuery::fetch(Database& db) const {
-    QStringList columns;
+CaptureFileTotalsQuery::Value CaptureFileTotalsQuery::fetch(Database& db) const {
+    QStringList columns{QStringLiteral("COUNT(*) AS \"count\""),
+                        QStringLiteral("TOTAL(\"captureFile\".\"fileSize\") AS \"fileSize\""),
+                        QStringLiteral("TOTAL(\"captureFile\".\"shotlistId\" IS NOT NULL) AS \"assigned\"")};
     for (const ColorTag tag : allColorTags) {
         columns << QStringLiteral("TOTAL(\"captureFile\".\"colorTag\" = %1) AS %2")
                        .arg(rawValue(tag))
                        .arg(quoteIdentifier(description(tag)));
     }
-    const auto row = singleRow(db, filesOf(shots).select(columns.join(QStringLiteral(", "))));
-    return row ? ColorTagCounts::fromRow(*row) : ColorTagCounts{};
-}
-
-CaptureFileFileSizeQuery::Value CaptureFileFileSizeQuery::fetch(Database& db) const {
-    return filesOf(shots).totalFileSize().fetchValue<std::int64_t>(db).value_or(0);
-}
-
-CaptureFileFileCountQuery::Value CaptureFileFileCountQuery::fetch(Database& db) const {
-    const CaptureFileRequest request =
-        shots.empty() ? CaptureFile::all().filterShotIsNull(false) : filesOf(shots);
-    return request.select(QStringLiteral("COUNT(*)")).fetchValue<std::int64_t>(db).value_or(0);
+    for (int rating = 0; rating <= 5; ++rating) {
+        // Plain ASCII digits, whatever the locale writes.
+        columns << QStringLiteral("TOTAL(\"captureFile\".\"starRating\" = %1) AS \"%1\"")
+                       .arg(QLatin1Char('0' + rating));
+    }
+    Value figures;
+    if (const auto row = singleRow(db, filesOf(shots).select(columns.join(QStringLiteral(", "))))) {
+        figures.files.count = row->get<std::int64_t>(u"count");
+        figures.files.fileSize = row->get<std::int64_t>(u"fileSize");
+        figures.files.colorTags = ColorTagCounts::fromRow(*row);
+        figures.files.starRatings = StarRatingCounts::fromRow(*row);
+        figures.assignedCount = row->get<std::int64_t>(u"assigned");
+    }
+    figures.unassignedCount = CaptureFileUnassignedShotCount{}.fetch(db);
+    return figures;
 }
 
 CaptureFileMissingOutputCount::Value CaptureFileMissingOutputCount::fetch(Database& db) const {
@@ -93,44 +77,25 @@ CaptureFileUnassignedShotCount::Value CaptureFileUnassignedShotCount::fetch(Data
     return CaptureFile::all().filterShotIsNull(true).fetchCount(db);
 }
 
-CaptureFileTotalsRefresher::Scope CaptureFileRatingTagQuery::totalsScope() const {
-    return scopeOf(shots);
-}
-ShotIDs CaptureFileRatingTagQuery::totalsShots() const {
-    return shots;
-}
-StarRatingCounts CaptureFileRatingTagQuery::fromTotals(const CaptureFileTotals& totals) {
-    return totals.starRatings;
+CaptureFileTotalsRefresher::Scope CaptureFileTotalsQuery::totalsScope() const {
+    using Scope = CaptureFileTotalsRefresher::Scope;
+    return shots.empty() ? Scope::allFiles : Scope::listedShotsAndUnassigned;
 }
 
-CaptureFileTotalsRefresher::Scope CaptureFileColorTagQuery::totalsScope() const {
-    return scopeOf(shots);
-}
-ShotIDs CaptureFileColorTagQuery::totalsShots() const {
-    return shots;
-}
-ColorTagCounts CaptureFileColorTagQuery::fromTotals(const CaptureFileTotals& totals) {
-    return totals.colorTags;
-}
-
-CaptureFileTotalsRefresher::Scope CaptureFileFileSizeQuery::totalsScope() const {
-    return scopeOf(shots);
-}
-ShotIDs CaptureFileFileSizeQuery::totalsShots() const {
-    return shots;
-}
-std::int64_t CaptureFileFileSizeQuery::fromTotals(const CaptureFileTotals& totals) {
-    return totals.fileSize;
-}
-
-CaptureFileTotalsRefresher::Scope CaptureFileFileCountQuery::totalsScope() const {
-    return scopeOf(shots, true);
-}
-ShotIDs CaptureFileFileCountQuery::totalsShots() const {
-    return shots;
-}
-std::int64_t CaptureFileFileCountQuery::fromTotals(const CaptureFileTotals& totals) {
-    return totals.count;
+CaptureFileFigures CaptureFileTotalsQuery::fromTotals(const CaptureFileTotalsRefresher::Sums& totals) const {
+    CaptureFileFigures figures;
+    const CaptureFileTotals unassigned = totals.of(std::nullopt);
+    figures.unassignedCount = unassigned.count;
+    if (shots.empty()) {
+        figures.files = totals.sum();
+        figures.assignedCount = figures.files.count - unassigned.count;
+    } else {
+        // Beside the listed shots the unassigned files are kept for their count alone.
+        figures.files =
+            totals.sum([](const CaptureFileTotalsRefresher::ShotID& shot) { return shot.has_value(); });
+        figures.assignedCount = figures.files.count;
+    }
+    return figures;
 }
 
 } // namespace Tessery

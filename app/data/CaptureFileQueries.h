@@ -14,8 +14,8 @@
 
 // The counting and listing queries over the document's capture files. Where a
 // query takes `shots`, a non-empty list keeps the files of those shots (an absent
-// id matches nothing). The counts and sums follow commits by reading again only the
-// shots whose files changed (CaptureFileTotalsRefresher).
+// id matches nothing). The inspector's figures and the unassigned count follow commits
+// by reading again only the shots whose files changed (CaptureFileTotalsRefresher).
 
 namespace Tessery {
 
@@ -35,77 +35,26 @@ struct CaptureFileUnassignedShots {
     friend bool operator==(const CaptureFileUnassignedShots&, const CaptureFileUnassignedShots&) = default;
 };
 
-// Star-rating counts; an empty list counts every capture file. A rating outside 0
-// to 5 is counted by none of the six columns.
-struct CaptureFileRatingTagQuery {
-    using Value = StarRatingCounts;
-    static constexpr const char* queryName = "CaptureFile.RatingTagQuery";
+// The inspector's figures in one observation, so that a commit reads the per-shot
+// totals once for all of them. With an empty list: the totals of every capture file
+// (a star rating outside 0 to 5 is counted by none of the six columns), of which
+// `assignedCount` have a shot. With a list: those of the listed shots' files (an
+// absent id matches nothing). `unassignedCount` is always the document's.
+struct CaptureFileTotalsQuery {
+    using Value = CaptureFileFigures;
+    static constexpr const char* queryName = "CaptureFile.TotalsQuery";
 
     ShotIDs shots;
 
     static Value defaultValue() { return {}; }
     Value fetch(Platform::Sql::Database& db) const;
 
-    using Refresher = CaptureFileTotalsQueryRefresher<CaptureFileRatingTagQuery>;
+    using Refresher = CaptureFileTotalsQueryRefresher<CaptureFileTotalsQuery>;
     CaptureFileTotalsRefresher::Scope totalsScope() const;
-    ShotIDs totalsShots() const;
-    static Value fromTotals(const CaptureFileTotals& totals);
+    ShotIDs totalsShots() const { return shots; }
+    Value fromTotals(const CaptureFileTotalsRefresher::Sums& totals) const;
 
-    friend bool operator==(const CaptureFileRatingTagQuery&, const CaptureFileRatingTagQuery&) = default;
-};
-
-// Colour-tag counts; an empty list counts every capture file.
-struct CaptureFileColorTagQuery {
-    using Value = ColorTagCounts;
-    static constexpr const char* queryName = "CaptureFile.ColorTagQuery";
-
-    ShotIDs shots;
-
-    static Value defaultValue() { return {}; }
-    Value fetch(Platform::Sql::Database& db) const;
-
-    using Refresher = CaptureFileTotalsQueryRefresher<CaptureFileColorTagQuery>;
-    CaptureFileTotalsRefresher::Scope totalsScope() const;
-    ShotIDs totalsShots() const;
-    static Value fromTotals(const CaptureFileTotals& totals);
-
-    friend bool operator==(const CaptureFileColorTagQuery&, const CaptureFileColorTagQuery&) = default;
-};
-
-// The total size in bytes; an empty list sums every capture file.
-struct CaptureFileFileSizeQuery {
-    using Value = std::int64_t;
-    static constexpr const char* queryName = "CaptureFile.FileSizeQuery";
-
-    ShotIDs shots;
-
-    static Value defaultValue() { return 0; }
-    Value fetch(Platform::Sql::Database& db) const;
-
-    using Refresher = CaptureFileTotalsQueryRefresher<CaptureFileFileSizeQuery>;
-    CaptureFileTotalsRefresher::Scope totalsScope() const;
-    ShotIDs totalsShots() const;
-    static Value fromTotals(const CaptureFileTotals& totals);
-
-    friend bool operator==(const CaptureFileFileSizeQuery&, const CaptureFileFileSizeQuery&) = default;
-};
-
-// The number of files; an empty list counts the files that have a shot.
-struct CaptureFileFileCountQuery {
-    using Value = std::int64_t;
-    static constexpr const char* queryName = "CaptureFile.FileCountQuery";
-
-    ShotIDs shots;
-
-    static Value defaultValue() { return 0; }
-    Value fetch(Platform::Sql::Database& db) const;
-
-    using Refresher = CaptureFileTotalsQueryRefresher<CaptureFileFileCountQuery>;
-    CaptureFileTotalsRefresher::Scope totalsScope() const;
-    ShotIDs totalsShots() const;
-    static Value fromTotals(const CaptureFileTotals& totals);
-
-    friend bool operator==(const CaptureFileFileCountQuery&, const CaptureFileFileCountQuery&) = default;
+    friend bool operator==(const CaptureFileTotalsQuery&, const CaptureFileTotalsQuery&) = default;
 };
 
 // The number of assigned files with at least one output file that does not exist.
@@ -135,7 +84,7 @@ struct CaptureFileUnassignedShotCount {
         return CaptureFileTotalsRefresher::Scope::unassignedFiles;
     }
     static ShotIDs totalsShots() { return {}; }
-    static Value fromTotals(const CaptureFileTotals& totals) { return totals.count; }
+    static Value fromTotals(const CaptureFileTotalsRefresher::Sums& totals) { return totals.sum().count; }
 
     friend bool operator==(const CaptureFileUnassignedShotCount&,
                            const CaptureFileUnassignedShotCount&) = default;

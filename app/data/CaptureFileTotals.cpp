@@ -62,12 +62,10 @@ bool CaptureFileTotalsRefresher::inScope(const ShotID& shot) const {
     switch (m_scope) {
     case Scope::allFiles:
         return true;
-    case Scope::assignedFiles:
-        return shot.has_value();
     case Scope::unassignedFiles:
         return !shot.has_value();
-    case Scope::listedShots:
-        return shot && std::find(m_shots.begin(), m_shots.end(), shot) != m_shots.end();
+    case Scope::listedShotsAndUnassigned:
+        return !shot || std::find(m_shots.begin(), m_shots.end(), shot) != m_shots.end();
     }
     return false;
 }
@@ -78,23 +76,15 @@ CaptureFileTotalsRefresher::fetchShots(Database& db, const std::optional<std::ve
     switch (m_scope) {
     case Scope::allFiles:
         break;
-    case Scope::assignedFiles:
-        conditions.push_back(QStringLiteral("\"shotlistId\" IS NOT NULL"));
-        break;
     case Scope::unassignedFiles:
         conditions.push_back(QStringLiteral("\"shotlistId\" IS NULL"));
         break;
-    case Scope::listedShots: {
-        std::vector<ShotID> listed;
+    case Scope::listedShotsAndUnassigned: {
+        std::vector<ShotID> listed{std::nullopt};
         std::copy_if(m_shots.begin(), m_shots.end(), std::back_inserter(listed),
                      [](const ShotID& shot) { return shot.has_value(); });
-        const std::optional<QString> condition = shotInList(QStringLiteral("\"shotlistId\""), listed);
-        if (!condition) {
-            // The table is read all the same, so that the observation follows it.
-            conditions.push_back(QStringLiteral("0"));
-        } else {
-            conditions.push_back(*condition);
-        }
+        // Never empty: the unassigned files are always in it.
+        conditions.push_back(*shotInList(QStringLiteral("\"shotlistId\""), listed));
         break;
     }
     }
@@ -120,20 +110,20 @@ CaptureFileTotalsRefresher::fetchShots(Database& db, const std::optional<std::ve
     return totals;
 }
 
-CaptureFileTotals CaptureFileTotalsRefresher::fetch(Database& db) {
+const CaptureFileTotalsRefresher::Sums& CaptureFileTotalsRefresher::fetch(Database& db) {
     m_totals.reset();
     m_totals.set(fetchShots(db, std::nullopt));
-    return m_totals.sum();
+    return m_totals;
 }
 
-std::optional<CaptureFileTotals> CaptureFileTotalsRefresher::refresh(Database& db,
-                                                                     const std::vector<RowChange>& changes) {
+const CaptureFileTotalsRefresher::Sums*
+CaptureFileTotalsRefresher::refresh(Database& db, const std::vector<RowChange>& changes) {
     if (!m_totals.isSet()) {
-        return std::nullopt;
+        return nullptr;
     }
     const std::optional<ChangedShots> changed = changedShots(db, changes, ChangesOf::files);
     if (!changed) {
-        return std::nullopt;
+        return nullptr;
     }
     std::vector<ShotID> touched;
     for (const std::int64_t id : changed->shots) {
@@ -144,12 +134,11 @@ std::optional<CaptureFileTotals> CaptureFileTotalsRefresher::refresh(Database& d
     if (changed->unassigned && inScope(std::nullopt)) {
         touched.emplace_back(std::nullopt);
     }
-    if (touched.empty()) {
-        return m_totals.sum();
+    if (!touched.empty()) {
+        // Read before anything changes: a failure leaves the totals as they were.
+        m_totals.replace(touched, fetchShots(db, touched));
     }
-    // Read before anything changes: a failure leaves the totals as they were.
-    m_totals.replace(touched, fetchShots(db, touched));
-    return m_totals.sum();
+    return &m_totals;
 }
 
 } // namespace Tessery

@@ -28,11 +28,23 @@ public:
     }
 
     T sum() const {
+        return sum([](const ShotID&) { return true; });
+    }
+    // The sum over the shots `keep` takes.
+    template <typename Keep>
+    T sum(Keep&& keep) const {
         T total{};
         for (const auto& [shot, value] : *m_values) {
-            total += value;
+            if (keep(shot)) {
+                total += value;
+            }
         }
         return total;
+    }
+    // The figure of one shot; none without an entry.
+    T of(const ShotID& shot) const {
+        const auto found = m_values->find(shot);
+        return found == m_values->end() ? T{} : found->second;
     }
 
 private:

@@ -63,9 +63,9 @@ std::vector<Row> ShotInfoQuery::fetchRows(Database& db, const std::vector<Matchi
     return db.fetchAll(sql, arguments);
 }
 
-ShotInfoQuery::Value ShotInfoQuery::fetch(Database& db, const std::vector<MatchingPattern>& outputPatterns,
-                                          const std::vector<ShotInfoComparator>& sortOrder) {
-    Value infos;
+std::vector<ShotInfo> ShotInfoQuery::fetch(Database& db, const std::vector<MatchingPattern>& outputPatterns,
+                                           const std::vector<ShotInfoComparator>& sortOrder) {
+    std::vector<ShotInfo> infos;
     for (const Row& row : fetchRows(db, outputPatterns, sortOrder, std::nullopt)) {
         infos.push_back(ShotInfo::fromRow(row));
     }
@@ -73,7 +73,7 @@ ShotInfoQuery::Value ShotInfoQuery::fetch(Database& db, const std::vector<Matchi
 }
 
 ShotInfoQuery::Value ShotInfoQuery::fetch(Database& db) const {
-    return fetch(db, reportOutputPatterns(db), sortOrder);
+    return Value(fetch(db, reportOutputPatterns(db), sortOrder));
 }
 
 } // namespace Tessery

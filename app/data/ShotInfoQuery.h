@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/data/DefaultSortOrders.h"
+#include "app/data/RowSnapshot.h"
 #include "app/data/ShotInfoRefresher.h"
 #include "platform/sql/Database.h"
 #include "session_core/database/MatchingPattern.h"
@@ -13,9 +14,11 @@
 namespace Tessery {
 
 // The shotlist overview: every shot with its capture-file count and size, its
-// rated and tagged files and, per output pattern, its existing output files.
+// rated and tagged files and, per output pattern, its existing output files. Observed,
+// the rows come as a snapshot that shares the rows a commit left alone with the one
+// before.
 struct ShotInfoQuery {
-    using Value = std::vector<Keelstone::ShotInfo>;
+    using Value = RowSnapshot<Keelstone::ShotInfo>;
     static constexpr const char* queryName = "ShotInfo.Query";
 
     std::vector<ShotInfoComparator> sortOrder;
@@ -27,9 +30,9 @@ struct ShotInfoQuery {
     // fewer output rows than patterns counts once and no total is divided. A shot
     // without output files has no entry in outputCounts. Pattern names are quoted
     // column names. Throws the database's error.
-    static Value fetch(Platform::Sql::Database& db,
-                       const std::vector<Keelstone::MatchingPattern>& outputPatterns,
-                       const std::vector<ShotInfoComparator>& sortOrder);
+    static std::vector<Keelstone::ShotInfo>
+    fetch(Platform::Sql::Database& db, const std::vector<Keelstone::MatchingPattern>& outputPatterns,
+          const std::vector<ShotInfoComparator>& sortOrder);
     // The same for the document's output patterns (in the order they were made).
     Value fetch(Platform::Sql::Database& db) const;
     // The rows `fetch` reads, of the given shots only when `shots` is given. Shots

@@ -26,7 +26,7 @@ ShotInfoRefresher::Value ShotInfoRefresher::fetch(Database& db) {
     m_outputPatterns = reportOutputPatterns(db);
     auto [rows, keys] = recordsAndKeys<ShotInfo>(
         ShotInfoQuery::fetchRows(db, m_outputPatterns, m_sortOrder, std::nullopt), m_rows.terms());
-    return m_rows.reset(std::move(rows), std::move(keys)).toVector();
+    return m_rows.reset(std::move(rows), std::move(keys));
 }
 
 std::optional<std::vector<std::int64_t>>
@@ -57,11 +57,11 @@ std::optional<ShotInfoRefresher::Value> ShotInfoRefresher::refresh(Database& db,
     const std::vector<std::int64_t>& shots = *changed;
     if (shots.empty()) {
         // Only unassigned files changed: nothing the overview shows.
-        return m_rows.snapshot().toVector();
+        return m_rows.snapshot();
     }
     auto [rows, keys] = recordsAndKeys<ShotInfo>(
         ShotInfoQuery::fetchRows(db, m_outputPatterns, m_sortOrder, shots), m_rows.terms());
-    return m_rows.splice(shots, std::move(rows), std::move(keys)).toVector();
+    return m_rows.splice(shots, std::move(rows), std::move(keys));
 }
 
 } // namespace Tessery

@@ -22,11 +22,12 @@ struct ShotInfoKey {
 // Keeps the shotlist overview of one observation between commits: after a commit
 // that changed a few shots' files, outputs or rows, only those shots are read again
 // and put back in their places, so that the overview of a large shoot follows a new
-// capture at once. The rows always equal what a full fetch would give. Used on the
+// capture at once. The rows always equal what a full fetch would give; each refresh
+// hands on a snapshot that shares every chunk of rows it left alone. Used on the
 // database queue only.
 class ShotInfoRefresher {
 public:
-    using Value = std::vector<Keelstone::ShotInfo>;
+    using Value = RowSnapshot<Keelstone::ShotInfo>;
 
     explicit ShotInfoRefresher(const ShotInfoQuery& query);
 

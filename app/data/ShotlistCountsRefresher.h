@@ -17,7 +17,6 @@ class ShotlistCountsRefresher {
 public:
     using Value = Keelstone::ShotlistCounts;
 
-    ShotlistCountsRefresher() = default;
     template <typename Query>
     explicit ShotlistCountsRefresher(const Query&) {}
 

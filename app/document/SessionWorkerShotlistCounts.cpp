@@ -1,29 +1,22 @@
-#include "app/data/ShotlistCountsRefresher.h"
+#include "app/data/DocumentQueries.h"
+#include "app/data/ObservedQuery.h"
 #include "app/document/MenubarProvider.h"
 #include "app/document/SessionWorker.h"
 #include "platform/core/Error.h"
 #include "platform/log/Logger.h"
-#include "platform/sql/ValueObservation.h"
 
 #include <QPointer>
 
 namespace Tessery {
 
 // The observation lives as long as the worker (or until it fails): the counts of a
-// closed document stop being fetched once nothing holds its worker.
+// closed document stop being fetched once nothing holds its worker. A new capture
+// writes its shot's status as it was: the counts are then kept, not read.
 void SessionWorker::observeShotlistCounts() {
-    // A new capture writes its shot's status as it was: the counts are then kept, not read.
-    auto refresher = std::make_shared<ShotlistCountsRefresher>();
-    const Platform::Sql::ValueObservation<Keelstone::ShotlistCounts> observation(
-        [refresher](Platform::Sql::Database& db) { return refresher->fetch(db); },
-        ShotlistCountsRefresher::followedRows(),
-        [refresher](Platform::Sql::Database& db, const std::vector<Platform::Sql::RowChange>& changes) {
-            return refresher->refresh(db, changes);
-        });
     logger().notice("Observing shotlist counts");
     const QUuid document = m_uuid;
-    m_shotlistCountsObservation = observation.start(
-        *m_dbQueue,
+    m_shotlistCountsObservation = observe(
+        ShotlistCountsQuery{}, *m_dbQueue,
         [document](const Keelstone::ShotlistCounts& counts) {
             logger().info("Publishing updated shot counts");
             MenubarProvider::shared().updateShotCounts(counts, document);

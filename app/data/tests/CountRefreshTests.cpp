@@ -15,10 +15,7 @@ using Platform::Sql::Database;
 namespace {
 
 // Observed, each of them follows commits through its refresher, not by fetching again.
-static_assert(RefreshedQuery<CaptureFileRatingTagQuery>);
-static_assert(RefreshedQuery<CaptureFileColorTagQuery>);
-static_assert(RefreshedQuery<CaptureFileFileSizeQuery>);
-static_assert(RefreshedQuery<CaptureFileFileCountQuery>);
+static_assert(RefreshedQuery<CaptureFileTotalsQuery>);
 static_assert(RefreshedQuery<CaptureFileUnassignedShotCount>);
 static_assert(RefreshedQuery<ShotQuery>);
 static_assert(RefreshedQuery<ShotlistCountsQuery>);
@@ -70,10 +67,7 @@ void forEachCountQuery(const QueryFixture& f, Check&& check) {
     };
     for (const auto& [name, shots] : scopes) {
         SCOPED_TRACE(name);
-        check("ratings", CaptureFileRatingTagQuery{shots});
-        check("colour tags", CaptureFileColorTagQuery{shots});
-        check("size", CaptureFileFileSizeQuery{shots});
-        check("file count", CaptureFileFileCountQuery{shots});
+        check("inspector figures", CaptureFileTotalsQuery{shots});
     }
     check("unassigned count", CaptureFileUnassignedShotCount{});
     check("missing-output count", CaptureFileMissingOutputCount{});

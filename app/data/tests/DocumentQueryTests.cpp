@@ -33,7 +33,7 @@ protected:
     QueryTesting::QueryFixture fixture;
 };
 
-QStringList shotNames(const std::vector<ShotInfo>& infos) {
+QStringList shotNames(const RowSnapshot<ShotInfo>& infos) {
     QStringList names;
     for (const ShotInfo& info : infos) {
         names << info.shot.name;
@@ -189,26 +189,33 @@ TEST_F(DocumentQueries, UnassignedFilesByPathWithoutShotNames) {
 }
 
 TEST_F(DocumentQueries, RatingAndColorCounts) {
-    const StarRatingCounts all = fetch(CaptureFileRatingTagQuery{});
+    const StarRatingCounts all = fetch(CaptureFileTotalsQuery{}).files.starRatings;
     EXPECT_EQ(all.zero, 4);
     EXPECT_EQ(all.three, 1);
     EXPECT_EQ(all.five, 1);
     EXPECT_EQ(all.total(), 6); // the rating of 7 is in none of the columns
-    const StarRatingCounts look2 = fetch(CaptureFileRatingTagQuery{{fixture.look2}});
+    const StarRatingCounts look2 = fetch(CaptureFileTotalsQuery{{fixture.look2}}).files.starRatings;
     EXPECT_EQ(look2.total(), 2);
-    EXPECT_EQ(fetch(CaptureFileRatingTagQuery{{std::nullopt}}).total(), 0);
+    EXPECT_EQ(fetch(CaptureFileTotalsQuery{{std::nullopt}}).files.starRatings.total(), 0);
 
-    const ColorTagCounts colors = fetch(CaptureFileColorTagQuery{});
+    const ColorTagCounts colors = fetch(CaptureFileTotalsQuery{}).files.colorTags;
     EXPECT_EQ(colors, ColorTagCounts(4, 1, 0, 0, 0, 1, 0, 1));
-    EXPECT_EQ(fetch(CaptureFileColorTagQuery{{fixture.look10}}), ColorTagCounts(0, 0, 0, 0, 0, 0, 0, 1));
+    EXPECT_EQ(fetch(CaptureFileTotalsQuery{{fixture.look10}}).files.colorTags,
+              ColorTagCounts(0, 0, 0, 0, 0, 0, 0, 1));
 }
 
 TEST_F(DocumentQueries, SizesAndCounts) {
-    EXPECT_EQ(fetch(CaptureFileFileSizeQuery{}), 355); // unassigned files included
-    EXPECT_EQ(fetch(CaptureFileFileSizeQuery{{fixture.look10}}), 20);
-    EXPECT_EQ(fetch(CaptureFileFileSizeQuery{{std::nullopt}}), 0);
-    EXPECT_EQ(fetch(CaptureFileFileCountQuery{}), 5); // assigned files only
-    EXPECT_EQ(fetch(CaptureFileFileCountQuery{{fixture.look2, fixture.look10}}), 4);
+    const CaptureFileFigures all = fetch(CaptureFileTotalsQuery{});
+    EXPECT_EQ(all.files.fileSize, 355); // unassigned files included
+    EXPECT_EQ(all.assignedCount, 5);
+    EXPECT_EQ(all.unassignedCount, 2);
+    const CaptureFileFigures look10 = fetch(CaptureFileTotalsQuery{{fixture.look10}});
+    EXPECT_EQ(look10.files.fileSize, 20);
+    EXPECT_EQ(look10.unassignedCount, 2); // the document's, whatever the list
+    const CaptureFileFigures absent = fetch(CaptureFileTotalsQuery{{std::nullopt}});
+    EXPECT_EQ(absent.files.fileSize, 0);
+    EXPECT_EQ(absent.assignedCount, 0);
+    EXPECT_EQ(fetch(CaptureFileTotalsQuery{{fixture.look2, fixture.look10}}).assignedCount, 4);
     EXPECT_EQ(fetch(CaptureFileMissingOutputCount{}), 2);
     EXPECT_EQ(fetch(CaptureFileUnassignedShotCount{}), 2);
 }
@@ -357,9 +364,9 @@ TEST_F(DocumentQueries, EqualQueryKeepsTheObservationAndAChangedOneRestarts) {
 }
 
 TEST_F(DocumentQueries, ValuesReachObserversOnTheMainThreadOnly) {
-    QueryObserver<CaptureFileFileCountQuery> observer(*fixture.document);
+    QueryObserver<CaptureFileTotalsQuery> observer(*fixture.document);
     std::vector<bool> onMain;
-    observer.onChange = [&](const std::int64_t&) { onMain.push_back(Platform::isMainThread()); };
+    observer.onChange = [&](const CaptureFileFigures&) { onMain.push_back(Platform::isMainThread()); };
     observer.setQuery({});
     ASSERT_TRUE(::Testing::waitUntil([&] { return onMain.size() == 1; }));
     std::thread writer([&] {
@@ -369,7 +376,7 @@ TEST_F(DocumentQueries, ValuesReachObserversOnTheMainThreadOnly) {
     writer.join();
     ASSERT_TRUE(::Testing::waitUntil([&] { return onMain.size() == 2; }));
     EXPECT_EQ(onMain, (std::vector<bool>{true, true}));
-    EXPECT_EQ(observer.value(), 6);
+    EXPECT_EQ(observer.value().assignedCount, 6);
 }
 
 TEST_F(DocumentQueries, AFailedFetchReachesTheObserverLoggedAndNeverPrinted) {

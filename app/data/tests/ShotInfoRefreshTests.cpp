@@ -99,16 +99,18 @@ std::vector<std::vector<ShotInfoComparator>> sortOrders() {
 }
 
 // The refresher given the rows each step's commit changed gives what a full fetch
-// gives, without falling back to one.
+// gives, without falling back to one, as an edit of the rows before (or those rows
+// themselves), so that the table applies the changed rows alone.
 TEST(ShotInfoRefresh, RowChangesGiveTheRowsOfAFullFetch) {
     for (const auto& sortOrder : sortOrders()) {
         QueryTesting::QueryFixture fixture;
         const ShotInfoQuery query{sortOrder};
         ShotInfoRefresher refresher(query);
         std::vector<Platform::Sql::RowChange> changes;
+        std::uint64_t version = 0;
         fixture.document->write([&](Database& db) {
             QueryTesting::QueryFixture::recordRowChanges(db, ShotInfoRefresher::followedRows(), changes);
-            refresher.fetch(db);
+            version = refresher.fetch(db).version();
         });
         for (const Step& step : rowSteps()) {
             SCOPED_TRACE(step.what);
@@ -119,6 +121,9 @@ TEST(ShotInfoRefresh, RowChangesGiveTheRowsOfAFullFetch) {
             });
             ASSERT_TRUE(refreshed.has_value());
             EXPECT_EQ(*refreshed, full);
+            const RowEdit* edit = refreshed->edit();
+            EXPECT_TRUE(refreshed->version() == version || (edit && edit->from == version));
+            version = refreshed->version();
         }
     }
 }

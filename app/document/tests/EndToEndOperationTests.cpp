@@ -205,10 +205,9 @@ TEST_F(ShootFixture, OnlyAFailedOutputIndexKeepsTheForceFlag) {
 TEST_F(ShootFixture, PublishedShotCountsFollowCaptureAndOutputIndexing) {
     ASSERT_TRUE(QDir().mkpath(output(QStringLiteral("Detail"))));
     DocumentTesting::writeFile(output(QStringLiteral("Detail/Detail_0001.jpg")), "jpeg");
-    std::vector<Keelstone::ShotInfo> overview;
-    const auto overviewObservation =
-        observe(ShotInfoQuery{}, m_worker.dbQueue(),
-                [&](const std::vector<Keelstone::ShotInfo>& rows) { overview = rows; });
+    ShotInfoQuery::Value overview;
+    const auto overviewObservation = observe(ShotInfoQuery{}, m_worker.dbQueue(),
+                                             [&](const ShotInfoQuery::Value& rows) { overview = rows; });
     m_worker.observeShotlistCounts();
     const auto published = [&] { return MenubarProvider::shared().shotCounts(m_worker.uuid()); };
     using Counts = Keelstone::ShotlistCounts;

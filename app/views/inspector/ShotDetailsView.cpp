@@ -35,12 +35,8 @@ ShotDetailsView::ShotDetailsView(std::optional<std::int64_t> shotID, const ViewC
     , m_context(context)
     , m_shotPresence(context.worker->dbQueue())
     , m_counts(context.worker->dbQueue())
-    , m_captureFileCount(context.worker->dbQueue())
-    , m_unassignedFileCount(context.worker->dbQueue())
-    , m_outputPatterns(context.worker->dbQueue())
-    , m_rawSize(context.worker->dbQueue())
-    , m_colorTags(context.worker->dbQueue())
-    , m_starRatings(context.worker->dbQueue()) {
+    , m_totals(context.worker->dbQueue())
+    , m_outputPatterns(context.worker->dbQueue()) {
     setObjectName(QStringLiteral("shotDetailsView"));
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
@@ -84,27 +80,18 @@ ShotDetailsView::ShotDetailsView(std::optional<std::int64_t> shotID, const ViewC
 
     m_shotPresence.onChange = [this](const auto&) { showShot(); };
     m_counts.onChange = [this](const auto&) { showCounts(); };
-    m_captureFileCount.onChange = [this](const auto&) {
+    m_totals.onChange = [this](const CaptureFileFigures& figures) {
         showFiles();
         showOutputs();
+        m_colorTagsSection->setColorTags(figures.files.colorTags);
+        m_ratingsSection->setStarRatings(figures.files.starRatings);
     };
-    m_unassignedFileCount.onChange = [this](const auto&) { showFiles(); };
-    m_rawSize.onChange = [this](const auto&) { showFiles(); };
     m_outputPatterns.onChange = [this](const auto&) { showOutputs(); };
-    m_colorTags.onChange = [this](const ColorTagCounts& counts) { m_colorTagsSection->setColorTags(counts); };
-    m_starRatings.onChange = [this](const StarRatingCounts& counts) {
-        m_ratingsSection->setStarRatings(counts);
-    };
 
-    const ShotIDs shots = shotList(m_shotID);
     m_shotPresence.setQuery(ShotPresenceQuery{m_shotID});
     m_counts.setQuery(ShotlistCountsQuery{});
-    m_captureFileCount.setQuery(CaptureFileFileCountQuery{shots});
-    m_unassignedFileCount.setQuery(CaptureFileUnassignedShotCount{});
+    m_totals.setQuery(CaptureFileTotalsQuery{shotList(m_shotID)});
     m_outputPatterns.setQuery(MatchingPatternQuery{true});
-    m_rawSize.setQuery(CaptureFileFileSizeQuery{shots});
-    m_colorTags.setQuery(CaptureFileColorTagQuery{shots});
-    m_starRatings.setQuery(CaptureFileRatingTagQuery{shots});
 
     showShot();
     showCounts();
@@ -170,13 +157,14 @@ void ShotDetailsView::showCounts() {
 }
 
 void ShotDetailsView::showFiles() {
-    m_rawFilesSection->setValue(countKey, formatCount(m_captureFileCount.value()));
-    m_rawFilesSection->setValue(QStringLiteral("Unassigned"), formatCount(m_unassignedFileCount.value()));
-    m_rawFilesSection->setValue(QStringLiteral("Size"), formatByteCount(m_rawSize.value()));
+    const CaptureFileFigures& figures = m_totals.value();
+    m_rawFilesSection->setValue(countKey, formatCount(figures.assignedCount));
+    m_rawFilesSection->setValue(QStringLiteral("Unassigned"), formatCount(figures.unassignedCount));
+    m_rawFilesSection->setValue(QStringLiteral("Size"), formatByteCount(figures.files.fileSize));
 }
 
 void ShotDetailsView::showOutputs() {
-    m_outputSection->setValues(m_outputPatterns.value(), m_captureFileCount.value());
+    m_outputSection->setValues(m_outputPatterns.value(), m_totals.value().assignedCount);
 }
 
 } // namespace Tessery

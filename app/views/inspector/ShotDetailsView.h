@@ -58,12 +58,8 @@ private:
 
     PresenceObserver<ShotPresenceQuery> m_shotPresence;
     QueryObserver<ShotlistCountsQuery> m_counts;
-    QueryObserver<CaptureFileFileCountQuery> m_captureFileCount;
-    QueryObserver<CaptureFileUnassignedShotCount> m_unassignedFileCount;
+    QueryObserver<CaptureFileTotalsQuery> m_totals;
     QueryObserver<MatchingPatternQuery> m_outputPatterns;
-    QueryObserver<CaptureFileFileSizeQuery> m_rawSize;
-    QueryObserver<CaptureFileColorTagQuery> m_colorTags;
-    QueryObserver<CaptureFileRatingTagQuery> m_starRatings;
 };
 
 } // namespace Tessery

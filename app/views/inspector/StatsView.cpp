@@ -63,8 +63,7 @@ void setSlices(QPieSeries* series, const std::vector<std::pair<std::int64_t, QCo
 
 StatsView::StatsView(const ViewContext& context, QWidget* parent)
     : QWidget(parent)
-    , m_colorTags(context.worker->dbQueue())
-    , m_ratings(context.worker->dbQueue()) {
+    , m_totals(context.worker->dbQueue()) {
     setObjectName(QStringLiteral("stats_view"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 16, 16, 16);
@@ -72,12 +71,13 @@ StatsView::StatsView(const ViewContext& context, QWidget* parent)
     m_ratingSeries =
         ringChart(QStringLiteral("Star Ratings"), QStringLiteral("star_ratings_chart"), row, this);
 
-    m_colorTags.onChange = [this](const ColorTagCounts& counts) { showColorTags(counts); };
-    m_ratings.onChange = [this](const StarRatingCounts& counts) { showRatings(counts); };
-    showColorTags(m_colorTags.value());
-    showRatings(m_ratings.value());
-    m_colorTags.setQuery(CaptureFileColorTagQuery{});
-    m_ratings.setQuery(CaptureFileRatingTagQuery{});
+    m_totals.onChange = [this](const CaptureFileFigures& figures) {
+        showColorTags(figures.files.colorTags);
+        showRatings(figures.files.starRatings);
+    };
+    showColorTags(m_totals.value().files.colorTags);
+    showRatings(m_totals.value().files.starRatings);
+    m_totals.setQuery(CaptureFileTotalsQuery{});
 }
 
 StatsView::~StatsView() = default;

@@ -23,7 +23,7 @@ public:
 
     QPieSeries* colorSeries() const { return m_colorSeries; }
     QPieSeries* ratingSeries() const { return m_ratingSeries; }
-    int deliveries() const { return m_colorTags.deliveries() + m_ratings.deliveries(); }
+    int deliveries() const { return m_totals.deliveries(); }
 
     // The ring's hole as a share of its radius.
     static constexpr double holeSize = 0.618;
@@ -32,8 +32,7 @@ private:
     void showColorTags(const ColorTagCounts& counts);
     void showRatings(const StarRatingCounts& counts);
 
-    QueryObserver<CaptureFileColorTagQuery> m_colorTags;
-    QueryObserver<CaptureFileRatingTagQuery> m_ratings;
+    QueryObserver<CaptureFileTotalsQuery> m_totals;
     QPieSeries* m_colorSeries = nullptr;
     QPieSeries* m_ratingSeries = nullptr;
 };

@@ -75,7 +75,7 @@ ShotlistOverviewView::ShotlistOverviewView(const ViewContext& context, QWidget* 
         }
         updateSortIndicator();
     };
-    m_shots.onChange = [this](const ShotInfoQuery::Value&) { m_model->setRows(m_shots.sharedValue()); };
+    m_shots.onChange = [this](const ShotInfoQuery::Value& rows) { m_model->setRows(rows); };
     m_patterns.setQuery(MatchingPatternQuery{true});
     m_shots.setQuery(ShotInfoQuery{shotInfoDefaultSortOrder()});
     updateSortIndicator();

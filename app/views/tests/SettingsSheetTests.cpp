@@ -392,7 +392,7 @@ TEST_F(SettingsSheet, ChartsCountTaggedAndRatedFilesOnly) {
     fixture.run(QStringLiteral("INSERT INTO captureFile (path, fileSize, starRating, colorTag) VALUES "
                                "('a', 1, 0, 0), ('b', 1, 3, 1), ('c', 1, 3, 1), ('d', 1, 5, 7)"));
     StatsView stats(fixture.context());
-    ASSERT_TRUE(waitUntil([&] { return stats.deliveries() >= 2; }));
+    ASSERT_TRUE(waitUntil([&] { return stats.deliveries() >= 1; }));
     const auto values = [](QPieSeries* series) {
         std::vector<qreal> result;
         for (auto* slice : series->slices())
