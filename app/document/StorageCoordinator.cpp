@@ -13,6 +13,7 @@
 #include "session_core/indexing/CaptureAssignment.h"
 #include "session_core/indexing/CaptureFolderWalk.h"
 #include "session_core/indexing/CaptureOneMetadataSources.h"
+#include "session_core/indexing/MetadataFileError.h"
 #include "session_core/indexing/OutputGeneration.h"
 #include "session_core/indexing/ShotMatcherCache.h"
 #include "session_core/tokens/SessionTokenManager.h"
@@ -78,10 +79,20 @@ std::optional<std::int64_t> modifiedAt(const QString& path) {
     return static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec;
 }
 
+// What a catch-up knows of the "CaptureOne" folder beside a RAW file.
+enum class CaptureOneFolder {
+    listed,     // listed (or holding no settings folder): its settings files' times count
+    absent,     // not there, or not a folder: the file has no settings file
+    unlistable, // there but cannot be listed: its files are read again, which reports why
+};
+
 // Whether the walked RAW file, its XMP sidecar or its settings file was written after
 // `since` (nanoseconds since the epoch). A source that is not there was not written.
+// A "CaptureOne" folder that cannot be listed counts as written, so that one such
+// folder costs its own files a second reading and not the whole comparison.
 bool writtenSince(const QString& captureFolder, const Keelstone::WalkedFile& raw, std::int64_t since,
-                  Keelstone::SettingsFolderCache& settings, QHash<QString, bool>& captureOneFolders) {
+                  Keelstone::SettingsFolderCache& settings,
+                  QHash<QString, CaptureOneFolder>& captureOneFolders) {
     if (raw.modified > since) {
         return true;
     }
@@ -94,14 +105,30 @@ bool writtenSince(const QString& captureFolder, const Keelstone::WalkedFile& raw
         return true;
     }
     const QString captureOne = folder + QStringLiteral("/CaptureOne");
-    auto known = captureOneFolders.find(captureOne);
-    if (known == captureOneFolders.end()) {
-        known = captureOneFolders.insert(captureOne, QFileInfo(captureOne).isDir());
+    std::optional<QString> settingsFolder;
+    auto known = captureOneFolders.constFind(captureOne);
+    if (known == captureOneFolders.constEnd()) {
+        // Listed here rather than tested first, so that "not there" means what it means
+        // when the file is read: a folder that is there and fails is not taken for none.
+        CaptureOneFolder state = CaptureOneFolder::listed;
+        try {
+            settingsFolder = settings.lastSettingsFolder(captureOne);
+        } catch (const Keelstone::MetadataFileError& error) {
+            const bool missing = error.kind() == Keelstone::MetadataFileError::Kind::fileSystem &&
+                                 (error.code() == ENOENT || error.code() == ENOTDIR);
+            state = missing ? CaptureOneFolder::absent : CaptureOneFolder::unlistable;
+            if (!missing) {
+                logger().error("Could not list %s, reading its files again: %s", captureOne,
+                               Platform::describe(error));
+            }
+        }
+        known = captureOneFolders.insert(captureOne, state);
+    } else if (*known == CaptureOneFolder::listed) {
+        settingsFolder = settings.lastSettingsFolder(captureOne);
     }
-    if (!*known) {
-        return false;
+    if (*known != CaptureOneFolder::listed) {
+        return *known == CaptureOneFolder::unlistable;
     }
-    const std::optional<QString> settingsFolder = settings.lastSettingsFolder(captureOne);
     return settingsFolder && newer(captureOne + QLatin1Char('/') + *settingsFolder + QLatin1Char('/') + name +
                                    QStringLiteral(".cos"));
 }
@@ -692,7 +719,7 @@ bool StorageCoordinator::reconcile(const std::optional<QDateTime>& since, bool c
         QStringList added;
         QStringList changed;
         Keelstone::SettingsFolderCache settings;
-        QHash<QString, bool> captureOneFolders;
+        QHash<QString, CaptureOneFolder> captureOneFolders;
         const std::optional<std::int64_t> sinceNanoseconds =
             since ? std::optional(since->toMSecsSinceEpoch() * 1'000'000 + 999'999) : std::nullopt;
         for (const Keelstone::WalkedFile& file : found) {
