@@ -2,6 +2,7 @@
 
 #include "app/document/SessionWorker.h"
 #include "platform/core/Error.h"
+#include "platform/documents/FileStamp.h"
 #include "platform/log/Logger.h"
 #include "platform/sql/Database.h"
 #include "platform/sql/Record.h"
@@ -12,6 +13,7 @@
 #include "session_core/database/ShotURL.h"
 #include "session_core/indexing/CaptureAssignment.h"
 #include "session_core/indexing/CaptureFolderWalk.h"
+#include "session_core/indexing/CaptureOneError.h"
 #include "session_core/indexing/CaptureOneMetadataSources.h"
 #include "session_core/indexing/MetadataFileError.h"
 #include "session_core/indexing/OutputGeneration.h"
@@ -70,26 +72,27 @@ CaptureOneMetadata readMetadata(const QUrl& url) {
 }
 
 // The last modification of the file at `path` in nanoseconds since the epoch; none
-// when it is not there. A plain status call: a catch-up asks it of every stored file.
+// when it is not there.
 std::optional<std::int64_t> modifiedAt(const QString& path) {
-    struct stat status {};
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0) {
+    const std::optional<Platform::FileStamp> stamp = Platform::FileStamp::of(path);
+    if (!stamp) {
         return std::nullopt;
     }
-    return static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec;
+    return stamp->modifiedSeconds * 1'000'000'000 + stamp->modifiedNanoseconds;
 }
 
 // What a catch-up knows of the "CaptureOne" folder beside a RAW file.
 enum class CaptureOneFolder {
-    listed,     // listed (or holding no settings folder): its settings files' times count
-    absent,     // not there, or not a folder: the file has no settings file
-    unlistable, // there but cannot be listed: its files are read again, which reports why
+    withSettings, // holds a settings folder: its settings files' times count
+    none,         // not there, not a folder or without a settings folder: no settings file
+    unlistable,   // there but cannot be listed: its files are read again, which reports why
 };
 
 // Whether the walked RAW file, its XMP sidecar or its settings file was written after
 // `since` (nanoseconds since the epoch). A source that is not there was not written.
 // A "CaptureOne" folder that cannot be listed counts as written, so that one such
-// folder costs its own files a second reading and not the whole comparison.
+// folder costs its own files a second reading and not the whole comparison. The
+// folders are remembered by the folder of their RAW files.
 bool writtenSince(const QString& captureFolder, const Keelstone::WalkedFile& raw, std::int64_t since,
                   Keelstone::SettingsFolderCache& settings,
                   QHash<QString, CaptureOneFolder>& captureOneFolders) {
@@ -98,39 +101,36 @@ bool writtenSince(const QString& captureFolder, const Keelstone::WalkedFile& raw
     }
     const QString path = captureFolder + raw.path;
     const auto newer = [&](const QString& file) { return modifiedAt(file).value_or(since) > since; };
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    const QString name = path.mid(slash + 1);
-    const QString folder = path.left(slash);
-    if (newer(folder + QLatin1Char('/') + withoutExtension(name) + QStringLiteral(".xmp"))) {
+    if (newer(Keelstone::xmpSidecarPath(path))) {
         return true;
     }
-    const QString captureOne = folder + QStringLiteral("/CaptureOne");
-    std::optional<QString> settingsFolder;
-    auto known = captureOneFolders.constFind(captureOne);
-    if (known == captureOneFolders.constEnd()) {
-        // Listed here rather than tested first, so that "not there" means what it means
-        // when the file is read: a folder that is there and fails is not taken for none.
-        CaptureOneFolder state = CaptureOneFolder::listed;
-        try {
-            settingsFolder = settings.lastSettingsFolder(captureOne);
-        } catch (const Keelstone::MetadataFileError& error) {
-            const bool missing = error.kind() == Keelstone::MetadataFileError::Kind::fileSystem &&
-                                 (error.code() == ENOENT || error.code() == ENOTDIR);
-            state = missing ? CaptureOneFolder::absent : CaptureOneFolder::unlistable;
-            if (!missing) {
-                logger().error("Could not list %s, reading its files again: %s", captureOne,
-                               Platform::describe(error));
-            }
-        }
-        known = captureOneFolders.insert(captureOne, state);
-    } else if (*known == CaptureOneFolder::listed) {
-        settingsFolder = settings.lastSettingsFolder(captureOne);
-    }
-    if (*known != CaptureOneFolder::listed) {
+    const QString folder = path.left(path.lastIndexOf(QLatin1Char('/')));
+    const auto known = captureOneFolders.constFind(folder);
+    if (known != captureOneFolders.constEnd() && *known != CaptureOneFolder::withSettings) {
         return *known == CaptureOneFolder::unlistable;
     }
-    return settingsFolder && newer(captureOne + QLatin1Char('/') + *settingsFolder + QLatin1Char('/') + name +
-                                   QStringLiteral(".cos"));
+    // Listed rather than tested first, so that "not there" means what it means when the
+    // file is read: a folder that is there and fails is not taken for none.
+    try {
+        const QString settingsFile = Keelstone::settingsFilePath(path, &settings);
+        captureOneFolders.insert(folder, CaptureOneFolder::withSettings);
+        return newer(settingsFile);
+    } catch (const Keelstone::CaptureOneError& error) {
+        if (error.kind() != Keelstone::CaptureOneError::Kind::invalidSidecar) {
+            throw;
+        }
+        captureOneFolders.insert(folder, CaptureOneFolder::none);
+        return false;
+    } catch (const Keelstone::MetadataFileError& error) {
+        const bool missing = error.kind() == Keelstone::MetadataFileError::Kind::fileSystem &&
+                             (error.code() == ENOENT || error.code() == ENOTDIR);
+        if (!missing) {
+            logger().error("Could not list the CaptureOne folder in %s, reading its files again: %s", folder,
+                           Platform::describe(error));
+        }
+        captureOneFolders.insert(folder, missing ? CaptureOneFolder::none : CaptureOneFolder::unlistable);
+        return !missing;
+    }
 }
 
 using Clock = std::chrono::steady_clock;
