@@ -25,6 +25,8 @@
 #include <QSet>
 #include <cerrno>
 #include <cstring>
+#include <future>
+#include <iterator>
 #include <sys/stat.h>
 
 namespace Tessery {
@@ -146,6 +148,78 @@ bool needsOwnTurn(const Driftwatch::FSEvent& event) {
 struct StorageCoordinator::Batch {
     Database& db;
 };
+
+// Relative paths of the files a comparison found to write.
+struct StorageCoordinator::Comparison {
+    QStringList removed;
+    QStringList added;
+    QStringList changed;
+};
+
+namespace {
+
+enum class CatchUpStep { remove, add, readAgain };
+
+struct CatchUpFile {
+    CatchUpStep step;
+    QString path;
+};
+
+// Ends a walk of a catch-up whose watcher stops.
+struct ComparisonStopped {};
+
+std::mutex comparedHookMutex;
+std::function<void()> comparedHook;
+
+} // namespace
+
+// A catch-up: its comparison made by a task while the event loop goes on, then its
+// files written a batch at a time between the live events' batches.
+struct StorageCoordinator::CatchUpRun {
+    std::promise<std::optional<Comparison>> promise;
+    std::future<std::optional<Comparison>> comparison = promise.get_future();
+    std::thread task;
+    // Once compared: the files in the order removed, added, read again, and the next.
+    bool compared = false;
+    std::vector<CatchUpFile> files;
+    std::size_t next = 0;
+    // What live events settled since the catch-up began, newer than anything its walk
+    // saw: paths a file was created, removed or renamed at, and paths whose metadata
+    // was read. A rescan after lost events walked the folder again, so its adds and
+    // removes stand instead of the catch-up's.
+    QSet<QString> existenceSettled;
+    QSet<QString> metadataRead;
+    bool rescanned = false;
+
+    CatchUpRun() = default;
+    CatchUpRun(const CatchUpRun&) = delete;
+    CatchUpRun& operator=(const CatchUpRun&) = delete;
+    ~CatchUpRun() {
+        if (task.joinable()) {
+            task.join();
+        }
+    }
+
+    // Whether a live event made the catch-up's view of the file stale, or wrote what
+    // the catch-up would write again.
+    bool leavesOut(const CatchUpFile& file) const {
+        switch (file.step) {
+        case CatchUpStep::remove:
+            return rescanned || existenceSettled.contains(file.path) || metadataRead.contains(file.path);
+        case CatchUpStep::add:
+            // A file only modified meanwhile was not stored by it: it is added now, as it is now.
+            return rescanned || existenceSettled.contains(file.path);
+        case CatchUpStep::readAgain:
+            return existenceSettled.contains(file.path) || metadataRead.contains(file.path);
+        }
+        return false;
+    }
+};
+
+void StorageCoordinator::setComparedHookForTesting(std::function<void()> hook) {
+    std::lock_guard lock(comparedHookMutex);
+    comparedHook = std::move(hook);
+}
 
 StorageCoordinator::Batch* StorageCoordinator::currentBatch() const {
     return m_dbQueue.queue().isCurrent() ? m_batch : nullptr;
@@ -299,45 +373,83 @@ void StorageCoordinator::run() {
     };
     for (;;) {
         if (events.empty()) {
-            const std::optional<Driftwatch::EventGroup> group = m_groups->next();
-            if (!group) {
+            // While a catch-up has files to write, the loop only looks for live events.
+            const bool catchUpWrites = m_catchUp && m_catchUp->compared;
+            const std::optional<Driftwatch::EventGroup> group =
+                catchUpWrites ? m_groups->next(std::chrono::milliseconds(0)) : m_groups->next();
+            if (group) {
+                take(*group);
+                // What comes with the first event is written with it (a catch-up's wake-up
+                // brings none and waits for nothing).
+                const auto until = Clock::now() + batchWindow;
+                while (!events.empty() && Clock::now() < until && events.size() < maximumBatch) {
+                    const auto more = m_groups->next(until - Clock::now());
+                    if (!more) {
+                        break;
+                    }
+                    take(*more);
+                }
+            } else if (m_groups->isFinished()) {
                 break;
             }
-            take(*group);
-            // What comes with the first event is written with it (a catch-up's wake-up
-            // brings none and waits for nothing).
-            const auto until = Clock::now() + batchWindow;
-            while (!events.empty() && Clock::now() < until && events.size() < maximumBatch) {
-                const auto more = m_groups->next(until - Clock::now());
+        }
+        catchUpIfAsked();
+        if (!events.empty()) {
+            while (events.size() < maximumBatch) {
+                const auto more = m_groups->next(std::chrono::milliseconds(0));
                 if (!more) {
                     break;
                 }
                 take(*more);
             }
-        }
-        catchUpIfAsked();
-        if (events.empty()) {
-            continue;
-        }
-        while (events.size() < maximumBatch) {
-            const auto more = m_groups->next(std::chrono::milliseconds(0));
-            if (!more) {
-                break;
+            const std::size_t written = handleBatch(events);
+            if (m_groups->isCancelled()) {
+                events.clear();
+                m_pending = 0;
+                notePending(0);
+                continue;
             }
-            take(*more);
+            notePending(-static_cast<int>(written));
         }
-        const std::size_t written = handleBatch(events);
-        if (m_groups->isCancelled()) {
-            events.clear();
-            m_pending = 0;
-            notePending(0);
-            continue;
-        }
-        notePending(-static_cast<int>(written));
+        writeCatchUpBatch();
+    }
+    // Given up with monitoring: the watcher that takes over starts it again.
+    if (m_catchUp) {
+        endCatchUp(false);
     }
 }
 
 void StorageCoordinator::catchUpIfAsked() {
+    if (m_catchUp) {
+        CatchUpRun& run = *m_catchUp;
+        if (run.compared || run.comparison.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+            return;
+        }
+        const std::optional<Comparison> comparison = run.comparison.get();
+        if (!comparison) {
+            endCatchUp(false);
+            return;
+        }
+        const auto takeIn = [&](const QStringList& paths, CatchUpStep step) {
+            for (const QString& path : paths) {
+                if (!run.leavesOut({step, path})) {
+                    run.files.push_back({step, path});
+                }
+            }
+        };
+        takeIn(comparison->removed, CatchUpStep::remove);
+        const std::size_t removed = run.files.size();
+        takeIn(comparison->added, CatchUpStep::add);
+        const std::size_t added = run.files.size() - removed;
+        takeIn(comparison->changed, CatchUpStep::readAgain);
+        logger().notice("Catching up: %lld files added, %lld removed, %lld changed",
+                        static_cast<long long>(added), static_cast<long long>(removed),
+                        static_cast<long long>(run.files.size() - removed - added));
+        run.compared = true;
+        m_catchUpPending += static_cast<int>(run.files.size());
+        reportPending();
+        return;
+    }
     std::optional<std::optional<QDateTime>> since;
     {
         std::lock_guard lock(m_catchUpMutex);
@@ -347,9 +459,128 @@ void StorageCoordinator::catchUpIfAsked() {
         return;
     }
     logger().notice("Catching up with %s after opening", lastComponent(m_captureFolder));
-    if (reconcile(*since, true)) {
+    if (!m_shotlistUpdates) {
+        endCatchUp(true);
+        return;
+    }
+    m_catchUp = std::make_unique<CatchUpRun>();
+    m_catchingUp = true;
+    reportPending();
+    m_catchUp->task = std::thread([this, since = *since, promise = &m_catchUp->promise] {
+        std::optional<Comparison> comparison;
+        try {
+            comparison = compare(since, true, true);
+        } catch (const std::exception& error) {
+            logger().error("Failed to rescan %s: %s", lastComponent(m_captureFolder),
+                           Platform::describe(error));
+            // A folder that cannot be walked now will not be walked by the next watcher either.
+            comparison = Comparison{};
+        }
+        if (comparison) {
+            std::function<void()> hook;
+            {
+                std::lock_guard lock(comparedHookMutex);
+                hook = comparedHook;
+            }
+            if (hook) {
+                hook();
+            }
+        }
+        promise->set_value(std::move(comparison));
+        // Wakes the event loop, which takes the comparison in on its next turn.
+        m_groups->send(Driftwatch::EventGroup{});
+    });
+}
+
+void StorageCoordinator::writeCatchUpBatch() {
+    if (!m_catchUp || !m_catchUp->compared) {
+        return;
+    }
+    CatchUpRun& run = *m_catchUp;
+    if (m_stopping) {
+        endCatchUp(false);
+        return;
+    }
+    // Each file is a savepoint of the batch's transaction, as a live event is; the count
+    // drops once the batch is committed.
+    int taken = 0;
+    int written = 0;
+    const auto start = Clock::now();
+    try {
+        inBatch([&] {
+            while (run.next < run.files.size() && written < static_cast<int>(maximumBatch) &&
+                   (written == 0 || Clock::now() - start < batchBudget) && !m_stopping) {
+                const CatchUpFile& file = run.files[run.next++];
+                ++taken;
+                if (run.leavesOut(file)) {
+                    continue;
+                }
+                const QUrl url = QUrl::fromLocalFile(m_captureFolderPath + file.path);
+                switch (file.step) {
+                case CatchUpStep::remove:
+                    removeFile(url);
+                    break;
+                case CatchUpStep::add:
+                    addFile(url);
+                    break;
+                case CatchUpStep::readAgain:
+                    updateMetadata(url);
+                    break;
+                }
+                ++written;
+            }
+        });
+    } catch (const std::exception& error) {
+        logger().error("Failed to write %d files: %s", written, Platform::describe(error));
+    }
+    m_catchUpPending -= taken;
+    reportPending();
+    if (run.next >= run.files.size()) {
+        endCatchUp(true);
+    }
+}
+
+void StorageCoordinator::endCatchUp(bool finished) {
+    if (m_catchUp) {
+        m_catchUpPending -= static_cast<int>(m_catchUp->files.size() - m_catchUp->next);
+        m_catchUp.reset();
+    }
+    {
         std::lock_guard lock(m_catchUpMutex);
-        m_unfinishedCatchUp.reset();
+        // A catch-up asked for again meanwhile is still to come.
+        if (finished && !m_catchUpRequest) {
+            m_unfinishedCatchUp.reset();
+        }
+        m_catchingUp = m_catchUpRequest.has_value();
+    }
+    reportPending();
+}
+
+void StorageCoordinator::noteLiveEvent(const Driftwatch::FSEvent& event) {
+    if (!m_catchUp) {
+        return;
+    }
+    const StreamEventFlag flags = event.event;
+    if (flags.contains(StreamEventFlag::mustScanSubDirs)) {
+        m_catchUp->rescanned = true;
+        return;
+    }
+    const QString path = relativePath(event.url);
+    if (flags.contains(StreamEventFlag::itemCreated) || flags.contains(StreamEventFlag::itemRemoved) ||
+        flags.contains(StreamEventFlag::itemRenamed)) {
+        m_catchUp->existenceSettled.insert(path);
+    }
+    // A settings file's event reads the metadata of its RAW file.
+    const QString name = lastComponent(event.url);
+    if (name.endsWith(QStringLiteral(".cos"), Qt::CaseInsensitive)) {
+        QString folder = event.url.toLocalFile();
+        for (int drop = 0; drop < 3; ++drop) {
+            folder = folder.left(folder.lastIndexOf(QLatin1Char('/')));
+        }
+        m_catchUp->metadataRead.insert(
+            relativePath(QUrl::fromLocalFile(folder + QLatin1Char('/') + withoutExtension(name))));
+    } else {
+        m_catchUp->metadataRead.insert(path);
     }
 }
 
@@ -445,6 +676,7 @@ void StorageCoordinator::handle(const Driftwatch::FSEvent& event) {
     }
     const StreamEventFlag flags = event.event;
     logger().notice("Event Path: '%s', %s", relativePath(event.url), flags.debugDescription());
+    noteLiveEvent(event);
     if (flags.contains(StreamEventFlag::mustScanSubDirs)) {
         // The service lost events: the folder is walked again so nothing is missed.
         rescan();
@@ -676,7 +908,7 @@ std::optional<std::optional<QDateTime>> StorageCoordinator::unfinishedCatchUp() 
 
 void StorageCoordinator::rescan() {
     logger().notice("Rescanning %s after lost file events", lastComponent(m_captureFolder));
-    reconcile(std::nullopt, false);
+    reconcile();
     try {
         const std::vector<ShotURL> rows =
             m_dbQueue.read([](Database& db) { return ShotURL::all().fetchAll(db); });
@@ -688,20 +920,28 @@ void StorageCoordinator::rescan() {
     }
 }
 
-bool StorageCoordinator::reconcile(const std::optional<QDateTime>& since, bool changedFiles) {
-    if (!m_shotlistUpdates) {
-        return true;
-    }
-    bool finished = false;
-    m_catchingUp = true;
-    reportPending();
+std::optional<StorageCoordinator::Comparison>
+StorageCoordinator::compare(const std::optional<QDateTime>& since, bool changedFiles,
+                            bool stopsWithMonitoring) {
+    const auto checkStop = [&] {
+        if (stopsWithMonitoring && m_stopping) {
+            throw ComparisonStopped{};
+        }
+    };
     try {
-        const std::vector<Keelstone::WalkedFile> found =
-            Keelstone::walkCaptureFolder(m_captureFolderPath, m_testFolderName, logger());
+        std::vector<Keelstone::WalkedFile> found;
+        Keelstone::walkCaptureFolder(m_captureFolderPath, m_testFolderName, logger(), 4096,
+                                     [&](std::vector<Keelstone::WalkedFile>&& files) {
+                                         checkStop();
+                                         found.insert(found.end(), std::make_move_iterator(files.begin()),
+                                                      std::make_move_iterator(files.end()));
+                                     });
         QSet<QString> onDisk;
+        onDisk.reserve(static_cast<qsizetype>(found.size()));
         for (const Keelstone::WalkedFile& file : found) {
             onDisk.insert(file.path);
         }
+        checkStop();
         const QHash<QString, std::int64_t> stored = read([](Database& db) {
             QHash<QString, std::int64_t> sizes;
             for (const Platform::Sql::Row& row :
@@ -710,63 +950,66 @@ bool StorageCoordinator::reconcile(const std::optional<QDateTime>& since, bool c
             }
             return sizes;
         });
-        QStringList removed;
+        Comparison comparison;
         for (auto file = stored.begin(); file != stored.end(); ++file) {
             if (!onDisk.contains(file.key())) {
-                removed << file.key();
+                comparison.removed << file.key();
             }
         }
-        QStringList added;
-        QStringList changed;
         Keelstone::SettingsFolderCache settings;
         QHash<QString, CaptureOneFolder> captureOneFolders;
         const std::optional<std::int64_t> sinceNanoseconds =
             since ? std::optional(since->toMSecsSinceEpoch() * 1'000'000 + 999'999) : std::nullopt;
+        std::size_t looked = 0;
         for (const Keelstone::WalkedFile& file : found) {
+            if (++looked % 4096 == 0) {
+                checkStop();
+            }
             const auto storedFile = stored.constFind(file.path);
             if (storedFile == stored.constEnd()) {
-                added << file.path;
+                comparison.added << file.path;
             } else if (changedFiles &&
                        (*storedFile != file.fileSize ||
                         (sinceNanoseconds && writtenSince(m_captureFolderPath, file, *sinceNanoseconds,
                                                           settings, captureOneFolders)))) {
-                changed << file.path;
+                comparison.changed << file.path;
             }
         }
-        if (changedFiles) {
-            logger().notice("Catching up: %lld files added, %lld removed, %lld changed",
-                            static_cast<long long>(added.size()), static_cast<long long>(removed.size()),
-                            static_cast<long long>(changed.size()));
-        }
-        m_catchUpPending = static_cast<int>(added.size() + removed.size() + changed.size());
-        reportPending();
-        // Only a catch-up gives up when monitoring stops; a rescan after lost events
-        // finishes, as the events it stands for would have been handled.
-        finished = reconcileFiles(removed, &StorageCoordinator::removeFile, changedFiles) &&
-                   reconcileFiles(added, &StorageCoordinator::addFile, changedFiles) &&
-                   reconcileFiles(changed, &StorageCoordinator::updateMetadata, changedFiles);
-    } catch (const std::exception& error) {
-        logger().error("Failed to rescan %s: %s", lastComponent(m_captureFolder), Platform::describe(error));
-        // A folder that cannot be walked now will not be walked by the next watcher either.
-        finished = true;
+        return comparison;
+    } catch (const ComparisonStopped&) {
+        return std::nullopt;
     }
-    m_catchUpPending = 0;
-    {
-        std::lock_guard lock(m_catchUpMutex);
-        m_catchingUp = m_catchUpRequest.has_value();
-    }
-    reportPending();
-    return finished;
 }
 
-bool StorageCoordinator::reconcileFiles(const QStringList& paths,
-                                        void (StorageCoordinator::*apply)(const QUrl&),
-                                        bool stopsWithMonitoring) {
+void StorageCoordinator::reconcile() {
+    if (!m_shotlistUpdates) {
+        return;
+    }
+    m_catchingUp = true;
+    reportPending();
+    try {
+        const Comparison comparison = *compare(std::nullopt, false, false);
+        const int count = static_cast<int>(comparison.removed.size() + comparison.added.size());
+        m_catchUpPending += count;
+        reportPending();
+        // A rescan finishes though monitoring stops, as the events it stands for would
+        // have been handled.
+        reconcileFiles(comparison.removed, &StorageCoordinator::removeFile);
+        reconcileFiles(comparison.added, &StorageCoordinator::addFile);
+    } catch (const std::exception& error) {
+        logger().error("Failed to rescan %s: %s", lastComponent(m_captureFolder), Platform::describe(error));
+    }
+    {
+        std::lock_guard lock(m_catchUpMutex);
+        m_catchingUp = m_catchUpRequest.has_value() || m_catchUp != nullptr;
+    }
+    reportPending();
+}
+
+void StorageCoordinator::reconcileFiles(const QStringList& paths,
+                                        void (StorageCoordinator::*apply)(const QUrl&)) {
     qsizetype next = 0;
     while (next < paths.size()) {
-        if (stopsWithMonitoring && m_stopping) {
-            return false;
-        }
         // Each file is a savepoint of the batch's transaction, as a live event is; the
         // count drops once the batch is committed.
         int written = 0;
@@ -774,8 +1017,7 @@ bool StorageCoordinator::reconcileFiles(const QStringList& paths,
         try {
             inBatch([&] {
                 while (next < paths.size() && written < static_cast<int>(maximumBatch) &&
-                       (written == 0 || Clock::now() - start < batchBudget) &&
-                       !(stopsWithMonitoring && m_stopping)) {
+                       (written == 0 || Clock::now() - start < batchBudget)) {
                     (this->*apply)(QUrl::fromLocalFile(m_captureFolderPath + paths[next++]));
                     ++written;
                 }
@@ -786,7 +1028,6 @@ bool StorageCoordinator::reconcileFiles(const QStringList& paths,
         m_catchUpPending -= written;
         reportPending();
     }
-    return true;
 }
 
 std::shared_ptr<StorageCoordinator> makeCaptureFolderCoordinator(const Keelstone::DocumentSettings& settings,
