@@ -1,8 +1,8 @@
 #include "app/document/StorageCoordinator.h"
 
+#include "app/document/CaptureFolderComparison.h"
 #include "app/document/SessionWorker.h"
 #include "platform/core/Error.h"
-#include "platform/documents/FileStamp.h"
 #include "platform/log/Logger.h"
 #include "platform/sql/Database.h"
 #include "platform/sql/Record.h"
@@ -12,10 +12,7 @@
 #include "session_core/database/Shot.h"
 #include "session_core/database/ShotURL.h"
 #include "session_core/indexing/CaptureAssignment.h"
-#include "session_core/indexing/CaptureFolderWalk.h"
-#include "session_core/indexing/CaptureOneError.h"
 #include "session_core/indexing/CaptureOneMetadataSources.h"
-#include "session_core/indexing/MetadataFileError.h"
 #include "session_core/indexing/OutputGeneration.h"
 #include "session_core/indexing/ShotMatcherCache.h"
 #include "session_core/tokens/SessionTokenManager.h"
@@ -26,7 +23,6 @@
 #include <cerrno>
 #include <cstring>
 #include <future>
-#include <iterator>
 #include <sys/stat.h>
 
 namespace Tessery {
@@ -73,68 +69,6 @@ CaptureOneMetadata readMetadata(const QUrl& url) {
     return metadata;
 }
 
-// The last modification of the file at `path` in nanoseconds since the epoch; none
-// when it is not there.
-std::optional<std::int64_t> modifiedAt(const QString& path) {
-    const std::optional<Platform::FileStamp> stamp = Platform::FileStamp::of(path);
-    if (!stamp) {
-        return std::nullopt;
-    }
-    return stamp->modifiedSeconds * 1'000'000'000 + stamp->modifiedNanoseconds;
-}
-
-// What a catch-up knows of the "CaptureOne" folder beside a RAW file.
-enum class CaptureOneFolder {
-    withSettings, // holds a settings folder: its settings files' times count
-    none,         // not there, not a folder or without a settings folder: no settings file
-    unlistable,   // there but cannot be listed: its files are read again, which reports why
-};
-
-// Whether the walked RAW file, its XMP sidecar or its settings file was written after
-// `since` (nanoseconds since the epoch). A source that is not there was not written.
-// A "CaptureOne" folder that cannot be listed counts as written, so that one such
-// folder costs its own files a second reading and not the whole comparison. The
-// folders are remembered by the folder of their RAW files.
-bool writtenSince(const QString& captureFolder, const Keelstone::WalkedFile& raw, std::int64_t since,
-                  Keelstone::SettingsFolderCache& settings,
-                  QHash<QString, CaptureOneFolder>& captureOneFolders) {
-    if (raw.modified > since) {
-        return true;
-    }
-    const QString path = captureFolder + raw.path;
-    const auto newer = [&](const QString& file) { return modifiedAt(file).value_or(since) > since; };
-    if (newer(Keelstone::xmpSidecarPath(path))) {
-        return true;
-    }
-    const QString folder = path.left(path.lastIndexOf(QLatin1Char('/')));
-    const auto known = captureOneFolders.constFind(folder);
-    if (known != captureOneFolders.constEnd() && *known != CaptureOneFolder::withSettings) {
-        return *known == CaptureOneFolder::unlistable;
-    }
-    // Listed rather than tested first, so that "not there" means what it means when the
-    // file is read: a folder that is there and fails is not taken for none.
-    try {
-        const QString settingsFile = Keelstone::settingsFilePath(path, &settings);
-        captureOneFolders.insert(folder, CaptureOneFolder::withSettings);
-        return newer(settingsFile);
-    } catch (const Keelstone::CaptureOneError& error) {
-        if (error.kind() != Keelstone::CaptureOneError::Kind::invalidSidecar) {
-            throw;
-        }
-        captureOneFolders.insert(folder, CaptureOneFolder::none);
-        return false;
-    } catch (const Keelstone::MetadataFileError& error) {
-        const bool missing = error.kind() == Keelstone::MetadataFileError::Kind::fileSystem &&
-                             (error.code() == ENOENT || error.code() == ENOTDIR);
-        if (!missing) {
-            logger().error("Could not list the CaptureOne folder in %s, reading its files again: %s", folder,
-                           Platform::describe(error));
-        }
-        captureOneFolders.insert(folder, missing ? CaptureOneFolder::none : CaptureOneFolder::unlistable);
-        return !missing;
-    }
-}
-
 using Clock = std::chrono::steady_clock;
 
 // A rescan walks the whole folder and writes in transactions of its own.
@@ -149,13 +83,6 @@ struct StorageCoordinator::Batch {
     Database& db;
 };
 
-// Relative paths of the files a comparison found to write.
-struct StorageCoordinator::Comparison {
-    QStringList removed;
-    QStringList added;
-    QStringList changed;
-};
-
 namespace {
 
 enum class CatchUpStep { remove, add, readAgain };
@@ -165,9 +92,6 @@ struct CatchUpFile {
     QString path;
 };
 
-// Ends a walk of a catch-up whose watcher stops.
-struct ComparisonStopped {};
-
 std::mutex comparedHookMutex;
 std::function<void()> comparedHook;
 
@@ -176,8 +100,8 @@ std::function<void()> comparedHook;
 // A catch-up: its comparison made by a task while the event loop goes on, then its
 // files written a batch at a time between the live events' batches.
 struct StorageCoordinator::CatchUpRun {
-    std::promise<std::optional<Comparison>> promise;
-    std::future<std::optional<Comparison>> comparison = promise.get_future();
+    std::promise<std::optional<CaptureFolderComparison>> promise;
+    std::future<std::optional<CaptureFolderComparison>> comparison = promise.get_future();
     std::thread task;
     // Once compared: the files in the order removed, added, read again, and the next.
     bool compared = false;
@@ -425,7 +349,7 @@ void StorageCoordinator::catchUpIfAsked() {
         if (run.compared || run.comparison.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
             return;
         }
-        const std::optional<Comparison> comparison = run.comparison.get();
+        const std::optional<CaptureFolderComparison> comparison = run.comparison.get();
         if (!comparison) {
             endCatchUp(false);
             return;
@@ -467,14 +391,16 @@ void StorageCoordinator::catchUpIfAsked() {
     m_catchingUp = true;
     reportPending();
     m_catchUp->task = std::thread([this, since = *since, promise = &m_catchUp->promise] {
-        std::optional<Comparison> comparison;
+        std::optional<CaptureFolderComparison> comparison;
         try {
-            comparison = compare(since, true, true);
+            comparison = compareCaptureFolder(
+                m_captureFolderPath, m_testFolderName, [this] { return storedSizes(); }, since, true,
+                [this] { return m_stopping.load(); }, logger());
         } catch (const std::exception& error) {
             logger().error("Failed to rescan %s: %s", lastComponent(m_captureFolder),
                            Platform::describe(error));
             // A folder that cannot be walked now will not be walked by the next watcher either.
-            comparison = Comparison{};
+            comparison = CaptureFolderComparison{};
         }
         if (comparison) {
             std::function<void()> hook;
@@ -545,15 +471,21 @@ void StorageCoordinator::endCatchUp(bool finished) {
         m_catchUpPending -= static_cast<int>(m_catchUp->files.size() - m_catchUp->next);
         m_catchUp.reset();
     }
+    bool askedAgain = false;
     {
         std::lock_guard lock(m_catchUpMutex);
-        // A catch-up asked for again meanwhile is still to come.
-        if (finished && !m_catchUpRequest) {
+        askedAgain = m_catchUpRequest.has_value();
+        if (finished && !askedAgain) {
             m_unfinishedCatchUp.reset();
         }
-        m_catchingUp = m_catchUpRequest.has_value();
+        m_catchingUp = askedAgain;
     }
     reportPending();
+    // A catch-up asked for while this one ran woke the loop for nothing: it starts on
+    // the next turn.
+    if (askedAgain) {
+        m_groups->send(Driftwatch::EventGroup{});
+    }
 }
 
 void StorageCoordinator::noteLiveEvent(const Driftwatch::FSEvent& event) {
@@ -920,65 +852,15 @@ void StorageCoordinator::rescan() {
     }
 }
 
-std::optional<StorageCoordinator::Comparison>
-StorageCoordinator::compare(const std::optional<QDateTime>& since, bool changedFiles,
-                            bool stopsWithMonitoring) {
-    const auto checkStop = [&] {
-        if (stopsWithMonitoring && m_stopping) {
-            throw ComparisonStopped{};
+QHash<QString, std::int64_t> StorageCoordinator::storedSizes() {
+    return read([](Database& db) {
+        QHash<QString, std::int64_t> sizes;
+        for (const Platform::Sql::Row& row :
+             db.fetchAll(QStringLiteral("SELECT path, fileSize FROM captureFile"))) {
+            sizes.insert(row.get<QString>(u"path"), row.get<std::int64_t>(u"fileSize"));
         }
-    };
-    try {
-        std::vector<Keelstone::WalkedFile> found;
-        Keelstone::walkCaptureFolder(m_captureFolderPath, m_testFolderName, logger(), 4096,
-                                     [&](std::vector<Keelstone::WalkedFile>&& files) {
-                                         checkStop();
-                                         found.insert(found.end(), std::make_move_iterator(files.begin()),
-                                                      std::make_move_iterator(files.end()));
-                                     });
-        QSet<QString> onDisk;
-        onDisk.reserve(static_cast<qsizetype>(found.size()));
-        for (const Keelstone::WalkedFile& file : found) {
-            onDisk.insert(file.path);
-        }
-        checkStop();
-        const QHash<QString, std::int64_t> stored = read([](Database& db) {
-            QHash<QString, std::int64_t> sizes;
-            for (const Platform::Sql::Row& row :
-                 db.fetchAll(QStringLiteral("SELECT path, fileSize FROM captureFile"))) {
-                sizes.insert(row.get<QString>(u"path"), row.get<std::int64_t>(u"fileSize"));
-            }
-            return sizes;
-        });
-        Comparison comparison;
-        for (auto file = stored.begin(); file != stored.end(); ++file) {
-            if (!onDisk.contains(file.key())) {
-                comparison.removed << file.key();
-            }
-        }
-        Keelstone::SettingsFolderCache settings;
-        QHash<QString, CaptureOneFolder> captureOneFolders;
-        const std::optional<std::int64_t> sinceNanoseconds =
-            since ? std::optional(since->toMSecsSinceEpoch() * 1'000'000 + 999'999) : std::nullopt;
-        std::size_t looked = 0;
-        for (const Keelstone::WalkedFile& file : found) {
-            if (++looked % 4096 == 0) {
-                checkStop();
-            }
-            const auto storedFile = stored.constFind(file.path);
-            if (storedFile == stored.constEnd()) {
-                comparison.added << file.path;
-            } else if (changedFiles &&
-                       (*storedFile != file.fileSize ||
-                        (sinceNanoseconds && writtenSince(m_captureFolderPath, file, *sinceNanoseconds,
-                                                          settings, captureOneFolders)))) {
-                comparison.changed << file.path;
-            }
-        }
-        return comparison;
-    } catch (const ComparisonStopped&) {
-        return std::nullopt;
-    }
+        return sizes;
+    });
 }
 
 void StorageCoordinator::reconcile() {
@@ -988,7 +870,9 @@ void StorageCoordinator::reconcile() {
     m_catchingUp = true;
     reportPending();
     try {
-        const Comparison comparison = *compare(std::nullopt, false, false);
+        const CaptureFolderComparison comparison = *compareCaptureFolder(
+            m_captureFolderPath, m_testFolderName, [this] { return storedSizes(); }, std::nullopt, false,
+            [] { return false; }, logger());
         const int count = static_cast<int>(comparison.removed.size() + comparison.added.size());
         m_catchUpPending += count;
         reportPending();

@@ -6,6 +6,7 @@
 #include "session_core/database/DocumentSettings.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -139,7 +140,6 @@ public:
 
 private:
     struct Batch;
-    struct Comparison;
     struct CatchUpRun;
 
     void run();
@@ -157,10 +157,8 @@ private:
     void endCatchUp(bool finished);
     // Notes what a live event settles for a catch-up that runs.
     void noteLiveEvent(const Driftwatch::FSEvent& event);
-    // The files to add, remove and read again (see catchUp()); with `stopsWithMonitoring`
-    // nullopt once monitoring stops. Throws when the folder cannot be walked.
-    std::optional<Comparison> compare(const std::optional<QDateTime>& since, bool changedFiles,
-                                      bool stopsWithMonitoring);
+    // The path and size of every stored capture file.
+    QHash<QString, std::int64_t> storedSizes();
     // The comparison of rescan(): adds and removes files.
     void reconcile();
     // Applies `apply` to the files at `paths` in batches as live events are written.
