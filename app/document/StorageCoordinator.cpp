@@ -1,6 +1,7 @@
 #include "app/document/StorageCoordinator.h"
 
 #include "app/document/CaptureFolderComparison.h"
+#include "app/document/CatchUpRun.h"
 #include "app/document/SessionWorker.h"
 #include "platform/core/Error.h"
 #include "platform/log/Logger.h"
@@ -22,7 +23,6 @@
 #include <QSet>
 #include <cerrno>
 #include <cstring>
-#include <future>
 #include <sys/stat.h>
 
 namespace Tessery {
@@ -69,6 +69,15 @@ CaptureOneMetadata readMetadata(const QUrl& url) {
     return metadata;
 }
 
+// <folder>/CaptureOne/Settings…/<RAW name>.cos describes <folder>/<RAW name>.
+QUrl rawFileOfSettings(const QUrl& settingsFile) {
+    QString folder = settingsFile.toLocalFile();
+    for (int drop = 0; drop < 3; ++drop) {
+        folder = folder.left(folder.lastIndexOf(QLatin1Char('/')));
+    }
+    return QUrl::fromLocalFile(folder + QLatin1Char('/') + withoutExtension(lastComponent(settingsFile)));
+}
+
 using Clock = std::chrono::steady_clock;
 
 // A rescan walks the whole folder and writes in transactions of its own.
@@ -82,68 +91,6 @@ bool needsOwnTurn(const Driftwatch::FSEvent& event) {
 struct StorageCoordinator::Batch {
     Database& db;
 };
-
-namespace {
-
-enum class CatchUpStep { remove, add, readAgain };
-
-struct CatchUpFile {
-    CatchUpStep step;
-    QString path;
-};
-
-std::mutex comparedHookMutex;
-std::function<void()> comparedHook;
-
-} // namespace
-
-// A catch-up: its comparison made by a task while the event loop goes on, then its
-// files written a batch at a time between the live events' batches.
-struct StorageCoordinator::CatchUpRun {
-    std::promise<std::optional<CaptureFolderComparison>> promise;
-    std::future<std::optional<CaptureFolderComparison>> comparison = promise.get_future();
-    std::thread task;
-    // Once compared: the files in the order removed, added, read again, and the next.
-    bool compared = false;
-    std::vector<CatchUpFile> files;
-    std::size_t next = 0;
-    // What live events settled since the catch-up began, newer than anything its walk
-    // saw: paths a file was created, removed or renamed at, and paths whose metadata
-    // was read. A rescan after lost events walked the folder again, so its adds and
-    // removes stand instead of the catch-up's.
-    QSet<QString> existenceSettled;
-    QSet<QString> metadataRead;
-    bool rescanned = false;
-
-    CatchUpRun() = default;
-    CatchUpRun(const CatchUpRun&) = delete;
-    CatchUpRun& operator=(const CatchUpRun&) = delete;
-    ~CatchUpRun() {
-        if (task.joinable()) {
-            task.join();
-        }
-    }
-
-    // Whether a live event made the catch-up's view of the file stale, or wrote what
-    // the catch-up would write again.
-    bool leavesOut(const CatchUpFile& file) const {
-        switch (file.step) {
-        case CatchUpStep::remove:
-            return rescanned || existenceSettled.contains(file.path) || metadataRead.contains(file.path);
-        case CatchUpStep::add:
-            // A file only modified meanwhile was not stored by it: it is added now, as it is now.
-            return rescanned || existenceSettled.contains(file.path);
-        case CatchUpStep::readAgain:
-            return existenceSettled.contains(file.path) || metadataRead.contains(file.path);
-        }
-        return false;
-    }
-};
-
-void StorageCoordinator::setComparedHookForTesting(std::function<void()> hook) {
-    std::lock_guard lock(comparedHookMutex);
-    comparedHook = std::move(hook);
-}
 
 StorageCoordinator::Batch* StorageCoordinator::currentBatch() const {
     return m_dbQueue.queue().isCurrent() ? m_batch : nullptr;
@@ -298,7 +245,7 @@ void StorageCoordinator::run() {
     for (;;) {
         if (events.empty()) {
             // While a catch-up has files to write, the loop only looks for live events.
-            const bool catchUpWrites = m_catchUp && m_catchUp->compared;
+            const bool catchUpWrites = m_catchUp && m_catchUp->isWriting();
             const std::optional<Driftwatch::EventGroup> group =
                 catchUpWrites ? m_groups->next(std::chrono::milliseconds(0)) : m_groups->next();
             if (group) {
@@ -345,33 +292,22 @@ void StorageCoordinator::run() {
 
 void StorageCoordinator::catchUpIfAsked() {
     if (m_catchUp) {
-        CatchUpRun& run = *m_catchUp;
-        if (run.compared || run.comparison.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
-            return;
-        }
-        const std::optional<CaptureFolderComparison> comparison = run.comparison.get();
-        if (!comparison) {
+        switch (m_catchUp->takeComparison()) {
+        case CatchUpRun::State::gaveUp:
             endCatchUp(false);
-            return;
+            break;
+        case CatchUpRun::State::compared:
+            logger().notice("Catching up: %lld files added, %lld removed, %lld changed",
+                            static_cast<long long>(m_catchUp->count(CatchUpRun::Step::add)),
+                            static_cast<long long>(m_catchUp->count(CatchUpRun::Step::remove)),
+                            static_cast<long long>(m_catchUp->count(CatchUpRun::Step::readAgain)));
+            m_catchUpPending += static_cast<int>(m_catchUp->remaining());
+            reportPending();
+            break;
+        case CatchUpRun::State::comparing:
+        case CatchUpRun::State::writing:
+            break;
         }
-        const auto takeIn = [&](const QStringList& paths, CatchUpStep step) {
-            for (const QString& path : paths) {
-                if (!run.leavesOut({step, path})) {
-                    run.files.push_back({step, path});
-                }
-            }
-        };
-        takeIn(comparison->removed, CatchUpStep::remove);
-        const std::size_t removed = run.files.size();
-        takeIn(comparison->added, CatchUpStep::add);
-        const std::size_t added = run.files.size() - removed;
-        takeIn(comparison->changed, CatchUpStep::readAgain);
-        logger().notice("Catching up: %lld files added, %lld removed, %lld changed",
-                        static_cast<long long>(added), static_cast<long long>(removed),
-                        static_cast<long long>(run.files.size() - removed - added));
-        run.compared = true;
-        m_catchUpPending += static_cast<int>(run.files.size());
-        reportPending();
         return;
     }
     std::optional<std::optional<QDateTime>> since;
@@ -387,39 +323,27 @@ void StorageCoordinator::catchUpIfAsked() {
         endCatchUp(true);
         return;
     }
-    m_catchUp = std::make_unique<CatchUpRun>();
     m_catchingUp = true;
     reportPending();
-    m_catchUp->task = std::thread([this, since = *since, promise = &m_catchUp->promise] {
-        std::optional<CaptureFolderComparison> comparison;
-        try {
-            comparison = compareCaptureFolder(
-                m_captureFolderPath, m_testFolderName, [this] { return storedSizes(); }, since, true,
-                [this] { return m_stopping.load(); }, logger());
-        } catch (const std::exception& error) {
-            logger().error("Failed to rescan %s: %s", lastComponent(m_captureFolder),
-                           Platform::describe(error));
-            // A folder that cannot be walked now will not be walked by the next watcher either.
-            comparison = CaptureFolderComparison{};
-        }
-        if (comparison) {
-            std::function<void()> hook;
-            {
-                std::lock_guard lock(comparedHookMutex);
-                hook = comparedHook;
+    m_catchUp = std::make_unique<CatchUpRun>(
+        [this, since = *since]() -> std::optional<CaptureFolderComparison> {
+            try {
+                return compareCaptureFolder(
+                    m_captureFolderPath, m_testFolderName, [this] { return storedSizes(); }, since, true,
+                    [this] { return m_stopping.load(); }, logger());
+            } catch (const std::exception& error) {
+                logger().error("Failed to rescan %s: %s", lastComponent(m_captureFolder),
+                               Platform::describe(error));
+                // A folder that cannot be walked now will not be walked by the next watcher either.
+                return CaptureFolderComparison{};
             }
-            if (hook) {
-                hook();
-            }
-        }
-        promise->set_value(std::move(comparison));
+        },
         // Wakes the event loop, which takes the comparison in on its next turn.
-        m_groups->send(Driftwatch::EventGroup{});
-    });
+        [this] { m_groups->send(Driftwatch::EventGroup{}); });
 }
 
 void StorageCoordinator::writeCatchUpBatch() {
-    if (!m_catchUp || !m_catchUp->compared) {
+    if (!m_catchUp || !m_catchUp->isWriting()) {
         return;
     }
     CatchUpRun& run = *m_catchUp;
@@ -434,22 +358,21 @@ void StorageCoordinator::writeCatchUpBatch() {
     const auto start = Clock::now();
     try {
         inBatch([&] {
-            while (run.next < run.files.size() && written < static_cast<int>(maximumBatch) &&
+            while (written < static_cast<int>(maximumBatch) &&
                    (written == 0 || Clock::now() - start < batchBudget) && !m_stopping) {
-                const CatchUpFile& file = run.files[run.next++];
-                ++taken;
-                if (run.leavesOut(file)) {
-                    continue;
+                const std::optional<CatchUpRun::File> file = run.nextFile(taken);
+                if (!file) {
+                    break;
                 }
-                const QUrl url = QUrl::fromLocalFile(m_captureFolderPath + file.path);
-                switch (file.step) {
-                case CatchUpStep::remove:
+                const QUrl url = QUrl::fromLocalFile(m_captureFolderPath + file->path);
+                switch (file->step) {
+                case CatchUpRun::Step::remove:
                     removeFile(url);
                     break;
-                case CatchUpStep::add:
+                case CatchUpRun::Step::add:
                     addFile(url);
                     break;
-                case CatchUpStep::readAgain:
+                case CatchUpRun::Step::readAgain:
                     updateMetadata(url);
                     break;
                 }
@@ -461,14 +384,14 @@ void StorageCoordinator::writeCatchUpBatch() {
     }
     m_catchUpPending -= taken;
     reportPending();
-    if (run.next >= run.files.size()) {
+    if (run.remaining() == 0) {
         endCatchUp(true);
     }
 }
 
 void StorageCoordinator::endCatchUp(bool finished) {
     if (m_catchUp) {
-        m_catchUpPending -= static_cast<int>(m_catchUp->files.size() - m_catchUp->next);
+        m_catchUpPending -= static_cast<int>(m_catchUp->remaining());
         m_catchUp.reset();
     }
     bool askedAgain = false;
@@ -494,26 +417,18 @@ void StorageCoordinator::noteLiveEvent(const Driftwatch::FSEvent& event) {
     }
     const StreamEventFlag flags = event.event;
     if (flags.contains(StreamEventFlag::mustScanSubDirs)) {
-        m_catchUp->rescanned = true;
+        m_catchUp->noteRescan();
         return;
     }
     const QString path = relativePath(event.url);
     if (flags.contains(StreamEventFlag::itemCreated) || flags.contains(StreamEventFlag::itemRemoved) ||
         flags.contains(StreamEventFlag::itemRenamed)) {
-        m_catchUp->existenceSettled.insert(path);
+        m_catchUp->noteExistenceSettled(path);
     }
     // A settings file's event reads the metadata of its RAW file.
-    const QString name = lastComponent(event.url);
-    if (name.endsWith(QStringLiteral(".cos"), Qt::CaseInsensitive)) {
-        QString folder = event.url.toLocalFile();
-        for (int drop = 0; drop < 3; ++drop) {
-            folder = folder.left(folder.lastIndexOf(QLatin1Char('/')));
-        }
-        m_catchUp->metadataRead.insert(
-            relativePath(QUrl::fromLocalFile(folder + QLatin1Char('/') + withoutExtension(name))));
-    } else {
-        m_catchUp->metadataRead.insert(path);
-    }
+    m_catchUp->noteMetadataRead(lastComponent(event.url).endsWith(QStringLiteral(".cos"), Qt::CaseInsensitive)
+                                    ? relativePath(rawFileOfSettings(event.url))
+                                    : path);
 }
 
 void StorageCoordinator::inBatch(const std::function<void()>& body) {
@@ -769,12 +684,7 @@ void StorageCoordinator::updateMetadata(const QUrl& url) {
         QUrl target = url;
         const bool isSettings = isSettingsFile(values.contentType);
         if (isSettings) {
-            // <folder>/CaptureOne/Settings…/<RAW name>.cos describes <folder>/<RAW name>.
-            QString folder = url.toLocalFile();
-            for (int drop = 0; drop < 3; ++drop) {
-                folder = folder.left(folder.lastIndexOf(QLatin1Char('/')));
-            }
-            target = QUrl::fromLocalFile(folder + QLatin1Char('/') + withoutExtension(values.name));
+            target = rawFileOfSettings(url);
         }
         const QString path = relativePath(target);
         logger().info("Searching for capture file with path %s", path);

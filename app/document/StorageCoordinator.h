@@ -27,6 +27,7 @@ struct Shot;
 
 namespace Tessery {
 
+class CatchUpRun;
 class SessionWorker;
 
 // The capture-folder watcher of one document: applies each file-system event under the
@@ -126,11 +127,6 @@ public:
     // watcher that replaces this one carries it on. Any thread.
     std::optional<std::optional<QDateTime>> unfinishedCatchUp() const;
 
-    // Called on a catch-up's task once the folder is walked and compared, before any of
-    // it is written; tests hold it to act while the comparison waits. Set it before
-    // the catch-up is asked for and clear it afterwards.
-    static void setComparedHookForTesting(std::function<void()> hook);
-
     // The path relative to the capture folder, as capture files store it; the whole
     // path when the URL is not under the capture folder.
     QString relativePath(const QUrl& url) const;
@@ -140,7 +136,6 @@ public:
 
 private:
     struct Batch;
-    struct CatchUpRun;
 
     void run();
     void receive(const Driftwatch::EventGroup& group);
