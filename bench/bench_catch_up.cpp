@@ -4,7 +4,9 @@
 //
 // Size: TESSERY_BENCH_CATCH_UP_FILES RAW files (default 100,000, each with a sidecar
 // and a settings file, 50 to a shot folder, a shot for each), of which the last 1,000
-// were not there when the document was saved.
+// were not there when the document was saved. One more file is written as soon as the
+// document is open: the time until it is stored is how long a live file waits on a
+// catch-up.
 
 #include "CaptureFolderGenerator.h"
 #include "PrivateHome.h"
@@ -24,6 +26,7 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -85,10 +88,21 @@ double indexedDocument(const QString& path, const QString& capture) {
     return milliseconds(Clock::now() - start);
 }
 
-std::int64_t storedFiles(Tessery::SessionWorker& worker) {
+bool isStored(Tessery::SessionWorker& worker, const QString& path) {
     return worker.dbQueue()
-        .read([](Database& db) {
-            return db.fetchValue<std::int64_t>(QStringLiteral("SELECT count(*) FROM captureFile"));
+               .read([&](Database& db) {
+                   return db.fetchValue<std::int64_t>(
+                       QStringLiteral("SELECT count(*) FROM captureFile WHERE path = ?"), {path});
+               })
+               .value_or(0) > 0;
+}
+
+// The files stored other than `besides`.
+std::int64_t storedFiles(Tessery::SessionWorker& worker, const QString& besides) {
+    return worker.dbQueue()
+        .read([&](Database& db) {
+            return db.fetchValue<std::int64_t>(
+                QStringLiteral("SELECT count(*) FROM captureFile WHERE path <> ?"), {besides});
         })
         .value_or(0);
 }
@@ -101,6 +115,10 @@ void BM_OpenWithFilesAddedWhileClosed(benchmark::State& state) {
     }
     double indexTotal = 0;
     double catchUpTotal = 0;
+    double liveTotal = 0;
+    // Into the first shot's folder, as the camera writes.
+    const QString live = BenchSupport::rawFilePath(0, filesPerShot).section(QLatin1Char('/'), 0, 0) +
+                         QStringLiteral("/Live_0001.IIQ");
     for (auto _ : state) {
         const QTemporaryDir documents;
         const QString path = documents.filePath(QStringLiteral("Shoot.shotlist"));
@@ -123,15 +141,33 @@ void BM_OpenWithFilesAddedWhileClosed(benchmark::State& state) {
         const auto start = Clock::now();
         Tessery::SessionWorker worker(QUrl::fromLocalFile(path), true);
         worker.updateDatabaseURL(QUrl::fromLocalFile(path));
+        const auto written = Clock::now();
+        {
+            QFile file(capture + QLatin1Char('/') + live);
+            if (!file.open(QIODevice::WriteOnly) || file.write("raw") != 3) {
+                state.SkipWithError("cannot write the live file");
+                return;
+            }
+        }
         const auto limit = start + std::chrono::minutes(5);
-        while (storedFiles(worker) < treeFiles) {
+        std::optional<Clock::time_point> liveStored;
+        std::optional<Clock::time_point> caughtUp;
+        while (!liveStored || !caughtUp) {
             if (Clock::now() > limit) {
                 state.SkipWithError("the files added while closed were not all stored");
                 return;
             }
+            if (!liveStored && isStored(worker, live)) {
+                liveStored = Clock::now();
+            }
+            if (!caughtUp && storedFiles(worker, live) >= treeFiles) {
+                caughtUp = Clock::now();
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
-        const double catchUp = milliseconds(Clock::now() - start);
+        const double catchUp = milliseconds(*caughtUp - start);
+        liveTotal += milliseconds(*liveStored - written);
+        QFile::remove(capture + QLatin1Char('/') + live);
         state.SetIterationTime(catchUp / 1e3);
         catchUpTotal += catchUp;
     }
@@ -139,6 +175,7 @@ void BM_OpenWithFilesAddedWhileClosed(benchmark::State& state) {
     state.counters["raw_files"] = double(treeFiles);
     state.counters["catch_up_ms"] = catchUpTotal / runs;
     state.counters["index_ms"] = indexTotal / runs;
+    state.counters["live_file_ms"] = liveTotal / runs;
 }
 BENCHMARK(BM_OpenWithFilesAddedWhileClosed)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -1,5 +1,7 @@
 # Live capture-folder monitoring, the shot-folder cache and the worker's folder actions.
 target_sources(TesseryDocument PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/CaptureFolderComparison.cpp ${CMAKE_CURRENT_LIST_DIR}/CaptureFolderComparison.h
+  ${CMAKE_CURRENT_LIST_DIR}/CatchUpRun.cpp ${CMAKE_CURRENT_LIST_DIR}/CatchUpRun.h
   ${CMAKE_CURRENT_LIST_DIR}/FileManagerReveal.cpp ${CMAKE_CURRENT_LIST_DIR}/FileManagerReveal.h
   ${CMAKE_CURRENT_LIST_DIR}/LiveReadAhead.cpp ${CMAKE_CURRENT_LIST_DIR}/LiveReadAhead.h
   ${CMAKE_CURRENT_LIST_DIR}/SessionWorkerFolderActions.cpp

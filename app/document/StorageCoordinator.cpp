@@ -1,5 +1,7 @@
 #include "app/document/StorageCoordinator.h"
 
+#include "app/document/CaptureFolderComparison.h"
+#include "app/document/CatchUpRun.h"
 #include "app/document/LiveReadAhead.h"
 #include "app/document/SessionWorker.h"
 #include "platform/core/Error.h"
@@ -12,7 +14,6 @@
 #include "session_core/database/Shot.h"
 #include "session_core/database/ShotURL.h"
 #include "session_core/indexing/CaptureAssignment.h"
-#include "session_core/indexing/CaptureFolderWalk.h"
 #include "session_core/indexing/CaptureOneMetadataSources.h"
 #include "session_core/indexing/OutputGeneration.h"
 #include "session_core/indexing/ShotMatcherCache.h"
@@ -74,42 +75,8 @@ QString settingsFileTarget(const QString& settingsFile) {
     return folder + QLatin1Char('/') + withoutExtension(name);
 }
 
-// The last modification of the file at `path` in nanoseconds since the epoch; none
-// when it is not there. A plain status call: a catch-up asks it of every stored file.
-std::optional<std::int64_t> modifiedAt(const QString& path) {
-    struct stat status {};
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0) {
-        return std::nullopt;
-    }
-    return static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec;
-}
-
-// Whether the walked RAW file, its XMP sidecar or its settings file was written after
-// `since` (nanoseconds since the epoch). A source that is not there was not written.
-bool writtenSince(const QString& captureFolder, const Keelstone::WalkedFile& raw, std::int64_t since,
-                  Keelstone::SettingsFolderCache& settings, QHash<QString, bool>& captureOneFolders) {
-    if (raw.modified > since) {
-        return true;
-    }
-    const QString path = captureFolder + raw.path;
-    const auto newer = [&](const QString& file) { return modifiedAt(file).value_or(since) > since; };
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    const QString name = path.mid(slash + 1);
-    const QString folder = path.left(slash);
-    if (newer(folder + QLatin1Char('/') + withoutExtension(name) + QStringLiteral(".xmp"))) {
-        return true;
-    }
-    const QString captureOne = folder + QStringLiteral("/CaptureOne");
-    auto known = captureOneFolders.find(captureOne);
-    if (known == captureOneFolders.end()) {
-        known = captureOneFolders.insert(captureOne, QFileInfo(captureOne).isDir());
-    }
-    if (!*known) {
-        return false;
-    }
-    const std::optional<QString> settingsFolder = settings.lastSettingsFolder(captureOne);
-    return settingsFolder && newer(captureOne + QLatin1Char('/') + *settingsFolder + QLatin1Char('/') + name +
-                                   QStringLiteral(".cos"));
+QUrl rawFileOfSettings(const QUrl& settingsFile) {
+    return QUrl::fromLocalFile(settingsFileTarget(settingsFile.toLocalFile()));
 }
 
 using Clock = std::chrono::steady_clock;
@@ -313,45 +280,72 @@ void StorageCoordinator::run() {
     };
     for (;;) {
         if (events.empty()) {
-            const std::optional<Driftwatch::EventGroup> group = m_groups->next();
-            if (!group) {
+            // While a catch-up has files to write, the loop only looks for live events.
+            const bool catchUpWrites = m_catchUp && m_catchUp->isWriting();
+            const std::optional<Driftwatch::EventGroup> group =
+                catchUpWrites ? m_groups->next(std::chrono::milliseconds(0)) : m_groups->next();
+            if (group) {
+                take(*group);
+                // What comes with the first event is written with it (a catch-up's wake-up
+                // brings none and waits for nothing).
+                const auto until = Clock::now() + batchWindow;
+                while (!events.empty() && Clock::now() < until && events.size() < maximumBatch) {
+                    const auto more = m_groups->next(until - Clock::now());
+                    if (!more) {
+                        break;
+                    }
+                    take(*more);
+                }
+            } else if (m_groups->isFinished()) {
                 break;
             }
-            take(*group);
-            // What comes with the first event is written with it (a catch-up's wake-up
-            // brings none and waits for nothing).
-            const auto until = Clock::now() + batchWindow;
-            while (!events.empty() && Clock::now() < until && events.size() < maximumBatch) {
-                const auto more = m_groups->next(until - Clock::now());
+        }
+        catchUpIfAsked();
+        if (!events.empty()) {
+            while (events.size() < maximumBatch) {
+                const auto more = m_groups->next(std::chrono::milliseconds(0));
                 if (!more) {
                     break;
                 }
                 take(*more);
             }
-        }
-        catchUpIfAsked();
-        if (events.empty()) {
-            continue;
-        }
-        while (events.size() < maximumBatch) {
-            const auto more = m_groups->next(std::chrono::milliseconds(0));
-            if (!more) {
-                break;
+            const std::size_t written = handleBatch(events);
+            if (m_groups->isCancelled()) {
+                events.clear();
+                m_pending = 0;
+                notePending(0);
+                continue;
             }
-            take(*more);
+            notePending(-static_cast<int>(written));
         }
-        const std::size_t written = handleBatch(events);
-        if (m_groups->isCancelled()) {
-            events.clear();
-            m_pending = 0;
-            notePending(0);
-            continue;
-        }
-        notePending(-static_cast<int>(written));
+        writeCatchUpBatch();
+    }
+    // Given up with monitoring: the watcher that takes over starts it again.
+    if (m_catchUp) {
+        endCatchUp(false);
     }
 }
 
 void StorageCoordinator::catchUpIfAsked() {
+    if (m_catchUp) {
+        switch (m_catchUp->takeComparison()) {
+        case CatchUpRun::State::gaveUp:
+            endCatchUp(false);
+            break;
+        case CatchUpRun::State::compared:
+            logger().notice("Catching up: %lld files added, %lld removed, %lld changed",
+                            static_cast<long long>(m_catchUp->count(CatchUpRun::Step::add)),
+                            static_cast<long long>(m_catchUp->count(CatchUpRun::Step::remove)),
+                            static_cast<long long>(m_catchUp->count(CatchUpRun::Step::readAgain)));
+            m_catchUpPending += static_cast<int>(m_catchUp->remaining());
+            reportPending();
+            break;
+        case CatchUpRun::State::comparing:
+        case CatchUpRun::State::writing:
+            break;
+        }
+        return;
+    }
     std::optional<std::optional<QDateTime>> since;
     {
         std::lock_guard lock(m_catchUpMutex);
@@ -361,10 +355,116 @@ void StorageCoordinator::catchUpIfAsked() {
         return;
     }
     logger().notice("Catching up with %s after opening", lastComponent(m_captureFolder));
-    if (reconcile(*since, true)) {
-        std::lock_guard lock(m_catchUpMutex);
-        m_unfinishedCatchUp.reset();
+    if (!m_shotlistUpdates) {
+        endCatchUp(true);
+        return;
     }
+    m_catchingUp = true;
+    reportPending();
+    m_catchUp = std::make_unique<CatchUpRun>(
+        [this, since = *since]() -> std::optional<CaptureFolderComparison> {
+            try {
+                return compareCaptureFolder(
+                    m_captureFolderPath, m_testFolderName, [this] { return storedSizes(); }, since, true,
+                    [this] { return m_stopping.load(); }, logger());
+            } catch (const std::exception& error) {
+                logger().error("Failed to rescan %s: %s", lastComponent(m_captureFolder),
+                               Platform::describe(error));
+                // A folder that cannot be walked now will not be walked by the next watcher either.
+                return CaptureFolderComparison{};
+            }
+        },
+        // Wakes the event loop, which takes the comparison in on its next turn.
+        [this] { m_groups->send(Driftwatch::EventGroup{}); });
+}
+
+void StorageCoordinator::writeCatchUpBatch() {
+    if (!m_catchUp || !m_catchUp->isWriting()) {
+        return;
+    }
+    CatchUpRun& run = *m_catchUp;
+    if (m_stopping) {
+        endCatchUp(false);
+        return;
+    }
+    // Each file is a savepoint of the batch's transaction, as a live event is; the count
+    // drops once the batch is committed.
+    int taken = 0;
+    int written = 0;
+    const auto start = Clock::now();
+    try {
+        inBatch([&] {
+            while (written < static_cast<int>(maximumBatch) &&
+                   (written == 0 || Clock::now() - start < batchBudget) && !m_stopping) {
+                const std::optional<CatchUpRun::File> file = run.nextFile(taken);
+                if (!file) {
+                    break;
+                }
+                const QUrl url = QUrl::fromLocalFile(m_captureFolderPath + file->path);
+                switch (file->step) {
+                case CatchUpRun::Step::remove:
+                    removeFile(url);
+                    break;
+                case CatchUpRun::Step::add:
+                    addFile(url);
+                    break;
+                case CatchUpRun::Step::readAgain:
+                    updateMetadata(url);
+                    break;
+                }
+                ++written;
+            }
+        });
+    } catch (const std::exception& error) {
+        logger().error("Failed to write %d files: %s", written, Platform::describe(error));
+    }
+    m_catchUpPending -= taken;
+    reportPending();
+    if (run.remaining() == 0) {
+        endCatchUp(true);
+    }
+}
+
+void StorageCoordinator::endCatchUp(bool finished) {
+    if (m_catchUp) {
+        m_catchUpPending -= static_cast<int>(m_catchUp->remaining());
+        m_catchUp.reset();
+    }
+    bool askedAgain = false;
+    {
+        std::lock_guard lock(m_catchUpMutex);
+        askedAgain = m_catchUpRequest.has_value();
+        if (finished && !askedAgain) {
+            m_unfinishedCatchUp.reset();
+        }
+        m_catchingUp = askedAgain;
+    }
+    reportPending();
+    // A catch-up asked for while this one ran woke the loop for nothing: it starts on
+    // the next turn.
+    if (askedAgain) {
+        m_groups->send(Driftwatch::EventGroup{});
+    }
+}
+
+void StorageCoordinator::noteLiveEvent(const Driftwatch::FSEvent& event) {
+    if (!m_catchUp) {
+        return;
+    }
+    const StreamEventFlag flags = event.event;
+    if (flags.contains(StreamEventFlag::mustScanSubDirs)) {
+        m_catchUp->noteRescan();
+        return;
+    }
+    const QString path = relativePath(event.url);
+    if (flags.contains(StreamEventFlag::itemCreated) || flags.contains(StreamEventFlag::itemRemoved) ||
+        flags.contains(StreamEventFlag::itemRenamed)) {
+        m_catchUp->noteExistenceSettled(path);
+    }
+    // A settings file's event reads the metadata of its RAW file.
+    m_catchUp->noteMetadataRead(lastComponent(event.url).endsWith(QStringLiteral(".cos"), Qt::CaseInsensitive)
+                                    ? relativePath(rawFileOfSettings(event.url))
+                                    : path);
 }
 
 void StorageCoordinator::inBatch(const std::function<void()>& body) {
@@ -507,6 +607,7 @@ void StorageCoordinator::handle(const Driftwatch::FSEvent& event) {
     }
     const StreamEventFlag flags = event.event;
     logger().notice("Event Path: '%s', %s", relativePath(event.url), flags.debugDescription());
+    noteLiveEvent(event);
     if (flags.contains(StreamEventFlag::mustScanSubDirs)) {
         // The service lost events: the folder is walked again so nothing is missed.
         rescan();
@@ -704,7 +805,7 @@ void StorageCoordinator::updateMetadata(const QUrl& url) {
         QUrl target = url;
         const bool isSettings = isSettingsFile(values.contentType);
         if (isSettings) {
-            target = QUrl::fromLocalFile(settingsFileTarget(url.toLocalFile()));
+            target = rawFileOfSettings(url);
         }
         const QString path = relativePath(target);
         logger().info("Searching for capture file with path %s", path);
@@ -792,7 +893,7 @@ std::optional<std::optional<QDateTime>> StorageCoordinator::unfinishedCatchUp() 
 
 void StorageCoordinator::rescan() {
     logger().notice("Rescanning %s after lost file events", lastComponent(m_captureFolder));
-    reconcile(std::nullopt, false);
+    reconcile();
     try {
         const std::vector<ShotURL> rows =
             m_dbQueue.read([](Database& db) { return ShotURL::all().fetchAll(db); });
@@ -804,85 +905,48 @@ void StorageCoordinator::rescan() {
     }
 }
 
-bool StorageCoordinator::reconcile(const std::optional<QDateTime>& since, bool changedFiles) {
+QHash<QString, std::int64_t> StorageCoordinator::storedSizes() {
+    return read([](Database& db) {
+        QHash<QString, std::int64_t> sizes;
+        for (const Platform::Sql::Row& row :
+             db.fetchAll(QStringLiteral("SELECT path, fileSize FROM captureFile"))) {
+            sizes.insert(row.get<QString>(u"path"), row.get<std::int64_t>(u"fileSize"));
+        }
+        return sizes;
+    });
+}
+
+void StorageCoordinator::reconcile() {
     if (!m_shotlistUpdates) {
-        return true;
+        return;
     }
-    bool finished = false;
     m_catchingUp = true;
     reportPending();
     try {
-        const std::vector<Keelstone::WalkedFile> found =
-            Keelstone::walkCaptureFolder(m_captureFolderPath, m_testFolderName, logger());
-        QSet<QString> onDisk;
-        for (const Keelstone::WalkedFile& file : found) {
-            onDisk.insert(file.path);
-        }
-        const QHash<QString, std::int64_t> stored = read([](Database& db) {
-            QHash<QString, std::int64_t> sizes;
-            for (const Platform::Sql::Row& row :
-                 db.fetchAll(QStringLiteral("SELECT path, fileSize FROM captureFile"))) {
-                sizes.insert(row.get<QString>(u"path"), row.get<std::int64_t>(u"fileSize"));
-            }
-            return sizes;
-        });
-        QStringList removed;
-        for (auto file = stored.begin(); file != stored.end(); ++file) {
-            if (!onDisk.contains(file.key())) {
-                removed << file.key();
-            }
-        }
-        QStringList added;
-        QStringList changed;
-        Keelstone::SettingsFolderCache settings;
-        QHash<QString, bool> captureOneFolders;
-        const std::optional<std::int64_t> sinceNanoseconds =
-            since ? std::optional(since->toMSecsSinceEpoch() * 1'000'000 + 999'999) : std::nullopt;
-        for (const Keelstone::WalkedFile& file : found) {
-            const auto storedFile = stored.constFind(file.path);
-            if (storedFile == stored.constEnd()) {
-                added << file.path;
-            } else if (changedFiles &&
-                       (*storedFile != file.fileSize ||
-                        (sinceNanoseconds && writtenSince(m_captureFolderPath, file, *sinceNanoseconds,
-                                                          settings, captureOneFolders)))) {
-                changed << file.path;
-            }
-        }
-        if (changedFiles) {
-            logger().notice("Catching up: %lld files added, %lld removed, %lld changed",
-                            static_cast<long long>(added.size()), static_cast<long long>(removed.size()),
-                            static_cast<long long>(changed.size()));
-        }
-        m_catchUpPending = static_cast<int>(added.size() + removed.size() + changed.size());
+        const CaptureFolderComparison comparison = *compareCaptureFolder(
+            m_captureFolderPath, m_testFolderName, [this] { return storedSizes(); }, std::nullopt, false,
+            [] { return false; }, logger());
+        const int count = static_cast<int>(comparison.removed.size() + comparison.added.size());
+        m_catchUpPending += count;
         reportPending();
-        // Only a catch-up gives up when monitoring stops; a rescan after lost events
-        // finishes, as the events it stands for would have been handled.
-        finished = reconcileFiles(removed, &StorageCoordinator::removeFile, changedFiles) &&
-                   reconcileFiles(added, &StorageCoordinator::addFile, changedFiles) &&
-                   reconcileFiles(changed, &StorageCoordinator::updateMetadata, changedFiles);
+        // A rescan finishes though monitoring stops, as the events it stands for would
+        // have been handled.
+        reconcileFiles(comparison.removed, &StorageCoordinator::removeFile);
+        reconcileFiles(comparison.added, &StorageCoordinator::addFile);
     } catch (const std::exception& error) {
         logger().error("Failed to rescan %s: %s", lastComponent(m_captureFolder), Platform::describe(error));
-        // A folder that cannot be walked now will not be walked by the next watcher either.
-        finished = true;
     }
-    m_catchUpPending = 0;
     {
         std::lock_guard lock(m_catchUpMutex);
-        m_catchingUp = m_catchUpRequest.has_value();
+        m_catchingUp = m_catchUpRequest.has_value() || m_catchUp != nullptr;
     }
     reportPending();
-    return finished;
 }
 
-bool StorageCoordinator::reconcileFiles(const QStringList& paths,
-                                        void (StorageCoordinator::*apply)(const QUrl&),
-                                        bool stopsWithMonitoring) {
+void StorageCoordinator::reconcileFiles(const QStringList& paths,
+                                        void (StorageCoordinator::*apply)(const QUrl&)) {
     qsizetype next = 0;
     while (next < paths.size()) {
-        if (stopsWithMonitoring && m_stopping) {
-            return false;
-        }
         // Each file is a savepoint of the batch's transaction, as a live event is; the
         // count drops once the batch is committed.
         int written = 0;
@@ -890,8 +954,7 @@ bool StorageCoordinator::reconcileFiles(const QStringList& paths,
         try {
             inBatch([&] {
                 while (next < paths.size() && written < static_cast<int>(maximumBatch) &&
-                       (written == 0 || Clock::now() - start < batchBudget) &&
-                       !(stopsWithMonitoring && m_stopping)) {
+                       (written == 0 || Clock::now() - start < batchBudget)) {
                     (this->*apply)(QUrl::fromLocalFile(m_captureFolderPath + paths[next++]));
                     ++written;
                 }
@@ -902,7 +965,6 @@ bool StorageCoordinator::reconcileFiles(const QStringList& paths,
         m_catchUpPending -= written;
         reportPending();
     }
-    return true;
 }
 
 std::shared_ptr<StorageCoordinator> makeCaptureFolderCoordinator(const Keelstone::DocumentSettings& settings,

@@ -6,6 +6,7 @@
 #include "session_core/database/DocumentSettings.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -29,6 +30,7 @@ struct Shot;
 
 namespace Tessery {
 
+class CatchUpRun;
 class LiveReadAhead;
 class SessionWorker;
 
@@ -118,11 +120,12 @@ public:
     // stored ones that are gone and refreshes the existence of every cached shot folder.
     virtual void rescan();
 
-    // Compares the folder with the stored files on the event loop, before the events
-    // that arrive after this call: as rescan(), and the stored files whose size changed,
-    // or which (or whose XMP sidecar or settings file) were written after `since` (when
-    // the document was last saved), have their metadata read again. The files are
-    // written in batches as live events are. Any thread.
+    // Compares the folder with the stored files: as rescan(), and the stored files whose
+    // size changed, or which (or whose XMP sidecar or settings file) were written after
+    // `since` (when the document was last saved), have their metadata read again. The
+    // folder is walked and compared in a task while live events go on; its files are
+    // then written in batches between theirs, leaving out every file a live event
+    // settled meanwhile (the live view is the newer one). Any thread.
     void catchUp(std::optional<QDateTime> since);
     // The catch-up asked for and not yet ended (one stopped early has not): the
     // watcher that replaces this one carries it on. Any thread.
@@ -143,16 +146,22 @@ private:
     void notePending(int change);
     // Tells the handler the count and whether a catch-up runs, in the order they change.
     void reportPending();
-    // Runs a catch-up asked for since the last turn of the event loop, if any.
+    // Starts the comparison of a catch-up asked for since the last turn of the event
+    // loop, if none runs, and takes in a comparison its task has made.
     void catchUpIfAsked();
-    // The comparison of rescan() and catchUp(): adds and removes files and, with
-    // `changedFiles`, reads the changed ones again (see catchUp()). False when
-    // monitoring stopped before it ended.
-    bool reconcile(const std::optional<QDateTime>& since, bool changedFiles);
-    // Applies `apply` to the files at `paths` in batches as live events are written;
-    // false when a catch-up gives up because monitoring stopped.
-    bool reconcileFiles(const QStringList& paths, void (StorageCoordinator::*apply)(const QUrl&),
-                        bool stopsWithMonitoring);
+    // Writes the next batch of the running catch-up's files, and ends it after its
+    // last (or when monitoring stopped, leaving it unfinished).
+    void writeCatchUpBatch();
+    // Ends the running catch-up: `finished` when it wrote everything it found.
+    void endCatchUp(bool finished);
+    // Notes what a live event settles for a catch-up that runs.
+    void noteLiveEvent(const Driftwatch::FSEvent& event);
+    // The path and size of every stored capture file.
+    QHash<QString, std::int64_t> storedSizes();
+    // The comparison of rescan(): adds and removes files.
+    void reconcile();
+    // Applies `apply` to the files at `paths` in batches as live events are written.
+    void reconcileFiles(const QStringList& paths, void (StorageCoordinator::*apply)(const QUrl&));
     // Runs `body` in one transaction as the current batch (or in the batch already open).
     void inBatch(const std::function<void()>& body);
     // The output patterns, decoded: read once for a batch, or into `unbatched`.
@@ -208,6 +217,8 @@ private:
     std::optional<std::optional<QDateTime>> m_unfinishedCatchUp;
     // A catch-up ends at its next file once monitoring stops: the next open starts again.
     std::atomic<bool> m_stopping{false};
+    // The catch-up that runs, on the event loop.
+    std::unique_ptr<CatchUpRun> m_catchUp;
     std::thread m_loop;
 };
 

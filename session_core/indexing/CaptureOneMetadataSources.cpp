@@ -69,12 +69,16 @@ QString pathExtension(const QString& path) {
     return dot > 0 ? name.mid(dot + 1) : QString();
 }
 
+} // namespace
+
 QString xmpSidecarPath(const QString& raw) {
     const QString name = fileName(raw);
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     const QString stem = dot > 0 ? name.left(dot) : name;
     return folderOf(raw) + QLatin1Char('/') + stem + QStringLiteral(".xmp");
 }
+
+namespace {
 
 std::optional<QDateTime> dateFromEpochSeconds(double seconds) {
     // QDateTime keeps milliseconds within about ±292 million years.
@@ -180,7 +184,6 @@ static bool readXMP(CaptureOneMetadata& metadata, const QString& raw);
 static void readSettingsAt(CaptureOneMetadata& metadata, const QString& raw, SettingsFolderCache* cache);
 static bool readSettingsIfPresent(CaptureOneMetadata& metadata, const QString& raw,
                                   SettingsFolderCache* cache);
-static QString settingsFilePath(const QString& raw, SettingsFolderCache* cache);
 
 std::optional<QString> SettingsFolderCache::lastSettingsFolder(const QString& captureOneFolder) {
     const auto known = m_folders.constFind(captureOneFolder);

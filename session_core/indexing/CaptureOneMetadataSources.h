@@ -58,6 +58,13 @@ void readSettingsFile(CaptureOneMetadata& metadata, SettingsFolderCache* cache =
 // folder already listed in this pass is not listed again.
 QUrl settingsFileURL(const CaptureOneMetadata& metadata, SettingsFolderCache* cache = nullptr);
 
+// The path of settingsFileURL, from the RAW file's path; throws as it does.
+QString settingsFilePath(const QString& raw, SettingsFolderCache* cache = nullptr);
+
+// The XMP sidecar of the RAW file at `raw` (whether it exists is not tested): its last
+// extension replaced by "xmp".
+QString xmpSidecarPath(const QString& raw);
+
 // The SettingsPath an EIP manifest gives. Throws when the manifest is not XML and
 // CaptureOneError::invalidEIPManifest when it names no settings file.
 QString settingsPath(const QByteArray& manifest);

@@ -1,0 +1,143 @@
+#include "app/document/CaptureFolderComparison.h"
+
+#include "platform/core/Error.h"
+#include "platform/documents/FileStamp.h"
+#include "platform/log/Logger.h"
+#include "session_core/indexing/CaptureFolderWalk.h"
+#include "session_core/indexing/CaptureOneError.h"
+#include "session_core/indexing/CaptureOneMetadataSources.h"
+#include "session_core/indexing/MetadataFileError.h"
+
+#include <QSet>
+#include <cerrno>
+#include <iterator>
+#include <vector>
+
+namespace Tessery {
+
+namespace {
+
+// Ends the walk of a comparison told to stop.
+struct ComparisonStopped {};
+
+// The last modification of the file at `path` in nanoseconds since the epoch; none
+// when it is not there.
+std::optional<std::int64_t> modifiedAt(const QString& path) {
+    const std::optional<Platform::FileStamp> stamp = Platform::FileStamp::of(path);
+    if (!stamp) {
+        return std::nullopt;
+    }
+    return stamp->modifiedSeconds * 1'000'000'000 + stamp->modifiedNanoseconds;
+}
+
+// What a catch-up knows of the "CaptureOne" folder beside a RAW file.
+enum class CaptureOneFolder {
+    withSettings, // holds a settings folder: its settings files' times count
+    none,         // not there, not a folder or without a settings folder: no settings file
+    unlistable,   // there but cannot be listed: its files are read again, which reports why
+};
+
+// Whether the walked RAW file, its XMP sidecar or its settings file was written after
+// `since` (nanoseconds since the epoch). A source that is not there was not written.
+// A "CaptureOne" folder that cannot be listed counts as written, so that one such
+// folder costs its own files a second reading and not the whole comparison. The
+// folders are remembered by the folder of their RAW files.
+bool writtenSince(const QString& captureFolder, const Keelstone::WalkedFile& raw, std::int64_t since,
+                  Keelstone::SettingsFolderCache& settings,
+                  QHash<QString, CaptureOneFolder>& captureOneFolders, const Platform::Logger& logger) {
+    if (raw.modified > since) {
+        return true;
+    }
+    const QString path = captureFolder + raw.path;
+    const auto newer = [&](const QString& file) { return modifiedAt(file).value_or(since) > since; };
+    if (newer(Keelstone::xmpSidecarPath(path))) {
+        return true;
+    }
+    const QString folder = path.left(path.lastIndexOf(QLatin1Char('/')));
+    const auto known = captureOneFolders.constFind(folder);
+    if (known != captureOneFolders.constEnd() && *known != CaptureOneFolder::withSettings) {
+        return *known == CaptureOneFolder::unlistable;
+    }
+    // Listed rather than tested first, so that "not there" means what it means when the
+    // file is read: a folder that is there and fails is not taken for none.
+    try {
+        const QString settingsFile = Keelstone::settingsFilePath(path, &settings);
+        captureOneFolders.insert(folder, CaptureOneFolder::withSettings);
+        return newer(settingsFile);
+    } catch (const Keelstone::CaptureOneError& error) {
+        if (error.kind() != Keelstone::CaptureOneError::Kind::invalidSidecar) {
+            throw;
+        }
+        captureOneFolders.insert(folder, CaptureOneFolder::none);
+        return false;
+    } catch (const Keelstone::MetadataFileError& error) {
+        const bool missing = error.kind() == Keelstone::MetadataFileError::Kind::fileSystem &&
+                             (error.code() == ENOENT || error.code() == ENOTDIR);
+        if (!missing) {
+            logger.error("Could not list the CaptureOne folder in %s, reading its files again: %s", folder,
+                         Platform::describe(error));
+        }
+        captureOneFolders.insert(folder, missing ? CaptureOneFolder::none : CaptureOneFolder::unlistable);
+        return !missing;
+    }
+}
+
+} // namespace
+
+std::optional<CaptureFolderComparison>
+compareCaptureFolder(const QString& captureFolder, const std::optional<QString>& testFolderName,
+                     const std::function<QHash<QString, std::int64_t>()>& storedSizes,
+                     const std::optional<QDateTime>& since, bool changedFiles,
+                     const std::function<bool()>& stopped, const Platform::Logger& logger) {
+    const auto checkStop = [&] {
+        if (stopped()) {
+            throw ComparisonStopped{};
+        }
+    };
+    try {
+        std::vector<Keelstone::WalkedFile> found;
+        Keelstone::walkCaptureFolder(captureFolder, testFolderName, logger, 4096,
+                                     [&](std::vector<Keelstone::WalkedFile>&& files) {
+                                         checkStop();
+                                         found.insert(found.end(), std::make_move_iterator(files.begin()),
+                                                      std::make_move_iterator(files.end()));
+                                     });
+        QSet<QString> onDisk;
+        onDisk.reserve(static_cast<qsizetype>(found.size()));
+        for (const Keelstone::WalkedFile& file : found) {
+            onDisk.insert(file.path);
+        }
+        checkStop();
+        const QHash<QString, std::int64_t> stored = storedSizes();
+        CaptureFolderComparison comparison;
+        for (auto file = stored.begin(); file != stored.end(); ++file) {
+            if (!onDisk.contains(file.key())) {
+                comparison.removed << file.key();
+            }
+        }
+        Keelstone::SettingsFolderCache settings;
+        QHash<QString, CaptureOneFolder> captureOneFolders;
+        const std::optional<std::int64_t> sinceNanoseconds =
+            since ? std::optional(since->toMSecsSinceEpoch() * 1'000'000 + 999'999) : std::nullopt;
+        std::size_t looked = 0;
+        for (const Keelstone::WalkedFile& file : found) {
+            if (++looked % 4096 == 0) {
+                checkStop();
+            }
+            const auto storedFile = stored.constFind(file.path);
+            if (storedFile == stored.constEnd()) {
+                comparison.added << file.path;
+            } else if (changedFiles &&
+                       (*storedFile != file.fileSize ||
+                        (sinceNanoseconds && writtenSince(captureFolder, file, *sinceNanoseconds, settings,
+                                                          captureOneFolders, logger)))) {
+                comparison.changed << file.path;
+            }
+        }
+        return comparison;
+    } catch (const ComparisonStopped&) {
+        return std::nullopt;
+    }
+}
+
+} // namespace Tessery

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QDateTime>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+namespace Platform {
+class Logger;
+}
+
+namespace Tessery {
+
+// The RAW files a comparison of the capture folder with the stored files found to
+// write, by path relative to the capture folder.
+struct CaptureFolderComparison {
+    QStringList removed; // stored and not found
+    QStringList added;   // found and not stored
+    QStringList changed; // stored and found, to be read again
+};
+
+// Walks `captureFolder` (ending in "/") and compares its RAW files with the stored
+// ones, whose sizes `storedSizes` reads once the walk is done. With `changedFiles`, a
+// stored file whose size changed, or which (or whose XMP sidecar or settings file) was
+// written after `since`, is changed. Gives nullopt once `stopped` says so (asked now
+// and then). Throws CaptureFolderWalkError when the folder cannot be walked, and what
+// `storedSizes` throws.
+std::optional<CaptureFolderComparison>
+compareCaptureFolder(const QString& captureFolder, const std::optional<QString>& testFolderName,
+                     const std::function<QHash<QString, std::int64_t>()>& storedSizes,
+                     const std::optional<QDateTime>& since, bool changedFiles,
+                     const std::function<bool()>& stopped, const Platform::Logger& logger);
+
+} // namespace Tessery

@@ -1,0 +1,98 @@
+#include "app/document/CatchUpRun.h"
+
+#include <algorithm>
+#include <chrono>
+#include <mutex>
+
+namespace Tessery {
+
+namespace {
+
+std::mutex comparedHookMutex;
+std::function<void()> comparedHook;
+
+} // namespace
+
+void CatchUpRun::setComparedHookForTesting(std::function<void()> hook) {
+    std::lock_guard lock(comparedHookMutex);
+    comparedHook = std::move(hook);
+}
+
+CatchUpRun::CatchUpRun(Compare compare, std::function<void()> compared)
+    : m_task([this, compare = std::move(compare), compared = std::move(compared)] {
+        std::optional<CaptureFolderComparison> comparison = compare();
+        if (comparison) {
+            std::function<void()> hook;
+            {
+                std::lock_guard lock(comparedHookMutex);
+                hook = comparedHook;
+            }
+            if (hook) {
+                hook();
+            }
+        }
+        m_promise.set_value(std::move(comparison));
+        compared();
+    }) {}
+
+CatchUpRun::~CatchUpRun() {
+    if (m_task.joinable()) {
+        m_task.join();
+    }
+}
+
+CatchUpRun::State CatchUpRun::takeComparison() {
+    if (m_writing) {
+        return State::writing;
+    }
+    if (m_comparison.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        return State::comparing;
+    }
+    const std::optional<CaptureFolderComparison> comparison = m_comparison.get();
+    if (!comparison) {
+        return State::gaveUp;
+    }
+    const auto takeIn = [&](const QStringList& paths, Step step) {
+        for (const QString& path : paths) {
+            if (!leavesOut({step, path})) {
+                m_files.push_back({step, path});
+            }
+        }
+    };
+    takeIn(comparison->removed, Step::remove);
+    takeIn(comparison->added, Step::add);
+    takeIn(comparison->changed, Step::readAgain);
+    m_writing = true;
+    return State::compared;
+}
+
+std::size_t CatchUpRun::count(Step step) const {
+    return static_cast<std::size_t>(std::count_if(m_files.begin(), m_files.end(),
+                                                  [step](const File& file) { return file.step == step; }));
+}
+
+std::optional<CatchUpRun::File> CatchUpRun::nextFile(int& taken) {
+    while (m_next < m_files.size()) {
+        const File& file = m_files[m_next++];
+        ++taken;
+        if (!leavesOut(file)) {
+            return file;
+        }
+    }
+    return std::nullopt;
+}
+
+bool CatchUpRun::leavesOut(const File& file) const {
+    switch (file.step) {
+    case Step::remove:
+        return m_rescanned || m_existenceSettled.contains(file.path) || m_metadataRead.contains(file.path);
+    case Step::add:
+        // A file only written to meanwhile was not stored by it: it is added now, as it is now.
+        return m_rescanned || m_existenceSettled.contains(file.path);
+    case Step::readAgain:
+        return m_existenceSettled.contains(file.path) || m_metadataRead.contains(file.path);
+    }
+    return false;
+}
+
+} // namespace Tessery

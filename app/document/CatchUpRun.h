@@ -1,0 +1,79 @@
+#pragma once
+
+#include "app/document/CaptureFolderComparison.h"
+
+#include <QSet>
+#include <QString>
+#include <cstddef>
+#include <functional>
+#include <future>
+#include <optional>
+#include <thread>
+#include <vector>
+
+namespace Tessery {
+
+// One catch-up of a watcher (see StorageCoordinator::catchUp()): a task compares the
+// folder while the event loop goes on; the loop then takes the comparison in and
+// writes its files a batch at a time, leaving out every file a live event settled
+// meanwhile, as the live view is the newer one. Used on the event loop, but for the
+// task.
+class CatchUpRun {
+public:
+    enum class Step { remove, add, readAgain };
+    struct File {
+        Step step;
+        QString path; // relative to the capture folder
+    };
+    // The comparison, or nullopt when it gave up (monitoring stopped).
+    using Compare = std::function<std::optional<CaptureFolderComparison>()>;
+
+    // Runs `compare` on a task of its own, which then calls `compared` (to wake the loop).
+    CatchUpRun(Compare compare, std::function<void()> compared);
+    // Waits for the task.
+    ~CatchUpRun();
+    CatchUpRun(const CatchUpRun&) = delete;
+    CatchUpRun& operator=(const CatchUpRun&) = delete;
+
+    // Called on the task once the folder is compared, before any of it is written; tests
+    // hold it to act while the comparison waits. Set it before the catch-up is asked for
+    // and clear it afterwards.
+    static void setComparedHookForTesting(std::function<void()> hook);
+
+    enum class State { comparing, gaveUp, compared, writing };
+    // Takes the comparison in once the task has made it (its files less those already
+    // settled): `compared` that once, `writing` from then on.
+    State takeComparison();
+    bool isWriting() const { return m_writing; }
+    // How many files of each step were taken in.
+    std::size_t count(Step step) const;
+    // The next file to write, counting in `taken` it and the files left out before it;
+    // nullopt when none is left.
+    std::optional<File> nextFile(int& taken);
+    std::size_t remaining() const { return m_files.size() - m_next; }
+
+    // A live event created, removed or renamed the file at `path`.
+    void noteExistenceSettled(const QString& path) { m_existenceSettled.insert(path); }
+    // A live event read the metadata of the file at `path`.
+    void noteMetadataRead(const QString& path) { m_metadataRead.insert(path); }
+    // A rescan after lost events walked the folder after this catch-up did: its adds and
+    // removes stand instead of the catch-up's.
+    void noteRescan() { m_rescanned = true; }
+
+private:
+    // Whether a live event made the catch-up's view of the file stale, or wrote what the
+    // catch-up would write again.
+    bool leavesOut(const File& file) const;
+
+    std::promise<std::optional<CaptureFolderComparison>> m_promise;
+    std::future<std::optional<CaptureFolderComparison>> m_comparison = m_promise.get_future();
+    bool m_writing = false;
+    std::vector<File> m_files; // removed, added, read again
+    std::size_t m_next = 0;
+    QSet<QString> m_existenceSettled;
+    QSet<QString> m_metadataRead;
+    bool m_rescanned = false;
+    std::thread m_task; // last: it starts once the rest is there
+};
+
+} // namespace Tessery
