@@ -38,6 +38,33 @@ std::vector<Row> rows(std::initializer_list<std::int64_t> ids, const QString& va
     return made;
 }
 
+Row valued(std::int64_t id, const QString& value) {
+    return Row{id, value};
+}
+
+// A row whose value sorts as its id does, with an optional mark after it.
+Row named(std::int64_t id, const QString& suffix = {}) {
+    return valued(id, QStringLiteral("v%1").arg(id, 5, 10, QLatin1Char('0')) + suffix);
+}
+
+std::vector<Tessery::SortKey> keysOf(const std::vector<Row>& list) {
+    std::vector<Tessery::SortKey> keys;
+    for (const Row& row : list) {
+        keys.push_back({Platform::Sql::DatabaseValue(row.value)});
+    }
+    return keys;
+}
+
+// The rows 1 to `count`, sorted by value, shown by the model.
+void showNamedRows(Tessery::SortedRows<Row, RowKey>& sorted, Model& model, std::int64_t count) {
+    std::vector<Row> first;
+    for (std::int64_t id = 1; id <= count; ++id) {
+        first.push_back(named(id));
+    }
+    auto firstKeys = keysOf(first);
+    model.setRows(sorted.reset(std::move(first), std::move(firstKeys)));
+}
+
 // Each delivery is applied without a reset, the model ends equal to the delivery, the
 // selected rows follow their ids, and only the expected kinds of change are announced.
 TEST(KeyedRowModel, DeliveriesApplyAsKeyedChangesThatKeepTheSelection) {
@@ -195,26 +222,9 @@ TEST(KeyedRowModel, RowsAreTheDeliveredListsOwnAndOnlyTheLatestIsHeld) {
 // alone, and every row of the model is the latest list's own, in a shared chunk or a
 // new one.
 TEST(KeyedRowModel, SplicedListsApplyByTheirEditsAndShowTheirOwnRows) {
-    using Tessery::SortKey;
     Tessery::SortedRows<Row, RowKey> sorted({{QStringLiteral("value"), Tessery::SortOrder::forward}});
-    const auto valued = [](std::int64_t id, const QString& value) { return Row{id, value}; };
-    const auto named = [&](std::int64_t id) {
-        return valued(id, QStringLiteral("v%1").arg(id, 5, 10, QLatin1Char('0')));
-    };
-    const auto keysOf = [](const std::vector<Row>& list) {
-        std::vector<SortKey> keys;
-        for (const Row& row : list) {
-            keys.push_back({Platform::Sql::DatabaseValue(row.value)});
-        }
-        return keys;
-    };
-    std::vector<Row> first;
-    for (std::int64_t id = 1; id <= 2000; ++id) {
-        first.push_back(named(id));
-    }
-    auto firstKeys = keysOf(first);
     Model model;
-    model.setRows(sorted.reset(std::move(first), std::move(firstKeys)));
+    showNamedRows(sorted, model, 2000);
     struct Step {
         const char* name;
         std::vector<std::int64_t> ids;
@@ -267,26 +277,9 @@ TEST(KeyedRowModel, SplicedListsApplyByTheirEditsAndShowTheirOwnRows) {
 // applied through runs of the two lists (a few rows) or through pointers (many); a
 // selected row keeps its id; and the model ends as the spliced list, by its own rows.
 TEST(KeyedRowModel, EachSignalOfAnEditLeavesTheRowsItAnnounced) {
-    using Tessery::SortKey;
     Tessery::SortedRows<Row, RowKey> sorted({{QStringLiteral("value"), Tessery::SortOrder::forward}});
-    const auto valued = [](std::int64_t id, const QString& value) { return Row{id, value}; };
-    const auto named = [&](std::int64_t id, const QString& suffix = {}) {
-        return valued(id, QStringLiteral("v%1").arg(id, 5, 10, QLatin1Char('0')) + suffix);
-    };
-    const auto keysOf = [](const std::vector<Row>& list) {
-        std::vector<SortKey> keys;
-        for (const Row& row : list) {
-            keys.push_back({Platform::Sql::DatabaseValue(row.value)});
-        }
-        return keys;
-    };
-    std::vector<Row> first;
-    for (std::int64_t id = 1; id <= 3000; ++id) {
-        first.push_back(named(id));
-    }
-    auto firstKeys = keysOf(first);
     Model model;
-    model.setRows(sorted.reset(std::move(first), std::move(firstKeys)));
+    showNamedRows(sorted, model, 3000);
     QItemSelectionModel selection(&model);
     const std::int64_t selectedID = 1501;
     selection.select(model.index(*model.rowOfKey(selectedID), 0), QItemSelectionModel::Select);
