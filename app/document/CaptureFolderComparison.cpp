@@ -9,7 +9,6 @@
 #include "session_core/indexing/MetadataFileError.h"
 
 #include <QSet>
-#include <cerrno>
 #include <iterator>
 #include <vector>
 
@@ -71,8 +70,7 @@ bool writtenSince(const QString& captureFolder, const Keelstone::WalkedFile& raw
         captureOneFolders.insert(folder, CaptureOneFolder::none);
         return false;
     } catch (const Keelstone::MetadataFileError& error) {
-        const bool missing = error.kind() == Keelstone::MetadataFileError::Kind::fileSystem &&
-                             (error.code() == ENOENT || error.code() == ENOTDIR);
+        const bool missing = Keelstone::isMissingFile(error);
         if (!missing) {
             logger.error("Could not list the CaptureOne folder in %s, reading its files again: %s", folder,
                          Platform::describe(error));

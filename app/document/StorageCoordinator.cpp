@@ -752,13 +752,11 @@ const void* StorageCoordinator::readSidecars(CaptureOneMetadata& metadata) {
         Keelstone::readSidecars(metadata);
         return nullptr;
     }
+    // What the read took in before a failure stays, as after a read of its own.
     QUrl url = std::move(metadata.rawURL);
     metadata = read->value;
     metadata.rawURL = std::move(url);
-    Platform::LogHold::replay(read->log);
-    if (read->error) {
-        std::rethrow_exception(read->error);
-    }
+    read->take();
     return read;
 }
 

@@ -109,8 +109,6 @@ bool isLengthModifier(char c) {
     return c == 'h' || c == 'l' || c == 'q' || c == 'L' || c == 'j' || c == 'z' || c == 't';
 }
 
-} // namespace
-
 bool isPublicAttribute(const char* begin, const char* end) {
     while (begin < end && std::isspace(static_cast<unsigned char>(*begin))) {
         ++begin;
@@ -120,6 +118,8 @@ bool isPublicAttribute(const char* begin, const char* end) {
     }
     return std::string_view(begin, std::size_t(end - begin)) == "public";
 }
+
+} // namespace
 
 FormattedLogMessage formatLogMessage(const char* format, std::span<const LogArgument> arguments,
                                      bool withFull) {

@@ -70,12 +70,8 @@ void Logger::write(LogLevel level, const FormattedLogMessage& message) const {
         held->push_back({this, level, message.redacted});
         return;
     }
-    writeLine(level, message.redacted);
-}
-
-void Logger::writeLine(LogLevel level, QString redacted) const {
     LogEntry entry{
-        QDateTime::currentDateTimeUtc(), level, m_subsystem, m_category, processName(), std::move(redacted)};
+        QDateTime::currentDateTimeUtc(), level, m_subsystem, m_category, processName(), message.redacted};
     const auto& limit = threshold().level;
     if (limit && level >= *limit) {
         const QByteArray line = QStringLiteral("%1 %2[%3] <%4> [%5:%6] %7\n")

@@ -61,7 +61,6 @@ private:
 
     static bool isDebugEnabled();
     void write(LogLevel level, const FormattedLogMessage& message) const;
-    void writeLine(LogLevel level, QString redacted) const;
 
     QString m_subsystem;
     QString m_category;

@@ -99,6 +99,11 @@ QString quoteIdentifier(const QString& identifier) {
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
+const std::shared_ptr<const RowChanges>& Database::noRowChanges() {
+    static const auto none = std::make_shared<const RowChanges>();
+    return none;
+}
+
 Database::Database(const QString& path, Configuration configuration)
     : m_path(path)
     , m_configuration(std::move(configuration)) {
@@ -638,7 +643,7 @@ void Database::statementDidEnd() {
                 observer->databaseDidCommit(*this, tables);
             }
         }
-        m_committedRows = std::make_shared<const RowChanges>();
+        m_committedRows = noRowChanges();
     } else if (m_rollbackPending) {
         m_rollbackPending = false;
         m_changedTables.clear();

@@ -190,7 +190,8 @@ private:
     int m_nextFollowerID = 1;
     std::vector<FollowedTable> m_followedTables;
     RowChanges m_rowChanges;
-    std::shared_ptr<const RowChanges> m_committedRows = std::make_shared<const RowChanges>();
+    static const std::shared_ptr<const RowChanges>& noRowChanges();
+    std::shared_ptr<const RowChanges> m_committedRows = noRowChanges();
     // Declared last: their statements are finalized before the connection closes.
     std::map<QString, std::unique_ptr<Statement>> m_statementCache;
     // Reusable read statements not in use, the most recently used first.

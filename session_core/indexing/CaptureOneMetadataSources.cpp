@@ -153,12 +153,6 @@ std::optional<QString> lastSettingsFolder(const QString& folder) {
     return last;
 }
 
-// Whether the error says that the file or folder is not there, rather than unreadable.
-bool isMissingFile(const MetadataFileError& error) {
-    return error.kind() == MetadataFileError::Kind::fileSystem &&
-           (error.code() == ENOENT || error.code() == ENOTDIR);
-}
-
 // Runs the query and hands its text to `apply`; false when the evaluation failed
 // (logged), so that the caller stops reading the document.
 bool withTextValue(const pugi::xml_document& document, const pugi::xpath_query& query,
@@ -177,6 +171,11 @@ bool withTextValue(const pugi::xml_document& document, const pugi::xpath_query& 
 }
 
 } // namespace
+
+bool isMissingFile(const MetadataFileError& error) {
+    return error.kind() == MetadataFileError::Kind::fileSystem &&
+           (error.code() == ENOENT || error.code() == ENOTDIR);
+}
 
 // The RAW path is taken from the URL once per file: URL conversions cost more than
 // the rest of the path handling.

@@ -14,6 +14,8 @@ class xml_document;
 
 namespace Keelstone {
 
+class MetadataFileError;
+
 // The readers of a RAW file's metadata sources: the XMP sidecar beside it, the EIP
 // package it is, or Capture One's settings file. Each changes the value in place,
 // runs synchronously and touches no database. Errors are MetadataFileError (files,
@@ -64,6 +66,9 @@ QString settingsFilePath(const QString& raw, SettingsFolderCache* cache = nullpt
 // The XMP sidecar of the RAW file at `raw` (whether it exists is not tested): its last
 // extension replaced by "xmp".
 QString xmpSidecarPath(const QString& raw);
+
+// Whether the error says that the file or folder is not there, rather than unreadable.
+bool isMissingFile(const MetadataFileError& error);
 
 // The SettingsPath an EIP manifest gives. Throws when the manifest is not XML and
 // CaptureOneError::invalidEIPManifest when it names no settings file.

@@ -158,16 +158,6 @@ void generateOutputFiles(Platform::Sql::Database& db, const Shot& shot,
     insertGenerated(db, rows);
 }
 
-std::optional<OutputFile> generateOutputFile(Platform::Sql::Database& db, const Shot& shot,
-                                             const CaptureFile& captureFile, const MatchingPattern& pattern,
-                                             const std::optional<QUrl>& outputFolder,
-                                             const Quillmark::TokenManager& tokenManager,
-                                             const std::optional<QString>& documentName) {
-    return generateOutputFile(db, shot, captureFile,
-                              DecodedOutputPattern{pattern, tokenManager.decode(pattern.pattern)},
-                              outputFolder, tokenManager, documentName);
-}
-
 std::optional<OutputFile>
 generateOutputFile(Platform::Sql::Database& db, const Shot& shot, const CaptureFile& captureFile,
                    const DecodedOutputPattern& decoded, const std::optional<QUrl>& outputFolder,

@@ -68,12 +68,6 @@ void generateOutputFiles(Platform::Sql::Database& db, const Shot& shot,
 // tested against the output folder when there is one, and returns it with its id;
 // nothing when the pattern renders empty. A row of the same path is replaced.
 // Throws the database's error.
-std::optional<OutputFile> generateOutputFile(Platform::Sql::Database& db, const Shot& shot,
-                                             const CaptureFile& captureFile, const MatchingPattern& pattern,
-                                             const std::optional<QUrl>& outputFolder,
-                                             const Quillmark::TokenManager& tokenManager,
-                                             const std::optional<QString>& documentName);
-// The same with the pattern decoded once for many files.
 std::optional<OutputFile>
 generateOutputFile(Platform::Sql::Database& db, const Shot& shot, const CaptureFile& captureFile,
                    const DecodedOutputPattern& pattern, const std::optional<QUrl>& outputFolder,

@@ -139,8 +139,9 @@ TEST_F(OutputGenerationTests, OneFilesOutputIsTestedAndReturnedWithItsId) {
         const CaptureFile file =
             *a.captureFiles().filter(QStringLiteral("path = 'A/A_0002.IIQ'")).fetchOne(db);
         const MatchingPattern jpeg = *MatchingPattern::all().filterName(QStringLiteral("JPEG")).fetchOne(db);
-        return generateOutputFile(db, a, file, jpeg, QUrl::fromLocalFile(output.path()), sessionShared(),
-                                  std::nullopt);
+        return generateOutputFile(db, a, file,
+                                  DecodedOutputPattern{jpeg, sessionShared().decode(jpeg.pattern)},
+                                  QUrl::fromLocalFile(output.path()), sessionShared(), std::nullopt);
     });
     ASSERT_TRUE(result.has_value());
     EXPECT_TRUE(result->id.has_value());
