@@ -2,7 +2,6 @@
 
 #include "app/data/RowSnapshot.h"
 #include "app/views/tables/PatternColumns.h"
-#include "app/views/tables/RowRuns.h"
 
 #include <QAbstractTableModel>
 #include <QHash>
@@ -23,11 +22,9 @@ namespace Tessery {
 // moves its rows one by one instead). So the selection, the scroll position and an open
 // editor survive every refetch; nothing is ever reset.
 //
-// The model holds no copy of the rows: it reads them from the list it was given last
-// (a snapshot, whose chunks it shares with whoever else holds them), and from the one
-// before only while a delivery is applied. A small edit is applied through a short
-// list of runs of the two lists, so that its cost follows the edit, not the list; a
-// whole list (or a large edit) through one pointer per row for the time it is applied.
+// The model holds no copy of the rows: it points into the list it was given last (a
+// snapshot, whose chunks it shares with whoever else holds them), and into the one
+// before only while a delivery is applied.
 //
 // `KeyOf` maps a row to its id (std::int64_t); rows compare with operator==.
 template <typename Row, typename KeyOf>
@@ -36,11 +33,11 @@ public:
     using QAbstractTableModel::QAbstractTableModel;
 
     int rowCount(const QModelIndex& parent = {}) const override {
-        return parent.isValid() ? 0 : static_cast<int>(shownCount());
+        return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
     }
 
     const RowSnapshot<Row>& rows() const { return m_list; }
-    const Row& row(int index) const { return shownRow(static_cast<std::size_t>(index)); }
+    const Row& row(int index) const { return *m_rows[static_cast<std::size_t>(index)]; }
     static std::int64_t key(const Row& row) { return KeyOf{}(row); }
 
     // The row index of an id, or nullopt.
@@ -59,28 +56,33 @@ public:
     // observer's shared value). Ids must be unique within `next`.
     void setRows(std::shared_ptr<const std::vector<Row>> next) {
         m_version = 0;
-        applyWhole(RowSnapshot<Row>(std::move(next)));
+        adopt(RowSnapshot<Row>(std::move(next)), [&](const RowSnapshot<Row>& rows) { applyRows(rows); });
     }
 
     // The same for a list the model copies. Ids must be unique within `next`.
     void setRows(const std::vector<Row>& next) {
         m_version = 0;
-        applyWhole(RowSnapshot<Row>(next));
+        adopt(RowSnapshot<Row>(next), [&](const RowSnapshot<Row>& rows) { applyRows(rows); });
     }
 
     // Applies a snapshot: when it was made from the snapshot applied last, only the
-    // rows its edit names are touched, so that a new row in a long list costs in
-    // proportion to the edit; otherwise as the rows above.
+    // rows its edit names are touched, so that a new row in a long list costs little;
+    // otherwise as the rows above.
     void setRows(const RowSnapshot<Row>& next) {
         if (m_version != 0 && next.version() == m_version) {
             return;
         }
         const RowEdit* edit = next.edit();
-        if (edit && m_version != 0 && edit->from == m_version) {
-            applyFollowing(*edit, next);
-        } else {
-            applyWhole(next);
-        }
+        const bool follows = edit && m_version != 0 && edit->from == m_version;
+        adopt(next, [&](const RowSnapshot<Row>& rows) {
+            if (follows) {
+                applyEdit(*edit, rows);
+            }
+            // Ids out of step after an edit (which only a faulty edit gives) are mended whole.
+            if (!follows || !sameKeys(rows)) {
+                applyRows(rows);
+            }
+        });
         m_version = next.version();
     }
 
@@ -94,144 +96,30 @@ protected:
     }
 
 private:
-    // How the rows shown are read: from the list given last, or while a delivery is
-    // applied from one pointer per row, or from runs of the list before and the next.
-    enum class Shown { list, pointers, runs };
-
-    // Past this many rows named in an edit, the edit is applied through pointers: each
-    // step through runs costs in proportion to their number.
-    static constexpr std::size_t maximumRunEdit = 256;
-
-    std::size_t shownCount() const {
-        switch (m_shown) {
-        case Shown::pointers:
-            return m_rows.size();
-        case Shown::runs:
-            return m_runs->size();
-        case Shown::list:
-            break;
-        }
-        return m_list.size();
-    }
-
-    const Row& shownRow(std::size_t index) const {
-        switch (m_shown) {
-        case Shown::pointers:
-            return *m_rows[index];
-        case Shown::runs:
-            return (*m_runs)[index];
-        case Shown::list:
-            break;
-        }
-        return m_list[index];
-    }
-
-    // Points one pointer at each row shown, to apply a delivery through them.
-    void showPointers() {
-        std::vector<const Row*> pointers;
-        pointers.reserve(shownCount());
-        if (m_shown == Shown::list) {
-            for (const Row& row : m_list) {
-                pointers.push_back(&row);
-            }
-        } else {
-            for (std::size_t index = 0; index < shownCount(); ++index) {
-                pointers.push_back(&shownRow(index));
-            }
-        }
-        m_rows = std::move(pointers);
-        m_shown = Shown::pointers;
-    }
-
-    // Shows the list given last (the rows shown equal it now) and lets go of the rest.
-    void showList() {
-        m_shown = Shown::list;
-        m_rows = {};
-        m_runs.reset();
-    }
-
-    // Applies `list` whole, keyed by id.
-    void applyWhole(const RowSnapshot<Row>& list) {
-        showPointers();
-        // Held while the pointers still reach into it.
+    // Applies `list` by `apply`, then points every row into `list` (the rows equal it
+    // now) and lets go of the list before. A row of a chunk the list before held too is
+    // that chunk's already: only the rows of the other chunks are pointed in anew.
+    template <typename Apply>
+    void adopt(const RowSnapshot<Row>& list, Apply&& apply) {
         const RowSnapshot<Row> previous = std::exchange(m_list, list);
-        applyRows(m_list);
-        showList();
-    }
-
-    // Applies the edit that made `next` from the list shown: through runs when it is
-    // small, else through pointers. Ids out of step after it (which only a faulty edit
-    // gives) are mended whole.
-    void applyFollowing(const RowEdit& edit, const RowSnapshot<Row>& next) {
-        const std::size_t named =
-            edit.removed.size() + edit.moved.size() + edit.inserted.size() + edit.changed.size();
-        // Held while the runs or pointers still reach into it.
-        RowSnapshot<Row> previous;
-        if (named <= maximumRunEdit) {
-            m_runs.emplace(m_list, next);
-            m_shown = Shown::runs;
-            previous = std::exchange(m_list, next);
-            applyEdit(edit, m_list);
-            if (m_runs->leadToAfter([](const Row& row) { return key(row); })) {
-                showList();
-                return;
+        apply(m_list);
+        Q_ASSERT(m_rows.size() == m_list.size());
+        std::vector<const void*> held;
+        held.reserve(previous.chunks().size());
+        for (const auto& chunk : previous.chunks()) {
+            held.push_back(chunk.get());
+        }
+        std::sort(held.begin(), held.end());
+        const auto& chunks = m_list.chunks();
+        for (std::size_t chunk = 0; chunk < chunks.size(); ++chunk) {
+            if (std::binary_search(held.begin(), held.end(), static_cast<const void*>(chunks[chunk].get()))) {
+                continue;
             }
-            showPointers();
-        } else {
-            showPointers();
-            previous = std::exchange(m_list, next);
-            applyEdit(edit, m_list);
-        }
-        if (!sameKeys(m_list)) {
-            applyRows(m_list);
-        }
-        showList();
-    }
-
-    // The rows shown [first, last] go.
-    void eraseShown(std::size_t first, std::size_t last) {
-        if (m_shown == Shown::runs) {
-            m_runs->erase(first, last);
-            return;
-        }
-        m_rows.erase(m_rows.begin() + static_cast<std::ptrdiff_t>(first),
-                     m_rows.begin() + static_cast<std::ptrdiff_t>(last) + 1);
-    }
-
-    // The rows [first, end) of `next` come in at `first`.
-    void insertShown(const RowSnapshot<Row>& next, std::size_t first, std::size_t end) {
-        if (m_shown == Shown::runs) {
-            m_runs->insert(first, end);
-            return;
-        }
-        insertFrom(next, first, end);
-    }
-
-    // The rows shown [first, last] take their values from the same places of `next`.
-    void replaceShown(const RowSnapshot<Row>& next, std::size_t first, std::size_t last) {
-        if (m_shown == Shown::runs) {
-            m_runs->replace(first, last);
-            return;
-        }
-        for (std::size_t place = first; place <= last; ++place) {
-            m_rows[place] = &next[place];
-        }
-    }
-
-    // The row shown at `from` goes before the row now at `to` (past the end for the
-    // number of rows).
-    void moveShown(std::size_t from, std::size_t to) {
-        if (m_shown == Shown::runs) {
-            m_runs->move(from, to);
-            return;
-        }
-        const auto at = [this](std::size_t place) {
-            return m_rows.begin() + static_cast<std::ptrdiff_t>(place);
-        };
-        if (to < from) {
-            std::rotate(at(to), at(from), at(from + 1));
-        } else {
-            std::rotate(at(from), at(from + 1), at(to));
+            const std::vector<Row>& rows = *chunks[chunk];
+            const std::size_t start = m_list.chunkStart(chunk);
+            for (std::size_t offset = 0; offset < rows.size() && start + offset < m_rows.size(); ++offset) {
+                m_rows[start + offset] = &rows[offset];
+            }
         }
     }
 
@@ -268,7 +156,8 @@ private:
                 first = *run;
             }
             beginRemoveRows({}, static_cast<int>(first), static_cast<int>(last));
-            eraseShown(first, last);
+            m_rows.erase(m_rows.begin() + static_cast<std::ptrdiff_t>(first),
+                         m_rows.begin() + static_cast<std::ptrdiff_t>(last) + 1);
             endRemoveRows();
         }
         // The moved rows' places once the removed ones went, the highest first.
@@ -284,7 +173,7 @@ private:
         std::vector<std::size_t> tail; // indexes in edit.moved, in the order they sit at the end
         tail.reserve(moving.size());
         for (const auto& [place, index] : moving) {
-            moveRow(place, shownCount());
+            moveRow(place, m_rows.size());
             tail.push_back(index);
         }
         std::size_t nextMoved = 0;
@@ -302,13 +191,13 @@ private:
                     ++end;
                 }
                 beginInsertRows({}, static_cast<int>(first), static_cast<int>(end - 1));
-                insertShown(next, first, end);
+                insertFrom(next, first, end);
                 endInsertRows();
                 continue;
             }
             const auto inTail = std::find(tail.begin(), tail.end(), nextMoved);
             const std::size_t from =
-                shownCount() - tail.size() + static_cast<std::size_t>(inTail - tail.begin());
+                m_rows.size() - tail.size() + static_cast<std::size_t>(inTail - tail.begin());
             tail.erase(inTail);
             moveRow(from, edit.moved[nextMoved].second);
             ++nextMoved;
@@ -317,10 +206,11 @@ private:
         for (std::size_t run = 0; run < edit.changed.size();) {
             const std::size_t first = edit.changed[run];
             std::size_t last = first;
+            m_rows[first] = &next[first];
             for (++run; run < edit.changed.size() && edit.changed[run] == last + 1; ++run) {
                 ++last;
+                m_rows[last] = &next[last];
             }
-            replaceShown(next, first, last);
             if (lastColumn >= 0) {
                 emit dataChanged(index(static_cast<int>(first), 0),
                                  index(static_cast<int>(last), lastColumn));
@@ -330,13 +220,20 @@ private:
     }
 
     // Moves the row at `from` so that it comes before the row now at `to` (past the
-    // end for the number of rows).
+    // end for m_rows.size()).
     void moveRow(std::size_t from, std::size_t to) {
         if (to == from || to == from + 1) {
             return;
         }
         beginMoveRows({}, static_cast<int>(from), static_cast<int>(from), {}, static_cast<int>(to));
-        moveShown(from, to);
+        const auto at = [this](std::size_t place) {
+            return m_rows.begin() + static_cast<std::ptrdiff_t>(place);
+        };
+        if (to < from) {
+            std::rotate(at(to), at(from), at(from + 1));
+        } else {
+            std::rotate(at(from), at(from + 1), at(to));
+        }
         endMoveRows();
     }
 
@@ -377,9 +274,9 @@ private:
     void rebuildIndex() const {
         m_indexValid = true;
         m_index.clear();
-        m_index.reserve(static_cast<qsizetype>(shownCount()));
-        for (std::size_t i = 0; i < shownCount(); ++i) {
-            m_index.insert(key(shownRow(i)), static_cast<int>(i));
+        m_index.reserve(static_cast<qsizetype>(m_rows.size()));
+        for (std::size_t i = 0; i < m_rows.size(); ++i) {
+            m_index.insert(key(*m_rows[i]), static_cast<int>(i));
         }
     }
 
@@ -477,9 +374,11 @@ private:
         if (next.size() == m_rows.size()) {
             return;
         }
-        // Room for every new row at once: the runs inserted one by one never move the
-        // pointers to new memory.
-        m_rows.reserve(next.size());
+        if (next.size() > m_rows.capacity()) {
+            // Room for the files still to come, so that a new row of a long list moves
+            // the rows after it rather than all of them to new memory.
+            m_rows.reserve(next.size() + next.size() / 4);
+        }
         std::size_t position = 0;
         while (position < next.size()) {
             if (position < m_rows.size() && key(*m_rows[position]) == key(*next[position])) {
@@ -537,12 +436,10 @@ private:
         m_rows.insert(m_rows.begin() + static_cast<std::ptrdiff_t>(first), added.begin(), added.end());
     }
 
-    // The list the rows were last given as; while a delivery is applied, the rows
-    // shown, as pointers or as runs of the list before and this one.
+    // The list the rows were last given as, and each row in it (or, while a delivery is
+    // applied, in the list before).
     RowSnapshot<Row> m_list;
-    Shown m_shown = Shown::list;
     std::vector<const Row*> m_rows;
-    std::optional<RowRuns<Row>> m_runs;
     // Id to row, built when first asked for after a change of rows.
     mutable QHash<std::int64_t, int> m_index;
     mutable bool m_indexValid = true;

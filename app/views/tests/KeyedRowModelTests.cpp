@@ -38,33 +38,6 @@ std::vector<Row> rows(std::initializer_list<std::int64_t> ids, const QString& va
     return made;
 }
 
-Row valued(std::int64_t id, const QString& value) {
-    return Row{id, value};
-}
-
-// A row whose value sorts as its id does, with an optional mark after it.
-Row named(std::int64_t id, const QString& suffix = {}) {
-    return valued(id, QStringLiteral("v%1").arg(id, 5, 10, QLatin1Char('0')) + suffix);
-}
-
-std::vector<Tessery::SortKey> keysOf(const std::vector<Row>& list) {
-    std::vector<Tessery::SortKey> keys;
-    for (const Row& row : list) {
-        keys.push_back({Platform::Sql::DatabaseValue(row.value)});
-    }
-    return keys;
-}
-
-// The rows 1 to `count`, sorted by value, shown by the model.
-void showNamedRows(Tessery::SortedRows<Row, RowKey>& sorted, Model& model, std::int64_t count) {
-    std::vector<Row> first;
-    for (std::int64_t id = 1; id <= count; ++id) {
-        first.push_back(named(id));
-    }
-    auto firstKeys = keysOf(first);
-    model.setRows(sorted.reset(std::move(first), std::move(firstKeys)));
-}
-
 // Each delivery is applied without a reset, the model ends equal to the delivery, the
 // selected rows follow their ids, and only the expected kinds of change are announced.
 TEST(KeyedRowModel, DeliveriesApplyAsKeyedChangesThatKeepTheSelection) {
@@ -222,9 +195,26 @@ TEST(KeyedRowModel, RowsAreTheDeliveredListsOwnAndOnlyTheLatestIsHeld) {
 // alone, and every row of the model is the latest list's own, in a shared chunk or a
 // new one.
 TEST(KeyedRowModel, SplicedListsApplyByTheirEditsAndShowTheirOwnRows) {
+    using Tessery::SortKey;
     Tessery::SortedRows<Row, RowKey> sorted({{QStringLiteral("value"), Tessery::SortOrder::forward}});
+    const auto valued = [](std::int64_t id, const QString& value) { return Row{id, value}; };
+    const auto named = [&](std::int64_t id) {
+        return valued(id, QStringLiteral("v%1").arg(id, 5, 10, QLatin1Char('0')));
+    };
+    const auto keysOf = [](const std::vector<Row>& list) {
+        std::vector<SortKey> keys;
+        for (const Row& row : list) {
+            keys.push_back({Platform::Sql::DatabaseValue(row.value)});
+        }
+        return keys;
+    };
+    std::vector<Row> first;
+    for (std::int64_t id = 1; id <= 2000; ++id) {
+        first.push_back(named(id));
+    }
+    auto firstKeys = keysOf(first);
     Model model;
-    showNamedRows(sorted, model, 2000);
+    model.setRows(sorted.reset(std::move(first), std::move(firstKeys)));
     struct Step {
         const char* name;
         std::vector<std::int64_t> ids;
@@ -269,115 +259,6 @@ TEST(KeyedRowModel, SplicedListsApplyByTheirEditsAndShowTheirOwnRows) {
             ASSERT_EQ(&model.row(int(position)), &row) << "row " << position;
             ++position;
         }
-    }
-}
-
-// Every step of an edit leaves the model showing exactly the rows its signals so far
-// announced (a view or a proxy may read any row at any signal), whether the edit is
-// applied through runs of the two lists (a few rows) or through pointers (many); a
-// selected row keeps its id; and the model ends as the spliced list, by its own rows.
-TEST(KeyedRowModel, EachSignalOfAnEditLeavesTheRowsItAnnounced) {
-    Tessery::SortedRows<Row, RowKey> sorted({{QStringLiteral("value"), Tessery::SortOrder::forward}});
-    Model model;
-    showNamedRows(sorted, model, 3000);
-    QItemSelectionModel selection(&model);
-    const std::int64_t selectedID = 1501;
-    selection.select(model.index(*model.rowOfKey(selectedID), 0), QItemSelectionModel::Select);
-
-    // The ids the signals announced, and whether the model shows them.
-    std::vector<std::int64_t> announced;
-    for (int row = 0; row < model.rowCount(); ++row) {
-        announced.push_back(model.row(row).id);
-    }
-    int mismatches = 0;
-    const auto check = [&] {
-        bool same = int(announced.size()) == model.rowCount();
-        for (int row = 0; same && row < model.rowCount(); ++row) {
-            same = model.row(row).id == announced[std::size_t(row)];
-        }
-        mismatches += same ? 0 : 1;
-    };
-    const auto at = [&](int row) { return announced.begin() + row; };
-    QObject::connect(&model, &QAbstractItemModel::rowsInserted, [&](const QModelIndex&, int from, int to) {
-        for (int row = from; row <= to; ++row) {
-            announced.insert(at(row), model.row(row).id);
-        }
-        check();
-    });
-    QObject::connect(&model, &QAbstractItemModel::rowsRemoved, [&](const QModelIndex&, int from, int to) {
-        announced.erase(at(from), at(to + 1));
-        check();
-    });
-    QObject::connect(&model, &QAbstractItemModel::rowsMoved,
-                     [&](const QModelIndex&, int from, int to, const QModelIndex&, int before) {
-                         if (before < from) {
-                             std::rotate(at(before), at(from), at(to + 1));
-                         } else {
-                             std::rotate(at(from), at(to + 1), at(before));
-                         }
-                         check();
-                     });
-    QObject::connect(&model, &QAbstractItemModel::dataChanged, check);
-
-    struct Step {
-        const char* name;
-        std::vector<std::int64_t> ids;
-        std::vector<Row> rows;
-    };
-    const auto mixed = [&](std::int64_t from, std::int64_t count) {
-        Step step{"", {}, {}};
-        for (std::int64_t id = from; id < from + count; ++id) {
-            step.ids.insert(std::lower_bound(step.ids.begin(), step.ids.end(), id), id);
-            switch (id % 4) {
-            case 0: // gone
-                break;
-            case 1: // moved far down
-                step.rows.push_back(
-                    valued(id, QStringLiteral("v0%1").arg(3000 - id, 4, 10, QLatin1Char('0'))));
-                break;
-            case 2: // changed in place
-                step.rows.push_back(named(id, QStringLiteral("!")));
-                break;
-            default: // new beside it
-                step.rows.push_back(named(id));
-                step.ids.push_back(10'000 + id);
-                step.rows.push_back(valued(10'000 + id, named(id, QStringLiteral("n")).value));
-                break;
-            }
-        }
-        // In the list's order, as a fetch gives them.
-        std::sort(step.rows.begin(), step.rows.end(), [](const Row& left, const Row& right) {
-            return std::tie(left.value, left.id) < std::tie(right.value, right.id);
-        });
-        return step;
-    };
-    std::vector<Step> steps{
-        {"a row inserted", {9001}, {valued(9001, QStringLiteral("v00700a"))}},
-        {"a row removed", {5}, {}},
-        {"a row moved to the end", {3}, {valued(3, QStringLiteral("w"))}},
-    };
-    Step few = mixed(1000, 60);
-    few.name = "a few rows removed, moved, changed and added";
-    steps.push_back(few);
-    Step many = mixed(100, 800);
-    many.name = "many rows removed, moved, changed and added";
-    steps.push_back(many);
-    for (const Step& step : steps) {
-        SCOPED_TRACE(step.name);
-        const Tessery::RowSnapshot<Row> next = sorted.splice(step.ids, step.rows, keysOf(step.rows));
-        ASSERT_NE(next.edit(), nullptr);
-        model.setRows(next);
-        EXPECT_EQ(mismatches, 0);
-        ASSERT_EQ(model.rowCount(), int(next.size()));
-        std::size_t position = 0;
-        for (const Row& row : next) {
-            ASSERT_EQ(&model.row(int(position)), &row) << "row " << position;
-            ASSERT_EQ(model.rowOfKey(row.id), int(position));
-            ++position;
-        }
-        const QModelIndexList selected = selection.selectedIndexes();
-        ASSERT_EQ(selected.size(), 1);
-        EXPECT_EQ(model.row(selected.front().row()).id, selectedID);
     }
 }
 
