@@ -9,12 +9,12 @@
 // one observation per figure and a full fetch.
 
 #include "ShootRows.h"
-#include "app/data/CaptureFileQueries.h"
-#include "app/data/CaptureFileShotQuery.h"
-#include "app/data/DefaultSortOrders.h"
-#include "app/data/ObservedQuery.h"
-#include "app/data/ShotInfoQuery.h"
-#include "app/data/SortedRows.h"
+#include "app/data/queries/CaptureFileQueries.h"
+#include "app/data/queries/CaptureFileShotQuery.h"
+#include "app/data/queries/DefaultSortOrders.h"
+#include "app/data/queries/ObservedQuery.h"
+#include "app/data/queries/ShotInfoQuery.h"
+#include "app/data/queries/SortedRows.h"
 #include "platform/sql/DatabaseQueue.h"
 #include "session_core/database/MatchingPattern.h"
 #include "session_core/database/SessionRepository.h"

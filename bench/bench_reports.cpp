@@ -1,8 +1,8 @@
 // Writing a large report in each export format: a capture-file report of many
 // rows, some of whose cells need quoting or escaping.
-#include "app/data/Report.h"
-#include "app/data/ReportBox.h"
-#include "app/data/ReportCells.h"
+#include "app/data/reports/Report.h"
+#include "app/data/reports/ReportBox.h"
+#include "app/data/reports/ReportCells.h"
 
 #include <benchmark/benchmark.h>
 #include <memory>

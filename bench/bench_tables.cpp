@@ -9,11 +9,11 @@
 // holds once all its rows are in.
 
 #include "ShootRows.h"
-#include "app/data/CaptureFileShotQuery.h"
-#include "app/data/CaptureFileStatusRefresher.h"
-#include "app/data/DefaultSortOrders.h"
-#include "app/data/QueryObserver.h"
-#include "app/data/ShotInfoQuery.h"
+#include "app/data/queries/CaptureFileShotQuery.h"
+#include "app/data/queries/CaptureFileStatusRefresher.h"
+#include "app/data/queries/DefaultSortOrders.h"
+#include "app/data/queries/QueryObserver.h"
+#include "app/data/queries/ShotInfoQuery.h"
 #include "app/document/SessionWorker.h"
 #include "app/views/ViewContext.h"
 #include "app/views/tables/RecordTableView.h"

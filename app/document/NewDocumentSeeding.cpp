@@ -1,8 +1,8 @@
 #include "app/document/NewDocumentSeeding.h"
 
 #include "app/data/AppDefaults.h"
-#include "app/data/PatternPresetBox.h"
-#include "app/data/PresetManager.h"
+#include "app/data/presets/PatternPresetBox.h"
+#include "app/data/presets/PresetManager.h"
 #include "app/document/SessionWorker.h"
 #include "platform/concurrency/MainThread.h"
 #include "platform/defaults/UserDefaults.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/data/Report.h"
-#include "app/data/ReportBox.h"
+#include "app/data/reports/Report.h"
+#include "app/data/reports/ReportBox.h"
 
 #include <QString>
 #include <optional>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/data/ReportBox.h"
+#include "app/data/reports/ReportBox.h"
 #include "app/document/ContentViewSelection.h"
 #include "capture_one/capture_one/CaptureOne.h"
 #include "platform/sql/DatabaseCancellable.h"

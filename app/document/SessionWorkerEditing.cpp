@@ -1,5 +1,5 @@
-#include "app/data/HiddenShotNames.h"
-#include "app/data/UniqueName.h"
+#include "app/data/editing/HiddenShotNames.h"
+#include "app/data/editing/UniqueName.h"
 #include "app/document/SessionWorker.h"
 #include "app/document/ShotTextImport.h"
 #include "platform/core/Error.h"

@@ -1,5 +1,5 @@
-#include "app/data/CaptureFileReport.h"
-#include "app/data/ShotlistReport.h"
+#include "app/data/reports/CaptureFileReport.h"
+#include "app/data/reports/ShotlistReport.h"
 #include "app/document/SessionWorker.h"
 #include "app/document/ShotFolder.h"
 #include "platform/log/Logger.h"

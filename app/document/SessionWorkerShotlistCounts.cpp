@@ -1,5 +1,5 @@
-#include "app/data/DocumentQueries.h"
-#include "app/data/ObservedQuery.h"
+#include "app/data/queries/DocumentQueries.h"
+#include "app/data/queries/ObservedQuery.h"
 #include "app/document/MenubarProvider.h"
 #include "app/document/SessionWorker.h"
 #include "platform/core/Error.h"

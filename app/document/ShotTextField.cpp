@@ -1,6 +1,6 @@
 #include "app/document/ShotTextField.h"
 
-#include "app/data/TextColumns.h"
+#include "app/data/editing/TextColumns.h"
 
 namespace Tessery {
 

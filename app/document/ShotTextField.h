@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/data/RecordColumnWrite.h"
+#include "app/data/editing/RecordColumnWrite.h"
 #include "session_core/database/Shot.h"
 
 #include <QString>

@@ -1,6 +1,6 @@
 #include "app/document/ShotlistDocument.h"
 
-#include "app/data/ContentType.h"
+#include "app/data/formatting/ContentType.h"
 #include "app/document/NewDocumentSeeding.h"
 #include "app/document/ShotlistDocumentError.h"
 #include "app/document/ShotlistFile.h"

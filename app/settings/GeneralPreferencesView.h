@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/data/PresetManager.h"
+#include "app/data/presets/PresetManager.h"
 #include "platform/defaults/UserDefaults.h"
 
 #include <QWidget>

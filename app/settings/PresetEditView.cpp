@@ -1,8 +1,8 @@
 #include "app/settings/PresetEditView.h"
 
 #include "app/data/AppDefaults.h"
-#include "app/data/AvailableTokens.h"
-#include "app/data/PreviewContent.h"
+#include "app/data/presets/AvailableTokens.h"
+#include "app/data/presets/PreviewContent.h"
 #include "app/settings/DefaultsToggle.h"
 #include "platform/core/Error.h"
 #include "platform/log/Logger.h"

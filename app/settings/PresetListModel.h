@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/data/PresetKind.h"
-#include "app/data/TokenPreset.h"
+#include "app/data/presets/PresetKind.h"
+#include "app/data/presets/TokenPreset.h"
 
 #include <QAbstractItemModel>
 #include <array>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/data/PatternPreset.h"
-#include "app/data/PresetManager.h"
-#include "app/data/TokenPreset.h"
+#include "app/data/presets/PatternPreset.h"
+#include "app/data/presets/PresetManager.h"
+#include "app/data/presets/TokenPreset.h"
 #include "session_core/database/MatchingPattern.h"
 #include "ui_kit/ui_extensions/MenuText.h"
 #include "ui_kit/ui_extensions/TextHelpers.h"

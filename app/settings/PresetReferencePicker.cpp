@@ -1,7 +1,7 @@
 #include "app/settings/PresetReferencePicker.h"
 
-#include "app/data/CapturePatternPreset.h"
-#include "app/data/OutputPatternPreset.h"
+#include "app/data/presets/CapturePatternPreset.h"
+#include "app/data/presets/OutputPatternPreset.h"
 #include "ui_kit/ui_extensions/TextHelpers.h"
 
 namespace Tessery {

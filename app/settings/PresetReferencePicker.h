@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/data/PatternPresetBox.h"
-#include "app/data/PresetKind.h"
-#include "app/data/PresetManager.h"
+#include "app/data/presets/PatternPresetBox.h"
+#include "app/data/presets/PresetKind.h"
+#include "app/data/presets/PresetManager.h"
 #include "platform/defaults/UserDefaults.h"
 
 #include <QComboBox>

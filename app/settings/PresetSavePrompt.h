@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/data/PresetKind.h"
-#include "app/data/PresetManager.h"
+#include "app/data/presets/PresetKind.h"
+#include "app/data/presets/PresetManager.h"
 #include "session_core/database/MatchingPattern.h"
 
 #include <QDialog>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/data/PresetManager.h"
-#include "app/data/PresetQuery.h"
-#include "app/data/QueryObserver.h"
+#include "app/data/presets/PresetManager.h"
+#include "app/data/presets/PresetQuery.h"
+#include "app/data/queries/QueryObserver.h"
 #include "platform/defaults/UserDefaults.h"
 #include "tokens/token_naming/TokenManager.h"
 

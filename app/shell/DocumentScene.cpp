@@ -1,6 +1,6 @@
 #include "app/shell/DocumentScene.h"
 
-#include "app/data/ContentType.h"
+#include "app/data/formatting/ContentType.h"
 #include "app/document/SessionWorker.h"
 #include "app/document/ShotlistDocument.h"
 #include "app/document/ShotlistDocumentError.h"

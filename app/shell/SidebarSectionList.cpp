@@ -1,8 +1,8 @@
 #include "app/shell/SidebarSectionList.h"
 
 #include "app/data/AppDefaults.h"
-#include "app/data/CaptureFileQueries.h"
-#include "app/data/ObservedQuery.h"
+#include "app/data/queries/CaptureFileQueries.h"
+#include "app/data/queries/ObservedQuery.h"
 #include "app/document/SessionWorker.h"
 #include "app/shell/SidebarBadgeDelegate.h"
 #include "platform/defaults/UserDefaults.h"

@@ -1,8 +1,8 @@
 #include "app/shell/TesseryApp.h"
 
 #include "app/data/AppDefaults.h"
-#include "app/data/PresetStore.h"
-#include "app/data/PresetStoreRecovery.h"
+#include "app/data/presets/PresetStore.h"
+#include "app/data/presets/PresetStoreRecovery.h"
 #include "platform/core/Error.h"
 #include "platform/log/Logger.h"
 #include "session_core/tokens/SessionTokenManager.h"

@@ -1,5 +1,5 @@
-#include "app/data/ByteCountFormat.h"
-#include "app/data/ReportCells.h"
+#include "app/data/formatting/ByteCountFormat.h"
+#include "app/data/reports/ReportCells.h"
 #include "app/data/tests/Printers.h"
 
 #include <gtest/gtest.h>

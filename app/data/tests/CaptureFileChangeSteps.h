@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/data/CaptureFileShotQuery.h"
-#include "app/data/DefaultSortOrders.h"
+#include "app/data/queries/CaptureFileShotQuery.h"
+#include "app/data/queries/DefaultSortOrders.h"
 #include "app/data/tests/QueryFixture.h"
 
 #include <functional>

@@ -1,4 +1,4 @@
-#include "app/data/CaptureFileShotQuery.h"
+#include "app/data/queries/CaptureFileShotQuery.h"
 #include "app/data/tests/CaptureFileChangeSteps.h"
 #include "app/data/tests/QueryFixture.h"
 

@@ -1,4 +1,4 @@
-#include "app/data/DateFormatStyle.h"
+#include "app/data/formatting/DateFormatStyle.h"
 #include "app/data/tests/Printers.h"
 
 #include <QTimeZone>

@@ -1,8 +1,8 @@
-#include "app/data/ColorTagDisplay.h"
-#include "app/data/ContentType.h"
-#include "app/data/InterfaceColor.h"
-#include "app/data/MetadataSourceHelp.h"
-#include "app/data/ShotStatusDisplay.h"
+#include "app/data/formatting/ColorTagDisplay.h"
+#include "app/data/formatting/ContentType.h"
+#include "app/data/formatting/InterfaceColor.h"
+#include "app/data/formatting/MetadataSourceHelp.h"
+#include "app/data/formatting/ShotStatusDisplay.h"
 #include "app/data/tests/Printers.h"
 
 #include <cmath>

@@ -1,5 +1,5 @@
-#include "app/data/HiddenShotNames.h"
-#include "app/data/TextColumns.h"
+#include "app/data/editing/HiddenShotNames.h"
+#include "app/data/editing/TextColumns.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/data/Inflection.h"
+#include "app/data/formatting/Inflection.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>

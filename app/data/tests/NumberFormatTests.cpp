@@ -1,4 +1,4 @@
-#include "app/data/NumberFormat.h"
+#include "app/data/formatting/NumberFormat.h"
 
 #include <gtest/gtest.h>
 

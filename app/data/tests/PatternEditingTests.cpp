@@ -1,4 +1,4 @@
-#include "app/data/PatternEditing.h"
+#include "app/data/editing/PatternEditing.h"
 #include "app/data/tests/QueryFixture.h"
 #include "platform/sql/Record.h"
 

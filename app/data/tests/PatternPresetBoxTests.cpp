@@ -1,8 +1,8 @@
-#include "app/data/CapturePatternPreset.h"
-#include "app/data/OutputPatternPreset.h"
-#include "app/data/PatternPresetBox.h"
-#include "app/data/PresetManager.h"
-#include "app/data/PresetStore.h"
+#include "app/data/presets/CapturePatternPreset.h"
+#include "app/data/presets/OutputPatternPreset.h"
+#include "app/data/presets/PatternPresetBox.h"
+#include "app/data/presets/PresetManager.h"
+#include "app/data/presets/PresetStore.h"
 #include "app/data/tests/Printers.h"
 
 #include <QSet>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/data/TokenPreset.h"
+#include "app/data/presets/TokenPreset.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,5 +1,5 @@
-#include "app/data/RecordColumnWrite.h"
-#include "app/data/TextColumns.h"
+#include "app/data/editing/RecordColumnWrite.h"
+#include "app/data/editing/TextColumns.h"
 #include "app/data/tests/QueryFixture.h"
 #include "platform/sql/DatabaseError.h"
 

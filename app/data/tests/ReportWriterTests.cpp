@@ -1,8 +1,8 @@
-#include "app/data/ContentType.h"
-#include "app/data/DelimitedText.h"
-#include "app/data/MarkdownTable.h"
-#include "app/data/Report.h"
-#include "app/data/ReportBox.h"
+#include "app/data/formatting/ContentType.h"
+#include "app/data/reports/DelimitedText.h"
+#include "app/data/reports/MarkdownTable.h"
+#include "app/data/reports/Report.h"
+#include "app/data/reports/ReportBox.h"
 #include "app/data/tests/Printers.h"
 #include "app/data/tests/PythonCsv.h"
 

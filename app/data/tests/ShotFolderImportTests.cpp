@@ -1,4 +1,4 @@
-#include "app/data/ShotFolderImport.h"
+#include "app/data/editing/ShotFolderImport.h"
 #include "app/data/tests/QueryFixture.h"
 #include "platform/sql/Record.h"
 #include "session_core/database/Shot.h"

@@ -1,4 +1,4 @@
-#include "app/data/SortedRows.h"
+#include "app/data/queries/SortedRows.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

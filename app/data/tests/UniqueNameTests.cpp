@@ -1,5 +1,5 @@
-#include "app/data/TokenPreset.h"
-#include "app/data/UniqueName.h"
+#include "app/data/editing/UniqueName.h"
+#include "app/data/presets/TokenPreset.h"
 #include "app/data/tests/Printers.h"
 #include "platform/sql/DatabaseQueue.h"
 

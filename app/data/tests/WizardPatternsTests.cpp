@@ -1,4 +1,4 @@
-#include "app/data/WizardPatterns.h"
+#include "app/data/presets/WizardPatterns.h"
 #include "app/data/tests/QueryFixture.h"
 #include "platform/sql/Record.h"
 

@@ -1,5 +1,5 @@
-#include "app/data/ObservedQuery.h"
-#include "app/data/ShotInfoQuery.h"
+#include "app/data/queries/ObservedQuery.h"
+#include "app/data/queries/ShotInfoQuery.h"
 #include "app/document/MenubarProvider.h"
 #include "app/document/MetricsSettings.h"
 #include "app/document/SessionWorker.h"

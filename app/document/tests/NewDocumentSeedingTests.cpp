@@ -1,5 +1,5 @@
 #include "app/data/AppDefaults.h"
-#include "app/data/PresetManager.h"
+#include "app/data/presets/PresetManager.h"
 #include "app/document/ShotlistDocument.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/log/LogCapture.h"

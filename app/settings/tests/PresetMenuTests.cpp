@@ -1,5 +1,5 @@
-#include "app/data/CapturePatternPreset.h"
-#include "app/data/OutputPatternPreset.h"
+#include "app/data/presets/CapturePatternPreset.h"
+#include "app/data/presets/OutputPatternPreset.h"
 #include "app/settings/PresetMenu.h"
 #include "app/settings/PresetSavePrompt.h"
 #include "app/settings/tests/SettingsFixture.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/data/PresetManager.h"
-#include "app/data/PresetStore.h"
+#include "app/data/presets/PresetManager.h"
+#include "app/data/presets/PresetStore.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/testing/TestEnvironment.h"
 

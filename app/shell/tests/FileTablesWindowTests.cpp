@@ -1,5 +1,5 @@
 #include "app/data/AppDefaults.h"
-#include "app/data/InterfaceColor.h"
+#include "app/data/formatting/InterfaceColor.h"
 #include "app/document/SessionWorker.h"
 #include "app/shell/ContentView.h"
 #include "app/shell/DetailColumn.h"
@@ -7,18 +7,18 @@
 #include "app/shell/tests/ShellFixture.h"
 #include "app/views/cells/LabelColor.h"
 #include "app/views/cells/StatusSymbol.h"
+#include "app/views/cells/TableRoles.h"
 #include "app/views/status/OutputCountView.h"
 #include "app/views/status/OutputStatusView.h"
 #include "app/views/tables/RecordTableView.h"
 #include "app/views/tables/ShotFilesView.h"
 #include "app/views/tables/ShotlistOverviewView.h"
-#include "app/views/tables/TableRoles.h"
 #include "app/views/tables/UnassignedFilesModel.h"
 #include "app/views/tables/UnassignedFilesView.h"
+#include "foundation/color/Contrast.h"
 #include "platform/sql/Database.h"
 #include "session_core/database/MatchingPattern.h"
 #include "ui_kit/ui_extensions/Appearance.h"
-#include "ui_kit/ui_extensions/Contrast.h"
 
 #include <QAction>
 #include <QApplication>
@@ -318,8 +318,8 @@ TEST_F(FileTablesWindowTest, theSettingsSheetHasAVisibleEdge) {
           QPoint(image.width() - 1, image.height() / 2), QPoint(image.width() / 2, image.height() - 1)}) {
         SCOPED_TRACE(testing::Message() << point.x() << "," << point.y());
         const QColor edge(image.pixel(point));
-        EXPECT_GE(TessUIExtensions::contrastRatio(edge, table), 3.0);
-        EXPECT_GE(TessUIExtensions::contrastRatio(edge, window), 2.5);
+        EXPECT_GE(TessColor::contrastRatio(edge, table), 3.0);
+        EXPECT_GE(TessColor::contrastRatio(edge, window), 2.5);
     }
     worker().setShowSettings(false);
     QApplication::setPalette(saved);

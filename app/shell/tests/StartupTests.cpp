@@ -1,5 +1,5 @@
 #include "app/data/AppDefaults.h"
-#include "app/data/PresetStore.h"
+#include "app/data/presets/PresetStore.h"
 #include "app/shell/ApplicationMain.h"
 #include "app/shell/tests/ShellFixture.h"
 #include "platform/testing/TestEnvironment.h"

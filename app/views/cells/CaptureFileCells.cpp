@@ -1,10 +1,10 @@
 #include "app/views/cells/CaptureFileCells.h"
 
-#include "app/data/ByteCountFormat.h"
-#include "app/data/ColorTagDisplay.h"
-#include "app/data/DateFormatStyle.h"
-#include "app/data/Inflection.h"
-#include "app/views/tables/TableRoles.h"
+#include "app/data/formatting/ByteCountFormat.h"
+#include "app/data/formatting/ColorTagDisplay.h"
+#include "app/data/formatting/DateFormatStyle.h"
+#include "app/data/formatting/Inflection.h"
+#include "app/views/cells/TableRoles.h"
 #include "ui_kit/exif/ApertureFormat.h"
 #include "ui_kit/exif/ShutterSpeedFormat.h"
 

@@ -1,6 +1,6 @@
 #include "app/views/cells/CellSymbols.h"
 
-#include "app/data/ColorTagDisplay.h"
+#include "app/data/formatting/ColorTagDisplay.h"
 
 #include <QLinearGradient>
 #include <QPainter>

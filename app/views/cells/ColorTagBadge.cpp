@@ -1,6 +1,6 @@
 #include "app/views/cells/ColorTagBadge.h"
 
-#include "app/data/ColorTagDisplay.h"
+#include "app/data/formatting/ColorTagDisplay.h"
 #include "app/views/cells/LabelColor.h"
 
 #include <QEvent>

@@ -1,7 +1,7 @@
 #include "app/views/cells/ColorTagDelegate.h"
 
 #include "app/views/cells/CellSymbols.h"
-#include "app/views/tables/TableRoles.h"
+#include "app/views/cells/TableRoles.h"
 
 #include <QPalette>
 

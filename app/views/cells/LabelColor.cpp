@@ -1,6 +1,6 @@
 #include "app/views/cells/LabelColor.h"
 
-#include "app/data/InterfaceColor.h"
+#include "app/data/formatting/InterfaceColor.h"
 
 #include <QApplication>
 #include <QWidget>

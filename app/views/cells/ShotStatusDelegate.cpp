@@ -1,7 +1,7 @@
 #include "app/views/cells/ShotStatusDelegate.h"
 
-#include "app/views/status/ShotStatusIndicator.h"
-#include "app/views/tables/TableRoles.h"
+#include "app/views/cells/ShotStatusIndicator.h"
+#include "app/views/cells/TableRoles.h"
 
 #include <QPalette>
 

@@ -1,6 +1,6 @@
 #include "app/views/cells/StarRatingBadge.h"
 
-#include "app/data/Inflection.h"
+#include "app/data/formatting/Inflection.h"
 #include "app/views/cells/LabelColor.h"
 #include "app/views/cells/StatusSymbol.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/data/RecordColumnWrite.h"
+#include "app/data/editing/RecordColumnWrite.h"
 #include "app/views/editing/TextFieldError.h"
 #include "app/views/editing/UndoManager.h"
 #include "platform/sql/DatabaseQueue.h"

@@ -1,7 +1,7 @@
 #include "app/views/inspector/ColorTagsSection.h"
 
-#include "app/data/ColorTagDisplay.h"
-#include "app/data/NumberFormat.h"
+#include "app/data/formatting/ColorTagDisplay.h"
+#include "app/data/formatting/NumberFormat.h"
 #include "app/views/cells/ColorTagBadge.h"
 #include "app/views/cells/TitledBadge.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/data/ColorTagCounts.h"
+#include "app/data/queries/ColorTagCounts.h"
 #include "app/views/inspector/DetailsSection.h"
 
 namespace Tessery {

@@ -1,9 +1,9 @@
 #include "app/views/inspector/ShotDetailsView.h"
 
-#include "app/data/ByteCountFormat.h"
-#include "app/data/NumberFormat.h"
-#include "app/data/ShotStatusDisplay.h"
-#include "app/data/TextColumns.h"
+#include "app/data/editing/TextColumns.h"
+#include "app/data/formatting/ByteCountFormat.h"
+#include "app/data/formatting/NumberFormat.h"
+#include "app/data/formatting/ShotStatusDisplay.h"
 #include "app/document/SessionWorker.h"
 #include "app/views/editing/DBTextField.h"
 #include "app/views/inspector/ColorTagsSection.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/data/CaptureFileQueries.h"
-#include "app/data/DocumentQueries.h"
-#include "app/data/QueryObserver.h"
+#include "app/data/queries/CaptureFileQueries.h"
+#include "app/data/queries/DocumentQueries.h"
+#include "app/data/queries/QueryObserver.h"
 #include "app/views/ViewContext.h"
 
 #include <QScrollArea>

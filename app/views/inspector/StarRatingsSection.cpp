@@ -1,6 +1,6 @@
 #include "app/views/inspector/StarRatingsSection.h"
 
-#include "app/data/NumberFormat.h"
+#include "app/data/formatting/NumberFormat.h"
 #include "app/views/cells/StarRatingBadge.h"
 #include "app/views/cells/TitledBadge.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/data/StarRatingCounts.h"
+#include "app/data/queries/StarRatingCounts.h"
 #include "app/views/inspector/DetailsSection.h"
 
 namespace Tessery {

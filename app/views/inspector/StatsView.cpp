@@ -1,6 +1,6 @@
 #include "app/views/inspector/StatsView.h"
 
-#include "app/data/ColorTagDisplay.h"
+#include "app/data/formatting/ColorTagDisplay.h"
 #include "app/document/SessionWorker.h"
 
 #include <QChart>

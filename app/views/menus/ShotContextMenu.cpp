@@ -1,6 +1,6 @@
 #include "app/views/menus/ShotContextMenu.h"
 
-#include "app/data/Inflection.h"
+#include "app/data/formatting/Inflection.h"
 #include "app/document/SessionWorker.h"
 #include "app/views/settings/DocumentSettingsFollower.h"
 #include "platform/sql/Record.h"

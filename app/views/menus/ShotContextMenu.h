@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/data/QueryObserver.h"
-#include "app/data/ShotURLQuery.h"
+#include "app/data/queries/QueryObserver.h"
+#include "app/data/queries/ShotURLQuery.h"
 #include "app/views/ViewContext.h"
 #include "session_core/database/Shot.h"
 

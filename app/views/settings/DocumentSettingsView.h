@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/data/DocumentQueries.h"
-#include "app/data/PresetKind.h"
-#include "app/data/QueryObserver.h"
-#include "app/data/TokenPreset.h"
+#include "app/data/presets/PresetKind.h"
+#include "app/data/presets/TokenPreset.h"
+#include "app/data/queries/DocumentQueries.h"
+#include "app/data/queries/QueryObserver.h"
 #include "app/views/ViewContext.h"
 #include "app/views/settings/DocumentSettingsSelection.h"
 

@@ -1,9 +1,9 @@
 #include "app/views/settings/MatchingPatternsView.h"
 
 #include "app/data/AppDefaults.h"
-#include "app/data/AvailableTokens.h"
-#include "app/data/PatternEditing.h"
-#include "app/data/PreviewContent.h"
+#include "app/data/editing/PatternEditing.h"
+#include "app/data/presets/AvailableTokens.h"
+#include "app/data/presets/PreviewContent.h"
 #include "app/document/SessionWorker.h"
 #include "platform/core/Error.h"
 #include "platform/log/Logger.h"

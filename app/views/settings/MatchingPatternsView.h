@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/data/DocumentQueries.h"
-#include "app/data/QueryObserver.h"
+#include "app/data/queries/DocumentQueries.h"
+#include "app/data/queries/QueryObserver.h"
 #include "app/views/ViewContext.h"
 #include "tokens/token_naming/PatternItem.h"
 #include "tokens/token_naming/TokenContext.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/data/DocumentQueries.h"
-#include "app/data/QueryObserver.h"
-#include "app/data/ShotFolderImport.h"
+#include "app/data/editing/ShotFolderImport.h"
+#include "app/data/queries/DocumentQueries.h"
+#include "app/data/queries/QueryObserver.h"
 #include "app/views/ViewContext.h"
 
 #include <QUrl>

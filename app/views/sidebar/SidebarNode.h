@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/data/DocumentQueries.h"
+#include "app/data/queries/DocumentQueries.h"
 #include "platform/core/LocalizedCompare.h"
 #include "session_core/database/NestingMode.h"
 

@@ -1,6 +1,6 @@
 #include "app/views/sidebar/SidebarShotTree.h"
 
-#include "app/data/DBSidebarManager.h"
+#include "app/data/sidebar/DBSidebarManager.h"
 #include "app/document/SessionWorker.h"
 #include "app/views/menus/ShotContextMenu.h"
 #include "app/views/sidebar/ShotDragData.h"

@@ -1,7 +1,7 @@
 #include "app/views/sidebar/SidebarTreeModel.h"
 
-#include "app/data/Inflection.h"
-#include "app/data/ShotStatusDisplay.h"
+#include "app/data/formatting/Inflection.h"
+#include "app/data/formatting/ShotStatusDisplay.h"
 #include "ui_kit/arborlin/NestedDisclosureGroupModel.h"
 #include "ui_kit/ui_extensions/Symbols.h"
 

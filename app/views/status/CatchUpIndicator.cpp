@@ -1,6 +1,6 @@
 #include "app/views/status/CatchUpIndicator.h"
 
-#include "app/data/NumberFormat.h"
+#include "app/data/formatting/NumberFormat.h"
 #include "app/document/SessionWorker.h"
 
 namespace Tessery {

@@ -1,7 +1,7 @@
 #include "app/views/status/OutputCountView.h"
 
-#include "app/data/NumberFormat.h"
-#include "app/views/tables/TableRoles.h"
+#include "app/data/formatting/NumberFormat.h"
+#include "app/views/cells/TableRoles.h"
 
 namespace Tessery {
 

@@ -1,6 +1,6 @@
 #include "app/views/status/OutputFileCount.h"
 
-#include "app/data/NumberFormat.h"
+#include "app/data/formatting/NumberFormat.h"
 #include "app/views/cells/MonospacedDigits.h"
 
 namespace Tessery {

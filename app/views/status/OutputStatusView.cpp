@@ -1,6 +1,6 @@
 #include "app/views/status/OutputStatusView.h"
 
-#include "app/views/tables/TableRoles.h"
+#include "app/views/cells/TableRoles.h"
 
 #include <QFileInfo>
 #include <QFontMetricsF>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/data/Presence.h"
+#include "app/data/queries/Presence.h"
 #include "app/views/cells/LabelColor.h"
 #include "app/views/cells/StatusSymbol.h"
 #include "app/views/cells/SymbolDelegate.h"

@@ -1,7 +1,7 @@
 #include "app/views/status/ShotCountGauge.h"
 
-#include "app/data/NumberFormat.h"
-#include "app/data/ShotStatusDisplay.h"
+#include "app/data/formatting/NumberFormat.h"
+#include "app/data/formatting/ShotStatusDisplay.h"
 
 #include <QHelpEvent>
 #include <QLinearGradient>

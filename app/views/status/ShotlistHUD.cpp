@@ -2,8 +2,8 @@
 
 #include "app/data/AppDefaults.h"
 #include "app/document/MenubarProvider.h"
-#include "app/views/inspector/StatCountView.h"
 #include "app/views/status/ShotCountGauge.h"
+#include "app/views/status/StatCountView.h"
 
 #include <QContextMenuEvent>
 #include <QFrame>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/data/SortOrder.h"
+#include "app/data/queries/SortOrder.h"
 
 #include <QHeaderView>
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/data/RowSnapshot.h"
+#include "app/data/queries/RowSnapshot.h"
 #include "app/views/tables/PatternColumns.h"
 
 #include <QAbstractTableModel>

@@ -1,6 +1,6 @@
 #include "app/views/tables/RecordTableView.h"
 
-#include "app/views/tables/TableRoles.h"
+#include "app/views/cells/TableRoles.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,8 +1,8 @@
 #include "app/views/tables/ShotFilesModel.h"
 
-#include "app/data/MetadataSourceHelp.h"
+#include "app/data/formatting/MetadataSourceHelp.h"
 #include "app/views/cells/CaptureFileCells.h"
-#include "app/views/tables/TableRoles.h"
+#include "app/views/cells/TableRoles.h"
 
 namespace Tessery {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/data/CaptureFileOutputs.h"
-#include "app/data/CaptureFileStatusRefresher.h"
-#include "app/data/DefaultSortOrders.h"
+#include "app/data/queries/CaptureFileOutputs.h"
+#include "app/data/queries/CaptureFileStatusRefresher.h"
+#include "app/data/queries/DefaultSortOrders.h"
 #include "app/views/status/OutputStatusView.h"
 #include "app/views/tables/KeyedRowModel.h"
 #include "app/views/tables/PatternColumns.h"

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/data/CaptureFileOutputs.h"
-#include "app/data/CaptureFileShotQuery.h"
-#include "app/data/DocumentQueries.h"
-#include "app/data/QueryObserver.h"
+#include "app/data/queries/CaptureFileOutputs.h"
+#include "app/data/queries/CaptureFileShotQuery.h"
+#include "app/data/queries/DocumentQueries.h"
+#include "app/data/queries/QueryObserver.h"
 #include "app/document/ContentViewSelection.h"
 #include "app/views/ViewContext.h"
 #include "app/views/tables/HeaderSort.h"

@@ -1,12 +1,12 @@
 #include "app/views/tables/ShotlistOverviewModel.h"
 
-#include "app/data/ByteCountFormat.h"
-#include "app/data/NumberFormat.h"
-#include "app/data/ShotStatusDisplay.h"
+#include "app/data/formatting/ByteCountFormat.h"
+#include "app/data/formatting/NumberFormat.h"
+#include "app/data/formatting/ShotStatusDisplay.h"
 #include "app/views/cells/CaptureFileCells.h"
 #include "app/views/cells/MonospacedDigits.h"
+#include "app/views/cells/TableRoles.h"
 #include "app/views/status/OutputCountView.h"
-#include "app/views/tables/TableRoles.h"
 
 #include <QGuiApplication>
 #include <QLocale>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/data/DefaultSortOrders.h"
-#include "app/data/ShotInfoRefresher.h"
+#include "app/data/queries/DefaultSortOrders.h"
+#include "app/data/queries/ShotInfoRefresher.h"
 #include "app/document/ShotTextField.h"
 #include "app/views/tables/KeyedRowModel.h"
 #include "app/views/tables/PatternColumns.h"

@@ -2,10 +2,10 @@
 
 #include "app/document/SessionWorker.h"
 #include "app/views/cells/ShotStatusDelegate.h"
+#include "app/views/cells/ShotStatusIndicator.h"
 #include "app/views/cells/ShotTextDelegate.h"
 #include "app/views/editing/DBTextCommit.h"
 #include "app/views/status/OutputCountView.h"
-#include "app/views/status/ShotStatusIndicator.h"
 #include "app/views/tables/ColumnCustomization.h"
 #include "app/views/tables/RecordTableView.h"
 #include "app/views/tables/TableFooter.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/data/DocumentQueries.h"
-#include "app/data/QueryObserver.h"
-#include "app/data/ShotInfoQuery.h"
+#include "app/data/queries/DocumentQueries.h"
+#include "app/data/queries/QueryObserver.h"
+#include "app/data/queries/ShotInfoQuery.h"
 #include "app/views/ViewContext.h"
 #include "app/views/tables/HeaderSort.h"
 #include "app/views/tables/ShotlistOverviewModel.h"

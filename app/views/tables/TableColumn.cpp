@@ -1,6 +1,6 @@
 #include "app/views/tables/TableColumn.h"
 
-#include "app/views/tables/TableRoles.h"
+#include "app/views/cells/TableRoles.h"
 
 namespace Tessery {
 

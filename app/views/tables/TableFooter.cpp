@@ -1,7 +1,7 @@
 #include "app/views/tables/TableFooter.h"
 
-#include "app/data/Inflection.h"
-#include "app/data/NumberFormat.h"
+#include "app/data/formatting/Inflection.h"
+#include "app/data/formatting/NumberFormat.h"
 #include "app/views/tables/RecordTableView.h"
 
 #include <QLabel>

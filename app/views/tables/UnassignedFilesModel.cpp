@@ -1,7 +1,7 @@
 #include "app/views/tables/UnassignedFilesModel.h"
 
 #include "app/views/cells/CaptureFileCells.h"
-#include "app/views/tables/TableRoles.h"
+#include "app/views/cells/TableRoles.h"
 
 namespace Tessery {
 

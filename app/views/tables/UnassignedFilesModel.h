@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/data/CaptureFileInfo.h"
+#include "app/data/queries/CaptureFileInfo.h"
 #include "app/views/tables/KeyedRowModel.h"
 #include "app/views/tables/TableColumn.h"
 

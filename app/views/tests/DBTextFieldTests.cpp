@@ -1,4 +1,4 @@
-#include "app/data/TextColumns.h"
+#include "app/data/editing/TextColumns.h"
 #include "app/views/editing/DBTextField.h"
 #include "app/views/editing/UndoManager.h"
 #include "app/views/tests/ViewTesting.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/data/PresetManager.h"
+#include "app/data/presets/PresetManager.h"
 #include "app/document/SessionWorker.h"
 #include "app/views/ViewContext.h"
 #include "platform/defaults/UserDefaults.h"

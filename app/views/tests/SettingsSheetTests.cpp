@@ -1,6 +1,6 @@
 #include "app/data/AppDefaults.h"
-#include "app/data/AvailableTokens.h"
-#include "app/data/CapturePatternPreset.h"
+#include "app/data/presets/AvailableTokens.h"
+#include "app/data/presets/CapturePatternPreset.h"
 #include "app/views/inspector/StatsView.h"
 #include "app/views/settings/DocumentSettingsView.h"
 #include "app/views/settings/MatchingPatternsView.h"

@@ -1,5 +1,5 @@
-#include "app/data/CaptureFileShotQuery.h"
-#include "app/data/QueryObserver.h"
+#include "app/data/queries/CaptureFileShotQuery.h"
+#include "app/data/queries/QueryObserver.h"
 #include "app/data/tests/CaptureFileChangeSteps.h"
 #include "app/data/tests/QueryFixture.h"
 #include "app/views/tables/ShotFilesModel.h"

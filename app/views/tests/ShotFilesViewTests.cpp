@@ -1,9 +1,9 @@
 #include "app/views/cells/StatusSymbol.h"
+#include "app/views/cells/TableRoles.h"
 #include "app/views/tables/RecordTableView.h"
 #include "app/views/tables/ShotFilesModel.h"
 #include "app/views/tables/ShotFilesView.h"
 #include "app/views/tables/TableFooter.h"
-#include "app/views/tables/TableRoles.h"
 #include "app/views/tests/TableFixtures.h"
 
 #include <QAction>

@@ -1,4 +1,4 @@
-#include "app/data/DBSidebarManager.h"
+#include "app/data/sidebar/DBSidebarManager.h"
 #include "app/data/tests/Printers.h"
 #include "app/document/tests/DocumentFixtures.h"
 #include "app/views/sidebar/ShotDragData.h"

@@ -1,4 +1,4 @@
-#include "app/data/InterfaceColor.h"
+#include "app/data/formatting/InterfaceColor.h"
 #include "app/views/cells/ColorTagBadge.h"
 #include "app/views/cells/LabelColor.h"
 #include "app/views/cells/StarRatingBadge.h"

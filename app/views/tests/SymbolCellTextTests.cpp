@@ -1,12 +1,12 @@
 // The cells the tables draw as symbols (colour tag, rating, shot status) say what they
 // show to assistive technology, and leave their display text unset so that a reader
 // falls back to that text.
+#include "app/views/cells/TableRoles.h"
 #include "app/views/tables/RecordTableView.h"
 #include "app/views/tables/ShotFilesModel.h"
 #include "app/views/tables/ShotFilesView.h"
 #include "app/views/tables/ShotlistOverviewModel.h"
 #include "app/views/tables/ShotlistOverviewView.h"
-#include "app/views/tables/TableRoles.h"
 #include "app/views/tables/UnassignedFilesModel.h"
 #include "app/views/tables/UnassignedFilesView.h"
 #include "app/views/tests/TableFixtures.h"

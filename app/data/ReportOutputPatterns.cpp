@@ -1,9 +1,0 @@
-#include "app/data/ReportOutputPatterns.h"
-
-namespace Tessery {
-
-std::vector<Keelstone::MatchingPattern> reportOutputPatterns(Platform::Sql::Database& db) {
-    return Keelstone::MatchingPattern::filterIsOutput(true).order(QStringLiteral("id")).fetchAll(db);
-}
-
-} // namespace Tessery

@@ -1,0 +1,35 @@
+#include "app/data/editing/TextColumns.h"
+
+#include "app/data/editing/HiddenShotNames.h"
+
+namespace Tessery::TextColumns {
+
+using Keelstone::Shot;
+
+TextColumn<Shot> shotName() {
+    TextColumn<Shot> column = TextColumn<Shot>::plain(Shot::Columns::name, &Shot::name);
+    column.notice = [](const QString& name) { return hiddenShotNamesNotice({name}); };
+    return column;
+}
+
+TextColumn<Shot> shotNickname() {
+    return TextColumn<Shot>::optional(Shot::Columns::nickname, &Shot::nickname);
+}
+
+TextColumn<Shot> shotSetList() {
+    return {Shot::Columns::setList, [](const Shot& shot) { return shot.setList.value_or(QString()); },
+            [](Shot& shot, const QString& text) {
+                shot.setTrimmingSetList(text.isEmpty() ? std::nullopt : std::optional<QString>(text));
+            }};
+}
+
+TextColumn<Keelstone::MatchingPattern> patternName() {
+    return TextColumn<Keelstone::MatchingPattern>::plain(Keelstone::MatchingPattern::Columns::name,
+                                                         &Keelstone::MatchingPattern::name);
+}
+
+TextColumn<TokenPreset> presetName() {
+    return TextColumn<TokenPreset>::plain(TokenPreset::Columns::name, &TokenPreset::name);
+}
+
+} // namespace Tessery::TextColumns

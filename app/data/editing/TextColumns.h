@@ -1,0 +1,22 @@
+#pragma once
+
+#include "app/data/editing/RecordColumnWrite.h"
+#include "app/data/presets/TokenPreset.h"
+#include "session_core/database/MatchingPattern.h"
+#include "session_core/database/Shot.h"
+
+namespace Tessery::TextColumns {
+
+// The text columns the interface renames in place. None trims or checks the text:
+// the table's constraints decide whether a write succeeds.
+
+// Stored unchanged; a name that begins with "." has a notice (hiddenShotNamesNotice).
+TextColumn<Keelstone::Shot> shotName();
+// An empty text stores NULL.
+TextColumn<Keelstone::Shot> shotNickname();
+// An empty text stores NULL; any other loses its leading and trailing "/".
+TextColumn<Keelstone::Shot> shotSetList();
+TextColumn<Keelstone::MatchingPattern> patternName();
+TextColumn<TokenPreset> presetName();
+
+} // namespace Tessery::TextColumns

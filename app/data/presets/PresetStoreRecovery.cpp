@@ -1,0 +1,174 @@
+#include "app/data/presets/PresetStoreRecovery.h"
+
+#include "app/data/presets/PresetStore.h"
+#include "app/data/presets/PresetStoreError.h"
+#include "platform/sql/DatabaseError.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <sqlite3.h>
+
+namespace Tessery {
+
+namespace {
+
+using Platform::Sql::DatabaseError;
+using Platform::Sql::DatabaseQueue;
+
+const char* const sidecarSuffixes[] = {"-journal", "-wal", "-shm"};
+
+bool entryExists(const QString& path) {
+    std::error_code error;
+    const auto status = std::filesystem::symlink_status(QFile::encodeName(path).toStdString(), error);
+    return !error && status.type() != std::filesystem::file_type::not_found;
+}
+
+bool isFolder(const QString& path) {
+    const QFileInfo info(path);
+    return info.exists() && !info.isFile();
+}
+
+// The reason in plain words, without the database's error number or statement.
+QString reasonOf(const std::exception& failure, const QString& path) {
+    if (isFolder(path)) {
+        return QStringLiteral("It is a folder, not a file.");
+    }
+    if (const auto* store = dynamic_cast<const PresetStoreError*>(&failure)) {
+        return store->failureReason();
+    }
+    if (const auto* database = dynamic_cast<const DatabaseError*>(&failure)) {
+        const QString text = database->message().isEmpty()
+                                 ? QString::fromUtf8(sqlite3_errstr(database->extendedResultCode()))
+                                 : database->message();
+        return text.isEmpty() ? text : text.left(1).toUpper() + text.mid(1) + QLatin1Char('.');
+    }
+    return Platform::describe(failure);
+}
+
+// A store that cannot be read as one: whatever it holds is of no use to a new one.
+bool isUnreadableStore(const std::exception& failure, const QString& path) {
+    if (const auto* store = dynamic_cast<const PresetStoreError*>(&failure)) {
+        return store->kind() == PresetStoreError::Kind::damaged;
+    }
+    if (const auto* database = dynamic_cast<const DatabaseError*>(&failure)) {
+        const int code = database->resultCode();
+        if (code == SQLITE_NOTADB || code == SQLITE_CORRUPT) {
+            return true;
+        }
+    }
+    return isFolder(path);
+}
+
+// Renames the store, and the journal files that belong to it (a journal left beside
+// a new store would be played back into it), to the first free damaged name.
+QString moveAside(const QString& path, const QDate& today) {
+    const QString base = path + QStringLiteral(".damaged-") + today.toString(Qt::ISODate);
+    const auto taken = [](const QString& candidate) {
+        if (entryExists(candidate)) {
+            return true;
+        }
+        for (const char* suffix : sidecarSuffixes) {
+            if (entryExists(candidate + QLatin1String(suffix))) {
+                return true;
+            }
+        }
+        return false;
+    };
+    QString target = base;
+    for (int number = 2; taken(target); ++number) {
+        target = base + QStringLiteral("-%1").arg(number);
+    }
+    if (std::rename(QFile::encodeName(path).constData(), QFile::encodeName(target).constData()) != 0) {
+        throw PresetStoreError(PresetStoreError::Kind::damaged, path,
+                               QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    for (const char* suffix : sidecarSuffixes) {
+        const QString journal = path + QLatin1String(suffix);
+        if (entryExists(journal)) {
+            std::rename(QFile::encodeName(journal).constData(),
+                        QFile::encodeName(target + QLatin1String(suffix)).constData());
+        }
+    }
+    return target;
+}
+
+// A store in memory, holding a copy of the file's presets when it can be read.
+std::unique_ptr<PresetManager> memoryStore(const QString& copyFrom) {
+    auto memory = DatabaseQueue::inMemory(presetStoreConfiguration());
+    if (QFileInfo(copyFrom).isFile()) {
+        try {
+            auto configuration = presetStoreConfiguration();
+            configuration.readonly = true;
+            DatabaseQueue file(copyFrom, std::move(configuration));
+            file.backup(*memory);
+            return std::make_unique<PresetManager>(std::move(memory));
+        } catch (const std::exception&) {
+            memory = DatabaseQueue::inMemory(presetStoreConfiguration());
+        }
+    }
+    return std::make_unique<PresetManager>(std::move(memory));
+}
+
+const QString folderRemedy =
+    QStringLiteral("Make sure the folder can be written to, then open Tessery again.");
+const QString storeRemedy =
+    QStringLiteral("Quit any other program that uses the file, then open Tessery again.");
+
+RecoveredPresetStore keptInMemory(const QString& named, QString reason, const QString& copyFrom,
+                                  const QString& remedy) {
+    RecoveredPresetStore recovered;
+    recovered.manager = memoryStore(copyFrom);
+    recovered.inMemory = true;
+    recovered.description = QStringLiteral("Presets cannot be saved in \u201c%1\u201d.").arg(named);
+    recovered.failureReason = std::move(reason);
+    const bool copied = recovered.manager->dbQueue().read([](Platform::Sql::Database& db) {
+        return db.fetchValue<qint64>(QStringLiteral("SELECT count(*) FROM tokenPreset")).value_or(0) > 0;
+    });
+    recovered.recoverySuggestion =
+        QStringLiteral("Tessery keeps presets in memory until it quits%1: changes to them will be lost. %2")
+            .arg(copied ? QStringLiteral(", starting from the saved ones") : QString(), remedy);
+    return recovered;
+}
+
+} // namespace
+
+RecoveredPresetStore recoverPresetStore(const std::exception& failure, const QDate& today) {
+    const QString folder = presetStoreFolder();
+    const QString path = presetStorePath();
+    try {
+        preparePresetStoreFolder(folder);
+    } catch (const PresetStoreError& error) {
+        return keptInMemory(folder, error.failureReason(), path, folderRemedy);
+    }
+    if (!isUnreadableStore(failure, path)) {
+        return keptInMemory(path, reasonOf(failure, path), QString(), storeRemedy);
+    }
+    const QString reason = reasonOf(failure, path);
+    QString movedTo;
+    try {
+        movedTo = moveAside(path, today);
+    } catch (const PresetStoreError& error) {
+        return keptInMemory(path, reason + QLatin1Char(' ') + error.failureReason(), QString(), folderRemedy);
+    }
+    RecoveredPresetStore recovered;
+    try {
+        recovered.manager = openPresetStore();
+    } catch (const std::exception& again) {
+        recovered = keptInMemory(path, reasonOf(again, path), QString(), folderRemedy);
+        recovered.movedTo = movedTo;
+        return recovered;
+    }
+    recovered.movedTo = movedTo;
+    recovered.description = QStringLiteral("The preset store \u201c%1\u201d could not be read.").arg(path);
+    recovered.failureReason = reason;
+    recovered.recoverySuggestion =
+        QStringLiteral("It was renamed \u201c%1\u201d and Tessery started with a new, empty preset store.")
+            .arg(QFileInfo(movedTo).fileName());
+    return recovered;
+}
+
+} // namespace Tessery

@@ -1,0 +1,9 @@
+#include "app/data/reports/ReportOutputPatterns.h"
+
+namespace Tessery {
+
+std::vector<Keelstone::MatchingPattern> reportOutputPatterns(Platform::Sql::Database& db) {
+    return Keelstone::MatchingPattern::filterIsOutput(true).order(QStringLiteral("id")).fetchAll(db);
+}
+
+} // namespace Tessery
