@@ -1,9 +1,9 @@
-#include "ui_kit/ui_extensions/Contrast.h"
+#include "foundation/color/Contrast.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace TessUIExtensions {
+namespace TessColor {
 
 namespace {
 
@@ -46,4 +46,4 @@ QColor readableColor(const QColor& color, const QColor& background, double minim
     return darken ? QColor(Qt::black) : QColor(Qt::white);
 }
 
-} // namespace TessUIExtensions
+} // namespace TessColor

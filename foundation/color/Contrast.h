@@ -2,7 +2,7 @@
 
 #include <QColor>
 
-namespace TessUIExtensions {
+namespace TessColor {
 
 // Relative luminance of an opaque colour, 0 (black) to 1 (white), as contrast ratios measure it.
 double relativeLuminance(const QColor& color);
@@ -18,4 +18,4 @@ inline constexpr double readableContrast = 4.5;
 // allow). A colour that already reaches it comes back unchanged.
 QColor readableColor(const QColor& color, const QColor& background, double minimum = readableContrast);
 
-} // namespace TessUIExtensions
+} // namespace TessColor

@@ -1,7 +1,7 @@
 #include "tokens/token_naming_ui/TokenBubble.h"
 
+#include "foundation/color/Contrast.h"
 #include "tokens/token_naming_ui/TokenControl.h"
-#include "ui_kit/ui_extensions/Contrast.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -62,7 +62,7 @@ void TokenBubble::drawObject(QPainter* painter, const QRectF& objectRect, QTextD
     const QColor selectedText = palette.color(group, QPalette::HighlightedText);
     // The pill takes the selection colour, deepened where needed so that its title reads.
     const QColor selection =
-        TessUIExtensions::readableColor(palette.color(group, QPalette::Highlight), selectedText);
+        TessColor::readableColor(palette.color(group, QPalette::Highlight), selectedText);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setFont(document->defaultFont());

@@ -1,4 +1,4 @@
-#include "ui_kit/gallery/GalleryOptions.h"
+#include "tools/gallery/GalleryOptions.h"
 
 namespace TessGallery {
 

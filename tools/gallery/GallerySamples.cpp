@@ -1,4 +1,4 @@
-#include "ui_kit/gallery/GallerySamples.h"
+#include "tools/gallery/GallerySamples.h"
 
 #include <QDateTime>
 #include <QTimeZone>

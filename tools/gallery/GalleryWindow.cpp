@@ -1,11 +1,11 @@
-#include "ui_kit/gallery/GalleryWindow.h"
+#include "tools/gallery/GalleryWindow.h"
 
 #include "tokens/token_naming_ui/TokenField.h"
 #include "tokens/token_naming_ui/TokenPool.h"
-#include "ui_kit/gallery/GallerySamples.h"
-#include "ui_kit/gallery/PatternPane.h"
-#include "ui_kit/gallery/SettingsPane.h"
-#include "ui_kit/gallery/ShotSidebar.h"
+#include "tools/gallery/GallerySamples.h"
+#include "tools/gallery/PatternPane.h"
+#include "tools/gallery/SettingsPane.h"
+#include "tools/gallery/ShotSidebar.h"
 #include "ui_kit/logging/LogViewer.h"
 
 #include <QHBoxLayout>

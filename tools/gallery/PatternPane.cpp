@@ -1,4 +1,4 @@
-#include "ui_kit/gallery/PatternPane.h"
+#include "tools/gallery/PatternPane.h"
 
 #include "session_core/tokens/KeelstoneContent.h"
 #include "session_core/tokens/PatternPresets.h"

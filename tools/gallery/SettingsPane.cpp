@@ -1,4 +1,4 @@
-#include "ui_kit/gallery/SettingsPane.h"
+#include "tools/gallery/SettingsPane.h"
 
 #include "session_core/tokens/PatternPresets.h"
 #include "session_core/tokens/SessionTokenManager.h"

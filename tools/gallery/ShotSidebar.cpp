@@ -1,4 +1,4 @@
-#include "ui_kit/gallery/ShotSidebar.h"
+#include "tools/gallery/ShotSidebar.h"
 
 #include "ui_kit/ui_extensions/Sidebar.h"
 #include "ui_kit/ui_extensions/SidebarButtons.h"

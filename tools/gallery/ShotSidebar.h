@@ -1,7 +1,7 @@
 #pragma once
 
+#include "tools/gallery/GallerySamples.h"
 #include "ui_kit/arborlin/NestedDisclosureGroup.h"
-#include "ui_kit/gallery/GallerySamples.h"
 
 #include <QWidget>
 #include <memory>

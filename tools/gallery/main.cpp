@@ -1,8 +1,8 @@
 // ui-gallery: shows every shared interface piece in one window, for review in light and dark.
 //   ui-gallery [--theme light|dark] [--switch-to light|dark] [--screenshot FILE]
 
-#include "ui_kit/gallery/GalleryOptions.h"
-#include "ui_kit/gallery/GalleryWindow.h"
+#include "tools/gallery/GalleryOptions.h"
+#include "tools/gallery/GalleryWindow.h"
 #include "ui_kit/ui_extensions/Appearance.h"
 
 #include <QApplication>

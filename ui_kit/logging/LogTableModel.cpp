@@ -1,6 +1,6 @@
 #include "ui_kit/logging/LogTableModel.h"
 
-#include "ui_kit/ui_extensions/Contrast.h"
+#include "foundation/color/Contrast.h"
 
 #include <QGuiApplication>
 #include <QLocale>
@@ -29,7 +29,7 @@ QColor levelColor(int rawLevel) {
 }
 
 QColor levelColor(int rawLevel, const QColor& background) {
-    return TessUIExtensions::readableColor(levelColor(rawLevel), background);
+    return TessColor::readableColor(levelColor(rawLevel), background);
 }
 
 QString logTimeFormat(const QLocale& locale) {

@@ -1,10 +1,10 @@
 #include "TestTokens.h"
+#include "foundation/color/Contrast.h"
 #include "platform/log/LogCapture.h"
 #include "tokens/token_naming/ComputerName.h"
 #include "tokens/token_naming/Counter.h"
 #include "tokens/token_naming_ui/MenuItem.h"
 #include "tokens/token_naming_ui/TokenField.h"
-#include "ui_kit/ui_extensions/Contrast.h"
 
 #include <QAction>
 #include <QApplication>
@@ -498,13 +498,12 @@ TEST_F(TokenFieldTest, ASelectedBubbleIsAPillInTheSelectionColourWithReadableTex
         const QColor fill(image.pixel(int(rect.left()) + 6, int(rect.center().y())));
         const QPalette::ColorGroup group = field->selectionColorGroup();
         const QColor text = palette.color(group, QPalette::HighlightedText);
-        const QColor expected =
-            TessUIExtensions::readableColor(palette.color(group, QPalette::Highlight), text);
+        const QColor expected = TessColor::readableColor(palette.color(group, QPalette::Highlight), text);
         EXPECT_LE(std::abs(fill.red() - expected.red()) + std::abs(fill.green() - expected.green()) +
                       std::abs(fill.blue() - expected.blue()),
                   3)
             << fill.name().toStdString() << " " << expected.name().toStdString();
-        EXPECT_GE(TessUIExtensions::contrastRatio(fill, text), TessUIExtensions::readableContrast);
+        EXPECT_GE(TessColor::contrastRatio(fill, text), TessColor::readableContrast);
         // The title is drawn in the selected-text colour.
         bool titleInk = false;
         for (int x = int(rect.left()); x < int(rect.right()); ++x) {

@@ -1,11 +1,11 @@
 #include "QtPrinters.h"
+#include "foundation/color/Contrast.h"
 #include "platform/log/LogCapture.h"
 #include "platform/testing/TestEnvironment.h"
 #include "ui_kit/logging/CommentsView.h"
 #include "ui_kit/logging/LogTableModel.h"
 #include "ui_kit/logging/LogViewer.h"
 #include "ui_kit/logging/LogWindow.h"
-#include "ui_kit/ui_extensions/Contrast.h"
 #include "ui_kit/ui_extensions/SymbolLabel.h"
 
 #include <QAction>
@@ -165,7 +165,7 @@ TEST_F(LogViewerTest, everyLevelReadsOnLightAndDarkTables) {
         for (const Level& level : levels) {
             EXPECT_EQ(levelColor(level.raw), level.named) << level.raw;
             const QColor drawn = levelColor(level.raw, base);
-            EXPECT_GE(TessUIExtensions::contrastRatio(drawn, base), TessUIExtensions::readableContrast)
+            EXPECT_GE(TessColor::contrastRatio(drawn, base), TessColor::readableContrast)
                 << level.raw << " on " << base.name().toStdString();
             // Still the level's own colour: the same hue, only lighter or darker.
             if (level.named.hslSaturation() > 0) {

@@ -1,6 +1,6 @@
 #include "QtPrinters.h"
+#include "foundation/color/Contrast.h"
 #include "ui_kit/ui_extensions/Appearance.h"
-#include "ui_kit/ui_extensions/Contrast.h"
 #include "ui_kit/ui_extensions/SymbolLabel.h"
 #include "ui_kit/ui_extensions/Symbols.h"
 
@@ -15,6 +15,7 @@
 #include <memory>
 
 using namespace TessUIExtensions;
+using namespace TessColor;
 
 namespace {
 
