@@ -19,12 +19,12 @@ TEST(WorkerSignalsTest, changesMadeOffTheMainThreadAreAnnouncedOnIt) {
     SessionWorker worker(false);
     using Signal = void (SessionWorker::*)();
     const Signal announced[] = {&SessionWorker::metadataScannedChanged,
-                              &SessionWorker::progressChanged,
-                              &SessionWorker::captureFolderCoordinatorChanged,
-                              &SessionWorker::navigationChanged,
-                              &SessionWorker::shotlistReportChanged,
-                              &SessionWorker::runIndexingChanged,
-                              &SessionWorker::databaseURLChanged};
+                                &SessionWorker::progressChanged,
+                                &SessionWorker::captureFolderCoordinatorChanged,
+                                &SessionWorker::navigationChanged,
+                                &SessionWorker::shotlistReportChanged,
+                                &SessionWorker::runIndexingChanged,
+                                &SessionWorker::databaseURLChanged};
     std::vector<QThread*> threads;
     for (const Signal signal : announced) {
         QObject::connect(

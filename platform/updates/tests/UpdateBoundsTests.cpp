@@ -4,8 +4,8 @@
 #include "platform/updates/Updater.h"
 
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 #include <optional>
 
@@ -47,7 +47,7 @@ TEST(UpdateBounds, AFeedOffersOnlyPlainVersionNumbers) {
         {"1.2.0", true},           {"2.0-beta.3", true},    {"10.0-RC1", true},
         {longest, true},           {longest + u'1', false}, {"<a href=\"file:///etc/passwd\">9.9</a>", false},
         {"9.9 <b>now</b>", false}, {"1.0_1", false},        {"1.0+build", false},
-        {"1.0\u00A0rc", false},      {"\u0661.0", false},
+        {"1.0\u00A0rc", false},    {"\u0661.0", false},
     };
     for (const auto& example : cases) {
         SCOPED_TRACE(example.version.toStdString());
