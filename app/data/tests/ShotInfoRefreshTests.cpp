@@ -1,6 +1,6 @@
-#include "app/data/DefaultSortOrders.h"
-#include "app/data/QueryObserver.h"
-#include "app/data/ShotInfoQuery.h"
+#include "app/data/queries/DefaultSortOrders.h"
+#include "app/data/queries/QueryObserver.h"
+#include "app/data/queries/ShotInfoQuery.h"
 #include "app/data/tests/CaptureFileChangeSteps.h"
 #include "app/data/tests/Printers.h"
 #include "app/data/tests/QueryFixture.h"
@@ -17,74 +17,48 @@ namespace {
 using Step = QueryTesting::FileChangeStep;
 using QueryTesting::sql;
 
-// Inserts, deletes, updates and reassignments of files, outputs and shots; each is
-// one commit that a refresh handles alone.
+// The file and output changes every refresher follows, then the shots' own: renames,
+// statuses, new and tied shots and deletions; each is one commit that a refresh handles
+// alone.
 const std::vector<Step>& rowSteps() {
-    static const std::vector<Step> steps{
-        {"a new file of a shot",
-         [](Database& db, const auto& f) {
-             sql(db,
-                 "INSERT INTO captureFile (path, fileSize, starRating, shotlistId) VALUES ('Look "
-                 "10/D_2.IIQ', 40, 2, ?)",
-                 {f.look10});
-         }},
-        {"a new unassigned file",
-         [](Database& db, const auto&) {
-             sql(db, "INSERT INTO captureFile (path, fileSize) VALUES ('u/IMG_3.IIQ', 1)");
-         }},
-        {"a rating and a tag",
-         [](Database& db, const auto& f) {
-             sql(db, "UPDATE captureFile SET starRating = 0, colorTag = 3 WHERE id = ?", {f.a1});
-         }},
-        {"an output appears",
-         [](Database& db, const auto&) {
-             sql(db, "UPDATE outputFile SET fileExists = 1 WHERE path = 'web/A_2.jpg'");
-         }},
-        {"a new output row",
-         [](Database& db, const auto& f) {
-             sql(db,
-                 "INSERT INTO outputFile (path, fileExists, captureFileId, matchingPatternId) VALUES "
-                 "('jpeg/D_1.jpg', 1, ?, ?)",
-                 {f.d1, f.jpeg});
-         }},
-        {"a file with outputs deleted",
-         [](Database& db, const auto& f) { sql(db, "DELETE FROM captureFile WHERE id = ?", {f.a2}); }},
-        {"a file reassigned",
-         [](Database& db, const auto& f) {
-             sql(db, "UPDATE captureFile SET shotlistId = ? WHERE id = ?", {f.empty, f.d1});
-         }},
-        {"a file unassigned",
-         [](Database& db, const auto& f) {
-             sql(db, "UPDATE captureFile SET shotlistId = NULL WHERE id = ?", {f.a10});
-         }},
-        {"a shot renamed past others",
-         [](Database& db, const auto& f) {
-             sql(db, "UPDATE shotlist SET name = 'Look 1' WHERE id = ?", {f.empty});
-         }},
-        {"a status changed",
-         [](Database& db, const auto& f) {
-             sql(db, "UPDATE shotlist SET status = 1 WHERE id = ?", {f.look2});
-         }},
-        {"a new shot",
-         [](Database& db, const auto&) {
-             sql(db, "INSERT INTO shotlist (name, status) VALUES ('Look 3', 1)");
-         }},
-        {"a shot tied with another under some orders",
-         [](Database& db, const auto&) {
-             sql(db, "INSERT INTO shotlist (name, status) VALUES ('Look 30', 1)");
-         }},
-        {"a shot with files deleted",
-         [](Database& db, const auto& f) { sql(db, "DELETE FROM shotlist WHERE id = ?", {f.look2}); }},
-        {"every file reassigned at once",
-         [](Database& db, const auto& f) { sql(db, "UPDATE captureFile SET shotlistId = ?", {f.dropped}); }},
-        {"several changes in one transaction",
-         [](Database& db, const auto& f) {
-             sql(db, "INSERT INTO captureFile (path, fileSize, shotlistId) VALUES ('x/1.IIQ', 3, ?)",
-                 {f.look10});
-             sql(db, "UPDATE captureFile SET shotlistId = ? WHERE path = 'u/IMG_3.IIQ'", {f.empty});
-             sql(db, "DELETE FROM shotlist WHERE name = 'Dropped'");
-         }},
-    };
+    static const std::vector<Step> steps = [] {
+        std::vector<Step> all = QueryTesting::fileChangeSteps();
+        const std::vector<Step> shotSteps{
+            {"a file reassigned to an empty shot",
+             [](Database& db, const auto& f) {
+                 sql(db, "UPDATE captureFile SET shotlistId = ? WHERE path = 'Look 2/C_1.IIQ'", {f.empty});
+             }},
+            {"a shot renamed past others",
+             [](Database& db, const auto& f) {
+                 sql(db, "UPDATE shotlist SET name = 'Look 1' WHERE id = ?", {f.empty});
+             }},
+            {"a status changed",
+             [](Database& db, const auto& f) {
+                 sql(db, "UPDATE shotlist SET status = 1 WHERE id = ?", {f.look2});
+             }},
+            {"a new shot",
+             [](Database& db, const auto&) {
+                 sql(db, "INSERT INTO shotlist (name, status) VALUES ('Look 3', 1)");
+             }},
+            {"a shot tied with another under some orders",
+             [](Database& db, const auto&) {
+                 sql(db, "INSERT INTO shotlist (name, status) VALUES ('Look 30', 1)");
+             }},
+            {"every file reassigned at once",
+             [](Database& db, const auto& f) { sql(db, "UPDATE captureFile SET shotlistId = ?", {f.look10}); }},
+            {"a shot with files deleted",
+             [](Database& db, const auto& f) { sql(db, "DELETE FROM shotlist WHERE id = ?", {f.look10}); }},
+            {"several changes in one transaction",
+             [](Database& db, const auto& f) {
+                 sql(db, "INSERT INTO captureFile (path, fileSize, shotlistId) VALUES ('x/1.IIQ', 3, ?)",
+                     {f.look2});
+                 sql(db, "UPDATE shotlist SET nickname = 'N' WHERE id = ?", {f.empty});
+                 sql(db, "DELETE FROM shotlist WHERE name = 'Look 3'");
+             }},
+        };
+        all.insert(all.end(), shotSteps.begin(), shotSteps.end());
+        return all;
+    }();
     return steps;
 }
 
