@@ -38,7 +38,7 @@ QString PrivateFolderError::failureReason() const {
     for (const FolderFailure& failure : m_failures) {
         lines << QStringLiteral("“%1” can’t be used: %2.").arg(failure.folder, failure.reason);
     }
-    return lines.join(QLatin1Char(' '));
+    return lines.join(QLatin1Char('\n'));
 }
 
 QString PrivateFolderError::recoverySuggestion() const {
