@@ -187,7 +187,13 @@ std::shared_ptr<const WorkingCopy> WorkingCopy::reserve(const QString& name, con
                 QStringLiteral("Tessery can’t make a working copy of the document."),
                 {{copies, TessExtensions::plainFolderReason(errno)}});
         }
-        if (::flock(lockFd, LOCK_EX) != 0 || !locksFileAt(lockFd, lockPath)) {
+        // Where the file system cannot lock, no cleaner can take the lock either, and
+        // the lock file alone keeps the copy.
+        int locked = 0;
+        do {
+            locked = ::flock(lockFd, LOCK_EX);
+        } while (locked != 0 && errno == EINTR);
+        if (!locksFileAt(lockFd, lockPath)) {
             ::close(lockFd);
             continue;
         }
