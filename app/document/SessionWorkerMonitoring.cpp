@@ -30,17 +30,16 @@ QStringList canonicalComponents(const QString& path) {
     return ((canonical.isEmpty() ? resolved : canonical) + tail).split(QLatin1Char('/'), Qt::SkipEmptyParts);
 }
 
-// Whether the file lies in the folder of the working copies.
+// Whether the file lies in a folder working copies may live in.
 bool isWorkingCopy(const QUrl& url) {
-    QString folder;
-    try {
-        folder = WorkingCopy::folder();
-    } catch (const std::exception&) {
-        return false;
-    }
     const QStringList file = canonicalComponents(url.toLocalFile());
-    const QStringList copies = canonicalComponents(folder);
-    return file.size() > copies.size() && file.mid(0, copies.size()) == copies;
+    for (const QString& folder : WorkingCopy::candidateFolders()) {
+        const QStringList copies = canonicalComponents(folder);
+        if (file.size() > copies.size() && file.mid(0, copies.size()) == copies) {
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace

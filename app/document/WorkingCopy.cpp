@@ -1,50 +1,221 @@
 #include "app/document/WorkingCopy.h"
 
-#include "foundation/extensions/FileDownload.h"
-#include "platform/documents/DocumentError.h"
+#include "foundation/extensions/PrivateFolder.h"
+#include "platform/log/Logger.h"
 
+#include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace Tessery {
 
 namespace {
 
+const Platform::Logger& logger() {
+    static const Platform::Logger instance(QStringLiteral("Tessery"), QStringLiteral("WorkingCopy"));
+    return instance;
+}
+
+const QString folderName = QStringLiteral("photo.vantmere.Tessery");
+const QString lockSuffix = QStringLiteral(".lock");
+const char* const companionSuffixes[] = {"-journal", "-wal", "-shm"};
+
 void removeWithCompanions(const QByteArray& path) {
     ::unlink(path.constData());
-    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+    for (const char* suffix : companionSuffixes) {
         ::unlink((path + suffix).constData());
     }
 }
 
+QString cacheFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+}
+
+// Whether `lockFd` still locks the file at `lockPath`: a cleaner that took the lock
+// first removes the file, and a lock on a removed file protects nothing.
+bool locksFileAt(int lockFd, const QByteArray& lockPath) {
+    struct stat held {};
+    struct stat named {};
+    return ::fstat(lockFd, &held) == 0 && ::lstat(lockPath.constData(), &named) == 0 &&
+           held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
+// Whether another process has the SQLite shared-memory file at `path` open: every
+// connection keeps a read lock on it for its life. A copy made before copies had lock
+// files is still in use while this holds.
+bool isSharedMemoryInUse(const QByteArray& path) {
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) {
+        return false;
+    }
+    struct flock probe {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    const bool inUse = ::fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+    ::close(fd);
+    return inUse;
+}
+
+// Whether `folder` is ours alone: a folder another user can write in may hold files
+// that are not copies.
+bool isOwnPrivateFolder(const QByteArray& folder) {
+    struct stat status {};
+    return ::lstat(folder.constData(), &status) == 0 && S_ISDIR(status.st_mode) &&
+           status.st_uid == ::geteuid() && (status.st_mode & 0077) == 0;
+}
+
+int removeAbandonedIn(const QString& folder) {
+    const QByteArray encodedFolder = QFile::encodeName(folder);
+    if (!isOwnPrivateFolder(encodedFolder)) {
+        return 0;
+    }
+    int removed = 0;
+    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::System, QDir::Name);
+    for (const QString& name : names) {
+        if (!name.endsWith(lockSuffix)) {
+            continue;
+        }
+        const QByteArray lockPath = encodedFolder + '/' + QFile::encodeName(name);
+        const int fd = ::open(lockPath.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0) {
+            continue;
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && locksFileAt(fd, lockPath)) {
+            removeWithCompanions(lockPath.chopped(lockSuffix.size()));
+            ::unlink(lockPath.constData());
+            ++removed;
+        }
+        ::close(fd);
+    }
+    // Copies without a lock file: left by a cleaner stopped half-way, or made before
+    // copies had lock files.
+    for (const QString& name : names) {
+        if (name.endsWith(lockSuffix)) {
+            continue;
+        }
+        QString copy = name;
+        for (const char* suffix : companionSuffixes) {
+            if (copy.endsWith(QLatin1String(suffix))) {
+                copy.chop(qsizetype(qstrlen(suffix)));
+                break;
+            }
+        }
+        const QByteArray copyPath = encodedFolder + '/' + QFile::encodeName(copy);
+        struct stat status {};
+        if (::lstat((copyPath + QFile::encodeName(lockSuffix)).constData(), &status) == 0 ||
+            isSharedMemoryInUse(copyPath + "-shm")) {
+            continue;
+        }
+        if (::lstat((encodedFolder + '/' + QFile::encodeName(name)).constData(), &status) == 0) {
+            removeWithCompanions(copyPath);
+            ++removed;
+        }
+    }
+    return removed;
+}
+
 } // namespace
 
+QStringList WorkingCopy::candidateFolders() {
+    QStringList folders;
+    if (const QString cache = cacheFolder(); !cache.isEmpty()) {
+        folders << cache + QLatin1Char('/') + folderName;
+    }
+    for (const QString& temporary : TessExtensions::temporaryFolderCandidates()) {
+        folders << temporary + QLatin1Char('/') + folderName;
+    }
+    return folders;
+}
+
 QString WorkingCopy::folder() {
-    const QString path = TessExtensions::privateTemporaryFolder() + QStringLiteral("/photo.vantmere.Tessery");
-    const QByteArray encoded = QFile::encodeName(path);
-    if (::mkdir(encoded.constData(), 0700) != 0 && errno != EEXIST) {
-        throw Platform::DocumentError(Platform::DocumentError::Kind::couldNotWrite, path, errno);
+    std::vector<TessExtensions::FolderFailure> failures;
+    const QString cache = cacheFolder();
+    // The cache folder is the user's own; it may not exist yet.
+    if (!cache.isEmpty()) {
+        QDir().mkpath(cache);
     }
-    struct stat info {};
-    if (::lstat(encoded.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid()) {
-        throw Platform::DocumentError(Platform::DocumentError::Kind::couldNotWrite, path, EPERM);
+    for (const QString& candidate : candidateFolders()) {
+        const QString base = QFileInfo(candidate).path();
+        // A temporary folder must be the user's alone before a folder is made in it.
+        if (base != cache) {
+            if (QString problem = TessExtensions::privateFolderProblem(base, true); !problem.isEmpty()) {
+                failures.push_back({base, std::move(problem)});
+                continue;
+            }
+        }
+        QString problem = TessExtensions::privateFolderProblem(candidate, true);
+        if (problem.isEmpty()) {
+            return candidate;
+        }
+        failures.push_back({candidate, std::move(problem)});
     }
-    return path;
+    for (const auto& failure : failures) {
+        logger().error("No working copy can be kept in %s: %s", failure.folder, failure.reason);
+    }
+    throw TessExtensions::PrivateFolderError(
+        QStringLiteral("Tessery has no folder it can keep its working copy of the document in."),
+        std::move(failures));
+}
+
+int WorkingCopy::removeAbandoned() {
+    int removed = 0;
+    for (const QString& folder : candidateFolders()) {
+        removed += removeAbandonedIn(folder);
+    }
+    if (removed > 0) {
+        logger().notice("Removed %d working copies left by processes that ended", removed);
+    }
+    return removed;
 }
 
 std::shared_ptr<const WorkingCopy> WorkingCopy::reserve(const QString& name, const QString& extension) {
-    QByteArray pattern =
-        QFile::encodeName(folder() + QLatin1Char('/') + name) + "-XXXXXX." + QFile::encodeName(extension);
-    const int fd = ::mkostemps(pattern.data(), int(extension.size()) + 1, O_CLOEXEC);
-    if (fd < 0) {
-        throw Platform::DocumentError(Platform::DocumentError::Kind::couldNotWrite,
-                                      QFile::decodeName(pattern), errno);
+    const QString copies = folder();
+    const int suffixLength = int(extension.size() + 1 + lockSuffix.size());
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        QByteArray lockPath = QFile::encodeName(copies + QLatin1Char('/') + name) + "-XXXXXX." +
+                              QFile::encodeName(extension) + QFile::encodeName(lockSuffix);
+        // The lock comes first, so that a copy without one is never in use.
+        const int lockFd = ::mkostemps(lockPath.data(), suffixLength, O_CLOEXEC);
+        if (lockFd < 0) {
+            throw TessExtensions::PrivateFolderError(
+                QStringLiteral("Tessery can’t make a working copy of the document."),
+                {{copies, TessExtensions::plainFolderReason(errno)}});
+        }
+        // Where the file system cannot lock, no cleaner can take the lock either, and
+        // the lock file alone keeps the copy.
+        int locked = 0;
+        do {
+            locked = ::flock(lockFd, LOCK_EX);
+        } while (locked != 0 && errno == EINTR);
+        if (!locksFileAt(lockFd, lockPath)) {
+            ::close(lockFd);
+            continue;
+        }
+        const QByteArray path = lockPath.chopped(lockSuffix.size());
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0) {
+            const int error = errno;
+            ::unlink(lockPath.constData());
+            ::close(lockFd);
+            if (error == EEXIST) {
+                continue;
+            }
+            throw TessExtensions::PrivateFolderError(
+                QStringLiteral("Tessery can’t make a working copy of the document."),
+                {{copies, TessExtensions::plainFolderReason(error)}});
+        }
+        ::close(fd);
+        return std::shared_ptr<const WorkingCopy>(new WorkingCopy(QFile::decodeName(path), lockFd));
     }
-    ::close(fd);
-    return std::shared_ptr<const WorkingCopy>(new WorkingCopy(QFile::decodeName(pattern)));
+    throw TessExtensions::PrivateFolderError(
+        QStringLiteral("Tessery can’t make a working copy of the document."),
+        {{copies, QStringLiteral("no free name was found")}});
 }
 
 std::shared_ptr<const WorkingCopy> WorkingCopy::makeEmpty(const QString& name, const QString& extension) {
@@ -60,7 +231,11 @@ std::shared_ptr<const WorkingCopy> WorkingCopy::make(const Platform::FileWrapper
 }
 
 WorkingCopy::~WorkingCopy() {
-    removeWithCompanions(QFile::encodeName(m_path));
+    const QByteArray path = QFile::encodeName(m_path);
+    removeWithCompanions(path);
+    // The lock goes last: until then no cleaner touches the copy.
+    ::unlink((path + QFile::encodeName(lockSuffix)).constData());
+    ::close(m_lockFd);
 }
 
 } // namespace Tessery

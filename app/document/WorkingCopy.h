@@ -3,6 +3,7 @@
 #include "platform/documents/FileWrapper.h"
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 namespace Tessery {
@@ -11,11 +12,28 @@ namespace Tessery {
 // gets a file of its own, named after the document identifier plus a unique part, so
 // a copied document (same identifier) opened beside its original never shares or
 // overwrites a copy. The file goes when the last holder lets go of it.
+//
+// Copies are as large as the documents and are written all the time, so they live on
+// disk, in the user's cache folder; the user's temporary folders (the runtime folder
+// is usually a small RAM disk) serve only when the cache folder cannot be written.
+// Each copy has a lock file beside it ("<copy>.lock") that its process holds locked
+// for the copy's life: a copy whose lock nobody holds was left by a process that
+// crashed or was killed, and removeAbandoned() takes it away.
 class WorkingCopy {
 public:
-    // The user's private temporary folder plus "photo.vantmere.Tessery", made (0700)
-    // when missing. Throws when it cannot be made or is not private.
+    // The folders copies may live in, in order of preference: "photo.vantmere.Tessery"
+    // in the cache folder, then in each of the user's temporary folders.
+    static QStringList candidateFolders();
+
+    // The first candidate that is the user's alone and can be written, made (0700)
+    // when missing. Throws TessExtensions::PrivateFolderError naming each folder
+    // tried and why it cannot be used.
     static QString folder();
+
+    // Removes, from every candidate folder, the copies (with their journals) that no
+    // running process holds. Returns how many went. Walks folders: call it off the
+    // main thread.
+    static int removeAbandoned();
 
     // Copies `file` into a new working copy named "<name>-XXXXXX.<extension>". Throws the
     // error of making the folder or of writing the copy (nothing is left then).
@@ -32,11 +50,14 @@ public:
     const QString& path() const { return m_path; }
 
 private:
-    explicit WorkingCopy(QString path)
-        : m_path(std::move(path)) {}
+    WorkingCopy(QString path, int lockFd)
+        : m_path(std::move(path))
+        , m_lockFd(lockFd) {}
     static std::shared_ptr<const WorkingCopy> reserve(const QString& name, const QString& extension);
 
     QString m_path;
+    // Held locked (flock) until the copy is gone.
+    int m_lockFd;
 };
 
 } // namespace Tessery

@@ -1,5 +1,6 @@
 #include "app/shell/ApplicationMain.h"
 
+#include "app/document/WorkingCopy.h"
 #include "app/shell/DocumentScene.h"
 #include "app/shell/DocumentWindow.h"
 #include "app/shell/SingleInstance.h"
@@ -12,6 +13,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QThreadPool>
 #include <cstdio>
 #include <memory>
 
@@ -26,12 +28,20 @@ int runApplication(QApplication& app, const QStringList& files) {
 
     // A second start hands its files to the first and ends here; a start at the same
     // moment as another finds that one listening instead.
+    // A listener that is not Tessery gets nothing, and this start runs on its own.
     const std::optional<QString> socket = SingleInstance::socketPath();
     SingleInstance instance;
-    if (socket && (SingleInstance::handOff(*socket, files) ||
-                   (!instance.listen(*socket) && SingleInstance::handOff(*socket, files)))) {
-        return 0;
+    if (socket) {
+        const SingleInstance::HandOff handed = SingleInstance::handOff(*socket, files);
+        if (handed == SingleInstance::HandOff::handed ||
+            (handed == SingleInstance::HandOff::nobodyListens && !instance.listen(*socket) &&
+             SingleInstance::handOff(*socket, files) == SingleInstance::HandOff::handed)) {
+            return 0;
+        }
     }
+
+    // Copies left by a Tessery that crashed or was killed go; a running one's stay.
+    QThreadPool::globalInstance()->start([] { WorkingCopy::removeAbandoned(); });
 
     std::unique_ptr<TesseryApp> tessery;
     try {

@@ -1,12 +1,18 @@
 #include "app/shell/SingleInstance.h"
 
+#include "foundation/extensions/PrivateFolder.h"
 #include "platform/log/Logger.h"
 
 #include <QDataStream>
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QTimer>
+#include <memory>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,6 +26,11 @@ const Platform::Logger& logger() {
 }
 
 constexpr char acknowledgement = '1';
+// Sent first by each side; a new protocol gets a new line, so that versions that
+// cannot understand each other each run on their own.
+const QByteArray greeting = QByteArrayLiteral("photo.vantmere.Tessery hand-over 1\n");
+// How long a connection may take to greet and send its files.
+constexpr int connectionTimeoutMs = 5000;
 // Nobody hands over more than this many paths' worth.
 constexpr qint64 largestMessage = 16 * 1024 * 1024;
 
@@ -34,6 +45,30 @@ QByteArray encode(const QStringList& files) {
     return framed + message;
 }
 
+// Whether the process at the other end of `socket` runs as this user.
+bool isOwnUser(const QLocalSocket& socket) {
+    ucred credentials{};
+    socklen_t length = sizeof(credentials);
+    return ::getsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &credentials, &length) ==
+               0 &&
+           credentials.uid == ::geteuid();
+}
+
+// Reads `expected.size()` bytes by `deadline`; fewer when the peer is silent or gone,
+// or as soon as what came cannot be the start of `expected`.
+QByteArray readExpected(QLocalSocket& connection, const QByteArray& expected, const QDeadlineTimer& deadline) {
+    const qint64 size = expected.size();
+    while (connection.bytesAvailable() < size) {
+        if (!expected.startsWith(connection.peek(size))) {
+            break;
+        }
+        if (deadline.hasExpired() || !connection.waitForReadyRead(int(deadline.remainingTime()))) {
+            break;
+        }
+    }
+    return connection.read(size);
+}
+
 } // namespace
 
 SingleInstance::SingleInstance(QObject* parent)
@@ -42,42 +77,62 @@ SingleInstance::SingleInstance(QObject* parent)
 SingleInstance::~SingleInstance() = default;
 
 std::optional<QString> SingleInstance::socketPath() {
+    const QString name = QStringLiteral("/photo.vantmere.Tessery.socket");
     const QByteArray folder = qgetenv("XDG_RUNTIME_DIR");
-    if (folder.isEmpty()) {
-        logger().notice("No runtime folder is set: every start opens its own windows");
-        return std::nullopt;
-    }
     struct stat info {};
-    if (::lstat(folder.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid() ||
-        (info.st_mode & 0777) != 0700) {
-        logger().error("The runtime folder %s is not the user's alone (owner, mode 0700): every start opens "
-                       "its own windows",
-                       QFile::decodeName(folder));
+    if (!folder.isEmpty() && ::lstat(folder.constData(), &info) == 0 && S_ISDIR(info.st_mode) &&
+        info.st_uid == ::geteuid() && (info.st_mode & 0777) == 0700) {
+        return QFile::decodeName(folder) + name;
+    }
+    if (folder.isEmpty()) {
+        logger().notice("No runtime folder is set: the socket goes in a private temporary folder");
+    } else {
+        logger().error(
+            "The runtime folder %s is not the user's alone (owner, mode 0700): the socket goes in a "
+            "private temporary folder",
+            QFile::decodeName(folder));
+    }
+    const QString fallback = QDir::tempPath() + QStringLiteral("/tessery-") + QString::number(::geteuid());
+    if (const QString problem = TessExtensions::privateFolderProblem(fallback, true); !problem.isEmpty()) {
+        logger().error("No private folder for the socket (%s: %s): every start opens its own windows",
+                       fallback, problem);
         return std::nullopt;
     }
-    return QFile::decodeName(folder) + QStringLiteral("/photo.vantmere.Tessery.socket");
+    return fallback + name;
 }
 
-bool SingleInstance::handOff(const QString& socket, const QStringList& files, int timeoutMs) {
+SingleInstance::HandOff SingleInstance::handOff(const QString& socket, const QStringList& files,
+                                                int timeoutMs) {
+    const QDeadlineTimer deadline(timeoutMs);
     QLocalSocket connection;
     connection.connectToServer(socket);
-    if (!connection.waitForConnected(timeoutMs)) {
-        return false;
+    if (!connection.waitForConnected(int(deadline.remainingTime()))) {
+        return HandOff::nobodyListens;
+    }
+    if (!isOwnUser(connection)) {
+        logger().error("The process listening at %s runs as another user: nothing is handed over", socket);
+        return HandOff::refused;
+    }
+    connection.write(greeting);
+    // Nothing about the files leaves before the listener has greeted as Tessery.
+    if (readExpected(connection, greeting, deadline) != greeting) {
+        logger().error(
+            "The process listening at %s did not greet as Tessery: this start opens its own windows", socket);
+        return HandOff::refused;
     }
     QStringList absolute;
     for (const QString& file : files) {
         absolute << QFileInfo(file).absoluteFilePath();
     }
     connection.write(encode(absolute));
-    if (!connection.waitForBytesWritten(timeoutMs)) {
-        return false;
+    if (readExpected(connection, QByteArray(1, acknowledgement), deadline) != QByteArray(1, acknowledgement)) {
+        logger().error(
+            "The Tessery listening at %s did not confirm the files in time: this start opens its own "
+            "windows",
+            socket);
+        return HandOff::refused;
     }
-    while (connection.bytesAvailable() < 1) {
-        if (!connection.waitForReadyRead(timeoutMs)) {
-            return false;
-        }
-    }
-    return connection.read(1).front() == acknowledgement;
+    return HandOff::handed;
 }
 
 bool SingleInstance::listen(const QString& socket) {
@@ -110,7 +165,27 @@ bool SingleInstance::listen(const QString& socket) {
 void SingleInstance::accept() {
     while (QLocalSocket* connection = m_server->nextPendingConnection()) {
         connect(connection, &QLocalSocket::disconnected, connection, &QObject::deleteLater);
-        connect(connection, &QLocalSocket::readyRead, this, [this, connection] {
+        if (!isOwnUser(*connection)) {
+            connection->abort();
+            continue;
+        }
+        // A peer that stops half-way does not hold its connection for ever.
+        QTimer::singleShot(connectionTimeoutMs, connection, [connection] { connection->abort(); });
+        auto greeted = std::make_shared<bool>(false);
+        connect(connection, &QLocalSocket::readyRead, this, [this, connection, greeted] {
+            if (!*greeted) {
+                if (connection->bytesAvailable() < greeting.size()) {
+                    return;
+                }
+                if (connection->read(greeting.size()) != greeting) {
+                    logger().error("Dropped a connection that did not greet as Tessery");
+                    connection->abort();
+                    return;
+                }
+                *greeted = true;
+                connection->write(greeting);
+                connection->flush();
+            }
             if (connection->bytesAvailable() < qint64(sizeof(quint32))) {
                 return;
             }

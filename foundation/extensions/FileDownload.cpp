@@ -1,5 +1,7 @@
 #include "foundation/extensions/FileDownload.h"
 
+#include "foundation/extensions/PrivateFolder.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,7 +11,6 @@
 #include <fcntl.h>
 #include <memory>
 #include <mutex>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace TessExtensions {
@@ -19,12 +20,6 @@ namespace {
 void initialiseCurl() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-bool isPrivateFolderOfOurs(const QByteArray& path) {
-    struct stat status {};
-    return ::lstat(path.constData(), &status) == 0 && S_ISDIR(status.st_mode) &&
-           status.st_uid == ::getuid() && (status.st_mode & 0077) == 0;
 }
 
 struct FileDescriptor {
@@ -116,20 +111,8 @@ DownloadedFile& DownloadedFile::operator=(DownloadedFile&& other) noexcept {
 }
 
 QString privateTemporaryFolder() {
-    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && isPrivateFolderOfOurs(runtime)) {
-        return QFile::decodeName(runtime);
-    }
-    const QByteArray own = QFile::encodeName(QDir::tempPath()) + "/tessery-" + QByteArray::number(::getuid());
-    if (::mkdir(own.constData(), 0700) != 0 && errno != EEXIST) {
-        throw DownloadError(QStringLiteral("The private temporary folder could not be created."), 0);
-    }
-    if (!isPrivateFolderOfOurs(own)) {
-        throw DownloadError(QStringLiteral("The temporary folder %1 is not private to this user.")
-                                .arg(QFile::decodeName(own)),
-                            0);
-    }
-    return QFile::decodeName(own);
+    return firstPrivateFolder(temporaryFolderCandidates(),
+                              QStringLiteral("No private folder for temporary files can be written."));
 }
 
 DownloadedFile downloadFile(const QUrl& url) {

@@ -63,7 +63,9 @@ DownloadedFile downloadFile(const QUrl& url);
 std::future<DownloadedFile> downloadFileAsync(const QUrl& url);
 
 // The user's private folder for temporary files: $XDG_RUNTIME_DIR when it is a folder of ours
-// with mode 0700, else a 0700 folder of the user's own under the system temporary folder.
+// that nobody else may enter and that can be written, else a 0700 folder of the user's own
+// under the system temporary folder. Throws PrivateFolderError naming each folder and why
+// when neither can be used.
 QString privateTemporaryFolder();
 
 } // namespace TessExtensions

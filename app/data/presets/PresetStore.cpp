@@ -1,11 +1,13 @@
 #include "app/data/presets/PresetStore.h"
 
 #include "app/data/presets/PresetStoreError.h"
+#include "platform/sql/DatabaseMigrator.h"
 
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
 #include <QStringList>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -41,6 +43,53 @@ void checkIntegrity(Platform::Sql::DatabaseQueue& queue, const QString& path) {
             lines << problem;
         }
         throw PresetStoreError(PresetStoreError::Kind::damaged, path, lines.join(QLatin1Char('\n')));
+    }
+}
+
+// What keeps the file from being used as the store, in plain words; empty when it is
+// one (or a new, empty database). Checked before the migrations run, which would
+// otherwise add a table to another program's database or fail on a table they did
+// not make with an error that says nothing about the store.
+QString schemaProblem(Platform::Sql::Database& db) {
+    const QString presets = QStringLiteral("tokenPreset");
+    const auto tables = db.fetchValues<QString>(QStringLiteral(
+        "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'"));
+    const bool hasPresets = std::find(tables.begin(), tables.end(), presets) != tables.end();
+    // The migrations' own bookkeeping table alone is what an interrupted first start leaves.
+    const bool empty = std::all_of(tables.begin(), tables.end(), [](const QString& table) {
+        return table == Platform::Sql::DatabaseMigrator::tableName;
+    });
+    if (!hasPresets) {
+        return empty ? QString()
+                     : QStringLiteral("It is a database of another kind: it has no table of presets.");
+    }
+    const bool recorded =
+        db.tableExists(Platform::Sql::DatabaseMigrator::tableName) &&
+        Platform::Sql::DatabaseMigrator::appliedIdentifiers(db).contains(QStringLiteral("v1"));
+    if (!recorded) {
+        return QStringLiteral("Its table of presets was not made by Tessery.");
+    }
+    const auto columns =
+        db.fetchValues<QString>(QStringLiteral("SELECT name FROM pragma_table_info('tokenPreset')"));
+    QStringList missing;
+    for (const char* column : {"id", "name", "kind", "pattern"}) {
+        if (std::find(columns.begin(), columns.end(), QLatin1String(column)) == columns.end()) {
+            missing << QStringLiteral("\u201c%1\u201d").arg(QLatin1String(column));
+        }
+    }
+    if (missing.isEmpty()) {
+        return {};
+    }
+    return missing.size() == 1
+               ? QStringLiteral("Its table of presets lacks the column %1.").arg(missing.front())
+               : QStringLiteral("Its table of presets lacks the columns %1.")
+                     .arg(missing.join(QStringLiteral(", ")));
+}
+
+void checkSchema(Platform::Sql::DatabaseQueue& queue, const QString& path) {
+    const QString problem = queue.read(&schemaProblem);
+    if (!problem.isEmpty()) {
+        throw PresetStoreError(PresetStoreError::Kind::wrongSchema, path, problem);
     }
 }
 
@@ -83,6 +132,7 @@ std::unique_ptr<PresetManager> openPresetStore() {
     const QString path = presetStorePath();
     auto queue = std::make_unique<Platform::Sql::DatabaseQueue>(path, presetStoreConfiguration());
     checkIntegrity(*queue, path);
+    checkSchema(*queue, path);
     return std::make_unique<PresetManager>(std::move(queue));
 }
 

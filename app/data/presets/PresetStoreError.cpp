@@ -17,6 +17,8 @@ QString PresetStoreError::description() const {
             .arg(m_path);
     case Kind::damaged:
         return QStringLiteral("The preset store \u201c%1\u201d is damaged.").arg(m_path);
+    case Kind::wrongSchema:
+        return QStringLiteral("The file \u201c%1\u201d is not a preset store Tessery can use.").arg(m_path);
     }
     return {};
 }
@@ -30,6 +32,7 @@ QString PresetStoreError::recoverySuggestion() const {
     case Kind::folder:
         return QStringLiteral("Make sure the folder can be created and written to, then open Tessery again.");
     case Kind::damaged:
+    case Kind::wrongSchema:
         return QStringLiteral("Move the file aside, then open Tessery again.");
     }
     return {};

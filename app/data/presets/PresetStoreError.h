@@ -7,7 +7,7 @@
 namespace Tessery {
 
 // The preset store could not be used: its folder could not be made or written, or
-// the store file is damaged. The texts say where and why.
+// the store file is damaged or not laid out as a store. The texts say where and why.
 class PresetStoreError : public Platform::Error {
 public:
     enum class Kind {
@@ -15,6 +15,9 @@ public:
         folder,
         // The file opened as a database but fails its integrity check.
         damaged,
+        // The file is a sound database, but not laid out as a preset store: another
+        // program's database, or a table of presets without the columns it needs.
+        wrongSchema,
     };
 
     // A folder error.

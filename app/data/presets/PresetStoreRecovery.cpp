@@ -52,7 +52,8 @@ QString reasonOf(const std::exception& failure, const QString& path) {
 // A store that cannot be read as one: whatever it holds is of no use to a new one.
 bool isUnreadableStore(const std::exception& failure, const QString& path) {
     if (const auto* store = dynamic_cast<const PresetStoreError*>(&failure)) {
-        return store->kind() == PresetStoreError::Kind::damaged;
+        return store->kind() == PresetStoreError::Kind::damaged ||
+               store->kind() == PresetStoreError::Kind::wrongSchema;
     }
     if (const auto* database = dynamic_cast<const DatabaseError*>(&failure)) {
         const int code = database->resultCode();
@@ -115,8 +116,16 @@ std::unique_ptr<PresetManager> memoryStore(const QString& copyFrom) {
 
 const QString folderRemedy =
     QStringLiteral("Make sure the folder can be written to, then open Tessery again.");
-const QString storeRemedy =
+const QString lockedRemedy =
     QStringLiteral("Quit any other program that uses the file, then open Tessery again.");
+const QString storeRemedy = QStringLiteral("Move the file aside, then open Tessery again.");
+
+// Only a store another connection holds is helped by quitting another program.
+bool isLockedStore(const std::exception& failure) {
+    const auto* database = dynamic_cast<const DatabaseError*>(&failure);
+    return database != nullptr &&
+           (database->resultCode() == SQLITE_BUSY || database->resultCode() == SQLITE_LOCKED);
+}
 
 RecoveredPresetStore keptInMemory(const QString& named, QString reason, const QString& copyFrom,
                                   const QString& remedy) {
@@ -145,7 +154,8 @@ RecoveredPresetStore recoverPresetStore(const std::exception& failure, const QDa
         return keptInMemory(folder, error.failureReason(), path, folderRemedy);
     }
     if (!isUnreadableStore(failure, path)) {
-        return keptInMemory(path, reasonOf(failure, path), QString(), storeRemedy);
+        return keptInMemory(path, reasonOf(failure, path), QString(),
+                            isLockedStore(failure) ? lockedRemedy : storeRemedy);
     }
     const QString reason = reasonOf(failure, path);
     QString movedTo;

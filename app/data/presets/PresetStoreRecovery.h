@@ -26,10 +26,12 @@ struct RecoveredPresetStore {
 // Start-up goes on after openPresetStore() failed with `failure`:
 // - where the folder cannot be made or written to, presets are kept in memory,
 //   starting from those of a store that can still be read;
-// - a store that is not a database, is damaged, or is not a file at all is renamed
+// - a store that is not a database, is damaged, is laid out as something else, or is
+//   not a file at all is renamed
 //   "Presets.db.damaged-<today>" (numbered when taken) and a new one is made;
 // - on any other failure (a store locked by another process, say) the file is left
-//   as it is and presets are kept in memory.
+//   as it is and presets are kept in memory; only a locked store is blamed on another
+//   program.
 // Throws only when not even a store in memory can be made.
 RecoveredPresetStore recoverPresetStore(const std::exception& failure, const QDate& today);
 

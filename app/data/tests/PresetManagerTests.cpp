@@ -165,6 +165,16 @@ TEST(PresetStoreReliability, AnUnreadableStoreGoesAsideWithItsJournalUnderAFreeN
     EXPECT_NO_THROW(openPresetStore());
 }
 
+// A later version may add migrations and columns: its store still opens here, with
+// its presets, and is left as that version wrote it.
+TEST(PresetStoreReliability, AStoreANewerVersionAddedToStillOpens) {
+    openPresetStore()->createPreset(PresetKind::output);
+    runOnFile(storePath(), "ALTER TABLE tokenPreset ADD COLUMN colour TEXT; "
+                           "INSERT INTO grdb_migrations VALUES ('v2');");
+    const auto manager = openPresetStore();
+    EXPECT_EQ(manager->dbQueue().read(&PresetManager::fetchAll).size(), 1u);
+}
+
 // A sound store that another process holds locked is never moved aside: presets are
 // kept in memory for this run and the file stays as it is.
 TEST(PresetStoreReliability, AStoreLockedByAnotherProcessIsLeftAlone) {

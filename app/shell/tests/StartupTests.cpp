@@ -23,6 +23,7 @@
 #include <QWidget>
 #include <functional>
 #include <ostream>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -57,6 +58,16 @@ using Testing::writeFile;
 QByteArray contentOf(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Runs SQL on the store through a connection of its own, as another program would.
+void sqliteExec(const QString& path, const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+    char* message = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &message), SQLITE_OK) << (message ? message : "");
+    sqlite3_free(message);
+    sqlite3_close(db);
 }
 
 // A store written by the application itself, holding presets with long patterns so
@@ -179,26 +190,47 @@ TEST_P(StartupReliability, theApplicationStartsAndSaysWhatBecameOfTheStore) {
 
 INSTANTIATE_TEST_SUITE_P(
     Stores, StartupReliability,
-    ::testing::Values(StoreCase{"notADatabase", [] { writeFile(storePath(), QByteArray(4096, 'x')); },
-                                storePath, "not a database", false},
-                      StoreCase{"truncatedToItsHeader",
-                                [] {
-                                    writeStore(1);
-                                    writeFile(storePath(), contentOf(storePath()).left(100));
-                                },
-                                storePath, "malformed", false},
-                      StoreCase{"truncatedHalfway",
-                                [] {
-                                    writeStore(40);
-                                    const QByteArray whole = contentOf(storePath());
-                                    writeFile(storePath(), whole.left(whole.size() / 2));
-                                },
-                                storePath, "malformed", false},
-                      StoreCase{"aFolderNamedLikeTheStore", [] { ASSERT_TRUE(QDir().mkpath(storePath())); },
-                                storePath, "It is a folder", false},
-                      StoreCase{"aFileWhereTheDataFolderBelongs",
-                                [] { writeFile(storeFolder(), "not a folder"); }, storeFolder,
-                                "Not a directory", true}),
+    ::testing::Values(
+        StoreCase{"notADatabase", [] { writeFile(storePath(), QByteArray(4096, 'x')); }, storePath,
+                  "not a database", false},
+        StoreCase{"truncatedToItsHeader",
+                  [] {
+                      writeStore(1);
+                      writeFile(storePath(), contentOf(storePath()).left(100));
+                  },
+                  storePath, "malformed", false},
+        StoreCase{"truncatedHalfway",
+                  [] {
+                      writeStore(40);
+                      const QByteArray whole = contentOf(storePath());
+                      writeFile(storePath(), whole.left(whole.size() / 2));
+                  },
+                  storePath, "malformed", false},
+        StoreCase{"aFolderNamedLikeTheStore", [] { ASSERT_TRUE(QDir().mkpath(storePath())); }, storePath,
+                  "It is a folder", false},
+        // Sound databases that are not stores Tessery can use: the alert
+        // says what is wrong with the file, not that another program holds it.
+        StoreCase{"aTableOfPresetsWithoutItsPatternColumn",
+                  [] {
+                      writeStore(1);
+                      sqliteExec(storePath(), "ALTER TABLE tokenPreset DROP COLUMN pattern");
+                  },
+                  storePath, "Its table of presets lacks the column \u201cpattern\u201d.", false},
+        StoreCase{"anotherProgramsDatabase",
+                  [] {
+                      QDir().mkpath(storeFolder());
+                      sqliteExec(storePath(), "CREATE TABLE contacts (name TEXT)");
+                  },
+                  storePath, "It is a database of another kind", false},
+        StoreCase{"aTableOfPresetsTesseryDidNotMake",
+                  [] {
+                      QDir().mkpath(storeFolder());
+                      sqliteExec(storePath(), "CREATE TABLE tokenPreset (id INTEGER PRIMARY KEY, "
+                                              "name TEXT, kind TEXT, pattern TEXT)");
+                  },
+                  storePath, "not made by Tessery", false},
+        StoreCase{"aFileWhereTheDataFolderBelongs", [] { writeFile(storeFolder(), "not a folder"); },
+                  storeFolder, "Not a directory", true}),
     [](const ::testing::TestParamInfo<StoreCase>& info) { return std::string(info.param.name); });
 
 // A data folder that cannot be written: the saved presets are still offered, from

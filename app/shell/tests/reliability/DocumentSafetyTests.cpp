@@ -465,6 +465,8 @@ TEST_F(DocumentSafetyTest, AFileThatCannotBeOpenedIsNamedWithTheReason) {
 
 TEST(SingleInstanceFolder, TheSocketIsUsedOnlyInAFolderThatIsTheUsersAlone) {
     QTemporaryDir root;
+    const QByteArray previousTemporary = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(root.path()));
     const QString own = root.filePath(QStringLiteral("own"));
     const QString open = root.filePath(QStringLiteral("open"));
     const QString foreign = root.filePath(QStringLiteral("foreign"));
@@ -488,13 +490,20 @@ TEST(SingleInstanceFolder, TheSocketIsUsedOnlyInAFolderThatIsTheUsersAlone) {
         } else {
             qputenv("XDG_RUNTIME_DIR", QFile::encodeName(example.folder));
         }
+        // A folder that is not the user's alone is never used; the private one in the
+        // temporary folder takes its place.
         const auto socket = Tessery::SingleInstance::socketPath();
-        EXPECT_EQ(socket.has_value(), example.used);
-        if (socket) {
-            EXPECT_TRUE(socket->startsWith(example.folder + QLatin1Char('/')));
+        ASSERT_TRUE(socket.has_value());
+        EXPECT_EQ(!example.folder.isEmpty() && socket->startsWith(example.folder + QLatin1Char('/')),
+                  example.used);
+        if (!example.used) {
+            EXPECT_TRUE(
+                socket->startsWith(QDir::tempPath() + QStringLiteral("/tessery-%1/").arg(::geteuid())))
+                << socket->toStdString();
         }
     }
     qputenv("XDG_RUNTIME_DIR", previous);
+    qputenv("TMPDIR", previousTemporary);
 }
 
 TEST_F(DocumentSafetyTest, ASecondStartHandsItsFilesToTheRunningApplicationAndEnds) {
