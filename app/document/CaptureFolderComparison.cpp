@@ -94,12 +94,21 @@ compareCaptureFolder(const QString& captureFolder, const std::optional<QString>&
     };
     try {
         std::vector<Keelstone::WalkedFile> found;
-        Keelstone::walkCaptureFolder(captureFolder, testFolderName, logger, 4096,
-                                     [&](std::vector<Keelstone::WalkedFile>&& files) {
-                                         checkStop();
-                                         found.insert(found.end(), std::make_move_iterator(files.begin()),
-                                                      std::make_move_iterator(files.end()));
-                                     });
+        CaptureFolderComparison comparison;
+        Keelstone::walkCaptureFolder(
+            captureFolder, testFolderName, logger, 4096,
+            [&](std::vector<Keelstone::WalkedFile>&& files) {
+                checkStop();
+                found.insert(found.end(), std::make_move_iterator(files.begin()),
+                             std::make_move_iterator(files.end()));
+            },
+            &comparison.skipped);
+        Keelstone::CaptureFolderFilter filter(testFolderName);
+        for (const Keelstone::CaptureFolderWalkError& skipped : comparison.skipped) {
+            if (skipped.isFolder()) {
+                filter.noteUnreadable(skipped.relativePath());
+            }
+        }
         QSet<QString> onDisk;
         onDisk.reserve(static_cast<qsizetype>(found.size()));
         for (const Keelstone::WalkedFile& file : found) {
@@ -107,9 +116,10 @@ compareCaptureFolder(const QString& captureFolder, const std::optional<QString>&
         }
         checkStop();
         const QHash<QString, std::int64_t> stored = storedSizes();
-        CaptureFolderComparison comparison;
         for (auto file = stored.begin(); file != stored.end(); ++file) {
-            if (!onDisk.contains(file.key())) {
+            // Not found where the walk could not look is not gone.
+            if (!onDisk.contains(file.key()) &&
+                !Keelstone::CaptureFolderFilter::isUnseen(filter.path(file.key()))) {
                 comparison.removed << file.key();
             }
         }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "session_core/indexing/CaptureFolderWalk.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QString>
@@ -7,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace Platform {
 class Logger;
@@ -20,10 +23,14 @@ struct CaptureFolderComparison {
     QStringList removed; // stored and not found
     QStringList added;   // found and not stored
     QStringList changed; // stored and found, to be read again
+    // What the walk left out without looking (unreadable, too deep, a name that is not
+    // UTF-8): the stored files there stay, and the user is to be told.
+    std::vector<Keelstone::CaptureFolderWalkError> skipped;
 };
 
 // Walks `captureFolder` (ending in "/") and compares its RAW files with the stored
-// ones, whose sizes `storedSizes` reads once the walk is done. With `changedFiles`, a
+// ones, whose sizes `storedSizes` reads once the walk is done. A stored file that the
+// walk could not look for (see CaptureFolderFilter::isUnseen) is not removed. With `changedFiles`, a
 // stored file whose size changed, or which (or whose XMP sidecar or settings file) was
 // written after `since`, is changed. Gives nullopt once `stopped` says so (asked now
 // and then). Throws CaptureFolderWalkError when the folder cannot be walked, and what

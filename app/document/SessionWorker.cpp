@@ -335,6 +335,17 @@ void SessionWorker::warnUser(const QString& message, const QString& reason) {
     onMain([message, reason](SessionWorker& worker) { emit worker.operationWarning(message, reason); });
 }
 
+void SessionWorker::warnUserOnce(const QString& message, const QString& reason) {
+    {
+        std::lock_guard lock(m_toldOnceMutex);
+        if (m_toldOnce.contains(message)) {
+            return;
+        }
+        m_toldOnce << message;
+    }
+    warnUser(message, reason);
+}
+
 void SessionWorker::warnUser(const QString& message, const std::exception_ptr& error) {
     QString reason;
     try {

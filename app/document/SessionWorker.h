@@ -266,6 +266,9 @@ public:
     // since the window that started it has gone.
     void warnUser(const QString& message, const QString& reason = QString());
     void warnUser(const QString& message, const std::exception_ptr& error);
+    // As warnUser, but a message told once is not told again while the document is open:
+    // for what every comparison of the capture folder finds again.
+    void warnUserOnce(const QString& message, const QString& reason = QString());
 
 signals:
     void metadataScannedChanged();
@@ -359,6 +362,8 @@ private:
     std::shared_ptr<ReportBox> m_shotlistReport;
     mutable std::mutex m_navigationMutex;
     ContentViewSelection m_navigation;
+    std::mutex m_toldOnceMutex;
+    QStringList m_toldOnce; // guarded by m_toldOnceMutex
     Platform::Sql::DatabaseCancellable m_shotlistCountsObservation;
     int m_workingCount = 0;
     // The live-folders setting the last build of the shot-folder cache ran with; -1

@@ -14,6 +14,7 @@
 #include "session_core/database/Shot.h"
 #include "session_core/database/ShotURL.h"
 #include "session_core/indexing/CaptureAssignment.h"
+#include "session_core/indexing/CaptureFolderFilter.h"
 #include "session_core/indexing/CaptureOneMetadataSources.h"
 #include "session_core/indexing/OutputGeneration.h"
 #include "session_core/indexing/ShotMatcherCache.h"
@@ -22,6 +23,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <set>
@@ -364,9 +366,13 @@ void StorageCoordinator::catchUpIfAsked() {
     m_catchUp = std::make_unique<CatchUpRun>(
         [this, since = *since]() -> std::optional<CaptureFolderComparison> {
             try {
-                return compareCaptureFolder(
+                std::optional<CaptureFolderComparison> comparison = compareCaptureFolder(
                     m_captureFolderPath, m_testFolderName, [this] { return storedSizes(); }, since, true,
                     [this] { return m_stopping.load(); }, logger());
+                if (comparison) {
+                    tellSkipped(*comparison);
+                }
+                return comparison;
             } catch (const std::exception& error) {
                 logger().error("Failed to rescan %s: %s", lastComponent(m_captureFolder),
                                Platform::describe(error));
@@ -583,22 +589,8 @@ QString StorageCoordinator::relativePath(const QUrl& url) const {
 }
 
 bool StorageCoordinator::isExcluded(const QString& relativePath) const {
-    const QStringList components = relativePath.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    const std::optional<QString> testFolder =
-        m_testFolderName ? std::optional(m_testFolderName->normalized(QString::NormalizationForm_C))
-                         : std::nullopt;
-    for (qsizetype index = 0; index < components.size(); ++index) {
-        const QString& component = components[index];
-        if (component.startsWith(QLatin1Char('.'))) {
-            return true;
-        }
-        const bool isFolder = index + 1 < components.size();
-        if (isFolder && (component == QStringLiteral("CaptureOne") ||
-                         (testFolder && component.normalized(QString::NormalizationForm_C) == *testFolder))) {
-            return true;
-        }
-    }
-    return false;
+    return Keelstone::CaptureFolderFilter(m_testFolderName).path(relativePath) !=
+           Keelstone::CaptureFolderFilter::Verdict::kept;
 }
 
 void StorageCoordinator::handle(const Driftwatch::FSEvent& event) {
@@ -924,6 +916,7 @@ void StorageCoordinator::reconcile() {
         const CaptureFolderComparison comparison = *compareCaptureFolder(
             m_captureFolderPath, m_testFolderName, [this] { return storedSizes(); }, std::nullopt, false,
             [] { return false; }, logger());
+        tellSkipped(comparison);
         const int count = static_cast<int>(comparison.removed.size() + comparison.added.size());
         m_catchUpPending += count;
         reportPending();
@@ -939,6 +932,17 @@ void StorageCoordinator::reconcile() {
         m_catchingUp = m_catchUpRequest.has_value() || m_catchUp != nullptr;
     }
     reportPending();
+}
+
+void StorageCoordinator::tellSkipped(const CaptureFolderComparison& comparison) const {
+    if (comparison.skipped.empty() || !m_onSkipped) {
+        return;
+    }
+    const bool folders =
+        std::any_of(comparison.skipped.begin(), comparison.skipped.end(),
+                    [](const Keelstone::CaptureFolderWalkError& item) { return item.isFolder(); });
+    m_onSkipped(Keelstone::skippedFoldersMessage(comparison.skipped),
+                folders ? QStringLiteral("The files counted in them before are kept.") : QString());
 }
 
 void StorageCoordinator::reconcileFiles(const QStringList& paths,
@@ -977,6 +981,11 @@ std::shared_ptr<StorageCoordinator> makeCaptureFolderCoordinator(const Keelstone
         // The worker outlives its watchers: it lets them go before its queue.
         coordinator->setPendingEventsHandler([&worker, raw = coordinator.get()](int count, bool catchingUp) {
             worker.notePendingLiveEvents(raw, count, catchingUp);
+        });
+        // A comparison runs on every open and after every loss of events: the user hears
+        // of what it left out once.
+        coordinator->setSkippedHandler([&worker](const QString& message, const QString& reason) {
+            worker.warnUserOnce(message, reason);
         });
     }
     return coordinator;

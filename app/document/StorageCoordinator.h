@@ -30,6 +30,7 @@ struct Shot;
 
 namespace Tessery {
 
+struct CaptureFolderComparison;
 class CatchUpRun;
 class LiveReadAhead;
 class SessionWorker;
@@ -110,6 +111,10 @@ public:
     // catch-up starts and ends. Set before startMonitoring().
     using PendingEventsHandler = std::function<void(int pending, bool catchingUp)>;
     void setPendingEventsHandler(PendingEventsHandler handler) { m_onPendingEvents = std::move(handler); }
+    // Told (on any thread) what the user should know of a comparison of the folder: the
+    // folders and files it left out, whose stored files stay. Set before startMonitoring().
+    using SkippedHandler = std::function<void(const QString& message, const QString& reason)>;
+    void setSkippedHandler(SkippedHandler handler) { m_onSkipped = std::move(handler); }
     virtual void handle(const Driftwatch::FSEvent& event);
     virtual void updateShotFolder(const QUrl& url);
     virtual void updateMetadata(const QUrl& url);
@@ -134,8 +139,8 @@ public:
     // The path relative to the capture folder, as capture files store it; the whole
     // path when the URL is not under the capture folder.
     QString relativePath(const QUrl& url) const;
-    // Whether the indexer leaves the relative path out: a hidden item, or one inside a
-    // "CaptureOne" folder or the test folder.
+    // Whether the indexer leaves the relative path out (see Keelstone::CaptureFolderFilter):
+    // a hidden item, or one inside a "CaptureOne" folder or the test folder, or too deep.
     bool isExcluded(const QString& relativePath) const;
 
 private:
@@ -160,6 +165,8 @@ private:
     QHash<QString, std::int64_t> storedSizes();
     // The comparison of rescan(): adds and removes files.
     void reconcile();
+    // Tells the handler what a comparison left out, if anything.
+    void tellSkipped(const CaptureFolderComparison& comparison) const;
     // Applies `apply` to the files at `paths` in batches as live events are written.
     void reconcileFiles(const QStringList& paths, void (StorageCoordinator::*apply)(const QUrl&));
     // Runs `body` in one transaction as the current batch (or in the batch already open).
@@ -204,6 +211,7 @@ private:
     std::atomic<int> m_catchUpPending{0};
     std::atomic<bool> m_catchingUp{false};
     PendingEventsHandler m_onPendingEvents;
+    SkippedHandler m_onSkipped;
     // Reports leave in the order the counts change, though two threads change them.
     std::mutex m_reportMutex;
     // Set on the database queue's thread while a batch is written there.

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QUrl>
+#include <cerrno>
 #include <optional>
 
 namespace Platform {
@@ -13,10 +14,12 @@ class BookmarkError : public Platform::Error {
 public:
     enum class Kind { notFound, corrupt };
 
-    BookmarkError(Kind kind, QString path);
+    // `code`: why a bookmark found nothing at `path` (errno); ENOENT when nothing is there.
+    BookmarkError(Kind kind, QString path, int code = ENOENT);
 
     Kind kind() const { return m_kind; }
     const QString& path() const { return m_path; }
+    int code() const { return m_code; }
 
     QString description() const override;
     QString failureReason() const override;
@@ -24,6 +27,7 @@ public:
 private:
     Kind m_kind;
     QString m_path;
+    int m_code;
 };
 
 // A file or folder found again from stored bytes: a magic prefix and a small JSON object
@@ -44,7 +48,8 @@ public:
     // false: then the bookmark of a missing item resolves once the item is back.
     static QByteArray create(const QUrl& target, const std::optional<QUrl>& base,
                              bool requireExisting = true);
-    // Throws BookmarkError when the data is no bookmark of ours or neither path exists.
+    // Throws BookmarkError when the data is no bookmark of ours or neither path exists;
+    // one that is there and cannot be reached (a loop of symbolic links) says why.
     static Resolved resolve(const QByteArray& data, const std::optional<QUrl>& base);
 };
 

@@ -92,9 +92,11 @@ void DocumentSettings::resolveBookmarks(const std::optional<QUrl>& base) {
     if (captureFolderBookmark) {
         try {
             captureFolder = Platform::Bookmark::resolve(*captureFolderBookmark, base).url;
+            captureFolderUnresolved.reset();
             logger().debug("Resolved bookmark for capture folder at %s", displayPath(*captureFolder));
-        } catch (const Platform::BookmarkError&) {
+        } catch (const Platform::BookmarkError& error) {
             captureFolder.reset();
+            captureFolderUnresolved = UnresolvedFolder{error.path(), error.code()};
             firstFailure = std::current_exception();
         }
     }

@@ -48,6 +48,14 @@ struct DocumentSettings {
     NestingMode sidebarNestingMode = NestingMode::none;
     std::optional<QUrl> captureFolder;
     std::optional<QUrl> outputFolder;
+    // Why the capture folder's bookmark found nothing the last time it was resolved:
+    // the path tried and the error (ENOENT when nothing is there). Never stored.
+    struct UnresolvedFolder {
+        QString path;
+        int code = 0;
+        friend bool operator==(const UnresolvedFolder&, const UnresolvedFolder&) = default;
+    };
+    std::optional<UnresolvedFolder> captureFolderUnresolved;
 
     bool hasCaptureFolder() const { return captureFolderBookmark.has_value(); }
     bool hasOutputFolder() const { return outputFolderBookmark.has_value(); }

@@ -8,6 +8,7 @@
 #include "session_core/indexing/CaptureFolderWalk.h"
 #include "session_core/indexing/Savepoint.h"
 
+#include <cerrno>
 #include <exception>
 #include <thread>
 
@@ -37,6 +38,12 @@ CaptureFolderIndexer::CaptureFolderIndexer(const DocumentSettings& settings)
     : m_progress(Progress::make())
     , m_testFolderName(settings.testFolderName) {
     if (!settings.captureFolder) {
+        // A folder that is set and there, but cannot be reached (a loop of symbolic links),
+        // is named with the reason rather than taken for no folder.
+        if (const auto& unresolved = settings.captureFolderUnresolved;
+            unresolved && unresolved->code != ENOENT && !unresolved->path.isEmpty()) {
+            throw CaptureFolderWalkError(unresolved->path, unresolved->code);
+        }
         throw ActionError::missingDependency(ActionError::missingCaptureFolder);
     }
     m_captureFolder = *settings.captureFolder;

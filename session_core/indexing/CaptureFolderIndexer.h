@@ -23,7 +23,8 @@ namespace Keelstone {
 class CaptureFolderIndexer {
 public:
     // Throws ActionError::missingDependency when the settings hold no resolved
-    // capture folder.
+    // capture folder, or CaptureFolderWalkError when the folder is set and there but
+    // cannot be reached (see DocumentSettings::captureFolderUnresolved).
     explicit CaptureFolderIndexer(const DocumentSettings& settings);
 
     const std::shared_ptr<Progress>& progress() const { return m_progress; }

@@ -27,6 +27,13 @@ CaptureFolderWalkError CaptureFolderWalkError::nestedTooDeep(QString folder) {
     return error;
 }
 
+CaptureFolderWalkError CaptureFolderWalkError::nameNotUtf8(QString item, bool isFolder) {
+    CaptureFolderWalkError error(std::move(item), EILSEQ);
+    error.m_reason = QStringLiteral("Its name is not valid UTF-8; rename it to have it counted.");
+    error.m_isFolder = isFolder;
+    return error;
+}
+
 QString CaptureFolderWalkError::description() const {
     return QStringLiteral("The capture folder could not be read at “%1”.").arg(m_folder);
 }
@@ -59,10 +66,12 @@ public:
     Walk(const QString& root, const std::optional<QString>& testFolderName, const Platform::Logger& logger,
          std::vector<CaptureFolderWalkError>* skippedFolders)
         : m_root(root)
+        , m_displayRoot(root)
+        , m_filter(testFolderName)
         , m_logger(logger)
         , m_skippedFolders(skippedFolders) {
-        if (testFolderName) {
-            m_testFolderName = testFolderName->normalized(QString::NormalizationForm_C);
+        while (m_displayRoot.size() > 1 && m_displayRoot.endsWith(QLatin1Char('/'))) {
+            m_displayRoot.chop(1);
         }
     }
 
@@ -110,7 +119,7 @@ private:
                 return;
             }
             const char* rawName = entry->d_name;
-            if (rawName[0] == '.') {
+            if (CaptureFolderFilter::isHidden(rawName)) {
                 continue; // ".", ".." and hidden items
             }
             unsigned char type = entry->d_type;
@@ -132,7 +141,7 @@ private:
                 }
                 const auto name = decodeName(rawName);
                 if (!name) {
-                    skip(rawName);
+                    skipBadName(rawName, prefix, false);
                     continue;
                 }
                 if (!haveStatus && ::fstatat(directoryFD, rawName, &status, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -152,21 +161,20 @@ private:
     }
 
     void enterFolder(int parentFD, const char* rawName, const QString& prefix) {
-        if (std::strcmp(rawName, "CaptureOne") == 0) {
-            return;
-        }
         const auto name = decodeName(rawName);
         if (!name) {
-            skip(rawName);
+            skipBadName(rawName, prefix, true);
             return;
         }
-        if (m_testFolderName && name->normalized(QString::NormalizationForm_C) == *m_testFolderName) {
-            return;
-        }
-        if (m_depth == maximumCaptureFolderNesting) {
+        switch (m_filter.folder(*name, m_depth + 1)) {
+        case CaptureFolderFilter::Verdict::kept:
+            break;
+        case CaptureFolderFilter::Verdict::tooDeep:
             // Each level holds a descriptor and a call, so a chain of folders far deeper than
             // any shoot has would exhaust one or the other.
             skipFolder(CaptureFolderWalkError::nestedTooDeep(displayPath(prefix + *name)), prefix + *name);
+            return;
+        default:
             return;
         }
         const int fd = ::openat(parentFD, rawName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -229,6 +237,20 @@ private:
         m_logger.error(skippingMessage, QString::fromUtf8(rawName));
     }
 
+    // A name that is not UTF-8 cannot be stored as a path that opens the item again: it
+    // is left out, and named to the caller as the file system gives it, decoded with
+    // replacement characters.
+    void skipBadName(const char* rawName, const QString& prefix, bool isFolder) const {
+        skip(rawName);
+        if (m_skippedFolders) {
+            const QString relative = prefix + QString::fromUtf8(rawName);
+            CaptureFolderWalkError skipped =
+                CaptureFolderWalkError::nameNotUtf8(displayPath(relative), isFolder);
+            skipped.setRelativePath(relative);
+            m_skippedFolders->push_back(std::move(skipped));
+        }
+    }
+
     // A folder inside the capture folder that cannot be read is left out with a log
     // line and handed to the caller; the capture folder itself, or any other failure,
     // fails the walk. `prefix` is "" for the capture folder, else may end in "/".
@@ -246,15 +268,17 @@ private:
     void skipFolder(CaptureFolderWalkError skipped, const QString& relative) const {
         m_logger.error("Skipping folder %s: %s", relative, skipped.failureReason());
         if (m_skippedFolders) {
+            skipped.setRelativePath(relative);
             m_skippedFolders->push_back(std::move(skipped));
         }
     }
 
     QString displayPath(const QString& relative) const {
         if (relative.isEmpty()) {
-            return m_root;
+            return m_displayRoot;
         }
-        return m_root + QLatin1Char('/') + relative;
+        return m_displayRoot == QStringLiteral("/") ? m_displayRoot + relative
+                                                    : m_displayRoot + QLatin1Char('/') + relative;
     }
 
     void handOn() {
@@ -268,7 +292,8 @@ private:
     }
 
     QString m_root;
-    std::optional<QString> m_testFolderName;
+    QString m_displayRoot; // without a trailing "/"
+    CaptureFolderFilter m_filter;
     const Platform::Logger& m_logger;
     std::vector<CaptureFolderWalkError>* m_skippedFolders;
     std::vector<WalkedFile> m_files;
@@ -289,11 +314,21 @@ std::vector<WalkedFile> walkCaptureFolder(const QString& captureFolder,
 
 QString skippedFoldersMessage(const std::vector<CaptureFolderWalkError>& skippedFolders) {
     QStringList folders;
-    for (const CaptureFolderWalkError& folder : skippedFolders) {
-        folders << QStringLiteral("“%1” (%2)").arg(folder.folder(), folder.failureReason());
+    QStringList files;
+    for (const CaptureFolderWalkError& item : skippedFolders) {
+        (item.isFolder() ? folders : files)
+            << QStringLiteral("“%1” (%2)").arg(item.folder(), item.failureReason());
     }
-    return QStringLiteral("Folders that could not be read were left out of the index: %1.")
-        .arg(folders.join(QStringLiteral(", ")));
+    QStringList sentences;
+    if (!folders.isEmpty()) {
+        sentences << QStringLiteral("Folders that could not be read were left out of the index: %1.")
+                         .arg(folders.join(QStringLiteral(", ")));
+    }
+    if (!files.isEmpty()) {
+        sentences << QStringLiteral("RAW files that could not be read were left out of the index: %1.")
+                         .arg(files.join(QStringLiteral(", ")));
+    }
+    return sentences.join(QLatin1Char(' '));
 }
 
 void walkCaptureFolder(const QString& captureFolder, const std::optional<QString>& testFolderName,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/Error.h"
+#include "session_core/indexing/CaptureFolderFilter.h"
 
 #include <QString>
 #include <cstddef>
@@ -26,18 +27,24 @@ struct WalkedFile {
     friend bool operator==(const WalkedFile&, const WalkedFile&) = default;
 };
 
-// How many folders deep below the capture folder a walk reads; no shoot comes near it.
-inline constexpr int maximumCaptureFolderNesting = 256;
-
-// The capture folder, or a folder inside it, could not be enumerated.
+// The capture folder, or a folder inside it, could not be enumerated; or an item
+// inside it was left out for its name.
 class CaptureFolderWalkError : public Platform::Error {
 public:
     CaptureFolderWalkError(QString folder, int code);
     // A folder more than maximumCaptureFolderNesting levels below the capture folder (code 0).
     static CaptureFolderWalkError nestedTooDeep(QString folder);
+    // A RAW file, or a folder, whose name is not valid UTF-8 (code EILSEQ): a path that
+    // holds it could not be stored and opened again.
+    static CaptureFolderWalkError nameNotUtf8(QString item, bool isFolder);
 
+    // The whole path of the item, as the user is shown it.
     const QString& folder() const { return m_folder; }
     int code() const { return m_code; }
+    bool isFolder() const { return m_isFolder; }
+    // The item's path relative to the capture folder, when the walk left it out.
+    const QString& relativePath() const { return m_relativePath; }
+    void setRelativePath(QString path) { m_relativePath = std::move(path); }
 
     QString description() const override;
     QString failureReason() const override;
@@ -46,18 +53,21 @@ private:
     QString m_folder;
     int m_code;
     QString m_reason; // instead of the system's text for the code
+    bool m_isFolder = true;
+    QString m_relativePath;
 };
 
 // Walks `captureFolder` depth first in the order the file system yields entries and
-// returns its RAW files. Hidden items (names beginning with ".") are skipped, and so
-// are the subtrees of folders named "CaptureOne" and of folders named
-// `testFolderName` (canonically equivalent names match), at any depth. Symbolic links
-// are neither followed nor indexed. An item whose name is not valid UTF-8, or whose
-// size cannot be read, is logged and skipped.
+// returns its RAW files. What CaptureFolderFilter leaves out is skipped: hidden items
+// (names beginning with "."), the subtrees of folders named "CaptureOne" and of
+// folders named `testFolderName` (canonically equivalent names match), at any depth.
+// Symbolic links are neither followed nor indexed. An item whose size cannot be read is
+// logged and skipped.
 //
 // A folder inside the capture folder that the user may not read (another user's
 // folder, "lost+found"), or that lies more than maximumCaptureFolderNesting folders
-// deep, is logged, left out and added to `skippedFolders` when given.
+// deep, and a RAW file or folder whose name is not valid UTF-8, is logged, left out and
+// added to `skippedFolders` when given.
 // Throws CaptureFolderWalkError when the capture folder itself cannot be opened or
 // read, or a folder inside it fails for another reason, so that a failed walk never
 // passes for an empty or partial folder.
@@ -66,7 +76,7 @@ std::vector<WalkedFile> walkCaptureFolder(const QString& captureFolder,
                                           const Platform::Logger& logger,
                                           std::vector<CaptureFolderWalkError>* skippedFolders = nullptr);
 
-// What the user is told about the folders a walk left out.
+// What the user is told about the folders (and files) a walk left out.
 QString skippedFoldersMessage(const std::vector<CaptureFolderWalkError>& skippedFolders);
 
 // The same walk, handing the files to `consume` in walk order as it finds them, in

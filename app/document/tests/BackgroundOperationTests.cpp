@@ -7,8 +7,10 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -142,6 +144,61 @@ TEST(IndexCaptureFolderTest, AnUnreadableFolderInsideIsReportedAndTheRestIndexed
         }
         ::chmod(locked.constData(), 0700);
     }
+}
+
+// A capture folder that is set but has become a loop of symbolic links is named, with
+// what is wrong with it, instead of being taken for no capture folder; the rows stay.
+TEST(IndexCaptureFolderTest, ACaptureFolderThatIsALoopOfLinksIsNamedWithTheReason) {
+    QTemporaryDir root;
+    const QString capture = root.filePath(QStringLiteral("Capture"));
+    ASSERT_TRUE(QDir().mkpath(capture));
+    SessionWorker worker(false);
+    setCaptureFolder(worker, capture);
+    worker.dbQueue().write([](Database& db) {
+        db.execute(QStringLiteral("INSERT INTO captureFile (path, fileSize, starRating, colorTag) "
+                                  "VALUES ('earlier.IIQ', 1, 0, 0)"));
+    });
+    ASSERT_TRUE(QDir().rmdir(capture));
+    ASSERT_EQ(::symlink("Capture", QFile::encodeName(capture).constData()), 0);
+    Platform::LogCapture log(QStringLiteral("Tessery"));
+    QSignalSpy warnings(&worker, &SessionWorker::operationWarning);
+    finish(worker.indexCaptureFolder());
+    ASSERT_EQ(warnings.count(), 1);
+    EXPECT_EQ(warnings.front().at(0).toString(), QStringLiteral("The capture folder could not be indexed."));
+    const QString reason = warnings.front().at(1).toString();
+    EXPECT_TRUE(reason.contains(capture)) << reason.toStdString();
+    EXPECT_TRUE(reason.contains(QStringLiteral("Too many levels of symbolic links"))) << reason.toStdString();
+    EXPECT_FALSE(reason.contains(QStringLiteral("missing capture folder"))) << reason.toStdString();
+    EXPECT_EQ(count(worker, QStringLiteral("captureFile")), 1);
+    EXPECT_EQ(log.messages().filter(QStringLiteral("Error indexing capture folder: ")).size(), 1);
+}
+
+// A RAW file or shot folder whose name is not valid UTF-8 cannot be stored as a path
+// that opens it again: it is left out of the index, and the user is shown its name as
+// the file system gives it, so that the count on the card and in the document can be
+// told apart.
+TEST(IndexCaptureFolderTest, NamesThatAreNotUtf8AreListedToTheUser) {
+    QTemporaryDir capture;
+    ASSERT_TRUE(QDir().mkpath(capture.filePath(QStringLiteral("Hero"))));
+    DocumentTesting::writeFile(capture.filePath(QStringLiteral("Hero/Hero_0001.IIQ")), "raw");
+    const QByteArray base = QFile::encodeName(capture.path());
+    for (const QByteArray& name : {base + "/Hero/Hero_\xff.IIQ", base + "/Caf\xe9/Caf_0001.IIQ"}) {
+        ::mkdir((base + "/Caf\xe9").constData(), 0700);
+        FILE* file = std::fopen(name.constData(), "w");
+        ASSERT_NE(file, nullptr) << name.toStdString();
+        std::fclose(file);
+    }
+    SessionWorker worker(false);
+    setCaptureFolder(worker, capture.path());
+    QSignalSpy warnings(&worker, &SessionWorker::operationWarning);
+    finish(worker.indexCaptureFolder());
+    EXPECT_EQ(count(worker, QStringLiteral("captureFile")), 1);
+    ASSERT_EQ(warnings.count(), 1);
+    const QString message = warnings.front().at(0).toString();
+    EXPECT_TRUE(message.contains(capture.filePath(QStringLiteral("Hero/Hero_\uFFFD.IIQ"))))
+        << message.toStdString();
+    EXPECT_TRUE(message.contains(capture.filePath(QStringLiteral("Caf\uFFFD")))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("not valid UTF-8"))) << message.toStdString();
 }
 
 TEST(DeleteAllShotsTest, RemovesShotsFilesAndOutputsButKeepsSettingsAndPatterns) {

@@ -458,6 +458,9 @@ TEST(CoordinatorHandlerTest, RelativePathsAndExclusionRules) {
     EXPECT_TRUE(coordinator.isExcluded(QStringLiteral("Tests/A.IIQ")));
     EXPECT_FALSE(coordinator.isExcluded(QStringLiteral("A/Tests.IIQ")));
     EXPECT_FALSE(coordinator.isExcluded(QStringLiteral("A/A.IIQ")));
+    // As deep as the walk reads, and no deeper.
+    EXPECT_FALSE(coordinator.isExcluded(QStringLiteral("d/").repeated(256) + QStringLiteral("A.IIQ")));
+    EXPECT_TRUE(coordinator.isExcluded(QStringLiteral("d/").repeated(257) + QStringLiteral("A.IIQ")));
 }
 
 } // namespace

@@ -1,10 +1,13 @@
 #include "platform/bookmarks/Bookmark.h"
 
 #include <QDir>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace Platform;
 
@@ -59,6 +62,26 @@ TEST_F(BookmarkTest, ResolvesRelativeFirstAndIsStaleWhenOnlyTheAbsolutePathResol
         FAIL() << "resolved a folder that is gone";
     } catch (const BookmarkError& error) {
         EXPECT_EQ(error.kind(), BookmarkError::Kind::notFound);
+        EXPECT_EQ(error.code(), ENOENT);
+        EXPECT_EQ(error.failureReason(), QStringLiteral("Nothing exists at %1.").arg(path("Shoot/Capture")));
+    }
+}
+
+// A folder that is there but cannot be reached is not "no such file": the error says why.
+TEST_F(BookmarkTest, AFolderThatBecameALoopOfLinksFailsWithTheReason) {
+    const QByteArray bookmark = Bookmark::create(url("Shoot/Capture"), url("Shoot"));
+    ASSERT_TRUE(QDir().rmdir(path("Shoot/Capture")));
+    ASSERT_EQ(::symlink("Capture", QFile::encodeName(path("Shoot/Capture")).constData()), 0);
+    try {
+        Bookmark::resolve(bookmark, url("Shoot"));
+        FAIL() << "resolved a loop of links";
+    } catch (const BookmarkError& error) {
+        EXPECT_EQ(error.kind(), BookmarkError::Kind::notFound);
+        EXPECT_EQ(error.code(), ELOOP);
+        EXPECT_EQ(error.path(), path("Shoot/Capture"));
+        EXPECT_EQ(error.failureReason(),
+                  path("Shoot/Capture") + QStringLiteral(": Too many levels of symbolic links."));
+        EXPECT_FALSE(error.description().contains(QStringLiteral("no such file")));
     }
 }
 

@@ -180,7 +180,9 @@ TEST(CaptureFolderWalkTests, SymbolicLinksAreNeitherFollowedNorIndexedSoALoopEnd
               QStringList{QStringLiteral("Shot/A_0001.IIQ")});
 }
 
-TEST(CaptureFolderWalkTests, NamesThatAreNotUtf8AreLoggedAndSkippedWithoutLosingOthers) {
+// A name that is not UTF-8 could not be stored as a path that opens the file again, so
+// the file (or folder) is left out, and handed back so that the user hears of it.
+TEST(CaptureFolderWalkTests, NamesThatAreNotUtf8AreLoggedSkippedAndHandedBackWithoutLosingOthers) {
     FixtureFolder folder;
     folder.write(QStringLiteral("Shot/A_0001.IIQ"));
     const QByteArray base = QFile::encodeName(folder.path());
@@ -194,10 +196,38 @@ TEST(CaptureFolderWalkTests, NamesThatAreNotUtf8AreLoggedAndSkippedWithoutLosing
         ASSERT_NE(inside, nullptr);
         std::fclose(inside);
     }
+    {
+        // A file that is no RAW file is not looked at, whatever its name.
+        FILE* other = std::fopen((base + "/Shot/notes\xff.txt").constData(), "w");
+        ASSERT_NE(other, nullptr);
+        std::fclose(other);
+    }
     Platform::LogCapture logs(QStringLiteral("Tessery"));
-    EXPECT_EQ(sortedPaths(walkCaptureFolder(folder.path(), std::nullopt, logger)),
+    std::vector<CaptureFolderWalkError> skipped;
+    EXPECT_EQ(sortedPaths(walkCaptureFolder(folder.path(), std::nullopt, logger, &skipped)),
               QStringList{QStringLiteral("Shot/A_0001.IIQ")});
     EXPECT_EQ(logs.messages(),
               (QStringList{QStringLiteral("Skipping <private> due to lack of resource values."),
                            QStringLiteral("Skipping <private> due to lack of resource values.")}));
+    ASSERT_EQ(skipped.size(), 2u);
+    std::sort(skipped.begin(), skipped.end(),
+              [](const CaptureFolderWalkError& a, const CaptureFolderWalkError& b) {
+                  return a.relativePath() < b.relativePath();
+              });
+    // As the file system gives the names, undecodable bytes shown as replacement characters.
+    EXPECT_EQ(skipped[0].relativePath(), QStringLiteral("Bad\uFFFD("));
+    EXPECT_TRUE(skipped[0].isFolder());
+    EXPECT_EQ(skipped[1].relativePath(), QStringLiteral("Shot/B_\uFFFD\uFFFD.IIQ"));
+    EXPECT_FALSE(skipped[1].isFolder());
+    EXPECT_EQ(skipped[1].folder(), folder.path(QStringLiteral("Shot/B_\uFFFD\uFFFD.IIQ")));
+    EXPECT_EQ(skipped[1].code(), EILSEQ);
+    const QString message = skippedFoldersMessage(skipped);
+    EXPECT_TRUE(message.contains(
+        QStringLiteral("Folders that could not be read were left out of the index: “") +
+        folder.path(QStringLiteral("Bad\uFFFD(")) + QStringLiteral("” (Its name is not valid UTF-8")))
+        << message.toStdString();
+    EXPECT_TRUE(
+        message.contains(QStringLiteral("RAW files that could not be read were left out of the index: “") +
+                         folder.path(QStringLiteral("Shot/B_\uFFFD\uFFFD.IIQ"))))
+        << message.toStdString();
 }
