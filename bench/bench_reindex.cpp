@@ -2,9 +2,9 @@
 // 1,000 shots and 100,000 files in its WAL working file, with the window's observed
 // queries attached (the overview, a shot's files, All Files, the sidebar's two, the
 // inspector's figures, the published counts), three times in a row; then Read Metadata
-// the same way. Anchor: the engine's own phases in the same run, on an in-memory
-// document of the same shoot: the walk, the index, the shot assignment and the metadata
-// pass (read and save).
+// and Index Output Folder the same way. Anchor: the engine's own phases in the same
+// run, on an in-memory document of the same shoot: the walk, the index, the shot
+// assignment and the metadata pass (read and save), and the output-folder index.
 //
 // Size: TESSERY_BENCH_INDEX_FILES RAW files (default 100,000), 100 to a shot folder.
 
@@ -24,6 +24,7 @@
 #include "session_core/database/SessionRepository.h"
 #include "session_core/indexing/CaptureFolderIndexer.h"
 #include "session_core/indexing/MetadataReader.h"
+#include "session_core/indexing/OutputFolderIndexer.h"
 #include "session_core/indexing/OutputGeneration.h"
 #include "session_core/indexing/ShotUpdater.h"
 #include "session_core/tokens/SessionTokenManager.h"
@@ -71,6 +72,9 @@ const QString& captureFolder() {
 void fillShoot(DatabaseQueue& queue, const QString& folder) {
     Keelstone::DocumentSettings::setFolder(&Keelstone::DocumentSettings::captureFolder,
                                            QUrl::fromLocalFile(folder), std::nullopt, queue);
+    // The shots' JPEGs lie beside their RAW files.
+    Keelstone::DocumentSettings::setFolder(&Keelstone::DocumentSettings::outputFolder,
+                                           QUrl::fromLocalFile(folder), std::nullopt, queue);
     Keelstone::DocumentSettings settings;
     settings.captureFolder = QUrl::fromLocalFile(folder);
     const Keelstone::CaptureFolderIndexer indexer(settings);
@@ -96,6 +100,8 @@ struct EnginePhases {
     double index = 0;
     double assignment = 0;
     double metadata = 0;
+    // Not one of the index's phases: the anchor of Index Output Folder.
+    double outputIndex = 0;
     double sum() const { return index + assignment + metadata; }
 };
 
@@ -127,6 +133,12 @@ EnginePhases enginePhases(const QString& folder) {
     const std::vector<Keelstone::CaptureFile> read = reader.readMetadata(progress);
     queue->write([&](Database& db) { Keelstone::MetadataReader::saveCaptureFiles(read, db); });
     phases.metadata = milliseconds(Clock::now() - start);
+    queue->write([&](Database& db) {
+        start = Clock::now();
+        const Keelstone::OutputFolderIndexer outputIndexer(db, false, std::nullopt);
+        outputIndexer.indexOutputFolder(db, Keelstone::sessionTokenManager(), progress);
+        phases.outputIndex = milliseconds(Clock::now() - start);
+    });
     return phases;
 }
 
@@ -175,26 +187,30 @@ struct ObservedDocument {
     }
 };
 
-// Runs one operation of the worker to its end while the main thread takes the
-// observers' deliveries; its wall time and the longest turn of the main thread's loop.
+// Runs one long operation of the worker while the main thread takes the observers'
+// deliveries: its wall time until it lowers the worker's working flag (as the window's
+// progress sheet goes), and the longest turn of the main thread's loop meanwhile.
 struct OperationTime {
     double ms = 0;
     double longestTurnMs = 0;
 };
 
-OperationTime timed(const std::function<std::shared_future<void>()>& start) {
+OperationTime timed(SessionWorker& worker, const std::function<std::shared_future<void>()>& start) {
     OperationTime result;
     const auto begin = Clock::now();
     const std::shared_future<void> done = start();
     auto turn = Clock::now();
-    while (done.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+    while (worker.working()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         const auto now = Clock::now();
         result.longestTurnMs = std::max(result.longestTurnMs, milliseconds(now - turn));
         turn = now;
     }
     result.ms = milliseconds(Clock::now() - begin);
-    // The deliveries of the last commit, outside the time.
+    // The rest of the task and the deliveries of its last commit, outside the time.
+    while (done.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
     const auto settle = Clock::now() + std::chrono::milliseconds(500);
     while (Clock::now() < settle) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
@@ -213,9 +229,11 @@ void BM_ReindexInWindow(benchmark::State& state) {
         ObservedDocument document(folder);
         std::vector<OperationTime> runs;
         for (int run = 0; run < 3; ++run) {
-            runs.push_back(timed([&] { return document.worker.indexCaptureFolder(); }));
+            runs.push_back(timed(document.worker, [&] { return document.worker.indexCaptureFolder(); }));
         }
-        const OperationTime metadata = timed([&] { return document.worker.scanMetadata(); });
+        const OperationTime metadata = timed(document.worker, [&] { return document.worker.scanMetadata(); });
+        const OperationTime outputs =
+            timed(document.worker, [&] { return document.worker.indexOutputFolder(); });
         const std::int64_t files = document.worker.dbQueue().read([](Database& db) {
             return db
                 .fetchValue<std::int64_t>(
@@ -242,6 +260,8 @@ void BM_ReindexInWindow(benchmark::State& state) {
         state.counters["slowest_ms"] = slowest;
         state.counters["longest_turn_ms"] = longestTurn;
         state.counters["read_metadata_ms"] = metadata.ms;
+        state.counters["output_index_ms"] = outputs.ms;
+        state.counters["engine_output_index_ms"] = engine.outputIndex;
     }
 }
 BENCHMARK(BM_ReindexInWindow)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
