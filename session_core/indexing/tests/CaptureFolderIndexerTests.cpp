@@ -184,7 +184,7 @@ TEST(CaptureFolderIndexerTests, APathAlreadyThereIsReplacedByTheWalkedFile) {
             db.execute(
                 QStringLiteral("CREATE TEMP TRIGGER early BEFORE INSERT ON main.captureFile WHEN "
                                "NEW.fileSize <> 99 AND NOT EXISTS (SELECT 1 FROM main.captureFile WHERE "
-                               "path = NEW.path) BEGIN INSERT INTO main.captureFile (path, fileSize, "
+                               "path = NEW.path) BEGIN INSERT INTO captureFile (path, fileSize, "
                                "starRating) VALUES (NEW.path, 99, 4); END"));
             auto files = indexer.indexCaptureFolder(db, shown);
             db.execute(QStringLiteral("DROP TRIGGER early"));
