@@ -132,7 +132,7 @@ class Stream:
 
 
 class ScaleRoad:
-    PHASES = ("overview", "shot_table", "views")
+    PHASES = ("overview", "shot_table", "views", "reindex")
 
     def __init__(self, args):
         self.args = args
@@ -262,6 +262,33 @@ class ScaleRoad:
               f"{settings_pings} pings, longest answer {settings_stall * 1e3:.0f} ms", flush=True)
         return [Row("scale road: longest main-thread stall, switching views", views_stall * 1e3, goal=100),
                 Row("scale road: longest main-thread stall, session settings", settings_stall * 1e3, goal=100)]
+
+    def reindex(self):
+        """Index Capture Folder three times in a row from the Shotlist menu, as a
+        photographer does after moving folders on set: each run from the menu until its
+        progress sheet goes, and the longest the main thread stalls meanwhile."""
+        self.user.click_row("sidebar_sections", "1", "All Files")
+        self.user.widget("all_capture_files")
+        time.sleep(3)
+        self.sampler.take()
+        sheet = lambda: self.app.probe.widget("progress_sheet")
+        runs = []
+        for run in range(3):
+            started = time.monotonic()
+            self.user.menu("shotlistMenu", "indexCaptureFolder")
+            wait_for("the index's progress", sheet, timeout=10.0, interval=0.01)
+            wait_for("the index to end", lambda: not sheet(), timeout=600, interval=0.05)
+            runs.append(time.monotonic() - started)
+            print(f"   run {run + 1}: {runs[-1]:.1f} s", flush=True)
+        # What the last commit asked the views for arrives meanwhile.
+        time.sleep(3)
+        stall, pings = self.sampler.take()
+        print(f"   re-index: {pings} pings, longest answer {stall * 1e3:.0f} ms", flush=True)
+        return [Row(f"scale road: Index Capture Folder, run {index + 1}", seconds * 1e3)
+                for index, seconds in enumerate(runs)] + \
+               [Row("scale road: Index Capture Folder, third run within 1.1 x the first", runs[2] * 1e3,
+                    goal=runs[0] * 1.1e3, below=False),
+                Row("scale road: longest main-thread stall, re-index", stall * 1e3, goal=100)]
 
     # --- the run ------------------------------------------------------------------
 

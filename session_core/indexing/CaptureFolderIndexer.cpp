@@ -3,13 +3,16 @@
 #include "platform/concurrency/AsyncChannel.h"
 #include "platform/log/Logger.h"
 #include "platform/sql/Database.h"
+#include "platform/sql/DatabaseError.h"
 #include "platform/sql/Record.h"
+#include "platform/sql/Statement.h"
 #include "session_core/indexing/ActionError.h"
 #include "session_core/indexing/CaptureFolderWalk.h"
 #include "session_core/indexing/Savepoint.h"
 
 #include <cerrno>
 #include <exception>
+#include <sqlite3.h>
 #include <thread>
 
 namespace Keelstone {
@@ -103,10 +106,18 @@ CaptureFolderIndexer::indexCaptureFolder(Platform::Sql::Database& db, std::share
                                      QStringLiteral("metadataSource"),
                                      QStringLiteral("exposureISO"),
                                      QStringLiteral("shotlistId")};
+    const QString columnList = columns.join(QStringLiteral(", "));
+    const QString parameters = QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", "));
+    // Under the table's clause for a path that is there already (REPLACE) and its
+    // foreign keys, every insert keeps a statement journal. On a WAL document that
+    // journal lies in memory behind the savepoint's, and each release finds its start
+    // by walking the savepoint's from the beginning: the index took the square of the
+    // table's size. The table was just emptied and the walk yields each path once, so
+    // the rows go in under ABORT, which needs no statement journal; a path that does
+    // come twice goes in again under the table's clause and replaces the older row.
     const auto insert = db.makeStatement(
-        QStringLiteral("INSERT INTO captureFile (%1) VALUES (%2)")
-            .arg(columns.join(QStringLiteral(", ")),
-                 QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", "))));
+        QStringLiteral("INSERT OR ABORT INTO captureFile (%1) VALUES (%2)").arg(columnList, parameters));
+    std::unique_ptr<Platform::Sql::Statement> replacingInsert;
     // A new file differs from every other only in its path and size (the first two
     // columns): the rest is encoded once.
     std::vector<Platform::Sql::DatabaseValue> prototype;
@@ -145,7 +156,20 @@ CaptureFolderIndexer::indexCaptureFolder(Platform::Sql::Database& db, std::share
                 std::vector<Platform::Sql::DatabaseValue> row = prototype;
                 row[0] = Platform::Sql::DatabaseValue(walked.path);
                 row[1] = Platform::Sql::DatabaseValue(walked.fileSize);
-                insert->execute(Platform::Sql::StatementArguments(std::move(row)));
+                const Platform::Sql::StatementArguments arguments(std::move(row));
+                try {
+                    insert->execute(arguments);
+                } catch (const Platform::Sql::DatabaseError& error) {
+                    if (error.extendedResultCode() != SQLITE_CONSTRAINT_UNIQUE) {
+                        throw;
+                    }
+                    if (!replacingInsert) {
+                        replacingInsert =
+                            db.makeStatement(QStringLiteral("INSERT INTO captureFile (%1) VALUES (%2)")
+                                                 .arg(columnList, parameters));
+                    }
+                    replacingInsert->execute(arguments);
+                }
                 files.push_back(newCaptureFile(std::move(walked)));
             }
         }

@@ -1,11 +1,14 @@
 #include "platform/log/LogCapture.h"
 #include "platform/sql/Database.h"
+#include "platform/sql/DatabaseError.h"
+#include "session_core/database/SessionRepository.h"
 #include "session_core/indexing/ActionError.h"
 #include "session_core/indexing/CaptureFolderIndexer.h"
 #include "session_core/indexing/CaptureFolderWalk.h"
 #include "session_core/indexing/tests/DocumentFixture.h"
 #include "session_core/indexing/tests/IndexingFixtures.h"
 
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace Keelstone;
@@ -149,6 +152,52 @@ TEST(CaptureFolderIndexerTests, AFailingInsertRollsBackItsSavepoint) {
         db.execute(QStringLiteral("DROP TRIGGER refuse"));
     });
     EXPECT_EQ(captureFileRows(*queue), before);
+}
+
+// A path already in the table when its walked file goes in (here put there by a
+// trigger just before each insert) is replaced by the walked file, as the table's own
+// clause says: the index neither fails nor keeps the older row. On an in-memory
+// document and on a WAL working file with readers, as an open document has.
+TEST(CaptureFolderIndexerTests, APathAlreadyThereIsReplacedByTheWalkedFile) {
+    FixtureFolder folder;
+    folder.write(QStringLiteral("Shot/A_0001.IIQ"), QByteArray(3, 'r'));
+    folder.write(QStringLiteral("Shot/B_0002.IIQ"), QByteArray(5, 'r'));
+    folder.write(QStringLiteral("Other/C_0003.IIQ"), QByteArray(7, 'r'));
+    QTemporaryDir working;
+    for (const bool walFile : {false, true}) {
+        SCOPED_TRACE(walFile ? "WAL working file" : "in memory");
+        std::unique_ptr<Platform::Sql::DatabaseQueue> queue;
+        if (walFile) {
+            Platform::Sql::Configuration configuration = SessionRepository::configuration();
+            configuration.readerCount = 1;
+            queue = std::make_unique<Platform::Sql::DatabaseQueue>(
+                working.filePath(QStringLiteral("doc.shotlist")), configuration);
+            SessionRepository(*queue).prepare();
+            ASSERT_TRUE(queue->hasReaders());
+        } else {
+            queue = preparedDocument();
+        }
+        seedEarlierIndex(*queue);
+        const CaptureFolderIndexer indexer(settingsFor(folder));
+        std::shared_ptr<Progress> shown;
+        const auto inserted = queue->write([&](Database& db) {
+            db.execute(
+                QStringLiteral("CREATE TEMP TRIGGER early BEFORE INSERT ON main.captureFile WHEN "
+                               "NEW.fileSize <> 99 AND NOT EXISTS (SELECT 1 FROM main.captureFile WHERE "
+                               "path = NEW.path) BEGIN INSERT INTO captureFile (path, fileSize, "
+                               "starRating) VALUES (NEW.path, 99, 4); END"));
+            auto files = indexer.indexCaptureFolder(db, shown);
+            db.execute(QStringLiteral("DROP TRIGGER early"));
+            return files;
+        });
+        EXPECT_EQ(inserted.size(), 3u);
+        EXPECT_EQ(captureFileRows(*queue), (QStringList{QStringLiteral("Other/C_0003.IIQ|7|0|0|-|-"),
+                                                        QStringLiteral("Shot/A_0001.IIQ|3|0|0|-|-"),
+                                                        QStringLiteral("Shot/B_0002.IIQ|5|0|0|-|-")}));
+        // Indexed again, as a photographer does after moving folders: the same rows.
+        queue->write([&](Database& db) { indexer.indexCaptureFolder(db, shown); });
+        EXPECT_EQ(captureFileRows(*queue).size(), 3);
+    }
 }
 
 TEST(CaptureFolderIndexerTests, AnEmptyCaptureFolderLeavesAnEmptyTable) {
