@@ -139,7 +139,8 @@ public:
 
     // Raises `working` for one long operation and lowers it when the last running one
     // ends, so the first of two operations to finish does not hide the other's
-    // progress. Main thread only.
+    // progress. Main thread only, before the operation's task starts: the window ends
+    // its editing when the flag rises, while the database queue is still free.
     void beginWorking();
     void endWorking();
 
