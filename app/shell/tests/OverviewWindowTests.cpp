@@ -183,11 +183,11 @@ TEST_F(OverviewWindowTest, aCellBeingEditedIsStoredBeforeALongOperationTakesTheQ
         ASSERT_TRUE(waitUntil([&] { return !worker.working(); }, 20000));
         DocumentTesting::drainMainThread();
         // The name was written before any write of the operation, not behind it.
-        EXPECT_EQ(writes().join(QStringLiteral(", ")), QStringLiteral("name, operation"));
-        EXPECT_EQ(storedName(id), QString::fromLatin1(testCase.typed));
+        EXPECT_EQ(writes().join(QStringLiteral(", ")).toStdString(), "name, operation");
+        EXPECT_EQ(storedName(id).value_or(QString()).toStdString(), testCase.typed);
         ASSERT_TRUE(undo->isEnabled());
         undo->trigger();
-        EXPECT_EQ(storedName(id), QString::fromLatin1(testCase.shot));
+        EXPECT_EQ(storedName(id).value_or(QString()).toStdString(), testCase.shot);
     }
 }
 

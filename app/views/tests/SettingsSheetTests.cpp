@@ -141,8 +141,7 @@ TEST_F(SettingsSheet, AFailedCacheRebuildIsLoggedAsAFailureToSetTheCaptureFolder
     popUp->activated(popUp->findText(PathControl::chooseTitle()));
 
     ASSERT_TRUE(waitUntil([&] { return !errors().isEmpty(); }));
-    EXPECT_EQ(errors(),
-              QStringList{QStringLiteral("SessionSettings: Failed to set Capture Folder: <private>")});
+    EXPECT_EQ(errors().join(u'\n').toStdString(), "SessionSettings: Failed to set Capture Folder: <private>");
     EXPECT_EQ(
         fixture.integer(QStringLiteral("SELECT captureFolderBookmark IS NOT NULL FROM documentSettings")), 1);
 }
