@@ -139,7 +139,8 @@ public:
 
     // Raises `working` for one long operation and lowers it when the last running one
     // ends, so the first of two operations to finish does not hide the other's
-    // progress. Main thread only.
+    // progress. Main thread only, before the operation's task starts: the window ends
+    // its editing when the flag rises, while the database queue is still free.
     void beginWorking();
     void endWorking();
 
@@ -221,8 +222,11 @@ public:
 
     // The document window's lifetime.
     // Rebuilds the shot-folder cache and restarts the watcher in a task of the worker's
-    // own, so the caller never waits behind an indexing write; a failure is logged.
-    std::shared_future<void> rebuildShotLocationCache();
+    // own, so the caller never waits behind an indexing write. A failure goes to
+    // `logFailure` (on the task's thread), which logs it in the caller's words; without
+    // one it is logged as a failed rebuild.
+    using FailureLog = std::function<void(const std::exception&)>;
+    std::shared_future<void> rebuildShotLocationCache(FailureLog logFailure = {});
     // The document's last window has closed: running operations stop at their next file,
     // the watcher and the shot-count observation stop. Main thread.
     void stopLiveWork();

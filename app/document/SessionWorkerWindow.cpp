@@ -13,12 +13,17 @@ const Platform::Logger& contentViewLogger() {
 
 } // namespace
 
-std::shared_future<void> SessionWorker::rebuildShotLocationCache() {
-    return startTask([this] {
+std::shared_future<void> SessionWorker::rebuildShotLocationCache(FailureLog logFailure) {
+    return startTask([this, logFailure = std::move(logFailure)] {
         try {
             buildShotLocationCache();
         } catch (const std::exception& error) {
-            contentViewLogger().error("Failed to rebuild cache with error: %s", Platform::describe(error));
+            if (logFailure) {
+                logFailure(error);
+            } else {
+                contentViewLogger().error("Failed to rebuild cache with error: %s",
+                                          Platform::describe(error));
+            }
         }
     });
 }

@@ -299,7 +299,9 @@ QStringList shotNames(const QString& text) {
         if (!atEnd && !isLineEnd(text[index].unicode())) {
             continue;
         }
-        const QString name = text.mid(start, index - start).trimmed();
+        // Taken as it stands: blanks at either end belong to the name, as they do to the
+        // shot folder's name that the folder importer reads.
+        const QString name = text.mid(start, index - start);
         if (!name.isEmpty()) {
             const qsizetype size = name.toUtf8().size();
             if (size > maximumNameBytes) {

@@ -59,9 +59,10 @@ QString decode(const QByteArray& bytes, const QString& fileName);
 QString readText(const QString& path);
 
 // The names of the lines: the pieces between line ends (U+000A, U+000B, U+000C,
-// U+000D, U+0085, U+2028, U+2029; CR LF ends one line), white space around each name
-// (spaces, tabs, no-break spaces) trimmed, lines left empty skipped. Throws
-// nameTooLong, naming the line, for a name beyond maximumNameBytes in UTF-8.
+// U+000D, U+0085, U+2028, U+2029), each exactly as written, blanks and tabs included;
+// empty pieces (an empty line, the gap inside CR LF) are skipped, a line of blanks is a
+// name. Throws nameTooLong, naming the line (CR LF ending one line), for a name beyond
+// maximumNameBytes in UTF-8.
 QStringList shotNames(const QString& text);
 
 } // namespace ShotTextImport

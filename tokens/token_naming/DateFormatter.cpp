@@ -1,5 +1,7 @@
 #include "tokens/token_naming/DateFormatter.h"
 
+#include <limits>
+#include <unicode/gregocal.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/unistr.h>
 
@@ -26,6 +28,16 @@ QString DateFormatter::format(const QString& pattern, double millisecondsSinceEp
         d->made = true;
         UErrorCode status = U_ZERO_ERROR;
         auto format = std::make_unique<icu::SimpleDateFormat>(status);
+        if (U_SUCCESS(status)) {
+            // ICU's Gregorian calendar counts Julian days before October 1582, which
+            // shows the distant past as 3 January of the year 1. Dates here are proleptic
+            // Gregorian throughout; a locale's other calendar stays as it is.
+            std::unique_ptr<icu::Calendar> calendar(format->getCalendar()->clone());
+            if (auto* gregorian = dynamic_cast<icu::GregorianCalendar*>(calendar.get())) {
+                gregorian->setGregorianChange(-std::numeric_limits<double>::max(), status);
+                format->adoptCalendar(calendar.release());
+            }
+        }
         if (U_SUCCESS(status)) {
             d->format = std::move(format);
         }

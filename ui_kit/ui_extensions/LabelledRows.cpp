@@ -26,8 +26,10 @@ void LabelledRows::labelledRow(QWidget* content, Qt::Alignment alignment, QWidge
     const int row = rowCount();
     Qt::Alignment vertical = alignment & Qt::AlignVertical_Mask;
     QWidget* control = labelledControl(content);
-    if (control != content && (vertical == Qt::AlignVCenter || !vertical)) {
-        // A captioned control: the label lines up with the control, not with control and caption.
+    if (control != content && (vertical == Qt::AlignVCenter || vertical == Qt::AlignBaseline || !vertical)) {
+        // A captioned control: the label lines up with the control, not with control and
+        // caption. Centred on the control's height, a label's text sits on the baseline of
+        // a one-line control's text too, which the grid cannot do for a wrapper.
         const bool captionAbove = content->property(labelOnTopProperty).toBool();
         label->setMinimumHeight(control->sizeHint().height());
         if (auto* text = qobject_cast<QLabel*>(label)) {

@@ -20,7 +20,8 @@ public:
     explicit LabelledRows(QWidget* parent = nullptr);
 
     // Adds a row of `label` then `content`, aligned vertically by `alignment`
-    // (Qt::AlignVCenter, Qt::AlignTop, Qt::AlignBottom or Qt::AlignBaseline).
+    // (Qt::AlignVCenter, Qt::AlignTop, Qt::AlignBottom or Qt::AlignBaseline). With the
+    // centre or the baseline, the label of a captioned control lines up with the control.
     void labelledRow(QWidget* content, Qt::Alignment alignment, QWidget* label);
     // The same with a text label ("Capture Folder:"); returns the label made for it.
     QLabel* labelledRow(QWidget* content, Qt::Alignment alignment, const QString& label);

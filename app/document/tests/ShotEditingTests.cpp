@@ -2,7 +2,9 @@
 #include "app/document/tests/DocumentFixtures.h"
 #include "platform/log/LogCapture.h"
 #include "platform/sql/Record.h"
+#include "session_core/database/DocumentSettings.h"
 
+#include <QDir>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -46,11 +48,9 @@ protected:
 };
 
 TEST_F(ShotEditingTest, ImportsOfEveryLineEndAndEncodingGiveTheSameShots) {
-    // White space around a name goes.
+    // Blanks after a name stay part of it.
     const QStringList names{QStringLiteral("Hero"), QStringLiteral("Fl\u00FCgel  "),
                             QStringLiteral("Detail, left")};
-    const QStringList trimmed{QStringLiteral("Hero"), QStringLiteral("Fl\u00FCgel"),
-                              QStringLiteral("Detail, left")};
     const auto text = [&](const QString& separator) { return names.join(separator) + separator; };
     QStringEncoder utf16(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
     const std::pair<QString, QByteArray> files[] = {
@@ -66,7 +66,7 @@ TEST_F(ShotEditingTest, ImportsOfEveryLineEndAndEncodingGiveTheSameShots) {
         SessionWorker worker(false);
         Platform::LogCapture log(QStringLiteral("Tessery"));
         finish(worker.importShots(QUrl::fromLocalFile(writeList(name, bytes))));
-        EXPECT_EQ(shotNames(worker), trimmed);
+        EXPECT_EQ(shotNames(worker), names);
         EXPECT_TRUE(log.messages().contains(QStringLiteral("Imported 3 shots from text file.")));
         EXPECT_TRUE(log.messages().contains(QStringLiteral("Importing shots from file: <private>")));
     }
@@ -98,30 +98,62 @@ TEST_F(ShotEditingTest, BinaryMissingAndCancelledImportsSayWhyAndInsertNothing) 
     finish(m_worker.importShots(QUrl::fromLocalFile(m_folder.filePath(QStringLiteral("missing.txt")))));
     finish(m_worker.importShots(
         std::make_exception_ptr(Platform::Error(QStringLiteral("The choice was cancelled.")))));
+    // A write that fails leaves none of the file's names.
+    m_worker.dbQueue().write([](Database& db) {
+        db.execute(QStringLiteral("CREATE TEMP TRIGGER refuse BEFORE INSERT ON shotlist BEGIN SELECT "
+                                  "RAISE(ABORT, 'refused'); END"));
+    });
+    finish(m_worker.importShots(QUrl::fromLocalFile(writeList(QStringLiteral("list.txt"), "Wide\nClose\n"))));
     EXPECT_TRUE(shotNames(m_worker).isEmpty());
-    const QStringList messages = log.messages();
-    // The reasons are private arguments: two failed reads and one failed choice.
-    EXPECT_EQ(messages.count(QStringLiteral("<private>")), 2);
-    EXPECT_TRUE(messages.contains(QStringLiteral("Error importing shots from file: <private>")));
-    EXPECT_FALSE(messages.filter(QStringLiteral("Imported")).size());
+    // Every failure says what failed, its reason a private argument: two failed reads, a
+    // failed choice and a failed write.
+    std::vector<Platform::LogEntry> failures;
+    for (const Platform::LogEntry& entry : log.entries()) {
+        if (entry.level == Platform::LogLevel::Error) {
+            failures.push_back(entry);
+        }
+    }
+    ASSERT_EQ(failures.size(), 4u);
+    for (const Platform::LogEntry& entry : failures) {
+        EXPECT_EQ(entry.message, QStringLiteral("Error importing shots from file: <private>"));
+    }
+    EXPECT_FALSE(log.messages().filter(QStringLiteral("Imported")).size());
 }
 
 class ShotImportReliability : public ShotEditingTest {};
 
-// White space around a name no longer makes a second shot of it, nor a blank line a
-// shot; a file that is refused imports nothing at all, not even its good lines.
-TEST_F(ShotImportReliability, TrimmedNamesAreOneShotAndARefusedFileImportsNothing) {
+// Blanks and tabs at either end of a line stay in the shot's name, so the shot finds
+// the folder of that name; a line of blanks is a shot, an empty line none. A file that
+// is refused imports nothing at all, not even its good lines.
+TEST_F(ShotImportReliability, NamesKeepTheirBlanksAndFindTheirFoldersAndARefusedFileImportsNothing) {
     Platform::LogCapture log(QStringLiteral("Tessery"));
     finish(m_worker.importShots(QUrl::fromLocalFile(
-        writeList(QStringLiteral("list.txt"), "Dup \nDup\n\t\n\xC2\xA0\xC2\xA0\n  Hero\t\r\n"))));
-    EXPECT_EQ(shotNames(m_worker), (QStringList{QStringLiteral("Dup"), QStringLiteral("Hero")}));
-    EXPECT_TRUE(log.messages().contains(QStringLiteral("Imported 3 shots from text file.")));
+        writeList(QStringLiteral("list.txt"), "Dup \nDup\n\n\t\n\xC2\xA0\xC2\xA0\r\n  Leading space \r\n"))));
+    const QString leading = QStringLiteral("  Leading space ");
+    EXPECT_EQ(shotNames(m_worker),
+              (QStringList{QStringLiteral("Dup "), QStringLiteral("Dup"), QStringLiteral("\t"),
+                           QStringLiteral("\u00A0\u00A0"), leading}));
+    EXPECT_TRUE(log.messages().contains(QStringLiteral("Imported 5 shots from text file.")));
+
+    QTemporaryDir capture;
+    ASSERT_TRUE(QDir(capture.path()).mkpath(leading));
+    DocumentTesting::writeFile(
+        capture.filePath(leading + QStringLiteral("/") + leading + QStringLiteral("_0001.IIQ")), "raw");
+    Keelstone::DocumentSettings::setFolder(&Keelstone::DocumentSettings::captureFolder,
+                                           QUrl::fromLocalFile(capture.path()), m_worker.baseURL(),
+                                           m_worker.dbQueue());
+    finish(m_worker.indexCaptureFolder());
+    EXPECT_EQ(m_worker.dbQueue().read([](Database& db) {
+        return db.fetchValue<QString>(QStringLiteral(
+            "SELECT shotlist.name FROM captureFile JOIN shotlist ON shotlist.id = captureFile.shotlistId"));
+    }),
+              leading);
 
     finish(m_worker.importShots(
         QUrl::fromLocalFile(writeList(QStringLiteral("long.txt"), "Wide\n" + QByteArray(256, 'x') + "\n"))));
     finish(m_worker.importShots(
         QUrl::fromLocalFile(writeList(QStringLiteral("bell.txt"), "Wide\nDetail\x07\n"))));
-    EXPECT_EQ(shotNames(m_worker), (QStringList{QStringLiteral("Dup"), QStringLiteral("Hero")}));
+    EXPECT_FALSE(shotNames(m_worker).contains(QStringLiteral("Wide")));
 }
 
 TEST_F(ShotEditingTest, ANewShotTakesAUniqueNameAndIsSelected) {

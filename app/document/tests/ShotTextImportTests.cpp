@@ -24,11 +24,10 @@ QByteArray encoded(QStringConverter::Encoding encoding, const QString& text, boo
 }
 
 TEST(ShotTextImportTest, EveryEncodingAndLineEndGivesTheSameNames) {
+    // Blanks around a name and tabs inside it stay in every encoding.
     const QStringList names{QStringLiteral("Bl\u00E4tter"), QStringLiteral("  two, words "),
                             QStringLiteral("Caf\u00E9\tNoir")};
-    // White space around a name goes; inside it, it stays.
-    const QStringList expected{QStringLiteral("Bl\u00E4tter"), QStringLiteral("two, words"),
-                               QStringLiteral("Caf\u00E9\tNoir")};
+    const QStringList& expected = names;
     const auto lines = [&](const QString& separator) { return names.join(separator) + separator; };
     struct Case {
         const char* name;
@@ -79,15 +78,6 @@ TEST(ShotTextImportTest, SingleByteTextIsReadAsWindows1252) {
     }
 }
 
-TEST(ShotTextImportTest, EmptyPiecesGoAndNamesAreTrimmed) {
-    EXPECT_TRUE(ShotTextImport::shotNames(QString()).isEmpty());
-    EXPECT_TRUE(ShotTextImport::shotNames(QStringLiteral("\n\r\n\u2028\n")).isEmpty());
-    EXPECT_EQ(ShotTextImport::shotNames(QStringLiteral("  a \n \nb,c\td")),
-              (QStringList{QStringLiteral("a"), QStringLiteral("b,c\td")}));
-    // A name without a final line end is kept.
-    EXPECT_EQ(ShotTextImport::shotNames(QStringLiteral("last")), QStringList{QStringLiteral("last")});
-}
-
 TEST(ShotTextImportTest, BinaryBytesAreNoText) {
     const QByteArray binaries[] = {
         QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16),
@@ -117,13 +107,45 @@ TEST(ShotTextImportTest, AMissingFileIsUnreadable) {
     }
 }
 
-// Names are what is left of each line after trimming its white space (spaces, tabs,
-// no-break spaces of any kind); a line left empty is no shot.
-TEST(ShotListTextReliability, BlankLinesGoAndNamesAreTrimmedOfEveryWhiteSpace) {
-    const QString text =
-        QStringLiteral(" Hero \t\n\t\n\u00A0\u00A0\r\n\u2007\u202F\nDup \nDup\n\u00A0Close\u3000\n   ");
-    EXPECT_EQ(ShotTextImport::shotNames(text), (QStringList{QStringLiteral("Hero"), QStringLiteral("Dup"),
-                                                            QStringLiteral("Dup"), QStringLiteral("Close")}));
+// A name is the whole piece between two line ends: blanks, tabs and no-break spaces at
+// either end stay (a shot " Hero" has the folder " Hero", as the folder importer reads
+// it), a piece of blanks is a name, and only empty pieces go.
+TEST(ShotListTextReliability, EachPieceBetweenLineEndsIsANameAsWritten) {
+    const struct {
+        const char* name;
+        QString text;
+        QStringList names;
+    } cases[] = {
+        {"nothing", QString(), {}},
+        {"empty lines of every line end", QStringLiteral("\n\r\n\r\r\n\u2028\u2029\u0085\v\f\n"), {}},
+        {"two leading blanks, one trailing",
+         QStringLiteral("  Leading space \n"),
+         {QStringLiteral("  Leading space ")}},
+        {"tabs at either end", QStringLiteral("\tHero\t\r\n"), {QStringLiteral("\tHero\t")}},
+        {"a line of blanks, a line of a tab",
+         QStringLiteral("Wide\n   \n\t\nClose"),
+         {QStringLiteral("Wide"), QStringLiteral("   "), QStringLiteral("\t"), QStringLiteral("Close")}},
+        {"no-break and ideographic spaces",
+         QStringLiteral("\u00A0Close\u3000\n\u2007\u202F\n"),
+         {QStringLiteral("\u00A0Close\u3000"), QStringLiteral("\u2007\u202F")}},
+        {"a trailing blank makes another name",
+         QStringLiteral("Dup \nDup\n"),
+         {QStringLiteral("Dup "), QStringLiteral("Dup")}},
+        {"separated values are one name",
+         QStringLiteral("Look 1, Look 2\nA\tB\tC\n"),
+         {QStringLiteral("Look 1, Look 2"), QStringLiteral("A\tB\tC")}},
+        {"every line end splits",
+         QStringLiteral("a\rb\u2028c\u2029d\u0085e\vf\fg"),
+         {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d"),
+          QStringLiteral("e"), QStringLiteral("f"), QStringLiteral("g")}},
+        {"the last line without a line end",
+         QStringLiteral("first\r\n last "),
+         {QStringLiteral("first"), QStringLiteral(" last ")}},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        EXPECT_EQ(ShotTextImport::shotNames(testCase.text), testCase.names);
+    }
 }
 
 // A name becomes a folder name: 255 bytes in UTF-8 are taken, one more is refused with

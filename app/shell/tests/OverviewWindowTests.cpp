@@ -1,4 +1,5 @@
 #include "app/document/SessionWorker.h"
+#include "app/document/tests/DocumentFixtures.h"
 #include "app/shell/ContentView.h"
 #include "app/shell/DetailColumn.h"
 #include "app/shell/tests/ShellFixture.h"
@@ -7,11 +8,17 @@
 #include "app/views/tables/RecordTableView.h"
 #include "app/views/tables/ShotlistOverviewView.h"
 #include "platform/sql/Database.h"
+#include "session_core/database/DocumentSettings.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QMenuBar>
+#include <QTemporaryDir>
+#include <QTest>
 
 namespace {
 
@@ -76,6 +83,112 @@ TEST_F(OverviewWindowTest, aCellEditIsUndoneAndRedoneFromTheWindowsEditMenu) {
     ASSERT_TRUE(redo->isEnabled());
     redo->trigger();
     EXPECT_EQ(storedNickname(b), QStringLiteral("Wide"));
+}
+
+// A name typed into a cell and left open when a long operation's shortcut is pressed is
+// stored before the operation takes the database queue, so the window never waits for
+// the operation to store it; the name can be undone afterwards.
+TEST_F(OverviewWindowTest, aCellBeingEditedIsStoredBeforeALongOperationTakesTheQueue) {
+    Tessery::ShotlistOverviewView& view = overview();
+    Tessery::SessionWorker& worker = m_window->worker();
+    QTemporaryDir capture;
+    QTemporaryDir output;
+    for (const char* file : {"A/A_0001.IIQ", "A/A_0002.IIQ", "B/B_0001.IIQ"}) {
+        ASSERT_TRUE(QDir(capture.path()).mkpath(QFileInfo(QString::fromLatin1(file)).path()));
+        DocumentTesting::writeFile(capture.filePath(QString::fromLatin1(file)), "raw");
+    }
+    for (const auto& [field, path] : {std::pair{&Keelstone::DocumentSettings::captureFolder, capture.path()},
+                                      std::pair{&Keelstone::DocumentSettings::outputFolder, output.path()}}) {
+        Keelstone::DocumentSettings::setFolder(field, QUrl::fromLocalFile(path), worker.baseURL(),
+                                               worker.dbQueue());
+    }
+    DocumentTesting::finish(worker.indexCaptureFolder());
+    // Every write in order: the name's, then the operation's.
+    worker.dbQueue().write([](Platform::Sql::Database& db) {
+        db.execute(QStringLiteral("CREATE TEMP TABLE writeOrder (what TEXT NOT NULL)"));
+        db.execute(QStringLiteral("CREATE TEMP TRIGGER renamed AFTER UPDATE OF name ON shotlist "
+                                  "BEGIN INSERT INTO writeOrder VALUES ('name'); END"));
+        for (const char* table : {"captureFile", "outputFile"}) {
+            for (const char* change : {"INSERT", "UPDATE", "DELETE"}) {
+                db.execute(QStringLiteral("CREATE TEMP TRIGGER \"%1 %2\" AFTER %2 ON %1 "
+                                          "BEGIN INSERT INTO writeOrder VALUES ('operation'); END")
+                               .arg(QString::fromLatin1(table), QString::fromLatin1(change)));
+            }
+        }
+    });
+    const auto writes = [&] {
+        return worker.dbQueue().write([](Platform::Sql::Database& db) {
+            QStringList order;
+            for (const QString& what :
+                 db.fetchValues<QString>(QStringLiteral("SELECT what FROM writeOrder"))) {
+                if (order.isEmpty() || order.back() != what) {
+                    order << what;
+                }
+            }
+            db.execute(QStringLiteral("DELETE FROM writeOrder"));
+            return order;
+        });
+    };
+    const auto storedName = [&](std::int64_t id) {
+        return worker.dbQueue().read([&](Platform::Sql::Database& db) {
+            return db.fetchValue<QString>(QStringLiteral("SELECT name FROM shotlist WHERE id = ?"), {id});
+        });
+    };
+
+    // The new document's guided set-up goes; the shot name column is shown.
+    worker.setPresentWizard(false);
+    view.table()->showColumn(Model::shotName);
+    m_window->show();
+    QApplication::setActiveWindow(m_window);
+    auto* undo = m_window->menuBar()->findChild<QAction*>(QStringLiteral("undoAction"));
+    ASSERT_NE(undo, nullptr);
+    Tessery::RecordTableView* table = view.table();
+    const struct {
+        Qt::Key key;
+        const char* command;
+        const char* shot;
+        const char* typed;
+    } cases[] = {
+        {Qt::Key_C, "indexCaptureFolder", "A", "A typed"},
+        {Qt::Key_O, "indexOutputFolder", "B", "B typed"},
+        {Qt::Key_M, "readMetadata", "C", "C typed"},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.command);
+        auto* command = m_window->menuBar()->findChild<QAction*>(QString::fromLatin1(testCase.command));
+        ASSERT_NE(command, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return command->isEnabled() && !QApplication::activeModalWidget(); }));
+        // The closed sheet hands the focus back to the window.
+        QApplication::setActiveWindow(m_window);
+        writes();
+        const std::int64_t id = shotID(QString::fromLatin1(testCase.shot));
+        const QModelIndex cell = view.model()->index(*view.model()->rowOfKey(id), Model::shotName);
+        // A double click: press and release, then the second press.
+        const QPoint point = table->visualRect(cell).center();
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, point);
+        QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, point);
+        auto* editor = qobject_cast<QLineEdit*>(table->indexWidget(cell));
+        ASSERT_NE(editor, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == editor; }));
+        editor->selectAll();
+        QTest::keyClicks(editor, QString::fromLatin1(testCase.typed));
+
+        // No Return: the shortcut, through the window's shortcut map.
+        QTest::keyClick(editor, testCase.key, Qt::ControlModifier | Qt::AltModifier);
+        // On the shortcut's own turn of the event loop the operation has begun and the
+        // editor has stored its name and closed.
+        EXPECT_TRUE(worker.working());
+        EXPECT_EQ(table->indexWidget(cell), nullptr);
+
+        ASSERT_TRUE(waitUntil([&] { return !worker.working(); }, 20000));
+        DocumentTesting::drainMainThread();
+        // The name was written before any write of the operation, not behind it.
+        EXPECT_EQ(writes().join(QStringLiteral(", ")).toStdString(), "name, operation");
+        EXPECT_EQ(storedName(id).value_or(QString()).toStdString(), testCase.typed);
+        ASSERT_TRUE(undo->isEnabled());
+        undo->trigger();
+        EXPECT_EQ(storedName(id).value_or(QString()).toStdString(), testCase.shot);
+    }
 }
 
 TEST_F(OverviewWindowTest, theShotMenuActsOnTheClickedRow) {

@@ -56,11 +56,12 @@ SessionSettings::SessionSettings(const ViewContext& context, std::optional<QUrl>
     m_testFolder = new QLineEdit(this);
     m_testFolder->setObjectName(QStringLiteral("test_folder_field"));
     m_testFolder->setPlaceholderText(QStringLiteral("Test Folder name"));
-    rows->labelledRow(
+    QLabel* testFolderLabel = rows->labelledRow(
         TessUIExtensions::labelled(m_testFolder,
                                    QStringLiteral("Ignore files in this folder when indexing the "
                                                   "capture folder. Leave blank to index all RAW files.")),
         Qt::AlignBaseline, QStringLiteral("Test Folder Name:"));
+    testFolderLabel->setObjectName(QStringLiteral("test_folder_label"));
 
     m_autoMetadata = new QCheckBox(QStringLiteral("Read Metadata Automatically"), this);
     m_autoMetadata->setObjectName(QStringLiteral("auto_metadata_switch"));
@@ -111,8 +112,11 @@ void SessionSettings::setFolder(DocumentSettings::FolderField field, const std::
     try {
         DocumentSettings::setFolder(field, folder, worker.baseURL(), worker.dbQueue());
         // Rebuilding walks the new folder for every shot's folder: a worker task's job.
+        // Its failure is one of setting the folder; the folder stays stored.
         if (capture)
-            worker.rebuildShotLocationCache();
+            worker.rebuildShotLocationCache([](const std::exception& error) {
+                logger().error("Failed to set Capture Folder: %@", Platform::describe(error));
+            });
     } catch (const std::exception& error) {
         if (capture) {
             logger().error("Failed to set Capture Folder: %@", Platform::describe(error));

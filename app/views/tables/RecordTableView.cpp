@@ -29,6 +29,27 @@ RecordTableView::RecordTableView(QWidget* parent)
     connect(this, &QWidget::customContextMenuRequested, this, &RecordTableView::showContextMenu);
 }
 
+bool RecordTableView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+    const bool opened = QTableView::edit(index, trigger, event);
+    if (opened && state() == EditingState) {
+        m_edited = index;
+    }
+    return opened;
+}
+
+void RecordTableView::commitOpenEditor() {
+    if (!m_edited.isValid()) {
+        return;
+    }
+    QWidget* editor = indexWidget(m_edited);
+    m_edited = QPersistentModelIndex();
+    if (editor == nullptr) {
+        return;
+    }
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
 std::vector<int> RecordTableView::selectedRowNumbers() const {
     std::vector<int> rows;
     if (!selectionModel()) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPersistentModelIndex>
 #include <QTableView>
 #include <cstdint>
 #include <functional>
@@ -42,7 +43,13 @@ public:
     // Puts copyText() on the clipboard; Edit › Copy reaches it by name on the focused widget.
     Q_INVOKABLE void copy() const;
 
+    // Stores the text of an open cell editor, as leaving the cell would, and closes it;
+    // nothing when no cell is being edited. The store happens now, on the caller's turn.
+    void commitOpenEditor();
+    using QTableView::edit;
+
 protected:
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
@@ -51,6 +58,8 @@ private:
 
     std::function<QString(int)> m_copyText;
     MenuFactory m_menuFactory;
+    // The cell whose editor was opened last.
+    QPersistentModelIndex m_edited;
 };
 
 } // namespace Tessery

@@ -6,7 +6,9 @@
 #include "app/views/settings/MatchingPatternsView.h"
 #include "app/views/settings/PathControl.h"
 #include "app/views/settings/SessionSettings.h"
+#include "app/views/setup/SessionWizard.h"
 #include "app/views/tests/SettingsSheetFixture.h"
+#include "platform/log/LogCapture.h"
 #include "platform/testing/TestEnvironment.h"
 #include "tokens/token_naming/TokenManager.h"
 #include "tokens/token_naming_ui/PoolToken.h"
@@ -15,6 +17,7 @@
 #include "ui_kit/ui_extensions/Dialogs.h"
 #include "ui_kit/ui_extensions/SidebarButtons.h"
 #include "ui_kit/ui_extensions/TextHelpers.h"
+#include "ui_kit/ui_extensions/tests/TextInk.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -108,6 +111,64 @@ TEST_F(SettingsSheet, ChoosingACaptureFolderStoresItsBookmarkAndRebuildsTheShotF
     form.setFolder(&Keelstone::DocumentSettings::outputFolder, QUrl::fromLocalFile(capture.path()));
     EXPECT_EQ(
         fixture.integer(QStringLiteral("SELECT outputFolderBookmark IS NOT NULL FROM documentSettings")), 1);
+}
+
+// A shot-folder cache that cannot be rebuilt after a new capture folder is stored fails
+// the setting of the capture folder, and is logged so; the folder stays stored.
+TEST_F(SettingsSheet, AFailedCacheRebuildIsLoggedAsAFailureToSetTheCaptureFolder) {
+    fixture.run(QStringLiteral("INSERT INTO shotlist (name, status) VALUES ('Look 1', 0)"));
+    fixture.run(QStringLiteral(
+        "CREATE TEMP TRIGGER refuse BEFORE INSERT ON shotURL BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    QTemporaryDir capture;
+    SessionSettings form(fixture.context(), std::nullopt);
+    ASSERT_TRUE(waitUntil([&] { return form.loaded(); }));
+    Platform::LogCapture log(QStringLiteral("Tessery"));
+    const auto errors = [&] {
+        QStringList lines;
+        for (const Platform::LogEntry& entry : log.entries()) {
+            if (entry.level == Platform::LogLevel::Error) {
+                lines << entry.category + QStringLiteral(": ") + entry.message;
+            }
+        }
+        return lines;
+    };
+
+    TessUI::Dialogs::ScopedDialogOverride dialogs(
+        {.chooseFolder = [&](QWidget*, const TessUI::Dialogs::FileRequest&) -> std::optional<QString> {
+            return capture.path();
+        }});
+    QComboBox* popUp = form.captureFolderControl()->popUp();
+    popUp->activated(popUp->findText(PathControl::chooseTitle()));
+
+    ASSERT_TRUE(waitUntil([&] { return !errors().isEmpty(); }));
+    EXPECT_EQ(errors().join(u'\n').toStdString(), "SessionSettings: Failed to set Capture Folder: <private>");
+    EXPECT_EQ(
+        fixture.integer(QStringLiteral("SELECT captureFolderBookmark IS NOT NULL FROM documentSettings")), 1);
+}
+
+// The "Test Folder Name:" label sits on the baseline of its field's text, not lower
+// beside field and caption, in the settings sheet and in the guided set-up.
+TEST_F(SettingsSheet, TheTestFolderLabelSitsOnItsFieldsBaseline) {
+    DocumentSettingsView sheet(fixture.context());
+    SessionWizard wizard(fixture.context(), std::nullopt);
+    for (QWidget* window : std::initializer_list<QWidget*>{&sheet, &wizard}) {
+        SCOPED_TRACE(window->objectName().toStdString());
+        window->resize(900, 700);
+        window->show();
+        auto* form = window->findChild<SessionSettings*>();
+        ASSERT_NE(form, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return form->loaded(); }));
+        auto* label = form->findChild<QLabel*>(QStringLiteral("test_folder_label"));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text(), QStringLiteral("Test Folder Name:"));
+        // Text without descenders: the lowest ink is the baseline.
+        form->testFolderField()->setText(QStringLiteral("Tests"));
+        form->testFolderField()->clearFocus();
+        const std::optional<int> labelLine = Testing::inkBaseline(*window, *label);
+        const std::optional<int> fieldLine = Testing::inkBaseline(*window, *form->testFolderField(), 4);
+        ASSERT_TRUE(labelLine && fieldLine);
+        EXPECT_LE(std::abs(*labelLine - *fieldLine), 1) << *labelLine << " " << *fieldLine;
+    }
 }
 
 TEST(PathControlTest, TheFolderDialogStartsWhereTheControlWasMade) {

@@ -100,10 +100,17 @@ TEST(DateTokens, ImageDateWithoutADateRendersTheDistantPast) {
     useUtcAndEnglish();
     const EXIFDate token(DateTokenComponents::year, "yyyy");
     EXPECT_EQ(token.tokenValue(EmptyTokenContext()), "0001");
-    // ICU's default calendar is Julian before 1582, so only the year is the proleptic one's.
-    EXPECT_TRUE(EXIFDate(DateTokenComponents::date, "yyyy-MM-dd")
-                    .tokenValue(EmptyTokenContext())
-                    .startsWith("0001-01-"));
+    // 1 January of the year 1 in the proleptic Gregorian calendar, not the Julian date
+    // of the same instant (3 January), which the month and day tokens show too.
+    EXPECT_EQ(EXIFDate(DateTokenComponents::date, "yyyy-MM-dd HH:mm").tokenValue(EmptyTokenContext()),
+              "0001-01-01 00:00");
+    EXPECT_EQ(EXIFDate(DateTokenComponents::dayOfMonth, "d").tokenValue(EmptyTokenContext()), "1");
+    EXPECT_EQ(EXIFDate(DateTokenComponents::dayOfWeek, "EEEE").tokenValue(EmptyTokenContext()), "Monday");
+    // Dates before the Julian calendar ended are counted the same way.
+    const QDateTime beforeTheChange(QDate(1582, 10, 4), QTime(12, 0), QTimeZone::utc());
+    EXPECT_EQ(EXIFDate(DateTokenComponents::date, "yyyy-MM-dd")
+                  .tokenValue(DictionaryTokenContext{{"exifDate", beforeTheChange}}),
+              "1582-10-04");
     // A value of another type is no date.
     EXPECT_EQ(token.tokenValue(DictionaryTokenContext{{"exifDate", QStringLiteral("2020")}}), "0001");
 }

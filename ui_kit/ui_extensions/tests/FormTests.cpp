@@ -1,4 +1,5 @@
 #include "QtPrinters.h"
+#include "TextInk.h"
 #include "ui_kit/ui_extensions/Labelled.h"
 #include "ui_kit/ui_extensions/LabelledRows.h"
 #include "ui_kit/ui_extensions/TextHelpers.h"
@@ -89,6 +90,41 @@ TEST(LabelledRows, aCaptionWrapsWholeAndTheLabelStaysOnTheControlsLine) {
         const int labelCentre = label->mapTo(&window, label->contentsRect().center()).y();
         EXPECT_LE(std::abs(fieldCentre - labelCentre), 1) << width;
         EXPECT_EQ(label->buddy(), field);
+    }
+}
+
+// The label of a row aligned on the baseline sits on the line of its field's text, as
+// drawn, whether the field has a caption below it, above it or none; so does a label
+// centred on a captioned field.
+TEST(LabelledRows, aLabelSitsOnItsFieldsBaseline) {
+    const QString caption = QStringLiteral(
+        "Ignore files in this folder when indexing the capture folder. Leave blank to index all RAW files.");
+    const struct {
+        const char* name;
+        QWidget* (*wrap)(QWidget*, const QString&, Qt::Alignment);
+        Qt::Alignment alignment;
+    } cases[] = {
+        {"caption below, baseline", labelled, Qt::AlignBaseline},
+        {"caption above, baseline", labelledAbove, Qt::AlignBaseline},
+        {"no caption, baseline", nullptr, Qt::AlignBaseline},
+        {"caption below, centred", labelled, Qt::AlignVCenter},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        QWidget window;
+        auto* rows = new LabelledRows(&window);
+        // Text without descenders: the lowest ink is the baseline.
+        auto* field = new QLineEdit(QStringLiteral("Tests"));
+        QWidget* content = testCase.wrap ? testCase.wrap(field, caption, Qt::AlignLeft) : field;
+        QLabel* label = rows->labelledRow(content, testCase.alignment, QStringLiteral("Test Folder Name:"));
+        rows->setRowStretch(1, 1);
+        window.resize(520, 240);
+        layOut(window);
+        field->clearFocus();
+        const std::optional<int> labelLine = Testing::inkBaseline(window, *label);
+        const std::optional<int> fieldLine = Testing::inkBaseline(window, *field, 4);
+        ASSERT_TRUE(labelLine && fieldLine);
+        EXPECT_LE(std::abs(*labelLine - *fieldLine), 1) << *labelLine << " " << *fieldLine;
     }
 }
 
