@@ -20,6 +20,7 @@
 #include "app/views/settings/SessionSettings.h"
 #include "app/views/sidebar/SidebarShotTree.h"
 #include "app/views/sidebar/SidebarTreeModel.h"
+#include "app/views/tables/ShotFilesView.h"
 #include "app/views/tables/ShotlistOverviewView.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/documents/DocumentController.h"
@@ -330,10 +331,19 @@ void BM_ExportReportStall(benchmark::State& state) {
     const int shots = int(state.range(0));
     const auto format = std::size_t(state.range(1));
     Application& app = application();
-    DocumentWindow* window = app.scene->openPath(savedShoot(shots), nullptr);
+    const QString shoot = savedShoot(shots);
+    // The shoot's files exist only as rows: a watcher would compare the folder and
+    // remove them while the report reads them.
+    app.defaults.setValue(DefaultsKey::enableLiveFolders, false);
+    DocumentWindow* window = app.scene->openPath(shoot, nullptr);
     waitFor([&] { return shows(*window, shots); });
     window->worker().setNavigation(
         ContentViewSelection::section(ContentViewSelection::Kind::allCaptureFiles));
+    // The list holds every file before the command: its own loading is not the export's.
+    waitFor([&] {
+        auto* list = window->findChild<ShotFilesView*>();
+        return list != nullptr && list->model()->rowCount() == shots * filesPerShot;
+    });
     settle(300);
     const QString path = app.folder.filePath(QStringLiteral("Report %1").arg(shots));
     QString written;
@@ -362,6 +372,7 @@ void BM_ExportReportStall(benchmark::State& state) {
         state.ResumeTiming();
     }
     discard(window);
+    app.defaults.setValue(DefaultsKey::enableLiveFolders, true);
     state.counters["longest_stall_ms"] = longest;
     state.counters["files"] = shots * filesPerShot;
 }
