@@ -1,7 +1,8 @@
 // The main thread's longest stall while the document window works on a shoot of
 // 100,000 capture files in 1,000 shots (two output patterns): the first Save As of a
 // new document, reopening the saved document until its sidebar and overview hold
-// every shot, and opening Session Settings. The capture folder holds a folder per shot. The stall is the
+// every shot, opening Session Settings, and exporting the Capture File Report of All
+// Files. The capture folder holds a folder per shot. The stall is the
 // longest gap between the ticks of a 5 ms timer, from the command until the window has settled (a further 300
 // ms of ticks catch what the command left queued; the label names the longest event); each beside the same
 // command on 1,000 files in 10 shots. The goal is no stall over 100 ms.
@@ -9,6 +10,7 @@
 #include "PrivateHome.h"
 #include "ShootRows.h"
 #include "app/data/AppDefaults.h"
+#include "app/document/FileManagerReveal.h"
 #include "app/document/SessionWorker.h"
 #include "app/document/ShotlistDocument.h"
 #include "app/shell/DocumentScene.h"
@@ -18,6 +20,7 @@
 #include "app/views/settings/SessionSettings.h"
 #include "app/views/sidebar/SidebarShotTree.h"
 #include "app/views/sidebar/SidebarTreeModel.h"
+#include "app/views/tables/ShotFilesView.h"
 #include "app/views/tables/ShotlistOverviewView.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/documents/DocumentController.h"
@@ -321,6 +324,59 @@ void BM_SessionSettingsStall(benchmark::State& state) {
     state.counters["files"] = shots * filesPerShot;
 }
 
+// Export › Capture File Report from All Files, saved as comma-separated text or as a
+// Markdown table (which measures every row for its column widths): from the command
+// until the file is written and the progress sheet has closed.
+void BM_ExportReportStall(benchmark::State& state) {
+    const int shots = int(state.range(0));
+    const auto format = std::size_t(state.range(1));
+    Application& app = application();
+    const QString shoot = savedShoot(shots);
+    // The shoot's files exist only as rows: a watcher would compare the folder and
+    // remove them while the report reads them.
+    app.defaults.setValue(DefaultsKey::enableLiveFolders, false);
+    DocumentWindow* window = app.scene->openPath(shoot, nullptr);
+    waitFor([&] { return shows(*window, shots); });
+    window->worker().setNavigation(
+        ContentViewSelection::section(ContentViewSelection::Kind::allCaptureFiles));
+    // The list holds every file before the command: its own loading is not the export's.
+    waitFor([&] {
+        auto* list = window->findChild<ShotFilesView*>();
+        return list != nullptr && list->model()->rowCount() == shots * filesPerShot;
+    });
+    settle(300);
+    const QString path = app.folder.filePath(QStringLiteral("Report %1").arg(shots));
+    QString written;
+    TessUI::Dialogs::Handlers handlers;
+    handlers.saveFile = [&](QWidget*, const TessUI::Dialogs::FileRequest& request) {
+        return std::optional(TessUI::Dialogs::FileChoice{path, request.filters.at(qsizetype(format))});
+    };
+    const TessUI::Dialogs::ScopedDialogOverride dialogs(handlers);
+    const ScopedRevealOverride reveal([&](const QUrl& url) { written = url.toLocalFile(); });
+    QAction* report = window->menuBar()->findChild<QAction*>(QStringLiteral("captureFileReport"));
+    StallMeter meter;
+    double longest = 0;
+    for (auto _ : state) {
+        written.clear();
+        meter.start();
+        report->trigger();
+        if (!waitFor([&] { return !written.isEmpty() && !window->worker().working(); })) {
+            state.SkipWithError("the report was not written");
+            break;
+        }
+        state.PauseTiming();
+        longest = std::max(longest, meter.stop(state, longest));
+        state.counters["bytes"] = double(QFileInfo(written).size());
+        QFile::remove(written);
+        settle(100);
+        state.ResumeTiming();
+    }
+    discard(window);
+    app.defaults.setValue(DefaultsKey::enableLiveFolders, true);
+    state.counters["longest_stall_ms"] = longest;
+    state.counters["files"] = shots * filesPerShot;
+}
+
 BENCHMARK(BM_FirstSaveAsStall)
     ->ArgName("shots")
     ->Arg(10)
@@ -332,6 +388,15 @@ BENCHMARK(BM_SessionSettingsStall)
     ->ArgName("shots")
     ->Arg(10)
     ->Arg(1000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+// Format 0 is comma-separated text, 2 the Markdown table.
+BENCHMARK(BM_ExportReportStall)
+    ->ArgNames({"shots", "format"})
+    ->Args({10, 0})
+    ->Args({1000, 0})
+    ->Args({10, 2})
+    ->Args({1000, 2})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 

@@ -17,6 +17,7 @@
 #include <QThreadPool>
 #include <condition_variable>
 #include <sqlite3.h>
+#include <utility>
 
 namespace Tessery {
 
@@ -250,8 +251,12 @@ void SessionWorker::announceLiveBacklog(LiveBacklog report) {
 }
 
 void SessionWorker::setShotlistReport(std::shared_ptr<ReportBox> report) {
-    m_shotlistReport = std::move(report);
+    std::shared_ptr<ReportBox> previous = std::exchange(m_shotlistReport, std::move(report));
     announce(&SessionWorker::shotlistReportChanged);
+    if (previous) {
+        // A report of every capture file takes a while to free: not on the main thread.
+        startTask([previous = std::move(previous)]() mutable { previous.reset(); });
+    }
 }
 
 void SessionWorker::setDatabaseURL(std::optional<QUrl> url) {

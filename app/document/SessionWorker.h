@@ -172,9 +172,17 @@ public:
     // throws the database's error.
     void selectPreviousShot(std::int64_t id);
 
-    // Reports and the folder export.
+    // Reports and the folder export. Preparing reads the report in a task, raising
+    // `working` meanwhile, and then raises presentReportExporter. Main thread.
     std::shared_future<void> prepareShotlistReport();
     std::shared_future<void> prepareCaptureFileReport();
+    // Builds the report's text in the export's form and writes it to `path` in a task,
+    // raising `working` meanwhile: a report of every capture file takes a while. `done`
+    // gets the failure, or null once the file is written, on the main thread while
+    // `context` lives. Main thread.
+    using ExportHandler = std::function<void(std::exception_ptr)>;
+    std::shared_future<void> exportReport(ReportBox::Export format, const QString& path, QObject* context,
+                                          ExportHandler done);
     ReportBox makeCaptureFileReport(Platform::Sql::Database& db,
                                     const ContentViewSelection& navigation) const;
     std::shared_future<void> exportCaptureFolders();
@@ -333,6 +341,9 @@ private:
     std::shared_future<void> startTask(std::function<void()> body);
     // Posts `body` to the main thread while the worker lives.
     void onMain(std::function<void(SessionWorker&)> body);
+    // Reads a report in a task with `working` raised, then holds it and raises
+    // presentReportExporter. Main thread.
+    std::shared_future<void> prepareReport(std::function<std::shared_ptr<ReportBox>()> read);
 
     void prepare(const std::optional<QUrl>& documentFolder);
     Platform::Sql::Configuration configuration();

@@ -1,10 +1,13 @@
 #include "app/data/reports/CaptureFileReport.h"
 #include "app/data/reports/ShotlistReport.h"
+#include "app/document/ReportFile.h"
 #include "app/document/SessionWorker.h"
 #include "app/document/ShotFolder.h"
 #include "platform/log/Logger.h"
 #include "session_core/tokens/KeelstoneContent.h"
 #include "session_core/tokens/SessionTokenManager.h"
+
+#include <QPointer>
 
 namespace Tessery {
 
@@ -14,44 +17,68 @@ using Platform::Sql::Database;
 
 } // namespace
 
-std::shared_future<void> SessionWorker::prepareShotlistReport() {
-    logger().notice("Preparing shotlist report");
-    return startTask([this] {
+std::shared_future<void> SessionWorker::prepareReport(std::function<std::shared_ptr<ReportBox>()> read) {
+    // Reading every capture file's row takes a while: the progress sheet says so.
+    std::shared_ptr<Keelstone::Progress> preparing = Keelstone::Progress::make();
+    preparing->setDescription(QStringLiteral("Preparing Report"));
+    setProgress(std::move(preparing));
+    beginWorking();
+    return startTask([this, read = std::move(read)] {
         std::shared_ptr<ReportBox> box;
         try {
-            box = m_dbQueue->read([](Database& db) {
-                return std::make_shared<ReportBox>(
-                    std::make_shared<ShotlistReport>(ShotlistReport::read(db)));
-            });
+            box = read();
         } catch (const std::exception& failure) {
             logger().error("Error making report: %s", Platform::describe(failure));
+            onMain([](SessionWorker& worker) { worker.endWorking(); });
             warnUser(QStringLiteral("The report could not be made."), std::current_exception());
             return;
         }
+        // The sheet closes before the save dialog opens.
         onMain([box](SessionWorker& worker) {
+            worker.endWorking();
             worker.setShotlistReport(box);
             worker.setPresentReportExporter(true);
         });
     });
 }
 
+std::shared_future<void> SessionWorker::prepareShotlistReport() {
+    logger().notice("Preparing shotlist report");
+    return prepareReport([this] {
+        return m_dbQueue->read([](Database& db) {
+            return std::make_shared<ReportBox>(std::make_shared<ShotlistReport>(ShotlistReport::read(db)));
+        });
+    });
+}
+
 std::shared_future<void> SessionWorker::prepareCaptureFileReport() {
     logger().notice("Preparing capture file report");
-    return startTask([this] {
+    return prepareReport([this] {
         const ContentViewSelection selection = navigation();
-        std::shared_ptr<ReportBox> box;
+        return m_dbQueue->read(
+            [&](Database& db) { return std::make_shared<ReportBox>(makeCaptureFileReport(db, selection)); });
+    });
+}
+
+std::shared_future<void> SessionWorker::exportReport(ReportBox::Export format, const QString& path,
+                                                     QObject* context, ExportHandler done) {
+    std::shared_ptr<Keelstone::Progress> exporting = Keelstone::Progress::make();
+    exporting->setDescription(QStringLiteral("Exporting Report"));
+    setProgress(std::move(exporting));
+    beginWorking();
+    return startTask([this, format = std::move(format), path, receiver = QPointer<QObject>(context),
+                      done = std::move(done)] {
+        std::exception_ptr failure;
         try {
-            box = m_dbQueue->read([&](Database& db) {
-                return std::make_shared<ReportBox>(makeCaptureFileReport(db, selection));
-            });
-        } catch (const std::exception& failure) {
-            logger().error("Error making report: %s", Platform::describe(failure));
-            warnUser(QStringLiteral("The report could not be made."), std::current_exception());
-            return;
+            saveReport(format, path);
+        } catch (...) {
+            failure = std::current_exception();
         }
-        onMain([box](SessionWorker& worker) {
-            worker.setShotlistReport(box);
-            worker.setPresentReportExporter(true);
+        onMain([receiver, done, failure](SessionWorker& worker) {
+            worker.endWorking();
+            if (receiver && done) {
+                done(failure);
+            }
         });
     });
 }

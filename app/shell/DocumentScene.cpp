@@ -7,6 +7,7 @@
 #include "app/settings/SettingsWindow.h"
 #include "app/shell/DocumentWindow.h"
 #include "app/shell/InformationWindow.h"
+#include "app/shell/ReplaceConfirmation.h"
 #include "app/shell/TesseryApp.h"
 #include "app/views/menus/FocusedDocument.h"
 #include "platform/documents/DocumentController.h"
@@ -57,21 +58,6 @@ DocumentController::CloseAnswer askToSave(Platform::Document& document, QWidget*
     default:
         return DocumentController::CloseAnswer::cancel;
     }
-}
-
-bool confirmReplacing(const QString& path, QWidget* parent) {
-    TessUI::Dialogs::Question question;
-    question.title = QStringLiteral("Save");
-    question.text =
-        QStringLiteral("“%1” already exists. Do you want to replace it?").arg(QFileInfo(path).fileName());
-    question.informativeText =
-        QStringLiteral("A file with the same name already exists in “%1”. Replacing it "
-                       "will overwrite its current contents.")
-            .arg(QFileInfo(path).absoluteDir().dirName());
-    question.buttons = {QStringLiteral("Replace"), QStringLiteral("Cancel")};
-    question.defaultButton = 1;
-    question.cancelButton = 1;
-    return TessUI::Dialogs::ask(parent, question).value_or(1) == 0;
 }
 
 // Whether to save over a file that another program changed: Save Anyway or Cancel.
@@ -298,7 +284,7 @@ std::optional<QString> DocumentScene::askSaveLocation(Platform::Document& docume
     if (QFileInfo(path).suffix() != extension) {
         path += QLatin1Char('.') + extension;
         // The dialog asked about the name it returned, not about this one.
-        if (QFileInfo::exists(path) && !confirmReplacing(path, parent)) {
+        if (QFileInfo::exists(path) && !confirmReplacing(path, request.title, parent)) {
             return std::nullopt;
         }
     }

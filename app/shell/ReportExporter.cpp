@@ -3,6 +3,7 @@
 #include "app/document/FileManagerReveal.h"
 #include "app/document/ReportFile.h"
 #include "app/document/SessionWorker.h"
+#include "app/shell/ReplaceConfirmation.h"
 #include "platform/log/Logger.h"
 #include "ui_kit/ui_extensions/Dialogs.h"
 
@@ -59,6 +60,9 @@ void ReportExporter::present() {
         request.filters << filterFor(format);
     }
     request.selectedFilter = request.filters.front();
+    // The dialog adds the chosen format's extension to a name typed without one, and
+    // asks before that replaces a file.
+    request.defaultSuffix = formats.front().contentType.preferredFilenameExtension;
 
     m_presenting = true;
     const auto choice = TessUI::Dialogs::saveFile(m_window, request);
@@ -70,19 +74,26 @@ void ReportExporter::present() {
     const qsizetype chosen = std::max<qsizetype>(0, request.filters.indexOf(choice->filter));
     const ReportBox::Export& format = formats.at(static_cast<std::size_t>(chosen));
     QString path = choice->path;
-    if (QFileInfo(path).suffix().compare(format.contentType.preferredFilenameExtension,
-                                         Qt::CaseInsensitive) != 0) {
-        path += QLatin1Char('.') + format.contentType.preferredFilenameExtension;
+    const QString& extension = format.contentType.preferredFilenameExtension;
+    if (QFileInfo(path).suffix().compare(extension, Qt::CaseInsensitive) != 0) {
+        path += QLatin1Char('.') + extension;
+        // The dialog asked about the name it returned (one with a full stop of its own
+        // gets no extension there), not about this one.
+        if (QFileInfo::exists(path) && !confirmReplacing(path, request.title, m_window)) {
+            return;
+        }
     }
-    try {
-        saveReport(format, path);
-    } catch (const Platform::Error& error) {
-        logger().error("%s", error.description());
-        TessUI::Dialogs::showError(m_window, error);
-        return;
-    }
-    logger().notice("Exported report to %s", QFileInfo(path).fileName());
-    revealInFileManager(QUrl::fromLocalFile(path));
+    // The text of a large report takes a while to build: the worker writes it in a task
+    // and shows its progress sheet meanwhile.
+    worker.exportReport(format, path, this, [this, path](const std::exception_ptr& failure) {
+        if (failure) {
+            logger().error("%s", Platform::describe(failure));
+            TessUI::Dialogs::showException(m_window, failure);
+            return;
+        }
+        logger().notice("Exported report to %s", QFileInfo(path).fileName());
+        revealInFileManager(QUrl::fromLocalFile(path));
+    });
 }
 
 } // namespace Tessery

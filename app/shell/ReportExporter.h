@@ -10,8 +10,9 @@ namespace Tessery {
 
 // The save dialog for the report the worker prepared: shown while the worker's
 // `presentReportExporter` is raised, in comma-separated, tab-separated or Markdown
-// text under the report's title. A saved report is revealed in the file manager; a
-// failed save is shown in an alert and the report stays prepared.
+// text under the report's title. The worker writes the chosen file in a task behind
+// its progress sheet; a saved report is then revealed in the file manager, a failed
+// save is shown in an alert and the report stays prepared.
 class ReportExporter : public QObject {
     Q_OBJECT
 

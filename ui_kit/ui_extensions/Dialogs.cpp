@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <mutex>
 
 namespace TessUI::Dialogs {
@@ -11,6 +12,14 @@ namespace {
 
 QString filterText(const QStringList& filters) {
     return filters.join(QStringLiteral(";;"));
+}
+
+// The extension of a filter's first pattern, "csv" for "Comma-Separated Text (*.csv)";
+// empty for a pattern of any extension.
+QString filterSuffix(const QString& filter) {
+    static const QRegularExpression pattern(QStringLiteral("\\*\\.([^\\s*?;)\\[\\]]+)"));
+    const QRegularExpressionMatch match = pattern.match(filter);
+    return match.hasMatch() ? match.captured(1) : QString();
 }
 
 // Alert texts carry names and messages from files and servers: none is read as rich
@@ -80,6 +89,16 @@ std::optional<FileChoice> standardSaveFile(QWidget* parent, const FileRequest& r
     // suffix: a file under the full name would be replaced without a question.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setDefaultSuffix(request.defaultSuffix);
+    if (!request.defaultSuffix.isEmpty()) {
+        // A name typed without an extension takes the chosen format's, so the question
+        // about replacing is asked about the file that will be written.
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filter) {
+            const QString suffix = filterSuffix(filter);
+            if (!suffix.isEmpty()) {
+                dialog.setDefaultSuffix(suffix);
+            }
+        });
+    }
     if (!request.selectedFilter.isEmpty())
         dialog.selectNameFilter(request.selectedFilter);
     if (!request.suggestedName.isEmpty())

@@ -44,7 +44,8 @@ struct FileRequest {
     QStringList filters;
     QString selectedFilter;
     // Without the full stop; a save dialog adds it to a name typed without one, before
-    // it asks whether to replace an existing file.
+    // it asks whether to replace an existing file. When the user picks another filter,
+    // that filter's extension takes its place.
     QString defaultSuffix;
 };
 

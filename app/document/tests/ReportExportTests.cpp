@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <optional>
+#include <thread>
 
 namespace {
 
@@ -86,7 +88,10 @@ TEST(ReportPreparationTest, TheCaptureFileReportFollowsTheSelection) {
     for (const Case& item : cases) {
         worker.setNavigation(item.selection);
         worker.setPresentReportExporter(false);
-        finish(worker.prepareCaptureFileReport());
+        const auto prepared = worker.prepareCaptureFileReport();
+        EXPECT_TRUE(worker.working());
+        finish(prepared);
+        EXPECT_FALSE(worker.working());
         ASSERT_TRUE(worker.shotlistReport());
         const auto& report = dynamic_cast<const CaptureFileReport&>(worker.shotlistReport()->report());
         EXPECT_EQ(report.reportData().size(), item.rows);
@@ -108,9 +113,64 @@ TEST(ReportPreparationTest, AReportThatFailsLeavesTheLastOneAndTheFlag) {
     Platform::LogCapture log(QStringLiteral("Tessery"));
     worker.setNavigation(ContentViewSelection::shot(999));
     finish(worker.prepareCaptureFileReport());
+    EXPECT_FALSE(worker.working());
     EXPECT_EQ(worker.shotlistReport(), previous);
     EXPECT_FALSE(worker.presentReportExporter());
     EXPECT_EQ(log.messages().filter(QStringLiteral("Error making report: ")).size(), 1);
+}
+
+TEST(ReportExportTest, TheTextIsBuiltAndWrittenInATaskBehindTheWorkingFlag) {
+    SessionWorker worker(false);
+    QTemporaryDir folder;
+    const struct {
+        const char* name;
+        bool written;
+    } cases[] = {{"Report.csv", true}, {"missing/Report.csv", false}};
+    for (const auto& example : cases) {
+        SCOPED_TRACE(example.name);
+        const QString path = folder.filePath(QString::fromLatin1(example.name));
+        std::thread::id builtOn;
+        const ReportBox::Export format{ContentType::commaSeparatedText(), [&builtOn] {
+                                           builtOn = std::this_thread::get_id();
+                                           return QByteArray("a,b\n");
+                                       }};
+        QObject context;
+        std::optional<std::exception_ptr> outcome;
+        const auto done = worker.exportReport(format, path, &context,
+                                              [&](const std::exception_ptr& failure) { outcome = failure; });
+        EXPECT_TRUE(worker.working());
+        EXPECT_EQ(worker.progress()->value().description, QStringLiteral("Exporting Report"));
+        finish(done);
+        EXPECT_FALSE(worker.working());
+        EXPECT_NE(builtOn, std::this_thread::get_id());
+        ASSERT_TRUE(outcome.has_value());
+        EXPECT_EQ(*outcome == nullptr, example.written);
+        EXPECT_EQ(QFileInfo::exists(path), example.written);
+        if (example.written) {
+            EXPECT_EQ(DocumentTesting::readFile(path), QByteArray("a,b\n"));
+        } else {
+            try {
+                std::rethrow_exception(*outcome);
+            } catch (const Platform::Error& error) {
+                EXPECT_TRUE(error.description().contains(QStringLiteral("Report.csv")));
+                EXPECT_FALSE(error.failureReason().isEmpty());
+            }
+        }
+    }
+    // A window that went meanwhile hears nothing; the file is written all the same.
+    bool heard = false;
+    const QString path = folder.filePath(QStringLiteral("Gone.csv"));
+    std::shared_future<void> done;
+    {
+        QObject context;
+        done = worker.exportReport(
+            ReportBox::Export{ContentType::commaSeparatedText(), [] { return QByteArray("x"); }}, path,
+            &context, [&](const std::exception_ptr&) { heard = true; });
+    }
+    finish(done);
+    EXPECT_FALSE(heard);
+    EXPECT_TRUE(QFileInfo::exists(path));
+    EXPECT_FALSE(worker.working());
 }
 
 TEST(ShotFolderTest, HostileFolderNamesAreRefused) {

@@ -2,14 +2,18 @@
 #include "app/document/FileManagerReveal.h"
 #include "app/document/SessionWorker.h"
 #include "app/document/tests/DocumentFixtures.h"
+#include "app/shell/DocumentSheets.h"
+#include "app/shell/tests/SaveDialogUser.h"
 #include "app/shell/tests/ShellFixture.h"
 #include "platform/log/LogCapture.h"
 #include "ui_kit/ui_extensions/Dialogs.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMenuBar>
 #include <QPointer>
 #include <atomic>
@@ -106,6 +110,102 @@ TEST_F(CommandTest, cancellingTheReportDialogWritesNothing) {
     ASSERT_TRUE(ShellTesting::waitUntil([&] { return asked; }));
     EXPECT_FALSE(window.worker().presentReportExporter());
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).filter(QStringLiteral("Report")).size(), 0);
+}
+
+TEST_F(CommandTest, aReportNameTypedWithoutItsExtensionIsAskedAboutBeforeItsFileIsReplaced) {
+    const struct {
+        const char* typed;
+        std::optional<int> filter; // the file type the user picks; none keeps the first
+        const char* existing;      // in the home folder, where the dialog opens
+        bool replace;
+    } cases[] = {
+        {"Mine", std::nullopt, "Mine.csv", false},
+        {"Mine", std::nullopt, "Mine.csv", true},
+        {"Mine", 2, "Mine.md", false},
+        {"Mine", 1, "Mine.tsv", true},
+        // A full stop of its own: the dialog adds nothing, the extension comes after it.
+        {"Mine.v2", std::nullopt, "Mine.v2.csv", false},
+        {"Mine.v2", std::nullopt, "Mine.v2.csv", true},
+    };
+    Tessery::DocumentWindow& window = editedWindow();
+    Tessery::SessionWorker& worker = window.worker();
+    QAction* report = window.menuBar()->findChild<QAction*>(QStringLiteral("shotlistReport"));
+    ASSERT_NE(report, nullptr);
+    for (const auto& example : cases) {
+        SCOPED_TRACE(testing::Message() << example.existing << (example.replace ? " replace" : " keep"));
+        const QString existing = QDir::home().filePath(QString::fromLatin1(example.existing));
+        DocumentTesting::writeFile(existing, "kept");
+        QStringList asked; // through the question seam, after the dialog closed
+        TessUI::Dialogs::Handlers handlers;
+        handlers.ask = [&](QWidget*, const TessUI::Dialogs::Question& question) {
+            asked << question.text;
+            return std::optional<int>(example.replace ? 0 : 1);
+        };
+        const TessUI::Dialogs::ScopedDialogOverride dialogs(handlers);
+        std::optional<QUrl> revealed;
+        const Tessery::ScopedRevealOverride reveal([&](const QUrl& url) { revealed = url; });
+        ShellTesting::SaveDialogUser user(QString::fromLatin1(example.typed), example.replace,
+                                          example.filter);
+
+        report->trigger();
+        ASSERT_TRUE(ShellTesting::waitUntil(
+            [&] { return user.dialogs == 1 && !worker.presentReportExporter() && !worker.working(); }));
+        if (example.replace) {
+            ASSERT_TRUE(ShellTesting::waitUntil([&] { return revealed.has_value(); }));
+        }
+
+        const QStringList questions = user.questions + asked;
+        ASSERT_EQ(questions.size(), 1) << questions.join(u'|').toStdString();
+        EXPECT_TRUE(questions.front().contains(QString::fromLatin1(example.existing)))
+            << questions.front().toStdString();
+        const std::size_t format = static_cast<std::size_t>(example.filter.value_or(0));
+        EXPECT_EQ(DocumentTesting::readFile(existing),
+                  example.replace ? worker.shotlistReport()->transferRepresentation().at(format).convert()
+                                  : QByteArray("kept"));
+        EXPECT_EQ(revealed.has_value(), example.replace);
+        if (revealed) {
+            EXPECT_EQ(revealed->toLocalFile(), existing);
+        }
+        QFile::remove(existing);
+    }
+}
+
+TEST_F(CommandTest, aCaptureFileReportIsReadAndWrittenBehindTheProgressSheet) {
+    Tessery::DocumentWindow& window = editedWindow();
+    Tessery::SessionWorker& worker = window.worker();
+    const auto* sheets = window.findChild<Tessery::DocumentSheets*>();
+    ASSERT_NE(sheets, nullptr);
+    worker.setNavigation(
+        Tessery::ContentViewSelection::section(Tessery::ContentViewSelection::Kind::allCaptureFiles));
+    // What the sheet says each time it opens, and whether the file was there yet.
+    QStringList shown;
+    const QString path = folder.filePath(QStringLiteral("All Files.csv"));
+    QObject::connect(&worker, &Tessery::SessionWorker::workingChanged, &window, [&] {
+        if (worker.working()) {
+            QDialog* sheet = sheets->sheet(QStringLiteral("progress_sheet"));
+            auto* label = sheet != nullptr ? sheet->findChild<QLabel*>(QStringLiteral("progress_description"))
+                                           : nullptr;
+            shown << (label != nullptr ? label->text() : QStringLiteral("no sheet")) +
+                         (QFile::exists(path) ? QStringLiteral(", written") : QString());
+        }
+    });
+    TessUI::Dialogs::Handlers handlers;
+    handlers.saveFile = [&](QWidget*, const FileRequest& request) {
+        EXPECT_EQ(request.defaultSuffix, QStringLiteral("csv"));
+        return std::optional<FileChoice>(FileChoice{path, request.filters.front()});
+    };
+    const TessUI::Dialogs::ScopedDialogOverride dialogs(handlers);
+    std::optional<QUrl> revealed;
+    const Tessery::ScopedRevealOverride reveal([&](const QUrl& url) { revealed = url; });
+
+    window.menuBar()->findChild<QAction*>(QStringLiteral("captureFileReport"))->trigger();
+    ASSERT_TRUE(ShellTesting::waitUntil([&] { return revealed.has_value(); }));
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("Preparing Report"), QStringLiteral("Exporting Report")}));
+    EXPECT_FALSE(worker.working());
+    EXPECT_EQ(sheets->sheet(QStringLiteral("progress_sheet")), nullptr);
+    EXPECT_EQ(DocumentTesting::readFile(path),
+              worker.shotlistReport()->transferRepresentation().front().convert());
+    EXPECT_TRUE(ShellTesting::logged(QStringLiteral("ContentView"), QStringLiteral("Exported report to ")));
 }
 
 TEST_F(CommandTest, closingAnEditedDocumentAsksFirst) {

@@ -4,6 +4,7 @@
 #include "app/document/SessionWorker.h"
 #include "app/document/tests/DocumentFixtures.h"
 #include "app/shell/SingleInstance.h"
+#include "app/shell/tests/SaveDialogUser.h"
 #include "app/shell/tests/ShellFixture.h"
 #include "ui_kit/ui_extensions/Dialogs.h"
 
@@ -29,68 +30,11 @@
 
 namespace {
 
+using ShellTesting::SaveDialogUser;
 using ShellTesting::ShellTest;
 using ShellTesting::waitUntil;
 using TessUI::Dialogs::Alert;
 using TessUI::Dialogs::Question;
-
-// Works the real save dialog the way a user does while it is open: types `name` into
-// it and presses Save. The question the dialog asks before replacing a file is
-// recorded and answered with `replace`; refused, the dialog is cancelled.
-class SaveDialogUser {
-public:
-    SaveDialogUser(QString name, bool replace)
-        : m_name(std::move(name))
-        , m_replace(replace) {
-        m_timer.setInterval(20);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { step(); });
-        m_timer.start();
-    }
-
-    int dialogs = 0;
-    QStringList questions;
-
-private:
-    void step() {
-        // The innermost dialog showing: a question over the save dialog comes first.
-        QWidget* modal = nullptr;
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (widget->isVisible() &&
-                (qobject_cast<QMessageBox*>(widget) != nullptr ||
-                 (modal == nullptr && qobject_cast<QFileDialog*>(widget) != nullptr))) {
-                modal = widget;
-            }
-        }
-        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            questions << box->text();
-            press(box->button(m_replace ? QMessageBox::Yes : QMessageBox::No));
-            return;
-        }
-        auto* dialog = qobject_cast<QFileDialog*>(modal);
-        if (dialog == nullptr) {
-            return;
-        }
-        if (dialog == m_typedInto) {
-            QMetaObject::invokeMethod(dialog, &QDialog::reject, Qt::QueuedConnection);
-            return;
-        }
-        ++dialogs;
-        m_typedInto = dialog;
-        dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(m_name);
-        press(dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Save));
-    }
-
-    // After this timer's turn: a press that opens a dialog runs its own event loop, and
-    // the timer does not fire again inside its own turn.
-    static void press(QAbstractButton* button) {
-        QMetaObject::invokeMethod(button, &QAbstractButton::click, Qt::QueuedConnection);
-    }
-
-    QString m_name;
-    bool m_replace;
-    QTimer m_timer;
-    QPointer<QFileDialog> m_typedInto;
-};
 
 class DocumentSafetyTest : public ShellTest {
 protected:
