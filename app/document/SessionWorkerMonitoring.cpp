@@ -64,12 +64,13 @@ void SessionWorker::updateDatabaseURL(const std::optional<QUrl>& url) {
     }
 }
 
-void SessionWorker::noteWriteFailure(const Platform::Sql::DatabaseError* error) {
+void SessionWorker::noteWriteFailure(const StorageCoordinator* coordinator,
+                                     const Platform::Sql::DatabaseError* error) {
     if (error == nullptr) {
-        m_toldWriteFailure = false;
+        m_toldWriteFailure.compare_exchange_strong(coordinator, nullptr);
         return;
     }
-    if (m_toldWriteFailure.exchange(true)) {
+    if (m_toldWriteFailure.exchange(coordinator) == coordinator) {
         return;
     }
     QStringList reason{error->description(), error->failureReason(),

@@ -1089,7 +1089,9 @@ std::shared_ptr<StorageCoordinator> makeCaptureFolderCoordinator(const Keelstone
             worker.notePendingLiveEvents(raw, count, catchingUp);
         });
         coordinator->setWriteFailureHandler(
-            [&worker](const Platform::Sql::DatabaseError* error) { worker.noteWriteFailure(error); });
+            [&worker, raw = coordinator.get()](const Platform::Sql::DatabaseError* error) {
+                worker.noteWriteFailure(raw, error);
+            });
     }
     return coordinator;
 }
