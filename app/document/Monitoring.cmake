@@ -17,4 +17,5 @@ tessery_tests(TesseryDocument_monitoring_tests LABEL document
     tests/ShotLocationCacheTests.cpp
     tests/FolderActionTests.cpp
     tests/FileActionTests.cpp
+    tests/reliability/FullDocumentTests.cpp
   LIBS TesseryDocument platform_apple_events_testing Qt6::DBus)

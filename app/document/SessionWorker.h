@@ -113,6 +113,10 @@ public:
     // it is catching up. Announced on the main thread; a burst of reports costs one
     // announcement per turn of the event loop. Reports of a replaced watcher are dropped.
     void notePendingLiveEvents(const StorageCoordinator* coordinator, int count, bool catchingUp);
+    // Any thread: the watcher could not write arriving files (the disk beneath the
+    // document is full or failing), or has since recorded them all (nullptr). The user
+    // is told once until then, and again by a watcher that replaced the one that told.
+    void noteWriteFailure(const StorageCoordinator* coordinator, const Platform::Sql::DatabaseError* error);
     const std::shared_ptr<ReportBox>& shotlistReport() const { return m_shotlistReport; }
     void setShotlistReport(std::shared_ptr<ReportBox> report);
     // Any thread: the tasks of the editing and report operations read it too.
@@ -373,6 +377,9 @@ private:
     bool m_liveBacklogPosted = false;
     int m_announcedPendingLiveEvents = 0;
     bool m_announcedCatchingUp = false;
+    // The watcher that told the user that arriving files cannot be recorded, until it
+    // has recorded them; only compared, never followed.
+    std::atomic<const StorageCoordinator*> m_toldWriteFailure{nullptr};
     std::atomic<std::shared_ptr<Keelstone::Progress>> m_progress;
     std::shared_ptr<ReportBox> m_shotlistReport;
     mutable std::mutex m_navigationMutex;

@@ -1,4 +1,4 @@
-#include "app/data/editing/HiddenShotNames.h"
+#include "app/data/editing/ShotFolderNames.h"
 #include "app/data/editing/UniqueName.h"
 #include "app/document/SessionWorker.h"
 #include "app/document/ShotTextImport.h"
@@ -47,8 +47,8 @@ std::shared_future<void> SessionWorker::importShots(const ImportOutcome& outcome
             return;
         }
         logger().notice("Imported %{public}ld shots from text file.", names.size());
-        if (const std::optional<QString> notice = hiddenShotNamesNotice(names)) {
-            warnUser(*notice, hiddenShotNamesReason());
+        if (const std::optional<ShotFolderNamesNotice> notice = shotFolderNamesNotice(names)) {
+            warnUser(notice->description, notice->reason);
         }
     });
 }

@@ -1,4 +1,3 @@
-#include "app/data/editing/HiddenShotNames.h"
 #include "app/document/FileManagerReveal.h"
 #include "app/document/SessionWorker.h"
 #include "platform/concurrency/MainThread.h"

@@ -3,6 +3,7 @@
 #include "app/document/WorkingCopy.h"
 #include "platform/log/Logger.h"
 #include "platform/sql/Database.h"
+#include "platform/sql/DatabaseError.h"
 #include "platform/sql/Record.h"
 #include "session_core/database/ShotURL.h"
 #include "session_core/indexing/ShotFolders.h"
@@ -60,6 +61,22 @@ void SessionWorker::updateDatabaseURL(const std::optional<QUrl>& url) {
     } catch (const std::exception& error) {
         logger().error("Failed to rebuild shot location cache: %s", Platform::describe(error));
     }
+}
+
+void SessionWorker::noteWriteFailure(const StorageCoordinator* coordinator,
+                                     const Platform::Sql::DatabaseError* error) {
+    if (error == nullptr) {
+        m_toldWriteFailure.compare_exchange_strong(coordinator, nullptr);
+        return;
+    }
+    if (m_toldWriteFailure.exchange(coordinator) == coordinator) {
+        return;
+    }
+    QStringList reason{error->description(), error->failureReason(),
+                       QStringLiteral("Files that arrive meanwhile are kept and recorded as soon as the "
+                                      "document can be written again.")};
+    reason.removeAll(QString());
+    warnUser(QStringLiteral("New capture files can’t be recorded."), reason.join(u' '));
 }
 
 void SessionWorker::buildShotLocationCache() {

@@ -122,6 +122,7 @@ std::shared_future<void> SessionWorker::exportCaptureFolders() {
         const QString captureFolder = inputs->settings.captureFolder->toLocalFile();
         const Quillmark::PatternItems tokens = tokenManager.decode(inputs->capturePattern.pattern);
         std::int64_t exported = 0;
+        QStringList leftOut;
         try {
             for (const Keelstone::Shot& shot : inputs->shots) {
                 const Keelstone::KeelstoneContent context(shot, std::nullopt, inputs->capturePattern.name,
@@ -133,6 +134,7 @@ std::shared_future<void> SessionWorker::exportCaptureFolders() {
                     logger().error(
                         "Skipping the folder of shot %s: '%s' is not a folder inside the capture folder.",
                         shot.name, rendered);
+                    leftOut << QStringLiteral("\u201C%1\u201D").arg(shot.name);
                     continue;
                 }
                 ShotFolder::create(captureFolder, *components);
@@ -143,6 +145,16 @@ std::shared_future<void> SessionWorker::exportCaptureFolders() {
             return;
         }
         logger().info("Exported %{public}ld capture folders.", exported);
+        // The export reports success otherwise: the user would look for folders that are not there.
+        if (!leftOut.isEmpty()) {
+            warnUser(
+                (leftOut.size() == 1 ? QStringLiteral("The shot %1 got no capture folder.")
+                                     : QStringLiteral("The shots %1 got no capture folders."))
+                    .arg(leftOut.join(QStringLiteral(", "))),
+                QStringLiteral("Put into the capture pattern, its name or set list gives no folder inside "
+                               "the capture folder: a folder name can’t be empty, “.” or “..”. Rename the "
+                               "shot, or give it a set list, to give it a folder."));
+        }
     });
 }
 

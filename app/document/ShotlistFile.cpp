@@ -24,9 +24,22 @@ QSet<QString> schemaObjects(Platform::Sql::Database& db) {
     return names;
 }
 
+// The columns of every table, each named "table.column": a newer version may add a
+// column to a table this version knows, and a save would write the file back without it.
+QSet<QString> tableColumns(Platform::Sql::Database& db) {
+    QSet<QString> names;
+    for (const auto& row : db.fetchAll(QStringLiteral(
+             "SELECT m.name, c.name FROM sqlite_master AS m, pragma_table_xinfo(m.name) AS c WHERE "
+             "m.type = 'table' AND m.name NOT LIKE 'sqlite\\_%' ESCAPE '\\'"))) {
+        names.insert(row.get<QString>(0) + u'.' + row.get<QString>(1));
+    }
+    return names;
+}
+
 struct Schema {
     QSet<QString> migrations;
     QSet<QString> objects;
+    QSet<QString> columns;
 };
 
 // What this version makes of an empty database.
@@ -36,8 +49,10 @@ const Schema& currentSchema() {
         const Keelstone::SessionRepository repository(*queue, std::nullopt);
         const QStringList identifiers = repository.makeMigrator().registeredIdentifiers();
         repository.prepare();
-        return Schema{QSet<QString>(identifiers.begin(), identifiers.end()),
-                      queue->read([](Platform::Sql::Database& db) { return schemaObjects(db); })};
+        return queue->read([&](Platform::Sql::Database& db) {
+            return Schema{QSet<QString>(identifiers.begin(), identifiers.end()), schemaObjects(db),
+                          tableColumns(db)};
+        });
     }();
     return schema;
 }
@@ -92,7 +107,14 @@ void verifySchema(Platform::Sql::Database& db) {
     const QSet<QString> unknownMigrations =
         QSet<QString>(applied.begin(), applied.end()) - expected.migrations;
     const QSet<QString> objects = schemaObjects(db);
-    const QSet<QString> unknownObjects = objects - expected.objects;
+    const QSet<QString> columns = tableColumns(db);
+    // Columns of tables this version does not know are told by their table's name.
+    QSet<QString> unknownObjects = objects - expected.objects;
+    for (const QString& column : columns - expected.columns) {
+        if (expected.objects.contains(column.section(u'.', 0, 0))) {
+            unknownObjects.insert(column);
+        }
+    }
     if (!unknownMigrations.isEmpty() || !unknownObjects.isEmpty()) {
         throw ShotlistDocumentError(
             ShotlistDocumentError::Kind::newerVersion,
@@ -101,7 +123,13 @@ void verifySchema(Platform::Sql::Database& db) {
                 : QStringLiteral("Its format has changes this version doesn’t know: %1.")
                       .arg(listed(unknownMigrations)));
     }
-    if (const QSet<QString> missing = expected.objects - objects; !missing.isEmpty()) {
+    QSet<QString> missing = expected.objects - objects;
+    for (const QString& column : expected.columns - columns) {
+        if (!missing.contains(column.section(u'.', 0, 0))) {
+            missing.insert(column);
+        }
+    }
+    if (!missing.isEmpty()) {
         throw ShotlistDocumentError(
             ShotlistDocumentError::Kind::incomplete,
             QStringLiteral("Parts of the shotlist are missing: %1.").arg(listed(missing)));

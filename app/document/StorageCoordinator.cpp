@@ -7,6 +7,7 @@
 #include "platform/core/Error.h"
 #include "platform/log/Logger.h"
 #include "platform/sql/Database.h"
+#include "platform/sql/DatabaseError.h"
 #include "platform/sql/Record.h"
 #include "platform/uti/TypeIdentifiers.h"
 #include "session_core/database/CaptureFile.h"
@@ -222,6 +223,7 @@ StorageCoordinator::StorageCoordinator(Private, QUrl captureFolder, std::optiona
     , m_testFolderName(std::move(testFolderName))
     , m_matchers(std::make_unique<Keelstone::ShotMatcherCache>(m_dbQueue, Keelstone::sessionTokenManager(),
                                                                m_documentName)) {
+    m_waitingSinceMs = QDateTime::currentMSecsSinceEpoch();
     m_captureFolderPath = m_captureFolder.toLocalFile();
     if (!m_captureFolderPath.endsWith(QLatin1Char('/'))) {
         m_captureFolderPath += QLatin1Char('/');
@@ -243,6 +245,9 @@ void StorageCoordinator::receive(const Driftwatch::EventGroup& group) {
         return;
     }
     const int count = static_cast<int>(group.events.size());
+    if (m_pending == 0) {
+        m_waitingSinceMs = QDateTime::currentMSecsSinceEpoch();
+    }
     // Counted before it can be taken, so the count never goes below nought.
     notePending(count);
     if (!m_groups->send(group)) {
@@ -284,8 +289,11 @@ void StorageCoordinator::run() {
         if (events.empty()) {
             // While a catch-up has files to write, the loop only looks for live events.
             const bool catchUpWrites = m_catchUp && m_catchUp->isWriting();
+            const std::optional<std::chrono::milliseconds> retry = untilWriteRetry();
             const std::optional<Driftwatch::EventGroup> group =
-                catchUpWrites ? m_groups->next(std::chrono::milliseconds(0)) : m_groups->next();
+                catchUpWrites ? m_groups->next(std::chrono::milliseconds(0))
+                : retry       ? m_groups->next(*retry)
+                              : m_groups->next();
             if (group) {
                 take(*group);
                 // What comes with the first event is written with it (a catch-up's wake-up
@@ -303,6 +311,7 @@ void StorageCoordinator::run() {
             }
         }
         catchUpIfAsked();
+        bool writeWorked = false;
         if (!events.empty()) {
             while (events.size() < maximumBatch) {
                 const auto more = m_groups->next(std::chrono::milliseconds(0));
@@ -311,7 +320,9 @@ void StorageCoordinator::run() {
                 }
                 take(*more);
             }
+            const int failuresBefore = m_writeFailures;
             const std::size_t written = handleBatch(events);
+            writeWorked = m_writeFailures == failuresBefore;
             if (m_groups->isCancelled()) {
                 events.clear();
                 m_pending = 0;
@@ -321,6 +332,7 @@ void StorageCoordinator::run() {
             notePending(-static_cast<int>(written));
         }
         writeCatchUpBatch();
+        retryFailedWrites(writeWorked);
     }
     // Given up with monitoring: the watcher that takes over starts it again.
     if (m_catchUp) {
@@ -423,6 +435,7 @@ void StorageCoordinator::writeCatchUpBatch() {
         });
     } catch (const std::exception& error) {
         logger().error("Failed to write %d files: %s", written, Platform::describe(error));
+        noteWriteFailure(error);
     }
     m_catchUpPending -= taken;
     reportPending();
@@ -559,6 +572,7 @@ std::size_t StorageCoordinator::handleBatch(std::deque<Driftwatch::FSEvent>& eve
     } catch (const std::exception& error) {
         logger().error("Failed to write %ld file events: %s", static_cast<long>(written),
                        Platform::describe(error));
+        noteWriteFailure(error);
     }
     return written;
 }
@@ -708,6 +722,7 @@ void StorageCoordinator::addFile(const QUrl& url) {
         });
     } catch (const std::exception& error) {
         logger().error("Failed to save file at %s to shotlist: %s", path, Platform::describe(error));
+        noteWriteFailure(error);
     }
 }
 
@@ -772,6 +787,7 @@ void StorageCoordinator::removeFile(const QUrl& url) {
     } catch (const std::exception& error) {
         logger().error("Failed to remove url %s from file list: %s", lastComponent(url),
                        Platform::describe(error));
+        noteWriteFailure(error);
     }
 }
 
@@ -859,6 +875,7 @@ void StorageCoordinator::updateMetadata(const QUrl& url) {
         }
     } catch (const std::exception& error) {
         logger().error("Failed to update metadata of %s: %s", lastComponent(url), Platform::describe(error));
+        noteWriteFailure(error);
     }
 }
 
@@ -878,7 +895,99 @@ void StorageCoordinator::catchUp(std::optional<QDateTime> since) {
 
 std::optional<std::optional<QDateTime>> StorageCoordinator::unfinishedCatchUp() const {
     std::lock_guard lock(m_catchUpMutex);
+    // Files that failed to be written are found by the next watcher's catch-up.
+    if (m_failedSince &&
+        (!m_unfinishedCatchUp || !*m_unfinishedCatchUp || *m_failedSince < **m_unfinishedCatchUp)) {
+        return std::optional<QDateTime>(*m_failedSince);
+    }
     return m_unfinishedCatchUp;
+}
+
+bool StorageCoordinator::writesFailed() const {
+    std::lock_guard lock(m_catchUpMutex);
+    return m_failedSince.has_value();
+}
+
+void StorageCoordinator::noteWriteFailure(const std::exception& error) {
+    const auto* database = dynamic_cast<const Platform::Sql::DatabaseError*>(&error);
+    if (database == nullptr || !database->isStorageFailure()) {
+        return;
+    }
+    ++m_writeFailures;
+    m_failedAgain = true;
+    bool first = false;
+    {
+        std::lock_guard lock(m_catchUpMutex);
+        // What failed waited since then; a sidecar may be written a little before its
+        // event is taken in. A catch-up that failed needs its own start as well.
+        QDateTime since = QDateTime::fromMSecsSinceEpoch(m_waitingSinceMs, Qt::UTC).addSecs(-5);
+        if (m_unfinishedCatchUp && *m_unfinishedCatchUp && **m_unfinishedCatchUp < since) {
+            since = **m_unfinishedCatchUp;
+        }
+        first = !m_failedSince;
+        if (first || since < *m_failedSince) {
+            m_failedSince = since;
+        }
+    }
+    if (first) {
+        logger().error("New files in %s can't be recorded until the document can be written: %s",
+                       lastComponent(m_captureFolder), Platform::describe(error));
+        if (m_onWriteFailure) {
+            m_onWriteFailure(database);
+        }
+    }
+}
+
+std::optional<std::chrono::milliseconds> StorageCoordinator::untilWriteRetry() const {
+    if (m_catchUp || !m_shotlistUpdates || !writesFailed()) {
+        return std::nullopt;
+    }
+    if (m_nextRetry == Clock::time_point{}) {
+        return m_retryInterval;
+    }
+    return std::max(std::chrono::milliseconds(0),
+                    std::chrono::duration_cast<std::chrono::milliseconds>(m_nextRetry - Clock::now()));
+}
+
+void StorageCoordinator::retryFailedWrites(bool writeWorked) {
+    std::optional<QDateTime> since;
+    {
+        std::lock_guard lock(m_catchUpMutex);
+        // A catch-up asked for or running finds the files as well: its end is awaited.
+        if (!m_failedSince || m_catchUpRequest || m_catchUp || m_stopping || !m_shotlistUpdates) {
+            return;
+        }
+        since = m_failedSince;
+    }
+    if (m_recovering) {
+        m_recovering = false;
+        if (!m_failedAgain) {
+            {
+                std::lock_guard lock(m_catchUpMutex);
+                m_failedSince.reset();
+            }
+            m_retryInterval = writeRetryInterval;
+            m_nextRetry = {};
+            logger().notice("The files in %s that could not be recorded are recorded now",
+                            lastComponent(m_captureFolder));
+            if (m_onWriteFailure) {
+                m_onWriteFailure(nullptr);
+            }
+            return;
+        }
+        m_retryInterval = std::min(m_retryInterval * 2, longestWriteRetry);
+        m_nextRetry = Clock::now() + m_retryInterval;
+    } else if (m_nextRetry == Clock::time_point{}) {
+        m_nextRetry = Clock::now() + m_retryInterval;
+    }
+    if (!writeWorked && Clock::now() < m_nextRetry) {
+        return;
+    }
+    logger().notice("Trying again to record the files in %s that could not be recorded",
+                    lastComponent(m_captureFolder));
+    m_failedAgain = false;
+    m_recovering = true;
+    catchUp(since);
 }
 
 void StorageCoordinator::rescan() {
@@ -963,6 +1072,7 @@ void StorageCoordinator::reconcileFiles(const QStringList& paths,
             });
         } catch (const std::exception& error) {
             logger().error("Failed to write %d files: %s", written, Platform::describe(error));
+            noteWriteFailure(error);
         }
         m_catchUpPending -= written;
         reportPending();
@@ -987,6 +1097,10 @@ std::shared_ptr<StorageCoordinator> makeCaptureFolderCoordinator(const Keelstone
         coordinator->setSkippedHandler([&worker](const QString& message, const QString& reason) {
             worker.warnUserOnce(message, reason);
         });
+        coordinator->setWriteFailureHandler(
+            [&worker, raw = coordinator.get()](const Platform::Sql::DatabaseError* error) {
+                worker.noteWriteFailure(raw, error);
+            });
     }
     return coordinator;
 }

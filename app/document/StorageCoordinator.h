@@ -21,6 +21,10 @@
 #include <type_traits>
 #include <vector>
 
+namespace Platform::Sql {
+class DatabaseError;
+}
+
 namespace Keelstone {
 struct CaptureOneMetadata;
 struct DecodedOutputPattern;
@@ -115,6 +119,17 @@ public:
     // folders and files it left out, whose stored files stay. Set before startMonitoring().
     using SkippedHandler = std::function<void(const QString& message, const QString& reason)>;
     void setSkippedHandler(SkippedHandler handler) { m_onSkipped = std::move(handler); }
+    // Told when a write fails because the disk beneath the document is full or failing
+    // (the error), and when a catch-up has since recorded everything (nullptr). The
+    // files not written meanwhile are found by a catch-up, tried again every
+    // `writeRetryInterval` (doubling up to `longestWriteRetry`) and at once after a
+    // write that works. Called on the event loop's thread. Set before startMonitoring().
+    using WriteFailureHandler = std::function<void(const Platform::Sql::DatabaseError* error)>;
+    void setWriteFailureHandler(WriteFailureHandler handler) { m_onWriteFailure = std::move(handler); }
+    static constexpr std::chrono::milliseconds writeRetryInterval{2000};
+    static constexpr std::chrono::milliseconds longestWriteRetry{60000};
+    // Whether files failed to be written and no catch-up has recorded them yet.
+    bool writesFailed() const;
     virtual void handle(const Driftwatch::FSEvent& event);
     virtual void updateShotFolder(const QUrl& url);
     virtual void updateMetadata(const QUrl& url);
@@ -159,6 +174,14 @@ private:
     void writeCatchUpBatch();
     // Ends the running catch-up: `finished` when it wrote everything it found.
     void endCatchUp(bool finished);
+    // Notes a write that failed for want of space or with a disk error, and when the files
+    // waiting since then must be compared again.
+    void noteWriteFailure(const std::exception& error);
+    // Asks for the catch-up that records what failed, once its retry is due (or at once
+    // after a write worked); tells the handler once one has ended without a failure.
+    void retryFailedWrites(bool writeWorked);
+    // How long the event loop may wait for events before the next retry is due.
+    std::optional<std::chrono::milliseconds> untilWriteRetry() const;
     // Notes what a live event settles for a catch-up that runs.
     void noteLiveEvent(const Driftwatch::FSEvent& event);
     // The path and size of every stored capture file.
@@ -227,6 +250,18 @@ private:
     std::atomic<bool> m_stopping{false};
     // The catch-up that runs, on the event loop.
     std::unique_ptr<CatchUpRun> m_catchUp;
+    // Since when files may have failed to be written (under m_catchUpMutex), whether one
+    // failed since the recovering catch-up was asked for, and when to try again; the
+    // last two on the event loop.
+    std::optional<QDateTime> m_failedSince;
+    std::atomic<bool> m_failedAgain{false};
+    std::atomic<int> m_writeFailures{0};
+    bool m_recovering = false;
+    std::chrono::steady_clock::time_point m_nextRetry;
+    std::chrono::milliseconds m_retryInterval = writeRetryInterval;
+    WriteFailureHandler m_onWriteFailure;
+    // When the events waiting now began to wait: what failed arrived after it.
+    std::atomic<std::int64_t> m_waitingSinceMs{0};
     std::thread m_loop;
 };
 

@@ -119,7 +119,7 @@ Database::Database(const QString& path, Configuration configuration)
         m_connection = std::make_unique<SQLite::Database>(QFile::encodeName(path).toStdString(), flags,
                                                           m_configuration.busyTimeoutMs);
     } catch (const SQLite::Exception& error) {
-        throw DatabaseError(error.getExtendedErrorCode(), QString::fromUtf8(error.what()));
+        throw DatabaseError(error.getExtendedErrorCode(), QString::fromUtf8(error.what()), {}, path);
     }
     sqlite3* db = handle();
     sqlite3_extended_result_codes(db, 1);
@@ -169,8 +169,8 @@ sqlite3* Database::handle() const {
 }
 
 DatabaseError Database::lastError(const QString& sql) const {
-    return DatabaseError(sqlite3_extended_errcode(handle()), QString::fromUtf8(sqlite3_errmsg(handle())),
-                         sql);
+    return DatabaseError(sqlite3_extended_errcode(handle()), QString::fromUtf8(sqlite3_errmsg(handle())), sql,
+                         m_path);
 }
 
 std::unique_ptr<Statement> Database::prepare(const char*& cursor, const char* end, const QString& sql) {

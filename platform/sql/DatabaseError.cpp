@@ -1,15 +1,49 @@
 #include "platform/sql/DatabaseError.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <sqlite3.h>
 
 namespace Platform::Sql {
 
-DatabaseError::DatabaseError(int extendedResultCode, QString message, QString sql)
+namespace {
+
+// The folder of an on-disk database file; none for a database in memory.
+QString folderOf(const QString& path) {
+    if (path.isEmpty() || path == QLatin1String(":memory:") || path.startsWith(QLatin1String("file:"))) {
+        return {};
+    }
+    return QDir::toNativeSeparators(QFileInfo(path).absolutePath());
+}
+
+} // namespace
+
+DatabaseError::DatabaseError(int extendedResultCode, QString message, QString sql, QString path)
     : m_extendedResultCode(extendedResultCode)
     , m_message(std::move(message))
-    , m_sql(std::move(sql)) {}
+    , m_sql(std::move(sql))
+    , m_path(std::move(path)) {}
+
+DatabaseError::Storage DatabaseError::storage() const {
+    switch (resultCode()) {
+    case SQLITE_FULL:
+        return Storage::full;
+    case SQLITE_IOERR:
+        return Storage::ioError;
+    default:
+        return Storage::none;
+    }
+}
 
 QString DatabaseError::description() const {
+    switch (storage()) {
+    case Storage::full:
+        return QStringLiteral("There isn’t enough space on the disk to record the changes.");
+    case Storage::ioError:
+        return QStringLiteral("The disk reported an error while reading or writing.");
+    case Storage::none:
+        break;
+    }
     QString text = QStringLiteral("SQLite error %1").arg(resultCode());
     if (!m_message.isEmpty()) {
         text += QStringLiteral(": ") + m_message;
@@ -20,6 +54,33 @@ QString DatabaseError::description() const {
         text += QStringLiteral(" - while executing `") + m_sql + QStringLiteral("`");
     }
     return text;
+}
+
+QString DatabaseError::failureReason() const {
+    const QString folder = folderOf(m_path);
+    switch (storage()) {
+    case Storage::full:
+        return folder.isEmpty() ? QString()
+                                : QStringLiteral("The disk that holds the folder “%1” is full.").arg(folder);
+    case Storage::ioError:
+        return folder.isEmpty() ? QString()
+                                : QStringLiteral("Reading or writing in the folder “%1” failed.").arg(folder);
+    case Storage::none:
+        break;
+    }
+    return {};
+}
+
+QString DatabaseError::recoverySuggestion() const {
+    switch (storage()) {
+    case Storage::full:
+        return QStringLiteral("Make space on that disk, then try again.");
+    case Storage::ioError:
+        return QStringLiteral("Check that the disk is connected and working, then try again.");
+    case Storage::none:
+        break;
+    }
+    return {};
 }
 
 RowDecodingError::RowDecodingError(QString column, QString reason)

@@ -8,22 +8,34 @@ namespace Platform::Sql {
 
 // An error reported by SQLite, keeping the extended result code (for example
 // SQLITE_CONSTRAINT_UNIQUE) along with the engine's message and the statement.
+// A full disk or a failing one is told in the words of a disk, naming the folder of
+// the database file when it is known: that may be another disk than the user thinks of.
 class DatabaseError : public Platform::Error {
 public:
-    DatabaseError(int extendedResultCode, QString message, QString sql = {});
+    DatabaseError(int extendedResultCode, QString message, QString sql = {}, QString path = {});
+
+    // What went wrong with the disk beneath the database, if that is what failed.
+    enum class Storage { none, full, ioError };
+    Storage storage() const;
+    bool isStorageFailure() const { return storage() != Storage::none; }
 
     // The primary result code (SQLITE_CONSTRAINT, SQLITE_ERROR, ...).
     int resultCode() const { return m_extendedResultCode & 0xff; }
     int extendedResultCode() const { return m_extendedResultCode; }
     const QString& message() const { return m_message; }
     const QString& sql() const { return m_sql; }
+    // The database file, when the error came from a connection to one.
+    const QString& path() const { return m_path; }
 
     QString description() const override;
+    QString failureReason() const override;
+    QString recoverySuggestion() const override;
 
 private:
     int m_extendedResultCode;
     QString m_message;
     QString m_sql;
+    QString m_path;
 };
 
 // A row that does not decode into the record asked for: a missing column, NULL

@@ -79,7 +79,8 @@ std::vector<UpdateItem> parseUpdateFeed(const QByteArray& xml, bool allowLoopbac
         const QString date = childText(release, "date");
         item.date = QDate::fromString(date, Qt::ISODate);
         if (!date.isEmpty() && !item.date.isValid()) {
-            malformed(QStringLiteral("The release date \"%1\" is not a date.").arg(date));
+            // As with the version, the untrusted text stays out of the message and the log.
+            malformed(QStringLiteral("The release date of version %1 is not a date.").arg(item.version));
         }
         item.notes = childText(release, "notes");
         item.downloadURL = QUrl(childText(release, "download"), QUrl::StrictMode);

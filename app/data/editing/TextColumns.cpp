@@ -1,6 +1,6 @@
 #include "app/data/editing/TextColumns.h"
 
-#include "app/data/editing/HiddenShotNames.h"
+#include "app/data/editing/ShotFolderNames.h"
 
 namespace Tessery::TextColumns {
 
@@ -8,7 +8,12 @@ using Keelstone::Shot;
 
 TextColumn<Shot> shotName() {
     TextColumn<Shot> column = TextColumn<Shot>::plain(Shot::Columns::name, &Shot::name);
-    column.notice = [](const QString& name) { return hiddenShotNamesNotice({name}); };
+    column.notice = [](const QString& name) -> std::optional<QString> {
+        if (const std::optional<ShotFolderNamesNotice> notice = shotFolderNamesNotice({name})) {
+            return notice->description;
+        }
+        return std::nullopt;
+    };
     return column;
 }
 

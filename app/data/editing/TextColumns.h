@@ -10,7 +10,7 @@ namespace Tessery::TextColumns {
 // The text columns the interface renames in place. None trims or checks the text:
 // the table's constraints decide whether a write succeeds.
 
-// Stored unchanged; a name that begins with "." has a notice (hiddenShotNamesNotice).
+// Stored unchanged; a name that makes no usable folder has a notice (shotFolderNamesNotice).
 TextColumn<Keelstone::Shot> shotName();
 // An empty text stores NULL.
 TextColumn<Keelstone::Shot> shotNickname();

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <optional>
@@ -244,6 +245,41 @@ TEST_F(FolderExportTest, HostileShotNamesAreSkippedAndNothingIsMadeOutside) {
     EXPECT_EQ(entries(m_capture), QStringList{QStringLiteral("Fine")});
     EXPECT_EQ(log.messages().filter(QStringLiteral("Skipping the folder of shot")).size(), 2);
     EXPECT_TRUE(log.messages().contains(QStringLiteral("Exported 1 capture folders.")));
+}
+
+// Shots the export makes no folder for are named to the user, not only in the log.
+class FolderExportReliability : public FolderExportTest {};
+
+TEST_F(FolderExportReliability, TheShotsLeftOutAreTold) {
+    ASSERT_TRUE(QDir().mkpath(m_capture));
+    setCaptureFolder(m_worker, m_capture);
+    const struct {
+        QStringList shots;
+        QString told; // none when empty
+    } cases[] = {
+        {{"Hero", "Detail"}, {}},
+        {{"Hero", ".."}, "The shot \u201C..\u201D got no capture folder."},
+        {{"/abs", "a/b", ".", "Fine"}, "The shots \u201C/abs\u201D, \u201C.\u201D got no capture folders."},
+    };
+    for (const auto& example : cases) {
+        SCOPED_TRACE(example.shots.join(u'|').toStdString());
+        m_worker.dbQueue().write([](Database& db) { db.execute(QStringLiteral("DELETE FROM shotlist")); });
+        for (const QString& shot : example.shots) {
+            addShot(m_worker, shot);
+        }
+        QSignalSpy warnings(&m_worker, &SessionWorker::operationWarning);
+        finish(m_worker.exportCaptureFolders());
+        if (example.told.isEmpty()) {
+            EXPECT_EQ(warnings.count(), 0);
+            continue;
+        }
+        ASSERT_EQ(warnings.count(), 1);
+        EXPECT_EQ(warnings.front().at(0).toString(), example.told);
+        EXPECT_FALSE(warnings.front().at(1).toString().isEmpty());
+    }
+    // Nothing was made outside the capture folder; "a/b" nests as its pattern says.
+    EXPECT_EQ(entries(m_root.path()), QStringList{QStringLiteral("Capture")});
+    EXPECT_TRUE(QFileInfo(m_capture + QStringLiteral("/a/b/a")).isDir());
 }
 
 TEST_F(FolderExportTest, WithoutCaptureFolderOrWithAFileInTheWayItStops) {

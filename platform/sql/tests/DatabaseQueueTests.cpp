@@ -243,3 +243,68 @@ TEST(DatabaseQueue, NamedAndPositionalArguments) {
     }),
               QStringLiteral("seven"));
 }
+
+// A full or failing disk is told in the words of a disk, naming the database's folder:
+// the one that holds a working copy may be another disk than the document's.
+TEST(DatabaseErrorReliability, AFullOrFailingDiskIsToldInPlainWords) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("full.db"));
+    DatabaseQueue queue(path);
+    queue.write([](Database& db) { db.execute(QStringLiteral("CREATE TABLE t (x TEXT)")); });
+    queue.writeWithoutTransaction([](Database& db) {
+        const auto pages = db.fetchValue<int64_t>(QStringLiteral("PRAGMA page_count")).value_or(0);
+        db.execute(QStringLiteral("PRAGMA max_page_count = %1").arg(pages));
+    });
+    std::optional<DatabaseError> full;
+    try {
+        queue.write([](Database& db) {
+            for (int row = 0; row < 1000; ++row) {
+                db.execute(QStringLiteral("INSERT INTO t VALUES (?)"), {QString(200, u'x')});
+            }
+        });
+    } catch (const DatabaseError& error) {
+        full = error;
+    }
+    ASSERT_TRUE(full.has_value());
+    const QString shown = QDir::toNativeSeparators(folder.path());
+    const struct {
+        const char* name;
+        DatabaseError error;
+        DatabaseError::Storage storage;
+        QString description;
+        QString reason;
+    } cases[] = {
+        {"full", *full, DatabaseError::Storage::full,
+         QStringLiteral("There isn’t enough space on the disk to record the changes."),
+         QStringLiteral("The disk that holds the folder “%1” is full.").arg(shown)},
+        {"write error",
+         DatabaseError(SQLITE_IOERR_WRITE, QStringLiteral("disk I/O error"), QStringLiteral("COMMIT"), path),
+         DatabaseError::Storage::ioError,
+         QStringLiteral("The disk reported an error while reading or writing."),
+         QStringLiteral("Reading or writing in the folder “%1” failed.").arg(shown)},
+        {"full in memory",
+         DatabaseError(SQLITE_FULL, QStringLiteral("database or disk is full"), QStringLiteral("COMMIT")),
+         DatabaseError::Storage::full,
+         QStringLiteral("There isn’t enough space on the disk to record the changes."), QString()},
+        // Other errors keep SQLite's own words, which say what a developer needs.
+        {"constraint",
+         DatabaseError(SQLITE_CONSTRAINT_UNIQUE, QStringLiteral("UNIQUE constraint failed: t.x"),
+                       QStringLiteral("INSERT"), path),
+         DatabaseError::Storage::none,
+         QStringLiteral("SQLite error 19: UNIQUE constraint failed: t.x - while executing `INSERT`"),
+         QString()},
+    };
+    for (const auto& example : cases) {
+        SCOPED_TRACE(example.name);
+        EXPECT_EQ(example.error.storage(), example.storage);
+        EXPECT_EQ(example.error.description(), example.description);
+        EXPECT_EQ(example.error.failureReason(), example.reason);
+        EXPECT_EQ(example.error.recoverySuggestion().isEmpty(),
+                  example.storage == DatabaseError::Storage::none);
+    }
+    // Nothing was written, and the database takes writes again once it may grow.
+    queue.writeWithoutTransaction(
+        [](Database& db) { db.execute(QStringLiteral("PRAGMA max_page_count = 1000000")); });
+    queue.write([](Database& db) { db.execute(QStringLiteral("INSERT INTO t VALUES ('after')")); });
+    EXPECT_EQ(count(queue, QStringLiteral("t")), 1);
+}

@@ -1,3 +1,4 @@
+#include "platform/log/LogCapture.h"
 #include "platform/testing/TestEnvironment.h"
 #include "platform/updates/Updater.h"
 #include "platform/updates/tests/FeedServer.h"
@@ -177,6 +178,35 @@ TEST_F(UpdaterCheck, AutomaticChecksRunByTheInterval) {
     EXPECT_GT(*updater->nextScheduledCheck(), QDateTime::currentDateTimeUtc().addSecs(3500));
     updater->setAutomaticallyChecksForUpdates(false);
     EXPECT_FALSE(updater->nextScheduledCheck().has_value());
+}
+
+// Feeds from outside that must not reach the user or the log as they stand.
+class UpdaterCheckReliability : public UpdaterCheck {};
+
+TEST_F(UpdaterCheckReliability, AReleaseDateThatIsNoDateStaysOutOfTheErrorAndTheLog) {
+    // Half a megabyte of terminal escapes where the date belongs.
+    QByteArray date = "\x1b]0;owned\x07\x1b[2J";
+    while (date.size() < 500 * 1024) {
+        date += "\x1b[31mX";
+    }
+    server.put(QStringLiteral("date.xml"), "<updates><release><version>0.2.0</version><date>" + date +
+                                               "</date><download>https://example.org/0.2</download>"
+                                               "</release></updates>");
+    const auto updater = makeUpdater(QStringLiteral("date.xml"));
+    QSignalSpy failed(updater.get(), &Updater::checkFailed);
+    const LogCapture log;
+    runCheck(*updater, true);
+    EXPECT_EQ(shown, QStringList{"error The update information could not be read."});
+    ASSERT_EQ(failed.count(), 1);
+    const QString reported = failed.front().front().toString();
+    EXPECT_TRUE(reported.contains(QStringLiteral("The release date of version 0.2.0 is not a date.")))
+        << reported.left(200).toStdString();
+    QStringList texts = log.messages();
+    texts << reported;
+    for (const QString& text : texts) {
+        EXPECT_LT(text.size(), 1000);
+        EXPECT_FALSE(text.contains(u'\x1b')) << text.left(200).toStdString();
+    }
 }
 
 } // namespace

@@ -41,11 +41,22 @@ TEST(ShotlistSchema, ANewerOrIncompleteShotlistIsRefusedAndLeftAsItWas) {
         {"extra view", QStringLiteral("CREATE VIEW shotNames AS SELECT name FROM shotlist;"),
          ShotlistDocumentError::Kind::newerVersion,
          QStringLiteral("It holds parts this version doesn’t know: shotNames.")},
+        {"extra column", QStringLiteral("ALTER TABLE shotlist ADD COLUMN rating INTEGER;"),
+         ShotlistDocumentError::Kind::newerVersion,
+         QStringLiteral("It holds parts this version doesn’t know: shotlist.rating.")},
+        {"extra table and column",
+         QStringLiteral("CREATE TABLE shotNote (id INTEGER PRIMARY KEY, note TEXT); "
+                        "ALTER TABLE outputFile ADD COLUMN checksum TEXT;"),
+         ShotlistDocumentError::Kind::newerVersion,
+         QStringLiteral("It holds parts this version doesn’t know: outputFile.checksum, shotNote.")},
         {"missing tables", QStringLiteral("DROP TABLE outputFile; DROP TABLE matchingPattern;"),
          ShotlistDocumentError::Kind::incomplete,
          QStringLiteral("Parts of the shotlist are missing: matchingPattern, outputFile.")},
         {"missing view", QStringLiteral("DROP VIEW shotlistCounts;"), ShotlistDocumentError::Kind::incomplete,
          QStringLiteral("Parts of the shotlist are missing: shotlistCounts.")},
+        {"missing column", QStringLiteral("ALTER TABLE documentSettings DROP COLUMN testFolderName;"),
+         ShotlistDocumentError::Kind::incomplete,
+         QStringLiteral("Parts of the shotlist are missing: documentSettings.testFolderName.")},
     };
     const QStringList copiesBefore = QDir(Tessery::WorkingCopy::folder()).entryList(QDir::Files);
     for (const auto& example : cases) {

@@ -5,10 +5,13 @@
 #include "app/views/menus/FocusedDocument.h"
 #include "app/views/tables/ShotlistOverviewModel.h"
 #include "app/views/tables/ShotlistOverviewView.h"
+#include "session_core/database/DocumentSettings.h"
 #include "ui_kit/ui_extensions/Dialogs.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QTest>
@@ -73,7 +76,46 @@ TEST_F(NoticeTest, importedShotsWithHiddenFoldersAreKeptAndNamedInOneAlert) {
     EXPECT_EQ(shotNames(window.worker()), (QStringList{"Hero", ".Detail", "Packshot", ".Close Up"}));
 }
 
-TEST_F(NoticeTest, aShotRenamedInTheOverviewToAHiddenFolderIsRenamedAndTold) {
+TEST_F(NoticeTest, importedShotsWhoseNamesCannotBeFoldersAreToldSoAndExportSaysWhatItLeftOut) {
+    Tessery::DocumentWindow& window = frontWindow();
+    const QString capture = folder.filePath(QStringLiteral("Capture"));
+    ASSERT_TRUE(QDir().mkpath(capture));
+    Keelstone::DocumentSettings::setFolder(&Keelstone::DocumentSettings::captureFolder,
+                                           QUrl::fromLocalFile(capture), std::nullopt,
+                                           window.worker().dbQueue());
+    const QString list = folder.filePath(QStringLiteral("shots.txt"));
+    DocumentTesting::writeFile(list, "Hero\na/b\n/abs\n..\n.\n");
+    const TessUI::Dialogs::ScopedDialogOverride open({.openFile = [&](QWidget*, const FileRequest& request) {
+        return std::optional<FileChoice>(FileChoice{list, request.filters.front()});
+    }});
+    auto* item = window.menuBar()->findChild<QAction*>(QStringLiteral("importTextFile"));
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    ASSERT_TRUE(waitUntil([&] { return !alerts.empty(); }));
+    DocumentTesting::drainMainThread();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].description,
+              QStringLiteral("The names of the shots \u201Ca/b\u201D, \u201C/abs\u201D, \u201C..\u201D, "
+                             "\u201C.\u201D can’t be folder names."));
+    EXPECT_FALSE(alerts[0].failureReason.contains(QStringLiteral("hidden")));
+    EXPECT_EQ(shotNames(window.worker()).size(), 5);
+
+    alerts.clear();
+    auto* exportFolders = window.menuBar()->findChild<QAction*>(QStringLiteral("exportCaptureFolders"));
+    ASSERT_NE(exportFolders, nullptr);
+    exportFolders->trigger();
+    ASSERT_TRUE(waitUntil([&] { return !alerts.empty(); }));
+    DocumentTesting::drainMainThread();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(
+        alerts[0].description,
+        QStringLiteral("The shots \u201C/abs\u201D, \u201C..\u201D, \u201C.\u201D got no capture folders."));
+    EXPECT_FALSE(alerts[0].failureReason.isEmpty());
+    EXPECT_TRUE(QFileInfo(capture + QStringLiteral("/Hero")).isDir());
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{"Capture"});
+}
+
+TEST_F(NoticeTest, aShotRenamedInTheOverviewToANameWithoutAUsableFolderIsRenamedAndTold) {
     Tessery::DocumentWindow& window = frontWindow();
     DocumentTesting::finish(window.worker().addShot());
     // Adding selects the new shot; the overview comes back.
@@ -86,8 +128,15 @@ TEST_F(NoticeTest, aShotRenamedInTheOverviewToAHiddenFolderIsRenamedAndTold) {
     using Model = Tessery::ShotlistOverviewModel;
     const struct {
         QString name;
-        bool told;
-    } cases[] = {{".Hero", true}, {"Hero", false}, {"Hero.", false}, {"..", true}};
+        std::optional<QString> told;
+    } cases[] = {
+        {".Hero", "The shot \u201C.Hero\u201D gets a hidden folder, which indexing skips."},
+        {"Hero", std::nullopt},
+        {"Hero.", std::nullopt},
+        // Not a hidden folder: no folder at all.
+        {"..", "The name of the shot \u201C..\u201D can’t be a folder name."},
+        {"a/b", "The name of the shot \u201Ca/b\u201D can’t be a folder name."},
+    };
     for (const auto& example : cases) {
         SCOPED_TRACE(example.name.toStdString());
         alerts.clear();
@@ -95,9 +144,7 @@ TEST_F(NoticeTest, aShotRenamedInTheOverviewToAHiddenFolderIsRenamedAndTold) {
         EXPECT_EQ(shotNames(window.worker()), QStringList{example.name});
         ASSERT_EQ(alerts.size(), example.told ? 1u : 0u);
         if (example.told) {
-            EXPECT_EQ(alerts[0].description,
-                      QStringLiteral("The shot \u201C%1\u201D gets a hidden folder, which indexing skips.")
-                          .arg(example.name));
+            EXPECT_EQ(alerts[0].description, *example.told);
         }
     }
 }
