@@ -12,6 +12,7 @@
 #include "session_core/indexing/Progress.h"
 #include "session_core/indexing/ShotFolders.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QStringList>
 #include <QUrl>
@@ -328,6 +329,10 @@ private:
     void onMain(std::function<void(SessionWorker&)> body);
 
     void prepare(const std::optional<QUrl>& documentFolder);
+    // Inside the cache rebuild: keeps `catchUp` for later when `coordinator` leaves
+    // capture files alone, or gives it the catch-up kept for its folder.
+    void takeOwedCatchUp(const StorageCoordinator* coordinator,
+                         std::optional<std::optional<QDateTime>>& catchUp);
     Platform::Sql::Configuration configuration();
 
     // Declared first so that it goes last, after the connection on it has closed.
@@ -366,6 +371,10 @@ private:
     std::atomic<int> m_shotLocationCacheLiveFolders{-1};
     // Opened from a file: the capture folder may have changed since it was saved.
     std::atomic<bool> m_catchUpOnFirstLocation{false};
+    // A catch-up no watcher could run while monitoring was off (since when, and of which
+    // folder): the next watcher that updates the shotlist runs it. Inside the rebuild's write.
+    std::optional<std::optional<QDateTime>> m_owedCatchUp;
+    QUrl m_owedCatchUpFolder;
     // Declared last: the destructor waits for running tasks before anything goes.
     std::unique_ptr<WorkerTasks> m_tasks;
 };
