@@ -103,9 +103,9 @@ public:
     // announced on the main thread.
     std::shared_ptr<StorageCoordinator> captureFolderCoordinator() const;
     void setCaptureFolderCoordinator(std::shared_ptr<StorageCoordinator> coordinator);
-    // File events the capture-folder watcher has received and not yet written, with the
-    // files its catch-up has found and not yet written, as last announced on the main
-    // thread (0 without a watcher).
+    // RAW files whose events the capture-folder watcher has received and not yet written
+    // (each once, with its sidecars), with the files its catch-up has found and not yet
+    // written, as last announced on the main thread (0 without a watcher).
     int pendingLiveEvents() const { return m_announcedPendingLiveEvents; }
     // Whether the watcher is comparing the folder with the document (after opening, or
     // after lost events), as last announced on the main thread.
@@ -288,7 +288,7 @@ signals:
     void operationWarning(const QString& message, const QString& reason = QString());
 
     void databaseURLChanged();
-    // Main thread: the count of file events waiting to be written changed (see
+    // Main thread: the count of files waiting to be written changed (see
     // pendingLiveEvents()); 0 once they all are.
     void pendingLiveEventsChanged(int count);
     // Main thread: a catch-up started or ended (see catchingUp()). Both values are
