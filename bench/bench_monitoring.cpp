@@ -193,7 +193,7 @@ void BM_ReplaceWatcherWhileFilesArrive(benchmark::State& state) {
     while (counted() < written && Clock::now() < limit) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    state.counters["written"] = written;
+    state.counters["written"] = written.load();
     state.counters["lost"] = static_cast<double>(written - counted());
     QDir(arriving).removeRecursively();
 }
