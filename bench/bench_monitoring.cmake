@@ -1,3 +1,5 @@
 tessery_benchmark(bench_monitoring
-  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/bench_monitoring.cpp
+  SOURCES
+    ${CMAKE_CURRENT_SOURCE_DIR}/bench_monitoring.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/CaptureFolderGenerator.cpp ${CMAKE_CURRENT_SOURCE_DIR}/CaptureFolderGenerator.h
   LIBS TesseryDocument Keelstone platform_sql Qt6::Core)

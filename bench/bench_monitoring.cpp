@@ -1,9 +1,13 @@
 // The capture-folder watcher on a real folder: how long a RAW file takes from its
-// close to its committed row, and how long a burst of files takes to be absorbed.
+// close to its committed row, how long a burst of files takes to be absorbed, and
+// what replacing the watcher (Save As, the session settings closed) costs while files
+// arrive, beside watching the same folder anew.
 
+#include "CaptureFolderGenerator.h"
 #include "PrivateHome.h"
 #include "app/document/SessionWorker.h"
 #include "app/document/StorageCoordinator.h"
+#include "foundation/file_stream/FileSystemStream.h"
 #include "platform/sql/Database.h"
 #include "session_core/database/DocumentSettings.h"
 #include "session_core/database/MatchingPattern.h"
@@ -13,8 +17,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <atomic>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <map>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -113,6 +120,88 @@ void BM_AbsorbBurst(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * files);
 }
 BENCHMARK(BM_AbsorbBurst)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+// A capture folder as a shoot of `files` RAW files leaves it (shot folders with their
+// CaptureOne folders), made once per size.
+const QString& shootFolder(int files) {
+    static std::map<int, std::unique_ptr<QTemporaryDir>> folders;
+    std::unique_ptr<QTemporaryDir>& folder = folders[files];
+    if (!folder) {
+        folder = std::make_unique<QTemporaryDir>();
+        BenchSupport::generateCaptureFolder(folder->path(), files);
+    }
+    static QString path;
+    path = folder->path();
+    return path;
+}
+
+// The anchor: watching the shoot's folder anew, what a replacement took before it
+// handed its stream over, and during which no file event was seen.
+void BM_WatchFolderAnew(benchmark::State& state) {
+    const QString& folder = shootFolder(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        auto stream =
+            Driftwatch::FileSystemStream::create({folder}, 0.0, Driftwatch::StreamCreateFlags::standard);
+        benchmark::DoNotOptimize(stream);
+    }
+}
+BENCHMARK(BM_WatchFolderAnew)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+// Replacing the watcher of the shoot's folder (the cache rebuild) while a file is
+// closed every 2 ms: how long a replacement takes, and how many files written during
+// the replacements were never counted.
+void BM_ReplaceWatcherWhileFilesArrive(benchmark::State& state) {
+    const QString& capture = shootFolder(static_cast<int>(state.range(0)));
+    Tessery::SessionWorker worker(true);
+    Keelstone::DocumentSettings::setFolder(&Keelstone::DocumentSettings::captureFolder,
+                                           QUrl::fromLocalFile(capture), std::nullopt, worker.dbQueue());
+    worker.dbQueue().write([](Database& db) {
+        db.execute(QStringLiteral("INSERT INTO shotlist (name, status) VALUES ('Arriving', 0)"));
+    });
+    const QString arriving = capture + QStringLiteral("/Arriving");
+    QDir(arriving).removeRecursively();
+    QDir().mkpath(arriving);
+    worker.buildShotLocationCache();
+    std::atomic<bool> writing{true};
+    std::atomic<int> written{0};
+    std::thread writer([&] {
+        while (writing) {
+            QFile file(arriving +
+                       QStringLiteral("/Arriving_%1.IIQ").arg(written + 1, 5, 10, QLatin1Char('0')));
+            file.open(QIODevice::WriteOnly);
+            file.write(QByteArray(4096, 'r'));
+            file.close();
+            ++written;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+    for (auto _ : state) {
+        worker.buildShotLocationCache();
+    }
+    writing = false;
+    writer.join();
+    const auto counted = [&] {
+        return worker.dbQueue()
+            .read([](Database& db) {
+                return db.fetchValue<std::int64_t>(
+                    QStringLiteral("SELECT count(*) FROM captureFile WHERE path LIKE 'Arriving/%'"));
+            })
+            .value_or(0);
+    };
+    // Whatever is still to come arrives within a few seconds.
+    const auto limit = Clock::now() + std::chrono::seconds(10);
+    while (counted() < written && Clock::now() < limit) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    state.counters["written"] = written.load();
+    state.counters["lost"] = static_cast<double>(written - counted());
+    QDir(arriving).removeRecursively();
+}
+BENCHMARK(BM_ReplaceWatcherWhileFilesArrive)
+    ->Arg(20000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(15);
 
 } // namespace
 

@@ -183,7 +183,7 @@ void SessionWorker::setCaptureFolderCoordinator(std::shared_ptr<StorageCoordinat
         // What a replaced watcher had still to do is the new one's to tell. Read under
         // the lock: a report of the new one cannot come in between and be overwritten.
         const StorageCoordinator* current = m_captureFolderCoordinator.get();
-        storeLiveBacklog({current ? current->pendingEvents() : 0, current && current->catchingUp()});
+        storeLiveBacklog({current ? current->pendingFiles() : 0, current && current->catchingUp()});
     }
     announce(&SessionWorker::captureFolderCoordinatorChanged);
 }

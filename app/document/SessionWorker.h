@@ -12,6 +12,7 @@
 #include "session_core/indexing/Progress.h"
 #include "session_core/indexing/ShotFolders.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QStringList>
 #include <QUrl>
@@ -102,9 +103,9 @@ public:
     // announced on the main thread.
     std::shared_ptr<StorageCoordinator> captureFolderCoordinator() const;
     void setCaptureFolderCoordinator(std::shared_ptr<StorageCoordinator> coordinator);
-    // File events the capture-folder watcher has received and not yet written, with the
-    // files its catch-up has found and not yet written, as last announced on the main
-    // thread (0 without a watcher).
+    // RAW files whose events the capture-folder watcher has received and not yet written
+    // (each once, with its sidecars), with the files its catch-up has found and not yet
+    // written, as last announced on the main thread (0 without a watcher).
     int pendingLiveEvents() const { return m_announcedPendingLiveEvents; }
     // Whether the watcher is comparing the folder with the document (after opening, or
     // after lost events), as last announced on the main thread.
@@ -306,7 +307,7 @@ signals:
     void operationWarning(const QString& message, const QString& reason = QString());
 
     void databaseURLChanged();
-    // Main thread: the count of file events waiting to be written changed (see
+    // Main thread: the count of files waiting to be written changed (see
     // pendingLiveEvents()); 0 once they all are.
     void pendingLiveEventsChanged(int count);
     // Main thread: a catch-up started or ended (see catchingUp()). Both values are
@@ -350,6 +351,10 @@ private:
     std::shared_future<void> prepareReport(std::function<std::shared_ptr<ReportBox>()> read);
 
     void prepare(const std::optional<QUrl>& documentFolder);
+    // Inside the cache rebuild: keeps `catchUp` for later when `coordinator` leaves
+    // capture files alone, or gives it the catch-up kept for its folder.
+    void takeOwedCatchUp(const StorageCoordinator* coordinator,
+                         std::optional<std::optional<QDateTime>>& catchUp);
     Platform::Sql::Configuration configuration();
 
     // Declared first so that it goes last, after the connection on it has closed.
@@ -393,6 +398,10 @@ private:
     std::atomic<int> m_shotLocationCacheLiveFolders{-1};
     // Opened from a file: the capture folder may have changed since it was saved.
     std::atomic<bool> m_catchUpOnFirstLocation{false};
+    // A catch-up no watcher could run while monitoring was off (since when, and of which
+    // folder): the next watcher that updates the shotlist runs it. Inside the rebuild's write.
+    std::optional<std::optional<QDateTime>> m_owedCatchUp;
+    QUrl m_owedCatchUpFolder;
     // Declared last: the destructor waits for running tasks before anything goes.
     std::unique_ptr<WorkerTasks> m_tasks;
 };

@@ -91,10 +91,17 @@ void SessionWorker::buildShotLocationCache() {
     m_dbQueue->write([&](Platform::Sql::Database& db) {
         const Keelstone::DocumentSettings settings = Keelstone::DocumentSettings::find(db, baseURL());
         previous = captureFolderCoordinator();
+        // Made before the old one stops: over the same folder it takes over the old one's
+        // stream, so that no file closed during the change goes unseen.
+        std::shared_ptr<StorageCoordinator> coordinator =
+            makeCaptureFolderCoordinator(settings, *this, previous.get());
         if (previous) {
             previous->stopMonitoring();
+            // The watch limit may not hold the watches of two folders at once.
+            if (!coordinator && settings.captureFolder) {
+                coordinator = makeCaptureFolderCoordinator(settings, *this);
+            }
         }
-        const std::shared_ptr<StorageCoordinator> coordinator = makeCaptureFolderCoordinator(settings, *this);
         // A catch-up the replaced watcher had not finished goes on in the new one, asked
         // for before the new one takes over so that the sign stays up across the change.
         std::optional<std::optional<QDateTime>> catchUp =
@@ -105,6 +112,14 @@ void SessionWorker::buildShotLocationCache() {
             const QFileInfo saved(location->toLocalFile());
             catchUp.emplace(saved.exists() ? std::optional(saved.lastModified()) : std::nullopt);
         }
+        // Monitoring turned off: what arrives until it is on again is found by comparing
+        // the folder then, as inotify keeps no history. A second early, so that a file
+        // written in the same instant is read again rather than missed.
+        if (!catchUp && previous && previous->shotlistUpdates() && coordinator &&
+            !coordinator->shotlistUpdates()) {
+            catchUp.emplace(QDateTime::currentDateTime().addSecs(-1));
+        }
+        takeOwedCatchUp(coordinator.get(), catchUp);
         if (coordinator) {
             coordinator->startMonitoring();
             if (catchUp) {
@@ -141,6 +156,32 @@ void SessionWorker::buildShotLocationCache() {
         }
     });
     m_shotLocationCacheLiveFolders = liveFolders ? 1 : 0;
+}
+
+void SessionWorker::takeOwedCatchUp(const StorageCoordinator* coordinator,
+                                    std::optional<std::optional<QDateTime>>& catchUp) {
+    if (coordinator && !coordinator->shotlistUpdates()) {
+        // A watcher that leaves capture files alone would drop it: it waits for the next
+        // one that updates the shotlist, from the earliest moment owed.
+        if (catchUp) {
+            const std::optional<QDateTime> since = *catchUp;
+            const bool earlier = !m_owedCatchUp || m_owedCatchUpFolder != coordinator->captureFolder() ||
+                                 (since && (!*m_owedCatchUp || *since < **m_owedCatchUp));
+            if (earlier) {
+                m_owedCatchUp = since;
+                m_owedCatchUpFolder = coordinator->captureFolder();
+            }
+            catchUp.reset();
+        }
+        return;
+    }
+    // Another folder is a new start: indexing it is the user's.
+    if (coordinator && !catchUp && m_owedCatchUp && m_owedCatchUpFolder == coordinator->captureFolder()) {
+        catchUp = m_owedCatchUp;
+    }
+    if (coordinator) {
+        m_owedCatchUp.reset();
+    }
 }
 
 bool SessionWorker::shotLocationCacheIsCurrent() const {

@@ -4,6 +4,7 @@
 #include "app/document/CatchUpRun.h"
 #include "app/document/LiveReadAhead.h"
 #include "app/document/SessionWorker.h"
+#include "foundation/file_stream/FSQueue.h"
 #include "platform/core/Error.h"
 #include "platform/log/Logger.h"
 #include "platform/sql/Database.h"
@@ -80,6 +81,19 @@ QString settingsFileTarget(const QString& settingsFile) {
 
 QUrl rawFileOfSettings(const QUrl& settingsFile) {
     return QUrl::fromLocalFile(settingsFileTarget(settingsFile.toLocalFile()));
+}
+
+// The RAW file an event tells of, by its path without extension: the RAW file itself,
+// its XMP sidecar or its settings file; none for any other item.
+std::optional<QString> waitingFileKey(const QUrl& url) {
+    const QString path = url.toLocalFile();
+    if (Platform::isRawImage(path) || path.endsWith(QStringLiteral(".xmp"), Qt::CaseInsensitive)) {
+        return withoutExtension(path);
+    }
+    if (path.endsWith(QStringLiteral(".cos"), Qt::CaseInsensitive)) {
+        return withoutExtension(settingsFileTarget(path));
+    }
+    return std::nullopt;
 }
 
 using Clock = std::chrono::steady_clock;
@@ -201,11 +215,12 @@ StorageCoordinator::ResourceValues StorageCoordinator::ResourceValues::read(cons
 std::shared_ptr<StorageCoordinator>
 StorageCoordinator::create(QUrl captureFolder, std::optional<QUrl> outputFolder,
                            Platform::Sql::DatabaseQueue& dbQueue, std::optional<QString> documentName,
-                           bool shotlistUpdates, std::optional<QString> testFolderName) {
+                           bool shotlistUpdates, std::optional<QString> testFolderName,
+                           StorageCoordinator* predecessor) {
     try {
         return std::make_shared<StorageCoordinator>(Private{}, std::move(captureFolder),
                                                     std::move(outputFolder), dbQueue, std::move(documentName),
-                                                    shotlistUpdates, std::move(testFolderName));
+                                                    shotlistUpdates, std::move(testFolderName), predecessor);
     } catch (const Platform::Error&) {
         return nullptr;
     }
@@ -214,7 +229,7 @@ StorageCoordinator::create(QUrl captureFolder, std::optional<QUrl> outputFolder,
 StorageCoordinator::StorageCoordinator(Private, QUrl captureFolder, std::optional<QUrl> outputFolder,
                                        Platform::Sql::DatabaseQueue& dbQueue,
                                        std::optional<QString> documentName, bool shotlistUpdates,
-                                       std::optional<QString> testFolderName)
+                                       std::optional<QString> testFolderName, StorageCoordinator* predecessor)
     : m_captureFolder(std::move(captureFolder))
     , m_outputFolder(std::move(outputFolder))
     , m_dbQueue(dbQueue)
@@ -228,8 +243,15 @@ StorageCoordinator::StorageCoordinator(Private, QUrl captureFolder, std::optiona
     if (!m_captureFolderPath.endsWith(QLatin1Char('/'))) {
         m_captureFolderPath += QLatin1Char('/');
     }
-    m_stream = Driftwatch::FileSystemStream::create(QList<QUrl>{m_captureFolder}, 0.0,
-                                                    Driftwatch::StreamCreateFlags::standard);
+    // inotify keeps no history: a new stream sees nothing of what happens before its
+    // watches are in place, so the running one is taken over instead.
+    m_stream = predecessor ? predecessor->handOverStream(m_captureFolder) : nullptr;
+    if (m_stream) {
+        m_predecessorDrained = predecessor->m_drained.get_future().share();
+    } else {
+        m_stream = Driftwatch::FileSystemStream::create(QList<QUrl>{m_captureFolder}, 0.0,
+                                                        Driftwatch::StreamCreateFlags::standard);
+    }
     if (!m_stream) {
         logger().error("Could not create a stream for %s!", lastComponent(m_captureFolder));
         throw Platform::Error(QStringLiteral("Could not create a stream"));
@@ -237,7 +259,26 @@ StorageCoordinator::StorageCoordinator(Private, QUrl captureFolder, std::optiona
     // Subscribed before the stream can start, so that no early batch finds nobody.
     m_groups = std::make_shared<Driftwatch::FileSystemStream::EventGroupSequence>();
     m_stream->context()->setGroupCallback([this](const Driftwatch::EventGroup& group) { receive(group); });
+    if (m_predecessorDrained.valid()) {
+        // A delivery that took the predecessor's callback ends before the predecessor
+        // can stop taking groups in.
+        Driftwatch::FSQueue().sync([] {});
+    }
     m_loop = std::thread([this] { run(); });
+}
+
+std::shared_ptr<Driftwatch::FileSystemStream> StorageCoordinator::handOverStream(const QUrl& folder) {
+    std::lock_guard lock(m_streamMutex);
+    if (m_handedOver || m_stopping || folder != m_captureFolder || !m_stream->isRunning()) {
+        return nullptr;
+    }
+    m_handedOver = true;
+    return m_stream;
+}
+
+bool StorageCoordinator::isRunning() const {
+    std::lock_guard lock(m_streamMutex);
+    return !m_handedOver && m_stream->isRunning();
 }
 
 void StorageCoordinator::receive(const Driftwatch::EventGroup& group) {
@@ -249,10 +290,28 @@ void StorageCoordinator::receive(const Driftwatch::EventGroup& group) {
         m_waitingSinceMs = QDateTime::currentMSecsSinceEpoch();
     }
     // Counted before it can be taken, so the count never goes below nought.
+    noteWaitingFiles(group.events, 1);
     notePending(count);
     if (!m_groups->send(group)) {
+        noteWaitingFiles(group.events, -1);
         notePending(-count);
     }
+}
+
+void StorageCoordinator::noteWaitingFiles(const std::vector<Driftwatch::FSEvent>& events, int change) {
+    std::lock_guard lock(m_waitingMutex);
+    for (const Driftwatch::FSEvent& event : events) {
+        const std::optional<QString> key = waitingFileKey(event.url);
+        if (!key) {
+            continue;
+        }
+        int& outstanding = m_waitingFiles[*key];
+        outstanding += change;
+        if (outstanding <= 0) {
+            m_waitingFiles.remove(*key);
+        }
+    }
+    m_waitingFileCount = static_cast<int>(m_waitingFiles.size());
 }
 
 void StorageCoordinator::notePending(int change) {
@@ -268,12 +327,17 @@ void StorageCoordinator::reportPending() {
     }
     // Read and told under one lock: the last report holds the last counts.
     std::lock_guard lock(m_reportMutex);
-    m_onPendingEvents(pendingEvents(), m_catchingUp);
+    m_onPendingEvents(pendingFiles(), m_catchingUp);
 }
 
 StorageCoordinator::~StorageCoordinator() {
-    m_stopping = true;
-    m_stream->stop();
+    {
+        std::lock_guard lock(m_streamMutex);
+        m_stopping = true;
+        if (!m_handedOver) {
+            m_stream->stop();
+        }
+    }
     m_groups->close();
     if (m_loop.joinable()) {
         m_loop.join();
@@ -281,6 +345,15 @@ StorageCoordinator::~StorageCoordinator() {
 }
 
 void StorageCoordinator::run() {
+    // Set however the loop ends, for a successor waiting on it.
+    struct Drained {
+        std::promise<void>& drained;
+        ~Drained() { drained.set_value(); }
+    } drained{m_drained};
+    // The events of the stream taken over follow those the predecessor received before.
+    if (m_predecessorDrained.valid()) {
+        m_predecessorDrained.wait();
+    }
     std::deque<Driftwatch::FSEvent> events;
     const auto take = [&](const Driftwatch::EventGroup& group) {
         events.insert(events.end(), group.events.begin(), group.events.end());
@@ -325,6 +398,11 @@ void StorageCoordinator::run() {
             writeWorked = m_writeFailures == failuresBefore;
             if (m_groups->isCancelled()) {
                 events.clear();
+                {
+                    std::lock_guard lock(m_waitingMutex);
+                    m_waitingFiles.clear();
+                    m_waitingFileCount = 0;
+                }
                 m_pending = 0;
                 notePending(0);
                 continue;
@@ -544,6 +622,7 @@ std::size_t StorageCoordinator::handleBatch(std::deque<Driftwatch::FSEvent>& eve
         const Driftwatch::FSEvent event = events.front();
         events.pop_front();
         handle(event);
+        noteWaitingFiles({event}, -1);
         return 1;
     }
     std::vector<LiveReadAhead::Request> reads;
@@ -558,15 +637,16 @@ std::size_t StorageCoordinator::handleBatch(std::deque<Driftwatch::FSEvent>& eve
         ~Done() { readAhead = nullptr; }
     } done{m_readAhead};
     std::size_t written = 0;
+    std::vector<Driftwatch::FSEvent> handled;
     const auto start = Clock::now();
     try {
         inBatch([&] {
             while (!events.empty() && written < maximumBatch && !needsOwnTurn(events.front()) &&
                    (written == 0 || Clock::now() - start < batchBudget) && !m_groups->isCancelled()) {
-                const Driftwatch::FSEvent event = events.front();
+                handled.push_back(events.front());
                 events.pop_front();
                 ++written;
-                handle(event);
+                handle(handled.back());
             }
         });
     } catch (const std::exception& error) {
@@ -574,6 +654,8 @@ std::size_t StorageCoordinator::handleBatch(std::deque<Driftwatch::FSEvent>& eve
                        Platform::describe(error));
         noteWriteFailure(error);
     }
+    // Counted down once the batch is committed, with the events.
+    noteWaitingFiles(handled, -1);
     return written;
 }
 
@@ -584,16 +666,27 @@ void StorageCoordinator::startMonitoring() {
 
 void StorageCoordinator::stopMonitoring() {
     logger().notice("Stopping monitoring %s", lastComponent(m_captureFolder));
-    m_stopping = true;
-    m_stream->stop();
+    {
+        std::lock_guard lock(m_streamMutex);
+        m_stopping = true;
+        // A stream handed over goes on for the watcher that took it.
+        if (!m_handedOver) {
+            m_stream->stop();
+        }
+    }
     m_groups->close();
 }
 
 void StorageCoordinator::discardPending() {
     logger().notice("Stopping monitoring %s, dropping %d file events not yet written",
-                    lastComponent(m_captureFolder), pendingEvents());
-    m_stopping = true;
-    m_stream->stop();
+                    lastComponent(m_captureFolder), m_pending.load());
+    {
+        std::lock_guard lock(m_streamMutex);
+        m_stopping = true;
+        if (!m_handedOver) {
+            m_stream->stop();
+        }
+    }
     m_groups->cancel();
 }
 
@@ -1080,13 +1173,14 @@ void StorageCoordinator::reconcileFiles(const QStringList& paths,
 }
 
 std::shared_ptr<StorageCoordinator> makeCaptureFolderCoordinator(const Keelstone::DocumentSettings& settings,
-                                                                 SessionWorker& worker) {
+                                                                 SessionWorker& worker,
+                                                                 StorageCoordinator* predecessor) {
     if (!settings.captureFolder) {
         return nullptr;
     }
     std::shared_ptr<StorageCoordinator> coordinator = StorageCoordinator::create(
         *settings.captureFolder, settings.outputFolder, worker.dbQueue(), worker.documentName(),
-        worker.enableLiveFolders(), settings.testFolderName);
+        worker.enableLiveFolders(), settings.testFolderName, predecessor);
     if (coordinator) {
         // The worker outlives its watchers: it lets them go before its queue.
         coordinator->setPendingEventsHandler([&worker, raw = coordinator.get()](int count, bool catchingUp) {

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <deque>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -69,15 +70,18 @@ public:
 
     // A stopped watcher whose event loop already listens, or nullptr (logged) when the
     // stream cannot be made. `testFolderName` names the folder the indexer leaves out.
-    static std::shared_ptr<StorageCoordinator> create(QUrl captureFolder, std::optional<QUrl> outputFolder,
-                                                      Platform::Sql::DatabaseQueue& dbQueue,
-                                                      std::optional<QString> documentName,
-                                                      bool shotlistUpdates,
-                                                      std::optional<QString> testFolderName = std::nullopt);
+    // Given the running watcher it replaces (`predecessor`) over the same folder, it takes
+    // over that watcher's stream, so that no event falls between the two, and handles
+    // its events only once the predecessor has written what it received before.
+    static std::shared_ptr<StorageCoordinator>
+    create(QUrl captureFolder, std::optional<QUrl> outputFolder, Platform::Sql::DatabaseQueue& dbQueue,
+           std::optional<QString> documentName, bool shotlistUpdates,
+           std::optional<QString> testFolderName = std::nullopt, StorageCoordinator* predecessor = nullptr);
 
     StorageCoordinator(Private, QUrl captureFolder, std::optional<QUrl> outputFolder,
                        Platform::Sql::DatabaseQueue& dbQueue, std::optional<QString> documentName,
-                       bool shotlistUpdates, std::optional<QString> testFolderName);
+                       bool shotlistUpdates, std::optional<QString> testFolderName,
+                       StorageCoordinator* predecessor = nullptr);
     // Stops the stream and waits until the event loop has handled what was queued.
     virtual ~StorageCoordinator();
 
@@ -95,7 +99,8 @@ public:
     const std::optional<QUrl>& outputFolder() const { return m_outputFolder; }
     const std::optional<QString>& documentName() const { return m_documentName; }
     bool shotlistUpdates() const { return m_shotlistUpdates; }
-    bool isRunning() const { return m_stream->isRunning(); }
+    // Whether it watches: a watcher that handed its stream over does not.
+    bool isRunning() const;
 
     virtual void startMonitoring();
     // Ends delivery; groups already queued are still handled, then the event loop ends.
@@ -104,9 +109,10 @@ public:
     // event loop ends after the transaction it is writing.
     void discardPending();
 
-    // Events received and not yet written, with the files a catch-up (or a rescan) has
-    // found and not yet written.
-    int pendingEvents() const { return m_pending + m_catchUpPending; }
+    // The RAW files whose events (of the file, its XMP sidecar or its settings file) were
+    // received and not yet written, with the files a catch-up (or a rescan) has found and
+    // not yet written: a file with its sidecars counts once, however many events it brings.
+    int pendingFiles() const { return m_waitingFileCount + m_catchUpPending; }
     // Whether the folder is being compared with the document (a catch-up or a rescan),
     // or a catch-up was asked for and has not begun.
     bool catchingUp() const { return m_catchingUp; }
@@ -163,6 +169,11 @@ private:
 
     void run();
     void receive(const Driftwatch::EventGroup& group);
+    // Gives the stream to the watcher replacing this one when it watches `folder` and
+    // still runs; nullptr otherwise.
+    std::shared_ptr<Driftwatch::FileSystemStream> handOverStream(const QUrl& folder);
+    // Counts the RAW files of `events` as waiting (`change` 1) or written (-1).
+    void noteWaitingFiles(const std::vector<Driftwatch::FSEvent>& events, int change);
     void notePending(int change);
     // Tells the handler the count and whether a catch-up runs, in the order they change.
     void reportPending();
@@ -229,8 +240,19 @@ private:
     std::unique_ptr<Keelstone::ShotMatcherCache> m_matchers;
     std::shared_ptr<Driftwatch::FileSystemStream> m_stream;
     std::shared_ptr<Driftwatch::FileSystemStream::EventGroupSequence> m_groups;
+    // Guards the stream's hand-over against the watcher's own stop.
+    mutable std::mutex m_streamMutex;
+    bool m_handedOver = false;
+    // Ended once the event loop has: the replacing watcher waits for it before its first
+    // event. The predecessor's, when this watcher took over a stream.
+    std::promise<void> m_drained;
+    std::shared_future<void> m_predecessorDrained;
     // Events received and not yet written, and the files a catch-up has still to write.
     std::atomic<int> m_pending{0};
+    // The events not yet written of each waiting RAW file (by its path without extension).
+    std::mutex m_waitingMutex;
+    QHash<QString, int> m_waitingFiles;
+    std::atomic<int> m_waitingFileCount{0};
     std::atomic<int> m_catchUpPending{0};
     std::atomic<bool> m_catchingUp{false};
     PendingEventsHandler m_onPendingEvents;
@@ -267,8 +289,10 @@ private:
 
 // The watcher of the document's capture folder for the worker, not started; nullptr
 // when the settings hold no resolved capture folder or the stream cannot be made.
-// The count of events not yet written goes to the worker.
+// The count of files not yet written goes to the worker. With the watcher it replaces,
+// the new one takes over its stream where it can (see StorageCoordinator::create()).
 std::shared_ptr<StorageCoordinator> makeCaptureFolderCoordinator(const Keelstone::DocumentSettings& settings,
-                                                                 SessionWorker& worker);
+                                                                 SessionWorker& worker,
+                                                                 StorageCoordinator* predecessor = nullptr);
 
 } // namespace Tessery

@@ -21,8 +21,8 @@ WindowTasks::WindowTasks(const ViewContext& ctx, bool isNewDocument, QObject* pa
     , m_ctx(ctx) {
     connect(m_ctx.worker, &SessionWorker::runIndexingChanged, this, &WindowTasks::takeIndexingRequest);
     takeIndexingRequest();
-    m_ctx.defaults->observe(DefaultsKey::enableLiveFolders, this, [this] { followMonitoringSetting(); });
-    followMonitoringSetting();
+    m_ctx.defaults->observe(DefaultsKey::enableLiveFolders, this, [this] { followMonitoringSetting(true); });
+    followMonitoringSetting(false);
     m_ctx.worker->observeShotlistCounts();
     decideGuidedImport(isNewDocument);
 }
@@ -35,11 +35,13 @@ void WindowTasks::takeIndexingRequest() {
     m_ctx.worker->indexCaptureFolder();
 }
 
-void WindowTasks::followMonitoringSetting() {
+void WindowTasks::followMonitoringSetting(bool changed) {
     m_ctx.worker->setEnableLiveFolders(m_ctx.defaults->boolValue(DefaultsKey::enableLiveFolders));
     // An opened document's watcher was started with this setting when the window took
-    // its location; starting it again would walk the capture folder a second time.
-    if (m_ctx.worker->shotLocationCacheIsCurrent()) {
+    // its location; starting it again would walk the capture folder a second time. A
+    // change always restarts it: a quick off and on again may find the rebuild of the
+    // first not yet run, and the watcher must still catch up with what came meanwhile.
+    if (!changed && m_ctx.worker->shotLocationCacheIsCurrent()) {
         return;
     }
     // The rebuild writes on the worker's queue in a task of its own, so the window does

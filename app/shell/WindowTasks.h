@@ -18,7 +18,8 @@ public:
 
 private:
     void takeIndexingRequest();
-    void followMonitoringSetting();
+    // `changed`: the user default changed, rather than the window being shown.
+    void followMonitoringSetting(bool changed);
     void decideGuidedImport(bool isNewDocument);
 
     ViewContext m_ctx;

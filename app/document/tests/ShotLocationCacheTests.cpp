@@ -6,9 +6,14 @@
 #include "session_core/database/ShotURL.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <atomic>
+#include <chrono>
+#include <future>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -134,6 +139,117 @@ TEST(ShotLocationCacheTest, AShotWithoutAFolderIsSkippedAndTheOthersAreCached) {
         EXPECT_EQ(cached, (std::vector<QString>{QStringLiteral("A"), QStringLiteral("B")}));
         EXPECT_EQ(log.messages().filter(QStringLiteral("Not caching a folder for shot")).size(), 1);
     }
+}
+
+// Save As, saving a new document and closing the session settings each replace the
+// watcher while files keep arriving: every file closed meanwhile is counted, however
+// often the watcher is replaced and by whichever road. The capture folder holds many
+// folders, so that watching it anew takes a while.
+TEST(ShotLocationCacheTest, FilesWrittenWhileTheWatcherIsReplacedAgainAndAgainAreAllCounted) {
+    LiveFolder live({QStringLiteral("A")});
+    for (int folder = 0; folder < 400; ++folder) {
+        ASSERT_TRUE(QDir().mkpath(live.path(QStringLiteral("Other/%1/Sub").arg(folder))));
+    }
+    ASSERT_TRUE(QDir().mkpath(live.path(QStringLiteral("A"))));
+    // Replaced once more, so that the watcher made before the folders watches them all.
+    live.worker().buildShotLocationCache();
+    Platform::LogCapture log(QStringLiteral("Tessery"));
+    const QTemporaryDir documents;
+    std::atomic<bool> replacing{true};
+    std::atomic<int> written{0};
+    std::thread writer([&] {
+        while (replacing || written < 50) {
+            QFile file(live.path(QStringLiteral("A/A_%1.IIQ").arg(written + 1, 4, 10, QLatin1Char('0'))));
+            if (!file.open(QIODevice::WriteOnly)) {
+                return;
+            }
+            file.write("raw");
+            file.close();
+            ++written;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+    constexpr int replacements = 30;
+    for (int round = 0; round < replacements; ++round) {
+        switch (round % 3) {
+        case 0: // Save As
+            live.worker().updateDatabaseURL(
+                QUrl::fromLocalFile(documents.filePath(QStringLiteral("Shoot %1.shotlist").arg(round))));
+            break;
+        case 1: { // the session settings closed
+            // Ready once its announcements have reached this thread.
+            const std::shared_future<void> rebuilt = live.worker().rebuildShotLocationCache();
+            EXPECT_TRUE(LiveFolder::eventually(
+                [&] { return rebuilt.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+            break;
+        }
+        default:
+            live.worker().buildShotLocationCache();
+            break;
+        }
+    }
+    replacing = false;
+    writer.join();
+    const int files = written;
+    ASSERT_GE(files, 50);
+    const bool all = LiveFolder::eventually(
+        [&] { return live.count(QStringLiteral("SELECT count(*) FROM captureFile")) == files; });
+    QStringList missing;
+    for (int index = 1; index <= files && !all; ++index) {
+        const QString path = QStringLiteral("A/A_%1.IIQ").arg(index, 4, 10, QLatin1Char('0'));
+        if (!live.file(path)) {
+            missing << path;
+        }
+    }
+    EXPECT_TRUE(all) << "of " << files << " files, not counted: " << missing.join(u' ').toStdString();
+    EXPECT_EQ(live.count(QStringLiteral("SELECT count(*) FROM captureFile WHERE shotlistID IS NULL")), 0);
+    EXPECT_EQ(live.count(QStringLiteral("SELECT count(*) FROM outputFile")), files);
+    EXPECT_EQ(log.messages().count(QStringLiteral("Stopping monitoring <private>")), replacements);
+    EXPECT_TRUE(live.worker().captureFolderCoordinator()->isRunning());
+}
+
+// Monitoring turned off and on again: the files that arrived, went or changed while it
+// was off are taken in once it is back on, as after opening; while it is off the
+// shotlist is left alone.
+TEST(ShotLocationCacheTest, WhatChangedWhileMonitoringWasOffIsTakenInOnceItIsBackOn) {
+    LiveFolder live({QStringLiteral("A")});
+    live.write(QStringLiteral("A/A_0001.IIQ"));
+    live.write(QStringLiteral("A/A_0002.IIQ"));
+    ASSERT_TRUE(LiveFolder::eventually(
+        [&] { return live.count(QStringLiteral("SELECT count(*) FROM captureFile")) == 2; }));
+    const auto turn = [&](bool on) {
+        live.worker().setEnableLiveFolders(on);
+        live.worker().buildShotLocationCache();
+    };
+    turn(false);
+    live.write(QStringLiteral("A/A_0003.IIQ"));
+    live.write(QStringLiteral("A/A_0004.IIQ"));
+    ASSERT_TRUE(QFile::remove(live.path(QStringLiteral("A/A_0002.IIQ"))));
+    live.writeXMP(QStringLiteral("A/A_0001.xmp"), 4);
+    // A rebuild while off (the session settings closed) keeps what is owed.
+    turn(false);
+    live.write(QStringLiteral("A/A_0005.IIQ"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(live.count(QStringLiteral("SELECT count(*) FROM captureFile")), 2);
+
+    Platform::LogCapture log(QStringLiteral("Tessery"));
+    turn(true);
+    ASSERT_TRUE(LiveFolder::eventually([&] {
+        const auto rated = live.file(QStringLiteral("A/A_0001.IIQ"));
+        return live.count(QStringLiteral("SELECT count(*) FROM captureFile")) == 4 && rated &&
+               rated->starRating == 4 && !live.worker().catchingUp();
+    }));
+    for (const char* path : {"A/A_0003.IIQ", "A/A_0004.IIQ", "A/A_0005.IIQ"}) {
+        EXPECT_TRUE(live.file(QString::fromUtf8(path))) << path;
+    }
+    EXPECT_FALSE(live.file(QStringLiteral("A/A_0002.IIQ")));
+    EXPECT_EQ(live.count(QStringLiteral("SELECT count(*) FROM captureFile WHERE shotlistID IS NULL")), 0);
+    // Caught up once: a rebuild with monitoring on walks nothing again.
+    live.write(QStringLiteral("A/A_0006.IIQ"));
+    live.worker().buildShotLocationCache();
+    ASSERT_TRUE(LiveFolder::eventually(
+        [&] { return live.count(QStringLiteral("SELECT count(*) FROM captureFile")) == 5; }));
+    EXPECT_EQ(log.messages().count(QStringLiteral("Catching up with <private> after opening")), 1);
 }
 
 } // namespace

@@ -1,15 +1,20 @@
 #include "app/document/SessionWorker.h"
 #include "app/shell/tests/ShellFixture.h"
+#include "app/views/status/CatchUpIndicator.h"
 #include "platform/sql/Database.h"
 #include "platform/sql/DatabaseQueue.h"
 #include "session_core/database/DocumentSettings.h"
 #include "session_core/database/SessionRepository.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEvent>
 #include <QFile>
 #include <QLabel>
 #include <QLocale>
 #include <QStringList>
+#include <QThread>
+#include <future>
 
 namespace {
 
@@ -54,9 +59,10 @@ TEST_F(CatchUpIndicatorTest, theWindowShowsTheFilesItIsCatchingUpWithUntilTheyAr
     ASSERT_NE(window, nullptr);
     auto* indicator = window->findChild<QLabel*>(QStringLiteral("catchUpIndicator"));
     ASSERT_NE(indicator, nullptr);
-    // What the window showed after each report (the indicator hears them first).
+    // What the sign said after each report (the indicator hears them first); it shows
+    // only once the work has waited a moment.
     QStringList shown;
-    const auto record = [&] { shown << (indicator->isVisibleTo(window) ? indicator->text() : QString()); };
+    const auto record = [&] { shown << indicator->text(); };
     QObject::connect(&window->worker(), &Tessery::SessionWorker::pendingLiveEventsChanged, indicator, record);
     QObject::connect(&window->worker(), &Tessery::SessionWorker::catchingUpChanged, indicator, record);
     const auto stored = [&] {
@@ -94,6 +100,109 @@ TEST_F(CatchUpIndicatorTest, theWindowShowsTheFilesItIsCatchingUpWithUntilTheyAr
         EXPECT_LT(count, previous) << sequence;
         previous = count;
     }
+}
+
+// Counts the times the sign appeared.
+class ShowCounter : public QObject {
+public:
+    explicit ShowCounter(QWidget& widget) { widget.installEventFilter(this); }
+    int shows = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Show) {
+            ++shows;
+        }
+        return false;
+    }
+};
+
+// Files arriving one at a time are each written at once: the sign never flashes. Work
+// that waits (the writer held by a long operation) raises it after a moment, counting
+// the RAW files waiting, each with its sidecar and its several events once.
+TEST_F(CatchUpIndicatorTest, TheSignShowsOnlyForWorkThatWaitsAndCountsFilesNotEvents) {
+    const QString path = savedDocument(QStringLiteral("Shoot.shotlist"));
+    const QString capture = folder.filePath(QStringLiteral("Capture"));
+    ASSERT_TRUE(QDir().mkpath(capture + QStringLiteral("/A")));
+    {
+        Platform::Sql::DatabaseQueue document(path, Keelstone::SessionRepository::configuration());
+        Keelstone::DocumentSettings::setFolder(&Keelstone::DocumentSettings::captureFolder,
+                                               QUrl::fromLocalFile(capture), std::nullopt, document);
+        document.write([](Database& db) {
+            db.execute(QStringLiteral("INSERT INTO shotlist (name, status) VALUES ('A', 0)"));
+        });
+    }
+    Tessery::DocumentWindow* window = scene->openPath(path, nullptr);
+    ASSERT_NE(window, nullptr);
+    window->show();
+    Tessery::SessionWorker& worker = window->worker();
+    auto* indicator = window->findChild<QLabel*>(QStringLiteral("catchUpIndicator"));
+    ASSERT_NE(indicator, nullptr);
+    ASSERT_TRUE(
+        ShellTesting::waitUntil([&] { return worker.captureFolderCoordinator() && !worker.catchingUp(); }));
+    ASSERT_TRUE(ShellTesting::waitUntil([&] { return !indicator->isVisible(); }));
+    const auto stored = [&] {
+        return worker.dbQueue().read([](Database& db) {
+            return db.fetchValue<std::int64_t>(QStringLiteral("SELECT count(*) FROM captureFile"))
+                .value_or(0);
+        });
+    };
+    const auto write = [&](const QString& name, const QByteArray& contents) {
+        QFile file(capture + QStringLiteral("/A/") + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(contents);
+    };
+    ShowCounter counter(*indicator);
+    // The first report of work after none leaves the sign hidden: it never shows at once.
+    int reportsWithWork = 0;
+    int shownAtOnce = 0;
+    bool idle = true;
+    QObject::connect(&worker, &Tessery::SessionWorker::pendingLiveEventsChanged, indicator, [&](int count) {
+        if (count > 0 && idle) {
+            ++reportsWithWork;
+            shownAtOnce += indicator->isVisible() ? 1 : 0;
+        }
+        idle = count == 0;
+    });
+
+    for (int index = 1; index <= 5; ++index) {
+        write(QStringLiteral("A_%1.IIQ").arg(index, 4, 10, QLatin1Char('0')), "raw");
+        ASSERT_TRUE(ShellTesting::waitUntil([&] { return stored() == index; }));
+        ShellTesting::waitUntil([] { return false; }, 150);
+    }
+    EXPECT_GT(reportsWithWork, 0);
+    EXPECT_EQ(counter.shows, 0);
+    EXPECT_EQ(shownAtOnce, 0);
+
+    // The writer held: 20 RAW files with their sidecars wait.
+    std::promise<void> holding;
+    std::promise<void> release;
+    auto hold = std::async(std::launch::async, [&] {
+        worker.dbQueue().write([&](Database&) {
+            holding.set_value();
+            release.get_future().wait();
+        });
+    });
+    holding.get_future().wait();
+    QElapsedTimer waiting;
+    waiting.start();
+    for (int index = 11; index <= 30; ++index) {
+        const QString stem = QStringLiteral("A_%1").arg(index, 4, 10, QLatin1Char('0'));
+        write(stem + QStringLiteral(".IIQ"), "raw");
+        write(stem + QStringLiteral(".xmp"), "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"/>");
+    }
+    const bool counted = ShellTesting::waitUntil([&] {
+        return indicator->text() == QStringLiteral("Catching up: 20 files") && indicator->isVisible();
+    });
+    const qint64 shownAfter = waiting.elapsed();
+    release.set_value();
+    hold.get();
+    EXPECT_TRUE(counted) << indicator->text().toStdString();
+    EXPECT_GE(shownAfter, Tessery::CatchUpIndicator::appearDelay.count());
+    EXPECT_EQ(counter.shows, 1);
+    EXPECT_EQ(shownAtOnce, 0);
+    EXPECT_TRUE(ShellTesting::waitUntil([&] { return stored() == 25 && !indicator->isVisible(); }, 20000));
+    EXPECT_EQ(worker.pendingLiveEvents(), 0);
 }
 
 } // namespace

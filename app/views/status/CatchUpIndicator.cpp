@@ -11,6 +11,11 @@ CatchUpIndicator::CatchUpIndicator(SessionWorker& worker, QWidget* parent)
     setObjectName(QStringLiteral("catchUpIndicator"));
     setAlignment(Qt::AlignVCenter | Qt::AlignTrailing);
     setForegroundRole(QPalette::PlaceholderText);
+    m_appear.setSingleShot(true);
+    // Never earlier than the moment: a coarse timer may fire a twentieth early.
+    m_appear.setTimerType(Qt::PreciseTimer);
+    m_appear.setInterval(appearDelay);
+    connect(&m_appear, &QTimer::timeout, this, [this] { setVisible(!QLabel::text().isEmpty()); });
     connect(&worker, &SessionWorker::pendingLiveEventsChanged, this, &CatchUpIndicator::follow);
     connect(&worker, &SessionWorker::catchingUpChanged, this, &CatchUpIndicator::follow);
     follow();
@@ -27,7 +32,12 @@ QString CatchUpIndicator::text(int pending, bool catchingUp) {
 void CatchUpIndicator::follow() {
     const QString shown = m_worker ? text(m_worker->pendingLiveEvents(), m_worker->catchingUp()) : QString();
     setText(shown);
-    setVisible(!shown.isEmpty());
+    if (shown.isEmpty()) {
+        m_appear.stop();
+        setVisible(false);
+    } else if (isHidden() && !m_appear.isActive()) {
+        m_appear.start();
+    }
 }
 
 } // namespace Tessery

@@ -2,6 +2,8 @@
 
 #include <QLabel>
 #include <QPointer>
+#include <QTimer>
+#include <chrono>
 
 namespace Tessery {
 
@@ -10,10 +12,14 @@ class SessionWorker;
 // The sign of the capture-folder work still to do, for the window's bottom bar:
 // "Catching up: 1,240 files" while the watcher has files to write, "Catching up…"
 // while it compares the folder with the document, hidden once everything is written.
+// It shows only once work has waited for `appearDelay`: a file handled as it arrives
+// never raises it.
 class CatchUpIndicator : public QLabel {
     Q_OBJECT
 
 public:
+    static constexpr std::chrono::milliseconds appearDelay{500};
+
     explicit CatchUpIndicator(SessionWorker& worker, QWidget* parent = nullptr);
 
     // The text for `pending` files, or none when there is nothing to tell.
@@ -23,6 +29,8 @@ private:
     void follow();
 
     QPointer<SessionWorker> m_worker;
+    // Runs from the moment work is waiting until the sign shows.
+    QTimer m_appear;
 };
 
 } // namespace Tessery

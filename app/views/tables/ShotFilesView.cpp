@@ -117,7 +117,14 @@ ShotFilesView::ShotFilesView(const ViewContext& context, Configuration configura
         m_outputsInView.start();
     };
     m_files.onChange = [this](const CaptureFileShotQuery::Value& rows) {
+        // A first screenful that is full leaves the total unknown until the whole list.
+        const std::optional<int> limit = m_files.query()->limit;
+        const bool whole = !limit || rows.size() < static_cast<std::size_t>(*limit);
+        if (!whole) {
+            m_footer->setRowCountKnown(false);
+        }
         m_model->setRows(rows);
+        m_footer->setRowCountKnown(whole);
         // The first screenful is shown; now the whole list, which keeps those rows. Asked
         // for once this delivery is over, as a new query ends the observation delivering.
         if (m_files.query()->limit) {

@@ -20,7 +20,14 @@ TableFooter::TableFooter(QString countPhrase, QWidget* parent)
 }
 
 void TableFooter::setCounts(qsizetype selected, qsizetype rows) {
-    m_label->setText(footerText(m_countPhrase, selected, rows));
+    m_selected = selected;
+    m_rows = rows;
+    m_label->setText(m_rowCountKnown ? footerText(m_countPhrase, selected, rows) : QString());
+}
+
+void TableFooter::setRowCountKnown(bool known) {
+    m_rowCountKnown = known;
+    setCounts(m_selected, m_rows);
 }
 
 void TableFooter::follow(const RecordTableView& table) {

@@ -18,6 +18,9 @@ public:
     explicit TableFooter(QString countPhrase, QWidget* parent = nullptr);
 
     void setCounts(qsizetype selected, qsizetype rows);
+    // Whether the rows counted are all there are: while only the first of them have come,
+    // the footer tells no count rather than a wrong one.
+    void setRowCountKnown(bool known);
     // Counts `table`'s rows and selected rows from now on, as they change. The table
     // must have its model.
     void follow(const RecordTableView& table);
@@ -28,6 +31,9 @@ public:
 private:
     QString m_countPhrase;
     QLabel* m_label;
+    qsizetype m_selected = 0;
+    qsizetype m_rows = 0;
+    bool m_rowCountKnown = true;
 };
 
 } // namespace Tessery

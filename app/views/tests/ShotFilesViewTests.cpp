@@ -299,4 +299,32 @@ TEST(ShotFilesView, ARefetchKeepsTheSelectionAndTheScrollPosition) {
     EXPECT_EQ(view.footerText(), QStringLiteral("2 of 204 selected"));
 }
 
+// All Files of a large shoot reads its first screenful first: the footer tells no count
+// until the whole list is there, never the first screenful's as if it were the total.
+// A list that fits in the first screenful is counted at once.
+TEST(ShotFilesView, AllFilesTellsNoCountUntilTheWholeListIsThere) {
+    TableDocument document;
+    {
+        ShotFilesView small(document.context(), {std::nullopt, false});
+        ASSERT_TRUE(eventually([&] { return small.model()->rowCount() == 4; }));
+        EXPECT_EQ(small.footerText(), QStringLiteral("4 images"));
+    }
+    const std::int64_t hero = document.shotID(QStringLiteral("Hero"));
+    for (int number = 10; number < 310; ++number) {
+        document.addFile(QStringLiteral("Hero/Hero_%1.IIQ").arg(number, 4, 10, QLatin1Char('0')), hero);
+    }
+    ShotFilesView view(document.context(), {std::nullopt, false});
+    QStringList footers;
+    const auto record = [&] { footers << view.footerText(); };
+    QObject::connect(view.model(), &QAbstractItemModel::rowsInserted, &view, record);
+    QObject::connect(view.model(), &QAbstractItemModel::modelReset, &view, record);
+    QObject::connect(view.model(), &QAbstractItemModel::layoutChanged, &view, record);
+    ASSERT_TRUE(eventually([&] { return view.footerText() == QStringLiteral("304 images"); }));
+    ASSERT_FALSE(footers.isEmpty());
+    for (const QString& footer : footers) {
+        EXPECT_TRUE(footer.isEmpty() || footer == QStringLiteral("304 images"))
+            << footers.join(u'|').toStdString();
+    }
+}
+
 } // namespace
