@@ -39,7 +39,57 @@ void sortTree(std::vector<SidebarNode>& nodes, SidebarTitleKeys& keys) {
     }
 }
 
+// Adds to `changed` the nodes of `after` whose fields differ from `before`'s; false when
+// the levels' rows differ.
+bool collectChanged(const std::vector<SidebarNode>& before, const std::vector<SidebarNode>& after,
+                    SidebarNodePath& path, std::vector<SidebarNodePath>& changed) {
+    if (before.size() != after.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        if (!before[i].sameRow(after[i])) {
+            return false;
+        }
+        path.push_back(i);
+        if (before[i].fieldsDiffer(after[i])) {
+            changed.push_back(path);
+        }
+        const bool same = collectChanged(before[i].children, after[i].children, path, changed);
+        path.pop_back();
+        if (!same) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
+
+bool SidebarNode::sameRow(const SidebarNode& other) const {
+    if (kind != other.kind) {
+        return false;
+    }
+    const auto ownID = !isGroup() && shot ? shot->id() : std::nullopt;
+    const auto otherID = !other.isGroup() && other.shot ? other.shot->id() : std::nullopt;
+    if (ownID || otherID) {
+        return ownID == otherID;
+    }
+    return title == other.title;
+}
+
+bool SidebarNode::fieldsDiffer(const SidebarNode& other) const {
+    return shot != other.shot || title != other.title || parentPath != other.parentPath;
+}
+
+std::optional<std::vector<SidebarNodePath>> changedSidebarNodes(const std::vector<SidebarNode>& before,
+                                                                const std::vector<SidebarNode>& after) {
+    std::vector<SidebarNodePath> changed;
+    SidebarNodePath path;
+    if (!collectChanged(before, after, path, changed)) {
+        return std::nullopt;
+    }
+    return changed;
+}
 
 bool SidebarNode::sameKey(const SidebarNode& other) const {
     if (kind != other.kind)

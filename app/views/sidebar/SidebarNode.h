@@ -31,7 +31,21 @@ struct SidebarNode {
     QString id() const;
     bool isGroup() const { return kind == Kind::group; }
     bool sameKey(const SidebarNode& other) const;
+    // Whether the two nodes of one level are one row of the sidebar: shots by row id,
+    // groups and shots without an id by title.
+    bool sameRow(const SidebarNode& other) const;
+    // Whether the node's own fields (not its children) differ from `other`'s.
+    bool fieldsDiffer(const SidebarNode& other) const;
 };
+
+// The place of a node: its row at each level from the top.
+using SidebarNodePath = std::vector<std::size_t>;
+
+// The nodes of `after` whose own fields differ from those of `before`, depth first,
+// when both trees have the same rows in the same places (a shot's count or status
+// changed); nullopt when a row came, went or moved.
+std::optional<std::vector<SidebarNodePath>> changedSidebarNodes(const std::vector<SidebarNode>& before,
+                                                                const std::vector<SidebarNode>& after);
 
 // The title of a shot row's item (its name) and the path that groups it in `mode`:
 // none at the top level, the set list, or "N\x1f<status name>" by display status.

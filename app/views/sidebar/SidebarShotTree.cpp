@@ -104,10 +104,20 @@ void SidebarShotTree::rebuild() {
         }
         auto roots =
             std::make_shared<const std::vector<SidebarNode>>(buildSidebarTree(*shots, mode, m_titleKeys));
+        // Compared here with the tree built before, so that a changed count costs the
+        // main thread its row alone, not a walk of every row.
+        SidebarTreeEdit edit;
+        edit.version = request;
+        if (m_lastBuilt) {
+            edit.from = m_lastBuiltVersion;
+            edit.changed = changedSidebarNodes(*m_lastBuilt, *roots);
+        }
+        m_lastBuilt = roots;
+        m_lastBuiltVersion = request;
         // The queue is joined before this object goes, so `this` is still there to post to.
         QMetaObject::invokeMethod(
             this,
-            [this, request, roots]() mutable {
+            [this, request, roots, edit = std::move(edit)]() mutable {
                 if (*m_latestTree != request) {
                     return;
                 }
@@ -116,7 +126,7 @@ void SidebarShotTree::rebuild() {
                     // that is the delivery's doing, not the user's, so the navigation does
                     // not follow.
                     const QScopedValueRollback applying(m_showingNavigation, true);
-                    m_model->apply(roots);
+                    m_model->apply(roots, edit);
                 }
                 // The tree goes on the builder's thread once the model has let go of it.
                 m_builder.async([done = std::move(roots)] {});

@@ -89,8 +89,11 @@ private:
     std::shared_ptr<std::atomic<quint64>> m_latestTree = std::make_shared<std::atomic<quint64>>(0);
     // The shots of the latest tree asked for.
     std::shared_ptr<const ShotQuery::Value> m_builtShots;
-    // Used on m_builder's thread only; declared before it, so it outlives that thread.
+    // Used on m_builder's thread only; declared before it, so they outlive that thread.
     SidebarTitleKeys m_titleKeys;
+    // The tree built last and its number (the request it answered).
+    std::shared_ptr<const std::vector<SidebarNode>> m_lastBuilt;
+    quint64 m_lastBuiltVersion = 0;
     Platform::SerialQueue m_builder{QStringLiteral("SidebarTree")};
 };
 

@@ -43,20 +43,6 @@ std::optional<std::int64_t> shotID(const SidebarNode& node) {
     return !node.isGroup() && node.shot ? node.shot->id() : std::nullopt;
 }
 
-// Whether two nodes of one level are one row: shots by row id, groups and shots without
-// an id by title (as LevelKeys tells them apart).
-bool sameRow(const SidebarNode& first, const SidebarNode& second) {
-    if (first.kind != second.kind) {
-        return false;
-    }
-    const std::optional<std::int64_t> firstID = shotID(first);
-    const std::optional<std::int64_t> secondID = shotID(second);
-    if (firstID || secondID) {
-        return firstID == secondID;
-    }
-    return first.title == second.title;
-}
-
 // The keys of one level: shots by row id, groups and shots without an id by title.
 class LevelKeys {
 public:
@@ -152,8 +138,72 @@ void SidebarTreeModel::apply(std::vector<SidebarNode> roots) {
 }
 
 void SidebarTreeModel::apply(std::shared_ptr<const std::vector<SidebarNode>> roots) {
+    apply(std::move(roots), SidebarTreeEdit{});
+}
+
+void SidebarTreeModel::apply(std::shared_ptr<const std::vector<SidebarNode>> roots,
+                             const SidebarTreeEdit& edit) {
+    if (!m_pending && edit.changed && edit.from != 0 && edit.from == m_shownVersion &&
+        applyChangedNodes(*roots, *edit.changed)) {
+        m_shownVersion = edit.version;
+        emit applied();
+        return;
+    }
+    m_shownVersion = 0;
+    m_pendingVersion = edit.version;
     m_pending = std::move(roots);
     applyPass();
+}
+
+bool SidebarTreeModel::applyChangedNodes(const std::vector<SidebarNode>& roots,
+                                         const std::vector<SidebarNodePath>& changed) {
+    // Each node's row, found by its place; all of them first, so a place the rows do not
+    // have changes nothing.
+    std::vector<std::pair<Row*, const SidebarNode*>> targets;
+    targets.reserve(changed.size());
+    for (const SidebarNodePath& path : changed) {
+        Row* row = m_root.get();
+        const std::vector<SidebarNode>* level = &roots;
+        const SidebarNode* node = nullptr;
+        for (const std::size_t place : path) {
+            if (place >= row->children.size() || place >= level->size()) {
+                return false;
+            }
+            row = row->children[place].get();
+            node = &(*level)[place];
+            level = &node->children;
+        }
+        if (!node || !row->node.sameRow(*node)) {
+            return false;
+        }
+        targets.emplace_back(row, node);
+    }
+    const QScopedValueRollback applying(m_applying, true);
+    // Told to the view in runs of adjacent rows under one parent, as the places come
+    // depth first.
+    const Row* runParent = nullptr;
+    int runFirst = -1;
+    int runLast = -1;
+    const auto flush = [&] {
+        if (runParent) {
+            const QModelIndex parentIndex = indexOf(runParent);
+            emit dataChanged(index(runFirst, 0, parentIndex), index(runLast, 0, parentIndex));
+        }
+        runParent = nullptr;
+    };
+    for (const auto& [row, node] : targets) {
+        row->node.title = node->title;
+        row->node.parentPath = node->parentPath;
+        row->node.shot = node->shot;
+        if (runParent != row->parent || row->row != runLast + 1) {
+            flush();
+            runParent = row->parent;
+            runFirst = row->row;
+        }
+        runLast = row->row;
+    }
+    flush();
+    return true;
 }
 
 void SidebarTreeModel::applyPass() {
@@ -170,6 +220,7 @@ void SidebarTreeModel::applyPass() {
     }
     if (complete && m_pending == wanted) {
         m_pending.reset();
+        m_shownVersion = m_pendingVersion;
     } else if (!complete && !m_passScheduled) {
         m_passScheduled = true;
         QTimer::singleShot(0, this, [this] {
@@ -221,14 +272,14 @@ bool SidebarTreeModel::applyChildren(Row* parent, const std::vector<SidebarNode>
     std::vector<Row*> keptFor(wanted.size(), nullptr);
     std::vector<std::size_t> targetOf(rows.size(), none);
     std::size_t head = 0;
-    while (head < rows.size() && head < wanted.size() && sameRow(rows[head]->node, wanted[head])) {
+    while (head < rows.size() && head < wanted.size() && rows[head]->node.sameRow(wanted[head])) {
         keptFor[head] = rows[head].get();
         targetOf[head] = head;
         ++head;
     }
     std::size_t tail = 0;
     while (tail < rows.size() - head && tail < wanted.size() - head &&
-           sameRow(rows[rows.size() - 1 - tail]->node, wanted[wanted.size() - 1 - tail])) {
+           rows[rows.size() - 1 - tail]->node.sameRow(wanted[wanted.size() - 1 - tail])) {
         keptFor[wanted.size() - 1 - tail] = rows[rows.size() - 1 - tail].get();
         targetOf[rows.size() - 1 - tail] = wanted.size() - 1 - tail;
         ++tail;
@@ -361,9 +412,7 @@ bool SidebarTreeModel::applyChildren(Row* parent, const std::vector<SidebarNode>
             continue;
         }
         const SidebarNode& node = wanted[i];
-        const bool changed = row->node.shot != node.shot || row->node.title != node.title ||
-                             row->node.parentPath != node.parentPath ||
-                             row->children.size() != node.children.size();
+        const bool changed = row->node.fieldsDiffer(node) || row->children.size() != node.children.size();
         if (changed) {
             row->node.title = node.title;
             row->node.parentPath = node.parentPath;

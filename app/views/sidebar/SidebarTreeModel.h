@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace Tessery {
@@ -22,7 +23,19 @@ namespace Tessery {
 // kept rows move only where their order changed, and new rows go in as runs. A delivery that brings
 // many new rows is applied in passes of a bounded number of new rows each, one pass per
 // turn of the event loop, so the window stays responsive while a long list arrives; every
-// pass leaves a tree that is the previous one with more of the delivered rows.
+// pass leaves a tree that is the previous one with more of the delivered rows. A tree
+// whose builder found only some nodes' fields changed since the tree the model shows
+// costs those rows alone.
+// A tree numbered by the one who built it, with how it differs from the tree built
+// before it when only nodes' fields changed.
+struct SidebarTreeEdit {
+    // The number of this tree and of the one before it (0: none).
+    std::uint64_t version = 0;
+    std::uint64_t from = 0;
+    // The nodes whose fields changed; nullopt when rows came, went or moved.
+    std::optional<std::vector<SidebarNodePath>> changed;
+};
+
 class SidebarTreeModel : public QAbstractItemModel {
     Q_OBJECT
 
@@ -43,6 +56,10 @@ public:
     void apply(std::vector<SidebarNode> roots);
     // The same for a tree the caller shares; the model lets go of it once applied.
     void apply(std::shared_ptr<const std::vector<SidebarNode>> roots);
+    // The same for a numbered tree: when the model shows the tree `edit` starts from,
+    // whole, only the changed nodes' rows are touched (a changed count costs nothing
+    // per row of a long list); otherwise as above.
+    void apply(std::shared_ptr<const std::vector<SidebarNode>> roots, const SidebarTreeEdit& edit);
     // Whether part of the latest delivery is still to be applied.
     bool isPending() const { return m_pending != nullptr; }
     // Whether a pass is changing the rows now (the view's current row may move with them).
@@ -73,6 +90,10 @@ private:
     QModelIndex indexOf(const Row* row) const;
     Row* rowOf(const QModelIndex& index) const;
     void applyPass();
+    // Takes the fields of the nodes at `changed` into their rows; false (nothing done)
+    // when a place is not in the rows.
+    bool applyChangedNodes(const std::vector<SidebarNode>& roots,
+                           const std::vector<SidebarNodePath>& changed);
     // Brings `parent`'s rows to `wanted`, adding new rows while `budget` lasts; false when
     // some new row had to wait for a later pass.
     bool applyChildren(Row* parent, const std::vector<SidebarNode>& wanted, qsizetype& budget);
@@ -86,6 +107,9 @@ private:
     // The row of each shot with an id, so a shot is found without a walk of the tree.
     QHash<std::int64_t, Row*> m_shotRows;
     std::shared_ptr<const std::vector<SidebarNode>> m_pending;
+    // The number of the pending tree, and of the tree shown whole (0: unnumbered).
+    std::uint64_t m_pendingVersion = 0;
+    std::uint64_t m_shownVersion = 0;
     int m_rowsPerPass = 4000;
     bool m_passScheduled = false;
     bool m_applying = false;

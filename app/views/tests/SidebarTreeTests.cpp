@@ -16,6 +16,7 @@
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTreeView>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -194,6 +195,82 @@ TEST(SidebarTreeModel, ALongDeliveryArrivesInPassesAndKeepsTheSelection) {
     ASSERT_TRUE(::Testing::waitUntil([&] { return !checked.model.isPending(); }));
     QCoreApplication::processEvents();
     EXPECT_EQ(dump(checked.model), numbered(1, 3));
+}
+
+// A numbered delivery whose builder found only fields changed touches only those rows,
+// and one that does not follow the tree shown (or whose rows came, went or moved) takes
+// the whole walk: either way the model ends as a model made from the delivery alone.
+TEST(SidebarTreeModel, NumberedDeliveriesTouchOnlyTheChangedRows) {
+    struct Case {
+        const char* what;
+        NestingMode mode;
+        std::function<void(std::vector<ShotQuery::ShotCount>&)> change;
+        bool follows;    // the edit starts from the tree shown
+        int changedRuns; // dataChanged signals when only the changed rows are touched; -1: whole walk
+    };
+    const QStringList shots{"s00001@A", "s00002@A", "s00003@A/B", "s00004", "s00005", "s00006"};
+    const Case cases[] = {
+        {"one count at the top level", NestingMode::setList, [](auto& s) { s[4].captureFileCount = 7; }, true,
+         1},
+        {"two neighbours' counts", NestingMode::none,
+         [](auto& s) { s[3].captureFileCount = s[4].captureFileCount = 2; }, true, 1},
+        {"counts in a nested group and at the top", NestingMode::setList,
+         [](auto& s) { s[2].captureFileCount = s[5].captureFileCount = 3; }, true, 2},
+        {"a rename that keeps its place", NestingMode::none, [](auto& s) { s[1].shot.name = "s00002x"; },
+         true, 1},
+        {"nothing changed", NestingMode::none, [](auto&) {}, true, 0},
+        {"a count, but not from the tree shown", NestingMode::none,
+         [](auto& s) { s[0].captureFileCount = 5; }, false, -1},
+        {"a shot moved to another group", NestingMode::setList, [](auto& s) { s[3].shot.setList = "A"; },
+         true, -1},
+        {"a shot gone", NestingMode::none, [](auto& s) { s.erase(s.begin() + 2); }, true, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CheckedModel checked;
+        auto counts = shotCounts(shots);
+        const auto before =
+            std::make_shared<const std::vector<SidebarNode>>(buildSidebarTree(counts, c.mode));
+        checked.model.apply(before, SidebarTreeEdit{1, 0, std::nullopt});
+        QHash<std::int64_t, QPersistentModelIndex> rows;
+        for (const auto& shot : counts) {
+            rows.insert(*shot.id(), checked.model.indexOfShot(*shot.id()));
+        }
+        c.change(counts);
+        const auto after = std::make_shared<const std::vector<SidebarNode>>(buildSidebarTree(counts, c.mode));
+        const SidebarTreeEdit edit{2, c.follows ? 1u : 9u, changedSidebarNodes(*before, *after)};
+        EXPECT_EQ(edit.changed.has_value(), c.changedRuns >= 0 || !c.follows);
+        QSignalSpy changed(&checked.model, &QAbstractItemModel::dataChanged);
+        QSignalSpy inserted(&checked.model, &QAbstractItemModel::rowsInserted);
+        checked.model.apply(after, edit);
+        EXPECT_FALSE(checked.model.isPending());
+        if (c.changedRuns >= 0) {
+            EXPECT_EQ(changed.size(), c.changedRuns);
+            EXPECT_EQ(inserted.size(), 0);
+        }
+        CheckedModel fresh;
+        fresh.model.apply(buildSidebarTree(counts, c.mode));
+        EXPECT_EQ(dump(checked.model), dump(fresh.model));
+        for (const auto& shot : counts) {
+            const QModelIndex row = checked.model.indexOfShot(*shot.id());
+            ASSERT_TRUE(row.isValid());
+            EXPECT_EQ(row.data(SidebarTreeModel::FileCountRole).toLongLong(), shot.captureFileCount);
+            EXPECT_EQ(row.data(Qt::ToolTipRole), fresh.model.indexOfShot(*shot.id()).data(Qt::ToolTipRole));
+            if (rows.value(*shot.id()).isValid() && c.changedRuns >= 0) {
+                EXPECT_EQ(rows.value(*shot.id()), row);
+            }
+        }
+        // The next numbered delivery follows this one.
+        counts.front().captureFileCount += 1;
+        const auto next = std::make_shared<const std::vector<SidebarNode>>(buildSidebarTree(counts, c.mode));
+        QSignalSpy nextChanged(&checked.model, &QAbstractItemModel::dataChanged);
+        checked.model.apply(next, SidebarTreeEdit{3, 2, changedSidebarNodes(*after, *next)});
+        EXPECT_EQ(nextChanged.size(), 1);
+        EXPECT_EQ(checked.model.indexOfShot(*counts.front().id())
+                      .data(SidebarTreeModel::FileCountRole)
+                      .toLongLong(),
+                  counts.front().captureFileCount);
+    }
 }
 
 class SidebarTree : public ::testing::Test {
