@@ -215,7 +215,11 @@ Qt::ItemFlags PresetListModel::flags(const QModelIndex& index) const {
     if (presetAt(index) != nullptr) {
         return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemNeverHasChildren;
     }
-    if (index.isValid() && index.internalId() != sectionTag) {
+    if (!index.isValid()) {
+        // The root is no row: it has no flags of a row.
+        return Qt::NoItemFlags;
+    }
+    if (index.internalId() != sectionTag) {
         return Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
     }
     return Qt::ItemIsEnabled;

@@ -3,6 +3,7 @@
 #include "app/settings/PresetsPreferencesView.h"
 #include "app/settings/tests/SettingsFixture.h"
 #include "platform/log/LogCapture.h"
+#include "platform/testing/ModelTesting.h"
 #include "session_core/tokens/SessionTokenManager.h"
 #include "ui_kit/ui_extensions/Dialogs.h"
 #include "ui_kit/ui_extensions/SidebarButton.h"
@@ -69,7 +70,8 @@ protected:
                         : selected.isEmpty();
     }
 
-    PresetsPreferencesView pane;
+    // Its list model is under Qt's model tester.
+    ::Testing::WithCheckedModels<PresetsPreferencesView> pane;
 };
 
 TEST_F(PresetsPane, EmptyStoreShowsPlaceholdersAndNothingSelected) {

@@ -1,5 +1,6 @@
 #include "app/data/queries/SortedRows.h"
 #include "app/views/tables/KeyedRowModel.h"
+#include "platform/testing/ModelTesting.h"
 
 #include <QItemSelectionModel>
 #include <QPersistentModelIndex>
@@ -18,7 +19,7 @@ struct RowKey {
     std::int64_t operator()(const Row& row) const { return row.id; }
 };
 
-class Model : public Tessery::KeyedRowModel<Row, RowKey> {
+class UncheckedModel : public Tessery::KeyedRowModel<Row, RowKey> {
 public:
     int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 2; }
     QVariant data(const QModelIndex& index, int role) const override {
@@ -29,6 +30,9 @@ public:
                                    : QVariant(row(index.row()).value);
     }
 };
+
+// Every test's model is under Qt's model tester.
+using Model = Testing::CheckedModel<UncheckedModel>;
 
 std::vector<Row> rows(std::initializer_list<std::int64_t> ids, const QString& value = QStringLiteral("v")) {
     std::vector<Row> made;

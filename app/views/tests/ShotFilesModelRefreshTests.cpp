@@ -3,6 +3,7 @@
 #include "app/data/tests/CaptureFileChangeSteps.h"
 #include "app/data/tests/QueryFixture.h"
 #include "app/views/tables/ShotFilesModel.h"
+#include "platform/testing/ModelTesting.h"
 #include "platform/testing/TestEnvironment.h"
 
 #include <QSignalSpy>
@@ -74,7 +75,7 @@ struct ObservedTable {
         }
     }
 
-    ShotFilesModel model;
+    ::Testing::CheckedModel<ShotFilesModel> model;
     QTableView view;
     QueryObserver<CaptureFileShotQuery> observer;
     std::uint64_t applied = 0;

@@ -5,6 +5,7 @@
 #include "app/views/tables/ShotFilesView.h"
 #include "app/views/tables/TableFooter.h"
 #include "app/views/tests/TableFixtures.h"
+#include "platform/testing/ModelTesting.h"
 
 #include <QAction>
 #include <QApplication>
@@ -19,7 +20,9 @@
 namespace {
 
 using Tessery::ShotFilesModel;
-using Tessery::ShotFilesView;
+// Each test's table model is under Qt's model tester.
+using ShotFilesView = Testing::WithCheckedModels<Tessery::ShotFilesView>;
+using Configuration = Tessery::ShotFilesView::Configuration;
 using ViewTesting::columnTexts;
 using ViewTesting::eventually;
 using ViewTesting::TableDocument;
@@ -53,7 +56,7 @@ bool pressKey(QWidget& widget, int key, Qt::KeyboardModifiers modifiers = Qt::No
 
 TEST(ShotFilesView, ColumnsCellsAndTheirDefaultVisibility) {
     TableDocument document;
-    ShotFilesView view(document.context(), {document.shotID(QStringLiteral("Hero")), false});
+    ShotFilesView view(document.context(), Configuration{document.shotID(QStringLiteral("Hero")), false});
     ASSERT_TRUE(
         eventually([&] { return view.model()->rowCount() == 3 && view.model()->columnCount() == 11; }));
     EXPECT_EQ(headerTitles(*view.model()),
@@ -114,7 +117,7 @@ TEST(ShotFilesView, ColumnsCellsAndTheirDefaultVisibility) {
 // a second click the other way.
 TEST(ShotFilesView, EachHeaderSortsByItsColumnBothWays) {
     TableDocument document;
-    ShotFilesView view(document.context(), {std::nullopt, false});
+    ShotFilesView view(document.context(), Configuration{std::nullopt, false});
     ASSERT_TRUE(
         eventually([&] { return view.model()->rowCount() == 4 && view.model()->columnCount() == 11; }));
     // "All Files" reads its first screenful first, then follows the whole list.
@@ -202,7 +205,7 @@ TEST(ShotFilesView, FooterCountsAreGroupedByTheLocale) {
 
 TEST(ShotFilesView, FooterCopyEscapeAndTheMissingOutputFilter) {
     TableDocument document;
-    ShotFilesView view(document.context(), {document.shotID(QStringLiteral("Hero")), false});
+    ShotFilesView view(document.context(), Configuration{document.shotID(QStringLiteral("Hero")), false});
     ASSERT_TRUE(eventually([&] { return view.model()->rowCount() == 3; }));
     EXPECT_EQ(view.footerText(), QStringLiteral("3 images"));
     selectRows(*view.table(), {2, 0});
@@ -240,7 +243,7 @@ TEST(ShotFilesView, FooterCopyEscapeAndTheMissingOutputFilter) {
 
 TEST(ShotFilesView, ContextMenuEntriesFollowTheRowsAndTheCaptureFolder) {
     TableDocument document;
-    ShotFilesView view(document.context(), {std::nullopt, false});
+    ShotFilesView view(document.context(), Configuration{std::nullopt, false});
     ASSERT_TRUE(eventually([&] { return view.model()->rowCount() == 4; }));
     const auto enabled = [&](const std::set<std::int64_t>& ids) {
         std::unique_ptr<QMenu> menu(view.makeContextMenu(ids));
@@ -255,7 +258,7 @@ TEST(ShotFilesView, ContextMenuEntriesFollowTheRowsAndTheCaptureFolder) {
     EXPECT_EQ(enabled({}),
               (QStringList{"Show in Finder (off)", "Select in Capture One (off)", "Read Metadata (off)"}));
     document.run(QStringLiteral("UPDATE documentSettings SET captureFolderBookmark = NULL"));
-    Tessery::ShotFilesView noFolder(document.context(), {std::nullopt, false});
+    ShotFilesView noFolder(document.context(), Configuration{std::nullopt, false});
     ASSERT_TRUE(eventually([&] { return noFolder.model()->rowCount() == 4; }));
     std::unique_ptr<QMenu> menu(noFolder.makeContextMenu({id}));
     EXPECT_TRUE(menu->actions()[0]->isEnabled());
@@ -281,7 +284,7 @@ TEST(ShotFilesView, ARefetchKeepsTheSelectionAndTheScrollPosition) {
     for (int number = 10; number < 210; ++number) {
         document.addFile(QStringLiteral("Hero/Hero_%1.IIQ").arg(number, 4, 10, QLatin1Char('0')), hero);
     }
-    ShotFilesView view(document.context(), {hero, false});
+    ShotFilesView view(document.context(), Configuration{hero, false});
     view.resize(800, 400);
     view.show();
     ASSERT_TRUE(eventually([&] { return view.model()->rowCount() == 203; }));

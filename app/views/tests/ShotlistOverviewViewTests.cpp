@@ -9,6 +9,7 @@
 #include "app/views/tables/ShotlistOverviewView.h"
 #include "app/views/tests/TableFixtures.h"
 #include "platform/sql/Database.h"
+#include "platform/testing/ModelTesting.h"
 #include "ui_kit/ui_extensions/Dialogs.h"
 
 #include <QAction>
@@ -23,7 +24,8 @@
 namespace {
 
 using Model = Tessery::ShotlistOverviewModel;
-using Tessery::ShotlistOverviewView;
+// Each test's table model is under Qt's model tester.
+using ShotlistOverviewView = Testing::WithCheckedModels<Tessery::ShotlistOverviewView>;
 using ViewTesting::columnTexts;
 using ViewTesting::eventually;
 using ViewTesting::TableDocument;
@@ -185,16 +187,37 @@ std::optional<QString> storedText(TableDocument& document, const QString& column
     });
 }
 
-// Types `text` into the cell's editor and presses Return, as a user edits the cell.
+// The rows as a full fetch in the table's first order reads them.
+Tessery::ShotInfoQuery::Value storedRows(TableDocument& document) {
+    return document.worker().dbQueue().read([](Platform::Sql::Database& db) {
+        return Tessery::ShotInfoQuery{Tessery::shotInfoDefaultSortOrder()}.fetch(db);
+    });
+}
+
 // Whether the table shows the stored rows: no delivery that moves a row is still on its
 // way, so an edit opened on a row stays on it.
 bool showsStored(const ShotlistOverviewView& view, TableDocument& document) {
-    const auto stored = document.worker().dbQueue().read([](Platform::Sql::Database& db) {
-        return Tessery::ShotInfoQuery{Tessery::shotInfoDefaultSortOrder()}.fetch(db);
-    });
-    return view.model()->rows() == stored;
+    return view.model()->rows() == storedRows(document);
 }
 
+// The shown and the stored rows' texts, for the message of a wait that ran out.
+std::string shownAndStored(const ShotlistOverviewView& view, TableDocument& document) {
+    const auto describe = [](const Tessery::ShotInfoQuery::Value& rows) {
+        QStringList texts;
+        for (const Keelstone::ShotInfo& row : rows) {
+            texts << QStringLiteral("%1 %2/%3/%4")
+                         .arg(row.id().value_or(0))
+                         .arg(row.shot.name, row.shot.setList.value_or(QStringLiteral("NULL")),
+                              row.shot.nickname.value_or(QStringLiteral("NULL")));
+        }
+        return texts.join(QStringLiteral(", "));
+    };
+    return QStringLiteral("shown: %1; stored: %2")
+        .arg(describe(view.model()->rows()), describe(storedRows(document)))
+        .toStdString();
+}
+
+// Types `text` into the cell's editor and presses Return, as a user edits the cell.
 void typeIntoCell(ShotlistOverviewView& view, const QModelIndex& index, const QString& text) {
     view.table()->horizontalHeader()->showSection(index.column());
     view.table()->setCurrentIndex(index);
@@ -244,7 +267,8 @@ TEST(ShotlistOverviewView, ACellEditIsUndoneAndRedoneFromTheEditMenu) {
         const QString column = QString::fromUtf8(test.sqlColumn);
         ASSERT_EQ(storedText(document, column, id), test.before);
         // The rows must show the stored text before the edit starts from them.
-        ASSERT_TRUE(eventually([&] { return showsStored(view, document); }));
+        ASSERT_TRUE(eventually([&] { return showsStored(view, document); }))
+            << shownAndStored(view, document);
         ASSERT_TRUE(eventually([&] {
             return cell(view, view.model()->rowOfKey(id).value_or(-1), test.column) ==
                    test.before.value_or("");
@@ -268,7 +292,7 @@ TEST(ShotlistOverviewView, ACellEditIsUndoneAndRedoneFromTheEditMenu) {
     TessUI::Dialogs::ScopedDialogOverride dialogs(
         {.showAlert = [&](QWidget*, const TessUI::Dialogs::Alert& alert) { alerts << alert.description; }});
     const std::int64_t detail = document.shotID(QStringLiteral("Detail"));
-    ASSERT_TRUE(eventually([&] { return showsStored(view, document); }));
+    ASSERT_TRUE(eventually([&] { return showsStored(view, document); })) << shownAndStored(view, document);
     typeIntoCell(view, view.model()->index(*view.model()->rowOfKey(detail), Model::shotName),
                  QStringLiteral("Hero"));
     // The refusal comes back from the worker's write: under load, after the editor closed.

@@ -7,6 +7,7 @@
 #include "app/views/sidebar/SidebarTreeModel.h"
 #include "app/views/tests/ViewTestDocument.h"
 #include "platform/log/LogCapture.h"
+#include "platform/testing/ModelTesting.h"
 #include "platform/testing/TestEnvironment.h"
 #include "ui_kit/arborlin/NestedDisclosureGroupModel.h"
 
@@ -24,6 +25,8 @@ namespace {
 using namespace Tessery;
 using Keelstone::NestingMode;
 using ViewTesting::TestDocument;
+// A shot tree whose model is under Qt's model tester.
+using CheckedTree = ::Testing::WithCheckedModels<SidebarShotTree>;
 
 // Every row, depth first: one indent per level, "[group]" before group titles.
 QStringList dump(const QAbstractItemModel& model, const QModelIndex& parent = {},
@@ -304,7 +307,7 @@ TEST_F(SidebarTree, ThreeNestingModesGiveTheirShapes) {
     doc.addShot(QStringLiteral("Hero"), QStringLiteral("A"), 1028, QStringLiteral("Zed"));
     doc.addShot(QStringLiteral("A"), std::nullopt, 2); // named like the group beside it
     doc.addShot(QStringLiteral("loose"), QStringLiteral("Portraits"), 4);
-    SidebarShotTree tree(doc.context());
+    CheckedTree tree(doc.context());
 
     struct Case {
         NestingMode mode;
@@ -350,7 +353,7 @@ TEST_F(SidebarTree, ExpansionAndSelectionSurviveLiveChanges) {
     doc.addShot(QStringLiteral("Wide"), QStringLiteral("A/B"));
     doc.addShot(QStringLiteral("Loose"));
     useMode(NestingMode::setList);
-    SidebarShotTree tree(doc.context());
+    CheckedTree tree(doc.context());
     tree.resize(300, 400);
     tree.show();
     settle(tree);
@@ -430,7 +433,7 @@ TEST_F(SidebarTree, TheShownShotStaysShownWhenItsRowChanges) {
         document.addShot(QStringLiteral("Hero"));
         document.addShot(QStringLiteral("Other"), QStringLiteral("Set"));
         document.setNestingMode(NestingMode::setList);
-        SidebarShotTree tree(document.context());
+        CheckedTree tree(document.context());
         tree.resize(300, 400);
         tree.show();
         ASSERT_TRUE(::Testing::waitUntil([&] { return dump(*tree.treeModel()).size() == 5; }));
@@ -448,7 +451,7 @@ TEST_F(SidebarTree, TheShownShotStaysShownWhenItsRowChanges) {
 
 TEST_F(SidebarTree, ClickingAShotShowsIt) {
     const std::int64_t hero = doc.addShot(QStringLiteral("Hero"));
-    SidebarShotTree tree(doc.context());
+    CheckedTree tree(doc.context());
     settle(tree);
     tree.selectionModel()->setCurrentIndex(tree.treeModel()->indexOfShot(hero),
                                            QItemSelectionModel::ClearAndSelect);
@@ -463,7 +466,7 @@ TEST_F(SidebarTree, DropsMoveOnlyShotsDraggedFromTheSidebar) {
     doc.addShot(QStringLiteral("Hero"), QStringLiteral("Old"), 0, std::nullopt, 12);
     doc.addShot(QStringLiteral("Target"), QStringLiteral("Portraits/Close-ups"));
     useMode(NestingMode::setList);
-    SidebarShotTree tree(doc.context());
+    CheckedTree tree(doc.context());
     settle(tree);
     const QModelIndex group = tree.treeModel()->indexOfGroup(QStringLiteral("/Portraits/Close-ups"));
     ASSERT_TRUE(group.isValid());
@@ -511,7 +514,7 @@ TEST_F(SidebarTree, ShotRowsTakeDropsInEveryModeAndGroupsOnlyWhenGroupedBySetLis
     const std::int64_t hero = doc.addShot(QStringLiteral("Hero"), QStringLiteral("A"));
     const std::int64_t wide = doc.addShot(QStringLiteral("Wide"), QStringLiteral("B/C"), 1);
     const std::int64_t loose = doc.addShot(QStringLiteral("Loose"));
-    SidebarShotTree tree(doc.context());
+    CheckedTree tree(doc.context());
     const auto drag = [](std::int64_t id) { return ShotDragData::make(id); };
     for (const NestingMode mode : {NestingMode::none, NestingMode::status}) {
         useMode(mode);
@@ -542,7 +545,7 @@ TEST_F(SidebarTree, BadgesShowNonZeroCountsWhileTheSettingIsOn) {
     const std::int64_t hero = doc.addShot(QStringLiteral("Hero"));
     const std::int64_t empty = doc.addShot(QStringLiteral("Empty"));
     doc.addFiles(hero, 12);
-    SidebarShotTree tree(doc.context());
+    CheckedTree tree(doc.context());
     settle(tree);
     const SidebarRowDelegate& delegate = *tree.rowDelegate();
     const QModelIndex heroRow = tree.treeModel()->indexOfShot(hero);
@@ -558,7 +561,7 @@ TEST_F(SidebarTree, BadgesShowNonZeroCountsWhileTheSettingIsOn) {
 TEST_F(SidebarTree, GroupRowsOfferExpandAndCollapseAllAndShotRowsTheShotMenu) {
     const std::int64_t hero = doc.addShot(QStringLiteral("Hero"), QStringLiteral("A"));
     useMode(NestingMode::setList);
-    SidebarShotTree tree(doc.context());
+    CheckedTree tree(doc.context());
     settle(tree);
     const auto groupMenu = tree.contextMenu(tree.treeModel()->indexOfGroup(QStringLiteral("/A")));
     ASSERT_NE(groupMenu, nullptr);

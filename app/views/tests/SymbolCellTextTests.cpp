@@ -10,6 +10,7 @@
 #include "app/views/tables/UnassignedFilesModel.h"
 #include "app/views/tables/UnassignedFilesView.h"
 #include "app/views/tests/TableFixtures.h"
+#include "platform/testing/ModelTesting.h"
 
 #include <QAccessible>
 #include <QAccessibleTableInterface>
@@ -81,8 +82,9 @@ TEST(SymbolCellText, FileTablesReadOutTheTagNameAndTheStars) {
             document.addFile(QStringLiteral("Stray/") + name, std::nullopt, file.rating, file.tag));
     }
 
-    Tessery::ShotFilesView shotView(document.context(), {shot, false});
-    Tessery::UnassignedFilesView strayView(document.context());
+    Testing::WithCheckedModels<Tessery::ShotFilesView> shotView(
+        document.context(), Tessery::ShotFilesView::Configuration{shot, false});
+    Testing::WithCheckedModels<Tessery::UnassignedFilesView> strayView(document.context());
     const auto count = static_cast<int>(fileCases.size());
     ASSERT_TRUE(eventually(
         [&] { return shotView.model()->rowCount() == count && strayView.model()->rowCount() == count; }));
@@ -99,7 +101,7 @@ TEST(SymbolCellText, FileTablesReadOutTheTagNameAndTheStars) {
 TEST(SymbolCellText, OverviewStatusReadsOutTheStatusName) {
     using Model = Tessery::ShotlistOverviewModel;
     TableDocument document;
-    Tessery::ShotlistOverviewView view(document.context());
+    Testing::WithCheckedModels<Tessery::ShotlistOverviewView> view(document.context());
     ASSERT_TRUE(eventually([&] { return view.model()->rowCount() == 4; }));
     const std::vector<std::pair<QString, QString>> cases{
         {QStringLiteral("Hero"), QStringLiteral("Shot")},

@@ -6,6 +6,7 @@
 #include "platform/apple_events/ScriptHost.h"
 #include "platform/apple_events/testing/FakeRunningApplications.h"
 #include "platform/apple_events/testing/RecordingScriptHost.h"
+#include "platform/testing/ModelTesting.h"
 #include "ui_kit/ui_extensions/Dialogs.h"
 
 #include <QAction>
@@ -16,7 +17,8 @@
 namespace {
 
 using Tessery::UnassignedFilesModel;
-using Tessery::UnassignedFilesView;
+// Each test's table model is under Qt's model tester.
+using UnassignedFilesView = Testing::WithCheckedModels<Tessery::UnassignedFilesView>;
 using ViewTesting::columnTexts;
 using ViewTesting::eventually;
 using ViewTesting::TableDocument;

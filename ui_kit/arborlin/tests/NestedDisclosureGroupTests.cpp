@@ -1,4 +1,5 @@
 #include "QtPrinters.h"
+#include "platform/testing/ModelTesting.h"
 #include "ui_kit/arborlin/BasicNode.h"
 #include "ui_kit/arborlin/DisclosureDelegate.h"
 #include "ui_kit/arborlin/ExpandedStateBinding.h"
@@ -28,6 +29,7 @@ NestedDisclosureGroup<BasicNode> group(const std::vector<BasicNode>& items) {
 TEST(NestedDisclosureGroup, modelShowsItemAndGroupContent) {
     const auto disclosure = group({"Shots/Shot 10", "Shots/Shot 2", "Shots/Sub/x", "Loose"});
     const auto model = disclosure.makeModel();
+    const auto tester = Testing::checkModel(model.get());
     ASSERT_EQ(model->rowCount(), 2);
     EXPECT_EQ(model->index(0, 0).data().toString(), QStringLiteral("item Loose"));
     const QModelIndex shots = model->index(1, 0);
@@ -55,6 +57,7 @@ public:
 TEST(NestedDisclosureGroup, treeViewUsesItemAndGroupDelegates) {
     const auto disclosure = group({"A/x", "y"});
     const auto model = disclosure.makeModel();
+    const auto tester = Testing::checkModel(model.get());
     QTreeView view;
     view.setModel(model.get());
     RecordingDelegate items;
@@ -72,6 +75,7 @@ TEST(NestedDisclosureGroup, treeViewUsesItemAndGroupDelegates) {
 TEST(NestedDisclosureGroup, expandedStateFollowsTheManager) {
     const auto disclosure = group({"A/B/x", "C/y"});
     const auto model = disclosure.makeModel();
+    const auto tester = Testing::checkModel(model.get());
     QTreeView view;
     view.setModel(model.get());
     NodeStateManager manager({{QStringLiteral("/C"), false}});

@@ -1,6 +1,7 @@
 #include "QtPrinters.h"
 #include "foundation/color/Contrast.h"
 #include "platform/log/LogCapture.h"
+#include "platform/testing/ModelTesting.h"
 #include "platform/testing/TestEnvironment.h"
 #include "ui_kit/logging/CommentsView.h"
 #include "ui_kit/logging/LogTableModel.h"
@@ -37,6 +38,9 @@ int widestEntry(const QTableView& table, int column) {
 
 class LogViewerTest : public ::testing::Test {
 protected:
+    // A viewer whose table model is under Qt's model tester.
+    using CheckedViewer = Testing::WithCheckedModels<LogViewer>;
+
     void SetUp() override {
         Platform::LogStore::shared().clear();
         ASSERT_TRUE(folder.isValid());
@@ -109,7 +113,7 @@ TEST_F(LogViewerTest, filterKeepsOnlyThisProcessUntilSwitchedOff) {
                                          QStringLiteral("org.example.framework"), QStringLiteral("Net"),
                                          QStringLiteral("libexample"), QStringLiteral("from a library")});
     Platform::Logger(QStringLiteral("photo.vantmere.Tessery"), QStringLiteral("Tests")).error("own entry");
-    LogWindow window;
+    Testing::WithCheckedModels<LogWindow> window;
     window.show();
     LogViewer& viewer = *window.viewer();
     collect(viewer);
@@ -135,7 +139,7 @@ TEST_F(LogViewerTest, levelsShowInTheirColours) {
         LogMessage{date, 5, QStringLiteral("s"), QStringLiteral("c"), QStringLiteral("p"), "boom"});
     entries.emplace_back(
         LogMessage{date, 9, QStringLiteral("s"), QStringLiteral("c"), QStringLiteral("p"), "odd"});
-    LogViewer viewer(std::move(entries));
+    CheckedViewer viewer(std::move(entries));
     viewer.show();
     const QAbstractItemModel* model = viewer.table()->model();
     EXPECT_EQ(model->index(0, 0).data().toString(), QStringLiteral("Fault"));
@@ -184,7 +188,7 @@ TEST_F(LogViewerTest, rowsAreOneLineAndColumnsFitTheirEntries) {
                                         QStringLiteral("SessionWorker"), QStringLiteral("tessery"),
                                         QStringLiteral("Indexed %1 files").arg(i)});
     }
-    LogViewer viewer(std::move(entries));
+    CheckedViewer viewer(std::move(entries));
     viewer.resize(1000, 700);
     viewer.show();
     QTableView* table = viewer.table();
@@ -208,7 +212,7 @@ TEST_F(LogViewerTest, rowsAreOneLineAndColumnsFitTheirEntries) {
 TEST_F(LogViewerTest, savesRobotAndHumanLogs) {
     Platform::Logger(QStringLiteral("photo.vantmere.Tessery"), QStringLiteral("Tests"))
         .notice("Opened %s", "/home/someone/secret.shotlist");
-    LogViewer viewer;
+    CheckedViewer viewer;
     viewer.show();
     collect(viewer);
     QStringList suggested;
@@ -258,7 +262,7 @@ TEST_F(LogViewerTest, savesRobotAndHumanLogs) {
 
 TEST_F(LogViewerTest, failedSaveIsLoggedOnly) {
     Platform::Logger(QStringLiteral("photo.vantmere.Tessery"), QStringLiteral("Tests")).notice("entry");
-    LogViewer viewer;
+    CheckedViewer viewer;
     collect(viewer);
     viewer.setSaveLocation([&](QWidget*, const QString&, const QString&) {
         return std::optional(path(QStringLiteral("missing/folder/logs.tsv")));
@@ -276,7 +280,7 @@ TEST_F(LogViewerTest, failedSaveIsLoggedOnly) {
 }
 
 TEST_F(LogViewerTest, commentsSheetMakesAnEntryWithCtrlReturn) {
-    LogWindow window;
+    Testing::WithCheckedModels<LogWindow> window;
     window.show();
     Platform::LogCapture capture(QStringLiteral("photo.vantmere.tess-widgets"));
     action(*window.viewer(), "logComments")->trigger();
@@ -311,7 +315,7 @@ TEST_F(LogViewerTest, malformedArchiveIsShownToTheUser) {
     std::vector<LogWrapper> entries;
     entries.emplace_back(
         LogMessage{date, 3, QStringLiteral("s"), QStringLiteral("c"), QStringLiteral("p"), "kept"});
-    LogViewer viewer(std::move(entries));
+    CheckedViewer viewer(std::move(entries));
     QFile file(path(QStringLiteral("foreign.plist")));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("<plist version=\"1.0\"><dict><key>Name</key><string>x</string></dict></plist>");
@@ -326,13 +330,13 @@ TEST_F(LogViewerTest, malformedArchiveIsShownToTheUser) {
 
 TEST_F(LogViewerTest, savedRobotLogsOpenAgain) {
     Platform::Logger(QStringLiteral("photo.vantmere.Tessery"), QStringLiteral("Tests")).notice("round trip");
-    LogViewer viewer;
+    CheckedViewer viewer;
     collect(viewer);
     viewer.setSaveLocation([&](QWidget*, const QString&, const QString&) {
         return std::optional(path(QStringLiteral("robot.plist")));
     });
     viewer.save(ExportedLogs::propertyListType);
-    LogViewer reader;
+    CheckedViewer reader;
     ASSERT_TRUE(reader.openLogFile(path(QStringLiteral("robot.plist"))));
     EXPECT_EQ(reader.logFile().messages().size(), viewer.logFile().messages().size());
     EXPECT_TRUE(column(reader, LogTableModel::message).contains(QStringLiteral("round trip")));
