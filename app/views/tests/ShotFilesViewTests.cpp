@@ -308,7 +308,7 @@ TEST(ShotFilesView, ARefetchKeepsTheSelectionAndTheScrollPosition) {
 TEST(ShotFilesView, AllFilesTellsNoCountUntilTheWholeListIsThere) {
     TableDocument document;
     {
-        ShotFilesView small(document.context(), {std::nullopt, false});
+        ShotFilesView small(document.context(), Configuration{std::nullopt, false});
         ASSERT_TRUE(eventually([&] { return small.model()->rowCount() == 4; }));
         EXPECT_EQ(small.footerText(), QStringLiteral("4 images"));
     }
@@ -316,7 +316,7 @@ TEST(ShotFilesView, AllFilesTellsNoCountUntilTheWholeListIsThere) {
     for (int number = 10; number < 310; ++number) {
         document.addFile(QStringLiteral("Hero/Hero_%1.IIQ").arg(number, 4, 10, QLatin1Char('0')), hero);
     }
-    ShotFilesView view(document.context(), {std::nullopt, false});
+    ShotFilesView view(document.context(), Configuration{std::nullopt, false});
     QStringList footers;
     const auto record = [&] { footers << view.footerText(); };
     QObject::connect(view.model(), &QAbstractItemModel::rowsInserted, &view, record);
