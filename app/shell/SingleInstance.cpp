@@ -56,7 +56,8 @@ bool isOwnUser(const QLocalSocket& socket) {
 
 // Reads `expected.size()` bytes by `deadline`; fewer when the peer is silent or gone,
 // or as soon as what came cannot be the start of `expected`.
-QByteArray readExpected(QLocalSocket& connection, const QByteArray& expected, const QDeadlineTimer& deadline) {
+QByteArray readExpected(QLocalSocket& connection, const QByteArray& expected,
+                        const QDeadlineTimer& deadline) {
     const qint64 size = expected.size();
     while (connection.bytesAvailable() < size) {
         if (!expected.startsWith(connection.peek(size))) {
@@ -125,7 +126,8 @@ SingleInstance::HandOff SingleInstance::handOff(const QString& socket, const QSt
         absolute << QFileInfo(file).absoluteFilePath();
     }
     connection.write(encode(absolute));
-    if (readExpected(connection, QByteArray(1, acknowledgement), deadline) != QByteArray(1, acknowledgement)) {
+    if (readExpected(connection, QByteArray(1, acknowledgement), deadline) !=
+        QByteArray(1, acknowledgement)) {
         logger().error(
             "The Tessery listening at %s did not confirm the files in time: this start opens its own "
             "windows",

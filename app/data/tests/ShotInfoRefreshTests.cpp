@@ -45,7 +45,9 @@ const std::vector<Step>& rowSteps() {
                  sql(db, "INSERT INTO shotlist (name, status) VALUES ('Look 30', 1)");
              }},
             {"every file reassigned at once",
-             [](Database& db, const auto& f) { sql(db, "UPDATE captureFile SET shotlistId = ?", {f.look10}); }},
+             [](Database& db, const auto& f) {
+                 sql(db, "UPDATE captureFile SET shotlistId = ?", {f.look10});
+             }},
             {"a shot with files deleted",
              [](Database& db, const auto& f) { sql(db, "DELETE FROM shotlist WHERE id = ?", {f.look10}); }},
             {"several changes in one transaction",
