@@ -38,17 +38,8 @@ protected:
 // with, counting down, and the sign goes once they are all written.
 TEST_F(CatchUpIndicatorTest, theWindowShowsTheFilesItIsCatchingUpWithUntilTheyAreWritten) {
     constexpr int files = 1200;
-    const QString path = savedDocument(QStringLiteral("Shoot.shotlist"));
     const QString capture = folder.filePath(QStringLiteral("Capture"));
-    ASSERT_TRUE(QDir().mkpath(capture + QStringLiteral("/A")));
-    {
-        Platform::Sql::DatabaseQueue document(path, Keelstone::SessionRepository::configuration());
-        Keelstone::DocumentSettings::setFolder(&Keelstone::DocumentSettings::captureFolder,
-                                               QUrl::fromLocalFile(capture), std::nullopt, document);
-        document.write([](Database& db) {
-            db.execute(QStringLiteral("INSERT INTO shotlist (name, status) VALUES ('A', 0)"));
-        });
-    }
+    const QString path = savedShoot(QStringLiteral("Shoot.shotlist"), capture);
     for (int index = 1; index <= files; ++index) {
         QFile raw(capture + QStringLiteral("/A/A_%1.IIQ").arg(index, 4, 10, QLatin1Char('0')));
         ASSERT_TRUE(raw.open(QIODevice::WriteOnly));
@@ -121,17 +112,8 @@ protected:
 // that waits (the writer held by a long operation) raises it after a moment, counting
 // the RAW files waiting, each with its sidecar and its several events once.
 TEST_F(CatchUpIndicatorTest, TheSignShowsOnlyForWorkThatWaitsAndCountsFilesNotEvents) {
-    const QString path = savedDocument(QStringLiteral("Shoot.shotlist"));
     const QString capture = folder.filePath(QStringLiteral("Capture"));
-    ASSERT_TRUE(QDir().mkpath(capture + QStringLiteral("/A")));
-    {
-        Platform::Sql::DatabaseQueue document(path, Keelstone::SessionRepository::configuration());
-        Keelstone::DocumentSettings::setFolder(&Keelstone::DocumentSettings::captureFolder,
-                                               QUrl::fromLocalFile(capture), std::nullopt, document);
-        document.write([](Database& db) {
-            db.execute(QStringLiteral("INSERT INTO shotlist (name, status) VALUES ('A', 0)"));
-        });
-    }
+    const QString path = savedShoot(QStringLiteral("Shoot.shotlist"), capture);
     Tessery::DocumentWindow* window = scene->openPath(path, nullptr);
     ASSERT_NE(window, nullptr);
     window->show();

@@ -23,17 +23,8 @@ class MonitoringSettingTest : public ShellTest {
 protected:
     // A saved document watching the folder "Capture" with shot "A", in its window.
     Tessery::DocumentWindow& openShoot() {
-        const QString path = savedDocument(QStringLiteral("Shoot.shotlist"));
         capture = folder.filePath(QStringLiteral("Capture"));
-        EXPECT_TRUE(QDir().mkpath(capture + QStringLiteral("/A")));
-        {
-            Platform::Sql::DatabaseQueue document(path, Keelstone::SessionRepository::configuration());
-            Keelstone::DocumentSettings::setFolder(&Keelstone::DocumentSettings::captureFolder,
-                                                   QUrl::fromLocalFile(capture), std::nullopt, document);
-            document.write([](Database& db) {
-                db.execute(QStringLiteral("INSERT INTO shotlist (name, status) VALUES ('A', 0)"));
-            });
-        }
+        const QString path = savedShoot(QStringLiteral("Shoot.shotlist"), capture);
         Tessery::DocumentWindow* window = scene->openPath(path, nullptr);
         if (window == nullptr) {
             throw std::runtime_error("no window");

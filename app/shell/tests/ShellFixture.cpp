@@ -2,10 +2,16 @@
 
 #include "app/document/tests/DocumentFixtures.h"
 #include "platform/log/LogStore.h"
+#include "platform/sql/Database.h"
+#include "platform/sql/DatabaseQueue.h"
+#include "session_core/database/DocumentSettings.h"
+#include "session_core/database/SessionRepository.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QThread>
+#include <QUrl>
 
 namespace ShellTesting {
 
@@ -46,6 +52,18 @@ QString ShellTest::savedDocument(const QString& name, int shots) {
     const QString path = folder.filePath(name);
     controller->saveAs(*document, path);
     controller->discard(*document);
+    return path;
+}
+
+QString ShellTest::savedShoot(const QString& name, const QString& capture) {
+    const QString path = savedDocument(name);
+    EXPECT_TRUE(QDir().mkpath(capture + QStringLiteral("/A")));
+    Platform::Sql::DatabaseQueue document(path, Keelstone::SessionRepository::configuration());
+    Keelstone::DocumentSettings::setFolder(&Keelstone::DocumentSettings::captureFolder,
+                                           QUrl::fromLocalFile(capture), std::nullopt, document);
+    document.write([](Platform::Sql::Database& db) {
+        db.execute(QStringLiteral("INSERT INTO shotlist (name, status) VALUES ('A', 0)"));
+    });
     return path;
 }
 

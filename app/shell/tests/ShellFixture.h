@@ -24,6 +24,9 @@ protected:
     Tessery::DocumentWindow& newWindow();
     // A saved document with `shots` shots, at a path in the test's folder.
     QString savedDocument(const QString& name, int shots = 0);
+    // A saved document at `name` with the one shot "A", watching `capture` (made, with the
+    // shot's folder "A" in it).
+    QString savedShoot(const QString& name, const QString& capture);
 
     QTemporaryDir folder;
     std::unique_ptr<Platform::UserDefaults> defaults;
