@@ -51,6 +51,23 @@ protected:
         });
     }
 
+    // Imports `text` as a shot list through the menu's Text File item and waits for the one
+    // alert it brings.
+    void importShotListTold(Tessery::DocumentWindow& window, const char* text) {
+        const QString list = folder.filePath(QStringLiteral("shots.txt"));
+        DocumentTesting::writeFile(list, text);
+        const TessUI::Dialogs::ScopedDialogOverride open(
+            {.openFile = [&](QWidget*, const FileRequest& request) {
+                return std::optional<FileChoice>(FileChoice{list, request.filters.front()});
+            }});
+        auto* item = window.menuBar()->findChild<QAction*>(QStringLiteral("importTextFile"));
+        ASSERT_NE(item, nullptr);
+        item->trigger();
+        ASSERT_TRUE(waitUntil([&] { return !alerts.empty(); }));
+        DocumentTesting::drainMainThread();
+        ASSERT_EQ(alerts.size(), 1u);
+    }
+
     std::vector<Alert> alerts;
     TessUI::Dialogs::ScopedDialogOverride dialogs{
         {.showAlert = [this](QWidget*, const Alert& alert) { alerts.push_back(alert); }}};
@@ -58,17 +75,7 @@ protected:
 
 TEST_F(NoticeTest, importedShotsWithHiddenFoldersAreKeptAndNamedInOneAlert) {
     Tessery::DocumentWindow& window = frontWindow();
-    const QString list = folder.filePath(QStringLiteral("shots.txt"));
-    DocumentTesting::writeFile(list, "Hero\n.Detail\nPackshot\n.Close Up\n");
-    const TessUI::Dialogs::ScopedDialogOverride open({.openFile = [&](QWidget*, const FileRequest& request) {
-        return std::optional<FileChoice>(FileChoice{list, request.filters.front()});
-    }});
-    auto* item = window.menuBar()->findChild<QAction*>(QStringLiteral("importTextFile"));
-    ASSERT_NE(item, nullptr);
-    item->trigger();
-    ASSERT_TRUE(waitUntil([&] { return !alerts.empty(); }));
-    DocumentTesting::drainMainThread();
-    ASSERT_EQ(alerts.size(), 1u);
+    ASSERT_NO_FATAL_FAILURE(importShotListTold(window, "Hero\n.Detail\nPackshot\n.Close Up\n"));
     EXPECT_EQ(alerts[0].description,
               QStringLiteral("The shots \u201C.Detail\u201D, \u201C.Close Up\u201D get hidden folders, which "
                              "indexing skips."));
@@ -83,17 +90,7 @@ TEST_F(NoticeTest, importedShotsWhoseNamesCannotBeFoldersAreToldSoAndExportSaysW
     Keelstone::DocumentSettings::setFolder(&Keelstone::DocumentSettings::captureFolder,
                                            QUrl::fromLocalFile(capture), std::nullopt,
                                            window.worker().dbQueue());
-    const QString list = folder.filePath(QStringLiteral("shots.txt"));
-    DocumentTesting::writeFile(list, "Hero\na/b\n/abs\n..\n.\n");
-    const TessUI::Dialogs::ScopedDialogOverride open({.openFile = [&](QWidget*, const FileRequest& request) {
-        return std::optional<FileChoice>(FileChoice{list, request.filters.front()});
-    }});
-    auto* item = window.menuBar()->findChild<QAction*>(QStringLiteral("importTextFile"));
-    ASSERT_NE(item, nullptr);
-    item->trigger();
-    ASSERT_TRUE(waitUntil([&] { return !alerts.empty(); }));
-    DocumentTesting::drainMainThread();
-    ASSERT_EQ(alerts.size(), 1u);
+    ASSERT_NO_FATAL_FAILURE(importShotListTold(window, "Hero\na/b\n/abs\n..\n.\n"));
     EXPECT_EQ(alerts[0].description,
               QStringLiteral("The names of the shots \u201Ca/b\u201D, \u201C/abs\u201D, \u201C..\u201D, "
                              "\u201C.\u201D can’t be folder names."));
