@@ -406,4 +406,12 @@ private:
     std::unique_ptr<WorkerTasks> m_tasks;
 };
 
+// The watcher of the document's capture folder for the worker, not started; nullptr
+// when the settings hold no resolved capture folder or the stream cannot be made.
+// The count of files not yet written goes to the worker. With the watcher it replaces,
+// the new one takes over its stream where it can (see StorageCoordinator::create()).
+std::shared_ptr<StorageCoordinator> makeCaptureFolderCoordinator(const Keelstone::DocumentSettings& settings,
+                                                                 SessionWorker& worker,
+                                                                 StorageCoordinator* predecessor = nullptr);
+
 } // namespace Tessery

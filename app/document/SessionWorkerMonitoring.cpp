@@ -188,4 +188,31 @@ bool SessionWorker::shotLocationCacheIsCurrent() const {
     return m_shotLocationCacheLiveFolders == (enableLiveFolders() ? 1 : 0);
 }
 
+std::shared_ptr<StorageCoordinator> makeCaptureFolderCoordinator(const Keelstone::DocumentSettings& settings,
+                                                                 SessionWorker& worker,
+                                                                 StorageCoordinator* predecessor) {
+    if (!settings.captureFolder) {
+        return nullptr;
+    }
+    std::shared_ptr<StorageCoordinator> coordinator = StorageCoordinator::create(
+        *settings.captureFolder, settings.outputFolder, worker.dbQueue(), worker.documentName(),
+        worker.enableLiveFolders(), settings.testFolderName, predecessor);
+    if (coordinator) {
+        // The worker outlives its watchers: it lets them go before its queue.
+        coordinator->setPendingEventsHandler([&worker, raw = coordinator.get()](int count, bool catchingUp) {
+            worker.notePendingLiveEvents(raw, count, catchingUp);
+        });
+        // A comparison runs on every open and after every loss of events: the user hears
+        // of what it left out once.
+        coordinator->setSkippedHandler([&worker](const QString& message, const QString& reason) {
+            worker.warnUserOnce(message, reason);
+        });
+        coordinator->setWriteFailureHandler(
+            [&worker, raw = coordinator.get()](const Platform::Sql::DatabaseError* error) {
+                worker.noteWriteFailure(raw, error);
+            });
+    }
+    return coordinator;
+}
+
 } // namespace Tessery

@@ -38,7 +38,6 @@ namespace Tessery {
 struct CaptureFolderComparison;
 class CatchUpRun;
 class LiveReadAhead;
-class SessionWorker;
 
 // The capture-folder watcher of one document: applies each file-system event under the
 // capture folder to the document's database as it arrives (shot-folder existence, and
@@ -286,13 +285,5 @@ private:
     std::atomic<std::int64_t> m_waitingSinceMs{0};
     std::thread m_loop;
 };
-
-// The watcher of the document's capture folder for the worker, not started; nullptr
-// when the settings hold no resolved capture folder or the stream cannot be made.
-// The count of files not yet written goes to the worker. With the watcher it replaces,
-// the new one takes over its stream where it can (see StorageCoordinator::create()).
-std::shared_ptr<StorageCoordinator> makeCaptureFolderCoordinator(const Keelstone::DocumentSettings& settings,
-                                                                 SessionWorker& worker,
-                                                                 StorageCoordinator* predecessor = nullptr);
 
 } // namespace Tessery
