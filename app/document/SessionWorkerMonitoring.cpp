@@ -1,6 +1,6 @@
 #include "app/document/SessionWorker.h"
-#include "app/document/StorageCoordinator.h"
 #include "app/document/WorkingCopy.h"
+#include "app/live/StorageCoordinator.h"
 #include "platform/log/Logger.h"
 #include "platform/sql/Database.h"
 #include "platform/sql/DatabaseError.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/document/StorageCoordinator.h"
+#include "app/live/StorageCoordinator.h"
 #include "platform/log/Logger.h"
 #include "session_core/database/CaptureOneMetadata.h"
 

@@ -1,8 +1,8 @@
-#include "app/document/StorageCoordinator.h"
+#include "app/live/StorageCoordinator.h"
 
-#include "app/document/CaptureFolderComparison.h"
-#include "app/document/CatchUpRun.h"
-#include "app/document/LiveReadAhead.h"
+#include "app/live/CaptureFolderComparison.h"
+#include "app/live/CatchUpRun.h"
+#include "app/live/LiveReadAhead.h"
 #include "foundation/file_stream/FSQueue.h"
 #include "platform/core/Error.h"
 #include "platform/log/Logger.h"
