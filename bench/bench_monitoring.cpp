@@ -6,7 +6,7 @@
 #include "CaptureFolderGenerator.h"
 #include "PrivateHome.h"
 #include "app/document/SessionWorker.h"
-#include "app/document/StorageCoordinator.h"
+#include "app/live/StorageCoordinator.h"
 #include "foundation/file_stream/FileSystemStream.h"
 #include "platform/sql/Database.h"
 #include "session_core/database/DocumentSettings.h"

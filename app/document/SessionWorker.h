@@ -2,6 +2,7 @@
 
 #include "app/data/reports/ReportBox.h"
 #include "app/document/ContentViewSelection.h"
+#include "app/live/CatchUpRequest.h"
 #include "capture_one/capture_one/CaptureOne.h"
 #include "platform/sql/DatabaseCancellable.h"
 #include "platform/sql/DatabaseQueue.h"
@@ -353,8 +354,7 @@ private:
     void prepare(const std::optional<QUrl>& documentFolder);
     // Inside the cache rebuild: keeps `catchUp` for later when `coordinator` leaves
     // capture files alone, or gives it the catch-up kept for its folder.
-    void takeOwedCatchUp(const StorageCoordinator* coordinator,
-                         std::optional<std::optional<QDateTime>>& catchUp);
+    void takeOwedCatchUp(const StorageCoordinator* coordinator, std::optional<CatchUpRequest>& catchUp);
     Platform::Sql::Configuration configuration();
 
     // Declared first so that it goes last, after the connection on it has closed.
@@ -400,10 +400,18 @@ private:
     std::atomic<bool> m_catchUpOnFirstLocation{false};
     // A catch-up no watcher could run while monitoring was off (since when, and of which
     // folder): the next watcher that updates the shotlist runs it. Inside the rebuild's write.
-    std::optional<std::optional<QDateTime>> m_owedCatchUp;
+    std::optional<CatchUpRequest> m_owedCatchUp;
     QUrl m_owedCatchUpFolder;
     // Declared last: the destructor waits for running tasks before anything goes.
     std::unique_ptr<WorkerTasks> m_tasks;
 };
+
+// The watcher of the document's capture folder for the worker, not started; nullptr
+// when the settings hold no resolved capture folder or the stream cannot be made.
+// The count of files not yet written goes to the worker. With the watcher it replaces,
+// the new one takes over its stream where it can (see StorageCoordinator::create()).
+std::shared_ptr<StorageCoordinator> makeCaptureFolderCoordinator(const Keelstone::DocumentSettings& settings,
+                                                                 SessionWorker& worker,
+                                                                 StorageCoordinator* predecessor = nullptr);
 
 } // namespace Tessery

@@ -1,6 +1,6 @@
 #include "app/document/SessionWorker.h"
-#include "app/document/StorageCoordinator.h"
 #include "app/document/WorkingCopy.h"
+#include "app/live/StorageCoordinator.h"
 #include "platform/log/Logger.h"
 #include "platform/sql/Database.h"
 #include "platform/sql/DatabaseError.h"
@@ -104,26 +104,25 @@ void SessionWorker::buildShotLocationCache() {
         }
         // A catch-up the replaced watcher had not finished goes on in the new one, asked
         // for before the new one takes over so that the sign stays up across the change.
-        std::optional<std::optional<QDateTime>> catchUp =
-            previous ? previous->unfinishedCatchUp() : std::nullopt;
+        std::optional<CatchUpRequest> catchUp = previous ? previous->unfinishedCatchUp() : std::nullopt;
         // The first build with an opened document's location: its capture folder may have
         // changed while it was closed (since it was last saved).
         if (location && m_catchUpOnFirstLocation.exchange(false) && !catchUp) {
             const QFileInfo saved(location->toLocalFile());
-            catchUp.emplace(saved.exists() ? std::optional(saved.lastModified()) : std::nullopt);
+            catchUp = CatchUpRequest{saved.exists() ? std::optional(saved.lastModified()) : std::nullopt};
         }
         // Monitoring turned off: what arrives until it is on again is found by comparing
         // the folder then, as inotify keeps no history. A second early, so that a file
         // written in the same instant is read again rather than missed.
         if (!catchUp && previous && previous->shotlistUpdates() && coordinator &&
             !coordinator->shotlistUpdates()) {
-            catchUp.emplace(QDateTime::currentDateTime().addSecs(-1));
+            catchUp = CatchUpRequest{QDateTime::currentDateTime().addSecs(-1)};
         }
         takeOwedCatchUp(coordinator.get(), catchUp);
         if (coordinator) {
             coordinator->startMonitoring();
             if (catchUp) {
-                coordinator->catchUp(*catchUp);
+                coordinator->catchUp(catchUp->since);
             }
         }
         setCaptureFolderCoordinator(coordinator);
@@ -159,16 +158,16 @@ void SessionWorker::buildShotLocationCache() {
 }
 
 void SessionWorker::takeOwedCatchUp(const StorageCoordinator* coordinator,
-                                    std::optional<std::optional<QDateTime>>& catchUp) {
+                                    std::optional<CatchUpRequest>& catchUp) {
     if (coordinator && !coordinator->shotlistUpdates()) {
         // A watcher that leaves capture files alone would drop it: it waits for the next
         // one that updates the shotlist, from the earliest moment owed.
         if (catchUp) {
-            const std::optional<QDateTime> since = *catchUp;
+            const std::optional<QDateTime> since = catchUp->since;
             const bool earlier = !m_owedCatchUp || m_owedCatchUpFolder != coordinator->captureFolder() ||
-                                 (since && (!*m_owedCatchUp || *since < **m_owedCatchUp));
+                                 (since && (!m_owedCatchUp->since || *since < *m_owedCatchUp->since));
             if (earlier) {
-                m_owedCatchUp = since;
+                m_owedCatchUp = CatchUpRequest{since};
                 m_owedCatchUpFolder = coordinator->captureFolder();
             }
             catchUp.reset();
@@ -186,6 +185,33 @@ void SessionWorker::takeOwedCatchUp(const StorageCoordinator* coordinator,
 
 bool SessionWorker::shotLocationCacheIsCurrent() const {
     return m_shotLocationCacheLiveFolders == (enableLiveFolders() ? 1 : 0);
+}
+
+std::shared_ptr<StorageCoordinator> makeCaptureFolderCoordinator(const Keelstone::DocumentSettings& settings,
+                                                                 SessionWorker& worker,
+                                                                 StorageCoordinator* predecessor) {
+    if (!settings.captureFolder) {
+        return nullptr;
+    }
+    std::shared_ptr<StorageCoordinator> coordinator = StorageCoordinator::create(
+        *settings.captureFolder, settings.outputFolder, worker.dbQueue(), worker.documentName(),
+        worker.enableLiveFolders(), settings.testFolderName, predecessor);
+    if (coordinator) {
+        // The worker outlives its watchers: it lets them go before its queue.
+        coordinator->setPendingEventsHandler([&worker, raw = coordinator.get()](int count, bool catchingUp) {
+            worker.notePendingLiveEvents(raw, count, catchingUp);
+        });
+        // A comparison runs on every open and after every loss of events: the user hears
+        // of what it left out once.
+        coordinator->setSkippedHandler([&worker](const QString& message, const QString& reason) {
+            worker.warnUserOnce(message, reason);
+        });
+        coordinator->setWriteFailureHandler(
+            [&worker, raw = coordinator.get()](const Platform::Sql::DatabaseError* error) {
+                worker.noteWriteFailure(raw, error);
+            });
+    }
+    return coordinator;
 }
 
 } // namespace Tessery

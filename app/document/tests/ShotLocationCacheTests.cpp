@@ -1,6 +1,6 @@
-#include "app/document/StorageCoordinator.h"
 #include "app/document/WorkingCopy.h"
 #include "app/document/tests/MonitoringFixtures.h"
+#include "app/live/StorageCoordinator.h"
 #include "platform/log/LogCapture.h"
 #include "platform/sql/Database.h"
 #include "session_core/database/ShotURL.h"

@@ -1,8 +1,8 @@
 #include "app/data/editing/PatternEditing.h"
 #include "app/data/editing/RecordColumnWrite.h"
 #include "app/data/editing/TextColumns.h"
-#include "app/document/StorageCoordinator.h"
 #include "app/document/tests/MonitoringFixtures.h"
+#include "app/live/StorageCoordinator.h"
 #include "platform/log/LogCapture.h"
 #include "platform/sql/Database.h"
 

@@ -1,5 +1,5 @@
 #include "app/document/SessionWorker.h"
-#include "app/document/StorageCoordinator.h"
+#include "app/live/StorageCoordinator.h"
 #include "app/settings/AdvancedPreferencesView.h"
 #include "app/settings/DefaultsToggle.h"
 #include "app/shell/tests/ShellFixture.h"

@@ -1,4 +1,4 @@
-#include "app/document/LiveReadAhead.h"
+#include "app/live/LiveReadAhead.h"
 
 #include "session_core/indexing/CaptureOneMetadataSources.h"
 

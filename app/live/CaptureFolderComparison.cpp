@@ -1,4 +1,4 @@
-#include "app/document/CaptureFolderComparison.h"
+#include "app/live/CaptureFolderComparison.h"
 
 #include "platform/core/Error.h"
 #include "platform/documents/FileStamp.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/document/CaptureFolderComparison.h"
+#include "app/live/CaptureFolderComparison.h"
 
 #include <QSet>
 #include <QString>

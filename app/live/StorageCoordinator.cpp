@@ -1,9 +1,8 @@
-#include "app/document/StorageCoordinator.h"
+#include "app/live/StorageCoordinator.h"
 
-#include "app/document/CaptureFolderComparison.h"
-#include "app/document/CatchUpRun.h"
-#include "app/document/LiveReadAhead.h"
-#include "app/document/SessionWorker.h"
+#include "app/live/CaptureFolderComparison.h"
+#include "app/live/CatchUpRun.h"
+#include "app/live/LiveReadAhead.h"
 #include "foundation/file_stream/FSQueue.h"
 #include "platform/core/Error.h"
 #include "platform/log/Logger.h"
@@ -135,8 +134,8 @@ struct StorageCoordinator::Batch {
     // the other events of a RAW file and its sidecars bring the same reads, and have
     // nothing to write.
     struct Reads {
-        const void* sidecars = nullptr;
-        const void* values = nullptr;
+        const SidecarsRead* sidecars = nullptr;
+        const ValuesRead* values = nullptr;
     };
     QHash<QString, Reads> writtenFrom;
     // Read once for the batch: no event changes the patterns.
@@ -438,12 +437,12 @@ void StorageCoordinator::catchUpIfAsked() {
         }
         return;
     }
-    std::optional<std::optional<QDateTime>> since;
+    std::optional<CatchUpRequest> request;
     {
         std::lock_guard lock(m_catchUpMutex);
-        since = std::exchange(m_catchUpRequest, std::nullopt);
+        request = std::exchange(m_catchUpRequest, std::nullopt);
     }
-    if (!since) {
+    if (!request) {
         return;
     }
     logger().notice("Catching up with %s after opening", lastComponent(m_captureFolder));
@@ -454,7 +453,7 @@ void StorageCoordinator::catchUpIfAsked() {
     m_catchingUp = true;
     reportPending();
     m_catchUp = std::make_unique<CatchUpRun>(
-        [this, since = *since]() -> std::optional<CaptureFolderComparison> {
+        [this, since = request->since]() -> std::optional<CaptureFolderComparison> {
             try {
                 std::optional<CaptureFolderComparison> comparison = compareCaptureFolder(
                     m_captureFolderPath, m_testFolderName, [this] { return storedSizes(); }, since, true,
@@ -764,7 +763,7 @@ void StorageCoordinator::updateShotFolder(const QUrl& url) {
 void StorageCoordinator::addFile(const QUrl& url) {
     const QString path = relativePath(url);
     try {
-        const void* valuesRead = nullptr;
+        const ValuesRead* valuesRead = nullptr;
         const ResourceValues values = resourceValues(url, &valuesRead);
         if (values.contentType != QStringLiteral("raw")) {
             logger().notice("Not adding to shotlist file %s, it's not a raw image", path);
@@ -776,7 +775,7 @@ void StorageCoordinator::addFile(const QUrl& url) {
         }
         logger().info("Adding file at %s to shotlist", path);
         CaptureOneMetadata metadata(url);
-        const void* sidecarsRead = nullptr;
+        const SidecarsRead* sidecarsRead = nullptr;
         try {
             sidecarsRead = readSidecars(metadata);
         } catch (const std::exception& error) {
@@ -836,7 +835,7 @@ std::optional<Shot> StorageCoordinator::matchingShot(Database& db, const QString
 }
 
 StorageCoordinator::ResourceValues StorageCoordinator::resourceValues(const QUrl& url,
-                                                                      const void** readAhead) {
+                                                                      const ValuesRead** readAhead) {
     LiveReadAhead* reads = currentBatch() ? m_readAhead : nullptr;
     const LiveReadAhead::Values* read = reads ? reads->values(url.toLocalFile()) : nullptr;
     if (readAhead) {
@@ -845,7 +844,7 @@ StorageCoordinator::ResourceValues StorageCoordinator::resourceValues(const QUrl
     return read ? read->take() : ResourceValues::read(url);
 }
 
-const void* StorageCoordinator::readSidecars(CaptureOneMetadata& metadata) {
+const StorageCoordinator::SidecarsRead* StorageCoordinator::readSidecars(CaptureOneMetadata& metadata) {
     LiveReadAhead* reads = currentBatch() ? m_readAhead : nullptr;
     const LiveReadAhead::Sidecars* read = reads ? reads->sidecars(metadata.rawURL.toLocalFile()) : nullptr;
     if (!read) {
@@ -896,7 +895,7 @@ void StorageCoordinator::reconcileRenamedFile(const QUrl& url) {
 
 void StorageCoordinator::updateMetadata(const QUrl& url) {
     try {
-        const void* valuesRead = nullptr;
+        const ValuesRead* valuesRead = nullptr;
         const ResourceValues values = resourceValues(url, &valuesRead);
         if (!values.contentType || !values.isHidden || *values.isHidden) {
             return;
@@ -923,7 +922,7 @@ void StorageCoordinator::updateMetadata(const QUrl& url) {
             return;
         }
         CaptureOneMetadata metadata(target);
-        const void* sidecarsRead = readSidecars(metadata);
+        const SidecarsRead* sidecarsRead = readSidecars(metadata);
         if (written && sidecarsRead && written->sidecars == sidecarsRead &&
             (isSettings || written->values == valuesRead)) {
             logger().notice("Updated metadata of %s", path);
@@ -975,8 +974,8 @@ void StorageCoordinator::updateMetadata(const QUrl& url) {
 void StorageCoordinator::catchUp(std::optional<QDateTime> since) {
     {
         std::lock_guard lock(m_catchUpMutex);
-        m_catchUpRequest = since;
-        m_unfinishedCatchUp = std::move(since);
+        m_catchUpRequest = CatchUpRequest{since};
+        m_unfinishedCatchUp = CatchUpRequest{std::move(since)};
         // Up from the request on, so a watcher that takes over an unfinished catch-up
         // keeps the sign up across the change.
         m_catchingUp = true;
@@ -986,12 +985,12 @@ void StorageCoordinator::catchUp(std::optional<QDateTime> since) {
     m_groups->send(Driftwatch::EventGroup{});
 }
 
-std::optional<std::optional<QDateTime>> StorageCoordinator::unfinishedCatchUp() const {
+std::optional<CatchUpRequest> StorageCoordinator::unfinishedCatchUp() const {
     std::lock_guard lock(m_catchUpMutex);
     // Files that failed to be written are found by the next watcher's catch-up.
-    if (m_failedSince &&
-        (!m_unfinishedCatchUp || !*m_unfinishedCatchUp || *m_failedSince < **m_unfinishedCatchUp)) {
-        return std::optional<QDateTime>(*m_failedSince);
+    if (m_failedSince && (!m_unfinishedCatchUp || !m_unfinishedCatchUp->since ||
+                          *m_failedSince < *m_unfinishedCatchUp->since)) {
+        return CatchUpRequest{*m_failedSince};
     }
     return m_unfinishedCatchUp;
 }
@@ -1014,8 +1013,8 @@ void StorageCoordinator::noteWriteFailure(const std::exception& error) {
         // What failed waited since then; a sidecar may be written a little before its
         // event is taken in. A catch-up that failed needs its own start as well.
         QDateTime since = QDateTime::fromMSecsSinceEpoch(m_waitingSinceMs, Qt::UTC).addSecs(-5);
-        if (m_unfinishedCatchUp && *m_unfinishedCatchUp && **m_unfinishedCatchUp < since) {
-            since = **m_unfinishedCatchUp;
+        if (m_unfinishedCatchUp && m_unfinishedCatchUp->since && *m_unfinishedCatchUp->since < since) {
+            since = *m_unfinishedCatchUp->since;
         }
         first = !m_failedSince;
         if (first || since < *m_failedSince) {
@@ -1170,33 +1169,6 @@ void StorageCoordinator::reconcileFiles(const QStringList& paths,
         m_catchUpPending -= written;
         reportPending();
     }
-}
-
-std::shared_ptr<StorageCoordinator> makeCaptureFolderCoordinator(const Keelstone::DocumentSettings& settings,
-                                                                 SessionWorker& worker,
-                                                                 StorageCoordinator* predecessor) {
-    if (!settings.captureFolder) {
-        return nullptr;
-    }
-    std::shared_ptr<StorageCoordinator> coordinator = StorageCoordinator::create(
-        *settings.captureFolder, settings.outputFolder, worker.dbQueue(), worker.documentName(),
-        worker.enableLiveFolders(), settings.testFolderName, predecessor);
-    if (coordinator) {
-        // The worker outlives its watchers: it lets them go before its queue.
-        coordinator->setPendingEventsHandler([&worker, raw = coordinator.get()](int count, bool catchingUp) {
-            worker.notePendingLiveEvents(raw, count, catchingUp);
-        });
-        // A comparison runs on every open and after every loss of events: the user hears
-        // of what it left out once.
-        coordinator->setSkippedHandler([&worker](const QString& message, const QString& reason) {
-            worker.warnUserOnce(message, reason);
-        });
-        coordinator->setWriteFailureHandler(
-            [&worker, raw = coordinator.get()](const Platform::Sql::DatabaseError* error) {
-                worker.noteWriteFailure(raw, error);
-            });
-    }
-    return coordinator;
 }
 
 } // namespace Tessery

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/document/StorageCoordinator.h"
+#include "app/live/StorageCoordinator.h"
 #include "platform/log/Logger.h"
 #include "session_core/database/CaptureOneMetadata.h"
 
@@ -18,6 +18,24 @@ class SettingsFolderCache;
 
 namespace Tessery {
 
+// What one read made ahead gave: its value, or with `error` set what it had read before
+// it failed (sidecars) or nothing (values).
+template <typename T>
+struct LiveReadResult {
+    T value{};
+    std::exception_ptr error;
+    std::vector<Platform::LogHold::Line> log;
+
+    // Writes the held lines and returns the value, or throws the read's error.
+    const T& take() const {
+        Platform::LogHold::replay(log);
+        if (error) {
+            std::rethrow_exception(error);
+        }
+        return value;
+    }
+};
+
 // The file-system reads of a batch of live events, done ahead on helper threads in the
 // order the events will ask for them, while the batch writes the events before. Each
 // read is made once for the batch, after every event of it arrived, so what it gives is
@@ -32,25 +50,8 @@ public:
         QString path;
     };
 
-    // What one read gave: its value, or with `error` set what it had read before it
-    // failed (sidecars) or nothing (values).
-    template <typename T>
-    struct Result {
-        T value{};
-        std::exception_ptr error;
-        std::vector<Platform::LogHold::Line> log;
-
-        // Writes the held lines and returns the value, or throws the read's error.
-        const T& take() const {
-            Platform::LogHold::replay(log);
-            if (error) {
-                std::rethrow_exception(error);
-            }
-            return value;
-        }
-    };
-    using Values = Result<StorageCoordinator::ResourceValues>;
-    using Sidecars = Result<Keelstone::CaptureOneMetadata>;
+    using Values = StorageCoordinator::ValuesRead;
+    using Sidecars = StorageCoordinator::SidecarsRead;
 
     // Starts `threads` helpers on the requests, in order; a request made twice is read once.
     LiveReadAhead(const std::vector<Request>& requests, unsigned threads);

@@ -1,4 +1,4 @@
-#include "app/document/CatchUpRun.h"
+#include "app/live/CatchUpRun.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/live/CatchUpRequest.h"
 #include "foundation/file_stream/FSEvent.h"
 #include "foundation/file_stream/FileSystemStream.h"
 #include "platform/sql/DatabaseQueue.h"
@@ -38,7 +39,8 @@ namespace Tessery {
 struct CaptureFolderComparison;
 class CatchUpRun;
 class LiveReadAhead;
-class SessionWorker;
+template <typename T>
+struct LiveReadResult;
 
 // The capture-folder watcher of one document: applies each file-system event under the
 // capture folder to the document's database as it arrives (shot-folder existence, and
@@ -67,6 +69,10 @@ public:
 
         static ResourceValues read(const QUrl& url);
     };
+    // A read the batch made ahead (see LiveReadAhead): the events that take the same one
+    // are given the same.
+    using ValuesRead = LiveReadResult<ResourceValues>;
+    using SidecarsRead = LiveReadResult<Keelstone::CaptureOneMetadata>;
 
     // A stopped watcher whose event loop already listens, or nullptr (logged) when the
     // stream cannot be made. `testFolderName` names the folder the indexer leaves out.
@@ -155,7 +161,7 @@ public:
     void catchUp(std::optional<QDateTime> since);
     // The catch-up asked for and not yet ended (one stopped early has not): the
     // watcher that replaces this one carries it on. Any thread.
-    std::optional<std::optional<QDateTime>> unfinishedCatchUp() const;
+    std::optional<CatchUpRequest> unfinishedCatchUp() const;
 
     // The path relative to the capture folder, as capture files store it; the whole
     // path when the URL is not under the capture folder.
@@ -219,8 +225,8 @@ private:
     // The item's values and the RAW file's sidecars (see Keelstone::readSidecars), as the
     // batch being written read them ahead, else read now. Each tells which read ahead it
     // took (nullptr for none): one read gives every event that takes it the same.
-    ResourceValues resourceValues(const QUrl& url, const void** readAhead = nullptr);
-    const void* readSidecars(Keelstone::CaptureOneMetadata& metadata);
+    ResourceValues resourceValues(const QUrl& url, const ValuesRead** readAhead = nullptr);
+    const SidecarsRead* readSidecars(Keelstone::CaptureOneMetadata& metadata);
     // The shot whose capture expression matches the path, read from `db` now.
     std::optional<Keelstone::Shot> matchingShot(Platform::Sql::Database& db, const QString& path);
     // The queue's write and read, or inside a batch a savepoint of its transaction.
@@ -266,8 +272,8 @@ private:
     mutable std::mutex m_catchUpMutex;
     // Taken by the event loop before its next group: a request made before monitoring
     // starts is met as soon as the loop runs.
-    std::optional<std::optional<QDateTime>> m_catchUpRequest;
-    std::optional<std::optional<QDateTime>> m_unfinishedCatchUp;
+    std::optional<CatchUpRequest> m_catchUpRequest;
+    std::optional<CatchUpRequest> m_unfinishedCatchUp;
     // A catch-up ends at its next file once monitoring stops: the next open starts again.
     std::atomic<bool> m_stopping{false};
     // The catch-up that runs, on the event loop.
@@ -286,13 +292,5 @@ private:
     std::atomic<std::int64_t> m_waitingSinceMs{0};
     std::thread m_loop;
 };
-
-// The watcher of the document's capture folder for the worker, not started; nullptr
-// when the settings hold no resolved capture folder or the stream cannot be made.
-// The count of files not yet written goes to the worker. With the watcher it replaces,
-// the new one takes over its stream where it can (see StorageCoordinator::create()).
-std::shared_ptr<StorageCoordinator> makeCaptureFolderCoordinator(const Keelstone::DocumentSettings& settings,
-                                                                 SessionWorker& worker,
-                                                                 StorageCoordinator* predecessor = nullptr);
 
 } // namespace Tessery
