@@ -67,8 +67,9 @@ const QString& captureFolder() {
     return path;
 }
 
-// The shoot as the scale road leaves it: a shot for every folder, an output pattern,
-// the metadata read at every index, the files indexed and assigned.
+// The shoot as a tethered session leaves it: a shot for every folder, an output pattern,
+// the files indexed and assigned with their metadata read, and the metadata read again
+// at every index.
 void fillShoot(DatabaseQueue& queue, const QString& folder) {
     Keelstone::DocumentSettings::setFolder(&Keelstone::DocumentSettings::captureFolder,
                                            QUrl::fromLocalFile(folder), std::nullopt, queue);
@@ -91,6 +92,10 @@ void fillShoot(DatabaseQueue& queue, const QString& folder) {
         indexer.indexCaptureFolder(db, progress);
         const Keelstone::ShotUpdater updater(db, Keelstone::sessionTokenManager(), std::nullopt);
         updater.updateShotlist(db, progress, true);
+        // The live folder reads each file's sidecars as it arrives: a shoot's rows carry
+        // their metadata before anyone indexes again.
+        const Keelstone::MetadataReader reader(settings, db);
+        Keelstone::MetadataReader::saveCaptureFiles(reader.readMetadata(progress), db);
     });
 }
 
