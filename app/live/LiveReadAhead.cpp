@@ -75,7 +75,7 @@ void LiveReadAhead::read(Slot& slot, Keelstone::SettingsFolderCache* settings) {
         const Platform::LogHold hold(slot.kind == Kind::values ? slot.values.log : slot.sidecars.log);
         try {
             if (slot.kind == Kind::values) {
-                slot.values.value = StorageCoordinator::ResourceValues::read(QUrl::fromLocalFile(slot.path));
+                slot.values.value = ResourceValues::read(QUrl::fromLocalFile(slot.path));
             } else {
                 slot.sidecars.value = Keelstone::CaptureOneMetadata(QUrl::fromLocalFile(slot.path));
                 Keelstone::readSidecars(slot.sidecars.value, settings);

@@ -1,13 +1,12 @@
 #pragma once
 
-#include "app/live/StorageCoordinator.h"
-#include "platform/log/Logger.h"
+#include "app/live/LiveReadResult.h"
+#include "app/live/ResourceValues.h"
 #include "session_core/database/CaptureOneMetadata.h"
 
 #include <QHash>
 #include <QString>
 #include <atomic>
-#include <exception>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -17,24 +16,6 @@ class SettingsFolderCache;
 }
 
 namespace Tessery {
-
-// What one read made ahead gave: its value, or with `error` set what it had read before
-// it failed (sidecars) or nothing (values).
-template <typename T>
-struct LiveReadResult {
-    T value{};
-    std::exception_ptr error;
-    std::vector<Platform::LogHold::Line> log;
-
-    // Writes the held lines and returns the value, or throws the read's error.
-    const T& take() const {
-        Platform::LogHold::replay(log);
-        if (error) {
-            std::rethrow_exception(error);
-        }
-        return value;
-    }
-};
 
 // The file-system reads of a batch of live events, done ahead on helper threads in the
 // order the events will ask for them, while the batch writes the events before. Each
@@ -50,8 +31,8 @@ public:
         QString path;
     };
 
-    using Values = StorageCoordinator::ValuesRead;
-    using Sidecars = StorageCoordinator::SidecarsRead;
+    using Values = LiveReadResult<ResourceValues>;
+    using Sidecars = LiveReadResult<Keelstone::CaptureOneMetadata>;
 
     // Starts `threads` helpers on the requests, in order; a request made twice is read once.
     LiveReadAhead(const std::vector<Request>& requests, unsigned threads);

@@ -1,10 +1,11 @@
 #pragma once
 
 #include "app/live/CatchUpRequest.h"
+#include "app/live/LiveBatchLimits.h"
+#include "app/live/LivePendingCount.h"
+#include "app/live/LiveWriteRetry.h"
 #include "foundation/file_stream/FSEvent.h"
 #include "foundation/file_stream/FileSystemStream.h"
-#include "platform/sql/DatabaseQueue.h"
-#include "session_core/database/DocumentSettings.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -13,34 +14,30 @@
 #include <QUrl>
 #include <atomic>
 #include <chrono>
-#include <deque>
 #include <functional>
-#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <thread>
-#include <type_traits>
-#include <vector>
 
 namespace Platform::Sql {
 class DatabaseError;
-}
+class DatabaseQueue;
+} // namespace Platform::Sql
 
 namespace Keelstone {
 struct CaptureOneMetadata;
-struct DecodedOutputPattern;
-class ShotMatcherCache;
-struct Shot;
-} // namespace Keelstone
+}
 
 namespace Tessery {
 
 struct CaptureFolderComparison;
 class CatchUpRun;
-class LiveReadAhead;
+class LiveEventLoop;
+class LiveEventWriter;
+class LiveTransaction;
 template <typename T>
 struct LiveReadResult;
+struct ResourceValues;
 
 // The capture-folder watcher of one document: applies each file-system event under the
 // capture folder to the document's database as it arrives (shot-folder existence, and
@@ -56,19 +53,8 @@ class StorageCoordinator {
     struct Private {};
 
 public:
-    // What the file system tells about one item; thrown Platform::Error when it cannot
-    // be read (the item is gone or unreadable).
-    struct ResourceValues {
-        QString name;
-        bool isDirectory = false;
-        std::optional<std::int64_t> fileSize;
-        // "raw" for a camera RAW image, "cos" for a Capture One settings file, else the
-        // lower-case extension; absent without one.
-        std::optional<QString> contentType;
-        std::optional<bool> isHidden;
-
-        static ResourceValues read(const QUrl& url);
-    };
+    // What the file system tells about one item (see Tessery::ResourceValues).
+    using ResourceValues = Tessery::ResourceValues;
     // A read the batch made ahead (see LiveReadAhead): the events that take the same one
     // are given the same.
     using ValuesRead = LiveReadResult<ResourceValues>;
@@ -95,12 +81,10 @@ public:
     StorageCoordinator& operator=(const StorageCoordinator&) = delete;
 
     const QUrl& captureFolder() const { return m_captureFolder; }
-    // How long the first of a batch waits for events that come with it (a RAW file's
-    // sidecars), the most events one transaction takes, and the time after which a
-    // transaction takes no more, so that observers see a long backlog in steps.
-    static constexpr std::chrono::milliseconds batchWindow{20};
-    static constexpr std::size_t maximumBatch = 500;
-    static constexpr std::chrono::milliseconds batchBudget{150};
+    // How events are gathered into transactions (see LiveBatchLimits).
+    static constexpr std::chrono::milliseconds batchWindow = LiveBatchLimits::batchWindow;
+    static constexpr std::size_t maximumBatch = LiveBatchLimits::maximumBatch;
+    static constexpr std::chrono::milliseconds batchBudget = LiveBatchLimits::batchBudget;
 
     const std::optional<QUrl>& outputFolder() const { return m_outputFolder; }
     const std::optional<QString>& documentName() const { return m_documentName; }
@@ -118,15 +102,15 @@ public:
     // The RAW files whose events (of the file, its XMP sidecar or its settings file) were
     // received and not yet written, with the files a catch-up (or a rescan) has found and
     // not yet written: a file with its sidecars counts once, however many events it brings.
-    int pendingFiles() const { return m_waitingFileCount + m_catchUpPending; }
+    int pendingFiles() const { return m_pending.files(); }
     // Whether the folder is being compared with the document (a catch-up or a rescan),
     // or a catch-up was asked for and has not begun.
-    bool catchingUp() const { return m_catchingUp; }
+    bool catchingUp() const { return m_pending.catchingUp(); }
     // Told the new count and whether a catch-up runs (on the event loop's or the
     // stream's thread) whenever events arrive, whenever some are written and when a
     // catch-up starts and ends. Set before startMonitoring().
     using PendingEventsHandler = std::function<void(int pending, bool catchingUp)>;
-    void setPendingEventsHandler(PendingEventsHandler handler) { m_onPendingEvents = std::move(handler); }
+    void setPendingEventsHandler(PendingEventsHandler handler) { m_pending.setHandler(std::move(handler)); }
     // Told (on any thread) what the user should know of a comparison of the folder: the
     // folders and files it left out, whose stored files stay. Set before startMonitoring().
     using SkippedHandler = std::function<void(const QString& message, const QString& reason)>;
@@ -137,9 +121,9 @@ public:
     // `writeRetryInterval` (doubling up to `longestWriteRetry`) and at once after a
     // write that works. Called on the event loop's thread. Set before startMonitoring().
     using WriteFailureHandler = std::function<void(const Platform::Sql::DatabaseError* error)>;
-    void setWriteFailureHandler(WriteFailureHandler handler) { m_onWriteFailure = std::move(handler); }
-    static constexpr std::chrono::milliseconds writeRetryInterval{2000};
-    static constexpr std::chrono::milliseconds longestWriteRetry{60000};
+    void setWriteFailureHandler(WriteFailureHandler handler) { m_retry.setHandler(std::move(handler)); }
+    static constexpr std::chrono::milliseconds writeRetryInterval = LiveWriteRetry::interval;
+    static constexpr std::chrono::milliseconds longestWriteRetry = LiveWriteRetry::longest;
     // Whether files failed to be written and no catch-up has recorded them yet.
     bool writesFailed() const;
     virtual void handle(const Driftwatch::FSEvent& event);
@@ -171,18 +155,14 @@ public:
     bool isExcluded(const QString& relativePath) const;
 
 private:
-    struct Batch;
+    // What the event loop does besides writing events.
+    struct Turns;
 
-    void run();
-    void receive(const Driftwatch::EventGroup& group);
+    // Stops the stream, unless it was handed over, and ends the reports of this watcher.
+    void stopStream();
     // Gives the stream to the watcher replacing this one when it watches `folder` and
     // still runs; nullptr otherwise.
     std::shared_ptr<Driftwatch::FileSystemStream> handOverStream(const QUrl& folder);
-    // Counts the RAW files of `events` as waiting (`change` 1) or written (-1).
-    void noteWaitingFiles(const std::vector<Driftwatch::FSEvent>& events, int change);
-    void notePending(int change);
-    // Tells the handler the count and whether a catch-up runs, in the order they change.
-    void reportPending();
     // Starts the comparison of a catch-up asked for since the last turn of the event
     // loop, if none runs, and takes in a comparison its task has made.
     void catchUpIfAsked();
@@ -209,31 +189,6 @@ private:
     void tellSkipped(const CaptureFolderComparison& comparison) const;
     // Applies `apply` to the files at `paths` in batches as live events are written.
     void reconcileFiles(const QStringList& paths, void (StorageCoordinator::*apply)(const QUrl&));
-    // Runs `body` in one transaction as the current batch (or in the batch already open).
-    void inBatch(const std::function<void()>& body);
-    // The output patterns, decoded: read once for a batch, or into `unbatched`.
-    const std::vector<Keelstone::DecodedOutputPattern>&
-    outputPatterns(Platform::Sql::Database& db, std::vector<Keelstone::DecodedOutputPattern>& unbatched);
-    // Counts the shot's status again now, or in a batch once as it ends.
-    void updateStatus(Platform::Sql::Database& db, Keelstone::Shot& shot);
-    void updateChangedShots(Batch& batch);
-    // Writes events from the front of `events` in one transaction and returns how many
-    // it took; a rescan takes a turn of its own.
-    std::size_t handleBatch(std::deque<Driftwatch::FSEvent>& events);
-    // The batch's connection while one is written on the calling thread, else nullptr.
-    Batch* currentBatch() const;
-    // The item's values and the RAW file's sidecars (see Keelstone::readSidecars), as the
-    // batch being written read them ahead, else read now. Each tells which read ahead it
-    // took (nullptr for none): one read gives every event that takes it the same.
-    ResourceValues resourceValues(const QUrl& url, const ValuesRead** readAhead = nullptr);
-    const SidecarsRead* readSidecars(Keelstone::CaptureOneMetadata& metadata);
-    // The shot whose capture expression matches the path, read from `db` now.
-    std::optional<Keelstone::Shot> matchingShot(Platform::Sql::Database& db, const QString& path);
-    // The queue's write and read, or inside a batch a savepoint of its transaction.
-    template <typename F>
-    auto write(F&& body) -> std::invoke_result_t<F, Platform::Sql::Database&>;
-    template <typename F>
-    auto read(F&& body) -> std::invoke_result_t<F, Platform::Sql::Database&>;
 
     QUrl m_captureFolder;
     QString m_captureFolderPath; // ends with "/"
@@ -242,33 +197,16 @@ private:
     std::optional<QString> m_documentName;
     bool m_shotlistUpdates;
     std::optional<QString> m_testFolderName;
-    // The shots new files are matched against, kept across batches; on the queue's thread.
-    std::unique_ptr<Keelstone::ShotMatcherCache> m_matchers;
+    // Events received and not yet written, and the files a catch-up has still to write.
+    LivePendingCount m_pending;
+    LiveWriteRetry m_retry;
+    std::unique_ptr<LiveTransaction> m_transaction;
+    std::unique_ptr<LiveEventWriter> m_writer;
     std::shared_ptr<Driftwatch::FileSystemStream> m_stream;
-    std::shared_ptr<Driftwatch::FileSystemStream::EventGroupSequence> m_groups;
     // Guards the stream's hand-over against the watcher's own stop.
     mutable std::mutex m_streamMutex;
     bool m_handedOver = false;
-    // Ended once the event loop has: the replacing watcher waits for it before its first
-    // event. The predecessor's, when this watcher took over a stream.
-    std::promise<void> m_drained;
-    std::shared_future<void> m_predecessorDrained;
-    // Events received and not yet written, and the files a catch-up has still to write.
-    std::atomic<int> m_pending{0};
-    // The events not yet written of each waiting RAW file (by its path without extension).
-    std::mutex m_waitingMutex;
-    QHash<QString, int> m_waitingFiles;
-    std::atomic<int> m_waitingFileCount{0};
-    std::atomic<int> m_catchUpPending{0};
-    std::atomic<bool> m_catchingUp{false};
-    PendingEventsHandler m_onPendingEvents;
     SkippedHandler m_onSkipped;
-    // Reports leave in the order the counts change, though two threads change them.
-    std::mutex m_reportMutex;
-    // Set on the database queue's thread while a batch is written there.
-    Batch* m_batch = nullptr;
-    // The reads of the batch being written, made ahead; set by the event loop around it.
-    LiveReadAhead* m_readAhead = nullptr;
     mutable std::mutex m_catchUpMutex;
     // Taken by the event loop before its next group: a request made before monitoring
     // starts is met as soon as the loop runs.
@@ -276,21 +214,10 @@ private:
     std::optional<CatchUpRequest> m_unfinishedCatchUp;
     // A catch-up ends at its next file once monitoring stops: the next open starts again.
     std::atomic<bool> m_stopping{false};
-    // The catch-up that runs, on the event loop.
+    std::unique_ptr<Turns> m_turns;
+    std::unique_ptr<LiveEventLoop> m_loop;
+    // The catch-up that runs, on the event loop; its task wakes the loop, so it goes first.
     std::unique_ptr<CatchUpRun> m_catchUp;
-    // Since when files may have failed to be written (under m_catchUpMutex), whether one
-    // failed since the recovering catch-up was asked for, and when to try again; the
-    // last two on the event loop.
-    std::optional<QDateTime> m_failedSince;
-    std::atomic<bool> m_failedAgain{false};
-    std::atomic<int> m_writeFailures{0};
-    bool m_recovering = false;
-    std::chrono::steady_clock::time_point m_nextRetry;
-    std::chrono::milliseconds m_retryInterval = writeRetryInterval;
-    WriteFailureHandler m_onWriteFailure;
-    // When the events waiting now began to wait: what failed arrived after it.
-    std::atomic<std::int64_t> m_waitingSinceMs{0};
-    std::thread m_loop;
 };
 
 } // namespace Tessery

@@ -1,5 +1,7 @@
 #include "session_core/database/ShotURL.h"
 
+#include "platform/sql/Database.h"
+
 namespace Keelstone {
 
 using namespace Platform::Sql;
@@ -32,6 +34,10 @@ std::optional<ShotURL> ShotURL::find(std::optional<std::int64_t> shotID, Databas
 
 std::optional<ShotURL> ShotURL::find(const QUrl& path, Database& db) {
     return all().filterPath(path).fetchOne(db);
+}
+
+void ShotURL::setPathExists(std::int64_t shotID, bool exists, Database& db) {
+    db.execute(QStringLiteral("UPDATE shotURL SET pathExists = ? WHERE shotlistID = ?"), {exists, shotID});
 }
 
 ShotURL ShotURL::fromRow(const Row& row) {

@@ -53,6 +53,8 @@ struct ShotURL {
     static std::optional<ShotURL> find(std::optional<std::int64_t> shotID, Platform::Sql::Database& db);
     // The row of the folder (see ShotURLRequest::filterPath).
     static std::optional<ShotURL> find(const QUrl& path, Platform::Sql::Database& db);
+    // Records whether the shot's folder exists now; nothing without a row.
+    static void setPathExists(std::int64_t shotID, bool exists, Platform::Sql::Database& db);
 
     static ShotURL fromRow(const Platform::Sql::Row& row);
     void encode(Platform::Sql::PersistenceContainer& container) const;

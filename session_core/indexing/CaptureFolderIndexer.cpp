@@ -6,6 +6,7 @@
 #include "platform/sql/DatabaseError.h"
 #include "platform/sql/Record.h"
 #include "platform/sql/Statement.h"
+#include "session_core/database/CaptureFileWrites.h"
 #include "session_core/indexing/ActionError.h"
 #include "session_core/indexing/CaptureFolderWalk.h"
 #include "session_core/indexing/Savepoint.h"
@@ -94,20 +95,7 @@ CaptureFolderIndexer::indexCaptureFolder(Platform::Sql::Database& db, std::share
                                          std::vector<CaptureFolderWalkError>* skippedFolders) const {
     progress = m_progress;
     Savepoint savepoint(db, QStringLiteral("indexCaptureFolder"));
-    db.execute(QStringLiteral("DELETE FROM captureFile"));
-    // Every column but the id, which the database chooses; one statement for all rows.
-    static const QStringList columns{QStringLiteral("path"),
-                                     QStringLiteral("fileSize"),
-                                     QStringLiteral("starRating"),
-                                     QStringLiteral("colorTag"),
-                                     QStringLiteral("exposureDate"),
-                                     QStringLiteral("exposureAperture"),
-                                     QStringLiteral("exposureShutterSpeed"),
-                                     QStringLiteral("metadataSource"),
-                                     QStringLiteral("exposureISO"),
-                                     QStringLiteral("shotlistId")};
-    const QString columnList = columns.join(QStringLiteral(", "));
-    const QString parameters = QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", "));
+    deleteAllCaptureFiles(db);
     // Under the table's clause for a path that is there already (REPLACE) and its
     // foreign keys, every insert keeps a statement journal. On a WAL document that
     // journal lies in memory behind the savepoint's, and each release finds its start
@@ -115,19 +103,12 @@ CaptureFolderIndexer::indexCaptureFolder(Platform::Sql::Database& db, std::share
     // table's size. The table was just emptied and the walk yields each path once, so
     // the rows go in under ABORT, which needs no statement journal; a path that does
     // come twice goes in again under the table's clause and replaces the older row.
-    const auto insert = db.makeStatement(
-        QStringLiteral("INSERT OR ABORT INTO captureFile (%1) VALUES (%2)").arg(columnList, parameters));
+    const auto insert = db.makeStatement(captureFileInsertSQL(CaptureFileConflict::abort));
     std::unique_ptr<Platform::Sql::Statement> replacingInsert;
     // A new file differs from every other only in its path and size (the first two
     // columns): the rest is encoded once.
-    std::vector<Platform::Sql::DatabaseValue> prototype;
-    {
-        const Platform::Sql::PersistenceContainer values =
-            Platform::Sql::encodedValues(newCaptureFile(WalkedFile{}));
-        for (const QString& column : columns) {
-            prototype.push_back(values.value(column).value_or(Platform::Sql::DatabaseValue()));
-        }
-    }
+    const std::vector<Platform::Sql::DatabaseValue> prototype =
+        captureFileInsertArguments(newCaptureFile(WalkedFile{}));
 
     // The walk runs on a thread of its own and hands its files over in batches, so
     // the rows go in while it goes on. A failed walk or insert throws here, and the
@@ -165,8 +146,7 @@ CaptureFolderIndexer::indexCaptureFolder(Platform::Sql::Database& db, std::share
                     }
                     if (!replacingInsert) {
                         replacingInsert =
-                            db.makeStatement(QStringLiteral("INSERT INTO captureFile (%1) VALUES (%2)")
-                                                 .arg(columnList, parameters));
+                            db.makeStatement(captureFileInsertSQL(CaptureFileConflict::tableClause));
                     }
                     replacingInsert->execute(arguments);
                 }

@@ -3,6 +3,7 @@
 #include "platform/log/Logger.h"
 #include "platform/sql/Database.h"
 #include "platform/sql/Record.h"
+#include "session_core/database/CaptureFileWrites.h"
 #include "session_core/indexing/ActionError.h"
 #include "session_core/indexing/CaptureOneMetadataSources.h"
 #include "session_core/indexing/ParallelChunks.h"
@@ -111,11 +112,7 @@ std::vector<CaptureFile> MetadataReader::readMetadata(std::shared_ptr<Progress>&
 
 void MetadataReader::saveCaptureFiles(const std::vector<CaptureFile>& captureFiles,
                                       Platform::Sql::Database& db) {
-    static const QStringList columns{
-        QStringLiteral("starRating"),           QStringLiteral("colorTag"),
-        QStringLiteral("exposureDate"),         QStringLiteral("exposureAperture"),
-        QStringLiteral("exposureShutterSpeed"), QStringLiteral("metadataSource"),
-        QStringLiteral("exposureISO")};
+    const QStringList& columns = captureFileMetadataColumns();
     QStringList assignments;
     for (const QString& column : columns) {
         assignments << column + QStringLiteral(" = ?");

@@ -1,0 +1,315 @@
+#include "app/live/LiveEventWriter.h"
+
+#include "app/live/LiveLogger.h"
+#include "app/live/LivePaths.h"
+#include "platform/log/Logger.h"
+#include "session_core/database/CaptureFile.h"
+#include "session_core/database/CaptureFileWrites.h"
+#include "session_core/database/Shot.h"
+#include "session_core/database/ShotURL.h"
+#include "session_core/indexing/CaptureFolderFilter.h"
+#include "session_core/indexing/CaptureOneMetadataSources.h"
+#include "session_core/indexing/ShotMatcherCache.h"
+#include "session_core/tokens/SessionTokenManager.h"
+
+#include <QFileInfo>
+
+namespace Tessery {
+
+namespace {
+
+using Keelstone::CaptureFile;
+using Keelstone::CaptureOneMetadata;
+using Keelstone::Shot;
+using Keelstone::ShotURL;
+using Platform::Sql::Database;
+using Batch = LiveTransaction::Batch;
+
+bool isSettingsFile(const std::optional<QString>& contentType) {
+    return contentType == QStringLiteral("cos");
+}
+
+} // namespace
+
+LiveEventWriter::LiveEventWriter(QString captureFolderPath, std::optional<QUrl> outputFolder,
+                                 std::optional<QString> documentName, std::optional<QString> testFolderName,
+                                 LiveTransaction& transaction, FailureHandler onFailure)
+    : m_captureFolderPath(std::move(captureFolderPath))
+    , m_outputFolder(std::move(outputFolder))
+    , m_documentName(std::move(documentName))
+    , m_testFolderName(std::move(testFolderName))
+    , m_transaction(transaction)
+    , m_onFailure(std::move(onFailure))
+    , m_matchers(std::make_unique<Keelstone::ShotMatcherCache>(
+          m_transaction.queue(), Keelstone::sessionTokenManager(), m_documentName)) {}
+
+LiveEventWriter::~LiveEventWriter() = default;
+
+QString LiveEventWriter::relativePath(const QUrl& url) const {
+    return Tessery::relativePath(m_captureFolderPath, url);
+}
+
+bool LiveEventWriter::isExcluded(const QString& relativePath) const {
+    return Keelstone::CaptureFolderFilter(m_testFolderName).path(relativePath) !=
+           Keelstone::CaptureFolderFilter::Verdict::kept;
+}
+
+const std::vector<Keelstone::DecodedOutputPattern>&
+LiveEventWriter::outputPatterns(Database& db, std::vector<Keelstone::DecodedOutputPattern>& unbatched) {
+    Batch* batch = m_transaction.current();
+    if (!batch) {
+        unbatched = Keelstone::decodedOutputPatterns(db, Keelstone::sessionTokenManager());
+        return unbatched;
+    }
+    if (!batch->outputPatterns) {
+        batch->outputPatterns = Keelstone::decodedOutputPatterns(db, Keelstone::sessionTokenManager());
+    }
+    return *batch->outputPatterns;
+}
+
+void LiveEventWriter::updateStatus(Database& db, Shot& shot) {
+    if (Batch* batch = m_transaction.current(); batch && shot.id) {
+        batch->changedShots.insert(*shot.id);
+        return;
+    }
+    shot.updateStatus(db);
+}
+
+void LiveEventWriter::updateChangedShots(Batch& batch) {
+    for (const std::int64_t id : batch.changedShots) {
+        try {
+            m_transaction.write([&](Database& db) {
+                if (std::optional<Shot> shot = Platform::Sql::fetchOne<Shot>(db, id)) {
+                    shot->updateStatus(db);
+                }
+            });
+        } catch (const std::exception& error) {
+            liveLogger().error("Failed to update the status of shot %ld: %s", static_cast<long>(id),
+                               Platform::describe(error));
+        }
+    }
+}
+
+std::optional<Shot> LiveEventWriter::matchingShot(Database& db, const QString& path) {
+    // The matcher keeps only the order and the expressions; the row is read now, with
+    // the status (and dropped flag) the file's status update starts from.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const std::optional<std::int64_t> id = m_matchers->matcher(db).shotIDFor(path);
+        if (!id) {
+            return std::nullopt;
+        }
+        if (std::optional<Shot> shot = Platform::Sql::fetchOne<Shot>(db, *id)) {
+            return shot;
+        }
+        m_matchers->reset();
+    }
+    return std::nullopt;
+}
+
+ResourceValues LiveEventWriter::resourceValues(const QUrl& url, const ValuesRead** readAhead) {
+    LiveReadAhead* reads = m_transaction.readAhead();
+    const ValuesRead* read = reads ? reads->values(url.toLocalFile()) : nullptr;
+    if (readAhead) {
+        *readAhead = read;
+    }
+    return read ? read->take() : ResourceValues::read(url);
+}
+
+const LiveEventWriter::SidecarsRead* LiveEventWriter::readSidecars(CaptureOneMetadata& metadata) {
+    LiveReadAhead* reads = m_transaction.readAhead();
+    const SidecarsRead* read = reads ? reads->sidecars(metadata.rawURL.toLocalFile()) : nullptr;
+    if (!read) {
+        Keelstone::readSidecars(metadata);
+        return nullptr;
+    }
+    // What the read took in before a failure stays, as after a read of its own.
+    QUrl url = std::move(metadata.rawURL);
+    metadata = read->value;
+    metadata.rawURL = std::move(url);
+    read->take();
+    return read;
+}
+
+void LiveEventWriter::updateShotFolder(const QUrl& url) {
+    const bool exists = QFileInfo::exists(url.toLocalFile());
+    try {
+        m_transaction.write([&](Database& db) {
+            std::optional<ShotURL> row = ShotURL::find(url, db);
+            if (!row) {
+                liveLogger().debug("No shot for path %s", url.toString());
+                return;
+            }
+            liveLogger().notice("Found shot %ld for path %s", row->shotlistID, url.toString());
+            liveLogger().info("Watched folder %s for shot %ld has %s", lastComponent(url), row->shotlistID,
+                              exists ? QStringLiteral("appeared") : QStringLiteral("been deleted"));
+            ShotURL::setPathExists(row->shotlistID, exists, db);
+        });
+    } catch (const std::exception& error) {
+        liveLogger().error("Failed to update shot with error: %@", Platform::describe(error));
+    }
+}
+
+void LiveEventWriter::addFile(const QUrl& url) {
+    const QString path = relativePath(url);
+    try {
+        const ValuesRead* valuesRead = nullptr;
+        const ResourceValues values = resourceValues(url, &valuesRead);
+        if (values.contentType != QStringLiteral("raw")) {
+            liveLogger().notice("Not adding to shotlist file %s, it's not a raw image", path);
+            return;
+        }
+        if (isExcluded(path)) {
+            liveLogger().notice("Not adding to shotlist file %s, the capture-folder index leaves it out",
+                                path);
+            return;
+        }
+        liveLogger().info("Adding file at %s to shotlist", path);
+        CaptureOneMetadata metadata(url);
+        const SidecarsRead* sidecarsRead = nullptr;
+        try {
+            sidecarsRead = readSidecars(metadata);
+        } catch (const std::exception& error) {
+            liveLogger().error("Failed to read metadata for new file %s: %s", path,
+                               Platform::describe(error));
+        }
+        m_transaction.write([&](Database& db) {
+            Quillmark::TokenManager& tokenManager = Keelstone::sessionTokenManager();
+            std::optional<Shot> shot = matchingShot(db, path);
+            std::optional<CaptureFile> file = CaptureFile::create(
+                path, shot ? shot->id : std::nullopt, metadata, CaptureFile::ResourceValues{values.fileSize});
+            if (!file) {
+                liveLogger().error("Failed to create new file %s", path);
+                return;
+            }
+            // A stored file of the same path is replaced, with its outputs.
+            Keelstone::deleteCaptureFile(db, path);
+            file->id = std::nullopt;
+            Keelstone::insertCaptureFile(db, *file);
+            if (Batch* batch = m_transaction.current()) {
+                batch->writtenFrom.insert(path, {sidecarsRead, valuesRead});
+            }
+            liveLogger().notice("Created capture file %s for shot %s", path,
+                                shot ? shot->name : QStringLiteral("none"));
+            if (!shot) {
+                return;
+            }
+            std::vector<Keelstone::DecodedOutputPattern> unbatched;
+            for (const Keelstone::DecodedOutputPattern& pattern : outputPatterns(db, unbatched)) {
+                if (const auto output = Keelstone::generateOutputFile(
+                        db, *shot, *file, pattern, m_outputFolder, tokenManager, m_documentName)) {
+                    liveLogger().notice("Created output file %s", output->description());
+                }
+            }
+            updateStatus(db, *shot);
+        });
+    } catch (const std::exception& error) {
+        liveLogger().error("Failed to save file at %s to shotlist: %s", path, Platform::describe(error));
+        m_onFailure(error);
+    }
+}
+
+void LiveEventWriter::removeFile(const QUrl& url) {
+    const QString path = relativePath(url);
+    try {
+        m_transaction.write([&](Database& db) {
+            if (Batch* batch = m_transaction.current()) {
+                batch->writtenFrom.remove(path);
+            }
+            const std::optional<CaptureFile> file = Keelstone::captureFileAt(db, path);
+            if (!file) {
+                return;
+            }
+            std::optional<Shot> shot = file->assignedShot().fetchOne(db);
+            Keelstone::deleteCaptureFile(db, *file->id);
+            if (shot) {
+                updateStatus(db, *shot);
+            }
+        });
+    } catch (const std::exception& error) {
+        liveLogger().error("Failed to remove url %s from file list: %s", lastComponent(url),
+                           Platform::describe(error));
+        m_onFailure(error);
+    }
+}
+
+void LiveEventWriter::reconcileRenamedFile(const QUrl& url) {
+    if (QFileInfo::exists(url.toLocalFile())) {
+        liveLogger().notice("%s does exists, adding to shotlist", lastComponent(url));
+        addFile(url);
+    } else {
+        liveLogger().notice("%s does not exist, removing from shotlist", lastComponent(url));
+        removeFile(url);
+    }
+}
+
+void LiveEventWriter::updateMetadata(const QUrl& url) {
+    try {
+        const ValuesRead* valuesRead = nullptr;
+        const ResourceValues values = resourceValues(url, &valuesRead);
+        if (!values.contentType || !values.isHidden || *values.isHidden) {
+            return;
+        }
+        QUrl target = url;
+        const bool isSettings = isSettingsFile(values.contentType);
+        if (isSettings) {
+            target = rawFileOfSettings(url);
+        }
+        const QString path = relativePath(target);
+        liveLogger().info("Searching for capture file with path %s", path);
+        Batch* batch = m_transaction.current();
+        // A row this batch wrote is there: no later event of the batch removed it.
+        const std::optional<Batch::Reads> written = batch && batch->writtenFrom.contains(path)
+                                                        ? std::optional(batch->writtenFrom.value(path))
+                                                        : std::nullopt;
+        const bool known = written || m_transaction.read([&](Database& db) {
+            return Keelstone::isCaptureFileStored(db, path);
+        });
+        if (!known) {
+            liveLogger().error("Could not find capture file for %s", path);
+            return;
+        }
+        CaptureOneMetadata metadata(target);
+        const SidecarsRead* sidecarsRead = readSidecars(metadata);
+        if (written && sidecarsRead && written->sidecars == sidecarsRead &&
+            (isSettings || written->values == valuesRead)) {
+            liveLogger().notice("Updated metadata of %s", path);
+            return;
+        }
+        // Only the metadata columns (and a RAW file's size) of the row that still has
+        // this path: a row deleted meanwhile is not brought back, its shot and outputs stay.
+        const bool updated = m_transaction.write([&](Database& db) {
+            std::optional<CaptureFile> file = Keelstone::captureFileAt(db, path);
+            if (!file) {
+                return false;
+            }
+            const CaptureFile stored = *file;
+            file->updateMetadata(metadata);
+            // A file written in place appeared with the size it had then; its writer
+            // closing it is when the size is final.
+            const bool withSize = !isSettings && values.fileSize;
+            if (withSize) {
+                file->fileSize = *values.fileSize;
+            }
+            // A RAW file's sidecars come with several events each; the first brings the row
+            // up to date, and the rest need not write it again.
+            if (*file != stored) {
+                Keelstone::updateCaptureFileMetadata(db, *file, withSize);
+            }
+            if (batch) {
+                // A settings file leaves the size as it was written.
+                batch->writtenFrom.insert(
+                    path, {sidecarsRead, isSettings ? (written ? written->values : nullptr) : valuesRead});
+            }
+            return true;
+        });
+        if (updated) {
+            liveLogger().notice("Updated metadata of %s", path);
+        }
+    } catch (const std::exception& error) {
+        liveLogger().error("Failed to update metadata of %s: %s", lastComponent(url),
+                           Platform::describe(error));
+        m_onFailure(error);
+    }
+}
+
+} // namespace Tessery

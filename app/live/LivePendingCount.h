@@ -1,0 +1,71 @@
+#pragma once
+
+#include "foundation/file_stream/FSEvent.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QString>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+namespace Tessery {
+
+// What a watcher has still to write, told to its handler as it changes: the RAW files
+// whose events (of the file, its XMP sidecar or its settings file) were received and
+// not yet written, a file with its sidecars once however many events it brings; the
+// files a catch-up (or a rescan) has found and not yet written; and whether a catch-up
+// runs. The counts change on the stream's and the event loop's threads.
+class LivePendingCount {
+public:
+    using Handler = std::function<void(int pending, bool catchingUp)>;
+
+    LivePendingCount();
+
+    // Set before the stream starts.
+    void setHandler(Handler handler) { m_handler = std::move(handler); }
+    // Ends the reports: a watcher told to stop is being replaced, and the one that takes
+    // over reports from then on, so a catch-up given up on the way must not take the sign
+    // down between.
+    void silence() { m_silenced = true; }
+
+    int files() const { return m_waitingFileCount + m_catchUpPending; }
+    bool catchingUp() const { return m_catchingUp; }
+    // Events received and not yet written.
+    int events() const { return m_pending; }
+    // When the events waiting now began to wait.
+    QDateTime waitingSince() const;
+
+    // Events arrive: the first of a backlog starts its wait.
+    void noteArriving();
+    // Counts the RAW files of `events` as waiting (`change` 1) or written (-1).
+    void noteWaitingFiles(const std::vector<Driftwatch::FSEvent>& events, int change);
+    // Events received (> 0) or written (< 0), then reported.
+    void noteEvents(int change);
+    // Drops every event and waiting file (the document is going), then reports.
+    void dropEvents();
+    // The catch-up's files found (> 0) or written (< 0); reported by the caller.
+    void noteCatchUpFiles(int change) { m_catchUpPending += change; }
+    // Reported by the caller.
+    void setCatchingUp(bool catchingUp) { m_catchingUp = catchingUp; }
+    // Tells the handler the count and whether a catch-up runs, in the order they change.
+    void report();
+
+private:
+    std::atomic<int> m_pending{0};
+    // The events not yet written of each waiting RAW file (by its path without extension).
+    std::mutex m_waitingMutex;
+    QHash<QString, int> m_waitingFiles;
+    std::atomic<int> m_waitingFileCount{0};
+    std::atomic<int> m_catchUpPending{0};
+    std::atomic<bool> m_catchingUp{false};
+    std::atomic<std::int64_t> m_waitingSinceMs{0};
+    std::atomic<bool> m_silenced{false};
+    Handler m_handler;
+    // Reports leave in the order the counts change, though two threads change them.
+    std::mutex m_reportMutex;
+};
+
+} // namespace Tessery

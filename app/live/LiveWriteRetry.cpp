@@ -1,0 +1,100 @@
+#include "app/live/LiveWriteRetry.h"
+
+#include "app/live/LiveLogger.h"
+#include "platform/log/Logger.h"
+#include "platform/sql/DatabaseError.h"
+
+#include <algorithm>
+
+namespace Tessery {
+
+LiveWriteRetry::LiveWriteRetry(QString folderName)
+    : m_folderName(std::move(folderName)) {}
+
+bool LiveWriteRetry::failed() const {
+    std::lock_guard lock(m_mutex);
+    return m_failedSince.has_value();
+}
+
+std::optional<QDateTime> LiveWriteRetry::failedSince() const {
+    std::lock_guard lock(m_mutex);
+    return m_failedSince;
+}
+
+void LiveWriteRetry::noteFailure(const std::exception& error, const QDateTime& waitingSince,
+                                 const std::optional<QDateTime>& catchUpSince) {
+    const auto* database = dynamic_cast<const Platform::Sql::DatabaseError*>(&error);
+    if (database == nullptr || !database->isStorageFailure()) {
+        return;
+    }
+    ++m_failures;
+    m_failedAgain = true;
+    bool first = false;
+    {
+        std::lock_guard lock(m_mutex);
+        // What failed waited since then; a sidecar may be written a little before its
+        // event is taken in. A catch-up that failed needs its own start as well.
+        QDateTime since = waitingSince.addSecs(-5);
+        if (catchUpSince && *catchUpSince < since) {
+            since = *catchUpSince;
+        }
+        first = !m_failedSince;
+        if (first || since < *m_failedSince) {
+            m_failedSince = since;
+        }
+    }
+    if (first) {
+        liveLogger().error("New files in %s can't be recorded until the document can be written: %s",
+                           m_folderName, Platform::describe(error));
+        if (m_handler) {
+            m_handler(database);
+        }
+    }
+}
+
+std::optional<std::chrono::milliseconds> LiveWriteRetry::untilRetry() const {
+    if (!failed()) {
+        return std::nullopt;
+    }
+    if (m_nextRetry == Clock::time_point{}) {
+        return m_retryInterval;
+    }
+    return std::max(std::chrono::milliseconds(0),
+                    std::chrono::duration_cast<std::chrono::milliseconds>(m_nextRetry - Clock::now()));
+}
+
+std::optional<QDateTime> LiveWriteRetry::due(bool writeWorked) {
+    const std::optional<QDateTime> since = failedSince();
+    if (!since) {
+        return std::nullopt;
+    }
+    if (m_recovering) {
+        m_recovering = false;
+        if (!m_failedAgain) {
+            {
+                std::lock_guard lock(m_mutex);
+                m_failedSince.reset();
+            }
+            m_retryInterval = interval;
+            m_nextRetry = {};
+            liveLogger().notice("The files in %s that could not be recorded are recorded now", m_folderName);
+            if (m_handler) {
+                m_handler(nullptr);
+            }
+            return std::nullopt;
+        }
+        m_retryInterval = std::min(m_retryInterval * 2, longest);
+        m_nextRetry = Clock::now() + m_retryInterval;
+    } else if (m_nextRetry == Clock::time_point{}) {
+        m_nextRetry = Clock::now() + m_retryInterval;
+    }
+    if (!writeWorked && Clock::now() < m_nextRetry) {
+        return std::nullopt;
+    }
+    liveLogger().notice("Trying again to record the files in %s that could not be recorded", m_folderName);
+    m_failedAgain = false;
+    m_recovering = true;
+    return since;
+}
+
+} // namespace Tessery

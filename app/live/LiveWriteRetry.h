@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <atomic>
+#include <chrono>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <optional>
+
+namespace Platform::Sql {
+class DatabaseError;
+}
+
+namespace Tessery {
+
+// The writes a watcher could not make because the disk beneath the document is full or
+// failing: since when files may be missing, and when a catch-up is to record them. The
+// handler hears of the first failure and of the catch-up that recorded everything.
+// noteFailure() and the queries run on any thread, the rest on the event loop.
+class LiveWriteRetry {
+public:
+    using Handler = std::function<void(const Platform::Sql::DatabaseError* error)>;
+    static constexpr std::chrono::milliseconds interval{2000};
+    static constexpr std::chrono::milliseconds longest{60000};
+
+    // `folderName` names the capture folder in the log.
+    explicit LiveWriteRetry(QString folderName);
+
+    // Set before the stream starts.
+    void setHandler(Handler handler) { m_handler = std::move(handler); }
+
+    // Notes a write that failed for want of space or with a disk error (any other is
+    // not noted): the files waiting since `waitingSince`, or since an unfinished
+    // catch-up's `catchUpSince` when that is earlier, are to be compared again.
+    void noteFailure(const std::exception& error, const QDateTime& waitingSince,
+                     const std::optional<QDateTime>& catchUpSince);
+    // How many failures were noted, to tell whether a write worked.
+    int failures() const { return m_failures; }
+    // Whether files failed to be written and no catch-up has recorded them yet.
+    bool failed() const;
+    std::optional<QDateTime> failedSince() const;
+
+    // How long the event loop may wait for events before the next retry is due; none
+    // when nothing failed.
+    std::optional<std::chrono::milliseconds> untilRetry() const;
+    // Called once no catch-up is asked for or runs: after the recovering one ended without
+    // a failure, tells the handler; else the start of the catch-up to ask for, once its
+    // retry is due (doubling the wait up to `longest`) or at once after a write worked.
+    std::optional<QDateTime> due(bool writeWorked);
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    QString m_folderName;
+    Handler m_handler;
+    mutable std::mutex m_mutex;
+    std::optional<QDateTime> m_failedSince;
+    // Whether one failed since the recovering catch-up was asked for.
+    std::atomic<bool> m_failedAgain{false};
+    std::atomic<int> m_failures{0};
+    // On the event loop.
+    bool m_recovering = false;
+    Clock::time_point m_nextRetry;
+    std::chrono::milliseconds m_retryInterval = interval;
+};
+
+} // namespace Tessery
