@@ -1,7 +1,6 @@
 #include "app/live/StorageCoordinator.h"
 
-#include "app/live/CaptureFolderComparison.h"
-#include "app/live/CatchUpRun.h"
+#include "app/live/LiveCatchUp.h"
 #include "app/live/LiveEventLoop.h"
 #include "app/live/LiveEventWriter.h"
 #include "app/live/LiveLogger.h"
@@ -10,22 +9,14 @@
 #include "foundation/file_stream/FSQueue.h"
 #include "platform/core/Error.h"
 #include "platform/log/Logger.h"
-#include "platform/sql/Database.h"
-#include "platform/sql/DatabaseQueue.h"
-#include "session_core/database/CaptureFileWrites.h"
-#include "session_core/database/ShotURL.h"
 
 #include <QFileInfo>
-#include <algorithm>
 
 namespace Tessery {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using Driftwatch::StreamEventFlag;
-using Keelstone::ShotURL;
-using Platform::Sql::Database;
 
 const Platform::Logger& logger() {
     return liveLogger();
@@ -41,33 +32,33 @@ QString folderPath(const QUrl& folder) {
 
 } // namespace
 
-// The event loop's turns are the watcher's: the catch-up between batches, the retry of
-// failed writes, and each event as handle() writes it.
-struct StorageCoordinator::Turns final : LiveEventLoop::Owner {
+// The turns of the watcher's rooms are its own: the event loop's catch-up between
+// batches, retry of failed writes and each event as handle() writes it; the catch-up's
+// writes of the files it found, as the watcher's events make them.
+struct StorageCoordinator::Turns final : LiveEventLoop::Owner, LiveCatchUp::Owner {
     StorageCoordinator& watcher;
 
     explicit Turns(StorageCoordinator& watcher)
         : watcher(watcher) {}
 
-    std::optional<std::chrono::milliseconds> idleWait() override {
-        // While a catch-up has files to write, the loop only looks for live events.
-        const bool catchUpWrites = watcher.m_catchUp && watcher.m_catchUp->isWriting();
-        const std::optional<std::chrono::milliseconds> retry = watcher.untilWriteRetry();
-        return catchUpWrites ? std::optional(std::chrono::milliseconds(0)) : retry;
-    }
-    void beforeBatch() override { watcher.catchUpIfAsked(); }
+    std::optional<std::chrono::milliseconds> idleWait() override { return watcher.m_catchUp->idleWait(); }
+    void beforeBatch() override { watcher.m_catchUp->catchUpIfAsked(); }
     void handleEvent(const Driftwatch::FSEvent& event) override { watcher.handle(event); }
-    void noteWriteFailure(const std::exception& error) override { watcher.noteWriteFailure(error); }
+    void noteWriteFailure(const std::exception& error) override {
+        watcher.m_catchUp->noteWriteFailure(error);
+    }
     void afterBatch(bool writeWorked) override {
-        watcher.writeCatchUpBatch();
-        watcher.retryFailedWrites(writeWorked);
+        watcher.m_catchUp->writeCatchUpBatch();
+        watcher.m_catchUp->retryFailedWrites(writeWorked);
     }
-    void ended() override {
-        // Given up with monitoring: the watcher that takes over starts it again.
-        if (watcher.m_catchUp) {
-            watcher.endCatchUp(false);
-        }
-    }
+    void ended() override { watcher.m_catchUp->ended(); }
+
+    void addFile(const QUrl& url) override { watcher.addFile(url); }
+    void removeFile(const QUrl& url) override { watcher.removeFile(url); }
+    void updateMetadata(const QUrl& url) override { watcher.updateMetadata(url); }
+    void updateShotFolder(const QUrl& url) override { watcher.updateShotFolder(url); }
+    bool stopping() const override { return watcher.m_stopping; }
+    void wakeLoop() override { watcher.m_loop->wake(); }
 };
 
 std::shared_ptr<StorageCoordinator>
@@ -100,8 +91,11 @@ StorageCoordinator::StorageCoordinator(Private, QUrl captureFolder, std::optiona
           m_dbQueue, [this](LiveTransaction::Batch& batch) { m_writer->updateChangedShots(batch); }))
     , m_writer(std::make_unique<LiveEventWriter>(
           m_captureFolderPath, m_outputFolder, m_documentName, m_testFolderName, *m_transaction,
-          [this](const std::exception& error) { noteWriteFailure(error); }))
-    , m_turns(std::make_unique<Turns>(*this)) {
+          [this](const std::exception& error) { m_catchUp->noteWriteFailure(error); }))
+    , m_turns(std::make_unique<Turns>(*this))
+    , m_catchUp(std::make_unique<LiveCatchUp>(*m_turns, lastComponent(m_captureFolder), m_captureFolderPath,
+                                              m_testFolderName, m_shotlistUpdates, *m_transaction, m_pending,
+                                              m_retry)) {
     // inotify keeps no history: a new stream sees nothing of what happens before its
     // watches are in place, so the running one is taken over instead.
     m_stream = predecessor ? predecessor->handOverStream(m_captureFolder) : nullptr;
@@ -192,7 +186,7 @@ void StorageCoordinator::handle(const Driftwatch::FSEvent& event) {
     }
     const StreamEventFlag flags = event.event;
     logger().notice("Event Path: '%s', %s", relativePath(event.url), flags.debugDescription());
-    noteLiveEvent(event);
+    m_catchUp->noteLiveEvent(event);
     if (flags.contains(StreamEventFlag::mustScanSubDirs)) {
         // The service lost events: the folder is walked again so nothing is missed.
         rescan();
@@ -248,291 +242,19 @@ void StorageCoordinator::addFile(const QUrl& url) {
 }
 
 void StorageCoordinator::catchUp(std::optional<QDateTime> since) {
-    {
-        std::lock_guard lock(m_catchUpMutex);
-        m_catchUpRequest = CatchUpRequest{since};
-        m_unfinishedCatchUp = CatchUpRequest{std::move(since)};
-        // Up from the request on, so a watcher that takes over an unfinished catch-up
-        // keeps the sign up across the change.
-        m_pending.setCatchingUp(true);
-    }
-    m_pending.report();
-    // An empty group wakes the event loop, behind the groups already queued.
-    m_loop->wake();
+    m_catchUp->ask(std::move(since));
 }
 
 std::optional<CatchUpRequest> StorageCoordinator::unfinishedCatchUp() const {
-    const std::optional<QDateTime> failedSince = m_retry.failedSince();
-    std::lock_guard lock(m_catchUpMutex);
-    // Files that failed to be written are found by the next watcher's catch-up.
-    if (failedSince &&
-        (!m_unfinishedCatchUp || !m_unfinishedCatchUp->since || *failedSince < *m_unfinishedCatchUp->since)) {
-        return CatchUpRequest{*failedSince};
-    }
-    return m_unfinishedCatchUp;
+    return m_catchUp->unfinished();
 }
 
 bool StorageCoordinator::writesFailed() const {
     return m_retry.failed();
 }
 
-void StorageCoordinator::noteWriteFailure(const std::exception& error) {
-    std::optional<QDateTime> catchUpSince;
-    {
-        std::lock_guard lock(m_catchUpMutex);
-        if (m_unfinishedCatchUp) {
-            catchUpSince = m_unfinishedCatchUp->since;
-        }
-    }
-    m_retry.noteFailure(error, m_pending.waitingSince(), catchUpSince);
-}
-
-std::optional<std::chrono::milliseconds> StorageCoordinator::untilWriteRetry() const {
-    if (m_catchUp || !m_shotlistUpdates) {
-        return std::nullopt;
-    }
-    return m_retry.untilRetry();
-}
-
-void StorageCoordinator::retryFailedWrites(bool writeWorked) {
-    {
-        std::lock_guard lock(m_catchUpMutex);
-        // A catch-up asked for or running finds the files as well: its end is awaited.
-        if (m_catchUpRequest || m_catchUp || m_stopping || !m_shotlistUpdates) {
-            return;
-        }
-    }
-    if (const std::optional<QDateTime> since = m_retry.due(writeWorked)) {
-        catchUp(since);
-    }
-}
-
-void StorageCoordinator::catchUpIfAsked() {
-    if (m_catchUp) {
-        switch (m_catchUp->takeComparison()) {
-        case CatchUpRun::State::gaveUp:
-            endCatchUp(false);
-            break;
-        case CatchUpRun::State::compared:
-            logger().notice("Catching up: %lld files added, %lld removed, %lld changed",
-                            static_cast<long long>(m_catchUp->count(CatchUpRun::Step::add)),
-                            static_cast<long long>(m_catchUp->count(CatchUpRun::Step::remove)),
-                            static_cast<long long>(m_catchUp->count(CatchUpRun::Step::readAgain)));
-            m_pending.noteCatchUpFiles(static_cast<int>(m_catchUp->remaining()));
-            m_pending.report();
-            break;
-        case CatchUpRun::State::comparing:
-        case CatchUpRun::State::writing:
-            break;
-        }
-        return;
-    }
-    std::optional<CatchUpRequest> request;
-    {
-        std::lock_guard lock(m_catchUpMutex);
-        request = std::exchange(m_catchUpRequest, std::nullopt);
-    }
-    if (!request) {
-        return;
-    }
-    logger().notice("Catching up with %s after opening", lastComponent(m_captureFolder));
-    if (!m_shotlistUpdates) {
-        endCatchUp(true);
-        return;
-    }
-    m_pending.setCatchingUp(true);
-    m_pending.report();
-    m_catchUp = std::make_unique<CatchUpRun>(
-        [this, since = request->since]() -> std::optional<CaptureFolderComparison> {
-            try {
-                std::optional<CaptureFolderComparison> comparison = compareCaptureFolder(
-                    m_captureFolderPath, m_testFolderName, [this] { return storedSizes(); }, since, true,
-                    [this] { return m_stopping.load(); }, logger());
-                if (comparison) {
-                    tellSkipped(*comparison);
-                }
-                return comparison;
-            } catch (const std::exception& error) {
-                logger().error("Failed to rescan %s: %s", lastComponent(m_captureFolder),
-                               Platform::describe(error));
-                // A folder that cannot be walked now will not be walked by the next watcher either.
-                return CaptureFolderComparison{};
-            }
-        },
-        // Wakes the event loop, which takes the comparison in on its next turn.
-        [this] { m_loop->wake(); });
-}
-
-void StorageCoordinator::writeCatchUpBatch() {
-    if (!m_catchUp || !m_catchUp->isWriting()) {
-        return;
-    }
-    CatchUpRun& run = *m_catchUp;
-    if (m_stopping) {
-        endCatchUp(false);
-        return;
-    }
-    // Each file is a savepoint of the batch's transaction, as a live event is; the count
-    // drops once the batch is committed.
-    int taken = 0;
-    int written = 0;
-    const auto start = Clock::now();
-    try {
-        m_transaction->inBatch([&] {
-            while (written < static_cast<int>(maximumBatch) &&
-                   (written == 0 || Clock::now() - start < batchBudget) && !m_stopping) {
-                const std::optional<CatchUpRun::File> file = run.nextFile(taken);
-                if (!file) {
-                    break;
-                }
-                const QUrl url = QUrl::fromLocalFile(m_captureFolderPath + file->path);
-                switch (file->step) {
-                case CatchUpRun::Step::remove:
-                    removeFile(url);
-                    break;
-                case CatchUpRun::Step::add:
-                    addFile(url);
-                    break;
-                case CatchUpRun::Step::readAgain:
-                    updateMetadata(url);
-                    break;
-                }
-                ++written;
-            }
-        });
-    } catch (const std::exception& error) {
-        logger().error("Failed to write %d files: %s", written, Platform::describe(error));
-        noteWriteFailure(error);
-    }
-    m_pending.noteCatchUpFiles(-taken);
-    m_pending.report();
-    if (run.remaining() == 0) {
-        endCatchUp(true);
-    }
-}
-
-void StorageCoordinator::endCatchUp(bool finished) {
-    if (m_catchUp) {
-        m_pending.noteCatchUpFiles(-static_cast<int>(m_catchUp->remaining()));
-        m_catchUp.reset();
-    }
-    bool askedAgain = false;
-    {
-        std::lock_guard lock(m_catchUpMutex);
-        askedAgain = m_catchUpRequest.has_value();
-        if (finished && !askedAgain) {
-            m_unfinishedCatchUp.reset();
-        }
-        m_pending.setCatchingUp(askedAgain);
-    }
-    m_pending.report();
-    // A catch-up asked for while this one ran woke the loop for nothing: it starts on
-    // the next turn.
-    if (askedAgain) {
-        m_loop->wake();
-    }
-}
-
-void StorageCoordinator::noteLiveEvent(const Driftwatch::FSEvent& event) {
-    if (!m_catchUp) {
-        return;
-    }
-    const StreamEventFlag flags = event.event;
-    if (flags.contains(StreamEventFlag::mustScanSubDirs)) {
-        m_catchUp->noteRescan();
-        return;
-    }
-    const QString path = relativePath(event.url);
-    if (flags.contains(StreamEventFlag::itemCreated) || flags.contains(StreamEventFlag::itemRemoved) ||
-        flags.contains(StreamEventFlag::itemRenamed)) {
-        m_catchUp->noteExistenceSettled(path);
-    }
-    // A settings file's event reads the metadata of its RAW file.
-    m_catchUp->noteMetadataRead(lastComponent(event.url).endsWith(QStringLiteral(".cos"), Qt::CaseInsensitive)
-                                    ? relativePath(rawFileOfSettings(event.url))
-                                    : path);
-}
-
 void StorageCoordinator::rescan() {
-    logger().notice("Rescanning %s after lost file events", lastComponent(m_captureFolder));
-    reconcile();
-    try {
-        const std::vector<ShotURL> rows =
-            m_dbQueue.read([](Database& db) { return ShotURL::all().fetchAll(db); });
-        for (const ShotURL& row : rows) {
-            updateShotFolder(row.path);
-        }
-    } catch (const std::exception& error) {
-        logger().error("Failed to update shot with error: %@", Platform::describe(error));
-    }
-}
-
-QHash<QString, std::int64_t> StorageCoordinator::storedSizes() {
-    return m_transaction->read([](Database& db) { return Keelstone::storedFileSizes(db); });
-}
-
-void StorageCoordinator::reconcile() {
-    if (!m_shotlistUpdates) {
-        return;
-    }
-    m_pending.setCatchingUp(true);
-    m_pending.report();
-    try {
-        const CaptureFolderComparison comparison = *compareCaptureFolder(
-            m_captureFolderPath, m_testFolderName, [this] { return storedSizes(); }, std::nullopt, false,
-            [] { return false; }, logger());
-        tellSkipped(comparison);
-        const int count = static_cast<int>(comparison.removed.size() + comparison.added.size());
-        m_pending.noteCatchUpFiles(count);
-        m_pending.report();
-        // A rescan finishes though monitoring stops, as the events it stands for would
-        // have been handled.
-        reconcileFiles(comparison.removed, &StorageCoordinator::removeFile);
-        reconcileFiles(comparison.added, &StorageCoordinator::addFile);
-    } catch (const std::exception& error) {
-        logger().error("Failed to rescan %s: %s", lastComponent(m_captureFolder), Platform::describe(error));
-    }
-    {
-        std::lock_guard lock(m_catchUpMutex);
-        m_pending.setCatchingUp(m_catchUpRequest.has_value() || m_catchUp != nullptr);
-    }
-    m_pending.report();
-}
-
-void StorageCoordinator::tellSkipped(const CaptureFolderComparison& comparison) const {
-    if (comparison.skipped.empty() || !m_onSkipped) {
-        return;
-    }
-    const bool folders =
-        std::any_of(comparison.skipped.begin(), comparison.skipped.end(),
-                    [](const Keelstone::CaptureFolderWalkError& item) { return item.isFolder(); });
-    m_onSkipped(Keelstone::skippedFoldersMessage(comparison.skipped),
-                folders ? QStringLiteral("The files counted in them before are kept.") : QString());
-}
-
-void StorageCoordinator::reconcileFiles(const QStringList& paths,
-                                        void (StorageCoordinator::*apply)(const QUrl&)) {
-    qsizetype next = 0;
-    while (next < paths.size()) {
-        // Each file is a savepoint of the batch's transaction, as a live event is; the
-        // count drops once the batch is committed.
-        int written = 0;
-        const auto start = Clock::now();
-        try {
-            m_transaction->inBatch([&] {
-                while (next < paths.size() && written < static_cast<int>(maximumBatch) &&
-                       (written == 0 || Clock::now() - start < batchBudget)) {
-                    (this->*apply)(QUrl::fromLocalFile(m_captureFolderPath + paths[next++]));
-                    ++written;
-                }
-            });
-        } catch (const std::exception& error) {
-            logger().error("Failed to write %d files: %s", written, Platform::describe(error));
-            noteWriteFailure(error);
-        }
-        m_pending.noteCatchUpFiles(-written);
-        m_pending.report();
-    }
+    m_catchUp->rescan();
 }
 
 } // namespace Tessery

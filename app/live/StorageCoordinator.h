@@ -2,15 +2,14 @@
 
 #include "app/live/CatchUpRequest.h"
 #include "app/live/LiveBatchLimits.h"
+#include "app/live/LiveCatchUp.h"
 #include "app/live/LivePendingCount.h"
 #include "app/live/LiveWriteRetry.h"
 #include "foundation/file_stream/FSEvent.h"
 #include "foundation/file_stream/FileSystemStream.h"
 
 #include <QDateTime>
-#include <QHash>
 #include <QString>
-#include <QStringList>
 #include <QUrl>
 #include <atomic>
 #include <chrono>
@@ -30,8 +29,6 @@ struct CaptureOneMetadata;
 
 namespace Tessery {
 
-struct CaptureFolderComparison;
-class CatchUpRun;
 class LiveEventLoop;
 class LiveEventWriter;
 class LiveTransaction;
@@ -113,8 +110,8 @@ public:
     void setPendingEventsHandler(PendingEventsHandler handler) { m_pending.setHandler(std::move(handler)); }
     // Told (on any thread) what the user should know of a comparison of the folder: the
     // folders and files it left out, whose stored files stay. Set before startMonitoring().
-    using SkippedHandler = std::function<void(const QString& message, const QString& reason)>;
-    void setSkippedHandler(SkippedHandler handler) { m_onSkipped = std::move(handler); }
+    using SkippedHandler = LiveCatchUp::SkippedHandler;
+    void setSkippedHandler(SkippedHandler handler) { m_catchUp->setSkippedHandler(std::move(handler)); }
     // Told when a write fails because the disk beneath the document is full or failing
     // (the error), and when a catch-up has since recorded everything (nullptr). The
     // files not written meanwhile are found by a catch-up, tried again every
@@ -155,7 +152,7 @@ public:
     bool isExcluded(const QString& relativePath) const;
 
 private:
-    // What the event loop does besides writing events.
+    // What the watcher's rooms ask of it: the event loop's turns and the catch-up's writes.
     struct Turns;
 
     // Stops the stream, unless it was handed over, and ends the reports of this watcher.
@@ -163,32 +160,6 @@ private:
     // Gives the stream to the watcher replacing this one when it watches `folder` and
     // still runs; nullptr otherwise.
     std::shared_ptr<Driftwatch::FileSystemStream> handOverStream(const QUrl& folder);
-    // Starts the comparison of a catch-up asked for since the last turn of the event
-    // loop, if none runs, and takes in a comparison its task has made.
-    void catchUpIfAsked();
-    // Writes the next batch of the running catch-up's files, and ends it after its
-    // last (or when monitoring stopped, leaving it unfinished).
-    void writeCatchUpBatch();
-    // Ends the running catch-up: `finished` when it wrote everything it found.
-    void endCatchUp(bool finished);
-    // Notes a write that failed for want of space or with a disk error, and when the files
-    // waiting since then must be compared again.
-    void noteWriteFailure(const std::exception& error);
-    // Asks for the catch-up that records what failed, once its retry is due (or at once
-    // after a write worked); tells the handler once one has ended without a failure.
-    void retryFailedWrites(bool writeWorked);
-    // How long the event loop may wait for events before the next retry is due.
-    std::optional<std::chrono::milliseconds> untilWriteRetry() const;
-    // Notes what a live event settles for a catch-up that runs.
-    void noteLiveEvent(const Driftwatch::FSEvent& event);
-    // The path and size of every stored capture file.
-    QHash<QString, std::int64_t> storedSizes();
-    // The comparison of rescan(): adds and removes files.
-    void reconcile();
-    // Tells the handler what a comparison left out, if anything.
-    void tellSkipped(const CaptureFolderComparison& comparison) const;
-    // Applies `apply` to the files at `paths` in batches as live events are written.
-    void reconcileFiles(const QStringList& paths, void (StorageCoordinator::*apply)(const QUrl&));
 
     QUrl m_captureFolder;
     QString m_captureFolderPath; // ends with "/"
@@ -206,18 +177,13 @@ private:
     // Guards the stream's hand-over against the watcher's own stop.
     mutable std::mutex m_streamMutex;
     bool m_handedOver = false;
-    SkippedHandler m_onSkipped;
-    mutable std::mutex m_catchUpMutex;
-    // Taken by the event loop before its next group: a request made before monitoring
-    // starts is met as soon as the loop runs.
-    std::optional<CatchUpRequest> m_catchUpRequest;
-    std::optional<CatchUpRequest> m_unfinishedCatchUp;
     // A catch-up ends at its next file once monitoring stops: the next open starts again.
     std::atomic<bool> m_stopping{false};
     std::unique_ptr<Turns> m_turns;
     std::unique_ptr<LiveEventLoop> m_loop;
-    // The catch-up that runs, on the event loop; its task wakes the loop, so it goes first.
-    std::unique_ptr<CatchUpRun> m_catchUp;
+    // The catch-ups and rescans, on the event loop; the task of one that runs wakes the
+    // loop, so it goes first.
+    std::unique_ptr<LiveCatchUp> m_catchUp;
 };
 
 } // namespace Tessery
