@@ -308,6 +308,9 @@ signals:
     void operationWarning(const QString& message, const QString& reason = QString());
 
     void databaseURLChanged();
+    // Main thread: a commit changed what the document's file holds (see
+    // DocumentObserver); the document is edited.
+    void documentEdited();
     // Main thread: the count of files waiting to be written changed (see
     // pendingLiveEvents()); 0 once they all are.
     void pendingLiveEventsChanged(int count);
