@@ -350,6 +350,12 @@ private:
     std::shared_future<void> startTask(std::function<void()> body);
     // Posts `body` to the main thread while the worker lives.
     void onMain(std::function<void(SessionWorker&)> body);
+    // Reads the metadata of the files of the reader `makeReader` makes (from a read
+    // connection and the document file's location) in a task with `working` raised; a
+    // failure is logged and told to the user. Main thread.
+    using MetadataReaderFactory =
+        std::function<Keelstone::MetadataReader(Platform::Sql::Database&, const std::optional<QUrl>&)>;
+    std::shared_future<void> scanMetadataWith(MetadataReaderFactory makeReader);
     // Reads a report in a task with `working` raised, then holds it and raises
     // presentReportExporter. Main thread.
     std::shared_future<void> prepareReport(std::function<std::shared_ptr<ReportBox>()> read);
