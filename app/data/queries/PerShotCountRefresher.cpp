@@ -22,15 +22,7 @@ PerShotCountRefresher::refresh(Database& db, const std::vector<RowChange>& chang
     if (!changed) {
         return std::nullopt;
     }
-    std::vector<ShotID> touched;
-    for (const std::int64_t shot : changed->shots) {
-        if (counts(shot)) {
-            touched.emplace_back(shot);
-        }
-    }
-    if (changed->unassigned && counts(std::nullopt)) {
-        touched.emplace_back(std::nullopt);
-    }
+    const std::vector<ShotID> touched = changed->touched([this](const ShotID& shot) { return counts(shot); });
     if (touched.empty()) {
         return m_counts.sum();
     }
