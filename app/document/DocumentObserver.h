@@ -2,38 +2,26 @@
 
 #include "platform/sql/TransactionObserver.h"
 
-#include <QPointer>
-
-namespace Platform {
-class DocumentController;
-}
-namespace Platform::Sql {
-class Database;
-}
+#include <functional>
 
 namespace Tessery {
 
-class SessionWorker;
-
-// Marks a document edited after each commit of its database. One per process, made on
-// first use; every worker registers each of its connections. The document marked is
-// the one whose worker committed, found among the documents of the shared document
-// controller on the main thread, whichever document is in front.
-class DocumentObserver {
+// Observes the commits of one connection of a document's database: every worker adds
+// one to each of its connections. After a commit that changed what the file holds it
+// calls `edited`, on the connection's queue. Commits that changed only temporary tables
+// (not part of the file) or only the sidebar's expanded groups tell nothing.
+class DocumentObserver : public Platform::Sql::TransactionObserver {
 public:
-    static DocumentObserver& shared();
+    explicit DocumentObserver(std::function<void()> edited);
 
-    // Observes the commits of `db`, a connection of `worker`. Call on the connection's queue.
-    void observe(Platform::Sql::Database& db, QPointer<SessionWorker> worker);
+    // Whether a commit that changed `changedTables` is an edit of the file.
+    static bool changesTheFile(const Platform::Sql::TableSet& changedTables);
 
-    // After a commit of `worker`'s database that changed `changedTables`: later, on
-    // the main thread, the document holding that worker is marked edited. Commits that
-    // changed only temporary tables (not part of the file) or only the sidebar's
-    // expanded groups mark nothing.
-    void databaseDidCommit(QPointer<SessionWorker> worker, const Platform::Sql::TableSet& changedTables);
+    void databaseDidCommit(Platform::Sql::Database& db,
+                           const Platform::Sql::TableSet& changedTables) override;
 
 private:
-    DocumentObserver() = default;
+    std::function<void()> m_edited;
 };
 
 } // namespace Tessery

@@ -5,6 +5,7 @@
 #include "app/document/ShotlistFile.h"
 #include "app/document/WorkingCopy.h"
 #include "app/live/StorageCoordinator.h"
+#include "platform/concurrency/MainThread.h"
 #include "platform/concurrency/StopToken.h"
 #include "platform/core/Error.h"
 #include "platform/log/Logger.h"
@@ -121,10 +122,18 @@ void SessionWorker::stopLiveWork() {
 }
 
 Platform::Sql::Configuration SessionWorker::configuration() {
-    // Every commit of this database marks this worker's document edited.
+    // Every commit of this database that changes the file announces documentEdited. The
+    // notice goes through the main thread's queue, where a save first takes the notices
+    // of the commits before it.
     Platform::Sql::Configuration configuration = Keelstone::SessionRepository::configuration(
         false, [worker = QPointer<SessionWorker>(this)](Platform::Sql::Database& db) {
-            DocumentObserver::shared().observe(db, worker);
+            db.addTransactionObserver(std::make_shared<DocumentObserver>([worker] {
+                Platform::runOnMain([worker] {
+                    if (worker) {
+                        emit worker->documentEdited();
+                    }
+                });
+            }));
         });
     configuration.readerCount = readerCount;
     return configuration;

@@ -308,6 +308,9 @@ signals:
     void operationWarning(const QString& message, const QString& reason = QString());
 
     void databaseURLChanged();
+    // Main thread: a commit changed what the document's file holds (see
+    // DocumentObserver); the document is edited.
+    void documentEdited();
     // Main thread: the count of files waiting to be written changed (see
     // pendingLiveEvents()); 0 once they all are.
     void pendingLiveEventsChanged(int count);
@@ -347,6 +350,12 @@ private:
     std::shared_future<void> startTask(std::function<void()> body);
     // Posts `body` to the main thread while the worker lives.
     void onMain(std::function<void(SessionWorker&)> body);
+    // Reads the metadata of the files of the reader `makeReader` makes (from a read
+    // connection and the document file's location) in a task with `working` raised; a
+    // failure is logged and told to the user. Main thread.
+    using MetadataReaderFactory =
+        std::function<Keelstone::MetadataReader(Platform::Sql::Database&, const std::optional<QUrl>&)>;
+    std::shared_future<void> scanMetadataWith(MetadataReaderFactory makeReader);
     // Reads a report in a task with `working` raised, then holds it and raises
     // presentReportExporter. Main thread.
     std::shared_future<void> prepareReport(std::function<std::shared_ptr<ReportBox>()> read);

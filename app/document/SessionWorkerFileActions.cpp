@@ -151,24 +151,8 @@ std::shared_future<void> SessionWorker::openFilesInCaptureOne(const std::set<std
 }
 
 std::shared_future<void> SessionWorker::scanCaptureFileMetadata(std::vector<Keelstone::CaptureFile> files) {
-    logger().notice("Scanning metadata for capture files.");
-    // The reader resolves the settings' folders against the document file's folder.
-    const std::optional<QUrl> url = m_databaseURL;
-    beginWorking();
-    return startTask([this, url, files = std::move(files)] {
-        std::exception_ptr failure;
-        try {
-            const Keelstone::MetadataReader reader =
-                m_dbQueue->read([&](Database& db) { return Keelstone::MetadataReader(db, url, files); });
-            scanMetadataTimed(reader);
-        } catch (...) {
-            failure = std::current_exception();
-            logger().error("Error scanning metadata: %s", Platform::describe(failure));
-        }
-        onMain([](SessionWorker& worker) { worker.endWorking(); });
-        if (failure) {
-            warnUser(QStringLiteral("The metadata of the capture files could not be read."), failure);
-        }
+    return scanMetadataWith([files = std::move(files)](Database& db, const std::optional<QUrl>& url) {
+        return Keelstone::MetadataReader(db, url, files);
     });
 }
 

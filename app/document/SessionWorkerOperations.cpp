@@ -42,14 +42,20 @@ void SessionWorker::scanMetadataTimed(const Keelstone::MetadataReader& reader) {
 }
 
 std::shared_future<void> SessionWorker::scanMetadata() {
+    return scanMetadataWith(
+        [](Database& db, const std::optional<QUrl>& url) { return Keelstone::MetadataReader(db, url); });
+}
+
+std::shared_future<void> SessionWorker::scanMetadataWith(MetadataReaderFactory makeReader) {
     logger().notice("Scanning metadata for capture files.");
+    // The reader resolves the settings' folders against the document file's folder.
     const std::optional<QUrl> url = m_databaseURL;
     beginWorking();
-    return startTask([this, url] {
+    return startTask([this, url, makeReader = std::move(makeReader)] {
         std::exception_ptr failure;
         try {
             const Keelstone::MetadataReader reader =
-                m_dbQueue->read([&](Database& db) { return Keelstone::MetadataReader(db, url); });
+                m_dbQueue->read([&](Database& db) { return makeReader(db, url); });
             scanMetadataTimed(reader);
         } catch (...) {
             failure = std::current_exception();

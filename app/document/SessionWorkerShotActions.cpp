@@ -101,23 +101,8 @@ std::shared_future<void> SessionWorker::resetNicknames(const std::vector<Keelsto
 }
 
 std::shared_future<void> SessionWorker::scanSelectedMetadata(const std::vector<Keelstone::Shot>& shots) {
-    logger().notice("Scanning metadata for capture files.");
-    const std::optional<QUrl> url = m_databaseURL;
-    beginWorking();
-    return startTask([this, url, shots] {
-        std::exception_ptr failure;
-        try {
-            const Keelstone::MetadataReader reader =
-                m_dbQueue->read([&](Database& db) { return Keelstone::MetadataReader(db, url, shots); });
-            scanMetadataTimed(reader);
-        } catch (const std::exception& error) {
-            failure = std::current_exception();
-            logger().error("Error scanning metadata: %s", Platform::describe(error));
-        }
-        onMain([](SessionWorker& worker) { worker.endWorking(); });
-        if (failure) {
-            warnUser(QStringLiteral("The metadata of the capture files could not be read."), failure);
-        }
+    return scanMetadataWith([shots](Database& db, const std::optional<QUrl>& url) {
+        return Keelstone::MetadataReader(db, url, shots);
     });
 }
 

@@ -48,6 +48,8 @@ QString workingCopyName(const QString& path) {
 ShotlistDocument::ShotlistDocument(std::shared_ptr<SessionWorker> worker, bool isNewDocument)
     : m_worker(std::move(worker))
     , m_isNewDocument(isNewDocument) {
+    connect(m_worker.get(), &SessionWorker::documentEdited, this,
+            [this] { updateChangeCount(Platform::ChangeKind::done); });
     std::promise<void> nothingToSeed;
     nothingToSeed.set_value();
     m_seeding = nothingToSeed.get_future().share();

@@ -34,8 +34,8 @@ struct CaptureFileInfo {
 
     // The capture file's id.
     std::optional<std::int64_t> id() const { return captureFile.id; }
-    // What a drag of the row carries: the file name.
-    QString dragText() const { return captureFile.lastPathComponent(); }
+    // What a drag of the row carries: what a drag of its file does.
+    QString dragText() const { return captureFile.dragText(); }
 
     // The capture file from the row's own columns; name and nickname are none when
     // their columns are missing or NULL.

@@ -125,15 +125,8 @@ CaptureFileTotalsRefresher::refresh(Database& db, const std::vector<RowChange>& 
     if (!changed) {
         return nullptr;
     }
-    std::vector<ShotID> touched;
-    for (const std::int64_t id : changed->shots) {
-        if (inScope(id)) {
-            touched.emplace_back(id);
-        }
-    }
-    if (changed->unassigned && inScope(std::nullopt)) {
-        touched.emplace_back(std::nullopt);
-    }
+    const std::vector<ShotID> touched =
+        changed->touched([this](const ShotID& shot) { return inScope(shot); });
     if (!touched.empty()) {
         // Read before anything changes: a failure leaves the totals as they were.
         m_totals.replace(touched, fetchShots(db, touched));

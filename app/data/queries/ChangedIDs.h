@@ -20,6 +20,21 @@ struct ChangedShots {
     QSet<std::int64_t> shots;
     // A file without a shot changed, or an output whose file has none or is gone.
     bool unassigned = false;
+
+    // The changed shots `takesIn` takes in; the absent id stands for the files without a shot.
+    template <typename TakesIn>
+    std::vector<std::optional<std::int64_t>> touched(TakesIn&& takesIn) const {
+        std::vector<std::optional<std::int64_t>> result;
+        for (const std::int64_t shot : shots) {
+            if (takesIn(std::optional<std::int64_t>(shot))) {
+                result.emplace_back(shot);
+            }
+        }
+        if (unassigned && takesIn(std::optional<std::int64_t>())) {
+            result.emplace_back(std::nullopt);
+        }
+        return result;
+    }
 };
 
 // Past these, reading a whole list again is as quick as finding the shots.

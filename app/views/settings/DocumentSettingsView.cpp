@@ -356,14 +356,19 @@ void DocumentSettingsView::selectPreviousPattern(std::int64_t id, std::function<
         });
 }
 
+const MatchingPattern* DocumentSettingsView::outputPattern(std::int64_t id) const {
+    const auto& patterns = m_outputPatterns.value();
+    const auto found =
+        std::find_if(patterns.begin(), patterns.end(), [&](const MatchingPattern& p) { return p.id == id; });
+    return found == patterns.end() ? nullptr : &*found;
+}
+
 void DocumentSettingsView::renamePattern(QListWidgetItem* item) {
     const auto id = rowID(item);
     if (!id)
         return;
-    const auto& patterns = m_outputPatterns.value();
-    const auto found =
-        std::find_if(patterns.begin(), patterns.end(), [&](const MatchingPattern& p) { return p.id == id; });
-    if (found == patterns.end())
+    const MatchingPattern* found = outputPattern(*id);
+    if (found == nullptr)
         return;
     // The name field's own commit: the unique-name alert, undo, and only the name written.
     const auto commit =
@@ -441,10 +446,8 @@ void DocumentSettingsView::fillContextMenu(QMenu* menu, QListWidgetItem* item) {
     }
     if (kind != RowKind::output)
         return;
-    const auto& patterns = m_outputPatterns.value();
-    const auto found =
-        std::find_if(patterns.begin(), patterns.end(), [&](const MatchingPattern& p) { return p.id == id; });
-    if (found == patterns.end())
+    const MatchingPattern* found = id ? outputPattern(*id) : nullptr;
+    if (found == nullptr)
         return;
     const MatchingPattern pattern = *found;
     if (m_context.presets) {

@@ -85,6 +85,8 @@ private:
     void listSelectionChanged();
     void showSelection();
     void showContextMenu(const QPoint& position);
+    // The output pattern with `id` as last delivered; null when there is none.
+    const Keelstone::MatchingPattern* outputPattern(std::int64_t id) const;
     void renamePattern(QListWidgetItem* item);
     void selectPreviousPattern(std::int64_t id, std::function<void(bool proceed)> next);
     void trimWhitespaceOfAllPatterns(std::function<void()> done);
