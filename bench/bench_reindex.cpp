@@ -31,6 +31,7 @@
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -57,6 +58,23 @@ const int indexFiles = sizeFromEnvironment("TESSERY_BENCH_INDEX_FILES", 100'000)
 
 double milliseconds(Clock::duration duration) {
     return std::chrono::duration<double, std::milli>(duration).count();
+}
+
+// Runs the main thread's event loop until `finished` holds: what is posted, or a wait
+// of at most 5 ms for it (a loop that polled instead would take a core from the work it
+// times). Returns the longest turn.
+double runUntil(const std::function<bool()>& finished) {
+    QTimer wakeUp;
+    wakeUp.start(std::chrono::milliseconds(5));
+    double longest = 0;
+    auto last = Clock::now();
+    while (!finished()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        const auto now = Clock::now();
+        longest = std::max(longest, milliseconds(now - last));
+        last = now;
+    }
+    return longest;
 }
 
 const QString& captureFolder() {
@@ -183,12 +201,12 @@ struct ObservedDocument {
         outputCount.setQuery(OutputFileFileCountQuery{});
         shotlistCounts.setQuery(ShotlistCountsQuery{});
         const auto limit = Clock::now() + std::chrono::minutes(2);
-        while (Clock::now() < limit &&
-               (overview.deliveries() == 0 || allFiles.deliveries() == 0 || shotFiles.deliveries() == 0 ||
-                sidebarTree.deliveries() == 0 || inspectorTotals.deliveries() == 0 ||
-                shotlistCounts.deliveries() == 0)) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        }
+        runUntil([&] {
+            return Clock::now() >= limit ||
+                   (overview.deliveries() > 0 && allFiles.deliveries() > 0 && shotFiles.deliveries() > 0 &&
+                    sidebarTree.deliveries() > 0 && inspectorTotals.deliveries() > 0 &&
+                    shotlistCounts.deliveries() > 0);
+        });
     }
 };
 
@@ -204,22 +222,12 @@ OperationTime timed(SessionWorker& worker, const std::function<std::shared_futur
     OperationTime result;
     const auto begin = Clock::now();
     const std::shared_future<void> done = start();
-    auto turn = Clock::now();
-    while (worker.working()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        const auto now = Clock::now();
-        result.longestTurnMs = std::max(result.longestTurnMs, milliseconds(now - turn));
-        turn = now;
-    }
+    result.longestTurnMs = runUntil([&] { return !worker.working(); });
     result.ms = milliseconds(Clock::now() - begin);
     // The rest of the task and the deliveries of its last commit, outside the time.
-    while (done.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
+    runUntil([&] { return done.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
     const auto settle = Clock::now() + std::chrono::milliseconds(500);
-    while (Clock::now() < settle) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
+    runUntil([&] { return Clock::now() >= settle; });
     return result;
 }
 

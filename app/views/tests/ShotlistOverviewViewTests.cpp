@@ -228,9 +228,10 @@ void typeIntoCell(ShotlistOverviewView& view, const QModelIndex& index, const QS
     editor->setText(text);
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(editor, &enter);
-    // The delegate commits after the editor has seen the key, from the event queue.
+    // The delegate commits after the editor has seen the key, from the event queue; the
+    // editor is deleted later still, and the next edit starts once it is gone.
     QPointer<QLineEdit> closing(editor);
-    ASSERT_TRUE(eventually([&] { return !closing || !closing->isVisible(); }));
+    ASSERT_TRUE(eventually([&] { return !closing; }));
 }
 
 TEST(ShotlistOverviewView, ACellEditIsUndoneAndRedoneFromTheEditMenu) {
@@ -273,17 +274,30 @@ TEST(ShotlistOverviewView, ACellEditIsUndoneAndRedoneFromTheEditMenu) {
             return cell(view, view.model()->rowOfKey(id).value_or(-1), test.column) ==
                    test.before.value_or("");
         }));
+        // Each step is stored at once and shown once its delivery arrives. The last step
+        // shows what the first did: waiting for every step in turn means no delivery of
+        // this case is still on its way when the next case edits (a late one would move
+        // rows under the next editor).
+        const auto shows = [&](const std::optional<QString>& text) {
+            return eventually([&] {
+                return cell(view, view.model()->rowOfKey(id).value_or(-1), test.column) == text.value_or("");
+            });
+        };
         typeIntoCell(view, view.model()->index(*view.model()->rowOfKey(id), test.column), test.typed);
         EXPECT_EQ(storedText(document, column, id), test.after);
+        ASSERT_TRUE(shows(test.after));
         ASSERT_TRUE(actions.undo->isEnabled());
 
         actions.undo->trigger();
         EXPECT_EQ(storedText(document, column, id), test.before);
+        ASSERT_TRUE(shows(test.before));
         ASSERT_TRUE(actions.redo->isEnabled());
         actions.redo->trigger();
         EXPECT_EQ(storedText(document, column, id), test.after);
+        ASSERT_TRUE(shows(test.after));
         actions.undo->trigger();
         EXPECT_EQ(storedText(document, column, id), test.before);
+        ASSERT_TRUE(shows(test.before));
     }
 
     // A failed save: its alert, the row unchanged and no step to undo.
