@@ -127,7 +127,8 @@ QString shotList(Application& app, int lines) {
     }
     QByteArray text;
     for (int line = 1; line <= lines; ++line) {
-        text += QStringLiteral("Look %1 Outfit %2\n").arg(line, 6, 10, QLatin1Char('0')).arg(line % 40).toUtf8();
+        text +=
+            QStringLiteral("Look %1 Outfit %2\n").arg(line, 6, 10, QLatin1Char('0')).arg(line % 40).toUtf8();
     }
     file.write(text);
     return path;
@@ -191,11 +192,14 @@ void BM_ShotImportResidentMemory(benchmark::State& state) {
         // One shot's set list: every observer of the shots delivers the whole list again.
         auto* overview = window->findChild<ShotlistOverviewView*>();
         worker.updateSetList(first, QStringLiteral("Day One"));
-        if (!tracked([&] {
-                const auto row = overview->model()->rowOfKey(first);
-                return !worker.working() && row &&
-                       overview->model()->row(*row).shot.setList == QStringLiteral("Day One");
-            })) {
+        const auto setListShown = [&] {
+            const auto row = overview->model()->rowOfKey(first);
+            const SidebarNode* node = tree->treeModel()->node(tree->treeModel()->indexOfShot(first));
+            return row && overview->model()->row(*row).shot.setList == QStringLiteral("Day One") && node &&
+                   node->shot && node->shot->shot.setList == QStringLiteral("Day One");
+        };
+        if (!tracked(
+                [&] { return !worker.working() && setListShown() && !tree->treeModel()->isPending(); })) {
             state.SkipWithError("the changed shot was not shown");
             break;
         }
@@ -210,8 +214,10 @@ void BM_ShotImportResidentMemory(benchmark::State& state) {
     state.counters["highest_MiB"] = highest;
     state.counters["process_highest_MiB"] = highestResidentMiB();
     // What each shot the window shows costs it, after the later deliveries.
-    state.counters["per_shot_KiB"] = (std::max({imported, switched, redelivered}) - opened) * 1024.0 / lines;
-    state.counters["opened_per_shot_KiB"] = opened * 1024.0 / lines;
+    const double later = std::max(switched, redelivered);
+    state.counters["later_MiB"] = later;
+    // What each shot costs the window, at the highest of the settled states.
+    state.counters["per_shot_KiB"] = (std::max(imported, later) - opened) * 1024.0 / lines;
 }
 BENCHMARK(BM_ShotImportResidentMemory)
     ->ArgName("lines")
