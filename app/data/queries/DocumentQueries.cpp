@@ -93,8 +93,10 @@ ShotQuery::Value ShotQuery::fetchShots(Database& db, const std::optional<std::ve
                      : QString(),
                  localizedOrdering(QStringLiteral("\"shotlist\".\"nickname\"")),
                  localizedOrdering(QStringLiteral("\"shotlist\".\"name\"")));
+    const std::vector<Row> rows = db.fetchAll(sql);
     Value shots;
-    for (const Row& row : db.fetchAll(sql)) {
+    shots.reserve(qsizetype(rows.size()));
+    for (const Row& row : rows) {
         shots.push_back(ShotCount::fromRow(row));
     }
     return shots;
@@ -148,8 +150,10 @@ std::optional<ShotQuery::Value> ShotQuery::Refresher::refresh(Database& db,
     for (const ShotCount& row : fresh) {
         byID.insert(row.id().value_or(0), &row);
     }
-    Value rows = *m_rows;
-    std::size_t replaced = 0;
+    // In place: the views share the rows delivered last, so the first change copies them
+    // once. A refresh that gives up is followed by a full fetch, which replaces them.
+    Value& rows = *m_rows;
+    qsizetype replaced = 0;
     for (ShotCount& row : rows) {
         const std::int64_t id = row.id().value_or(0);
         if (!shots.contains(id)) {
@@ -166,8 +170,12 @@ std::optional<ShotQuery::Value> ShotQuery::Refresher::refresh(Database& db,
     if (replaced != fresh.size()) {
         return std::nullopt;
     }
-    m_rows = std::move(rows);
     return m_rows;
+}
+
+ShotlistEmptyQuery::Value ShotlistEmptyQuery::fetch(Database& db) const {
+    return db.fetchValue<bool>(QStringLiteral("SELECT NOT EXISTS (SELECT 1 FROM \"shotlist\")"))
+        .value_or(true);
 }
 
 ShotPresenceQuery::Value ShotPresenceQuery::fetch(Database& db) const {

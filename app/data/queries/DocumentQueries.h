@@ -11,6 +11,7 @@
 #include "session_core/database/ShotStatus.h"
 #include "session_core/database/ShotlistCounts.h"
 
+#include <QList>
 #include <QString>
 #include <QUrl>
 #include <cstdint>
@@ -124,7 +125,9 @@ struct ShotQuery {
         friend bool operator==(const ShotCount&, const ShotCount&) = default;
     };
 
-    using Value = std::vector<ShotCount>;
+    // Shared, not copied, between the refresher that keeps the rows and the views it
+    // delivers them to: a long list is held once.
+    using Value = QList<ShotCount>;
     static constexpr const char* queryName = "ShotQuery";
 
     // Follows commits by reading again only the shots they touched.
@@ -136,6 +139,18 @@ struct ShotQuery {
     static Value fetchShots(Platform::Sql::Database& db, const std::optional<std::vector<std::int64_t>>& ids);
 
     friend bool operator==(const ShotQuery&, const ShotQuery&) = default;
+};
+
+// Whether the shotlist holds no shot: what the sidebar's empty state needs, without
+// reading every shot of a long list after each commit.
+struct ShotlistEmptyQuery {
+    using Value = bool;
+    static constexpr const char* queryName = "ShotlistEmptyQuery";
+
+    static Value defaultValue() { return false; }
+    Value fetch(Platform::Sql::Database& db) const;
+
+    friend bool operator==(const ShotlistEmptyQuery&, const ShotlistEmptyQuery&) = default;
 };
 
 // One shot by id, or none (also without an id).

@@ -90,9 +90,14 @@ TEST(CountRefresh, RowChangesGiveTheValueOfAFullFetch) {
         QueryFixture fixture(folder.filePath(QStringLiteral("%1.shotlist").arg(++documents)));
         typename Query::Refresher refresher(query);
         std::vector<Platform::Sql::RowChange> changes;
+        // The value given last, as a view still holds it while the next is made (it may
+        // share its rows with the refresher), and a fetch of its own to compare it with.
+        std::optional<typename Query::Value> held;
+        std::optional<typename Query::Value> asGiven;
         fixture.document->write([&](Database& db) {
             QueryFixture::recordRowChanges(db, Query::Refresher::followedRows(), changes);
-            refresher.fetch(db);
+            held = refresher.fetch(db);
+            asGiven = query.fetch(db);
         });
         for (const Step& step : steps()) {
             SCOPED_TRACE(step.what);
@@ -101,15 +106,19 @@ TEST(CountRefresh, RowChangesGiveTheValueOfAFullFetch) {
             const auto [refreshed, full] = fixture.document->read([&](Database& db) {
                 return std::make_pair(refresher.refresh(db, changes), query.fetch(db));
             });
+            // The refresh left the value given before as it was.
+            EXPECT_EQ(*held, *asGiven);
             if (step.filesOnly) {
                 ASSERT_TRUE(refreshed.has_value());
             }
             if (refreshed) {
                 EXPECT_EQ(*refreshed, full);
+                held = *refreshed;
             } else {
                 // As the observation does: the next refresh starts from a full fetch.
-                fixture.document->read([&](Database& db) { refresher.fetch(db); });
+                held = fixture.document->read([&](Database& db) { return refresher.fetch(db); });
             }
+            asGiven = full;
         }
     };
     const QueryFixture names;

@@ -295,6 +295,7 @@ TEST_F(DocumentQueries, ShotPresenceSettingsAndCounts) {
     EXPECT_FALSE(fetch(ShotPresenceQuery{std::nullopt}).has_value());
     EXPECT_FALSE(fetch(ShotPresenceQuery{999}).has_value());
     EXPECT_EQ(fetch(ShotlistCountsQuery{}), ShotlistCounts(3, 1, 1, 1, 0, 1));
+    EXPECT_FALSE(fetch(ShotlistEmptyQuery{}));
     EXPECT_EQ(DocumentSettingsQuery::defaultValue().documentID,
               DocumentSettingsQuery::defaultValue().documentID);
     EXPECT_TRUE(DocumentSettingsQuery::defaultValue().autoMetadataImport);

@@ -43,7 +43,7 @@ QWidget* placeholderLabel(const QString& symbol, const QString& text, QWidget* p
 SidebarControls::SidebarControls(const ViewContext& context, QWidget* parent)
     : QWidget(parent)
     , m_worker(context.worker)
-    , m_shots(context.worker->dbQueue()) {
+    , m_empty(context.worker->dbQueue()) {
     setObjectName(QStringLiteral("sidebarControls"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(3, 0, 0, 3);
@@ -94,8 +94,8 @@ SidebarControls::SidebarControls(const ViewContext& context, QWidget* parent)
     });
 
     connect(m_worker, &SessionWorker::navigationChanged, this, &SidebarControls::refresh);
-    m_shots.onChange = [this](const ShotQuery::Value&) { refresh(); };
-    m_shots.setQuery(ShotQuery{});
+    m_empty.onChange = [this](bool) { refresh(); };
+    m_empty.setQuery(ShotlistEmptyQuery{});
     refresh();
 }
 
@@ -103,7 +103,7 @@ SidebarControls::~SidebarControls() = default;
 
 void SidebarControls::refresh() {
     // Shown from the first delivery of an empty shotlist, not before it.
-    m_emptyLabel->setVisible(m_shots.deliveries() > 0 && m_shots.value().empty());
+    m_emptyLabel->setVisible(m_empty.deliveries() > 0 && m_empty.value());
     m_deleteButton->setEnabled(m_worker->navigation().kind == ContentViewSelection::Kind::shot);
 }
 

@@ -26,8 +26,8 @@ public:
     ~SidebarControls() override;
 
     QMenu* addMenu() const { return m_addMenu; }
-    // How many shot deliveries have arrived (tests wait on it).
-    int deliveries() const { return m_shots.deliveries(); }
+    // How many deliveries of the shotlist's emptiness have arrived (tests wait on it).
+    int deliveries() const { return m_empty.deliveries(); }
 
 private:
     void refresh();
@@ -37,7 +37,7 @@ private:
     TessUIExtensions::SidebarButton* m_addButton;
     TessUIExtensions::SidebarButton* m_deleteButton;
     QMenu* m_addMenu;
-    QueryObserver<ShotQuery> m_shots;
+    QueryObserver<ShotlistEmptyQuery> m_empty;
 };
 
 } // namespace Tessery

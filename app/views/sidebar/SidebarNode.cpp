@@ -129,13 +129,13 @@ void SidebarTitleKeys::forgetUnused() {
     m_used = {};
 }
 
-std::vector<SidebarNode> buildSidebarTree(const std::vector<ShotQuery::ShotCount>& shots,
+std::vector<SidebarNode> buildSidebarTree(std::span<const ShotQuery::ShotCount> shots,
                                           Keelstone::NestingMode mode) {
     SidebarTitleKeys keys;
     return buildSidebarTree(shots, mode, keys);
 }
 
-std::vector<SidebarNode> buildSidebarTree(const std::vector<ShotQuery::ShotCount>& shots,
+std::vector<SidebarNode> buildSidebarTree(std::span<const ShotQuery::ShotCount> shots,
                                           Keelstone::NestingMode mode, SidebarTitleKeys& keys) {
     std::vector<SidebarNode> roots;
     // Each group's index among its siblings, by the titles that lead to it (joined by

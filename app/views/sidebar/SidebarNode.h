@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QString>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace Tessery {
@@ -67,9 +68,9 @@ private:
 
 // The tree of the shots in `mode`: every path split at "/" into nested groups; children
 // ordered by title in the localized standard order (groups first among equal titles).
-std::vector<SidebarNode> buildSidebarTree(const std::vector<ShotQuery::ShotCount>& shots,
+std::vector<SidebarNode> buildSidebarTree(std::span<const ShotQuery::ShotCount> shots,
                                           Keelstone::NestingMode mode);
-std::vector<SidebarNode> buildSidebarTree(const std::vector<ShotQuery::ShotCount>& shots,
+std::vector<SidebarNode> buildSidebarTree(std::span<const ShotQuery::ShotCount> shots,
                                           Keelstone::NestingMode mode, SidebarTitleKeys& keys);
 
 // What a group row reads: the part after U+001F of a status group's title, else the

@@ -7,6 +7,8 @@
 #include "app/views/sidebar/SidebarNode.h"
 #include "app/views/sidebar/SidebarRowDelegate.h"
 #include "app/views/sidebar/SidebarTreeModel.h"
+#include "app/views/tables/LongListMemory.h"
+#include "platform/concurrency/FreedMemory.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/log/Logger.h"
 #include "ui_kit/arborlin/ExpandedStateBinding.h"
@@ -85,6 +87,7 @@ SidebarShotTree::SidebarShotTree(const ViewContext& context, QWidget* parent)
     connect(context.worker, &SessionWorker::navigationChanged, this, &SidebarShotTree::showNavigation);
     // After every pass of a delivery: the shown shot's row may have just arrived.
     connect(m_model, &SidebarTreeModel::applied, this, &SidebarShotTree::showNavigation);
+    connect(m_model, &SidebarTreeModel::applied, this, &SidebarShotTree::returnFreedMemoryOnceApplied);
 }
 
 SidebarShotTree::~SidebarShotTree() = default;
@@ -102,8 +105,8 @@ void SidebarShotTree::rebuild() {
         if (*latest != request) {
             return; // a newer delivery follows
         }
-        auto roots =
-            std::make_shared<const std::vector<SidebarNode>>(buildSidebarTree(*shots, mode, m_titleKeys));
+        auto roots = std::make_shared<const std::vector<SidebarNode>>(
+            buildSidebarTree(std::span(shots->constData(), std::size_t(shots->size())), mode, m_titleKeys));
         // Compared here with the tree built before, so that a changed count costs the
         // main thread its row alone, not a walk of every row.
         SidebarTreeEdit edit;
@@ -114,13 +117,17 @@ void SidebarShotTree::rebuild() {
         }
         m_lastBuilt = roots;
         m_lastBuiltVersion = request;
+        // A long list was read and its tree built whole: what that freed on the readers'
+        // threads and on this one goes back to the system once the tree is shown.
+        const bool burst = shots->size() >= longListRows;
         // The queue is joined before this object goes, so `this` is still there to post to.
         QMetaObject::invokeMethod(
             this,
-            [this, request, roots, edit = std::move(edit)]() mutable {
+            [this, request, roots, burst, edit = std::move(edit)]() mutable {
                 if (*m_latestTree != request) {
                     return;
                 }
+                m_returnFreedMemory = m_returnFreedMemory || burst;
                 {
                     // A row that goes away moves the view's current row to its neighbour;
                     // that is the delivery's doing, not the user's, so the navigation does
@@ -130,12 +137,22 @@ void SidebarShotTree::rebuild() {
                 }
                 // The tree goes on the builder's thread once the model has let go of it.
                 m_builder.async([done = std::move(roots)] {});
+                returnFreedMemoryOnceApplied();
             },
             Qt::QueuedConnection);
     });
     if (previous != m_builtShots) {
         m_builder.async([done = std::move(previous)] {});
     }
+}
+
+void SidebarShotTree::returnFreedMemoryOnceApplied() {
+    if (!m_returnFreedMemory || m_model->isPending()) {
+        return;
+    }
+    m_returnFreedMemory = false;
+    // After the trees the builder lets go of before it.
+    m_builder.async([] { Platform::returnFreedMemory(); });
 }
 
 void SidebarShotTree::showNavigation() {

@@ -74,6 +74,10 @@ protected:
 private:
     void rebuild();
     void showNavigation();
+    // Once a delivery of a long list is shown, the heap's free pages go back to the
+    // system: its reading, its tree's building and the lists it replaced leave them in
+    // the arenas of the threads that made them.
+    void returnFreedMemoryOnceApplied();
     void setDropTarget(const QModelIndex& index);
 
     ViewContext m_context;
@@ -85,6 +89,7 @@ private:
     QueryObserver<DocumentSettingsQuery> m_settings;
     int m_deliveries = 0;
     bool m_showingNavigation = false;
+    bool m_returnFreedMemory = false;
     // The latest tree asked for; older ones still being built are dropped.
     std::shared_ptr<std::atomic<quint64>> m_latestTree = std::make_shared<std::atomic<quint64>>(0);
     // The shots of the latest tree asked for.

@@ -8,10 +8,10 @@
 #include "app/views/status/OutputStatusView.h"
 #include "app/views/tables/ColumnCustomization.h"
 #include "app/views/tables/ColumnFit.h"
+#include "app/views/tables/LongListMemory.h"
 #include "app/views/tables/RecordTableView.h"
 #include "app/views/tables/ShotFilesModel.h"
 #include "app/views/tables/TableFooter.h"
-#include "platform/concurrency/FreedMemory.h"
 #include "platform/defaults/UserDefaults.h"
 
 #include <QCheckBox>
@@ -159,17 +159,9 @@ ShotFilesView::ShotFilesView(const ViewContext& context, Configuration configura
 ShotFilesView::~ShotFilesView() {
     m_customization->flush();
     // A long list was read on one of the document's readers and stays resident in that
-    // thread's arena once let go, while the next is read on another: its pages go back
-    // once the model here (deleted after this body) and the observation's copy on the
-    // document's queue have let go of it.
-    constexpr int longList = 10000;
-    if (m_model->rowCount() >= longList) {
-        QTimer::singleShot(0, QCoreApplication::instance(),
-                           [core = std::weak_ptr(m_context.worker->dbQueue().core())] {
-                               if (const auto queue = core.lock()) {
-                                   queue->queue->async([] { Platform::returnFreedMemory(); });
-                               }
-                           });
+    // thread's arena once let go, while the next is read on another.
+    if (m_model->rowCount() >= longListRows) {
+        returnFreedMemoryAfterQueue(m_context.worker->dbQueue());
     }
 }
 

@@ -7,8 +7,10 @@
 #include "app/views/editing/DBTextCommit.h"
 #include "app/views/status/OutputCountView.h"
 #include "app/views/tables/ColumnCustomization.h"
+#include "app/views/tables/LongListMemory.h"
 #include "app/views/tables/RecordTableView.h"
 #include "app/views/tables/TableFooter.h"
+#include "platform/concurrency/FreedMemory.h"
 #include "platform/defaults/UserDefaults.h"
 
 #include <QHeaderView>
@@ -75,7 +77,14 @@ ShotlistOverviewView::ShotlistOverviewView(const ViewContext& context, QWidget* 
         }
         updateSortIndicator();
     };
-    m_shots.onChange = [this](const ShotInfoQuery::Value& rows) { m_model->setRows(rows); };
+    m_shots.onChange = [this](const ShotInfoQuery::Value& rows) {
+        m_model->setRows(rows);
+        // A long list read whole (not spliced from the one before) left its reading's
+        // pieces free on a reader's thread.
+        if (rows.size() >= std::size_t(longListRows) && !rows.edit()) {
+            Platform::returnFreedMemory();
+        }
+    };
     m_patterns.setQuery(MatchingPatternQuery{true});
     m_shots.setQuery(ShotInfoQuery{shotInfoDefaultSortOrder()});
     updateSortIndicator();
@@ -83,6 +92,9 @@ ShotlistOverviewView::ShotlistOverviewView(const ViewContext& context, QWidget* 
 
 ShotlistOverviewView::~ShotlistOverviewView() {
     m_customization->flush();
+    if (m_model->rowCount() >= longListRows) {
+        returnFreedMemoryAfterQueue(m_context.worker->dbQueue());
+    }
 }
 
 void ShotlistOverviewView::setCommit(Commit commit) {
