@@ -338,7 +338,7 @@ private:
     // it, once per turn of its event loop however many reports came.
     void storeLiveBacklog(LiveBacklog report) REQUIRES(m_captureFolderCoordinatorMutex);
     // Main thread: announces the milestones kept since the last turn, then the latest report.
-    void announceLiveBacklog();
+    void announceLiveBacklog() EXCLUDES(m_captureFolderCoordinatorMutex);
     void announceLiveBacklog(LiveBacklog report);
 
     // Runs `body` in a task of the worker's own; the future is ready after `body` and

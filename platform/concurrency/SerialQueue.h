@@ -54,8 +54,8 @@ public:
     static SerialQueue* current();
 
 private:
-    void post(std::function<void()> task);
-    void run();
+    void post(std::function<void()> task) EXCLUDES(m_mutex);
+    void run() EXCLUDES(m_mutex);
 
     QString m_name;
     Mutex m_mutex;

@@ -111,7 +111,7 @@ public:
     }
 
 private:
-    void run();
+    void run() EXCLUDES(m_treeMutex);
     void post(std::vector<PendingFileEvent>& events);
 
     FileDescriptor m_inotify;

@@ -76,7 +76,7 @@ public:
     Database* currentConnection() const;
 
 private:
-    void run();
+    void run() EXCLUDES(m_mutex);
     static std::exception_ptr closedError();
 
     QString m_path;

@@ -215,7 +215,7 @@ private:
         // On the writer's queue: from now on commits reach this observation. Commits
         // made after the first fetch's snapshot and before now were missed: fetch all
         // again.
-        void registerNow(Database& db) {
+        void registerNow(Database& db) EXCLUDES(mutex) {
             observerID = db.addTransactionObserver(this->shared_from_this());
             try {
                 follow(db);
@@ -289,7 +289,7 @@ private:
             post();
         }
 
-        void databaseDidCommit(Database& db, const TableSet& changedTables) override {
+        void databaseDidCommit(Database& db, const TableSet& changedTables) override EXCLUDES(mutex) {
             if (cancelled) {
                 return;
             }
@@ -339,7 +339,7 @@ private:
         // Fetches (from the changed rows when they tell all) and records the tables
         // read as the new region; a refresh reads a part of what the last full fetch
         // read, so it keeps that region.
-        T fetchBegun(Database& db) {
+        T fetchBegun(Database& db) EXCLUDES(mutex) {
             bool full = false;
             std::vector<std::shared_ptr<const RowChanges>> commits;
             {
@@ -384,14 +384,14 @@ private:
         }
 
         // Until a fetch succeeds, the next one starts afresh.
-        void fetchFailed() {
+        void fetchFailed() EXCLUDES(mutex) {
             MutexLocker lock(mutex);
             scheduled = false;
             fullFetchNeeded = true;
             changedRows.clear();
         }
 
-        void fetchEnded() {
+        void fetchEnded() EXCLUDES(mutex) {
             MutexLocker lock(mutex);
             running = false;
             changedWhileRunning.clear();

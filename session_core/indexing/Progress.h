@@ -63,8 +63,8 @@ public:
 private:
     Progress() = default;
     template <typename F>
-    void change(F&& apply);
-    void deliver();
+    void change(F&& apply) EXCLUDES(m_mutex);
+    void deliver() EXCLUDES(m_mutex);
 
     mutable Platform::Mutex m_mutex;
     ProgressValue m_value GUARDED_BY(m_mutex);
