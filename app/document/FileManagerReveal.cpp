@@ -1,5 +1,6 @@
 #include "app/document/FileManagerReveal.h"
 
+#include "platform/concurrency/MutexLocker.h"
 #include "platform/log/Logger.h"
 
 #include <QDBusConnection>
@@ -8,14 +9,13 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStringList>
-#include <mutex>
 
 namespace Tessery {
 
 namespace {
 
-std::mutex overrideMutex;
-std::function<void(const QUrl&)> revealOverride;
+Platform::Mutex overrideMutex;
+std::function<void(const QUrl&)> revealOverride GUARDED_BY(overrideMutex);
 
 const Platform::Logger& logger() {
     static const Platform::Logger instance(QStringLiteral("Tessery"), QStringLiteral("FileManager"));
@@ -50,7 +50,7 @@ void revealInFileManager(const std::vector<QUrl>& urls) {
         return;
     }
     {
-        std::lock_guard lock(overrideMutex);
+        const Platform::MutexLocker lock(overrideMutex);
         if (revealOverride) {
             for (const QUrl& url : urls) {
                 revealOverride(url);
@@ -80,12 +80,12 @@ void revealInFileManager(const std::vector<QUrl>& urls) {
 }
 
 ScopedRevealOverride::ScopedRevealOverride(std::function<void(const QUrl&)> reveal) {
-    std::lock_guard lock(overrideMutex);
+    const Platform::MutexLocker lock(overrideMutex);
     m_previous = std::exchange(revealOverride, std::move(reveal));
 }
 
 ScopedRevealOverride::~ScopedRevealOverride() {
-    std::lock_guard lock(overrideMutex);
+    const Platform::MutexLocker lock(overrideMutex);
     revealOverride = std::move(m_previous);
 }
 

@@ -5,7 +5,9 @@
 #include "app/document/ShotlistFile.h"
 #include "app/document/WorkingCopy.h"
 #include "app/live/StorageCoordinator.h"
+#include "platform/concurrency/ConditionVariable.h"
 #include "platform/concurrency/MainThread.h"
+#include "platform/concurrency/MutexLocker.h"
 #include "platform/concurrency/StopToken.h"
 #include "platform/core/Error.h"
 #include "platform/log/Logger.h"
@@ -16,7 +18,6 @@
 #include <QPointer>
 #include <QThread>
 #include <QThreadPool>
-#include <condition_variable>
 #include <sqlite3.h>
 #include <utility>
 
@@ -35,7 +36,7 @@ class WorkerTasks {
 public:
     void start(std::function<void()> body) {
         {
-            std::lock_guard lock(m_mutex);
+            const Platform::MutexLocker lock(m_mutex);
             ++m_running;
         }
         QThreadPool::globalInstance()->start([this, body = std::move(body)] {
@@ -43,23 +44,25 @@ public:
                 const Platform::StopTokenScope scope(m_stop.get_token());
                 body();
             }
-            std::lock_guard lock(m_mutex);
+            const Platform::MutexLocker lock(m_mutex);
             --m_running;
-            m_ended.notify_all();
+            m_ended.notifyAll();
         });
     }
 
     void requestStop() { m_stop.request_stop(); }
 
     void waitForAll() {
-        std::unique_lock lock(m_mutex);
-        m_ended.wait(lock, [this] { return m_running == 0; });
+        const Platform::MutexLocker lock(m_mutex);
+        while (m_running > 0) {
+            m_ended.wait(m_mutex);
+        }
     }
 
 private:
-    std::mutex m_mutex;
-    std::condition_variable m_ended;
-    int m_running = 0;
+    Platform::Mutex m_mutex;
+    Platform::ConditionVariable m_ended;
+    int m_running GUARDED_BY(m_mutex) = 0;
     std::stop_source m_stop;
 };
 
@@ -179,13 +182,13 @@ void SessionWorker::setRunIndexing(bool value) {
 }
 
 std::shared_ptr<StorageCoordinator> SessionWorker::captureFolderCoordinator() const {
-    std::lock_guard lock(m_captureFolderCoordinatorMutex);
+    const Platform::MutexLocker lock(m_captureFolderCoordinatorMutex);
     return m_captureFolderCoordinator;
 }
 
 void SessionWorker::setCaptureFolderCoordinator(std::shared_ptr<StorageCoordinator> coordinator) {
     {
-        std::lock_guard lock(m_captureFolderCoordinatorMutex);
+        const Platform::MutexLocker lock(m_captureFolderCoordinatorMutex);
         // The replaced one goes outside the lock: its event loop reports to this worker
         // until it has ended.
         std::swap(m_captureFolderCoordinator, coordinator);
@@ -198,7 +201,7 @@ void SessionWorker::setCaptureFolderCoordinator(std::shared_ptr<StorageCoordinat
 }
 
 void SessionWorker::notePendingLiveEvents(const StorageCoordinator* coordinator, int count, bool catchingUp) {
-    std::lock_guard lock(m_captureFolderCoordinatorMutex);
+    const Platform::MutexLocker lock(m_captureFolderCoordinatorMutex);
     // A replaced watcher drains its queue unseen: the count is the current one's.
     if (coordinator != m_captureFolderCoordinator.get()) {
         return;
@@ -235,7 +238,7 @@ void SessionWorker::announceLiveBacklog() {
     std::vector<LiveBacklogMilestone> milestones;
     LiveBacklog latest;
     {
-        std::lock_guard lock(m_captureFolderCoordinatorMutex);
+        const Platform::MutexLocker lock(m_captureFolderCoordinatorMutex);
         m_liveBacklogPosted = false;
         milestones = std::exchange(m_liveBacklogMilestones, {});
         latest = m_liveBacklog;
@@ -293,13 +296,13 @@ void SessionWorker::storeFlag(std::atomic<bool>& field, bool value, void (Sessio
 }
 
 ContentViewSelection SessionWorker::navigation() const {
-    std::lock_guard lock(m_navigationMutex);
+    const Platform::MutexLocker lock(m_navigationMutex);
     return m_navigation;
 }
 
 void SessionWorker::setNavigation(const ContentViewSelection& selection) {
     {
-        std::lock_guard lock(m_navigationMutex);
+        const Platform::MutexLocker lock(m_navigationMutex);
         if (m_navigation == selection) {
             return;
         }
@@ -351,7 +354,7 @@ void SessionWorker::warnUser(const QString& message, const QString& reason) {
 
 void SessionWorker::warnUserOnce(const QString& message, const QString& reason) {
     {
-        std::lock_guard lock(m_toldOnceMutex);
+        const Platform::MutexLocker lock(m_toldOnceMutex);
         if (m_toldOnce.contains(message)) {
             return;
         }

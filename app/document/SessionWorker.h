@@ -4,6 +4,7 @@
 #include "app/document/ContentViewSelection.h"
 #include "app/live/CatchUpRequest.h"
 #include "capture_one/capture_one/CaptureOne.h"
+#include "platform/concurrency/Mutex.h"
 #include "platform/sql/DatabaseCancellable.h"
 #include "platform/sql/DatabaseQueue.h"
 #include "session_core/database/DocumentSettings.h"
@@ -23,7 +24,6 @@
 #include <functional>
 #include <future>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <set>
 #include <variant>
@@ -337,12 +337,11 @@ private:
         LiveBacklog report;
         bool found = false;
     };
-    // Any thread, under m_captureFolderCoordinatorMutex: keeps the current watcher's
-    // report and has the main thread announce it, once per turn of its event loop
-    // however many reports came.
-    void storeLiveBacklog(LiveBacklog report);
+    // Any thread: keeps the current watcher's report and has the main thread announce
+    // it, once per turn of its event loop however many reports came.
+    void storeLiveBacklog(LiveBacklog report) REQUIRES(m_captureFolderCoordinatorMutex);
     // Main thread: announces the milestones kept since the last turn, then the latest report.
-    void announceLiveBacklog();
+    void announceLiveBacklog() EXCLUDES(m_captureFolderCoordinatorMutex);
     void announceLiveBacklog(LiveBacklog report);
 
     // Runs `body` in a task of the worker's own; the future is ready after `body` and
@@ -382,13 +381,14 @@ private:
     std::atomic<bool> m_presentWizard{false};
     std::atomic<bool> m_runIndexing{false};
     std::unique_ptr<CaptureOne::CaptureOne> m_captureOne;
-    mutable std::mutex m_captureFolderCoordinatorMutex;
-    std::shared_ptr<StorageCoordinator> m_captureFolderCoordinator;
-    // Guarded by m_captureFolderCoordinatorMutex: the current watcher's last report,
-    // the milestones not yet announced and whether an announcement is posted.
-    LiveBacklog m_liveBacklog;
-    std::vector<LiveBacklogMilestone> m_liveBacklogMilestones;
-    bool m_liveBacklogPosted = false;
+    mutable Platform::Mutex m_captureFolderCoordinatorMutex;
+    std::shared_ptr<StorageCoordinator>
+        m_captureFolderCoordinator GUARDED_BY(m_captureFolderCoordinatorMutex);
+    // The current watcher's last report, the milestones not yet announced and whether
+    // an announcement is posted.
+    LiveBacklog m_liveBacklog GUARDED_BY(m_captureFolderCoordinatorMutex);
+    std::vector<LiveBacklogMilestone> m_liveBacklogMilestones GUARDED_BY(m_captureFolderCoordinatorMutex);
+    bool m_liveBacklogPosted GUARDED_BY(m_captureFolderCoordinatorMutex) = false;
     int m_announcedPendingLiveEvents = 0;
     bool m_announcedCatchingUp = false;
     // The watcher that told the user that arriving files cannot be recorded, until it
@@ -396,10 +396,10 @@ private:
     std::atomic<const StorageCoordinator*> m_toldWriteFailure{nullptr};
     std::atomic<std::shared_ptr<Keelstone::Progress>> m_progress;
     std::shared_ptr<ReportBox> m_shotlistReport;
-    mutable std::mutex m_navigationMutex;
-    ContentViewSelection m_navigation;
-    std::mutex m_toldOnceMutex;
-    QStringList m_toldOnce; // guarded by m_toldOnceMutex
+    mutable Platform::Mutex m_navigationMutex;
+    ContentViewSelection m_navigation GUARDED_BY(m_navigationMutex);
+    Platform::Mutex m_toldOnceMutex;
+    QStringList m_toldOnce GUARDED_BY(m_toldOnceMutex);
     Platform::Sql::DatabaseCancellable m_shotlistCountsObservation;
     int m_workingCount = 0;
     // The live-folders setting the last build of the shot-folder cache ran with; -1

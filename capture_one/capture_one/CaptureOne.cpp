@@ -2,11 +2,11 @@
 
 #include "capture_one/corvane/HandlerCalls.h"
 #include "foundation/extensions/RegularExpression.h"
+#include "platform/concurrency/MutexLocker.h"
 
 #include <QTextBoundaryFinder>
 #include <algorithm>
 #include <map>
-#include <mutex>
 
 namespace CaptureOne {
 
@@ -16,14 +16,14 @@ const QString bundleName = QStringLiteral("Oarlight_CaptureOne.bundle");
 const QString scriptResource = QStringLiteral("CaptureOneActions");
 const QString versionKey = QStringLiteral("PhaseOneBuildProductVersion");
 
-std::mutex& overrideMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
+struct ScriptOverride {
+    Platform::Mutex mutex;
+    std::optional<QUrl> url GUARDED_BY(mutex);
+};
 
-std::optional<QUrl>& scriptOverride() {
-    static std::optional<QUrl> url;
-    return url;
+ScriptOverride& scriptOverride() {
+    static ScriptOverride instance;
+    return instance;
 }
 
 QUrl defaultScriptURL() {
@@ -98,13 +98,15 @@ void CaptureOne::load(const QUrl& scriptURL) {
 CaptureOne::~CaptureOne() = default;
 
 std::optional<QUrl> CaptureOne::scriptURLOverride() {
-    std::lock_guard lock(overrideMutex());
-    return scriptOverride();
+    ScriptOverride& state = scriptOverride();
+    const Platform::MutexLocker lock(state.mutex);
+    return state.url;
 }
 
 void CaptureOne::setScriptURLOverride(std::optional<QUrl> url) {
-    std::lock_guard lock(overrideMutex());
-    scriptOverride() = std::move(url);
+    ScriptOverride& state = scriptOverride();
+    const Platform::MutexLocker lock(state.mutex);
+    state.url = std::move(url);
 }
 
 Platform::ResourceBundle CaptureOne::bundleModule() {

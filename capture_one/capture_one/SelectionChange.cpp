@@ -1,7 +1,8 @@
 #include "capture_one/capture_one/SelectionChange.h"
 
+#include "platform/concurrency/MutexLocker.h"
+
 #include <array>
-#include <mutex>
 
 namespace CaptureOne {
 
@@ -38,29 +39,31 @@ const Row& rowOf(Change change) {
     return rows.front();
 }
 
-std::mutex& allCasesMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
-
-QList<SelectionChange>& allCases() {
-    static QList<SelectionChange> cases{
+struct AllCases {
+    Platform::Mutex mutex;
+    QList<SelectionChange> cases GUARDED_BY(mutex){
         Change::allVariants,        Change::none,          Change::firstVariant, Change::lastVariant,
         Change::previousVariant,    Change::nextVariant,   Change::previousSet,  Change::nextSet,
         Change::previousCollection, Change::nextCollection};
-    return cases;
+};
+
+AllCases& allCases() {
+    static AllCases instance;
+    return instance;
 }
 
 } // namespace
 
 QList<SelectionChange> allSelectionChanges() {
-    std::lock_guard lock(allCasesMutex());
-    return allCases();
+    AllCases& all = allCases();
+    const Platform::MutexLocker lock(all.mutex);
+    return all.cases;
 }
 
 void setAllSelectionChanges(QList<SelectionChange> changes) {
-    std::lock_guard lock(allCasesMutex());
-    allCases() = std::move(changes);
+    AllCases& all = allCases();
+    const Platform::MutexLocker lock(all.mutex);
+    all.cases = std::move(changes);
 }
 
 QString rawValue(SelectionChange change) {

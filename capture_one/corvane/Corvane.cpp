@@ -2,10 +2,9 @@
 
 #include "capture_one/corvane/HandlerCalls.h"
 #include "capture_one/corvane/ScriptError.h"
+#include "platform/concurrency/MutexLocker.h"
 #include "platform/core/BundleInfo.h"
 #include "platform/log/Logger.h"
-
-#include <mutex>
 
 namespace Corvane {
 
@@ -14,14 +13,14 @@ namespace {
 // The status the other platform answers when the target application is not running.
 constexpr int procNotFound = -600;
 
-std::mutex& bundleMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
+struct BundleOverride {
+    Platform::Mutex mutex;
+    std::optional<Platform::ResourceBundle> bundle GUARDED_BY(mutex);
+};
 
-std::optional<Platform::ResourceBundle>& bundleOverride() {
-    static std::optional<Platform::ResourceBundle> bundle;
-    return bundle;
+BundleOverride& bundleOverride() {
+    static BundleOverride instance;
+    return instance;
 }
 
 const Platform::Logger& systemLog() {
@@ -55,13 +54,15 @@ Corvane::runResourceHandler(const QString& resourceName, const std::optional<QSt
 }
 
 Platform::ResourceBundle Corvane::bundle() {
-    std::lock_guard lock(bundleMutex());
-    return bundleOverride().value_or(Platform::ResourceBundle::main());
+    BundleOverride& state = bundleOverride();
+    const Platform::MutexLocker lock(state.mutex);
+    return state.bundle.value_or(Platform::ResourceBundle::main());
 }
 
 void Corvane::setBundleOverride(std::optional<Platform::ResourceBundle> bundle) {
-    std::lock_guard lock(bundleMutex());
-    bundleOverride() = std::move(bundle);
+    BundleOverride& state = bundleOverride();
+    const Platform::MutexLocker lock(state.mutex);
+    state.bundle = std::move(bundle);
 }
 
 } // namespace Corvane

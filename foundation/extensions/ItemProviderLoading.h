@@ -1,13 +1,13 @@
 #pragma once
 
 #include "foundation/extensions/ItemProvider.h"
+#include "platform/concurrency/MutexLocker.h"
 
 #include <QString>
 #include <QUrl>
 #include <atomic>
 #include <future>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -81,7 +81,7 @@ public:
     std::future<std::vector<T>> future() { return m_promise.get_future(); }
 
     void finish(std::optional<T> value, std::exception_ptr error) {
-        const std::lock_guard lock(m_mutex);
+        const Platform::MutexLocker lock(m_mutex);
         if (error) {
             if (!m_error) {
                 m_error = std::move(error);
@@ -99,10 +99,10 @@ public:
     }
 
 private:
-    std::mutex m_mutex;
-    std::size_t m_remaining;
-    std::vector<T> m_results;
-    std::exception_ptr m_error;
+    Platform::Mutex m_mutex;
+    std::size_t m_remaining GUARDED_BY(m_mutex);
+    std::vector<T> m_results GUARDED_BY(m_mutex);
+    std::exception_ptr m_error GUARDED_BY(m_mutex);
     std::promise<std::vector<T>> m_promise;
 };
 

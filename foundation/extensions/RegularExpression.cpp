@@ -1,8 +1,9 @@
 #include "foundation/extensions/RegularExpression.h"
 
+#include "platform/concurrency/MutexLocker.h"
+
 #include <QHash>
 #include <algorithm>
-#include <mutex>
 #include <unicode/parseerr.h>
 #include <unicode/regex.h>
 #include <unicode/utext.h>
@@ -140,13 +141,13 @@ public:
     std::shared_ptr<const Detail::CompiledPattern> get(const QString& source, std::uint32_t flags) {
         const Key key{source, flags};
         {
-            const std::lock_guard lock(m_mutex);
+            const Platform::MutexLocker lock(m_mutex);
             if (const auto found = m_entries.constFind(key); found != m_entries.constEnd()) {
                 return found.value();
             }
         }
         auto compiled = compile(source, flags);
-        const std::lock_guard lock(m_mutex);
+        const Platform::MutexLocker lock(m_mutex);
         if (m_entries.size() >= capacity) {
             m_entries.clear();
         }
@@ -162,8 +163,8 @@ public:
 private:
     using Key = std::pair<QString, std::uint32_t>;
     static constexpr qsizetype capacity = 256;
-    std::mutex m_mutex;
-    QHash<Key, std::shared_ptr<const Detail::CompiledPattern>> m_entries;
+    Platform::Mutex m_mutex;
+    QHash<Key, std::shared_ptr<const Detail::CompiledPattern>> m_entries GUARDED_BY(m_mutex);
 };
 
 // One matcher over the text's own UTF-16 buffer (no copy), limited in time.

@@ -2,15 +2,15 @@
 
 #include "foundation/file_stream/EventGroup.h"
 #include "foundation/file_stream/FSEvent.h"
+#include "platform/concurrency/Mutex.h"
 
 #include <functional>
-#include <mutex>
 #include <utility>
 
 namespace Driftwatch {
 
-// The callbacks of one FileSystemStream. Installed by the consumer's thread and read
-// by deliveries on "FSQueue", so both go through a lock.
+// The callbacks of one FileSystemStream, installed by the consumer's thread and read
+// by deliveries on "FSQueue".
 class StreamContext {
 public:
     using GroupCallback = std::function<void(const EventGroup&)>;
@@ -25,9 +25,9 @@ public:
     void setEventCallback(EventCallback callback);
 
 private:
-    mutable std::mutex m_mutex;
-    GroupCallback m_groupCallback;
-    EventCallback m_eventCallback;
+    mutable Platform::Mutex m_mutex;
+    GroupCallback m_groupCallback GUARDED_BY(m_mutex);
+    EventCallback m_eventCallback GUARDED_BY(m_mutex);
 };
 
 } // namespace Driftwatch

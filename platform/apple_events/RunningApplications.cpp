@@ -1,21 +1,21 @@
 #include "platform/apple_events/RunningApplications.h"
 
 #include "platform/apple_events/ResourceBundle.h"
-
-#include <mutex>
+#include "platform/concurrency/MutexLocker.h"
 
 namespace Platform {
 
 namespace {
 
-std::mutex& sharedMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
+struct SharedProvider {
+    Mutex mutex;
+    std::shared_ptr<RunningApplications>
+        provider GUARDED_BY(mutex) = std::make_shared<SystemRunningApplications>();
+};
 
-std::shared_ptr<RunningApplications>& sharedProvider() {
-    static std::shared_ptr<RunningApplications> provider = std::make_shared<SystemRunningApplications>();
-    return provider;
+SharedProvider& sharedProvider() {
+    static SharedProvider shared;
+    return shared;
 }
 
 } // namespace
@@ -32,13 +32,15 @@ std::optional<QVariantMap> RunningApplications::infoDictionary(const RunningAppl
 }
 
 std::shared_ptr<RunningApplications> RunningApplications::shared() {
-    std::lock_guard lock(sharedMutex());
-    return sharedProvider();
+    SharedProvider& shared = sharedProvider();
+    MutexLocker lock(shared.mutex);
+    return shared.provider;
 }
 
 void RunningApplications::setShared(std::shared_ptr<RunningApplications> provider) {
-    std::lock_guard lock(sharedMutex());
-    sharedProvider() = provider ? std::move(provider) : std::make_shared<SystemRunningApplications>();
+    SharedProvider& shared = sharedProvider();
+    MutexLocker lock(shared.mutex);
+    shared.provider = provider ? std::move(provider) : std::make_shared<SystemRunningApplications>();
 }
 
 std::vector<RunningApplication> SystemRunningApplications::runningApplications() const {

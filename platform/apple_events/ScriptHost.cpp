@@ -1,7 +1,8 @@
 #include "platform/apple_events/ScriptHost.h"
 
+#include "platform/concurrency/MutexLocker.h"
+
 #include <QFileInfo>
-#include <mutex>
 
 namespace Platform {
 
@@ -11,26 +12,28 @@ namespace {
 constexpr int fileNotFoundError = -43;
 constexpr int scriptSystemError = -1750;
 
-std::mutex& sharedMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
+struct SharedHost {
+    Mutex mutex;
+    std::shared_ptr<ScriptHost> host GUARDED_BY(mutex) = std::make_shared<UnavailableScriptHost>();
+};
 
-std::shared_ptr<ScriptHost>& sharedHost() {
-    static std::shared_ptr<ScriptHost> host = std::make_shared<UnavailableScriptHost>();
-    return host;
+SharedHost& sharedHost() {
+    static SharedHost shared;
+    return shared;
 }
 
 } // namespace
 
 std::shared_ptr<ScriptHost> ScriptHost::shared() {
-    std::lock_guard lock(sharedMutex());
-    return sharedHost();
+    SharedHost& shared = sharedHost();
+    MutexLocker lock(shared.mutex);
+    return shared.host;
 }
 
 void ScriptHost::setShared(std::shared_ptr<ScriptHost> host) {
-    std::lock_guard lock(sharedMutex());
-    sharedHost() = host ? std::move(host) : std::make_shared<UnavailableScriptHost>();
+    SharedHost& shared = sharedHost();
+    MutexLocker lock(shared.mutex);
+    shared.host = host ? std::move(host) : std::make_shared<UnavailableScriptHost>();
 }
 
 std::shared_ptr<CompiledScript> UnavailableScriptHost::loadScript(const QUrl& url, QVariantMap& errorInfo) {

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "platform/concurrency/ConditionVariable.h"
+#include "platform/concurrency/MutexLocker.h"
+
 #include <chrono>
-#include <condition_variable>
 #include <deque>
-#include <mutex>
 #include <optional>
 
 namespace Platform {
@@ -17,61 +18,68 @@ public:
     // Returns false (and drops the element) once the channel is closed or cancelled.
     bool send(T element) {
         {
-            std::lock_guard lock(m_mutex);
+            MutexLocker lock(m_mutex);
             if (m_closed || m_cancelled) {
                 return false;
             }
             m_elements.push_back(std::move(element));
         }
-        m_wake.notify_one();
+        m_wake.notifyOne();
         return true;
     }
 
     void close() {
         {
-            std::lock_guard lock(m_mutex);
+            MutexLocker lock(m_mutex);
             m_closed = true;
         }
-        m_wake.notify_all();
+        m_wake.notifyAll();
     }
 
     void cancel() {
         {
-            std::lock_guard lock(m_mutex);
+            MutexLocker lock(m_mutex);
             m_cancelled = true;
             m_elements.clear();
         }
-        m_wake.notify_all();
+        m_wake.notifyAll();
     }
 
     // The next element, or nullopt when the channel has ended.
     std::optional<T> next() {
-        std::unique_lock lock(m_mutex);
-        m_wake.wait(lock, [this] { return m_cancelled || m_closed || !m_elements.empty(); });
+        MutexLocker lock(m_mutex);
+        while (!m_cancelled && !m_closed && m_elements.empty()) {
+            m_wake.wait(m_mutex);
+        }
         return takeLocked();
     }
 
     // Like next(), but gives up after `timeout`; nullopt then too (see isFinished()).
     template <typename Rep, typename Period>
     std::optional<T> next(std::chrono::duration<Rep, Period> timeout) {
-        std::unique_lock lock(m_mutex);
-        m_wake.wait_for(lock, timeout, [this] { return m_cancelled || m_closed || !m_elements.empty(); });
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        MutexLocker lock(m_mutex);
+        while (!m_cancelled && !m_closed && m_elements.empty()) {
+            if (!m_wake.waitUntil(m_mutex, deadline)) {
+                break;
+            }
+        }
         return takeLocked();
     }
 
     // Whether next() will never give another element.
     bool isFinished() const {
-        std::lock_guard lock(m_mutex);
+        MutexLocker lock(m_mutex);
         return m_cancelled || (m_closed && m_elements.empty());
     }
 
     bool isCancelled() const {
-        std::lock_guard lock(m_mutex);
+        MutexLocker lock(m_mutex);
         return m_cancelled;
     }
 
 private:
-    std::optional<T> takeLocked() {
+    std::optional<T> takeLocked() REQUIRES(m_mutex) {
         if (m_cancelled || m_elements.empty()) {
             return std::nullopt;
         }
@@ -80,11 +88,11 @@ private:
         return element;
     }
 
-    mutable std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::deque<T> m_elements;
-    bool m_closed = false;
-    bool m_cancelled = false;
+    mutable Mutex m_mutex;
+    ConditionVariable m_wake;
+    std::deque<T> m_elements GUARDED_BY(m_mutex);
+    bool m_closed GUARDED_BY(m_mutex) = false;
+    bool m_cancelled GUARDED_BY(m_mutex) = false;
 };
 
 } // namespace Platform

@@ -1,5 +1,7 @@
 #include "platform/concurrency/SerialQueue.h"
 
+#include "platform/concurrency/MutexLocker.h"
+
 #include <QDebug>
 #include <pthread.h>
 
@@ -16,10 +18,10 @@ SerialQueue::SerialQueue(QString name)
 
 SerialQueue::~SerialQueue() {
     {
-        std::lock_guard lock(m_mutex);
+        MutexLocker lock(m_mutex);
         m_stopping = true;
     }
-    m_wake.notify_all();
+    m_wake.notifyAll();
     if (m_thread.get_id() == std::this_thread::get_id()) {
         // Destroyed by one of its own tasks: the thread cannot join itself.
         m_thread.detach();
@@ -34,10 +36,10 @@ void SerialQueue::async(std::function<void()> task) {
 
 void SerialQueue::post(std::function<void()> task) {
     {
-        std::lock_guard lock(m_mutex);
+        MutexLocker lock(m_mutex);
         m_tasks.push_back(std::move(task));
     }
-    m_wake.notify_one();
+    m_wake.notifyOne();
 }
 
 bool SerialQueue::isCurrent() const {
@@ -55,8 +57,10 @@ void SerialQueue::run() {
     for (;;) {
         std::function<void()> task;
         {
-            std::unique_lock lock(m_mutex);
-            m_wake.wait(lock, [this] { return m_stopping || !m_tasks.empty(); });
+            MutexLocker lock(m_mutex);
+            while (!m_stopping && m_tasks.empty()) {
+                m_wake.wait(m_mutex);
+            }
             if (m_tasks.empty()) {
                 break;
             }

@@ -1,13 +1,13 @@
 #pragma once
 
+#include "platform/concurrency/ConditionVariable.h"
+#include "platform/concurrency/Mutex.h"
 #include "platform/concurrency/StopToken.h"
 
 #include <QString>
-#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <future>
-#include <mutex>
 #include <thread>
 #include <type_traits>
 
@@ -54,14 +54,14 @@ public:
     static SerialQueue* current();
 
 private:
-    void post(std::function<void()> task);
-    void run();
+    void post(std::function<void()> task) EXCLUDES(m_mutex);
+    void run() EXCLUDES(m_mutex);
 
     QString m_name;
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::deque<std::function<void()>> m_tasks;
-    bool m_stopping = false;
+    Mutex m_mutex;
+    ConditionVariable m_wake;
+    std::deque<std::function<void()>> m_tasks GUARDED_BY(m_mutex);
+    bool m_stopping GUARDED_BY(m_mutex) = false;
     std::thread m_thread;
 };
 

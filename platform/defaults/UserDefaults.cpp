@@ -1,5 +1,6 @@
 #include "platform/defaults/UserDefaults.h"
 
+#include "platform/concurrency/MutexLocker.h"
 #include "platform/log/Logger.h"
 
 namespace Platform {
@@ -25,12 +26,12 @@ UserDefaults::UserDefaults(const QString& path, QObject* parent)
     : UserDefaults(std::make_unique<QSettings>(path, QSettings::IniFormat), parent) {}
 
 UserDefaults::~UserDefaults() {
-    std::lock_guard lock(m_mutex);
+    MutexLocker lock(m_mutex);
     writeBack();
 }
 
 QVariant UserDefaults::value(const QString& key) const {
-    std::lock_guard lock(m_mutex);
+    MutexLocker lock(m_mutex);
     if (m_settings->contains(key)) {
         return m_settings->value(key);
     }
@@ -55,13 +56,13 @@ double UserDefaults::real(const QString& key) const {
 }
 
 bool UserDefaults::hasStoredValue(const QString& key) const {
-    std::lock_guard lock(m_mutex);
+    MutexLocker lock(m_mutex);
     return m_settings->contains(key);
 }
 
 void UserDefaults::setValue(const QString& key, const QVariant& value) {
     {
-        std::lock_guard lock(m_mutex);
+        MutexLocker lock(m_mutex);
         if (m_settings->contains(key) && m_settings->value(key) == value) {
             return;
         }
@@ -73,7 +74,7 @@ void UserDefaults::setValue(const QString& key, const QVariant& value) {
 
 void UserDefaults::remove(const QString& key) {
     {
-        std::lock_guard lock(m_mutex);
+        MutexLocker lock(m_mutex);
         if (!m_settings->contains(key)) {
             return;
         }
@@ -86,7 +87,7 @@ void UserDefaults::remove(const QString& key) {
 void UserDefaults::registerDefaults(const QVariantMap& defaults) {
     QStringList changed;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLocker lock(m_mutex);
         for (auto it = defaults.begin(); it != defaults.end(); ++it) {
             if (m_registered.value(it.key()) != it.value()) {
                 m_registered.insert(it.key(), it.value());
@@ -102,12 +103,12 @@ void UserDefaults::registerDefaults(const QVariantMap& defaults) {
 }
 
 QVariantMap UserDefaults::registeredDefaults() const {
-    std::lock_guard lock(m_mutex);
+    MutexLocker lock(m_mutex);
     return m_registered;
 }
 
 QString UserDefaults::fileName() const {
-    std::lock_guard lock(m_mutex);
+    MutexLocker lock(m_mutex);
     return m_settings->fileName();
 }
 

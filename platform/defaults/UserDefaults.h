@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/concurrency/Mutex.h"
+
 #include <QObject>
 #include <QSettings>
 #include <QString>
@@ -7,7 +9,6 @@
 #include <QVariantMap>
 #include <functional>
 #include <memory>
-#include <mutex>
 
 namespace Platform {
 
@@ -49,11 +50,12 @@ signals:
     void valueChanged(const QString& key);
 
 private:
-    void writeBack();
+    void writeBack() REQUIRES(m_mutex);
 
-    mutable std::recursive_mutex m_mutex;
-    std::unique_ptr<QSettings> m_settings;
-    QVariantMap m_registered;
+    // Recursive: writeBack() logs while it is held, and a log observer may read a setting.
+    mutable RecursiveMutex m_mutex;
+    std::unique_ptr<QSettings> m_settings PT_GUARDED_BY(m_mutex);
+    QVariantMap m_registered GUARDED_BY(m_mutex);
 };
 
 } // namespace Platform

@@ -1,5 +1,7 @@
 #include "platform/file_events/FileEventStream.h"
 
+#include "platform/concurrency/ConditionVariable.h"
+#include "platform/concurrency/MutexLocker.h"
 #include "platform/concurrency/SerialQueue.h"
 #include "platform/file_events/FileDescriptor.h"
 #include "platform/file_events/FileEventIds.h"
@@ -13,9 +15,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <cstring>
-#include <mutex>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/inotify.h>
@@ -55,14 +55,14 @@ double boundedLatency(double latency) {
 
 // What a delivery and the stream share: the queue, and whether a delivery runs.
 struct FileEventStream::Scheduling {
-    std::mutex mutex;
-    std::condition_variable deliveryEnded;
-    SerialQueue* queue = nullptr;
-    SerialQueue* deliveringOn = nullptr;
-    bool invalidated = false;
-    FileEventCallback callback = nullptr;
-    void* info = nullptr;
-    const FileEventStream* stream = nullptr;
+    Mutex mutex;
+    ConditionVariable deliveryEnded;
+    SerialQueue* queue GUARDED_BY(mutex) = nullptr;
+    SerialQueue* deliveringOn GUARDED_BY(mutex) = nullptr;
+    bool invalidated GUARDED_BY(mutex) = false;
+    FileEventCallback callback GUARDED_BY(mutex) = nullptr;
+    void* info GUARDED_BY(mutex) = nullptr;
+    const FileEventStream* stream GUARDED_BY(mutex) = nullptr;
 };
 
 struct FileEventStream::Delivery {
@@ -101,23 +101,23 @@ public:
             [[maybe_unused]] const auto written = ::write(m_wake.get(), &one, sizeof one);
             m_thread.join();
         }
-        std::lock_guard lock(m_treeMutex);
+        MutexLocker lock(m_treeMutex);
         m_inotify.reset();
     }
 
     std::size_t watchCount() const {
-        std::lock_guard lock(m_treeMutex);
+        MutexLocker lock(m_treeMutex);
         return m_tree.watchCount();
     }
 
 private:
-    void run();
+    void run() EXCLUDES(m_treeMutex);
     void post(std::vector<PendingFileEvent>& events);
 
     FileDescriptor m_inotify;
     FileDescriptor m_wake;
-    mutable std::mutex m_treeMutex;
-    InotifyTree m_tree;
+    mutable Mutex m_treeMutex;
+    InotifyTree m_tree GUARDED_BY(m_treeMutex);
     Clock::duration m_latency;
     FileEventFlags m_flags;
     std::shared_ptr<Scheduling> m_scheduling;
@@ -151,7 +151,7 @@ void FileEventStream::Reader::run() {
             const ssize_t length = ::read(m_inotify.get(), buffer.get(), bufferSize);
             if (length > 0) {
                 const bool wasEmpty = batch.empty();
-                std::lock_guard lock(m_treeMutex);
+                MutexLocker lock(m_treeMutex);
                 m_tree.translate(reinterpret_cast<const char*>(buffer.get()), std::size_t(length), batch);
                 int queued = 0;
                 if (::ioctl(m_inotify.get(), FIONREAD, &queued) == 0 && queued == 0) {
@@ -198,7 +198,7 @@ void FileEventStream::Reader::post(std::vector<PendingFileEvent>& events) {
         delivery->ids.push_back(event.id);
     }
 
-    std::lock_guard lock(m_scheduling->mutex);
+    MutexLocker lock(m_scheduling->mutex);
     SerialQueue* const queue = m_scheduling->queue;
     if (!queue || m_scheduling->invalidated) {
         return;
@@ -208,7 +208,7 @@ void FileEventStream::Reader::post(std::vector<PendingFileEvent>& events) {
         void* info = nullptr;
         const FileEventStream* stream = nullptr;
         {
-            std::lock_guard lock(scheduling->mutex);
+            MutexLocker lock(scheduling->mutex);
             if (scheduling->invalidated || scheduling->queue != queue) {
                 return; // taken off this queue since
             }
@@ -221,10 +221,10 @@ void FileEventStream::Reader::post(std::vector<PendingFileEvent>& events) {
             Scheduling& scheduling;
             ~EndOfDelivery() {
                 {
-                    std::lock_guard lock(scheduling.mutex);
+                    MutexLocker lock(scheduling.mutex);
                     scheduling.deliveringOn = nullptr;
                 }
-                scheduling.deliveryEnded.notify_all();
+                scheduling.deliveryEnded.notifyAll();
             }
         } end{*scheduling};
         callback(stream, info, delivery->ids.size(), delivery->paths, delivery->flags.data(),
@@ -295,9 +295,13 @@ std::unique_ptr<FileEventStream> FileEventStream::create(FileEventCallback callb
             stream->m_context.retain(stream->m_context.info);
         }
     }
-    stream->m_scheduling->callback = callback;
-    stream->m_scheduling->info = stream->m_context.info;
-    stream->m_scheduling->stream = stream.get();
+    {
+        Scheduling& scheduling = *stream->m_scheduling;
+        MutexLocker lock(scheduling.mutex);
+        scheduling.callback = callback;
+        scheduling.info = stream->m_context.info;
+        scheduling.stream = stream.get();
+    }
     stream->m_reader = std::make_unique<Reader>(std::move(inotify), std::move(wake), std::move(tree), latency,
                                                 flags, stream->m_scheduling);
     return stream;
@@ -311,7 +315,7 @@ FileEventStream::~FileEventStream() {
 }
 
 void FileEventStream::setDispatchQueue(SerialQueue* queue) {
-    std::lock_guard lock(m_scheduling->mutex);
+    MutexLocker lock(m_scheduling->mutex);
     if (!m_scheduling->invalidated) {
         m_scheduling->queue = queue;
     }
@@ -319,7 +323,7 @@ void FileEventStream::setDispatchQueue(SerialQueue* queue) {
 
 bool FileEventStream::start() {
     {
-        std::lock_guard lock(m_scheduling->mutex);
+        MutexLocker lock(m_scheduling->mutex);
         if (m_scheduling->invalidated || !m_scheduling->queue) {
             return false;
         }
@@ -330,7 +334,7 @@ bool FileEventStream::start() {
 
 void FileEventStream::invalidate() {
     {
-        std::unique_lock lock(m_scheduling->mutex);
+        MutexLocker lock(m_scheduling->mutex);
         if (m_scheduling->invalidated) {
             return;
         }
@@ -338,12 +342,11 @@ void FileEventStream::invalidate() {
         m_scheduling->queue = nullptr;
     }
     m_reader->stop();
-    std::unique_lock lock(m_scheduling->mutex);
+    MutexLocker lock(m_scheduling->mutex);
     // A delivery calling in from its own queue cannot be waited for: it is the caller.
-    m_scheduling->deliveryEnded.wait(lock, [this] {
-        SerialQueue* const delivering = m_scheduling->deliveringOn;
-        return delivering == nullptr || delivering->isCurrent();
-    });
+    while (m_scheduling->deliveringOn && !m_scheduling->deliveringOn->isCurrent()) {
+        m_scheduling->deliveryEnded.wait(m_scheduling->mutex);
+    }
 }
 
 std::size_t FileEventStream::watchCount() const {

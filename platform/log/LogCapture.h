@@ -1,9 +1,9 @@
 #pragma once
 
+#include "platform/concurrency/MutexLocker.h"
 #include "platform/log/LogStore.h"
 
 #include <QStringList>
-#include <mutex>
 #include <vector>
 
 namespace Platform {
@@ -15,7 +15,7 @@ public:
         : m_subsystem(std::move(subsystem)) {
         m_token = LogStore::shared().addObserver([this](const LogEntry& entry) {
             if (m_subsystem.isEmpty() || entry.subsystem == m_subsystem) {
-                std::lock_guard lock(m_mutex);
+                MutexLocker lock(m_mutex);
                 m_entries.push_back(entry);
             }
         });
@@ -26,7 +26,7 @@ public:
     LogCapture& operator=(const LogCapture&) = delete;
 
     std::vector<LogEntry> entries() const {
-        std::lock_guard lock(m_mutex);
+        MutexLocker lock(m_mutex);
         return m_entries;
     }
 
@@ -41,8 +41,8 @@ public:
 private:
     QString m_subsystem;
     int m_token = 0;
-    mutable std::mutex m_mutex;
-    std::vector<LogEntry> m_entries;
+    mutable Mutex m_mutex;
+    std::vector<LogEntry> m_entries GUARDED_BY(m_mutex);
 };
 
 } // namespace Platform

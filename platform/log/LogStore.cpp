@@ -1,5 +1,7 @@
 #include "platform/log/LogStore.h"
 
+#include "platform/concurrency/MutexLocker.h"
+
 namespace Platform {
 
 QString logLevelName(LogLevel level) {
@@ -25,12 +27,12 @@ LogStore& LogStore::shared() {
 
 void LogStore::append(LogEntry entry) {
     {
-        std::lock_guard lock(m_observerMutex);
+        MutexLocker lock(m_observerMutex);
         for (const auto& [token, observer] : m_observers) {
             observer(entry);
         }
     }
-    std::lock_guard lock(m_mutex);
+    MutexLocker lock(m_mutex);
     m_entries.push_back(std::move(entry));
     while (m_entries.size() > m_capacity) {
         m_entries.pop_front();
@@ -38,22 +40,22 @@ void LogStore::append(LogEntry entry) {
 }
 
 std::vector<LogEntry> LogStore::entries() const {
-    std::lock_guard lock(m_mutex);
+    MutexLocker lock(m_mutex);
     return {m_entries.begin(), m_entries.end()};
 }
 
 void LogStore::clear() {
-    std::lock_guard lock(m_mutex);
+    MutexLocker lock(m_mutex);
     m_entries.clear();
 }
 
 std::size_t LogStore::capacity() const {
-    std::lock_guard lock(m_mutex);
+    MutexLocker lock(m_mutex);
     return m_capacity;
 }
 
 void LogStore::setCapacity(std::size_t capacity) {
-    std::lock_guard lock(m_mutex);
+    MutexLocker lock(m_mutex);
     m_capacity = capacity;
     while (m_entries.size() > m_capacity) {
         m_entries.pop_front();
@@ -61,7 +63,7 @@ void LogStore::setCapacity(std::size_t capacity) {
 }
 
 int LogStore::addObserver(Observer observer) {
-    std::lock_guard lock(m_observerMutex);
+    MutexLocker lock(m_observerMutex);
     const int token = m_nextToken++;
     m_observers.emplace(token, std::move(observer));
     m_observerCount.store(static_cast<int>(m_observers.size()), std::memory_order_relaxed);
@@ -69,7 +71,7 @@ int LogStore::addObserver(Observer observer) {
 }
 
 void LogStore::removeObserver(int token) {
-    std::lock_guard lock(m_observerMutex);
+    MutexLocker lock(m_observerMutex);
     m_observers.erase(token);
     m_observerCount.store(static_cast<int>(m_observers.size()), std::memory_order_relaxed);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/concurrency/Mutex.h"
+
 #include <QDateTime>
 #include <QString>
 #include <atomic>
@@ -7,7 +9,6 @@
 #include <deque>
 #include <functional>
 #include <map>
-#include <mutex>
 #include <vector>
 
 namespace Platform {
@@ -48,13 +49,14 @@ public:
     bool hasObservers() const { return m_observerCount.load(std::memory_order_relaxed) > 0; }
 
 private:
-    mutable std::mutex m_mutex;
-    std::deque<LogEntry> m_entries;
-    std::size_t m_capacity = defaultCapacity;
+    mutable Mutex m_mutex;
+    std::deque<LogEntry> m_entries GUARDED_BY(m_mutex);
+    std::size_t m_capacity GUARDED_BY(m_mutex) = defaultCapacity;
 
-    std::recursive_mutex m_observerMutex;
-    std::map<int, Observer> m_observers;
-    int m_nextToken = 1;
+    // Recursive: an observer may log, or remove itself, while it is called.
+    RecursiveMutex m_observerMutex;
+    std::map<int, Observer> m_observers GUARDED_BY(m_observerMutex);
+    int m_nextToken GUARDED_BY(m_observerMutex) = 1;
     std::atomic<int> m_observerCount{0};
 };
 

@@ -1,5 +1,6 @@
 #include "platform/sql/ReaderPool.h"
 
+#include "platform/concurrency/MutexLocker.h"
 #include "platform/sql/Database.h"
 
 #include <QDebug>
@@ -31,11 +32,11 @@ ReaderPool::~ReaderPool() {
 void ReaderPool::close() {
     std::deque<Task> dropped;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLocker lock(m_mutex);
         m_closed = true;
         dropped = std::exchange(m_tasks, {});
     }
-    m_wake.notify_all();
+    m_wake.notifyAll();
     for (Task& task : dropped) {
         task(nullptr, closedError());
     }
@@ -60,10 +61,10 @@ std::exception_ptr ReaderPool::closedError() {
 
 void ReaderPool::async(Task task) {
     {
-        std::lock_guard lock(m_mutex);
+        MutexLocker lock(m_mutex);
         if (!m_closed) {
             m_tasks.push_back(std::move(task));
-            m_wake.notify_one();
+            m_wake.notifyOne();
             return;
         }
     }
@@ -76,8 +77,10 @@ void ReaderPool::run() {
     for (;;) {
         Task task;
         {
-            std::unique_lock lock(m_mutex);
-            m_wake.wait(lock, [this] { return m_closed || !m_tasks.empty(); });
+            MutexLocker lock(m_mutex);
+            while (!m_closed && m_tasks.empty()) {
+                m_wake.wait(m_mutex);
+            }
             if (m_closed) {
                 break;
             }

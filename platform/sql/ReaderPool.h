@@ -1,16 +1,16 @@
 #pragma once
 
+#include "platform/concurrency/ConditionVariable.h"
+#include "platform/concurrency/Mutex.h"
 #include "platform/concurrency/StopToken.h"
 #include "platform/sql/Configuration.h"
 
 #include <QString>
-#include <condition_variable>
 #include <deque>
 #include <exception>
 #include <functional>
 #include <future>
 #include <memory>
-#include <mutex>
 #include <thread>
 #include <type_traits>
 #include <vector>
@@ -76,15 +76,15 @@ public:
     Database* currentConnection() const;
 
 private:
-    void run();
+    void run() EXCLUDES(m_mutex);
     static std::exception_ptr closedError();
 
     QString m_path;
     Configuration m_configuration;
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::deque<Task> m_tasks;
-    bool m_closed = false;
+    Mutex m_mutex;
+    ConditionVariable m_wake;
+    std::deque<Task> m_tasks GUARDED_BY(m_mutex);
+    bool m_closed GUARDED_BY(m_mutex) = false;
     std::vector<std::thread> m_threads;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/concurrency/MainThread.h"
+#include "platform/concurrency/MutexLocker.h"
 #include "platform/sql/DatabaseCancellable.h"
 #include "platform/sql/DatabaseQueue.h"
 
@@ -8,7 +9,6 @@
 #include <exception>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -89,7 +89,10 @@ public:
         const bool readers = queue.hasReaders() && !m_onWriter;
         // The first fetch is under way from here: commits made before the observer is
         // registered are told apart by the commit count.
-        state->scheduled = true;
+        {
+            MutexLocker lock(state->mutex);
+            state->scheduled = true;
+        }
         if (scheduling == Scheduling::immediate && readers) {
             std::optional<T> initial;
             std::exception_ptr error;
@@ -157,8 +160,7 @@ public:
 
 private:
     // Lives on three threads: commits reach it on the writer's queue, fetches run on a
-    // reader (or that queue), values go to the main thread. `mutex` guards the fields
-    // that more than one of them touch.
+    // reader (or that queue), values go to the main thread.
     struct State : TransactionObserver, std::enable_shared_from_this<State> {
         Fetch fetch;
         std::function<void(const std::shared_ptr<const T>&)> onChange;
@@ -175,23 +177,23 @@ private:
 
         Refresh refresh;
 
-        std::mutex mutex;
+        Mutex mutex;
         // The tables the last fetch read; unknown (every table) before the first.
-        std::optional<TableSet> region;
+        std::optional<TableSet> region GUARDED_BY(mutex);
         // A fetch is posted and has not begun / is running / must follow the running one.
-        bool scheduled = false;
-        bool running = false;
-        bool stale = false;
+        bool scheduled GUARDED_BY(mutex) = false;
+        bool running GUARDED_BY(mutex) = false;
+        bool stale GUARDED_BY(mutex) = false;
         // Tables outside the region changed while a fetch ran, which may widen it.
-        TableSet changedWhileRunning;
+        TableSet changedWhileRunning GUARDED_BY(mutex);
         // The rows changed since the last fetch began; `fullFetchNeeded` when they do
         // not tell all (no value yet, an unfollowed table, too many rows, a failure).
         // Each commit's changes are shared by every observation, and joined by the fetch.
-        std::vector<std::shared_ptr<const RowChanges>> changedRows;
-        bool fullFetchNeeded = true;
-        bool registered = false;
+        std::vector<std::shared_ptr<const RowChanges>> changedRows GUARDED_BY(mutex);
+        bool fullFetchNeeded GUARDED_BY(mutex) = true;
+        bool registered GUARDED_BY(mutex) = false;
         // The commit count when the first fetch began, while not registered yet.
-        std::optional<std::uint64_t> firstFetchCommits;
+        std::optional<std::uint64_t> firstFetchCommits GUARDED_BY(mutex);
 
         void follow(Database& db) {
             if (!refresh) {
@@ -213,7 +215,7 @@ private:
         // On the writer's queue: from now on commits reach this observation. Commits
         // made after the first fetch's snapshot and before now were missed: fetch all
         // again.
-        void registerNow(Database& db) {
+        void registerNow(Database& db) EXCLUDES(mutex) {
             observerID = db.addTransactionObserver(this->shared_from_this());
             try {
                 follow(db);
@@ -222,7 +224,7 @@ private:
                 unfollow(db);
             }
             const auto strongCore = core.lock();
-            std::lock_guard lock(mutex);
+            MutexLocker lock(mutex);
             registered = true;
             if (firstFetchCommits && strongCore && strongCore->commits.load() != *firstFetchCommits) {
                 fullFetchNeeded = true;
@@ -240,7 +242,7 @@ private:
             });
         }
 
-        void noteRowsLocked(Database& db, const TableSet& changedTables) {
+        void noteRowsLocked(Database& db, const TableSet& changedTables) REQUIRES(mutex) {
             if (fullFetchNeeded) {
                 return;
             }
@@ -275,7 +277,7 @@ private:
         }
 
         // A fetch follows: the running one's, or one posted now.
-        void markStaleLocked() {
+        void markStaleLocked() REQUIRES(mutex) {
             if (scheduled) {
                 return;
             }
@@ -287,11 +289,11 @@ private:
             post();
         }
 
-        void databaseDidCommit(Database& db, const TableSet& changedTables) override {
+        void databaseDidCommit(Database& db, const TableSet& changedTables) override EXCLUDES(mutex) {
             if (cancelled) {
                 return;
             }
-            std::lock_guard lock(mutex);
+            MutexLocker lock(mutex);
             if (region && !changedTables.intersects(*region)) {
                 if (running) {
                     changedWhileRunning.unite(changedTables);
@@ -337,11 +339,11 @@ private:
         // Fetches (from the changed rows when they tell all) and records the tables
         // read as the new region; a refresh reads a part of what the last full fetch
         // read, so it keeps that region.
-        T fetchBegun(Database& db) {
+        T fetchBegun(Database& db) EXCLUDES(mutex) {
             bool full = false;
             std::vector<std::shared_ptr<const RowChanges>> commits;
             {
-                std::lock_guard lock(mutex);
+                MutexLocker lock(mutex);
                 scheduled = false;
                 running = true;
                 full = fullFetchNeeded || !refresh;
@@ -366,7 +368,7 @@ private:
                     value.emplace(fetch(db));
                 }
             });
-            std::lock_guard lock(mutex);
+            MutexLocker lock(mutex);
             if (refreshed && region) {
                 region->unite(read);
             } else {
@@ -382,15 +384,15 @@ private:
         }
 
         // Until a fetch succeeds, the next one starts afresh.
-        void fetchFailed() {
-            std::lock_guard lock(mutex);
+        void fetchFailed() EXCLUDES(mutex) {
+            MutexLocker lock(mutex);
             scheduled = false;
             fullFetchNeeded = true;
             changedRows.clear();
         }
 
-        void fetchEnded() {
-            std::lock_guard lock(mutex);
+        void fetchEnded() EXCLUDES(mutex) {
+            MutexLocker lock(mutex);
             running = false;
             changedWhileRunning.clear();
             if (std::exchange(stale, false)) {

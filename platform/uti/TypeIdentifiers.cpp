@@ -1,9 +1,10 @@
 #include "platform/uti/TypeIdentifiers.h"
 
+#include "platform/concurrency/MutexLocker.h"
+
 #include <QHash>
 #include <QMimeDatabase>
 #include <QSet>
-#include <mutex>
 
 namespace Platform {
 
@@ -28,6 +29,17 @@ bool isRawExtension(const QString& extension) {
     return type.isValid() && type.inherits(QStringLiteral("image/x-dcraw"));
 }
 
+// Each extension's answer, asked of the MIME database once.
+struct RawExtensionCache {
+    Mutex mutex;
+    QHash<QString, bool> answers GUARDED_BY(mutex);
+
+    static RawExtensionCache& shared() {
+        static RawExtensionCache cache;
+        return cache;
+    }
+};
+
 } // namespace
 
 bool isRawImage(const QString& path) {
@@ -38,18 +50,17 @@ bool isRawImage(const QString& path) {
     }
     const QString extension = path.mid(dot + 1).toLower();
 
-    static std::mutex mutex;
-    static QHash<QString, bool> cache;
+    RawExtensionCache& cache = RawExtensionCache::shared();
     {
-        std::lock_guard lock(mutex);
-        const auto found = cache.constFind(extension);
-        if (found != cache.cend()) {
+        MutexLocker lock(cache.mutex);
+        const auto found = cache.answers.constFind(extension);
+        if (found != cache.answers.cend()) {
             return *found;
         }
     }
     const bool raw = isRawExtension(extension);
-    std::lock_guard lock(mutex);
-    cache.insert(extension, raw);
+    MutexLocker lock(cache.mutex);
+    cache.answers.insert(extension, raw);
     return raw;
 }
 

@@ -1,9 +1,10 @@
 #include "session_core/indexing/ParallelChunks.h"
 
+#include "platform/concurrency/MutexLocker.h"
+
 #include <algorithm>
 #include <atomic>
 #include <exception>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -21,7 +22,7 @@ void forEachChunk(std::size_t count, std::size_t chunkSize, unsigned threadCount
     std::atomic<std::size_t> nextChunk{0};
     std::atomic<bool> failed{false};
     std::exception_ptr firstError;
-    std::mutex errorMutex;
+    Platform::Mutex errorMutex;
     const auto run = [&](unsigned thread) {
         try {
             while (!failed.load(std::memory_order_relaxed)) {
@@ -33,7 +34,7 @@ void forEachChunk(std::size_t count, std::size_t chunkSize, unsigned threadCount
                 work(thread, begin, std::min(count, begin + chunkSize));
             }
         } catch (...) {
-            const std::lock_guard lock(errorMutex);
+            const Platform::MutexLocker lock(errorMutex);
             if (!firstError) {
                 firstError = std::current_exception();
             }

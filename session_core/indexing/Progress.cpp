@@ -1,6 +1,7 @@
 #include "session_core/indexing/Progress.h"
 
 #include "platform/concurrency/MainThread.h"
+#include "platform/concurrency/MutexLocker.h"
 #include "platform/concurrency/StopToken.h"
 
 namespace Keelstone {
@@ -20,7 +21,7 @@ void Progress::change(F&& apply) {
         throw OperationCancelled();
     }
     {
-        const std::lock_guard lock(m_mutex);
+        const Platform::MutexLocker lock(m_mutex);
         apply(m_value);
     }
     if (!m_deliveryQueued.exchange(true)) {
@@ -63,7 +64,7 @@ void Progress::incrementCompletedUnitCount(std::int64_t by) {
 }
 
 ProgressValue Progress::value() const {
-    const std::lock_guard lock(m_mutex);
+    const Platform::MutexLocker lock(m_mutex);
     return m_value;
 }
 

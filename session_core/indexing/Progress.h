@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/concurrency/Mutex.h"
 #include "platform/core/Error.h"
 
 #include <QString>
@@ -8,7 +9,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <stop_token>
 
 namespace Keelstone {
@@ -63,11 +63,11 @@ public:
 private:
     Progress() = default;
     template <typename F>
-    void change(F&& apply);
-    void deliver();
+    void change(F&& apply) EXCLUDES(m_mutex);
+    void deliver() EXCLUDES(m_mutex);
 
-    mutable std::mutex m_mutex;
-    ProgressValue m_value;
+    mutable Platform::Mutex m_mutex;
+    ProgressValue m_value GUARDED_BY(m_mutex);
     std::atomic<bool> m_deliveryQueued{false};
     std::stop_token m_stop;
     std::map<int, Observer> m_observers;

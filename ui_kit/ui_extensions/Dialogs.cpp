@@ -1,11 +1,12 @@
 #include "ui_kit/ui_extensions/Dialogs.h"
 
+#include "platform/concurrency/MutexLocker.h"
+
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <mutex>
 
 namespace TessUI::Dialogs {
 namespace {
@@ -116,21 +117,22 @@ std::optional<QString> standardChooseFolder(QWidget* parent, const FileRequest& 
 }
 
 // Dialogs belong to the main thread; the mutex only guards tests that swap handlers.
-std::mutex& handlersMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
+struct CurrentHandlers {
+    Platform::Mutex mutex;
+    Handlers handlers GUARDED_BY(mutex){standardAlert, standardAsk, standardOpenFile, standardSaveFile,
+                                        standardChooseFolder};
+};
 
-Handlers& current() {
-    static Handlers handlers{standardAlert, standardAsk, standardOpenFile, standardSaveFile,
-                             standardChooseFolder};
-    return handlers;
+CurrentHandlers& current() {
+    static CurrentHandlers instance;
+    return instance;
 }
 
 template <typename Member>
 auto handler(Member member) {
-    const std::lock_guard lock(handlersMutex());
-    return current().*member;
+    CurrentHandlers& state = current();
+    const Platform::MutexLocker lock(state.mutex);
+    return state.handlers.*member;
 }
 
 } // namespace
@@ -176,23 +178,25 @@ std::optional<QString> chooseFolder(QWidget* parent, const FileRequest& request)
 }
 
 ScopedDialogOverride::ScopedDialogOverride(Handlers handlers) {
-    const std::lock_guard lock(handlersMutex());
-    m_previous = current();
+    CurrentHandlers& state = current();
+    const Platform::MutexLocker lock(state.mutex);
+    m_previous = state.handlers;
     if (handlers.showAlert)
-        current().showAlert = std::move(handlers.showAlert);
+        state.handlers.showAlert = std::move(handlers.showAlert);
     if (handlers.ask)
-        current().ask = std::move(handlers.ask);
+        state.handlers.ask = std::move(handlers.ask);
     if (handlers.openFile)
-        current().openFile = std::move(handlers.openFile);
+        state.handlers.openFile = std::move(handlers.openFile);
     if (handlers.saveFile)
-        current().saveFile = std::move(handlers.saveFile);
+        state.handlers.saveFile = std::move(handlers.saveFile);
     if (handlers.chooseFolder)
-        current().chooseFolder = std::move(handlers.chooseFolder);
+        state.handlers.chooseFolder = std::move(handlers.chooseFolder);
 }
 
 ScopedDialogOverride::~ScopedDialogOverride() {
-    const std::lock_guard lock(handlersMutex());
-    current() = std::move(m_previous);
+    CurrentHandlers& state = current();
+    const Platform::MutexLocker lock(state.mutex);
+    state.handlers = std::move(m_previous);
 }
 
 } // namespace TessUI::Dialogs

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "platform/apple_events/RunningApplications.h"
-
-#include <mutex>
+#include "platform/concurrency/MutexLocker.h"
 
 namespace Testing {
 
@@ -16,18 +15,18 @@ public:
         : m_applications(std::move(applications)) {}
 
     void setApplications(std::vector<Platform::RunningApplication> applications) {
-        std::lock_guard lock(m_mutex);
+        Platform::MutexLocker lock(m_mutex);
         m_applications = std::move(applications);
     }
 
     std::vector<Platform::RunningApplication> runningApplications() const override {
-        std::lock_guard lock(m_mutex);
+        Platform::MutexLocker lock(m_mutex);
         return m_applications;
     }
 
 private:
-    mutable std::mutex m_mutex;
-    std::vector<Platform::RunningApplication> m_applications;
+    mutable Platform::Mutex m_mutex;
+    std::vector<Platform::RunningApplication> m_applications GUARDED_BY(m_mutex);
 };
 
 } // namespace Testing

@@ -1,6 +1,10 @@
 #include "platform/apple_events/testing/RecordingScriptHost.h"
 
+#include "platform/concurrency/MutexLocker.h"
+
 namespace Testing {
+
+using Platform::MutexLocker;
 
 class RecordingScript : public Platform::CompiledScript {
 public:
@@ -22,37 +26,37 @@ private:
 };
 
 void RecordingScriptHost::answer(const QString& handler, const Platform::AppleEventDescriptor& result) {
-    std::lock_guard lock(m_mutex);
+    MutexLocker lock(m_mutex);
     m_answers[handler] = Platform::ScriptResult{result, std::nullopt};
 }
 
 void RecordingScriptHost::fail(const QString& handler, const QVariantMap& errorInfo) {
-    std::lock_guard lock(m_mutex);
+    MutexLocker lock(m_mutex);
     m_answers[handler] = Platform::ScriptResult{{}, errorInfo};
 }
 
 void RecordingScriptHost::answerScript(const Platform::AppleEventDescriptor& result) {
-    std::lock_guard lock(m_mutex);
+    MutexLocker lock(m_mutex);
     m_scriptAnswer = Platform::ScriptResult{result, std::nullopt};
 }
 
 void RecordingScriptHost::failScript(const QVariantMap& errorInfo) {
-    std::lock_guard lock(m_mutex);
+    MutexLocker lock(m_mutex);
     m_scriptAnswer = Platform::ScriptResult{{}, errorInfo};
 }
 
 void RecordingScriptHost::setSource(std::optional<QString> source) {
-    std::lock_guard lock(m_mutex);
+    MutexLocker lock(m_mutex);
     m_source = std::move(source);
 }
 
 void RecordingScriptHost::refuseLoading(const QVariantMap& errorInfo) {
-    std::lock_guard lock(m_mutex);
+    MutexLocker lock(m_mutex);
     m_loadError = errorInfo;
 }
 
 std::vector<RecordingScriptHost::Call> RecordingScriptHost::calls() const {
-    std::lock_guard lock(m_mutex);
+    MutexLocker lock(m_mutex);
     return m_calls;
 }
 
@@ -77,18 +81,18 @@ QStringList RecordingScriptHost::handlers() const {
 }
 
 std::vector<QUrl> RecordingScriptHost::loadedScripts() const {
-    std::lock_guard lock(m_mutex);
+    MutexLocker lock(m_mutex);
     return m_loaded;
 }
 
 QStringList RecordingScriptHost::compiledSources() const {
-    std::lock_guard lock(m_mutex);
+    MutexLocker lock(m_mutex);
     return m_compiled;
 }
 
 std::shared_ptr<Platform::CompiledScript> RecordingScriptHost::loadScript(const QUrl& url,
                                                                           QVariantMap& errorInfo) {
-    std::lock_guard lock(m_mutex);
+    MutexLocker lock(m_mutex);
     if (m_loadError) {
         errorInfo = *m_loadError;
         return nullptr;
@@ -99,7 +103,7 @@ std::shared_ptr<Platform::CompiledScript> RecordingScriptHost::loadScript(const 
 
 std::shared_ptr<Platform::CompiledScript> RecordingScriptHost::compileSource(const QString& source,
                                                                              QVariantMap& errorInfo) {
-    std::lock_guard lock(m_mutex);
+    MutexLocker lock(m_mutex);
     if (m_loadError) {
         errorInfo = *m_loadError;
         return nullptr;
@@ -112,14 +116,14 @@ Platform::ScriptResult RecordingScriptHost::respond(const QUrl& scriptURL,
                                                     const Platform::AppleEvent& event) {
     const auto name = event.paramDescriptorForKeyword(Platform::DescriptorCodes::subroutineName);
     const QString handler = name ? name->stringValue().value_or(QString()) : QString();
-    std::lock_guard lock(m_mutex);
+    MutexLocker lock(m_mutex);
     m_calls.push_back(Call{scriptURL, handler, event});
     const auto answer = m_answers.find(handler);
     return answer == m_answers.end() ? Platform::ScriptResult{} : answer->second;
 }
 
 Platform::ScriptResult RecordingScriptHost::respondToScript(const QUrl& scriptURL) {
-    std::lock_guard lock(m_mutex);
+    MutexLocker lock(m_mutex);
     m_calls.push_back(Call{scriptURL, QString(), std::nullopt});
     return m_scriptAnswer;
 }

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "platform/apple_events/ScriptHost.h"
+#include "platform/concurrency/Mutex.h"
 
 #include <QStringList>
 #include <map>
-#include <mutex>
 #include <vector>
 
 namespace Testing {
@@ -43,17 +43,18 @@ public:
 
 private:
     friend class RecordingScript;
-    Platform::ScriptResult respond(const QUrl& scriptURL, const Platform::AppleEvent& event);
-    Platform::ScriptResult respondToScript(const QUrl& scriptURL);
+    Platform::ScriptResult respond(const QUrl& scriptURL, const Platform::AppleEvent& event)
+        EXCLUDES(m_mutex);
+    Platform::ScriptResult respondToScript(const QUrl& scriptURL) EXCLUDES(m_mutex);
 
-    mutable std::mutex m_mutex;
-    std::map<QString, Platform::ScriptResult> m_answers;
-    Platform::ScriptResult m_scriptAnswer;
-    std::optional<QString> m_source;
-    std::optional<QVariantMap> m_loadError;
-    std::vector<Call> m_calls;
-    std::vector<QUrl> m_loaded;
-    QStringList m_compiled;
+    mutable Platform::Mutex m_mutex;
+    std::map<QString, Platform::ScriptResult> m_answers GUARDED_BY(m_mutex);
+    Platform::ScriptResult m_scriptAnswer GUARDED_BY(m_mutex);
+    std::optional<QString> m_source GUARDED_BY(m_mutex);
+    std::optional<QVariantMap> m_loadError GUARDED_BY(m_mutex);
+    std::vector<Call> m_calls GUARDED_BY(m_mutex);
+    std::vector<QUrl> m_loaded GUARDED_BY(m_mutex);
+    QStringList m_compiled GUARDED_BY(m_mutex);
 };
 
 } // namespace Testing
