@@ -1,20 +1,21 @@
 #include "app/live/CatchUpRun.h"
 
+#include "platform/concurrency/MutexLocker.h"
+
 #include <algorithm>
 #include <chrono>
-#include <mutex>
 
 namespace Tessery {
 
 namespace {
 
-std::mutex comparedHookMutex;
-std::function<void()> comparedHook;
+Platform::Mutex comparedHookMutex;
+std::function<void()> comparedHook GUARDED_BY(comparedHookMutex);
 
 } // namespace
 
 void CatchUpRun::setComparedHookForTesting(std::function<void()> hook) {
-    std::lock_guard lock(comparedHookMutex);
+    const Platform::MutexLocker lock(comparedHookMutex);
     comparedHook = std::move(hook);
 }
 
@@ -24,7 +25,7 @@ CatchUpRun::CatchUpRun(Compare compare, std::function<void()> compared)
         if (comparison) {
             std::function<void()> hook;
             {
-                std::lock_guard lock(comparedHookMutex);
+                const Platform::MutexLocker lock(comparedHookMutex);
                 hook = comparedHook;
             }
             if (hook) {

@@ -8,6 +8,7 @@
 #include "app/live/LivePendingCount.h"
 #include "app/live/LiveTransaction.h"
 #include "app/live/LiveWriteRetry.h"
+#include "platform/concurrency/MutexLocker.h"
 #include "platform/core/Error.h"
 #include "platform/log/Logger.h"
 #include "platform/sql/Database.h"
@@ -50,7 +51,7 @@ LiveCatchUp::~LiveCatchUp() = default;
 
 void LiveCatchUp::ask(std::optional<QDateTime> since) {
     {
-        std::lock_guard lock(m_mutex);
+        const Platform::MutexLocker lock(m_mutex);
         m_request = CatchUpRequest{since};
         m_unfinished = CatchUpRequest{std::move(since)};
         // Up from the request on, so a watcher that takes over an unfinished catch-up
@@ -64,7 +65,7 @@ void LiveCatchUp::ask(std::optional<QDateTime> since) {
 
 std::optional<CatchUpRequest> LiveCatchUp::unfinished() const {
     const std::optional<QDateTime> failedSince = m_retry.failedSince();
-    std::lock_guard lock(m_mutex);
+    const Platform::MutexLocker lock(m_mutex);
     // Files that failed to be written are found by the next watcher's catch-up.
     if (failedSince && (!m_unfinished || !m_unfinished->since || *failedSince < *m_unfinished->since)) {
         return CatchUpRequest{*failedSince};
@@ -75,7 +76,7 @@ std::optional<CatchUpRequest> LiveCatchUp::unfinished() const {
 void LiveCatchUp::noteWriteFailure(const std::exception& error) {
     std::optional<QDateTime> catchUpSince;
     {
-        std::lock_guard lock(m_mutex);
+        const Platform::MutexLocker lock(m_mutex);
         if (m_unfinished) {
             catchUpSince = m_unfinished->since;
         }
@@ -99,7 +100,7 @@ std::optional<std::chrono::milliseconds> LiveCatchUp::untilWriteRetry() const {
 
 void LiveCatchUp::retryFailedWrites(bool writeWorked) {
     {
-        std::lock_guard lock(m_mutex);
+        const Platform::MutexLocker lock(m_mutex);
         // A catch-up asked for or running finds the files as well: its end is awaited.
         if (m_request || m_run || m_owner.stopping() || !m_shotlistUpdates) {
             return;
@@ -132,7 +133,7 @@ void LiveCatchUp::catchUpIfAsked() {
     }
     std::optional<CatchUpRequest> request;
     {
-        std::lock_guard lock(m_mutex);
+        const Platform::MutexLocker lock(m_mutex);
         request = std::exchange(m_request, std::nullopt);
     }
     if (!request) {
@@ -227,7 +228,7 @@ void LiveCatchUp::endCatchUp(bool finished) {
     }
     bool askedAgain = false;
     {
-        std::lock_guard lock(m_mutex);
+        const Platform::MutexLocker lock(m_mutex);
         askedAgain = m_request.has_value();
         if (finished && !askedAgain) {
             m_unfinished.reset();
@@ -302,7 +303,7 @@ void LiveCatchUp::reconcile() {
         logger().error("Failed to rescan %s: %s", m_folderName, Platform::describe(error));
     }
     {
-        std::lock_guard lock(m_mutex);
+        const Platform::MutexLocker lock(m_mutex);
         m_pending.setCatchingUp(m_request.has_value() || m_run != nullptr);
     }
     m_pending.report();

@@ -2,6 +2,7 @@
 
 #include "app/live/CatchUpRequest.h"
 #include "foundation/file_stream/FSEvent.h"
+#include "platform/concurrency/Mutex.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -13,7 +14,6 @@
 #include <exception>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 
 namespace Tessery {
@@ -67,48 +67,48 @@ public:
 
     // Asks for a catch-up (see StorageCoordinator::catchUp()); the event loop starts it on
     // its next turn. Any thread.
-    void ask(std::optional<QDateTime> since);
+    void ask(std::optional<QDateTime> since) EXCLUDES(m_mutex);
     // The catch-up asked for and not yet ended, or the one that finds the files whose
     // writes failed. Any thread.
-    std::optional<CatchUpRequest> unfinished() const;
+    std::optional<CatchUpRequest> unfinished() const EXCLUDES(m_mutex);
     // Notes a write that failed for want of space or with a disk error, and when the files
     // waiting since then must be compared again. Any thread.
-    void noteWriteFailure(const std::exception& error);
+    void noteWriteFailure(const std::exception& error) EXCLUDES(m_mutex);
 
     // How long the event loop may wait for events: not at all while a catch-up has files
     // to write, else until the next retry of failed writes.
     std::optional<std::chrono::milliseconds> idleWait() const;
     // Starts the comparison of a catch-up asked for since the last turn of the event
     // loop, if none runs, and takes in a comparison its task has made.
-    void catchUpIfAsked();
+    void catchUpIfAsked() EXCLUDES(m_mutex);
     // Writes the next batch of the running catch-up's files, and ends it after its
     // last (or when monitoring stopped, leaving it unfinished).
-    void writeCatchUpBatch();
+    void writeCatchUpBatch() EXCLUDES(m_mutex);
     // Asks for the catch-up that records what failed, once its retry is due (or at once
     // after a write worked); tells the handler once one has ended without a failure.
-    void retryFailedWrites(bool writeWorked);
+    void retryFailedWrites(bool writeWorked) EXCLUDES(m_mutex);
     // The event loop ends: a running catch-up is given up with monitoring, and the
     // watcher that takes over starts it again.
-    void ended();
+    void ended() EXCLUDES(m_mutex);
     // Notes what a live event settles for a catch-up that runs.
     void noteLiveEvent(const Driftwatch::FSEvent& event);
     // After the service lost events: adds the RAW files not yet stored, removes the
     // stored ones that are gone and refreshes the existence of every cached shot folder.
-    void rescan();
+    void rescan() EXCLUDES(m_mutex);
 
 private:
     // Ends the running catch-up: `finished` when it wrote everything it found.
-    void endCatchUp(bool finished);
+    void endCatchUp(bool finished) EXCLUDES(m_mutex);
     // How long the event loop may wait for events before the next retry is due.
     std::optional<std::chrono::milliseconds> untilWriteRetry() const;
     // The path and size of every stored capture file.
     QHash<QString, std::int64_t> storedSizes();
     // The comparison of rescan(): adds and removes files.
-    void reconcile();
+    void reconcile() EXCLUDES(m_mutex);
     // Tells the handler what a comparison left out, if anything.
     void tellSkipped(const CaptureFolderComparison& comparison) const;
     // Applies `apply` to the files at `paths` in batches as live events are written.
-    void reconcileFiles(const QStringList& paths, void (Owner::*apply)(const QUrl&));
+    void reconcileFiles(const QStringList& paths, void (Owner::*apply)(const QUrl&)) EXCLUDES(m_mutex);
 
     Owner& m_owner;
     QString m_folderName;
@@ -120,11 +120,11 @@ private:
     LivePendingCount& m_pending;
     LiveWriteRetry& m_retry;
     SkippedHandler m_onSkipped;
-    mutable std::mutex m_mutex;
+    mutable Platform::Mutex m_mutex;
     // Taken by the event loop before its next group: a request made before monitoring
     // starts is met as soon as the loop runs.
-    std::optional<CatchUpRequest> m_request;
-    std::optional<CatchUpRequest> m_unfinished;
+    std::optional<CatchUpRequest> m_request GUARDED_BY(m_mutex);
+    std::optional<CatchUpRequest> m_unfinished GUARDED_BY(m_mutex);
     // The catch-up that runs, on the event loop.
     std::unique_ptr<CatchUpRun> m_run;
 };

@@ -1,6 +1,7 @@
 #include "app/live/LivePendingCount.h"
 
 #include "app/live/LivePaths.h"
+#include "platform/concurrency/MutexLocker.h"
 
 #include <optional>
 
@@ -20,7 +21,7 @@ void LivePendingCount::noteArriving() {
 }
 
 void LivePendingCount::noteWaitingFiles(const std::vector<Driftwatch::FSEvent>& events, int change) {
-    std::lock_guard lock(m_waitingMutex);
+    const Platform::MutexLocker lock(m_waitingMutex);
     for (const Driftwatch::FSEvent& event : events) {
         const std::optional<QString> key = waitingFileKey(event.url);
         if (!key) {
@@ -42,7 +43,7 @@ void LivePendingCount::noteEvents(int change) {
 
 void LivePendingCount::dropEvents() {
     {
-        std::lock_guard lock(m_waitingMutex);
+        const Platform::MutexLocker lock(m_waitingMutex);
         m_waitingFiles.clear();
         m_waitingFileCount = 0;
     }
@@ -55,7 +56,7 @@ void LivePendingCount::report() {
         return;
     }
     // Read and told under one lock: the last report holds the last counts.
-    std::lock_guard lock(m_reportMutex);
+    const Platform::MutexLocker lock(m_reportMutex);
     m_handler(files(), m_catchingUp);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/file_stream/FSEvent.h"
+#include "platform/concurrency/Mutex.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -8,7 +9,6 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <vector>
 
 namespace Tessery {
@@ -41,23 +41,24 @@ public:
     // Events arrive: the first of a backlog starts its wait.
     void noteArriving();
     // Counts the RAW files of `events` as waiting (`change` 1) or written (-1).
-    void noteWaitingFiles(const std::vector<Driftwatch::FSEvent>& events, int change);
+    void noteWaitingFiles(const std::vector<Driftwatch::FSEvent>& events, int change)
+        EXCLUDES(m_waitingMutex);
     // Events received (> 0) or written (< 0), then reported.
-    void noteEvents(int change);
+    void noteEvents(int change) EXCLUDES(m_reportMutex);
     // Drops every event and waiting file (the document is going), then reports.
-    void dropEvents();
+    void dropEvents() EXCLUDES(m_waitingMutex, m_reportMutex);
     // The catch-up's files found (> 0) or written (< 0); reported by the caller.
     void noteCatchUpFiles(int change) { m_catchUpPending += change; }
     // Reported by the caller.
     void setCatchingUp(bool catchingUp) { m_catchingUp = catchingUp; }
     // Tells the handler the count and whether a catch-up runs, in the order they change.
-    void report();
+    void report() EXCLUDES(m_reportMutex);
 
 private:
     std::atomic<int> m_pending{0};
     // The events not yet written of each waiting RAW file (by its path without extension).
-    std::mutex m_waitingMutex;
-    QHash<QString, int> m_waitingFiles;
+    Platform::Mutex m_waitingMutex;
+    QHash<QString, int> m_waitingFiles GUARDED_BY(m_waitingMutex);
     std::atomic<int> m_waitingFileCount{0};
     std::atomic<int> m_catchUpPending{0};
     std::atomic<bool> m_catchingUp{false};
@@ -65,7 +66,7 @@ private:
     std::atomic<bool> m_silenced{false};
     Handler m_handler;
     // Reports leave in the order the counts change, though two threads change them.
-    std::mutex m_reportMutex;
+    Platform::Mutex m_reportMutex;
 };
 
 } // namespace Tessery

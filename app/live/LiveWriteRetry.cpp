@@ -1,6 +1,7 @@
 #include "app/live/LiveWriteRetry.h"
 
 #include "app/live/LiveLogger.h"
+#include "platform/concurrency/MutexLocker.h"
 #include "platform/log/Logger.h"
 #include "platform/sql/DatabaseError.h"
 
@@ -12,12 +13,12 @@ LiveWriteRetry::LiveWriteRetry(QString folderName)
     : m_folderName(std::move(folderName)) {}
 
 bool LiveWriteRetry::failed() const {
-    std::lock_guard lock(m_mutex);
+    const Platform::MutexLocker lock(m_mutex);
     return m_failedSince.has_value();
 }
 
 std::optional<QDateTime> LiveWriteRetry::failedSince() const {
-    std::lock_guard lock(m_mutex);
+    const Platform::MutexLocker lock(m_mutex);
     return m_failedSince;
 }
 
@@ -31,7 +32,7 @@ void LiveWriteRetry::noteFailure(const std::exception& error, const QDateTime& w
     m_failedAgain = true;
     bool first = false;
     {
-        std::lock_guard lock(m_mutex);
+        const Platform::MutexLocker lock(m_mutex);
         // What failed waited since then; a sidecar may be written a little before its
         // event is taken in. A catch-up that failed needs its own start as well.
         QDateTime since = waitingSince.addSecs(-5);
@@ -72,7 +73,7 @@ std::optional<QDateTime> LiveWriteRetry::due(bool writeWorked) {
         m_recovering = false;
         if (!m_failedAgain) {
             {
-                std::lock_guard lock(m_mutex);
+                const Platform::MutexLocker lock(m_mutex);
                 m_failedSince.reset();
             }
             m_retryInterval = interval;

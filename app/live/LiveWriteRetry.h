@@ -1,12 +1,13 @@
 #pragma once
 
+#include "platform/concurrency/Mutex.h"
+
 #include <QDateTime>
 #include <QString>
 #include <atomic>
 #include <chrono>
 #include <exception>
 #include <functional>
-#include <mutex>
 #include <optional>
 
 namespace Platform::Sql {
@@ -18,7 +19,8 @@ namespace Tessery {
 // The writes a watcher could not make because the disk beneath the document is full or
 // failing: since when files may be missing, and when a catch-up is to record them. The
 // handler hears of the first failure and of the catch-up that recorded everything.
-// noteFailure() and the queries run on any thread, the rest on the event loop.
+// noteFailure(), failures(), failed() and failedSince() run on any thread, the rest on the
+// event loop.
 class LiveWriteRetry {
 public:
     using Handler = std::function<void(const Platform::Sql::DatabaseError* error)>;
@@ -35,28 +37,28 @@ public:
     // not noted): the files waiting since `waitingSince`, or since an unfinished
     // catch-up's `catchUpSince` when that is earlier, are to be compared again.
     void noteFailure(const std::exception& error, const QDateTime& waitingSince,
-                     const std::optional<QDateTime>& catchUpSince);
+                     const std::optional<QDateTime>& catchUpSince) EXCLUDES(m_mutex);
     // How many failures were noted, to tell whether a write worked.
     int failures() const { return m_failures; }
     // Whether files failed to be written and no catch-up has recorded them yet.
-    bool failed() const;
-    std::optional<QDateTime> failedSince() const;
+    bool failed() const EXCLUDES(m_mutex);
+    std::optional<QDateTime> failedSince() const EXCLUDES(m_mutex);
 
     // How long the event loop may wait for events before the next retry is due; none
     // when nothing failed.
-    std::optional<std::chrono::milliseconds> untilRetry() const;
+    std::optional<std::chrono::milliseconds> untilRetry() const EXCLUDES(m_mutex);
     // Called once no catch-up is asked for or runs: after the recovering one ended without
     // a failure, tells the handler; else the start of the catch-up to ask for, once its
     // retry is due (doubling the wait up to `longest`) or at once after a write worked.
-    std::optional<QDateTime> due(bool writeWorked);
+    std::optional<QDateTime> due(bool writeWorked) EXCLUDES(m_mutex);
 
 private:
     using Clock = std::chrono::steady_clock;
 
     QString m_folderName;
     Handler m_handler;
-    mutable std::mutex m_mutex;
-    std::optional<QDateTime> m_failedSince;
+    mutable Platform::Mutex m_mutex;
+    std::optional<QDateTime> m_failedSince GUARDED_BY(m_mutex);
     // Whether one failed since the recovering catch-up was asked for.
     std::atomic<bool> m_failedAgain{false};
     std::atomic<int> m_failures{0};

@@ -7,6 +7,7 @@
 #include "app/live/LivePaths.h"
 #include "app/live/LiveTransaction.h"
 #include "foundation/file_stream/FSQueue.h"
+#include "platform/concurrency/MutexLocker.h"
 #include "platform/core/Error.h"
 #include "platform/log/Logger.h"
 
@@ -131,7 +132,7 @@ StorageCoordinator::~StorageCoordinator() {
 }
 
 void StorageCoordinator::stopStream() {
-    std::lock_guard lock(m_streamMutex);
+    const Platform::MutexLocker lock(m_streamMutex);
     m_stopping = true;
     m_pending.silence();
     // A stream handed over goes on for the watcher that took it.
@@ -141,7 +142,7 @@ void StorageCoordinator::stopStream() {
 }
 
 std::shared_ptr<Driftwatch::FileSystemStream> StorageCoordinator::handOverStream(const QUrl& folder) {
-    std::lock_guard lock(m_streamMutex);
+    const Platform::MutexLocker lock(m_streamMutex);
     if (m_handedOver || m_stopping || folder != m_captureFolder || !m_stream->isRunning()) {
         return nullptr;
     }
@@ -150,7 +151,7 @@ std::shared_ptr<Driftwatch::FileSystemStream> StorageCoordinator::handOverStream
 }
 
 bool StorageCoordinator::isRunning() const {
-    std::lock_guard lock(m_streamMutex);
+    const Platform::MutexLocker lock(m_streamMutex);
     return !m_handedOver && m_stream->isRunning();
 }
 

@@ -7,6 +7,7 @@
 #include "app/live/LiveWriteRetry.h"
 #include "foundation/file_stream/FSEvent.h"
 #include "foundation/file_stream/FileSystemStream.h"
+#include "platform/concurrency/Mutex.h"
 
 #include <QDateTime>
 #include <QString>
@@ -15,7 +16,6 @@
 #include <chrono>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 
 namespace Platform::Sql {
@@ -87,7 +87,7 @@ public:
     const std::optional<QString>& documentName() const { return m_documentName; }
     bool shotlistUpdates() const { return m_shotlistUpdates; }
     // Whether it watches: a watcher that handed its stream over does not.
-    bool isRunning() const;
+    bool isRunning() const EXCLUDES(m_streamMutex);
 
     virtual void startMonitoring();
     // Ends delivery; groups already queued are still handled, then the event loop ends.
@@ -156,10 +156,10 @@ private:
     struct Turns;
 
     // Stops the stream, unless it was handed over, and ends the reports of this watcher.
-    void stopStream();
+    void stopStream() EXCLUDES(m_streamMutex);
     // Gives the stream to the watcher replacing this one when it watches `folder` and
     // still runs; nullptr otherwise.
-    std::shared_ptr<Driftwatch::FileSystemStream> handOverStream(const QUrl& folder);
+    std::shared_ptr<Driftwatch::FileSystemStream> handOverStream(const QUrl& folder) EXCLUDES(m_streamMutex);
 
     QUrl m_captureFolder;
     QString m_captureFolderPath; // ends with "/"
@@ -174,9 +174,9 @@ private:
     std::unique_ptr<LiveTransaction> m_transaction;
     std::unique_ptr<LiveEventWriter> m_writer;
     std::shared_ptr<Driftwatch::FileSystemStream> m_stream;
-    // Guards the stream's hand-over against the watcher's own stop.
-    mutable std::mutex m_streamMutex;
-    bool m_handedOver = false;
+    // Keeps the stream's hand-over and the watcher's own stop from crossing.
+    mutable Platform::Mutex m_streamMutex;
+    bool m_handedOver GUARDED_BY(m_streamMutex) = false;
     // A catch-up ends at its next file once monitoring stops: the next open starts again.
     std::atomic<bool> m_stopping{false};
     std::unique_ptr<Turns> m_turns;
