@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -25,6 +26,22 @@ int runInPrivateHome(int argc, char** argv) {
     QTemporaryDir home;
     usePrivateHome(home);
     Application application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
+
+// The same for benchmarks of the window: offscreen, with the application's own names,
+// so that its settings and presets are found where the application keeps them.
+template <typename Application>
+int runWindowInPrivateHome(int argc, char** argv) {
+    QTemporaryDir home;
+    usePrivateHome(home);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    Application application(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Tessery"));
+    QCoreApplication::setApplicationName(QStringLiteral("Tessery"));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

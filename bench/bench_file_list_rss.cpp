@@ -5,6 +5,7 @@
 // resident set after the first switch (all rows shown) is the anchor of the same after
 // the third. Its own executable: the resident set is the whole process's.
 
+#include "ResidentMemory.h"
 #include "ShootRows.h"
 #include "app/document/SessionWorker.h"
 #include "app/views/ViewContext.h"
@@ -16,14 +17,12 @@
 #include "session_core/database/MatchingPattern.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <functional>
 #include <memory>
-#include <unistd.h>
 
 using namespace Tessery;
 using Platform::Sql::Database;
@@ -51,18 +50,7 @@ void settle(std::chrono::milliseconds duration) {
     waitUntil([&] { return Clock::now() >= end; });
 }
 
-// The process's resident set from /proc/self/statm, in MiB.
-double residentMiB() {
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly)) {
-        return 0;
-    }
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    if (fields.size() < 2) {
-        return 0;
-    }
-    return fields[1].toDouble() * double(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
+using BenchSupport::residentMiB;
 
 // A saved document of the shoot, opened by a worker with its read connections.
 struct DiskShoot {

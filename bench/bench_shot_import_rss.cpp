@@ -7,6 +7,7 @@
 // executable: the resident set is the whole process's.
 
 #include "PrivateHome.h"
+#include "ResidentMemory.h"
 #include "app/data/AppDefaults.h"
 #include "app/document/SessionWorker.h"
 #include "app/document/ShotlistDocument.h"
@@ -28,7 +29,6 @@
 #include <chrono>
 #include <functional>
 #include <memory>
-#include <unistd.h>
 
 using namespace Tessery;
 
@@ -38,18 +38,7 @@ constexpr int listLines = 200000;
 
 using Clock = std::chrono::steady_clock;
 
-// The process's resident set from /proc/self/statm, in MiB.
-double residentMiB() {
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly)) {
-        return 0;
-    }
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    if (fields.size() < 2) {
-        return 0;
-    }
-    return fields[1].toDouble() * double(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
+using BenchSupport::residentMiB;
 
 // The highest resident set the process has had (VmHWM), in MiB.
 double highestResidentMiB() {
@@ -229,14 +218,5 @@ BENCHMARK(BM_ShotImportResidentMemory)
 
 int main(int argc, char** argv) {
     // Settings, presets and working copies go to folders of the benchmark's own.
-    QTemporaryDir home;
-    BenchSupport::usePrivateHome(home);
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Tessery"));
-    QCoreApplication::setApplicationName(QStringLiteral("Tessery"));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchSupport::runWindowInPrivateHome<QApplication>(argc, argv);
 }

@@ -404,14 +404,5 @@ BENCHMARK(BM_ExportReportStall)
 
 int main(int argc, char** argv) {
     // Settings, presets and working copies go to folders of the benchmark's own.
-    QTemporaryDir home;
-    BenchSupport::usePrivateHome(home);
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    TimedApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Tessery"));
-    QCoreApplication::setApplicationName(QStringLiteral("Tessery"));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchSupport::runWindowInPrivateHome<TimedApplication>(argc, argv);
 }
