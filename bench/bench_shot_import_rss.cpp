@@ -8,6 +8,7 @@
 
 #include "PrivateHome.h"
 #include "ResidentMemory.h"
+#include "WindowApplication.h"
 #include "app/data/AppDefaults.h"
 #include "app/document/SessionWorker.h"
 #include "app/document/ShotlistDocument.h"
@@ -75,25 +76,7 @@ void settle(std::chrono::milliseconds duration) {
     waitFor([&] { return Clock::now() >= end; });
 }
 
-// The application as `main` builds it, on settings of its own.
-struct Application {
-    QTemporaryDir folder;
-    Platform::UserDefaults defaults{folder.filePath(QStringLiteral("defaults.ini"))};
-    std::unique_ptr<TesseryApp> app;
-    std::unique_ptr<DocumentScene> scene;
-
-    Application() {
-        defaults.setValue(DefaultsKey::guidedImport, false);
-        app = std::make_unique<TesseryApp>(defaults);
-        scene = std::make_unique<DocumentScene>(*app, Platform::DocumentController::shared());
-    }
-    ~Application() {
-        scene.reset();
-        for (Platform::Document* document : Platform::DocumentController::shared().documents()) {
-            Platform::DocumentController::shared().discard(*document);
-        }
-    }
-};
+using Application = BenchSupport::WindowApplication;
 
 // A new document saved empty, as a photographer starts a shoot before importing its list.
 QString savedDocument(Application& app) {

@@ -9,6 +9,7 @@
 
 #include "PrivateHome.h"
 #include "ShootRows.h"
+#include "WindowApplication.h"
 #include "app/data/AppDefaults.h"
 #include "app/document/FileManagerReveal.h"
 #include "app/document/SessionWorker.h"
@@ -149,25 +150,7 @@ private:
     qint64 m_longest = 0;
 };
 
-// The application as `main` builds it, on settings of its own.
-struct Application {
-    QTemporaryDir folder;
-    Platform::UserDefaults defaults{folder.filePath(QStringLiteral("defaults.ini"))};
-    std::unique_ptr<TesseryApp> app;
-    std::unique_ptr<DocumentScene> scene;
-
-    Application() {
-        defaults.setValue(DefaultsKey::guidedImport, false);
-        app = std::make_unique<TesseryApp>(defaults);
-        scene = std::make_unique<DocumentScene>(*app, Platform::DocumentController::shared());
-    }
-    ~Application() {
-        scene.reset();
-        for (Platform::Document* document : Platform::DocumentController::shared().documents()) {
-            Platform::DocumentController::shared().discard(*document);
-        }
-    }
-};
+using Application = BenchSupport::WindowApplication;
 
 Application& application() {
     static Application instance;
