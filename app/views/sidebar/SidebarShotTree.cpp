@@ -117,9 +117,12 @@ void SidebarShotTree::rebuild() {
         }
         m_lastBuilt = roots;
         m_lastBuiltVersion = request;
-        // A long list was read and its tree built whole: what that freed on the readers'
-        // threads and on this one goes back to the system once the tree is shown.
-        const bool burst = shots->size() >= longListRows;
+        // A long list that gained or lost shots (an import, a deletion) was read whole:
+        // what that freed on the readers' threads and on this one goes back to the system
+        // once the tree is shown. A changed count alone (a live file) frees little.
+        const auto shotCount = std::size_t(shots->size());
+        const bool burst = shotCount >= std::size_t(longListRows) && shotCount != m_lastBuiltShots;
+        m_lastBuiltShots = shotCount;
         // The queue is joined before this object goes, so `this` is still there to post to.
         QMetaObject::invokeMethod(
             this,

@@ -8,6 +8,7 @@
 
 #include <QTreeView>
 #include <atomic>
+#include <cstddef>
 #include <memory>
 #include <optional>
 
@@ -99,6 +100,8 @@ private:
     // The tree built last and its number (the request it answered).
     std::shared_ptr<const std::vector<SidebarNode>> m_lastBuilt;
     quint64 m_lastBuiltVersion = 0;
+    // How many shots the tree built last held.
+    std::size_t m_lastBuiltShots = 0;
     Platform::SerialQueue m_builder{QStringLiteral("SidebarTree")};
 };
 
