@@ -1,8 +1,8 @@
 #pragma once
 
+#include "app/data/editing/ShotTextField.h"
 #include "app/data/queries/DefaultSortOrders.h"
 #include "app/data/queries/ShotInfoRefresher.h"
-#include "app/document/ShotTextField.h"
 #include "app/views/tables/KeyedRowModel.h"
 #include "app/views/tables/PatternColumns.h"
 #include "app/views/tables/TableColumn.h"

@@ -1,4 +1,4 @@
-#include "app/document/ShotTextField.h"
+#include "app/data/editing/ShotTextField.h"
 
 #include "app/data/editing/TextColumns.h"
 
