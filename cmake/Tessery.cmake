@@ -2,7 +2,8 @@
 #
 # tessery_library(<target> SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
 #   A static library; headers are included from the project root
-#   (#include "platform/log/Logger.h").
+#   (#include "platform/log/Logger.h"). tessery_public_headers (below) names the ones
+#   other folders may include.
 # tessery_tests(<target> LABEL <label> SOURCES ... [LIBS ...] [GUI] [EXTRA_LABELS ...])
 #   A GoogleTest executable with one CTest test per case, labelled <label> and the
 #   EXTRA_LABELS. Cases of a suite whose name ends in "Reliability" (hostile files,
@@ -15,6 +16,14 @@ function(tessery_library target)
   add_library(${target} STATIC ${ARG_SOURCES})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
   target_link_libraries(${target} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
+endfunction()
+
+# tessery_public_headers(<target> [<header>...])
+#   The headers of <target> that other folders may include, relative to this folder; the rest
+#   are the library's own and its tests'. `house.layers` (scripts/check-layers) holds includes
+#   to it. A library without the call offers every header.
+function(tessery_public_headers target)
+  set_property(TARGET ${target} PROPERTY TESSERY_PUBLIC_HEADERS ${ARGN})
 endfunction()
 
 function(tessery_tests target)

@@ -3,6 +3,7 @@
 #include "app/live/LiveReadAhead.h"
 #include "platform/sql/Database.h"
 #include "platform/sql/DatabaseQueue.h"
+#include "platform/sql/Savepoint.h"
 #include "session_core/indexing/OutputGeneration.h"
 
 #include <QHash>
@@ -89,26 +90,19 @@ auto LiveTransaction::write(F&& body) -> std::invoke_result_t<F, Platform::Sql::
         return m_dbQueue.write(std::forward<F>(body));
     }
     Platform::Sql::Database& db = batch->db;
-    // Kept prepared: every event of a batch runs them.
-    db.cachedStatement(QStringLiteral("SAVEPOINT liveEvent")).execute();
+    Platform::Sql::Savepoint savepoint(db, QStringLiteral("liveEvent"));
     try {
         if constexpr (std::is_void_v<std::invoke_result_t<F, Platform::Sql::Database&>>) {
             body(db);
-            db.cachedStatement(QStringLiteral("RELEASE liveEvent")).execute();
+            savepoint.release();
         } else {
             auto result = body(db);
-            db.cachedStatement(QStringLiteral("RELEASE liveEvent")).execute();
+            savepoint.release();
             return result;
         }
     } catch (...) {
-        // What the rows were written from is no longer known.
+        // What the rows were written from is no longer known; the savepoint undoes the event.
         batch->writtenFrom.clear();
-        try {
-            db.execute(QStringLiteral("ROLLBACK TO liveEvent"));
-            db.execute(QStringLiteral("RELEASE liveEvent"));
-        } catch (...) {
-            // The transaction itself is gone; the batch fails with it.
-        }
         throw;
     }
 }

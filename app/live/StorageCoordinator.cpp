@@ -1,5 +1,6 @@
 #include "app/live/StorageCoordinator.h"
 
+#include "app/live/CatchUpRun.h"
 #include "app/live/LiveCatchUp.h"
 #include "app/live/LiveEventLoop.h"
 #include "app/live/LiveEventWriter.h"
@@ -61,6 +62,10 @@ struct StorageCoordinator::Turns final : LiveEventLoop::Owner, LiveCatchUp::Owne
     bool stopping() const override { return watcher.m_stopping; }
     void wakeLoop() override { watcher.m_loop->wake(); }
 };
+
+void StorageCoordinator::setCatchUpComparedHookForTesting(std::function<void()> hook) {
+    CatchUpRun::setComparedHookForTesting(std::move(hook));
+}
 
 std::shared_ptr<StorageCoordinator>
 StorageCoordinator::create(QUrl captureFolder, std::optional<QUrl> outputFolder,

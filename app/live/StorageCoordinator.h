@@ -67,6 +67,10 @@ public:
            std::optional<QString> documentName, bool shotlistUpdates,
            std::optional<QString> testFolderName = std::nullopt, StorageCoordinator* predecessor = nullptr);
 
+    // Runs `hook` on a catch-up's thread once it has compared the folder, before it writes
+    // (tests hold a catch-up there); nullptr removes it.
+    static void setCatchUpComparedHookForTesting(std::function<void()> hook);
+
     StorageCoordinator(Private, QUrl captureFolder, std::optional<QUrl> outputFolder,
                        Platform::Sql::DatabaseQueue& dbQueue, std::optional<QString> documentName,
                        bool shotlistUpdates, std::optional<QString> testFolderName,

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "app/data/presets/PresenceQuery.h"
 #include "app/data/presets/PresetManager.h"
-#include "app/data/queries/PresenceQuery.h"
 #include "app/data/queries/QueryObserver.h"
 #include "platform/defaults/UserDefaults.h"
 #include "tokens/token_naming/TokenManager.h"

@@ -5,11 +5,11 @@
 #include "platform/sql/Database.h"
 #include "platform/sql/DatabaseError.h"
 #include "platform/sql/Record.h"
+#include "platform/sql/Savepoint.h"
 #include "platform/sql/Statement.h"
 #include "session_core/database/CaptureFileWrites.h"
 #include "session_core/indexing/ActionError.h"
 #include "session_core/indexing/CaptureFolderWalk.h"
-#include "session_core/indexing/Savepoint.h"
 
 #include <cerrno>
 #include <exception>
@@ -94,7 +94,7 @@ std::vector<CaptureFile>
 CaptureFolderIndexer::indexCaptureFolder(Platform::Sql::Database& db, std::shared_ptr<Progress>& progress,
                                          std::vector<CaptureFolderWalkError>* skippedFolders) const {
     progress = m_progress;
-    Savepoint savepoint(db, QStringLiteral("indexCaptureFolder"));
+    Platform::Sql::Savepoint savepoint(db, QStringLiteral("indexCaptureFolder"));
     deleteAllCaptureFiles(db);
     // Under the table's clause for a path that is there already (REPLACE) and its
     // foreign keys, every insert keeps a statement journal. On a WAL document that

@@ -33,8 +33,4 @@ TextColumn<Keelstone::MatchingPattern> patternName() {
                                                          &Keelstone::MatchingPattern::name);
 }
 
-TextColumn<TokenPreset> presetName() {
-    return TextColumn<TokenPreset>::plain(TokenPreset::Columns::name, &TokenPreset::name);
-}
-
 } // namespace Tessery::TextColumns

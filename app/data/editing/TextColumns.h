@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/data/editing/RecordColumnWrite.h"
-#include "app/data/presets/TokenPreset.h"
 #include "session_core/database/MatchingPattern.h"
 #include "session_core/database/Shot.h"
 
@@ -17,6 +16,5 @@ TextColumn<Keelstone::Shot> shotNickname();
 // An empty text stores NULL; any other loses its leading and trailing "/".
 TextColumn<Keelstone::Shot> shotSetList();
 TextColumn<Keelstone::MatchingPattern> patternName();
-TextColumn<TokenPreset> presetName();
 
 } // namespace Tessery::TextColumns

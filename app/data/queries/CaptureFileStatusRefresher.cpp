@@ -2,7 +2,7 @@
 
 #include "app/data/queries/CaptureFileShotQuery.h"
 #include "app/data/queries/ChangedIDs.h"
-#include "app/data/reports/ReportOutputPatterns.h"
+#include "app/data/queries/ReportOutputPatterns.h"
 
 #include <QSet>
 #include <algorithm>

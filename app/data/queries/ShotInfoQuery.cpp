@@ -1,7 +1,7 @@
 #include "app/data/queries/ShotInfoQuery.h"
 
 #include "app/data/queries/IDList.h"
-#include "app/data/reports/ReportOutputPatterns.h"
+#include "app/data/queries/ReportOutputPatterns.h"
 
 namespace Tessery {
 

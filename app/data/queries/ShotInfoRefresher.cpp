@@ -1,8 +1,8 @@
 #include "app/data/queries/ShotInfoRefresher.h"
 
 #include "app/data/queries/ChangedIDs.h"
+#include "app/data/queries/ReportOutputPatterns.h"
 #include "app/data/queries/ShotInfoQuery.h"
-#include "app/data/reports/ReportOutputPatterns.h"
 
 #include <QSet>
 #include <algorithm>

@@ -2,8 +2,8 @@
 
 #include "app/data/formatting/ColorTagDisplay.h"
 #include "app/data/queries/CaptureFileShotQuery.h"
+#include "app/data/queries/ReportOutputPatterns.h"
 #include "app/data/reports/ReportCells.h"
-#include "app/data/reports/ReportOutputPatterns.h"
 #include "platform/sql/Record.h"
 #include "session_core/database/Shot.h"
 

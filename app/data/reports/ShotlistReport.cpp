@@ -1,8 +1,8 @@
 #include "app/data/reports/ShotlistReport.h"
 
+#include "app/data/queries/ReportOutputPatterns.h"
 #include "app/data/queries/ShotInfoQuery.h"
 #include "app/data/reports/ReportCells.h"
-#include "app/data/reports/ReportOutputPatterns.h"
 
 namespace Tessery {
 

@@ -1,7 +1,7 @@
+#include "app/data/presets/PresenceQuery.h"
 #include "app/data/presets/PresetManager.h"
 #include "app/data/presets/PresetQuery.h"
 #include "app/data/presets/PresetStore.h"
-#include "app/data/queries/PresenceQuery.h"
 #include "app/data/tests/Printers.h"
 #include "platform/testing/TestEnvironment.h"
 

@@ -1,4 +1,4 @@
-#include "app/data/reports/ReportOutputPatterns.h"
+#include "app/data/queries/ReportOutputPatterns.h"
 
 namespace Tessery {
 

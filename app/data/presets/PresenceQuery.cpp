@@ -1,4 +1,4 @@
-#include "app/data/queries/PresenceQuery.h"
+#include "app/data/presets/PresenceQuery.h"
 
 namespace Tessery {
 

@@ -1,13 +1,14 @@
-#include "session_core/indexing/Savepoint.h"
+#include "platform/sql/Savepoint.h"
 
 #include "platform/sql/Database.h"
+#include "platform/sql/Statement.h"
 
-namespace Keelstone {
+namespace Platform::Sql {
 
-Savepoint::Savepoint(Platform::Sql::Database& db, QString name)
+Savepoint::Savepoint(Database& db, const QString& name)
     : m_db(db)
-    , m_name(Platform::Sql::quoteIdentifier(name)) {
-    m_db.execute(QStringLiteral("SAVEPOINT ") + m_name);
+    , m_name(quoteIdentifier(name)) {
+    m_db.cachedStatement(QStringLiteral("SAVEPOINT ") + m_name).execute();
 }
 
 Savepoint::~Savepoint() {
@@ -23,8 +24,8 @@ Savepoint::~Savepoint() {
 }
 
 void Savepoint::release() {
-    m_db.execute(QStringLiteral("RELEASE ") + m_name);
+    m_db.cachedStatement(QStringLiteral("RELEASE ") + m_name).execute();
     m_open = false;
 }
 
-} // namespace Keelstone
+} // namespace Platform::Sql
