@@ -99,15 +99,22 @@ TEST_F(UpdatesPane, CheckNowShowsTheOutcomeAndTheLastCheckDate) {
         return true;
     }));
     std::vector<TessUI::Dialogs::Question> questions;
+    // A failed check alerts; answered here, so that it fails the test instead of waiting
+    // for a person.
+    std::vector<TessUI::Dialogs::Alert> alerts;
     TessUI::Dialogs::ScopedDialogOverride answer(
-        {.ask = [&](QWidget*, const TessUI::Dialogs::Question& question) {
-            questions.push_back(question);
-            return std::optional<int>(0);
-        }});
+        {.showAlert = [&](QWidget*, const TessUI::Dialogs::Alert& alert) { alerts.push_back(alert); },
+         .ask =
+             [&](QWidget*, const TessUI::Dialogs::Question& question) {
+                 questions.push_back(question);
+                 return std::optional<int>(0);
+             }});
     UpdatesPreferencesView pane(updater, delegate, defaults);
     EXPECT_EQ(pane.lastCheckLabel()->text(), "Never");
     pane.checkNowButton()->click();
-    ASSERT_TRUE(::Testing::waitUntil([&] { return !questions.empty(); }, 20000));
+    ASSERT_TRUE(::Testing::waitUntil([&] { return !questions.empty() || !alerts.empty(); }, 20000));
+    ASSERT_TRUE(alerts.empty()) << alerts.front().description.toStdString() << " "
+                                << alerts.front().failureReason.toStdString();
     EXPECT_EQ(questions.front().text, "A new version of Tessery is available!");
     EXPECT_TRUE(questions.front().informativeText.contains(QStringLiteral("0.2.0")));
     EXPECT_TRUE(questions.front().informativeText.contains(QStringLiteral("Faster indexing.")));

@@ -4,6 +4,7 @@
 #include "capture_one/capture_one/ScriptValueRepresentable.h"
 
 #include <functional>
+#include <ostream>
 
 namespace {
 
@@ -94,6 +95,11 @@ struct HostileRow {
     QString text;
     QString literal;
 };
+
+// Names the case where the test log shows its parameter.
+void PrintTo(const HostileRow& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class HostileTexts : public ::testing::TestWithParam<HostileRow> {};
 

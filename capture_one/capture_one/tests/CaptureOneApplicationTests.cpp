@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <ostream>
 
 namespace {
 
@@ -17,6 +18,11 @@ struct IdentifierRow {
     const char* identifier;
     bool isCaptureOne;
 };
+
+// Names the case where the test log shows its parameter.
+void PrintTo(const IdentifierRow& row, std::ostream* out) {
+    *out << row.identifier;
+}
 
 class BundleIdentifiers : public CaptureOneFixture, public ::testing::WithParamInterface<IdentifierRow> {};
 
@@ -84,6 +90,11 @@ struct VersionFixtureRow {
     QByteArray body;
     SemanticVersion expected;
 };
+
+// Names the case where the test log shows its parameter.
+void PrintTo(const VersionFixtureRow& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class VersionFixtures : public VersionDetection, public ::testing::WithParamInterface<VersionFixtureRow> {};
 

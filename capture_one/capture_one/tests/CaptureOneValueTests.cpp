@@ -2,6 +2,7 @@
 #include "capture_one/capture_one/CaptureOneVersion.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace {
 
@@ -12,6 +13,11 @@ struct ParseRow {
     QString text;
     SemanticVersion expected;
 };
+
+// Names the case where the test log shows its parameter.
+void PrintTo(const ParseRow& row, std::ostream* out) {
+    *out << '"' << row.text.toStdString() << '"';
+}
 
 class SemanticVersionParsing : public ::testing::TestWithParam<ParseRow> {};
 
@@ -48,6 +54,11 @@ struct OrderRow {
     SemanticVersion higher;
 };
 
+// Names the case where the test log shows its parameter.
+void PrintTo(const OrderRow& row, std::ostream* out) {
+    *out << row.lower.description().toStdString() << " < " << row.higher.description().toStdString();
+}
+
 class SemanticVersionOrder : public ::testing::TestWithParam<OrderRow> {};
 
 TEST_P(SemanticVersionOrder, LessThan) {
@@ -81,6 +92,11 @@ struct VersionRow {
     const char* identifier;
     const char* script;
 };
+
+// Names the case where the test log shows its parameter.
+void PrintTo(const VersionRow& row, std::ostream* out) {
+    *out << row.raw;
+}
 
 class CaptureOneVersions : public ::testing::TestWithParam<VersionRow> {};
 
@@ -124,6 +140,11 @@ struct ErrorRow {
     QString suggestion;
 };
 
+// Names the case where the test log shows its parameter.
+void PrintTo(const ErrorRow& row, std::ostream* out) {
+    *out << row.name;
+}
+
 class CaptureOneErrors : public ::testing::TestWithParam<ErrorRow> {};
 
 TEST_P(CaptureOneErrors, Texts) {
@@ -161,6 +182,11 @@ struct NamesRow {
     QStringList answer;
     QStringList expected;
 };
+
+// Names the case where the test log shows its parameter.
+void PrintTo(const NamesRow& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class FavoriteNames : public ::testing::TestWithParam<NamesRow> {};
 

@@ -7,6 +7,8 @@
 #include "capture_one/capture_one/SelectionChange.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
+#include <utility>
 
 namespace {
 
@@ -47,6 +49,13 @@ struct CodeRow {
     Platform::FourCharCode code;
     QString description;
 };
+
+// Names the case where the test log shows its parameter: the tables pair each case with its
+// row, whose name says both.
+template <typename Enumeration>
+void PrintTo(const std::pair<Enumeration, CodeRow>& row, std::ostream* out) {
+    *out << row.second.name;
+}
 
 class ClientViewerModeCodes : public ::testing::TestWithParam<std::pair<ClientViewerMode, CodeRow>> {};
 
@@ -184,6 +193,11 @@ struct OrientationRow {
     qint64 raw;
     QString description;
 };
+
+// Names the case where the test log shows its parameter.
+void PrintTo(const OrientationRow& row, std::ostream* out) {
+    *out << row.description.toStdString();
+}
 
 class CaptureOrientations : public ::testing::TestWithParam<OrientationRow> {};
 

@@ -4,6 +4,7 @@
 #include "capture_one/corvane/DescriptorOperations.h"
 
 #include <functional>
+#include <ostream>
 #include <vector>
 
 // One operation of the Capture One object and the script handler it calls.
@@ -16,6 +17,11 @@ struct HandlerCallRow {
     // What the handler answers so that the call succeeds.
     Corvane::AppleEventDescriptor answer = Corvane::AppleEventDescriptor::nullDescriptor();
 };
+
+// Names the case where the test log shows its parameter.
+inline void PrintTo(const HandlerCallRow& row, std::ostream* out) {
+    *out << row.name;
+}
 
 // The checks every operation passes: the event it sends while Capture One runs, and what it
 // does without Capture One.

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <ostream>
 
 namespace {
 
@@ -65,6 +66,11 @@ struct VersionRow {
     const char* version;
     const QString* expected;
 };
+
+// Names the case where the test log shows its parameter.
+void PrintTo(const VersionRow& row, std::ostream* out) {
+    *out << row.version;
+}
 
 class SetAdjustmentByVersion : public InlineScripts, public ::testing::WithParamInterface<VersionRow> {};
 
@@ -267,6 +273,11 @@ struct SelectedRow {
     AdjustmentTexts values;
     QString expected;
 };
+
+// Names the case where the test log shows its parameter.
+void PrintTo(const SelectedRow& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class SelectedVariants : public InlineScripts, public ::testing::WithParamInterface<SelectedRow> {};
 

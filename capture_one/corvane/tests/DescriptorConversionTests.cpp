@@ -3,6 +3,7 @@
 #include <QTimeZone>
 #include <gtest/gtest.h>
 #include <limits>
+#include <ostream>
 
 namespace {
 
@@ -14,6 +15,11 @@ struct TypeRow {
     const char* code;
     const char* text;
 };
+
+// Names the case where the test log shows its parameter.
+void PrintTo(const TypeRow& row, std::ostream* out) {
+    *out << row.text;
+}
 
 class DescriptorTypeTable : public ::testing::TestWithParam<TypeRow> {};
 
@@ -77,6 +83,11 @@ struct TruncationRow {
     double real;
     std::optional<qint64> integer;
 };
+
+// Names the case where the test log shows its parameter.
+void PrintTo(const TruncationRow& row, std::ostream* out) {
+    *out << row.real;
+}
 
 class RealToInteger : public ::testing::TestWithParam<TruncationRow> {};
 

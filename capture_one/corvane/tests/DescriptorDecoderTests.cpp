@@ -1,6 +1,7 @@
 #include "capture_one/corvane/DescriptorDecoder.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace {
 
@@ -73,6 +74,11 @@ struct LabelRow {
     QStringList keys;
     std::optional<QString> valueOfA;
 };
+
+// Names the case where the test log shows its parameter.
+void PrintTo(const LabelRow& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class LabelRules : public ::testing::TestWithParam<LabelRow> {};
 
@@ -150,6 +156,11 @@ struct PlainErrorRow {
     std::function<void(const KeyedDecoding&)> read;
     const char* text;
 };
+
+// Names the case where the test log shows its parameter.
+void PrintTo(const PlainErrorRow& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class PlainErrors : public ::testing::TestWithParam<PlainErrorRow> {};
 

@@ -5,6 +5,7 @@
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace {
 
@@ -98,6 +99,11 @@ struct ErrorInfoRow {
     QString message;
     std::optional<qint64> number;
 };
+
+// Names the case where the test log shows its parameter.
+void PrintTo(const ErrorInfoRow& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class ErrorDictionaries : public HandlerCalls, public ::testing::WithParamInterface<ErrorInfoRow> {};
 
@@ -226,6 +232,11 @@ struct ErrorTextRow {
     std::function<std::shared_ptr<Platform::Error>()> make;
     QString printable;
 };
+
+// Names the case where the test log shows its parameter.
+void PrintTo(const ErrorTextRow& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class ErrorTexts : public ::testing::TestWithParam<ErrorTextRow> {};
 

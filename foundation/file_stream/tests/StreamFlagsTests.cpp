@@ -2,6 +2,7 @@
 #include "foundation/file_stream/StreamEventFlag.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace {
 
@@ -13,6 +14,11 @@ struct DescriptionCase {
     StreamEventFlag flags;
     const char* text;
 };
+
+// Names the case where the test log shows its parameter.
+void PrintTo(const DescriptionCase& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class DebugDescription : public ::testing::TestWithParam<DescriptionCase> {};
 

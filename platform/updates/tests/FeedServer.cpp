@@ -5,21 +5,27 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStandardPaths>
 
 namespace Platform::Testing {
 
 FeedServer::FeedServer() {
     m_process.setProcessChannelMode(QProcess::MergedChannels);
-    m_process.start(QStringLiteral("python3"),
-                    {QStringLiteral("-u"), QStringLiteral("-m"), QStringLiteral("http.server"),
-                     QStringLiteral("0"), QStringLiteral("--bind"), QStringLiteral("127.0.0.1"),
-                     QStringLiteral("--directory"), m_folder.path()});
+    // The system's interpreter starts in a tenth of a second; a version manager's shim found
+    // first on PATH can take seconds on a busy machine.
+    QString python = QStandardPaths::findExecutable(QStringLiteral("python3"), {QStringLiteral("/usr/bin")});
+    if (python.isEmpty()) {
+        python = QStringLiteral("python3");
+    }
+    m_process.start(python, {QStringLiteral("-u"), QStringLiteral("-m"), QStringLiteral("http.server"),
+                             QStringLiteral("0"), QStringLiteral("--bind"), QStringLiteral("127.0.0.1"),
+                             QStringLiteral("--directory"), m_folder.path()});
     if (!m_process.waitForStarted(10000)) {
         return;
     }
     static const QRegularExpression announced(QStringLiteral("port (\\d+)"));
     QByteArray output;
-    const QDeadlineTimer deadline(10000);
+    const QDeadlineTimer deadline(30000);
     while (!deadline.hasExpired() && m_port == 0) {
         m_process.waitForReadyRead(200);
         output += m_process.readAll();

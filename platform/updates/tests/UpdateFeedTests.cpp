@@ -3,6 +3,7 @@
 #include "platform/updates/UpdateVersion.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 using namespace Platform;
 
@@ -12,6 +13,11 @@ struct VersionOrder {
     const char* older;
     const char* newer;
 };
+
+// Names the case where the test log shows its parameter.
+void PrintTo(const VersionOrder& row, std::ostream* out) {
+    *out << row.older;
+}
 
 class Versions : public ::testing::TestWithParam<VersionOrder> {};
 

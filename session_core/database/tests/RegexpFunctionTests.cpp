@@ -3,6 +3,7 @@
 #include "session_core/database/tests/DatabaseFixtures.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 #include <sqlite3.h>
 
 using namespace Platform::Sql;
@@ -16,6 +17,11 @@ struct RegexpCase {
     const char* expression; // an SQL expression calling regexp
     std::optional<int64_t> expected;
 };
+
+// Names the case where the test log shows its parameter.
+void PrintTo(const RegexpCase& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class RegexpFunction : public ::testing::TestWithParam<RegexpCase> {};
 

@@ -1,6 +1,7 @@
 #include "session_core/database/tests/DatabaseFixtures.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 #include <sqlite3.h>
 
 using namespace Platform::Sql;
@@ -145,6 +146,11 @@ struct CountsCase {
     // shotTotal, notShotCount, shotCount, inProgressCount, completedCount, droppedCount
     QString expected;
 };
+
+// Names the case where the test log shows its parameter.
+void PrintTo(const CountsCase& row, std::ostream* out) {
+    *out << "status " << row.status;
+}
 
 class ShotlistCounts : public ::testing::TestWithParam<CountsCase> {};
 

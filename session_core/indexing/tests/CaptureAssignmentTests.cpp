@@ -8,6 +8,7 @@
 #include "session_core/tokens/SessionTokenManager.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 using namespace Keelstone;
 using namespace IndexingTesting;
@@ -214,6 +215,11 @@ struct PrefixCase {
     QString expression;
     QString prefix;
 };
+
+// Names the case where the test log shows its parameter.
+void PrintTo(const PrefixCase& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class LiteralPrefixTests : public ::testing::TestWithParam<PrefixCase> {};
 

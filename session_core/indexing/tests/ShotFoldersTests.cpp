@@ -15,6 +15,7 @@
 #include <QFile>
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <ostream>
 
 using namespace Keelstone;
 using namespace IndexingTesting;
@@ -35,6 +36,11 @@ struct FolderCase {
     std::optional<QString> setList;
     QString folder;
 };
+
+// Names the case where the test log shows its parameter.
+void PrintTo(const FolderCase& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class ShotFolderPresetTests : public ::testing::TestWithParam<FolderCase> {};
 
@@ -58,6 +64,11 @@ struct RefusedCase {
     QString shotName;
     QString pattern;
 };
+
+// Names the case where the test log shows its parameter.
+void PrintTo(const RefusedCase& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class RefusedShotFolderTests : public ::testing::TestWithParam<RefusedCase> {};
 

@@ -9,6 +9,7 @@
 #include "tokens/token_naming/TokenError.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 using namespace Keelstone;
 using Quillmark::ParameterReadingError;
@@ -65,6 +66,11 @@ struct RefusedCase {
     const char* pattern; // "|" stands for the parameter separator
     ParameterReadingError::Kind kind;
 };
+
+// Names the case where the test log shows its parameter.
+void PrintTo(const RefusedCase& row, std::ostream* out) {
+    *out << row.pattern;
+}
 
 class RefusedToken : public ::testing::TestWithParam<RefusedCase> {};
 

@@ -8,6 +8,7 @@
 #include "tokens/token_naming/EmptyTokenContext.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 using namespace Keelstone;
 using namespace KeelstoneTokensTesting;
@@ -25,6 +26,11 @@ struct RenderCase {
     const char* plain;
     const char* regex;
 };
+
+// Names the case where the test log shows its parameter.
+void PrintTo(const RenderCase& row, std::ostream* out) {
+    *out << row.pattern;
+}
 
 class SampleRendering : public ::testing::TestWithParam<RenderCase> {};
 

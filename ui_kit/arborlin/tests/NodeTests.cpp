@@ -3,6 +3,7 @@
 #include "ui_kit/arborlin/Node.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 #include <sstream>
 
 using namespace Arborlin;
@@ -163,6 +164,11 @@ struct BasicCase {
     const char* title;
     std::optional<const char*> path;
 };
+
+// Names the case where the test log shows its parameter.
+void PrintTo(const BasicCase& row, std::ostream* out) {
+    *out << row.text;
+}
 
 class BasicNodes : public ::testing::TestWithParam<BasicCase> {};
 

@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTimeZone>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <set>
 
 using namespace TessLogging;
@@ -176,6 +177,11 @@ struct MalformedCase {
     const char* name;
     const char* contents;
 };
+
+// Names the case where the test log shows its parameter.
+void PrintTo(const MalformedCase& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class MalformedArchive : public ExportedLogsTest, public ::testing::WithParamInterface<MalformedCase> {};
 
