@@ -123,6 +123,12 @@ compareCaptureFolder(const QString& captureFolder, const std::optional<QString>&
                 comparison.removed << file.key();
             }
         }
+        // A drive that is away leaves its mount point empty: a folder found empty that held
+        // every stored file is far likelier that than a shoot deleted whole.
+        if (found.empty() && !stored.isEmpty() && comparison.removed.size() == stored.size()) {
+            comparison.removed.clear();
+            comparison.emptyFolder = true;
+        }
         Keelstone::SettingsFolderCache settings;
         QHash<QString, CaptureOneFolder> captureOneFolders;
         const std::optional<std::int64_t> sinceNanoseconds =

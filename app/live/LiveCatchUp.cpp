@@ -15,6 +15,7 @@
 #include "platform/sql/DatabaseQueue.h"
 #include "session_core/database/CaptureFileWrites.h"
 #include "session_core/database/ShotURL.h"
+#include "session_core/indexing/CaptureFolderWalk.h"
 
 #include <algorithm>
 #include <utility>
@@ -158,6 +159,7 @@ void LiveCatchUp::catchUpIfAsked() {
                 return comparison;
             } catch (const std::exception& error) {
                 logger().error("Failed to rescan %s: %s", m_folderName, Platform::describe(error));
+                tellWalkFailed(error);
                 // A folder that cannot be walked now will not be walked by the next watcher either.
                 return CaptureFolderComparison{};
             }
@@ -301,6 +303,7 @@ void LiveCatchUp::reconcile() {
         reconcileFiles(comparison.added, &Owner::addFile);
     } catch (const std::exception& error) {
         logger().error("Failed to rescan %s: %s", m_folderName, Platform::describe(error));
+        tellWalkFailed(error);
     }
     {
         const Platform::MutexLocker lock(m_mutex);
@@ -310,6 +313,16 @@ void LiveCatchUp::reconcile() {
 }
 
 void LiveCatchUp::tellSkipped(const CaptureFolderComparison& comparison) const {
+    if (comparison.emptyFolder) {
+        logger().error("Keeping every stored file of %s: the folder is empty or not mounted", m_folderName);
+        if (m_onSkipped) {
+            m_onSkipped(QStringLiteral("The capture folder “%1” is empty or not mounted.")
+                            .arg(m_captureFolderPath.size() > 1 ? m_captureFolderPath.chopped(1)
+                                                                : m_captureFolderPath),
+                        QStringLiteral("The files counted in it before are kept. If they were removed on "
+                                       "purpose, Index Capture Folder counts the folder anew."));
+        }
+    }
     if (comparison.skipped.empty() || !m_onSkipped) {
         return;
     }
@@ -318,6 +331,19 @@ void LiveCatchUp::tellSkipped(const CaptureFolderComparison& comparison) const {
                     [](const Keelstone::CaptureFolderWalkError& item) { return item.isFolder(); });
     m_onSkipped(Keelstone::skippedFoldersMessage(comparison.skipped),
                 folders ? QStringLiteral("The files counted in them before are kept.") : QString());
+}
+
+void LiveCatchUp::tellWalkFailed(const std::exception& error) const {
+    const auto* walkError = dynamic_cast<const Keelstone::CaptureFolderWalkError*>(&error);
+    if (!walkError || !m_onSkipped) {
+        return;
+    }
+    QString reason = walkError->failureReason();
+    if (!reason.isEmpty() && !reason.endsWith(QLatin1Char('.'))) {
+        reason += QLatin1Char('.');
+    }
+    m_onSkipped(walkError->description(),
+                (reason + QStringLiteral(" The files counted in it before are kept.")).trimmed());
 }
 
 void LiveCatchUp::reconcileFiles(const QStringList& paths, void (Owner::*apply)(const QUrl&)) {

@@ -48,7 +48,7 @@ public:
         ~Owner() = default;
     };
     // Told (on any thread) what a comparison left out: the folders and files whose
-    // stored files stay.
+    // stored files stay, or a capture folder found empty whose stored files all stay.
     using SkippedHandler = std::function<void(const QString& message, const QString& reason)>;
 
     // `folderName` names the capture folder in the log; `captureFolderPath` ends with "/";
@@ -105,8 +105,12 @@ private:
     QHash<QString, std::int64_t> storedSizes();
     // The comparison of rescan(): adds and removes files.
     void reconcile() EXCLUDES(m_mutex);
-    // Tells the handler what a comparison left out, if anything.
+    // Tells the handler what a comparison left out, if anything, and that it found an
+    // empty folder where stored files were.
     void tellSkipped(const CaptureFolderComparison& comparison) const;
+    // Tells the handler that the capture folder could not be walked, when that is why a
+    // comparison failed: nothing was changed.
+    void tellWalkFailed(const std::exception& error) const;
     // Applies `apply` to the files at `paths` in batches as live events are written.
     void reconcileFiles(const QStringList& paths, void (Owner::*apply)(const QUrl&)) EXCLUDES(m_mutex);
 

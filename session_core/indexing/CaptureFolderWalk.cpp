@@ -95,6 +95,14 @@ private:
         if (fd < 0) {
             throw CaptureFolderWalkError(m_root, errno);
         }
+        // A capture folder that can be listed but not looked into (mode 0644) would show
+        // every name and no file: the walk fails as for one that cannot be read.
+        struct stat status {};
+        if (::fstatat(fd, "..", &status, 0) != 0) {
+            const int code = errno;
+            ::close(fd);
+            throw CaptureFolderWalkError(m_displayRoot, code);
+        }
         walk(fd, QString());
     }
 
@@ -109,6 +117,7 @@ private:
             return;
         }
         const int directoryFD = ::dirfd(directory.get());
+        bool leftOut = false; // an entry could not be looked at: the folder is left out
         while (true) {
             errno = 0;
             const dirent* entry = ::readdir(directory.get());
@@ -127,7 +136,7 @@ private:
             bool haveStatus = false;
             if (type == DT_UNKNOWN) {
                 if (::fstatat(directoryFD, rawName, &status, AT_SYMLINK_NOFOLLOW) != 0) {
-                    skip(rawName);
+                    failEntry(rawName, prefix, leftOut);
                     continue;
                 }
                 haveStatus = true;
@@ -145,7 +154,7 @@ private:
                     continue;
                 }
                 if (!haveStatus && ::fstatat(directoryFD, rawName, &status, AT_SYMLINK_NOFOLLOW) != 0) {
-                    skip(rawName);
+                    failEntry(rawName, prefix, leftOut);
                     continue;
                 }
                 m_files.push_back(
@@ -249,6 +258,25 @@ private:
             skipped.setRelativePath(relative);
             m_skippedFolders->push_back(std::move(skipped));
         }
+    }
+
+    // An entry of the folder at `prefix` was listed but cannot be looked at: gone since
+    // (it is skipped), or not to be looked at (a folder of mode 0644, as `chmod -R 644`
+    // leaves a copied card, or an I/O error or stale handle on a network share). Its name
+    // says it is there, so its folder is left out as an unreadable one is, once, whatever
+    // the code; in the capture folder itself that fails the walk.
+    void failEntry(const char* rawName, const QString& prefix, bool& leftOut) {
+        const int code = errno;
+        skip(rawName);
+        if (code == ENOENT || leftOut) {
+            return;
+        }
+        if (prefix.isEmpty()) {
+            throw CaptureFolderWalkError(m_displayRoot, code);
+        }
+        leftOut = true;
+        const QString folder = prefix.chopped(1);
+        skipFolder(CaptureFolderWalkError(displayPath(folder), code), folder);
     }
 
     // A folder inside the capture folder that cannot be read is left out with a log

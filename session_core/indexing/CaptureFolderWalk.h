@@ -61,16 +61,19 @@ private:
 // returns its RAW files. What CaptureFolderFilter leaves out is skipped: hidden items
 // (names beginning with "."), the subtrees of folders named "CaptureOne" and of
 // folders named `testFolderName` (canonically equivalent names match), at any depth.
-// Symbolic links are neither followed nor indexed. An item whose size cannot be read is
-// logged and skipped.
+// Symbolic links are neither followed nor indexed. An item removed while the walk runs
+// is logged and skipped.
 //
 // A folder inside the capture folder that the user may not read (another user's
-// folder, "lost+found"), or that lies more than maximumCaptureFolderNesting folders
-// deep, and a RAW file or folder whose name is not valid UTF-8, is logged, left out and
-// added to `skippedFolders` when given.
-// Throws CaptureFolderWalkError when the capture folder itself cannot be opened or
-// read, or a folder inside it fails for another reason, so that a failed walk never
-// passes for an empty or partial folder.
+// folder, "lost+found"), that lies more than maximumCaptureFolderNesting folders deep,
+// or one of whose listed items cannot be looked at for any reason but its absence (a
+// folder of mode 0644; an I/O error or a stale handle on a network share), and a RAW
+// file or folder whose name is not valid UTF-8, is logged, left out and added to
+// `skippedFolders` when given. The files of the last kind of folder that could be
+// looked at are still handed back.
+// Throws CaptureFolderWalkError when the capture folder itself cannot be opened, read
+// or looked into, or a folder inside it fails for another reason, so that a failed walk
+// never passes for an empty or partial folder.
 std::vector<WalkedFile> walkCaptureFolder(const QString& captureFolder,
                                           const std::optional<QString>& testFolderName,
                                           const Platform::Logger& logger,

@@ -107,12 +107,16 @@ TEST(IndexCaptureFolderTest, AnUnreadableFolderInsideIsReportedAndTheRestIndexed
         QString locked;       // made unreadable, relative to the capture folder
         std::int64_t indexed; // capture files after the operation
         qsizetype warnings;
+        mode_t mode = 0;
     } cases[] = {
         {"another user's shot folder", QStringLiteral("Other"), 2, 1},
         {"lost+found deeper down", QStringLiteral("Hero/lost+found"), 2, 1},
+        // Listed, but nothing in it can be looked at, as `chmod -R 644` leaves a copied card.
+        {"a shot folder of mode 0644", QStringLiteral("Card"), 2, 1, 0644},
         // The capture folder itself still fails the whole index, which is told; earlier
         // rows stay.
         {"the capture folder", QStringLiteral("."), 1, 1},
+        {"the capture folder of mode 0644", QStringLiteral("."), 1, 1, 0644},
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.name);
@@ -123,7 +127,7 @@ TEST(IndexCaptureFolderTest, AnUnreadableFolderInsideIsReportedAndTheRestIndexed
         ASSERT_TRUE(QDir().mkpath(capture.filePath(testCase.locked)));
         DocumentTesting::writeFile(capture.filePath(testCase.locked + QStringLiteral("/X_0001.IIQ")), "raw");
         const QByteArray locked = QFile::encodeName(QDir::cleanPath(capture.filePath(testCase.locked)));
-        ASSERT_EQ(::chmod(locked.constData(), 0), 0);
+        ASSERT_EQ(::chmod(locked.constData(), testCase.mode), 0);
         {
             // The worker's threads start inside the scope and keep its permissions.
             const Testing::BindingPermissions permissions;

@@ -115,19 +115,24 @@ TEST(CaptureFolderWalkTests, AMissingOrUnreadableCaptureFolderThrows) {
                  CaptureFolderWalkError);
     folder.write(QStringLiteral("Locked/Shot/A_0001.IIQ"));
     const QByteArray locked = QFile::encodeName(folder.path(QStringLiteral("Locked")));
-    ASSERT_EQ(::chmod(locked.constData(), 0), 0);
-    {
-        const Testing::BindingPermissions permissions;
-        ASSERT_TRUE(permissions.active());
-        try {
-            walkCaptureFolder(folder.path(QStringLiteral("Locked")), std::nullopt, logger);
-            ADD_FAILURE() << "an unreadable capture folder must fail the walk";
-        } catch (const CaptureFolderWalkError& error) {
-            EXPECT_EQ(error.code(), EACCES);
-            EXPECT_TRUE(error.description().contains(QStringLiteral("Locked")));
+    // Unreadable, and readable but not to be looked into (every name listed, no file seen).
+    for (const mode_t mode : {mode_t(0), mode_t(0644)}) {
+        SCOPED_TRACE(mode);
+        ASSERT_EQ(::chmod(locked.constData(), mode), 0);
+        {
+            const Testing::BindingPermissions permissions;
+            ASSERT_TRUE(permissions.active());
+            try {
+                std::vector<CaptureFolderWalkError> skipped;
+                walkCaptureFolder(folder.path(QStringLiteral("Locked")), std::nullopt, logger, &skipped);
+                ADD_FAILURE() << "an unreadable capture folder must fail the walk";
+            } catch (const CaptureFolderWalkError& error) {
+                EXPECT_EQ(error.code(), EACCES);
+                EXPECT_TRUE(error.description().contains(QStringLiteral("Locked")));
+            }
         }
+        ::chmod(locked.constData(), 0700);
     }
-    ::chmod(locked.constData(), 0700);
 }
 
 TEST(CaptureFolderWalkTests, AnUnreadableFolderInsideIsLeftOutLoggedAndHandedBack) {
@@ -138,6 +143,8 @@ TEST(CaptureFolderWalkTests, AnUnreadableFolderInsideIsLeftOutLoggedAndHandedBac
         {"Other user", 0},    // another user's shot folder
         {"A/Private", 0},     // deeper down
         {"lost+found", 0100}, // may be passed through, not listed
+        // Listed, but nothing in it can be looked at, as `chmod -R 644` leaves a copied card.
+        {"Copied card", 0644},
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.folder);
