@@ -7,12 +7,15 @@
 #   build-release/  what `make run` starts and `make bench` measures: GCC, optimised.
 #   build-sanitize/ what `make test-sanitize` builds and runs: the engine's tests (no
 #                   windows) under AddressSanitizer and UndefinedBehaviorSanitizer, clang.
+#   build-tsan/     what `make test-tsan` builds and runs: the same tests under
+#                   ThreadSanitizer, clang.
 # ccache (when installed) is shared by all and by fresh clones of the repository.
 BUILD ?= build
 RELEASE ?= build-release
 SANITIZE ?= build-sanitize
+TSAN ?= build-tsan
 # The ctest labels of the engine (TESSERY_ENGINE_LABELS in CMakeLists.txt).
-ENGINE_LABELS := ^(platform|extensions|file_stream|token_naming|database|indexing|data|document|updates|capture_one|corvane)$$
+ENGINE_LABELS := ^(platform|extensions|file_stream|token_naming|database|indexing|data|live|document|updates|capture_one|corvane)$$
 # The scale road's tree: optimised as build-release/, with the UI probe built in.
 BENCH_GUI ?= build-bench-gui
 JOBS ?= $(shell nproc)
@@ -20,8 +23,8 @@ JOBS ?= $(shell nproc)
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := true
 
-.PHONY: deps configure configure-release configure-sanitize build build-release run install test \
-	test-sanitize bench bench-gui format
+.PHONY: deps configure configure-release configure-sanitize configure-tsan build build-release run install \
+	test test-sanitize test-tsan bench bench-gui format
 
 deps:
 	scripts/install-deps
@@ -43,6 +46,14 @@ configure-sanitize: deps
 	cmake -S . -B $(SANITIZE) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang \
 	  -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_FLAGS_DEBUG="$(SANITIZE_FLAGS)" \
 	  -DCMAKE_CXX_FLAGS_DEBUG="$(SANITIZE_FLAGS)" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
+	  -DTESSERY_WERROR=ON -DTESSERY_BENCH=OFF -DTESSERY_UI_PROBE=OFF
+
+# ThreadSanitizer cannot share a process with AddressSanitizer, hence a tree of its own.
+TSAN_FLAGS := -O1 -gline-tables-only -fno-omit-frame-pointer -fsanitize=thread
+configure-tsan: deps
+	cmake -S . -B $(TSAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang \
+	  -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_FLAGS_DEBUG="$(TSAN_FLAGS)" \
+	  -DCMAKE_CXX_FLAGS_DEBUG="$(TSAN_FLAGS)" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" \
 	  -DTESSERY_WERROR=ON -DTESSERY_BENCH=OFF -DTESSERY_UI_PROBE=OFF
 
 build: configure
@@ -69,6 +80,14 @@ test-sanitize: configure-sanitize
 	  ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1 \
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/sanitize/lsan.supp:print_suppressions=0 \
 	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:suppressions=$(CURDIR)/scripts/sanitize/ubsan.supp \
+	  ctest --output-on-failure -j $(JOBS) --timeout 900 -L '$(ENGINE_LABELS)'
+
+# Every race report fails its test (halt_on_error); the suppressions name Qt's own
+# uninstrumented internals only, each with its reason.
+test-tsan: configure-tsan
+	cmake --build $(TSAN) -j $(JOBS) --target engine_tests
+	cd $(TSAN) && \
+	  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$(CURDIR)/scripts/sanitize/tsan.supp \
 	  ctest --output-on-failure -j $(JOBS) --timeout 900 -L '$(ENGINE_LABELS)'
 
 bench: build-release

@@ -108,6 +108,7 @@ struct LiveDocument {
             BenchSupport::makeShotFolder(capture.filePath(lookName(shot)));
         }
         worker.buildShotLocationCache();
+        Platform::assertMainThread();
         worker.observeShotlistCounts();
 
         const auto sumFiles = [](const auto& rows) {

@@ -182,6 +182,7 @@ struct ObservedDocument {
 
     explicit ObservedDocument(const QString& folder) {
         fillShoot(worker.dbQueue(), folder);
+        Platform::assertMainThread();
         worker.observeShotlistCounts();
         const std::int64_t shot = worker.dbQueue()
                                       .read([](Database& db) {

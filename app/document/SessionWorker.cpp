@@ -229,7 +229,12 @@ void SessionWorker::storeLiveBacklog(LiveBacklog report) {
         return;
     }
     QMetaObject::invokeMethod(
-        this, [this] { announceLiveBacklog(); }, Qt::QueuedConnection);
+        this,
+        [this] {
+            Platform::assertMainThread();
+            announceLiveBacklog();
+        },
+        Qt::QueuedConnection);
 }
 
 void SessionWorker::announceLiveBacklog() {

@@ -5,6 +5,7 @@
 #include "app/live/CatchUpRequest.h"
 #include "capture_one/capture_one/CaptureOne.h"
 #include "platform/concurrency/Mutex.h"
+#include "platform/concurrency/ThreadRole.h"
 #include "platform/sql/DatabaseCancellable.h"
 #include "platform/sql/DatabaseQueue.h"
 #include "session_core/database/DocumentSettings.h"
@@ -107,10 +108,16 @@ public:
     // RAW files whose events the capture-folder watcher has received and not yet written
     // (each once, with its sidecars), with the files its catch-up has found and not yet
     // written, as last announced on the main thread (0 without a watcher).
-    int pendingLiveEvents() const { return m_announcedPendingLiveEvents; }
+    int pendingLiveEvents() const {
+        Platform::assertMainThread();
+        return m_announcedPendingLiveEvents;
+    }
     // Whether the watcher is comparing the folder with the document (after opening, or
     // after lost events), as last announced on the main thread.
-    bool catchingUp() const { return m_announcedCatchingUp; }
+    bool catchingUp() const {
+        Platform::assertMainThread();
+        return m_announcedCatchingUp;
+    }
     // Any thread: the watcher's count of events and files not yet written and whether
     // it is catching up. Announced on the main thread; a burst of reports costs one
     // announcement per turn of the event loop. Reports of a replaced watcher are dropped.
@@ -147,8 +154,8 @@ public:
     // ends, so the first of two operations to finish does not hide the other's
     // progress. Main thread only, before the operation's task starts: the window ends
     // its editing when the flag rises, while the database queue is still free.
-    void beginWorking();
-    void endWorking();
+    void beginWorking() REQUIRES(Platform::mainThread);
+    void endWorking() REQUIRES(Platform::mainThread);
 
     // The folder that holds the document file and the file's base name; both absent
     // for a document never saved.
@@ -180,15 +187,15 @@ public:
 
     // Reports and the folder export. Preparing reads the report in a task, raising
     // `working` meanwhile, and then raises presentReportExporter. Main thread.
-    std::shared_future<void> prepareShotlistReport();
-    std::shared_future<void> prepareCaptureFileReport();
+    std::shared_future<void> prepareShotlistReport() REQUIRES(Platform::mainThread);
+    std::shared_future<void> prepareCaptureFileReport() REQUIRES(Platform::mainThread);
     // Builds the report's text in the export's form and writes it to `path` in a task,
     // raising `working` meanwhile: a report of every capture file takes a while. `done`
     // gets the failure, or null once the file is written, on the main thread while
     // `context` lives. Main thread.
     using ExportHandler = std::function<void(std::exception_ptr)>;
     std::shared_future<void> exportReport(ReportBox::Export format, const QString& path, QObject* context,
-                                          ExportHandler done);
+                                          ExportHandler done) REQUIRES(Platform::mainThread);
     ReportBox makeCaptureFileReport(Platform::Sql::Database& db,
                                     const ContentViewSelection& navigation) const;
     std::shared_future<void> exportCaptureFolders();
@@ -202,7 +209,7 @@ public:
     // Publishes the document's shot counts to MenubarProvider::shared() under uuid():
     // the current counts first, then new ones after each commit that changed them,
     // until the observation fails or the worker goes. Main thread.
-    void observeShotlistCounts();
+    void observeShotlistCounts() REQUIRES(Platform::mainThread);
 
     // Takes the location of the user's document file from the window: refused (logged)
     // when absent or inside the working-copy folder; a new one rebuilds the shot-folder
@@ -220,11 +227,11 @@ public:
     QUrl shotFolderURL(Platform::Sql::Database& db, const Keelstone::Shot& shot) const;
     // The shot context menu's folder actions; each logs its failure and never throws.
     // The Capture One ones do nothing while Capture One is not running. Main thread.
-    void openInFinder(const Keelstone::Shot& shot);
-    void openInCaptureOne(const Keelstone::Shot& shot);
-    void setCaptureFolder(const Keelstone::Shot& shot);
-    void addFavorite(const Keelstone::Shot& shot);
-    void removeFavorite(const Keelstone::Shot& shot);
+    void openInFinder(const Keelstone::Shot& shot) REQUIRES(Platform::mainThread);
+    void openInCaptureOne(const Keelstone::Shot& shot) REQUIRES(Platform::mainThread);
+    void setCaptureFolder(const Keelstone::Shot& shot) REQUIRES(Platform::mainThread);
+    void addFavorite(const Keelstone::Shot& shot) REQUIRES(Platform::mainThread);
+    void removeFavorite(const Keelstone::Shot& shot) REQUIRES(Platform::mainThread);
 
     // Shot import from the capture folder's folders.
     using ShotFolderListing = std::variant<std::vector<Keelstone::ListedFolder>, std::exception_ptr>;
@@ -243,7 +250,7 @@ public:
     std::shared_future<void> rebuildShotLocationCache(FailureLog logFailure = {});
     // The document's last window has closed: running operations stop at their next file,
     // the watcher and the shot-count observation stop. Main thread.
-    void stopLiveWork();
+    void stopLiveWork() REQUIRES(Platform::mainThread);
 
     // File-table actions and the overview's text cells. Each returns at once and works
     // in a task of the worker's; a failure meant for the user reaches `onFailure` on the
@@ -326,7 +333,7 @@ private:
     // on the database queue is announced there by a queued call.
     void announce(void (SessionWorker::*signal)());
     void storeFlag(std::atomic<bool>& field, bool value, void (SessionWorker::*signal)());
-    void setWorking(bool value);
+    void setWorking(bool value) REQUIRES(Platform::mainThread);
     // The watcher's count of files not yet written and whether it is catching up.
     struct LiveBacklog {
         int pending = 0;
@@ -341,8 +348,8 @@ private:
     // it, once per turn of its event loop however many reports came.
     void storeLiveBacklog(LiveBacklog report) REQUIRES(m_captureFolderCoordinatorMutex);
     // Main thread: announces the milestones kept since the last turn, then the latest report.
-    void announceLiveBacklog() EXCLUDES(m_captureFolderCoordinatorMutex);
-    void announceLiveBacklog(LiveBacklog report);
+    void announceLiveBacklog() REQUIRES(Platform::mainThread) EXCLUDES(m_captureFolderCoordinatorMutex);
+    void announceLiveBacklog(LiveBacklog report) REQUIRES(Platform::mainThread);
 
     // Runs `body` in a task of the worker's own; the future is ready after `body` and
     // the main-thread work it posted through onMain().
@@ -354,10 +361,12 @@ private:
     // failure is logged and told to the user. Main thread.
     using MetadataReaderFactory =
         std::function<Keelstone::MetadataReader(Platform::Sql::Database&, const std::optional<QUrl>&)>;
-    std::shared_future<void> scanMetadataWith(MetadataReaderFactory makeReader);
+    std::shared_future<void> scanMetadataWith(MetadataReaderFactory makeReader)
+        REQUIRES(Platform::mainThread);
     // Reads a report in a task with `working` raised, then holds it and raises
     // presentReportExporter. Main thread.
-    std::shared_future<void> prepareReport(std::function<std::shared_ptr<ReportBox>()> read);
+    std::shared_future<void> prepareReport(std::function<std::shared_ptr<ReportBox>()> read)
+        REQUIRES(Platform::mainThread);
 
     void prepare(const std::optional<QUrl>& documentFolder);
     // Inside the cache rebuild: keeps `catchUp` for later when `coordinator` leaves
@@ -389,8 +398,8 @@ private:
     LiveBacklog m_liveBacklog GUARDED_BY(m_captureFolderCoordinatorMutex);
     std::vector<LiveBacklogMilestone> m_liveBacklogMilestones GUARDED_BY(m_captureFolderCoordinatorMutex);
     bool m_liveBacklogPosted GUARDED_BY(m_captureFolderCoordinatorMutex) = false;
-    int m_announcedPendingLiveEvents = 0;
-    bool m_announcedCatchingUp = false;
+    int m_announcedPendingLiveEvents GUARDED_BY(Platform::mainThread) = 0;
+    bool m_announcedCatchingUp GUARDED_BY(Platform::mainThread) = false;
     // The watcher that told the user that arriving files cannot be recorded, until it
     // has recorded them; only compared, never followed.
     std::atomic<const StorageCoordinator*> m_toldWriteFailure{nullptr};
@@ -401,7 +410,7 @@ private:
     Platform::Mutex m_toldOnceMutex;
     QStringList m_toldOnce GUARDED_BY(m_toldOnceMutex);
     Platform::Sql::DatabaseCancellable m_shotlistCountsObservation;
-    int m_workingCount = 0;
+    int m_workingCount GUARDED_BY(Platform::mainThread) = 0;
     // The live-folders setting the last build of the shot-folder cache ran with; -1
     // before the first.
     std::atomic<int> m_shotLocationCacheLiveFolders{-1};

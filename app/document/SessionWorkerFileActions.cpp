@@ -151,6 +151,7 @@ std::shared_future<void> SessionWorker::openFilesInCaptureOne(const std::set<std
 }
 
 std::shared_future<void> SessionWorker::scanCaptureFileMetadata(std::vector<Keelstone::CaptureFile> files) {
+    Platform::assertMainThread();
     return scanMetadataWith([files = std::move(files)](Database& db, const std::optional<QUrl>& url) {
         return Keelstone::MetadataReader(db, url, files);
     });

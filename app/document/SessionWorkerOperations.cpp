@@ -42,6 +42,7 @@ void SessionWorker::scanMetadataTimed(const Keelstone::MetadataReader& reader) {
 }
 
 std::shared_future<void> SessionWorker::scanMetadata() {
+    Platform::assertMainThread();
     return scanMetadataWith(
         [](Database& db, const std::optional<QUrl>& url) { return Keelstone::MetadataReader(db, url); });
 }
@@ -61,7 +62,10 @@ std::shared_future<void> SessionWorker::scanMetadataWith(MetadataReaderFactory m
             failure = std::current_exception();
             logger().error("Error scanning metadata: %s", Platform::describe(failure));
         }
-        onMain([](SessionWorker& worker) { worker.endWorking(); });
+        onMain([](SessionWorker& worker) {
+            Platform::assertMainThread();
+            worker.endWorking();
+        });
         if (failure) {
             warnUser(QStringLiteral("The metadata of the capture files could not be read."), failure);
         }
@@ -69,6 +73,7 @@ std::shared_future<void> SessionWorker::scanMetadataWith(MetadataReaderFactory m
 }
 
 std::shared_future<void> SessionWorker::indexCaptureFolder() {
+    Platform::assertMainThread();
     const std::optional<QUrl> base = baseURL();
     const std::optional<QString> name = documentName();
     logger().info("Indexing the capture folder.");
@@ -110,7 +115,10 @@ std::shared_future<void> SessionWorker::indexCaptureFolder() {
             failure = std::current_exception();
             logger().error("Error indexing capture folder: %s", Platform::describe(failure));
         }
-        onMain([](SessionWorker& worker) { worker.endWorking(); });
+        onMain([](SessionWorker& worker) {
+            Platform::assertMainThread();
+            worker.endWorking();
+        });
         if (failure) {
             warnUser(QStringLiteral("The capture folder could not be indexed."), failure);
         }
@@ -118,6 +126,7 @@ std::shared_future<void> SessionWorker::indexCaptureFolder() {
 }
 
 std::shared_future<void> SessionWorker::reassignCaptureFiles(bool leaveWorking, bool reset) {
+    Platform::assertMainThread();
     const std::optional<QString> name = documentName();
     logger().notice("Reassigning capture files.");
     const Quillmark::TokenManager& tokenManager = Keelstone::sessionTokenManager();
@@ -140,7 +149,10 @@ std::shared_future<void> SessionWorker::reassignCaptureFiles(bool leaveWorking, 
         // Only the operation that raised the flag lowers it: with a count, lowering it
         // for another operation would hide that one's progress.
         if (!leaveWorking) {
-            onMain([](SessionWorker& worker) { worker.endWorking(); });
+            onMain([](SessionWorker& worker) {
+                Platform::assertMainThread();
+                worker.endWorking();
+            });
         }
         if (failure) {
             warnUser(QStringLiteral("The capture files could not be assigned to their shots."), failure);
@@ -149,6 +161,7 @@ std::shared_future<void> SessionWorker::reassignCaptureFiles(bool leaveWorking, 
 }
 
 std::shared_future<void> SessionWorker::indexOutputFolder() {
+    Platform::assertMainThread();
     logger().notice("Indexing the output folder.");
     const std::optional<QUrl> url = m_databaseURL;
     const Quillmark::TokenManager& tokenManager = Keelstone::sessionTokenManager();
@@ -165,13 +178,17 @@ std::shared_future<void> SessionWorker::indexOutputFolder() {
         } catch (...) {
             const std::exception_ptr failure = std::current_exception();
             logger().error("Error indexing output folder: %s", Platform::describe(failure));
-            onMain([](SessionWorker& worker) { worker.endWorking(); });
+            onMain([](SessionWorker& worker) {
+                Platform::assertMainThread();
+                worker.endWorking();
+            });
             warnUser(QStringLiteral("The output folder could not be indexed."), failure);
             return;
         }
         // The index has committed: the sheet closes now, and the metrics post (which may
         // wait minutes on a server that does not answer) follows on its own.
         onMain([](SessionWorker& worker) {
+            Platform::assertMainThread();
             worker.endWorking();
             worker.setForceOutputGeneration(false);
         });

@@ -29,12 +29,16 @@ std::shared_future<void> SessionWorker::prepareReport(std::function<std::shared_
             box = read();
         } catch (const std::exception& failure) {
             logger().error("Error making report: %s", Platform::describe(failure));
-            onMain([](SessionWorker& worker) { worker.endWorking(); });
+            onMain([](SessionWorker& worker) {
+                Platform::assertMainThread();
+                worker.endWorking();
+            });
             warnUser(QStringLiteral("The report could not be made."), std::current_exception());
             return;
         }
         // The sheet closes before the save dialog opens.
         onMain([box](SessionWorker& worker) {
+            Platform::assertMainThread();
             worker.endWorking();
             worker.setShotlistReport(box);
             worker.setPresentReportExporter(true);
@@ -75,6 +79,7 @@ std::shared_future<void> SessionWorker::exportReport(ReportBox::Export format, c
             failure = std::current_exception();
         }
         onMain([receiver, done, failure](SessionWorker& worker) {
+            Platform::assertMainThread();
             worker.endWorking();
             if (receiver && done) {
                 done(failure);

@@ -101,6 +101,7 @@ std::shared_future<void> SessionWorker::resetNicknames(const std::vector<Keelsto
 }
 
 std::shared_future<void> SessionWorker::scanSelectedMetadata(const std::vector<Keelstone::Shot>& shots) {
+    Platform::assertMainThread();
     return scanMetadataWith([shots](Database& db, const std::optional<QUrl>& url) {
         return Keelstone::MetadataReader(db, url, shots);
     });

@@ -106,6 +106,7 @@ bool DocumentWindow::canRevert() const {
 }
 
 void DocumentWindow::detach() {
+    Platform::assertMainThread();
     if (m_detached) {
         return;
     }

@@ -85,6 +85,7 @@ void ReportExporter::present() {
     }
     // The text of a large report takes a while to build: the worker writes it in a task
     // and shows its progress sheet meanwhile.
+    Platform::assertMainThread();
     worker.exportReport(format, path, this, [this, path](const std::exception_ptr& failure) {
         if (failure) {
             logger().error("%s", Platform::describe(failure));

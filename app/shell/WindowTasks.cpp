@@ -23,6 +23,7 @@ WindowTasks::WindowTasks(const ViewContext& ctx, bool isNewDocument, QObject* pa
     takeIndexingRequest();
     m_ctx.defaults->observe(DefaultsKey::enableLiveFolders, this, [this] { followMonitoringSetting(true); });
     followMonitoringSetting(false);
+    Platform::assertMainThread();
     m_ctx.worker->observeShotlistCounts();
     decideGuidedImport(isNewDocument);
 }

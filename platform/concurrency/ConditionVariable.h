@@ -23,7 +23,9 @@ public:
     // Releases `mutex` while it waits and holds it again on return.
     void wait(Mutex& mutex) REQUIRES(mutex) {
         std::unique_lock lock(mutex.m_mutex, std::adopt_lock);
+        mutex.m_holder.store({}, std::memory_order_relaxed);
         m_condition.wait(lock);
+        mutex.m_holder.store(std::this_thread::get_id(), std::memory_order_relaxed);
         lock.release();
     }
 
@@ -31,7 +33,9 @@ public:
     template <class Clock, class Duration>
     bool waitUntil(Mutex& mutex, const std::chrono::time_point<Clock, Duration>& deadline) REQUIRES(mutex) {
         std::unique_lock lock(mutex.m_mutex, std::adopt_lock);
+        mutex.m_holder.store({}, std::memory_order_relaxed);
         const std::cv_status status = m_condition.wait_until(lock, deadline);
+        mutex.m_holder.store(std::this_thread::get_id(), std::memory_order_relaxed);
         lock.release();
         return status == std::cv_status::no_timeout;
     }

@@ -88,18 +88,26 @@ public:
 
     ~Reader() { stop(); }
 
-    void start() {
+    // Started on one thread and stopped on another (a delivery may destroy its stream):
+    // the thread object is handed over under a lock.
+    void start() EXCLUDES(m_threadMutex) {
+        MutexLocker lock(m_threadMutex);
         if (!m_thread.joinable() && !m_stopped) {
             m_thread = std::thread([this] { run(); });
         }
     }
 
-    void stop() {
-        m_stopped = true;
-        if (m_thread.joinable()) {
+    void stop() EXCLUDES(m_threadMutex, m_treeMutex) {
+        std::thread thread;
+        {
+            MutexLocker lock(m_threadMutex);
+            m_stopped = true;
+            thread = std::move(m_thread);
+        }
+        if (thread.joinable()) {
             const std::uint64_t one = 1;
             [[maybe_unused]] const auto written = ::write(m_wake.get(), &one, sizeof one);
-            m_thread.join();
+            thread.join();
         }
         MutexLocker lock(m_treeMutex);
         m_inotify.reset();
@@ -121,8 +129,9 @@ private:
     Clock::duration m_latency;
     FileEventFlags m_flags;
     std::shared_ptr<Scheduling> m_scheduling;
-    std::thread m_thread;
-    bool m_stopped = false;
+    Mutex m_threadMutex;
+    std::thread m_thread GUARDED_BY(m_threadMutex);
+    bool m_stopped GUARDED_BY(m_threadMutex) = false;
 };
 
 void FileEventStream::Reader::run() {

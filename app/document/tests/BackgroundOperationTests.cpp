@@ -34,6 +34,7 @@ std::int64_t count(SessionWorker& worker, const QString& table) {
 TEST(WorkingCounterTest, TheFirstOfTwoOperationsToEndDoesNotLowerTheFlag) {
     SessionWorker worker(false);
     QSignalSpy changes(&worker, &SessionWorker::workingChanged);
+    Platform::assertMainThread();
     worker.beginWorking();
     worker.beginWorking();
     worker.endWorking();

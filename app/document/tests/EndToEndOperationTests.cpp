@@ -208,6 +208,7 @@ TEST_F(ShootFixture, PublishedShotCountsFollowCaptureAndOutputIndexing) {
     ShotInfoQuery::Value overview;
     const auto overviewObservation = observe(ShotInfoQuery{}, m_worker.dbQueue(),
                                              [&](const ShotInfoQuery::Value& rows) { overview = rows; });
+    Platform::assertMainThread();
     m_worker.observeShotlistCounts();
     const auto published = [&] { return MenubarProvider::shared().shotCounts(m_worker.uuid()); };
     using Counts = Keelstone::ShotlistCounts;

@@ -41,6 +41,7 @@ protected:
 TEST_F(FolderActionTest, NotRunningSetCaptureFolderIsSilentAndShowLogsOnly) {
     LiveFolder live({QStringLiteral("Hero")}, false);
     Platform::LogCapture log(QStringLiteral("Tessery"));
+    Platform::assertMainThread();
     live.worker().setCaptureFolder(shot(live, QStringLiteral("Hero")));
     EXPECT_TRUE(workerMessages(log).isEmpty());
     live.worker().openInCaptureOne(shot(live, QStringLiteral("Hero")));
@@ -59,6 +60,7 @@ TEST_F(FolderActionTest, RunningCaptureOneGetsTheHandlersInOrderWithPlainPaths) 
     host->answer(QStringLiteral("setCaptureFolder"),
                  Platform::AppleEventDescriptor::string(QStringLiteral("ok")));
     const Keelstone::Shot fjord = shot(live, QStringLiteral("Fjörd Shot"));
+    Platform::assertMainThread();
     live.worker().openInCaptureOne(fjord);
     live.worker().setCaptureFolder(fjord);
     live.worker().addFavorite(fjord);
@@ -84,6 +86,7 @@ TEST_F(FolderActionTest, FinderRevealsTheFolderWhetherOrNotCaptureOneRuns) {
     std::vector<QUrl> revealed;
     Tessery::ScopedRevealOverride reveal([&](const QUrl& url) { revealed.push_back(url); });
     Platform::LogCapture log(QStringLiteral("Tessery"));
+    Platform::assertMainThread();
     live.worker().openInFinder(shot(live, QStringLiteral("Hero")));
     setRunning(true);
     live.worker().openInFinder(shot(live, QStringLiteral("Hero")));
@@ -101,6 +104,7 @@ TEST_F(FolderActionTest, AStoredFolderOutsideTheCaptureFolderIsRefused) {
     std::vector<QUrl> revealed;
     Tessery::ScopedRevealOverride reveal([&](const QUrl& url) { revealed.push_back(url); });
     Platform::LogCapture log(QStringLiteral("Tessery"));
+    Platform::assertMainThread();
     live.worker().openInFinder(shot(live, QStringLiteral("Hero")));
     live.worker().addFavorite(shot(live, QStringLiteral("Hero")));
     EXPECT_TRUE(revealed.empty());
@@ -147,6 +151,7 @@ TEST_F(FolderActionTest, TheCaptureFolderItselfIsAShotFolderButNothingBesideOrAb
         }
         std::vector<QUrl> revealed;
         Tessery::ScopedRevealOverride reveal([&](const QUrl& url) { revealed.push_back(url); });
+        Platform::assertMainThread();
         live.worker().openInFinder(shot(live, QStringLiteral("Hero")));
         EXPECT_EQ(revealed.size(), testCase.revealed ? 1u : 0u);
     }
@@ -159,6 +164,7 @@ TEST_F(FolderActionTest, WithoutCaptureFolderTheFailureIsLoggedAndNothingSent) {
         [](Database& db) { db.execute(QStringLiteral("INSERT INTO shotlist (name) VALUES ('A')")); });
     const auto a = worker.dbQueue().read([](Database& db) { return *Keelstone::Shot::all().fetchOne(db); });
     Platform::LogCapture log(QStringLiteral("Tessery"));
+    Platform::assertMainThread();
     worker.addFavorite(a);
     worker.openInCaptureOne(a);
     EXPECT_TRUE(log.messages().contains(QStringLiteral("Failed to add <private> to favorites: <private>")));

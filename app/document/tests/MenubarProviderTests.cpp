@@ -30,6 +30,7 @@ TEST(MenubarProviderTest, TwoDocumentsPublishUnderTheirOwnIdentifiers) {
     SessionWorker second(false);
     EXPECT_FALSE(MenubarProvider::shared().shotCounts(first.uuid())) << "nothing before the first counts";
     addShot(first, QStringLiteral("A"), 0);
+    Platform::assertMainThread();
     first.observeShotlistCounts();
     second.observeShotlistCounts();
     ASSERT_TRUE(
@@ -66,6 +67,7 @@ TEST(MenubarProviderTest, EveryUpdateNotifiesAndAnEqualMapDoesNot) {
 
 TEST(MenubarProviderTest, AFailingObservationLogsOnceAndPublishesNothingMore) {
     SessionWorker worker(false);
+    Platform::assertMainThread();
     worker.observeShotlistCounts();
     ASSERT_TRUE(Testing::waitUntil([&] { return total(worker.uuid()) == 0; }, 30000));
     const Platform::LogCapture log(QStringLiteral("Tessery"));

@@ -89,6 +89,7 @@ TEST(ReportPreparationTest, TheCaptureFileReportFollowsTheSelection) {
     for (const Case& item : cases) {
         worker.setNavigation(item.selection);
         worker.setPresentReportExporter(false);
+        Platform::assertMainThread();
         const auto prepared = worker.prepareCaptureFileReport();
         EXPECT_TRUE(worker.working());
         finish(prepared);
@@ -105,6 +106,7 @@ TEST(ReportPreparationTest, TheCaptureFileReportFollowsTheSelection) {
 TEST(ReportPreparationTest, AReportThatFailsLeavesTheLastOneAndTheFlag) {
     SessionWorker worker(false);
     addShot(worker, QStringLiteral("One"));
+    Platform::assertMainThread();
     finish(worker.prepareShotlistReport());
     ASSERT_TRUE(worker.shotlistReport());
     const auto previous = worker.shotlistReport();
@@ -137,6 +139,7 @@ TEST(ReportExportTest, TheTextIsBuiltAndWrittenInATaskBehindTheWorkingFlag) {
                                        }};
         QObject context;
         std::optional<std::exception_ptr> outcome;
+        Platform::assertMainThread();
         const auto done = worker.exportReport(format, path, &context,
                                               [&](const std::exception_ptr& failure) { outcome = failure; });
         EXPECT_TRUE(worker.working());
@@ -164,6 +167,7 @@ TEST(ReportExportTest, TheTextIsBuiltAndWrittenInATaskBehindTheWorkingFlag) {
     std::shared_future<void> done;
     {
         QObject context;
+        Platform::assertMainThread();
         done = worker.exportReport(
             ReportBox::Export{ContentType::commaSeparatedText(), [] { return QByteArray("x"); }}, path,
             &context, [&](const std::exception_ptr&) { heard = true; });

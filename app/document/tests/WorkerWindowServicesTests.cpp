@@ -77,6 +77,7 @@ TEST(WorkerClosingTest, anOperationUnderWayStopsAtItsNextFileWhenTheDocumentClos
     });
     holding.get_future().wait();
     const std::shared_future<void> indexing = worker.indexCaptureFolder();
+    Platform::assertMainThread();
     worker.stopLiveWork();
     release.set_value();
     finish(indexing);

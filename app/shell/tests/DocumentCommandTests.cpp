@@ -62,6 +62,7 @@ TEST_F(CommandTest, aReportSavedThroughTheDialogHasTheChosenFormat) {
         std::optional<QUrl> revealed;
         const Tessery::ScopedRevealOverride reveal([&](const QUrl& url) { revealed = url; });
 
+        Platform::assertMainThread();
         DocumentTesting::finish(worker.prepareShotlistReport());
         ASSERT_TRUE(ShellTesting::waitUntil([&] { return revealed.has_value(); }));
         ASSERT_TRUE(asked.has_value());
@@ -89,6 +90,7 @@ TEST_F(CommandTest, aReportThatCannotBeSavedReachesTheAlertAndStaysPrepared) {
     bool revealed = false;
     const Tessery::ScopedRevealOverride reveal([&](const QUrl&) { revealed = true; });
 
+    Platform::assertMainThread();
     DocumentTesting::finish(window.worker().prepareShotlistReport());
     ASSERT_TRUE(ShellTesting::waitUntil([&] { return shown.has_value(); }));
     EXPECT_TRUE(shown->description.contains(QStringLiteral("Report.csv")));
@@ -106,6 +108,7 @@ TEST_F(CommandTest, cancellingTheReportDialogWritesNothing) {
         return std::optional<FileChoice>();
     };
     const TessUI::Dialogs::ScopedDialogOverride dialogs(handlers);
+    Platform::assertMainThread();
     DocumentTesting::finish(window.worker().prepareShotlistReport());
     ASSERT_TRUE(ShellTesting::waitUntil([&] { return asked; }));
     EXPECT_FALSE(window.worker().presentReportExporter());

@@ -64,6 +64,7 @@ TEST_F(SheetTest, eachWorkerFlagOpensItsSheetAndDismissingItLowersTheFlag) {
 TEST_F(SheetTest, theProgressSheetFollowsTheWorkAndCannotBeDismissed) {
     Tessery::DocumentWindow& window = newWindow();
     SessionWorker& worker = window.worker();
+    Platform::assertMainThread();
     worker.beginWorking();
     QDialog* sheet = window.sheets()->sheet(QStringLiteral("progress_sheet"));
     ASSERT_NE(sheet, nullptr);

@@ -62,11 +62,16 @@ DocumentMenus::DocumentMenus(QMenuBar* bar)
     connect(addItem(exportMenu, tr("Capture Folders"), "exportCaptureFolders"), &QAction::triggered, this,
             start([](SessionWorker& worker) { worker.exportCaptureFolders(); }));
     connect(addItem(exportMenu, tr("Shotlist Report…"), "shotlistReport", QKeySequence(Qt::CTRL | Qt::Key_E)),
-            &QAction::triggered, this, start([](SessionWorker& worker) { worker.prepareShotlistReport(); }));
+            &QAction::triggered, this, start([](SessionWorker& worker) {
+                Platform::assertMainThread();
+                worker.prepareShotlistReport();
+            }));
     connect(addItem(exportMenu, tr("Capture File Report…"), "captureFileReport",
                     QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E)),
-            &QAction::triggered, this,
-            start([](SessionWorker& worker) { worker.prepareCaptureFileReport(); }));
+            &QAction::triggered, this, start([](SessionWorker& worker) {
+                Platform::assertMainThread();
+                worker.prepareCaptureFileReport();
+            }));
     file.addSeparator();
 
     QMenu* shotlist = addMenuAfter(bar, tr("Shotlist"), QStringLiteral("shotlistMenu"), tr("View"));

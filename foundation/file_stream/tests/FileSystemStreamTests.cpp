@@ -145,23 +145,24 @@ TEST_F(FileSystemStreamTest, DeliversTheChangesOfFilesAndNewFoldersInOrder) {
 }
 
 TEST_F(FileSystemStreamTest, DeliversOnFSQueueWithEventsBeforeTheirGroup) {
-    auto stream = makeStream();
-    ASSERT_NE(stream, nullptr);
+    // Declared before the stream, whose deliveries use them until it has stopped.
     std::mutex mutex;
     std::condition_variable changed;
     QStringList log;
     bool onQueue = true;
+    auto stream = makeStream();
+    ASSERT_NE(stream, nullptr);
     stream->context()->setEventCallback([&](const FSEvent& event) {
         std::lock_guard lock(mutex);
         onQueue = onQueue && FSQueue().isCurrent();
         log << QStringLiteral("event ") + event.url.fileName();
     });
     stream->context()->setGroupCallback([&](const EventGroup& group) {
-        {
-            std::lock_guard lock(mutex);
-            onQueue = onQueue && FSQueue().isCurrent();
-            log << QStringLiteral("group %1").arg(group.events.size());
-        }
+        // Notified under the lock: once the test has seen the group it may end, and the
+        // condition with it.
+        std::lock_guard lock(mutex);
+        onQueue = onQueue && FSQueue().isCurrent();
+        log << QStringLiteral("group %1").arg(group.events.size());
         changed.notify_all();
     });
     stream->start();

@@ -99,4 +99,56 @@ TEST(MutexLocker, UnlockLetsOthersTakeTheMutexUntilRelock) {
     EXPECT_TRUE(heldElsewhere(mutex));
 }
 
+// Who holds the mutex follows every way of taking and leaving it, a wait's included:
+// assertHeld() in a callback run under the lock passes only for the holder.
+TEST(Mutex, KnowsWhetherTheCallerHoldsIt) {
+    Mutex mutex;
+    ConditionVariable condition;
+    EXPECT_FALSE(mutex.isHeldByCaller());
+    {
+        MutexLocker lock(mutex);
+        EXPECT_TRUE(mutex.isHeldByCaller());
+        bool heldByOther = true;
+        std::thread([&] { heldByOther = mutex.isHeldByCaller(); }).join();
+        EXPECT_FALSE(heldByOther);
+        lock.unlock();
+        EXPECT_FALSE(mutex.isHeldByCaller());
+        lock.relock();
+        // Another thread takes and leaves the mutex while this one waits.
+        bool done = false;
+        std::thread other([&] {
+            MutexLocker otherLock(mutex);
+            done = true;
+            condition.notifyAll();
+        });
+        while (!done) {
+            condition.wait(mutex);
+        }
+        other.join();
+        EXPECT_TRUE(mutex.isHeldByCaller());
+        const auto underLock = [&] {
+            mutex.assertHeld();
+            return done;
+        };
+        EXPECT_TRUE(underLock());
+    }
+    EXPECT_FALSE(mutex.isHeldByCaller());
+    if (mutex.try_lock()) {
+        EXPECT_TRUE(mutex.isHeldByCaller());
+        mutex.unlock();
+    } else {
+        ADD_FAILURE() << "the free mutex could not be taken";
+    }
+}
+
+#ifndef NDEBUG
+TEST(MutexDeathTest, AssertHeldStopsACallerWithoutTheMutex) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    Mutex mutex;
+    EXPECT_DEATH(mutex.assertHeld(), "runs without it");
+    MutexLocker lock(mutex);
+    EXPECT_DEATH(std::thread([&] { mutex.assertHeld(); }).join(), "runs without it");
+}
+#endif
+
 } // namespace

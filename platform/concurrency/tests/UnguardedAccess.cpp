@@ -1,7 +1,9 @@
 // Compiled by the house.thread_safety test (cmake/CheckThreadSafety.cmake), which
-// expects the analysis to refuse each access below. Not part of any target.
+// expects the analysis to refuse each access below but the asserted ones. Not part of
+// any target.
 #include "platform/concurrency/ConditionVariable.h"
 #include "platform/concurrency/MutexLocker.h"
+#include "platform/concurrency/ThreadRole.h"
 
 namespace {
 
@@ -25,6 +27,25 @@ private:
     Platform::Mutex m_mutex;
     Platform::ConditionVariable m_changed;
     int m_count GUARDED_BY(m_mutex) = 0;
+};
+
+// Main-only code reached from a function that never asserted the main thread.
+class Window {
+public:
+    void refreshUnasserted() { repaint(); }
+
+    void countUnasserted() { ++m_paints; }
+
+    // Accepted: the assertion tells the analysis.
+    void refreshAsserted() {
+        Platform::assertMainThread();
+        repaint();
+    }
+
+private:
+    void repaint() REQUIRES(Platform::mainThread) { ++m_paints; }
+
+    int m_paints GUARDED_BY(Platform::mainThread) = 0;
 };
 
 } // namespace

@@ -98,10 +98,15 @@ TEST(ReaderPool, ObservationsFetchBesideAnOpenWriteAndCoalesceCommits) {
     }
     file.queue->write([](Database& db) { db.execute(QStringLiteral("INSERT INTO other VALUES (1)")); });
     release.set_value();
-    ASSERT_TRUE(Testing::waitUntil([&] { return !values.empty() && values.back() == 21; }));
+    // The second fetch may already read all 21 rows; the third, for the commits made while
+    // it was held, is then still to come. Each fetch delivers, so three values mean three
+    // fetches have ended.
+    ASSERT_TRUE(Testing::waitUntil([&] { return values.size() == 3; }));
     QCoreApplication::processEvents();
     EXPECT_EQ(fetches, 3);
+    EXPECT_EQ(values.size(), 3U);
     EXPECT_EQ(values.front(), 0);
+    EXPECT_EQ(values.back(), 21);
     EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
 }
 
