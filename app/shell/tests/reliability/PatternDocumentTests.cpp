@@ -116,7 +116,7 @@ TEST_F(PatternDocumentTest, PatternsAddedAndDuplicatedInTheSettingsSheetOpenAgai
         menuItem(window, "file_save")->trigger();
         ASSERT_EQ(user.dialogs, 1);
         ASSERT_TRUE(waitUntil([&] { return !window.document()->isEdited(); }));
-        EXPECT_EQ(outputPatterns(worker), seeded + QStringList{"New Pattern", "New Pattern 1"});
+        EXPECT_EQ(outputPatterns(worker), seeded + QStringList({"New Pattern", "New Pattern 1"}));
         window.close();
         ASSERT_TRUE(waitUntil([&] { return scene->windows().empty(); }));
     }
