@@ -12,6 +12,8 @@ QString ShotlistDocumentError::description() const {
         return QStringLiteral("The file is not a shotlist document.");
     case Kind::newerVersion:
         return QStringLiteral("The shotlist was made by a newer version of Tessery.");
+    case Kind::foreignCode:
+        return QStringLiteral("The shotlist was changed outside Tessery.");
     case Kind::incomplete:
         return QStringLiteral("The shotlist is damaged.");
     case Kind::couldNotSave:
@@ -28,6 +30,9 @@ QString ShotlistDocumentError::recoverySuggestion() const {
     switch (m_kind) {
     case Kind::newerVersion:
         return QStringLiteral("Open it with that version, or update Tessery.");
+    case Kind::foreignCode:
+        return QStringLiteral("Tessery doesn’t open a shotlist that would run SQL of its own. Open a copy "
+                              "that Tessery saved.");
     case Kind::notAShotlist:
     case Kind::incomplete:
     case Kind::couldNotSave:

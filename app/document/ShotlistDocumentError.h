@@ -16,6 +16,9 @@ public:
         // A shotlist whose schema a newer version of the application made: opening it
         // here could lose what that version stores, and saving would write it back.
         newerVersion,
+        // A shotlist carrying triggers, views or indexes this version does not make
+        // (added outside the application): SQLite would run them inside it.
+        foreignCode,
         // A shotlist that lacks some of its tables or views.
         incomplete,
         // Saving failed after the destination was opened.

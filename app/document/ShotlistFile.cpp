@@ -4,8 +4,10 @@
 #include "platform/sql/Database.h"
 #include "platform/sql/DatabaseMigrator.h"
 #include "platform/sql/DatabaseQueue.h"
+#include "session_core/database/MatchingPattern.h"
 #include "session_core/database/SessionRepository.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -13,12 +15,12 @@ namespace Tessery::ShotlistFile {
 
 namespace {
 
-// The tables and views of the schema (not SQLite's own).
+// The tables, views and indexes of the schema by name (not SQLite's own).
 QSet<QString> schemaObjects(Platform::Sql::Database& db) {
     QSet<QString> names;
-    for (const auto& row :
-         db.fetchAll(QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('table', 'view') AND name "
-                                    "NOT LIKE 'sqlite\\_%' ESCAPE '\\'"))) {
+    for (const auto& row : db.fetchAll(QStringLiteral(
+             "SELECT name FROM sqlite_master WHERE type IN ('table', 'view', 'index') AND name "
+             "NOT LIKE 'sqlite\\_%' ESCAPE '\\'"))) {
         names.insert(row.get<QString>(0));
     }
     return names;
@@ -36,10 +38,38 @@ QSet<QString> tableColumns(Platform::Sql::Database& db) {
     return names;
 }
 
+// The statement of a trigger, view or index. Whitespace is not compared: none of the
+// statements this version makes holds a quoted text with spaces in it.
+QString comparable(const QString& sql) {
+    static const QRegularExpression aroundPunctuation(QStringLiteral("\\s*([(),;])\\s*"));
+    return sql.simplified().replace(aroundPunctuation, QStringLiteral("\\1"));
+}
+
+struct Code {
+    QString type;
+    QString sql;
+};
+
+// Every trigger, view and index with its statement, by name. SQLite's own indexes
+// of UNIQUE columns and primary keys have no statement and are left out; nothing
+// else is, whatever its name.
+QHash<QString, Code> schemaCode(Platform::Sql::Database& db) {
+    QHash<QString, Code> code;
+    for (const auto& row : db.fetchAll(QStringLiteral(
+             "SELECT type, name, sql FROM sqlite_master WHERE type IN ('trigger', 'view', 'index') AND NOT "
+             "(type = 'index' AND sql IS NULL)"))) {
+        code.insert(
+            row.get<QString>(1),
+            Code{row.get<QString>(0), comparable(row.get<std::optional<QString>>(2).value_or(QString()))});
+    }
+    return code;
+}
+
 struct Schema {
     QSet<QString> migrations;
     QSet<QString> objects;
     QSet<QString> columns;
+    QHash<QString, Code> code;
 };
 
 // What this version makes of an empty database.
@@ -51,16 +81,107 @@ const Schema& currentSchema() {
         repository.prepare();
         return queue->read([&](Platform::Sql::Database& db) {
             return Schema{QSet<QString>(identifiers.begin(), identifiers.end()), schemaObjects(db),
-                          tableColumns(db)};
+                          tableColumns(db), schemaCode(db)};
         });
     }();
     return schema;
+}
+
+// The statement this version makes for a trigger, view or index of that name, beside
+// those of an empty database: the view of each output pattern, made as the pattern is
+// added and kept after the pattern goes (its name is its pattern's id, never used again).
+std::optional<Code> expectedCode(const Schema& schema, const QString& name) {
+    if (const auto found = schema.code.constFind(name); found != schema.code.cend()) {
+        return *found;
+    }
+    static const QRegularExpression outputCount(QStringLiteral("\\AoutputCount_([0-9]+)\\z"));
+    if (const auto match = outputCount.match(name); match.hasMatch()) {
+        bool valid = false;
+        const std::int64_t id = match.captured(1).toLongLong(&valid);
+        if (valid) {
+            return Code{QStringLiteral("view"), comparable(Keelstone::MatchingPattern::viewDefinition(id))};
+        }
+    }
+    return std::nullopt;
 }
 
 QString listed(QSet<QString> names) {
     QStringList sorted(names.begin(), names.end());
     sorted.sort();
     return sorted.join(QStringLiteral(", "));
+}
+
+// Refuses what this version would not have written. Before the migrations (without
+// `complete`) only what would run as they write: an older document lacks some tables
+// and columns and holds others that they change.
+void verifyAgainst(const Schema& expected, Platform::Sql::Database& db, bool complete) {
+    const QStringList applied = Platform::Sql::DatabaseMigrator::appliedIdentifiers(db);
+    const QSet<QString> unknownMigrations =
+        QSet<QString>(applied.begin(), applied.end()) - expected.migrations;
+    if (!unknownMigrations.isEmpty()) {
+        throw ShotlistDocumentError(ShotlistDocumentError::Kind::newerVersion,
+                                    QStringLiteral("Its format has changes this version doesn’t know: %1.")
+                                        .arg(listed(unknownMigrations)));
+    }
+    // SQLite runs a trigger on every write and an index's expressions on every write to
+    // its table; a view this version reads must say what this version means by it. So
+    // each must be the very statement this version makes for its name. A view of a name
+    // this version does not make runs only when read, and is told with the tables.
+    QSet<QString> foreign;
+    QSet<QString> unknownObjects;
+    const QHash<QString, Code> code = schemaCode(db);
+    for (auto entry = code.cbegin(); entry != code.cend(); ++entry) {
+        const std::optional<Code> made = expectedCode(expected, entry.key());
+        if (entry->type == QStringLiteral("trigger") || (!made && entry->type == QStringLiteral("index")) ||
+            (made && (made->type != entry->type || made->sql != entry->sql))) {
+            foreign.insert(QStringLiteral("%1 %2").arg(entry->type, entry.key()));
+        } else if (!made) {
+            unknownObjects.insert(entry.key());
+        }
+    }
+    if (!foreign.isEmpty()) {
+        throw ShotlistDocumentError(
+            ShotlistDocumentError::Kind::foreignCode,
+            QStringLiteral("It holds SQL this version doesn’t make: %1.").arg(listed(foreign)));
+    }
+    if (!complete) {
+        return;
+    }
+    const QSet<QString> objects = schemaObjects(db);
+    for (const QString& name : objects - expected.objects) {
+        if (!code.contains(name)) {
+            unknownObjects.insert(name);
+        }
+    }
+    const QSet<QString> columns = tableColumns(db);
+    // Columns of tables this version does not know are told by their table's name.
+    for (const QString& column : columns - expected.columns) {
+        if (expected.objects.contains(column.section(u'.', 0, 0))) {
+            unknownObjects.insert(column);
+        }
+    }
+    if (!unknownObjects.isEmpty()) {
+        throw ShotlistDocumentError(
+            ShotlistDocumentError::Kind::newerVersion,
+            QStringLiteral("It holds parts this version doesn’t know: %1.").arg(listed(unknownObjects)));
+    }
+    // A missing index costs speed only; missing tables, views and columns are a damage.
+    QSet<QString> missing;
+    for (const QString& name : expected.objects - objects) {
+        if (expected.code.value(name).type != QStringLiteral("index")) {
+            missing.insert(name);
+        }
+    }
+    for (const QString& column : expected.columns - columns) {
+        if (!missing.contains(column.section(u'.', 0, 0))) {
+            missing.insert(column);
+        }
+    }
+    if (!missing.isEmpty()) {
+        throw ShotlistDocumentError(
+            ShotlistDocumentError::Kind::incomplete,
+            QStringLiteral("Parts of the shotlist are missing: %1.").arg(listed(missing)));
+    }
 }
 
 } // namespace
@@ -96,44 +217,15 @@ void verify(Platform::Sql::Database& db) {
             throw ShotlistDocumentError(ShotlistDocumentError::Kind::notAShotlist,
                                         QStringLiteral("The file holds no shotlist."));
         }
+        // Before the migrations write to it: what it holds must not run as they do.
+        verifyAgainst(currentSchema(), db, false);
     } catch (const Platform::Sql::DatabaseError& error) {
         throw ShotlistDocumentError(ShotlistDocumentError::Kind::notAShotlist, error.message());
     }
 }
 
 void verifySchema(Platform::Sql::Database& db) {
-    const Schema& expected = currentSchema();
-    const QStringList applied = Platform::Sql::DatabaseMigrator::appliedIdentifiers(db);
-    const QSet<QString> unknownMigrations =
-        QSet<QString>(applied.begin(), applied.end()) - expected.migrations;
-    const QSet<QString> objects = schemaObjects(db);
-    const QSet<QString> columns = tableColumns(db);
-    // Columns of tables this version does not know are told by their table's name.
-    QSet<QString> unknownObjects = objects - expected.objects;
-    for (const QString& column : columns - expected.columns) {
-        if (expected.objects.contains(column.section(u'.', 0, 0))) {
-            unknownObjects.insert(column);
-        }
-    }
-    if (!unknownMigrations.isEmpty() || !unknownObjects.isEmpty()) {
-        throw ShotlistDocumentError(
-            ShotlistDocumentError::Kind::newerVersion,
-            unknownMigrations.isEmpty()
-                ? QStringLiteral("It holds parts this version doesn’t know: %1.").arg(listed(unknownObjects))
-                : QStringLiteral("Its format has changes this version doesn’t know: %1.")
-                      .arg(listed(unknownMigrations)));
-    }
-    QSet<QString> missing = expected.objects - objects;
-    for (const QString& column : expected.columns - columns) {
-        if (!missing.contains(column.section(u'.', 0, 0))) {
-            missing.insert(column);
-        }
-    }
-    if (!missing.isEmpty()) {
-        throw ShotlistDocumentError(
-            ShotlistDocumentError::Kind::incomplete,
-            QStringLiteral("Parts of the shotlist are missing: %1.").arg(listed(missing)));
-    }
+    verifyAgainst(currentSchema(), db, true);
 }
 
 } // namespace Tessery::ShotlistFile

@@ -24,16 +24,19 @@ QString canonicalText(const QUuid& identifier);
 // attribute comes from the file, so nothing else is accepted.
 std::optional<QUuid> parseCanonicalText(const QString& text);
 
-// Throws ShotlistDocumentError (notAShotlist) unless the database is an intact
-// shotlist: readable, passing SQLite's quick check, and carrying the bookkeeping of
-// the shotlist schema's first migration.
+// Run before the schema's migrations. Throws ShotlistDocumentError: notAShotlist
+// unless the database is an intact shotlist (readable, passing SQLite's quick check,
+// carrying the bookkeeping of the shotlist schema's first migration); newerVersion
+// when it records migrations this version does not know; foreignCode when it holds a
+// trigger, an index of a name this version does not make, or a view or index whose
+// statement is not the one this version makes for that name (the view of each output
+// pattern among them), so that nothing of the file's own runs as the migrations write.
 void verify(Platform::Sql::Database& db);
 
-// Run once the schema's migrations have been applied. Throws ShotlistDocumentError:
-// newerVersion when the database records migrations this version does not know or
-// holds tables and views it does not make (a newer version's document, which must not
-// be written back without them), incomplete when tables or views of the schema are
-// missing.
+// Run once the schema's migrations have been applied: the checks of `verify` but the
+// first, and besides them newerVersion for tables, views and columns this version does
+// not make (a newer version's document, which must not be written back without them),
+// incomplete when tables, views or columns of the schema are missing.
 void verifySchema(Platform::Sql::Database& db);
 
 } // namespace ShotlistFile

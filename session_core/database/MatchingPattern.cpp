@@ -116,20 +116,24 @@ QString MatchingPattern::viewName(std::int64_t id) {
     return QStringLiteral("outputCount_%1").arg(id);
 }
 
-void MatchingPattern::createView(Database& db) const {
-    if (!isOutput || !id) {
-        return;
-    }
-    logger().notice("Creating output view for %s %ld", name, *id);
+QString MatchingPattern::viewDefinition(std::int64_t id) {
     const QString query = QStringLiteral("SELECT captureFile.shotlistId, count(*)\n"
                                          "FROM outputFile\n"
                                          "JOIN captureFile on captureFileId == captureFile.id\n"
                                          "WHERE matchingPatternId == %1 AND fileExists == 1\n"
                                          "GROUP BY captureFile.shotlistId")
-                              .arg(*id);
-    const QString view = viewName(*id);
-    db.execute(QStringLiteral("CREATE VIEW %1(%2, %1) AS %3")
-                   .arg(quoteIdentifier(view), quoteIdentifier(QStringLiteral("shotlistId")), query));
+                              .arg(id);
+    const QString view = viewName(id);
+    return QStringLiteral("CREATE VIEW %1(%2, %1) AS %3")
+        .arg(quoteIdentifier(view), quoteIdentifier(QStringLiteral("shotlistId")), query);
+}
+
+void MatchingPattern::createView(Database& db) const {
+    if (!isOutput || !id) {
+        return;
+    }
+    logger().notice("Creating output view for %s %ld", name, *id);
+    db.execute(viewDefinition(*id));
 }
 
 void MatchingPattern::dropView(Database& db) const {

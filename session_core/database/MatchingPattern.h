@@ -88,6 +88,8 @@ struct MatchingPattern {
     // Drops the view of that id, whatever pattern it belonged to; none is no error.
     static void dropView(Platform::Sql::Database& db, std::int64_t id);
     static QString viewName(std::int64_t id);
+    // The CREATE VIEW statement of the view of that id, as the document keeps it.
+    static QString viewDefinition(std::int64_t id);
 
     static MatchingPattern fromRow(const Platform::Sql::Row& row);
     void encode(Platform::Sql::PersistenceContainer& container) const;

@@ -4,6 +4,7 @@
 #include "platform/log/Logger.h"
 
 #include <QStringDecoder>
+#include <sqlite3.h>
 
 namespace Keelstone {
 
@@ -45,6 +46,19 @@ DatabaseValue regexp(std::span<const DatabaseValue> arguments) {
     return expression.hasMatch(*text) ? 1 : 0;
 }
 
+// A document may come from anywhere. Its views, indexes and table definitions call no
+// function an application registered unless it is marked harmless, and no statement
+// may change the file behind SQLite's back (writable_schema and the like).
+void distrustSchema(Database& db) {
+    db.execute(QStringLiteral("PRAGMA trusted_schema = OFF"));
+    int defensive = 0;
+    const int result = sqlite3_db_config(db.handle(), SQLITE_DBCONFIG_DEFENSIVE, 1, &defensive);
+    if (result != SQLITE_OK || defensive != 1) {
+        throw DatabaseError(result == SQLITE_OK ? SQLITE_ERROR : result,
+                            QStringLiteral("The database connection could not be made defensive."));
+    }
+}
+
 } // namespace
 
 Configuration SessionRepository::configuration(bool enableTrace,
@@ -52,12 +66,16 @@ Configuration SessionRepository::configuration(bool enableTrace,
     Configuration configuration;
     configuration.label = QStringLiteral("document");
     configuration.prepareDatabase = [additionalSteps = std::move(additionalSteps)](Database& db) {
+        distrustSchema(db);
         db.add(regexpFunction());
         if (additionalSteps) {
             additionalSteps(db);
         }
     };
-    configuration.prepareReader = [](Database& db) { db.add(regexpFunction()); };
+    configuration.prepareReader = [](Database& db) {
+        distrustSchema(db);
+        db.add(regexpFunction());
+    };
     if (enableTrace) {
         configuration.trace = [](const QString& sql) {
             static const Platform::Logger trace(QStringLiteral("Keelstone"), QStringLiteral("SQL"));

@@ -28,7 +28,9 @@ public:
     Platform::Sql::DatabaseQueue& database() const { return *m_database; }
     const std::optional<QUrl>& baseURL() const { return m_baseURL; }
 
-    // Registers `regexp`, then runs `additionalSteps`, as each connection opens. With
+    // Switches trusted_schema off and SQLite's defensive mode on, registers `regexp`,
+    // then runs `additionalSteps`, as each connection opens (a reader's: the first two
+    // and `regexp`). With
     // `enableTrace`, every statement is logged at debug level.
     static Platform::Sql::Configuration
     configuration(bool enableTrace = false,

@@ -330,3 +330,35 @@ TEST(SessionRepository, TraceLogsStatements) {
     }
     EXPECT_TRUE(traced);
 }
+
+// A document comes from anywhere: the functions the application registers run in no
+// view, trigger or index of the file, and no statement changes the file behind
+// SQLite's back; `regexp` still serves the application's own statements, on the
+// writer and on the readers.
+TEST(SessionRepository, ConnectionsDistrustTheSchemaOfTheFileYetRunTheirOwnRegexp) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("Doc.shotlist"));
+    Configuration configuration = SessionRepository::configuration();
+    configuration.readerCount = 1;
+    DatabaseQueue queue(path, configuration);
+    SessionRepository(queue).prepare();
+    queue.write([](Database& db) {
+        EXPECT_EQ(db.fetchValue<std::int64_t>(QStringLiteral("PRAGMA trusted_schema")), 0);
+        db.execute(QStringLiteral("INSERT INTO captureFile (path) VALUES ('Hero/Hero_0001.IIQ')"));
+        EXPECT_EQ(db.fetchValue<std::int64_t>(
+                      QStringLiteral("SELECT count(*) FROM captureFile WHERE path REGEXP '^Hero/'")),
+                  1);
+        db.execute(
+            QStringLiteral("CREATE VIEW heroes AS SELECT path FROM captureFile WHERE path REGEXP 'Hero'"));
+        EXPECT_THROW(db.fetchAll(QStringLiteral("SELECT * FROM heroes")), DatabaseError);
+        db.execute(QStringLiteral("DROP VIEW heroes"));
+        db.execute(QStringLiteral("PRAGMA writable_schema = ON"));
+        EXPECT_THROW(db.execute(QStringLiteral("UPDATE sqlite_master SET sql = sql WHERE name = 'shotlist'")),
+                     DatabaseError);
+    });
+    EXPECT_EQ(queue.readSnapshot([](Database& db) {
+        return std::pair(db.fetchValue<std::int64_t>(QStringLiteral("PRAGMA trusted_schema")),
+                         db.fetchValue<std::int64_t>(QStringLiteral("SELECT regexp('^H', 'Hero')")));
+    }),
+              std::pair(std::optional<std::int64_t>(0), std::optional<std::int64_t>(1)));
+}

@@ -1,6 +1,8 @@
 // Shotlists this version must not open as if they were its own: a newer version's,
 // which a save would write back without what that version keeps, and damaged ones,
 // which would open as an empty window.
+#include "app/data/editing/PatternEditing.h"
+#include "app/document/SessionWorker.h"
 #include "app/document/ShotlistDocument.h"
 #include "app/document/ShotlistDocumentError.h"
 #include "app/document/WorkingCopy.h"
@@ -77,6 +79,127 @@ TEST(ShotlistSchema, ANewerOrIncompleteShotlistIsRefusedAndLeftAsItWas) {
     }
     // No working copy of a refused file stays behind.
     EXPECT_EQ(QDir(Tessery::WorkingCopy::folder()).entryList(QDir::Files), copiesBefore);
+}
+
+// SQLite runs a document's triggers inside the application on every write, and the
+// statements of its views and indexes as they are read or written: a trigger deleting
+// shots as the first file arrived made them vanish. A document is refused, before
+// anything writes to it, unless each of them is the very statement this version makes;
+// the view an added output pattern has is one of them.
+TEST(ShotlistSchema, ADocumentCarryingSqlThisVersionDoesNotMakeIsRefusedBeforeAnythingRuns) {
+    QTemporaryDir folder;
+    SharedController controller;
+    const QString source = folder.filePath(QStringLiteral("Source.shotlist"));
+    {
+        auto* document = newSeededDocument(*controller);
+        finish(shotlist(document).worker()->addShot());
+        // The view outputCount_<id> of an output pattern added in the settings.
+        shotlist(document).worker()->dbQueue().write(
+            [](Platform::Sql::Database& db) { Tessery::PatternEditing::insertNewPattern(db); });
+        controller->saveAs(*document, source);
+        controller->discard(*document);
+    }
+    const QString view =
+        sqliteCli(source, QStringLiteral("SELECT name FROM sqlite_master WHERE name LIKE 'outputCount%';"));
+    ASSERT_TRUE(view.startsWith(QStringLiteral("outputCount_")));
+    const auto foreign = ShotlistDocumentError::Kind::foreignCode;
+    const auto newer = ShotlistDocumentError::Kind::newerVersion;
+    const struct {
+        const char* name;
+        QString sql;
+        ShotlistDocumentError::Kind kind;
+        QString reason;
+    } cases[] = {
+        {"trigger deleting shots",
+         QStringLiteral(
+             "CREATE TRIGGER purge AFTER INSERT ON captureFile BEGIN DELETE FROM shotlist WHERE id IS "
+             "NOT NEW.shotlistId; END;"),
+         foreign, QStringLiteral("It holds SQL this version doesn’t make: trigger purge.")},
+        {"trigger growing the file",
+         QStringLiteral("CREATE TRIGGER grow AFTER INSERT ON captureFile BEGIN INSERT INTO sidebarGroupState "
+                        "(groupPath, state) VALUES (hex(zeroblob(20000000)), 0); END;"),
+         foreign, QStringLiteral("It holds SQL this version doesn’t make: trigger grow.")},
+        {"trigger on the migrations' bookkeeping",
+         QStringLiteral("CREATE TRIGGER quiet BEFORE INSERT ON grdb_migrations BEGIN SELECT 1; END;"),
+         foreign, QStringLiteral("It holds SQL this version doesn’t make: trigger quiet.")},
+        {"trigger under SQLite's own prefix",
+         QStringLiteral(
+             "PRAGMA writable_schema = ON; INSERT INTO sqlite_master VALUES ('trigger', "
+             "'sqlite_hidden', 'shotlist', 0, 'CREATE TRIGGER sqlite_hidden AFTER UPDATE ON shotlist "
+             "BEGIN DELETE FROM captureFile; END'); PRAGMA writable_schema = OFF;"),
+         foreign, QStringLiteral("It holds SQL this version doesn’t make: trigger sqlite_hidden.")},
+        {"overview view changed",
+         QStringLiteral("DROP VIEW shotlistCounts; CREATE VIEW shotlistCounts AS SELECT 0 AS shotTotal, 0 AS "
+                        "notShotCount, 0 AS shotCount, 0 AS inProgressCount, 0 AS completedCount, 0 AS "
+                        "droppedCount;"),
+         foreign, QStringLiteral("It holds SQL this version doesn’t make: view shotlistCounts.")},
+        {"output-count view changed",
+         QStringLiteral(
+             "DROP VIEW %1; CREATE VIEW %1 AS SELECT id AS shotlistId, randomblob(1000) AS %1 FROM "
+             "shotlist;")
+             .arg(view),
+         foreign, QStringLiteral("It holds SQL this version doesn’t make: view %1.").arg(view)},
+        {"output-count view counting another pattern's files",
+         QStringLiteral(
+             "CREATE VIEW \"outputCount_99\"(\"shotlistId\", \"outputCount_99\") AS SELECT "
+             "captureFile.shotlistId, count(*) FROM outputFile JOIN captureFile on captureFileId == "
+             "captureFile.id WHERE matchingPatternId == 1 AND fileExists == 1 GROUP BY "
+             "captureFile.shotlistId;"),
+         foreign, QStringLiteral("It holds SQL this version doesn’t make: view outputCount_99.")},
+        {"index on an expression under a known name",
+         QStringLiteral(
+             "DROP INDEX index_captureFile_on_shotlistId; CREATE INDEX index_captureFile_on_shotlistId "
+             "ON captureFile(shotlistId, length(path));"),
+         foreign,
+         QStringLiteral("It holds SQL this version doesn’t make: index index_captureFile_on_shotlistId.")},
+        {"index of another name", QStringLiteral("CREATE INDEX byRating ON captureFile(starRating);"),
+         foreign, QStringLiteral("It holds SQL this version doesn’t make: index byRating.")},
+        {"trigger beside a newer version's migration",
+         QStringLiteral("INSERT INTO grdb_migrations VALUES ('v8'); CREATE TRIGGER purge AFTER INSERT ON "
+                        "captureFile BEGIN DELETE FROM shotlist; END;"),
+         newer, QStringLiteral("Its format has changes this version doesn’t know: v8.")},
+    };
+    const QStringList copiesBefore = QDir(Tessery::WorkingCopy::folder()).entryList(QDir::Files);
+    for (const auto& example : cases) {
+        SCOPED_TRACE(example.name);
+        const QString path = folder.filePath(QString::fromLatin1(example.name) + QStringLiteral(".shotlist"));
+        ASSERT_TRUE(QFile::copy(source, path));
+        sqliteCli(path, example.sql);
+        const QByteArray before = readFile(path);
+        try {
+            controller->openDocument(path);
+            ADD_FAILURE() << "opened";
+        } catch (const ShotlistDocumentError& error) {
+            EXPECT_EQ(error.kind(), example.kind);
+            EXPECT_EQ(error.failureReason(), example.reason);
+            EXPECT_FALSE(error.description().isEmpty());
+        }
+        EXPECT_TRUE(controller->documents().empty());
+        EXPECT_EQ(readFile(path), before);
+    }
+    EXPECT_EQ(QDir(Tessery::WorkingCopy::folder()).entryList(QDir::Files), copiesBefore);
+}
+
+// An older document is migrated as it opens, and a migration writes: a trigger on what
+// it writes is refused before it runs.
+TEST(ShotlistSchema, AnOlderDocumentCarryingATriggerIsRefusedBeforeItsMigrationsRun) {
+    QTemporaryDir folder;
+    SharedController controller;
+    const QString path = folder.filePath(QStringLiteral("Old.shotlist"));
+    writeVersion3Document(path, folder.filePath(QStringLiteral("Capture")),
+                          folder.filePath(QStringLiteral("Output")));
+    sqliteCli(path, QStringLiteral("CREATE TRIGGER wipe AFTER UPDATE ON documentSettings BEGIN DELETE FROM "
+                                   "shotlist; END;"));
+    const QByteArray before = readFile(path);
+    try {
+        controller->openDocument(path);
+        ADD_FAILURE() << "opened";
+    } catch (const ShotlistDocumentError& error) {
+        EXPECT_EQ(error.kind(), ShotlistDocumentError::Kind::foreignCode);
+        EXPECT_EQ(error.failureReason(),
+                  QStringLiteral("It holds SQL this version doesn’t make: trigger wipe."));
+    }
+    EXPECT_EQ(readFile(path), before);
 }
 
 } // namespace
