@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDateTime>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -17,6 +18,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLocale>
 #include <QMenuBar>
 #include <QPointer>
 #include <QTimer>
@@ -314,8 +316,8 @@ TEST_F(CommandTest, theWindowsLocationReachesTheWorkerThroughItsUpdate) {
     EXPECT_EQ(log.messages().count(refused), 1);
 }
 
-// The window's Open and Save As dialogs show every column of their file list, none cut
-// off at the dialog's edge.
+// The window's Open and Save As dialogs show every column of their file list whole, none
+// cut off at the dialog's edge, and a date in full.
 TEST_F(CommandTest, theOpenAndSaveAsDialogsShowAllTheirColumns) {
     Tessery::DocumentWindow& window = editedWindow();
     for (const char* item : {"file_open", "file_save_as"}) {
@@ -340,6 +342,12 @@ TEST_F(CommandTest, theOpenAndSaveAsDialogsShowAllTheirColumns) {
                         *shown << header->model()->headerData(section, Qt::Horizontal).toString();
                     }
                 }
+                // The last column, Date Modified, holds a date in the user's format whole.
+                const QString date = QLocale::system().toString(
+                    QDateTime(QDate(2026, 12, 28), QTime(23, 58, 58)), QLocale::ShortFormat);
+                EXPECT_GE(header->sectionSize(header->count() - 1),
+                          list->fontMetrics().horizontalAdvance(date))
+                    << date.toStdString();
                 QMetaObject::invokeMethod(dialog, &QDialog::reject, Qt::QueuedConnection);
             }
         });
