@@ -140,7 +140,9 @@ void BM_OpenWithFilesAddedWhileClosed(benchmark::State& state) {
         }
         const auto start = Clock::now();
         Tessery::SessionWorker worker(QUrl::fromLocalFile(path), true);
-        worker.updateDatabaseURL(QUrl::fromLocalFile(path));
+        // The window's rebuild, here on this thread: the watcher runs before the live file comes.
+        worker.updateDatabaseURL(QUrl::fromLocalFile(path), Tessery::SessionWorker::CacheRebuild::byCaller);
+        worker.buildShotLocationCache();
         const auto written = Clock::now();
         {
             QFile file(capture + QLatin1Char('/') + live);

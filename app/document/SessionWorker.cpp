@@ -276,11 +276,19 @@ void SessionWorker::setShotlistReport(std::shared_ptr<ReportBox> report) {
     }
 }
 
+std::optional<QUrl> SessionWorker::databaseURL() const {
+    const Platform::MutexLocker lock(m_databaseURLMutex);
+    return m_databaseURL;
+}
+
 void SessionWorker::setDatabaseURL(std::optional<QUrl> url) {
-    if (url == m_databaseURL) {
-        return;
+    {
+        const Platform::MutexLocker lock(m_databaseURLMutex);
+        if (url == m_databaseURL) {
+            return;
+        }
+        m_databaseURL = std::move(url);
     }
-    m_databaseURL = std::move(url);
     announce(&SessionWorker::databaseURLChanged);
 }
 
@@ -329,17 +337,25 @@ void SessionWorker::endWorking() {
 }
 
 std::optional<QUrl> SessionWorker::baseURL() const {
-    if (!m_databaseURL) {
-        return std::nullopt;
-    }
-    return QUrl::fromLocalFile(QFileInfo(m_databaseURL->toLocalFile()).absolutePath());
+    return baseURL(databaseURL());
 }
 
 std::optional<QString> SessionWorker::documentName() const {
-    if (!m_databaseURL) {
+    return documentName(databaseURL());
+}
+
+std::optional<QUrl> SessionWorker::baseURL(const std::optional<QUrl>& databaseURL) {
+    if (!databaseURL) {
         return std::nullopt;
     }
-    return QFileInfo(m_databaseURL->toLocalFile()).completeBaseName();
+    return QUrl::fromLocalFile(QFileInfo(databaseURL->toLocalFile()).absolutePath());
+}
+
+std::optional<QString> SessionWorker::documentName(const std::optional<QUrl>& databaseURL) {
+    if (!databaseURL) {
+        return std::nullopt;
+    }
+    return QFileInfo(databaseURL->toLocalFile()).completeBaseName();
 }
 
 std::shared_future<void> SessionWorker::startTask(std::function<void()> body) {

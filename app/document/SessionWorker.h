@@ -74,10 +74,11 @@ public:
     // document's shot counts.
     const QUuid& uuid() const { return m_uuid; }
     // The user's document file as the window last reported it (never the working copy).
-    const std::optional<QUrl>& databaseURL() const { return m_databaseURL; }
+    // Any thread: a task that needs it takes it when it is started.
+    std::optional<QUrl> databaseURL() const EXCLUDES(m_databaseURLMutex);
     // Stores the location of the user's document file as the window reports it and
     // announces a new one. Main thread.
-    void setDatabaseURL(std::optional<QUrl> url);
+    void setDatabaseURL(std::optional<QUrl> url) EXCLUDES(m_databaseURLMutex);
     CaptureOne::CaptureOne& captureOne() const { return *m_captureOne; }
 
     bool metadataScanned() const { return m_metadataScanned; }
@@ -161,6 +162,8 @@ public:
     // for a document never saved.
     std::optional<QUrl> baseURL() const;
     std::optional<QString> documentName() const;
+    static std::optional<QUrl> baseURL(const std::optional<QUrl>& databaseURL);
+    static std::optional<QString> documentName(const std::optional<QUrl>& databaseURL);
 
     // Background operations. Each returns at once; the future is ready once the
     // operation has ended and its changes to the worker's state have been made on the
@@ -213,10 +216,15 @@ public:
 
     // Takes the location of the user's document file from the window: refused (logged)
     // when absent or inside the working-copy folder; a new one rebuilds the shot-folder
-    // cache. Never throws. Main thread.
-    void updateDatabaseURL(const std::optional<QUrl>& url);
+    // cache in a task (rebuildShotLocationCache()), unless the caller rebuilds it itself
+    // right after. The future is ready once that rebuild has ended (at once when none
+    // runs); its failure is logged. Never throws. Main thread.
+    enum class CacheRebuild { now, byCaller };
+    std::shared_future<void> updateDatabaseURL(const std::optional<QUrl>& url,
+                                               CacheRebuild rebuild = CacheRebuild::now);
     // Replaces the capture-folder watcher and stores every shot's folder with whether it
-    // exists, in one write on the calling thread. Throws the database's error.
+    // exists, in one write on the calling thread, for the document's location as it is
+    // now. Throws the database's error.
     void buildShotLocationCache();
     // Whether the cache and the watcher were built with live folders as they are now
     // (false before the first build).
@@ -369,6 +377,9 @@ private:
         REQUIRES(Platform::mainThread);
 
     void prepare(const std::optional<QUrl>& documentFolder);
+    // The rebuild for the document file at `location`, taken when it was asked for: one
+    // rebuild resolves the settings and names the shot folders by the same location.
+    void buildShotLocationCache(const std::optional<QUrl>& location);
     // Inside the cache rebuild: keeps `catchUp` for later when `coordinator` leaves
     // capture files alone, or gives it the catch-up kept for its folder.
     void takeOwedCatchUp(const StorageCoordinator* coordinator, std::optional<CatchUpRequest>& catchUp);
@@ -378,7 +389,9 @@ private:
     std::shared_ptr<const WorkingCopy> m_workingCopy;
     std::unique_ptr<Platform::Sql::DatabaseQueue> m_dbQueue;
     QUuid m_uuid;
-    std::optional<QUrl> m_databaseURL;
+    // Written on main, read by the tasks that rebuild the shot-folder cache.
+    mutable Platform::Mutex m_databaseURLMutex;
+    std::optional<QUrl> m_databaseURL GUARDED_BY(m_databaseURLMutex);
     std::atomic<bool> m_metadataScanned{false};
     std::atomic<bool> m_enableLiveFolders{false};
     std::atomic<bool> m_forceOutputGeneration{false};
@@ -428,8 +441,10 @@ private:
 // when the settings hold no resolved capture folder or the stream cannot be made.
 // The count of files not yet written goes to the worker. With the watcher it replaces,
 // the new one takes over its stream where it can (see StorageCoordinator::create()).
+// `documentName` is the base name of the document file the settings were read for.
 std::shared_ptr<StorageCoordinator> makeCaptureFolderCoordinator(const Keelstone::DocumentSettings& settings,
                                                                  SessionWorker& worker,
+                                                                 const std::optional<QString>& documentName,
                                                                  StorageCoordinator* predecessor = nullptr);
 
 } // namespace Tessery

@@ -31,7 +31,7 @@ std::shared_future<void> SessionWorker::importShots(const ImportOutcome& outcome
         try {
             names = ShotTextImport::shotNames(ShotTextImport::readText(url.toLocalFile()));
         } catch (const std::exception& failure) {
-            logger().error("Error importing shots from file: %s", Platform::describe(failure));
+            logger().error("%s", Platform::describe(failure));
             warnUser(failed, std::current_exception());
             return;
         }
@@ -42,7 +42,7 @@ std::shared_future<void> SessionWorker::importShots(const ImportOutcome& outcome
                 }
             });
         } catch (const std::exception& failure) {
-            logger().error("Error importing shots from file: %s", Platform::describe(failure));
+            logger().error("%s", Platform::describe(failure));
             warnUser(failed, std::current_exception());
             return;
         }

@@ -35,8 +35,9 @@ bool isInside(const QUrl& folder, const QUrl& captureFolder) {
 } // namespace
 
 QUrl SessionWorker::shotFolderURL(Platform::Sql::Database& db, const Keelstone::Shot& shot) const {
-    const QUrl folder = Keelstone::cachedShotPath(shot, db, Keelstone::sessionTokenManager(), m_databaseURL);
-    const Keelstone::DocumentSettings settings = Keelstone::DocumentSettings::find(db, baseURL());
+    const std::optional<QUrl> location = databaseURL();
+    const QUrl folder = Keelstone::cachedShotPath(shot, db, Keelstone::sessionTokenManager(), location);
+    const Keelstone::DocumentSettings settings = Keelstone::DocumentSettings::find(db, baseURL(location));
     // The cache holds what was stored: a folder outside the capture folder is never
     // handed to the file manager or to Capture One.
     if (!settings.captureFolder || !isInside(folder, *settings.captureFolder)) {

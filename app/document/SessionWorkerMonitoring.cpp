@@ -45,22 +45,27 @@ bool isWorkingCopy(const QUrl& url) {
 
 } // namespace
 
-void SessionWorker::updateDatabaseURL(const std::optional<QUrl>& url) {
+std::shared_future<void> SessionWorker::updateDatabaseURL(const std::optional<QUrl>& url,
+                                                          CacheRebuild rebuild) {
+    std::promise<void> none;
+    none.set_value();
     if (!url || !url->isLocalFile() || isWorkingCopy(*url)) {
         logger().error("Refusing to update database URL, it appears to be a temp file.");
-        return;
+        return none.get_future().share();
     }
-    if (url == m_databaseURL) {
+    if (url == databaseURL()) {
         logger().notice("Database URL is unchanged, skipping cache regeneration.");
-        return;
+        return none.get_future().share();
     }
     logger().notice("Database URL has changed, rebuilding shot location cache.");
     setDatabaseURL(url);
-    try {
-        buildShotLocationCache();
-    } catch (const std::exception& error) {
-        logger().error("Failed to rebuild shot location cache: %s", Platform::describe(error));
+    if (rebuild == CacheRebuild::byCaller) {
+        return none.get_future().share();
     }
+    // The walk of the shot folders and the write do not hold up the window.
+    return rebuildShotLocationCache([](const std::exception& error) {
+        logger().error("Failed to rebuild shot location cache: %s", Platform::describe(error));
+    });
 }
 
 void SessionWorker::noteWriteFailure(const StorageCoordinator* coordinator,
@@ -80,6 +85,10 @@ void SessionWorker::noteWriteFailure(const StorageCoordinator* coordinator,
 }
 
 void SessionWorker::buildShotLocationCache() {
+    buildShotLocationCache(databaseURL());
+}
+
+void SessionWorker::buildShotLocationCache(const std::optional<QUrl>& location) {
     logger().notice("Building shot location cache %s folder observation",
                     enableLiveFolders() ? QStringLiteral("with") : QStringLiteral("without"));
     // The replaced watcher goes only after the write: its event loop may be waiting for
@@ -87,19 +96,19 @@ void SessionWorker::buildShotLocationCache() {
     // Taken inside the write, so two rebuilds in a row each replace the one before.
     std::shared_ptr<StorageCoordinator> previous;
     const bool liveFolders = enableLiveFolders();
-    const std::optional<QUrl> location = databaseURL();
+    const std::optional<QString> name = documentName(location);
     m_dbQueue->write([&](Platform::Sql::Database& db) {
-        const Keelstone::DocumentSettings settings = Keelstone::DocumentSettings::find(db, baseURL());
+        const Keelstone::DocumentSettings settings = Keelstone::DocumentSettings::find(db, baseURL(location));
         previous = captureFolderCoordinator();
         // Made before the old one stops: over the same folder it takes over the old one's
         // stream, so that no file closed during the change goes unseen.
         std::shared_ptr<StorageCoordinator> coordinator =
-            makeCaptureFolderCoordinator(settings, *this, previous.get());
+            makeCaptureFolderCoordinator(settings, *this, name, previous.get());
         if (previous) {
             previous->stopMonitoring();
             // The watch limit may not hold the watches of two folders at once.
             if (!coordinator && settings.captureFolder) {
-                coordinator = makeCaptureFolderCoordinator(settings, *this);
+                coordinator = makeCaptureFolderCoordinator(settings, *this, name);
             }
         }
         // A catch-up the replaced watcher had not finished goes on in the new one, asked
@@ -132,7 +141,6 @@ void SessionWorker::buildShotLocationCache() {
         Quillmark::TokenManager& tokenManager = Keelstone::sessionTokenManager();
         const Keelstone::MatchingPattern capturePattern = Keelstone::MatchingPattern::capturePattern(db);
         const Quillmark::PatternItems items = tokenManager.decode(capturePattern.pattern);
-        const std::optional<QString> name = documentName();
         for (const Keelstone::Shot& shot : Keelstone::Shot::all().fetchAll(db)) {
             QUrl folder;
             try {
@@ -189,12 +197,13 @@ bool SessionWorker::shotLocationCacheIsCurrent() const {
 
 std::shared_ptr<StorageCoordinator> makeCaptureFolderCoordinator(const Keelstone::DocumentSettings& settings,
                                                                  SessionWorker& worker,
+                                                                 const std::optional<QString>& documentName,
                                                                  StorageCoordinator* predecessor) {
     if (!settings.captureFolder) {
         return nullptr;
     }
     std::shared_ptr<StorageCoordinator> coordinator = StorageCoordinator::create(
-        *settings.captureFolder, settings.outputFolder, worker.dbQueue(), worker.documentName(),
+        *settings.captureFolder, settings.outputFolder, worker.dbQueue(), documentName,
         worker.enableLiveFolders(), settings.testFolderName, predecessor);
     if (coordinator) {
         // The worker outlives its watchers: it lets them go before its queue.

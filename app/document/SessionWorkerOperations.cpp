@@ -50,7 +50,7 @@ std::shared_future<void> SessionWorker::scanMetadata() {
 std::shared_future<void> SessionWorker::scanMetadataWith(MetadataReaderFactory makeReader) {
     logger().notice("Scanning metadata for capture files.");
     // The reader resolves the settings' folders against the document file's folder.
-    const std::optional<QUrl> url = m_databaseURL;
+    const std::optional<QUrl> url = databaseURL();
     beginWorking();
     return startTask([this, url, makeReader = std::move(makeReader)] {
         std::exception_ptr failure;
@@ -163,7 +163,7 @@ std::shared_future<void> SessionWorker::reassignCaptureFiles(bool leaveWorking, 
 std::shared_future<void> SessionWorker::indexOutputFolder() {
     Platform::assertMainThread();
     logger().notice("Indexing the output folder.");
-    const std::optional<QUrl> url = m_databaseURL;
+    const std::optional<QUrl> url = databaseURL();
     const Quillmark::TokenManager& tokenManager = Keelstone::sessionTokenManager();
     const InfluxLogger& metrics = InfluxLogger::shared();
     beginWorking();

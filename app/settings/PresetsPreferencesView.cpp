@@ -28,6 +28,12 @@ const Platform::Logger& logger() {
     return instance;
 }
 
+// A preset's name is edited as every stored name is, in the words of the text fields.
+const Platform::Logger& textFieldLogger() {
+    static const Platform::Logger instance(QStringLiteral("Tessery"), QStringLiteral("DBTextField"));
+    return instance;
+}
+
 } // namespace
 
 PresetsPreferencesView::PresetsPreferencesView(PresetManager& presets, Quillmark::TokenManager& tokenManager,
@@ -262,17 +268,24 @@ void PresetsPreferencesView::removeSelectedPreset() {
 }
 
 void PresetsPreferencesView::renamePreset(PresetID presetID, const QString& name) {
+    const QString previous = m_model->indexOf(presetID).data(Qt::EditRole).toString();
     m_presets.renamePreset(
         presetID, name, this,
-        [this](const Platform::Sql::DatabaseResult<std::optional<TokenPreset>>& result) {
+        [this, previous, name](const Platform::Sql::DatabaseResult<std::optional<TokenPreset>>& result) {
             if (!result.succeeded()) {
                 logger().error("Could not save model: %s", Platform::describe(result.error()));
                 TessUI::Dialogs::showAlert(
                     this, TessUI::Dialogs::Alert{
                               {}, tr("The record could not be saved, please try again."), {}, {}});
-            } else if (!result.get()) {
+                emit operationFinished();
+                return;
+            }
+            if (!result.get()) {
                 logger().error("Attempting to update a model that no longer exists.");
             }
+            // The Settings window keeps no undo history: a rename cannot be undone.
+            textFieldLogger().error("Undo requested but undoManager is nil. Ignoring from '%s' to '%s'",
+                                    previous, name);
             emit operationFinished();
         });
 }

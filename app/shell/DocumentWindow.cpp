@@ -133,19 +133,15 @@ void DocumentWindow::updateTitle() {
 }
 
 void DocumentWindow::takeDocumentLocation(bool rebuildCache) {
-    if (!m_document || !m_document->fileURL()) {
+    if (!m_document) {
         return;
     }
-    const QUrl url = QUrl::fromLocalFile(*m_document->fileURL());
-    if (m_worker->databaseURL() == url) {
-        return;
-    }
-    m_worker->setDatabaseURL(url);
-    // The shot folders are found again relative to the new folder, in a task: the folder
-    // listing and the write do not hold up the window.
-    if (rebuildCache) {
-        m_worker->rebuildShotLocationCache();
-    }
+    const std::optional<QString> path = m_document->fileURL();
+    // A document never saved has no location: the worker logs that it keeps none. A new
+    // one has the shot folders found again relative to its folder, in the worker's task.
+    m_worker->updateDatabaseURL(path ? std::optional(QUrl::fromLocalFile(*path)) : std::nullopt,
+                                rebuildCache ? SessionWorker::CacheRebuild::now
+                                             : SessionWorker::CacheRebuild::byCaller);
 }
 
 void DocumentWindow::closeEvent(QCloseEvent* event) {

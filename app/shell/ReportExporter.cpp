@@ -71,12 +71,18 @@ void ReportExporter::present() {
     if (!choice) {
         return;
     }
-    const qsizetype chosen = std::max<qsizetype>(0, request.filters.indexOf(choice->filter));
-    const ReportBox::Export& format = formats.at(static_cast<std::size_t>(chosen));
     QString path = choice->path;
-    const QString& extension = format.contentType.preferredFilenameExtension;
-    if (QFileInfo(path).suffix().compare(extension, Qt::CaseInsensitive) != 0) {
-        path += QLatin1Char('.') + extension;
+    const QString typedSuffix = QFileInfo(path).suffix();
+    // A name typed with the extension of an offered format is saved in that format: it is
+    // the file the dialog asked about. Any other name takes the chosen format's extension.
+    const auto typed = std::find_if(formats.begin(), formats.end(), [&](const ReportBox::Export& format) {
+        return typedSuffix.compare(format.contentType.preferredFilenameExtension, Qt::CaseInsensitive) == 0;
+    });
+    const qsizetype chosen = std::max<qsizetype>(0, request.filters.indexOf(choice->filter));
+    const ReportBox::Export& format =
+        typed != formats.end() ? *typed : formats.at(static_cast<std::size_t>(chosen));
+    if (typed == formats.end()) {
+        path += QLatin1Char('.') + format.contentType.preferredFilenameExtension;
         // The dialog asked about the name it returned (one with a full stop of its own
         // gets no extension there), not about this one.
         if (QFileInfo::exists(path) && !confirmReplacing(path, request.title, m_window)) {

@@ -2,11 +2,20 @@
 
 #include "platform/concurrency/MutexLocker.h"
 
+#include <QDateTime>
+#include <QEvent>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QStyle>
+#include <QTreeView>
+#include <algorithm>
 
 namespace TessUI::Dialogs {
 namespace {
@@ -72,13 +81,79 @@ std::optional<int> standardAsk(QWidget* parent, const Question& question) {
     return std::nullopt;
 }
 
+// Qt's own file dialog opens at the size its parts ask for, too narrow for the columns of
+// its file list: Size, Type and Date Modified lie beyond its right edge. As it is shown
+// it grows until they all show, within its screen. A native dialog sizes itself.
+class ColumnsShown : public QObject {
+public:
+    explicit ColumnsShown(QFileDialog& dialog)
+        : QObject(&dialog) {
+        dialog.installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show) {
+            watched->removeEventFilter(this);
+            widen(*static_cast<QFileDialog*>(watched));
+        }
+        return false;
+    }
+
+private:
+    static void widen(QFileDialog& dialog) {
+        auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+        if (list == nullptr || dialog.layout() == nullptr) {
+            return;
+        }
+        dialog.layout()->activate();
+        QHeaderView* header = list->header();
+        // Qt sizes the last column, Date Modified, for its sample date, narrower than a
+        // date in the user's format: it is given room for one.
+        const QDateTime sample(QDate(2026, 12, 28), QTime(23, 58, 58));
+        const int dateWidth =
+            list->fontMetrics().horizontalAdvance(QLocale::system().toString(sample, QLocale::ShortFormat)) +
+            2 * list->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, list) + 8;
+        int last = -1;
+        for (int section = 0; section < header->count(); ++section) {
+            if (!header->isSectionHidden(section)) {
+                last = section;
+            }
+        }
+        if (last >= 0 && header->sectionSize(last) < dateWidth) {
+            header->resizeSection(last, dateWidth);
+        }
+        int columns = 0;
+        for (int section = 0; section < header->count(); ++section) {
+            if (!header->isSectionHidden(section)) {
+                columns += header->sectionSize(section);
+            }
+        }
+        // Room for a vertical scroll bar too, which a long folder brings.
+        const int room = list->width() - 2 * list->frameWidth() -
+                         list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
+        const int missing = columns - room;
+        if (missing <= 0) {
+            return;
+        }
+        int width = dialog.width() + missing;
+        if (const QScreen* screen = dialog.screen()) {
+            width = std::min(width, screen->availableGeometry().width());
+        }
+        dialog.resize(width, dialog.height());
+    }
+};
+
 std::optional<FileChoice> standardOpenFile(QWidget* parent, const FileRequest& request) {
-    QString filter = request.selectedFilter;
-    const QString path = QFileDialog::getOpenFileName(parent, request.title, request.directory,
-                                                      filterText(request.filters), &filter);
-    if (path.isEmpty())
+    QFileDialog dialog(parent, request.title, request.directory, filterText(request.filters));
+    dialog.setObjectName(QStringLiteral("openDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (!request.selectedFilter.isEmpty())
+        dialog.selectNameFilter(request.selectedFilter);
+    new ColumnsShown(dialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    return FileChoice{path, filter};
+    return FileChoice{dialog.selectedFiles().constFirst(), dialog.selectedNameFilter()};
 }
 
 std::optional<FileChoice> standardSaveFile(QWidget* parent, const FileRequest& request) {
@@ -104,16 +179,21 @@ std::optional<FileChoice> standardSaveFile(QWidget* parent, const FileRequest& r
         dialog.selectNameFilter(request.selectedFilter);
     if (!request.suggestedName.isEmpty())
         dialog.selectFile(request.suggestedName);
+    new ColumnsShown(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return FileChoice{dialog.selectedFiles().constFirst(), dialog.selectedNameFilter()};
 }
 
 std::optional<QString> standardChooseFolder(QWidget* parent, const FileRequest& request) {
-    const QString path = QFileDialog::getExistingDirectory(parent, request.title, request.directory);
-    if (path.isEmpty())
+    QFileDialog dialog(parent, request.title, request.directory);
+    dialog.setObjectName(QStringLiteral("folderDialog"));
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    new ColumnsShown(dialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    return path;
+    return dialog.selectedFiles().constFirst();
 }
 
 // Dialogs belong to the main thread; the mutex only guards tests that swap handlers.

@@ -21,6 +21,11 @@ using MonitoringTesting::LiveFolder;
 using Platform::Sql::Database;
 using Tessery::SessionWorker;
 
+bool ready(const std::shared_future<void>& operation) {
+    return LiveFolder::eventually(
+        [&] { return operation.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+}
+
 std::int64_t rows(SessionWorker& worker) {
     return worker.dbQueue()
         .read([](Database& db) {
@@ -47,8 +52,8 @@ TEST(UpdateDatabaseURLTest, AFolderOutsideTheWorkingCopiesIsTakenOnceAndRebuilds
     SessionWorker worker(false);
     Platform::LogCapture log(QStringLiteral("Tessery"));
     const QUrl url = QUrl::fromLocalFile(documents.filePath(QStringLiteral("Shoot.shotlist")));
-    worker.updateDatabaseURL(url);
-    worker.updateDatabaseURL(url);
+    ASSERT_TRUE(ready(worker.updateDatabaseURL(url)));
+    ASSERT_TRUE(ready(worker.updateDatabaseURL(url)));
     EXPECT_EQ(worker.databaseURL(), url);
     EXPECT_EQ(worker.documentName(), QStringLiteral("Shoot"));
     const QStringList messages = log.messages();
@@ -89,6 +94,42 @@ TEST(ShotLocationCacheTest, CachesEveryShotsFolderAndReplacesTheWatcher) {
             "SELECT path FROM shotURL JOIN shotlist ON shotlist.id = shotlistID WHERE name = 'B'"));
     });
     EXPECT_EQ(path, Keelstone::ShotURL::folderText(QUrl::fromLocalFile(live.path(QStringLiteral("B")))));
+}
+
+// The rebuild runs in a task: it takes the document's location when it is asked for,
+// on the caller's thread, and names every shot folder by it, even when the window
+// reports another location before the rebuild's write runs (that one has a rebuild of
+// its own).
+TEST(ShotLocationCacheTest, ARebuildUsesTheLocationItWasAskedForThroughout) {
+    LiveFolder live({QStringLiteral("A")}, false);
+    SessionWorker& worker = live.worker();
+    worker.dbQueue().write([](Database& db) {
+        db.execute(QStringLiteral("UPDATE matchingPattern SET pattern = "
+                                  "'{DocName}/{Shot shotName}/{Shot shotName}_{RegexCount 4}{FileExtension}' "
+                                  "WHERE isOutput = 0"));
+    });
+    const QTemporaryDir documents;
+    worker.setDatabaseURL(QUrl::fromLocalFile(documents.filePath(QStringLiteral("Spring.shotlist"))));
+    // The queue is held until the location has changed.
+    std::promise<void> holding;
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    worker.dbQueue().asyncWrite<void>(
+        [&holding, released](Database&) {
+            holding.set_value();
+            released.wait();
+        },
+        {});
+    holding.get_future().wait();
+    const std::shared_future<void> rebuilt = worker.rebuildShotLocationCache();
+    worker.setDatabaseURL(QUrl::fromLocalFile(documents.filePath(QStringLiteral("Summer.shotlist"))));
+    release.set_value();
+    ASSERT_TRUE(ready(rebuilt));
+    const auto path = worker.dbQueue().read(
+        [](Database& db) { return db.fetchValue<QString>(QStringLiteral("SELECT path FROM shotURL")); });
+    EXPECT_EQ(path,
+              Keelstone::ShotURL::folderText(QUrl::fromLocalFile(live.path(QStringLiteral("Spring/A")))));
+    EXPECT_EQ(worker.captureFolderCoordinator()->documentName(), QStringLiteral("Spring"));
 }
 
 TEST(ShotLocationCacheTest, ADocumentWithoutCapturePatternGetsTheDefaultOne) {

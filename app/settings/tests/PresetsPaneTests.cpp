@@ -8,6 +8,7 @@
 #include "ui_kit/ui_extensions/Dialogs.h"
 #include "ui_kit/ui_extensions/SidebarButton.h"
 
+#include <QLineEdit>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
@@ -218,6 +219,46 @@ TEST_F(PresetsPane, RenamingStoresTheNameAndKeepsTheRow) {
     runAction([&] { pane.model()->setData(pane.model()->indexOf(preset.id), QStringLiteral("Other")); });
     EXPECT_EQ(alerts, std::vector<QString>{"The record could not be saved, please try again."});
     EXPECT_EQ(presets->preset(preset.id)->name, "Zoom");
+}
+
+// A name typed into the list is stored; the pane keeps no undo history, which every
+// committed rename logs as a text field without one does (a refused one registers none).
+TEST_F(PresetsPane, ARenameTypedInTheListLogsThatItCannotBeUndone) {
+    const TokenPreset preset = addPreset(QStringLiteral("Web"), PresetKind::output);
+    ASSERT_TRUE(waitForRows(PresetKind::output, {"Web"}));
+    pane.resize(600, 400);
+    pane.show();
+    Platform::LogCapture log(QStringLiteral("Tessery"));
+    const auto undoLines = [&] {
+        QStringList lines;
+        for (const Platform::LogEntry& entry : log.entries()) {
+            if (entry.category == QStringLiteral("DBTextField")) {
+                lines << entry.message;
+            }
+        }
+        return lines;
+    };
+    const auto type = [&](const QString& name) {
+        pane.list()->edit(pane.model()->indexOf(preset.id));
+        auto* editor = pane.list()->findChild<QLineEdit*>(QStringLiteral("presetNameEditor"));
+        ASSERT_NE(editor, nullptr);
+        editor->setText(name);
+        QTest::keyClick(editor, Qt::Key_Return);
+    };
+    runAction([&] { type(QStringLiteral("Zoom")); });
+    ASSERT_TRUE(waitForRows(PresetKind::output, {"Zoom"}));
+    EXPECT_EQ(undoLines(),
+              QStringList{QStringLiteral(
+                  "Undo requested but undoManager is nil. Ignoring from '<private>' to '<private>'")});
+
+    TessUI::Dialogs::ScopedDialogOverride answer(
+        {.showAlert = [](QWidget*, const TessUI::Dialogs::Alert&) {}});
+    presets->dbQueue().write([](Database& db) {
+        db.execute(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON tokenPreset "
+                                  "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    });
+    runAction([&] { type(QStringLiteral("Other")); });
+    EXPECT_EQ(undoLines().size(), 1);
 }
 
 } // namespace

@@ -9,13 +9,20 @@
 #include "ui_kit/ui_extensions/Dialogs.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDateTime>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLabel>
+#include <QLocale>
 #include <QMenuBar>
 #include <QPointer>
+#include <QTimer>
+#include <QTreeView>
 #include <atomic>
 #include <chrono>
 #include <fcntl.h>
@@ -115,13 +122,21 @@ TEST_F(CommandTest, cancellingTheReportDialogWritesNothing) {
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).filter(QStringLiteral("Report")).size(), 0);
 }
 
+// The file the user is asked about is the file written: a name typed without its
+// extension takes the chosen type's, one typed with another offered type's extension is
+// saved in that type.
 TEST_F(CommandTest, aReportNameTypedWithoutItsExtensionIsAskedAboutBeforeItsFileIsReplaced) {
     const struct {
         const char* typed;
         std::optional<int> filter; // the file type the user picks; none keeps the first
         const char* existing;      // in the home folder, where the dialog opens
         bool replace;
+        std::optional<int> written = std::nullopt; // the format written; none: the picked one
     } cases[] = {
+        // Another offered type's extension over the picked one.
+        {"Mine.csv", 1, "Mine.csv", true, 0},
+        {"Mine.csv", 1, "Mine.csv", false, 0},
+        {"Mine.MD", std::nullopt, "Mine.MD", true, 2},
         {"Mine", std::nullopt, "Mine.csv", false},
         {"Mine", std::nullopt, "Mine.csv", true},
         {"Mine", 2, "Mine.md", false},
@@ -161,7 +176,8 @@ TEST_F(CommandTest, aReportNameTypedWithoutItsExtensionIsAskedAboutBeforeItsFile
         ASSERT_EQ(questions.size(), 1) << questions.join(u'|').toStdString();
         EXPECT_TRUE(questions.front().contains(QString::fromLatin1(example.existing)))
             << questions.front().toStdString();
-        const std::size_t format = static_cast<std::size_t>(example.filter.value_or(0));
+        const std::size_t format =
+            static_cast<std::size_t>(example.written.value_or(example.filter.value_or(0)));
         EXPECT_EQ(DocumentTesting::readFile(existing),
                   example.replace ? worker.shotlistReport()->transferRepresentation().at(format).convert()
                                   : QByteArray("kept"));
@@ -169,6 +185,9 @@ TEST_F(CommandTest, aReportNameTypedWithoutItsExtensionIsAskedAboutBeforeItsFile
         if (revealed) {
             EXPECT_EQ(revealed->toLocalFile(), existing);
         }
+        // Nothing is written beside it under a name nobody was asked about.
+        EXPECT_EQ(QDir::home().entryList({QStringLiteral("Mine*")}, QDir::Files),
+                  QStringList{QString::fromLatin1(example.existing)});
         QFile::remove(existing);
     }
 }
@@ -266,6 +285,80 @@ TEST_F(CommandTest, saveAsNamesTheWindowAndAnOpenedDocumentKnowsItsFolder) {
     // Opening the same file again brings its window forward instead of a second one.
     EXPECT_EQ(scene->openPath(path + QStringLiteral(".shotlist"), nullptr), opened);
     EXPECT_EQ(scene->windows().size(), 1U);
+}
+
+// The window tells the worker its document's location when it is built and when Save
+// As moves it; the worker says what it makes of it and rebuilds the shot folders.
+TEST_F(CommandTest, theWindowsLocationReachesTheWorkerThroughItsUpdate) {
+    const QString refused = QStringLiteral("Refusing to update database URL, it appears to be a temp file.");
+    const QString changed = QStringLiteral("Database URL has changed, rebuilding shot location cache.");
+    const QString building = QStringLiteral("Building shot location cache <private> folder observation");
+    Platform::LogCapture log(QStringLiteral("Tessery"));
+    Tessery::DocumentWindow& window = editedWindow();
+    // Never saved: no location.
+    EXPECT_EQ(log.messages().count(refused), 1);
+    EXPECT_EQ(log.messages().count(changed), 0);
+
+    const QString path = folder.filePath(QStringLiteral("Moved.shotlist"));
+    TessUI::Dialogs::Handlers handlers;
+    handlers.saveFile = [&](QWidget*, const FileRequest& request) {
+        return std::optional<FileChoice>(FileChoice{path, request.filters.front()});
+    };
+    const TessUI::Dialogs::ScopedDialogOverride dialogs(handlers);
+    ASSERT_TRUE(scene->save(window));
+    EXPECT_EQ(log.messages().count(changed), 1);
+    EXPECT_EQ(window.worker().databaseURL(), QUrl::fromLocalFile(path));
+    // The rebuild follows the new location.
+    ASSERT_TRUE(ShellTesting::waitUntil(
+        [&] { return log.messages().lastIndexOf(building) > log.messages().indexOf(changed); }));
+    ASSERT_TRUE(window.close());
+
+    // Opened again: the window built for it gives the worker its location.
+    ASSERT_NE(scene->openPath(path, nullptr), nullptr);
+    EXPECT_EQ(log.messages().count(changed), 2);
+    EXPECT_EQ(log.messages().count(refused), 1);
+}
+
+// The window's Open and Save As dialogs show every column of their file list whole, none
+// cut off at the dialog's edge, and a date in full.
+TEST_F(CommandTest, theOpenAndSaveAsDialogsShowAllTheirColumns) {
+    Tessery::DocumentWindow& window = editedWindow();
+    for (const char* item : {"file_open", "file_save_as"}) {
+        SCOPED_TRACE(item);
+        std::optional<QStringList> shown;
+        QTimer watch;
+        watch.setInterval(50);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                auto* dialog = qobject_cast<QFileDialog*>(widget);
+                if (dialog == nullptr || !dialog->isVisible() || shown) {
+                    continue;
+                }
+                shown.emplace();
+                const auto* list = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+                ASSERT_NE(list, nullptr);
+                const QHeaderView* header = list->header();
+                for (int section = 0; section < header->count(); ++section) {
+                    const int start = header->sectionViewportPosition(section);
+                    if (!header->isSectionHidden(section) && start >= 0 &&
+                        start + header->sectionSize(section) <= list->viewport()->width()) {
+                        *shown << header->model()->headerData(section, Qt::Horizontal).toString();
+                    }
+                }
+                // The last column, Date Modified, holds a date in the user's format whole.
+                const QString date = QLocale::system().toString(
+                    QDateTime(QDate(2026, 12, 28), QTime(23, 58, 58)), QLocale::ShortFormat);
+                EXPECT_GE(header->sectionSize(header->count() - 1),
+                          list->fontMetrics().horizontalAdvance(date))
+                    << date.toStdString();
+                QMetaObject::invokeMethod(dialog, &QDialog::reject, Qt::QueuedConnection);
+            }
+        });
+        watch.start();
+        window.menuBar()->findChild<QAction*>(QString::fromLatin1(item))->trigger();
+        ASSERT_TRUE(shown.has_value());
+        EXPECT_EQ(*shown, (QStringList{"Name", "Size", "Type", "Date Modified"}));
+    }
 }
 
 TEST_F(CommandTest, aFileThatIsNotAShotlistIsRefusedWithAnAlert) {

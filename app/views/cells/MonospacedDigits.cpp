@@ -2,7 +2,10 @@
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QWidget>
+#include <optional>
+#include <utility>
 
 namespace Tessery {
 
@@ -26,6 +29,15 @@ QFont monospacedDigitFont(const QFont& font) {
 
 void useMonospacedDigits(QWidget* widget) {
     widget->setFont(monospacedDigitFont(widget->font()));
+}
+
+QFont tableDigitFont() {
+    static std::optional<std::pair<QFont, QFont>> cached;
+    const QFont font = QGuiApplication::font();
+    if (!cached || cached->first != font) {
+        cached.emplace(font, monospacedDigitFont(font));
+    }
+    return cached->second;
 }
 
 } // namespace Tessery

@@ -11,5 +11,8 @@ namespace Tessery {
 QFont monospacedDigitFont(const QFont& font);
 // Gives `widget` that font.
 void useMonospacedDigits(QWidget* widget);
+// The application's font with digits of equal width, for table cells that show
+// figures: worked out once per application font. Main thread.
+QFont tableDigitFont();
 
 } // namespace Tessery

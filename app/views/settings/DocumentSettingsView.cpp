@@ -505,7 +505,12 @@ void DocumentSettingsView::trimWhitespaceOfAllPatterns(std::function<void()> don
                 result.get();
                 if (worker) {
                     worker->reassignCaptureFiles(false, true);
-                    worker->rebuildShotLocationCache();
+                    // A cache that cannot be rebuilt fails the clean-up, in its words.
+                    worker->rebuildShotLocationCache([](const std::exception& error) {
+                        logger().error(
+                            "Failed to save patterns after trimming whitespace with error: %{public}s",
+                            Platform::describe(error));
+                    });
                 }
             } catch (const std::exception& error) {
                 logger().error("Failed to save patterns after trimming whitespace with error: %{public}s",

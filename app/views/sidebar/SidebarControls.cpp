@@ -2,43 +2,15 @@
 
 #include "app/document/SessionWorker.h"
 #include "app/views/sidebar/DocumentActionButtons.h"
+#include "app/views/sidebar/PlaceholderLabel.h"
 #include "ui_kit/ui_extensions/SidebarButton.h"
 #include "ui_kit/ui_extensions/Symbols.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QMenu>
-#include <QPixmap>
 #include <QVBoxLayout>
 
 namespace Tessery {
-
-namespace {
-
-// An icon and a text side by side, in the placeholder colour.
-QWidget* placeholderLabel(const QString& symbol, const QString& text, QWidget* parent) {
-    auto* box = new QWidget(parent);
-    auto* layout = new QHBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
-    const QColor color = parent->palette().color(QPalette::PlaceholderText);
-    auto* icon = new QLabel(box);
-    const int extent = icon->fontMetrics().height() - 2;
-    icon->setPixmap(QPixmap::fromImage(
-        TessUIExtensions::symbolImage(symbol, QSize(extent, extent), color, box->devicePixelRatioF())));
-    auto* title = new QLabel(text, box);
-    title->setObjectName(QStringLiteral("title"));
-    for (QLabel* label : {icon, title}) {
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, color);
-        label->setPalette(palette);
-        layout->addWidget(label, 0, Qt::AlignVCenter);
-    }
-    layout->addStretch();
-    return box;
-}
-
-} // namespace
 
 SidebarControls::SidebarControls(const ViewContext& context, QWidget* parent)
     : QWidget(parent)
@@ -50,9 +22,9 @@ SidebarControls::SidebarControls(const ViewContext& context, QWidget* parent)
     layout->setSpacing(2);
     layout->setAlignment(Qt::AlignLeft);
 
-    m_emptyLabel = placeholderLabel(QStringLiteral("arrow.turn.left.down"), tr("Import your shotlist"), this);
+    m_emptyLabel =
+        new PlaceholderLabel(QStringLiteral("arrow.turn.left.down"), tr("Import your shotlist"), 8.5, this);
     m_emptyLabel->setObjectName(QStringLiteral("importYourShotlist"));
-    m_emptyLabel->setContentsMargins(9, 0, 0, 0);
     m_emptyLabel->hide();
     layout->addWidget(m_emptyLabel);
 

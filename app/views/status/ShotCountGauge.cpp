@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QToolTip>
+#include <QVariantAnimation>
 
 namespace Tessery {
 
@@ -16,6 +17,22 @@ namespace {
 using Keelstone::ShotStatus;
 
 constexpr double cornerRadius = 10;
+// The platform's default animation: a short ease in and out.
+constexpr int animationMilliseconds = 350;
+
+constexpr std::array<ShotStatus, 4> barStatuses{ShotStatus::notShot(), ShotStatus::shot(),
+                                                ShotStatus::inProgress(), ShotStatus::completed()};
+
+ShotCountGauge::Shares shares(const std::optional<Keelstone::ShotlistCounts>& counts) {
+    ShotCountGauge::Shares result{};
+    if (!counts || counts->shotTotal <= 0) {
+        return result;
+    }
+    for (std::size_t i = 0; i < barStatuses.size(); ++i) {
+        result[i] = fraction(*counts, barStatuses[i]);
+    }
+    return result;
+}
 
 QString helpText(const Keelstone::ShotlistCounts& counts, ShotStatus status) {
     const std::int64_t figure =
@@ -34,8 +51,7 @@ std::vector<ShotCountGauge::Bar> ShotCountGauge::bars(const std::optional<Keelst
         return result;
     }
     double x = 0;
-    for (const ShotStatus status :
-         {ShotStatus::notShot(), ShotStatus::shot(), ShotStatus::inProgress(), ShotStatus::completed()}) {
+    for (const ShotStatus status : barStatuses) {
         const double width = fraction(*counts, status) * fullWidth;
         result.push_back({status, x, width, helpText(*counts, status)});
         x += width;
@@ -45,10 +61,19 @@ std::vector<ShotCountGauge::Bar> ShotCountGauge::bars(const std::optional<Keelst
 
 ShotCountGauge::ShotCountGauge(std::optional<Keelstone::ShotlistCounts> counts, QWidget* parent)
     : QWidget(parent)
-    , m_counts(std::move(counts)) {
+    , m_counts(std::move(counts))
+    , m_from(shares(m_counts))
+    , m_to(m_from)
+    , m_animation(new QVariantAnimation(this)) {
     setObjectName(QStringLiteral("shotCountGauge"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(gaugeHeight);
+    m_animation->setObjectName(QStringLiteral("countsAnimation"));
+    m_animation->setStartValue(0.0);
+    m_animation->setEndValue(1.0);
+    m_animation->setDuration(animationMilliseconds);
+    m_animation->setEasingCurve(QEasingCurve::InOutQuad);
+    connect(m_animation, &QVariantAnimation::valueChanged, this, [this] { update(); });
 }
 
 void ShotCountGauge::setCounts(std::optional<Keelstone::ShotlistCounts> counts) {
@@ -56,7 +81,26 @@ void ShotCountGauge::setCounts(std::optional<Keelstone::ShotlistCounts> counts) 
         return;
     }
     m_counts = std::move(counts);
+    // A change on screen moves the bars from where they are drawn now.
+    m_from = isVisible() ? shownShares() : shares(m_counts);
+    m_to = shares(m_counts);
+    m_animation->stop();
+    if (m_from != m_to) {
+        m_animation->start();
+    }
     update();
+}
+
+ShotCountGauge::Shares ShotCountGauge::shownShares() const {
+    if (m_animation->state() != QAbstractAnimation::Running) {
+        return m_to;
+    }
+    const double progress = m_animation->currentValue().toDouble();
+    Shares shown{};
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        shown[i] = m_from[i] + (m_to[i] - m_from[i]) * progress;
+    }
+    return shown;
 }
 
 QSize ShotCountGauge::sizeHint() const {
@@ -75,12 +119,16 @@ void ShotCountGauge::paintEvent(QPaintEvent*) {
     const double radius = std::min(cornerRadius, bounds.height() / 2);
     clip.addRoundedRect(bounds, radius, radius);
     painter.setClipPath(clip);
-    for (const Bar& bar : bars(m_counts, bounds.width())) {
-        const QColor base = color(bar.status);
+    const Shares shown = shownShares();
+    double x = 0;
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        const double width = shown[i] * bounds.width();
+        const QColor base = color(barStatuses[i]);
         QLinearGradient gradient(0, 0, 0, bounds.height());
         gradient.setColorAt(0, base.lighter(125));
         gradient.setColorAt(1, base.darker(115));
-        painter.fillRect(QRectF(bar.x, 0, bar.width, bounds.height()), gradient);
+        painter.fillRect(QRectF(x, 0, width, bounds.height()), gradient);
+        x += width;
     }
     // The faint track, drawn over the bars as well.
     QColor track = palette().color(QPalette::WindowText);

@@ -3,12 +3,14 @@
 #include "app/data/AppDefaults.h"
 #include "app/document/MenubarProvider.h"
 #include "app/views/status/ShotCountGauge.h"
+#include "app/views/status/SpringCurve.h"
 #include "app/views/status/StatCountView.h"
 
 #include <QContextMenuEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QMenu>
+#include <QPropertyAnimation>
 #include <QVBoxLayout>
 
 namespace Tessery {
@@ -25,10 +27,14 @@ ShotlistHUD::ShotlistHUD(std::optional<QUuid> shotlistID, Platform::UserDefaults
     for (auto* view : {m_count, m_unshot, m_totalShot})
         headline->addWidget(view, 1);
 
-    m_divider = new QFrame(this);
+    m_details = new QWidget(this);
+    m_details->setObjectName(QStringLiteral("hud_details"));
+    auto* detailsLayout = new QVBoxLayout(m_details);
+    detailsLayout->setContentsMargins(0, 0, 0, 0);
+    m_divider = new QFrame(m_details);
     m_divider->setFrameShape(QFrame::HLine);
     m_divider->setForegroundRole(QPalette::Mid);
-    m_detailRow = new QWidget(this);
+    m_detailRow = new QWidget(m_details);
     m_detailRow->setObjectName(QStringLiteral("hud_detail_row"));
     auto* details = new QHBoxLayout(m_detailRow);
     details->setContentsMargins(0, 0, 0, 0);
@@ -37,23 +43,48 @@ ShotlistHUD::ShotlistHUD(std::optional<QUuid> shotlistID, Platform::UserDefaults
     m_completed = new StatCountView(QStringLiteral("Completed"), false, m_detailRow);
     for (auto* view : {m_shot, m_inProgress, m_completed})
         details->addWidget(view, 1);
+    detailsLayout->addWidget(m_divider);
+    detailsLayout->addWidget(m_detailRow);
 
+    // No margin at the top: the window's title bar is above the figures.
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(12, 4, 12, 12);
+    layout->setContentsMargins(12, 0, 12, 12);
     layout->addLayout(headline);
-    layout->addWidget(m_divider);
-    layout->addWidget(m_detailRow);
+    layout->addWidget(m_details);
     m_gauge = new ShotCountGauge(std::nullopt, this);
     layout->addWidget(m_gauge);
 
-    connect(&MenubarProvider::shared(), &MenubarProvider::shotCountsChanged, this, &ShotlistHUD::update);
-    m_defaults.observe(DefaultsKey::guidedImport, this, [this] {
-        m_divider->setVisible(showDetails());
-        m_detailRow->setVisible(showDetails());
+    m_detailsAnimation = new QPropertyAnimation(m_details, "maximumHeight", this);
+    m_detailsAnimation->setObjectName(QStringLiteral("hud_details_animation"));
+    m_detailsAnimation->setDuration(springMilliseconds);
+    m_detailsAnimation->setEasingCurve(springCurve());
+    connect(m_detailsAnimation, &QAbstractAnimation::finished, this, [this] {
+        m_details->setVisible(showDetails());
+        m_details->setMaximumHeight(QWIDGETSIZE_MAX);
     });
-    m_divider->setVisible(showDetails());
-    m_detailRow->setVisible(showDetails());
+
+    connect(&MenubarProvider::shared(), &MenubarProvider::shotCountsChanged, this, &ShotlistHUD::update);
+    m_defaults.observe(DefaultsKey::guidedImport, this, [this] { followShowDetails(); });
+    m_details->setVisible(showDetails());
     update();
+}
+
+void ShotlistHUD::followShowDetails() {
+    const bool show = showDetails();
+    m_detailsAnimation->stop();
+    if (!isVisible()) {
+        m_details->setMaximumHeight(QWIDGETSIZE_MAX);
+        m_details->setVisible(show);
+        return;
+    }
+    // From the height shown now, so that a switch back midway turns round smoothly.
+    const int from = m_details->isVisible() ? m_details->height() : 0;
+    const int to = show ? m_details->sizeHint().height() : 0;
+    m_details->setMaximumHeight(from);
+    m_details->setVisible(true);
+    m_detailsAnimation->setStartValue(from);
+    m_detailsAnimation->setEndValue(to);
+    m_detailsAnimation->start();
 }
 
 bool ShotlistHUD::showDetails() const {

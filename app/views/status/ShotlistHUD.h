@@ -7,6 +7,7 @@
 #include <optional>
 
 class QFrame;
+class QPropertyAnimation;
 
 namespace Platform {
 class UserDefaults;
@@ -19,7 +20,8 @@ class StatCountView;
 
 // The content of the floating "Shotlist Information" window: one document's shot
 // counts as three headline figures, on request three detail figures, and the status
-// gauge. It follows the process-wide counts that the document windows publish.
+// gauge. It follows the process-wide counts that the document windows publish. The
+// detail row springs open and shut when it is switched on screen.
 class ShotlistHUD : public QWidget {
     Q_OBJECT
 
@@ -42,6 +44,8 @@ protected:
 
 private:
     void update();
+    // Shows or hides the divider and the detail row as the setting now says.
+    void followShowDetails();
 
     std::optional<QUuid> m_shotlistID;
     Platform::UserDefaults& m_defaults;
@@ -53,6 +57,9 @@ private:
     StatCountView* m_completed = nullptr;
     QFrame* m_divider = nullptr;
     QWidget* m_detailRow = nullptr;
+    // The divider and the detail row, whose height the animation changes.
+    QWidget* m_details = nullptr;
+    QPropertyAnimation* m_detailsAnimation = nullptr;
     ShotCountGauge* m_gauge = nullptr;
 };
 

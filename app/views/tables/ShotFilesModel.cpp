@@ -2,6 +2,7 @@
 
 #include "app/data/formatting/MetadataSourceHelp.h"
 #include "app/views/cells/CaptureFileCells.h"
+#include "app/views/cells/MonospacedDigits.h"
 #include "app/views/cells/TableRoles.h"
 
 namespace Tessery {
@@ -203,6 +204,12 @@ QVariant ShotFilesModel::data(const QModelIndex& index, int role) const {
         return static_cast<int>(fixedColumns()[static_cast<std::size_t>(column)].alignment);
     case Qt::ToolTipRole:
         return column == colorTag || column == rating ? QVariant(metadataSourceHelp(file)) : QVariant();
+    case Qt::FontRole:
+        // The figures line up in their columns.
+        if (column >= date && column <= fileSize) {
+            return tableDigitFont();
+        }
+        break;
     default:
         break;
     }

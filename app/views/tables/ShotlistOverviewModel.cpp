@@ -8,7 +8,6 @@
 #include "app/views/cells/TableRoles.h"
 #include "app/views/status/OutputCountView.h"
 
-#include <QGuiApplication>
 #include <QLocale>
 #include <optional>
 #include <utility>
@@ -60,17 +59,6 @@ const std::vector<ShotInfo::Columns>& fixedSortColumns() {
         ShotInfo::Columns::taggedFiles,
     };
     return columns;
-}
-
-// The figures line up in their columns.
-QFont digitFont() {
-    // The application's font and its digit font, worked out once per font.
-    static std::optional<std::pair<QFont, QFont>> cached;
-    const QFont font = QGuiApplication::font();
-    if (!cached || cached->first != font) {
-        cached.emplace(font, monospacedDigitFont(font));
-    }
-    return cached->second;
 }
 
 QString integer(std::int64_t value) {
@@ -212,7 +200,7 @@ QVariant ShotlistOverviewModel::data(const QModelIndex& index, int role) const {
     }
     case Qt::FontRole: {
         if (column >= rawFileCount) {
-            return digitFont();
+            return tableDigitFont();
         }
         if (column < shot || column > nickname) {
             return {};

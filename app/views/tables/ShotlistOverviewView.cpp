@@ -79,6 +79,7 @@ ShotlistOverviewView::ShotlistOverviewView(const ViewContext& context, QWidget* 
     };
     m_shots.onChange = [this](const ShotInfoQuery::Value& rows) {
         m_model->setRows(rows);
+        m_footer->setRowCountKnown(true);
         // A long list read whole (not spliced from the one before) left its reading's
         // pieces free on a reader's thread.
         if (rows.size() >= std::size_t(longListRows) && !rows.edit()) {

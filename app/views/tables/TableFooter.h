@@ -18,8 +18,9 @@ public:
     explicit TableFooter(QString countPhrase, QWidget* parent = nullptr);
 
     void setCounts(qsizetype selected, qsizetype rows);
-    // Whether the rows counted are all there are: while only the first of them have come,
-    // the footer tells no count rather than a wrong one.
+    // Whether the rows counted are all there are: before the table's first delivery, and
+    // while only the first of its rows have come, the footer tells no count rather than
+    // a wrong one. Unknown until its view says otherwise.
     void setRowCountKnown(bool known);
     // Counts `table`'s rows and selected rows from now on, as they change. The table
     // must have its model.
@@ -33,7 +34,7 @@ private:
     QLabel* m_label;
     qsizetype m_selected = 0;
     qsizetype m_rows = 0;
-    bool m_rowCountKnown = true;
+    bool m_rowCountKnown = false;
 };
 
 } // namespace Tessery

@@ -60,6 +60,7 @@ UnassignedFilesView::UnassignedFilesView(const ViewContext& context, std::option
 
     m_files.onChange = [this](const CaptureFileUnassignedShots::Value&) {
         m_model->setRows(m_files.sharedValue());
+        m_footer->setRowCountKnown(true);
     };
     m_settings.setQuery(DocumentSettingsQuery{std::move(baseURL)});
     m_files.setQuery(CaptureFileUnassignedShots{unassignedSortOrder()});

@@ -1,6 +1,7 @@
 #include "app/data/AppDefaults.h"
 #include "app/data/presets/AvailableTokens.h"
 #include "app/data/presets/CapturePatternPreset.h"
+#include "app/document/tests/DocumentFixtures.h"
 #include "app/views/inspector/StatsView.h"
 #include "app/views/settings/DocumentSettingsView.h"
 #include "app/views/settings/MatchingPatternsView.h"
@@ -402,6 +403,36 @@ TEST_F(DocumentSettingsSheet, CloseTrimsEveryPatternThenReassigns) {
     ASSERT_TRUE(waitUntil([&] {
         return fixture.integer(QStringLiteral("SELECT shotlistId IS NOT NULL FROM captureFile")) == 1;
     }));
+}
+
+// The shot-folder cache rebuilt after Close fails the clean-up, and is logged in the
+// sheet's words, its reason readable.
+TEST_F(DocumentSettingsSheet, AFailedCacheRebuildAfterCloseIsLoggedAsAFailedCleanUp) {
+    QTemporaryDir capture;
+    Keelstone::DocumentSettings::setFolder(&Keelstone::DocumentSettings::captureFolder,
+                                           QUrl::fromLocalFile(capture.path()), fixture.worker->baseURL(),
+                                           fixture.worker->dbQueue());
+    fixture.run(QStringLiteral("INSERT INTO shotlist (name, status) VALUES ('Look', 0)"));
+    fixture.run(QStringLiteral(
+        "CREATE TEMP TRIGGER refuse BEFORE INSERT ON shotURL BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    Platform::LogCapture log(QStringLiteral("Tessery"));
+    const auto errors = [&] {
+        QStringList lines;
+        for (const Platform::LogEntry& entry : log.entries()) {
+            if (entry.level == Platform::LogLevel::Error) {
+                lines << entry.category + QStringLiteral(": ") + entry.message;
+            }
+        }
+        return lines;
+    };
+    sheet->closeSettings();
+    ASSERT_TRUE(waitUntil([&] { return !errors().isEmpty(); }));
+    DocumentTesting::drainMainThread();
+    ASSERT_EQ(errors().size(), 1) << errors().join(u'\n').toStdString();
+    EXPECT_TRUE(errors().front().startsWith(QStringLiteral(
+        "DocumentSettingsView: Failed to save patterns after trimming whitespace with error: ")))
+        << errors().front().toStdString();
+    EXPECT_TRUE(errors().front().contains(QStringLiteral("refused"))) << errors().front().toStdString();
 }
 
 TEST_F(DocumentSettingsSheet, PresetsSetTheCapturePatternAndOutputPatterns) {

@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableWidget>
@@ -153,6 +154,51 @@ TEST_F(SetupViews, InformationWindowShowsTheDocumentsCounts) {
     EXPECT_FALSE(fixture.defaults->boolValue(DefaultsKey::guidedImport));
     ShotlistHUD none(std::nullopt, *fixture.defaults);
     EXPECT_EQ(none.figures(), QStringList(6, QStringLiteral("—")));
+}
+
+// The figures start at the window's top edge; switching the details on screen springs
+// the row shut and open, settling with a slight overshoot.
+TEST_F(SetupViews, InformationWindowSpringsItsDetailsAndHasNoTopMargin) {
+    const QUuid id = QUuid::createUuid();
+    MenubarProvider::shared().updateShotCounts(Keelstone::ShotlistCounts(12, 5, 4, 2, 1, 3), id);
+    ShotlistHUD hud(id, *fixture.defaults);
+    hud.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&hud));
+    int top = hud.height();
+    for (const QWidget* child : hud.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        top = std::min(top, child->geometry().top());
+    }
+    EXPECT_EQ(top, 0);
+
+    auto* animation = hud.findChild<QPropertyAnimation*>(QStringLiteral("hud_details_animation"));
+    ASSERT_NE(animation, nullptr);
+    EXPECT_EQ(animation->propertyName(), QByteArray("maximumHeight"));
+    const QEasingCurve curve = animation->easingCurve();
+    EXPECT_EQ(curve.type(), QEasingCurve::Custom);
+    double highest = 0;
+    for (int step = 0; step <= 100; ++step) {
+        highest = std::max(highest, curve.valueForProgress(step / 100.0));
+    }
+    EXPECT_GT(highest, 1.0);
+    EXPECT_LT(highest, 1.02);
+    EXPECT_DOUBLE_EQ(curve.valueForProgress(1.0), 1.0);
+
+    const int open = hud.detailRow()->parentWidget()->height();
+    hud.setShowDetails(false);
+    EXPECT_EQ(animation->state(), QAbstractAnimation::Running);
+    EXPECT_EQ(animation->startValue().toInt(), open);
+    EXPECT_EQ(animation->endValue().toInt(), 0);
+    EXPECT_TRUE(hud.detailRow()->isVisibleTo(&hud));
+    animation->setCurrentTime(animation->duration());
+    EXPECT_FALSE(hud.detailRow()->isVisibleTo(&hud));
+
+    hud.setShowDetails(true);
+    EXPECT_EQ(animation->state(), QAbstractAnimation::Running);
+    EXPECT_EQ(animation->startValue().toInt(), 0);
+    EXPECT_GT(animation->endValue().toInt(), 0);
+    EXPECT_TRUE(hud.detailRow()->isVisibleTo(&hud));
+    animation->setCurrentTime(animation->duration());
+    EXPECT_TRUE(hud.detailRow()->isVisibleTo(&hud));
 }
 
 } // namespace

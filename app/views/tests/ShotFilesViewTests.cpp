@@ -3,8 +3,11 @@
 #include "app/views/tables/RecordTableView.h"
 #include "app/views/tables/ShotFilesModel.h"
 #include "app/views/tables/ShotFilesView.h"
+#include "app/views/tables/ShotlistOverviewView.h"
 #include "app/views/tables/TableFooter.h"
+#include "app/views/tables/UnassignedFilesView.h"
 #include "app/views/tests/TableFixtures.h"
+#include "platform/log/LogCapture.h"
 #include "platform/testing/ModelTesting.h"
 
 #include <QAction>
@@ -13,6 +16,7 @@
 #include <QClipboard>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QScrollBar>
 #include <gtest/gtest.h>
@@ -111,6 +115,25 @@ TEST(ShotFilesView, ColumnsCellsAndTheirDefaultVisibility) {
                                 "VALUES ('TIFF', '{Filename}.tif', 1, 0)"));
     ASSERT_TRUE(eventually([&] { return view.model()->columnCount() == 10; }));
     EXPECT_EQ(headerTitles(*view.model()).last(), QStringLiteral("TIFF"));
+}
+
+// Every cell that shows a figure lines its digits up with the rows above and below.
+TEST(ShotFilesView, NumberCellsHaveDigitsOfEqualWidth) {
+    TableDocument document;
+    ShotFilesView view(document.context(), Configuration{document.shotID(QStringLiteral("Hero")), false});
+    ASSERT_TRUE(eventually([&] { return view.model()->rowCount() == 3; }));
+    const int full = *view.model()->rowOfKey(document.fileID(QStringLiteral("Hero/Hero_0001.IIQ")));
+    for (const int column : {ShotFilesModel::date, ShotFilesModel::aperture, ShotFilesModel::shutterSpeed,
+                             ShotFilesModel::iso, ShotFilesModel::fileSize}) {
+        SCOPED_TRACE(column);
+        const QVariant font = view.model()->index(full, column).data(Qt::FontRole);
+        ASSERT_TRUE(font.canConvert<QFont>());
+        const QFontMetricsF metrics(font.value<QFont>());
+        for (const QChar digit : QStringLiteral("123456789")) {
+            EXPECT_EQ(metrics.horizontalAdvance(digit), metrics.horizontalAdvance(QLatin1Char('0')))
+                << font.value<QFont>().family().toStdString();
+        }
+    }
 }
 
 // Every column sorts in the database, first ascending (a pattern column descending),
@@ -241,6 +264,42 @@ TEST(ShotFilesView, FooterCopyEscapeAndTheMissingOutputFilter) {
     EXPECT_TRUE(missing.filesQuery().missingOutputOnly);
 }
 
+// Capture One never runs on Linux: "Select in Capture One" changes nothing in the
+// window. What it writes at info level and above (what TESSERY_LOG=info shows, and the
+// README quotes): the settings read for the capture folder, and what it would have
+// selected, the count private as every argument not marked public.
+TEST(ShotFilesView, SelectInCaptureOneLogsTwoLines) {
+    TableDocument document;
+    ShotFilesView view(document.context(), Configuration{document.shotID(QStringLiteral("Hero")), false});
+    ASSERT_TRUE(eventually([&] { return view.model()->rowCount() == 3; }));
+    Platform::LogCapture log;
+    std::unique_ptr<QMenu> menu(
+        view.makeContextMenu({document.fileID(QStringLiteral("Hero/Hero_0001.IIQ")),
+                              document.fileID(QStringLiteral("Hero/Hero_0002.IIQ"))}));
+    menu->findChild<QAction*>(QStringLiteral("selectInCaptureOne"))->trigger();
+    const auto lines = [&] {
+        QStringList shown;
+        for (const Platform::LogEntry& entry : log.entries()) {
+            if (entry.level >= Platform::LogLevel::Info) {
+                shown << QStringLiteral("<%1> [%2:%3] %4")
+                             .arg(Platform::logLevelName(entry.level), entry.subsystem, entry.category,
+                                  entry.message);
+            }
+        }
+        return shown;
+    };
+    ASSERT_TRUE(eventually([&] { return lines().size() >= 2; }));
+    // Anything the task writes after them has come by then.
+    eventually([] { return false; }, 500);
+    EXPECT_EQ(
+        lines(),
+        (QStringList{
+            QStringLiteral("<Info> [Keelstone:DocumentSettings] Resolving bookmarks for session "
+                           "folders relative to <private>"),
+            QStringLiteral("<Info> [Tessery:SessionWorker] Opening <private> files(s) in Capture One")}))
+        << lines().join(u'\n').toStdString();
+}
+
 TEST(ShotFilesView, ContextMenuEntriesFollowTheRowsAndTheCaptureFolder) {
     TableDocument document;
     ShotFilesView view(document.context(), Configuration{std::nullopt, false});
@@ -300,6 +359,44 @@ TEST(ShotFilesView, ARefetchKeepsTheSelectionAndTheScrollPosition) {
     EXPECT_EQ(view.table()->selectedIDs(), selected);
     EXPECT_EQ(view.table()->verticalScrollBar()->value(), scroll);
     EXPECT_EQ(view.footerText(), QStringLiteral("2 of 204 selected"));
+}
+
+// A table's footer tells no count until its first rows have come: never "0 images"
+// for a list that is still being read. Then it counts what came.
+TEST(ShotFilesView, EveryFooterTellsNoCountBeforeItsFirstDelivery) {
+    TableDocument document;
+    using Kind = Tessery::ContentViewSelection::Kind;
+    const auto files = [&](const Tessery::ContentViewSelection& selection) -> std::unique_ptr<QWidget> {
+        return std::make_unique<ShotFilesView>(document.context(), ShotFilesView::configuration(selection));
+    };
+    const struct {
+        const char* name;
+        std::function<std::unique_ptr<QWidget>()> make;
+        QString phrase;
+    } cases[] = {
+        {"shot", [&] { return files(Tessery::ContentViewSelection::shot(document.shotID("Hero"))); },
+         QStringLiteral("%lld images")},
+        {"all files", [&] { return files(Tessery::ContentViewSelection::section(Kind::allCaptureFiles)); },
+         QStringLiteral("%lld images")},
+        {"missing output", [&] { return files(Tessery::ContentViewSelection::section(Kind::missingOutput)); },
+         QStringLiteral("%lld images")},
+        {"unassigned", [&] { return std::make_unique<Tessery::UnassignedFilesView>(document.context()); },
+         QStringLiteral("%lld images")},
+        {"overview", [&] { return std::make_unique<Tessery::ShotlistOverviewView>(document.context()); },
+         QStringLiteral("%lld shots")},
+    };
+    for (const auto& example : cases) {
+        SCOPED_TRACE(example.name);
+        const std::unique_ptr<QWidget> view = example.make();
+        const QLabel* footer = view->findChild<QLabel*>(QStringLiteral("footerText"));
+        const auto* table = view->findChild<Tessery::RecordTableView*>();
+        ASSERT_NE(footer, nullptr);
+        ASSERT_NE(table, nullptr);
+        EXPECT_EQ(footer->text(), QString());
+        ASSERT_TRUE(eventually([&] { return !footer->text().isEmpty(); }));
+        EXPECT_EQ(footer->text(),
+                  Tessery::TableFooter::footerText(example.phrase, 0, table->model()->rowCount()));
+    }
 }
 
 // All Files of a large shoot reads its first screenful first: the footer tells no count

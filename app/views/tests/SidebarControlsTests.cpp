@@ -2,9 +2,11 @@
 #include "app/views/sidebar/SidebarControls.h"
 #include "app/views/tests/ViewTestDocument.h"
 #include "platform/testing/TestEnvironment.h"
+#include "ui_kit/ui_extensions/Symbols.h"
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QImage>
 #include <QMenu>
 #include <gtest/gtest.h>
 
@@ -43,6 +45,39 @@ TEST(SidebarControls, EmptyStateAddAndDeleteFollowTheShotlistAndTheSelection) {
     ASSERT_TRUE(::Testing::waitUntil([&] { return empty->isVisible(); }));
     EXPECT_EQ(doc.worker().navigation().kind, ContentViewSelection::Kind::overview);
     EXPECT_FALSE(remove->isEnabled());
+}
+
+// The first column holding ink, in device pixels; -1 for an empty image.
+int firstInkColumn(const QImage& image) {
+    for (int x = 0; x < image.width(); ++x) {
+        for (int y = 0; y < image.height(); ++y) {
+            if (qAlpha(image.pixel(x, y)) > 0) {
+                return x;
+            }
+        }
+    }
+    return -1;
+}
+
+// "Import your shotlist" stands 8.5 points in from the bar's margin: on a 2× screen its
+// symbol's ink starts 17 pixels further in than the symbol's own.
+TEST(SidebarControls, TheEmptyStateLabelIsInsetByEightAndAHalfPoints) {
+    TestDocument doc;
+    SidebarControls controls(doc.context());
+    controls.show();
+    auto* empty = controls.findChild<QWidget*>(QStringLiteral("importYourShotlist"));
+    ASSERT_NE(empty, nullptr);
+    ASSERT_TRUE(::Testing::waitUntil([&] { return empty->isVisible(); }));
+    constexpr qreal ratio = 2;
+    QImage drawn(empty->size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    drawn.setDevicePixelRatio(ratio);
+    drawn.fill(Qt::transparent);
+    empty->render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren);
+    const int extent = empty->fontMetrics().height() - 2;
+    const QImage symbol = TessUIExtensions::symbolImage(QStringLiteral("arrow.turn.left.down"),
+                                                        QSize(extent, extent), Qt::black, ratio);
+    ASSERT_GE(firstInkColumn(symbol), 0);
+    EXPECT_EQ(firstInkColumn(drawn) - firstInkColumn(symbol), 17);
 }
 
 // The menu's imports are the document's set-up buttons themselves: "Guided Import" bold

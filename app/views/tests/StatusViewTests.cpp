@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -191,6 +192,36 @@ TEST(ShotCountGauge, BarWidthsAreEachStatusShareOfTheFullWidth) {
         EXPECT_DOUBLE_EQ(bars[i].width, width);
         EXPECT_EQ(bars[i].helpText, QString::fromLatin1(help));
     }
+}
+
+// New counts on screen move the bars to their new widths rather than jumping there;
+// a gauge not on screen draws them at once.
+TEST(ShotCountGauge, NewCountsOnScreenMoveTheBars) {
+    using Shares = ShotCountGauge::Shares;
+    ShotCountGauge gauge(Keelstone::ShotlistCounts(4, 4, 0, 0, 0, 0));
+    gauge.resize(240, ShotCountGauge::gaugeHeight);
+    gauge.show();
+    auto* animation = gauge.findChild<QVariantAnimation*>(QStringLiteral("countsAnimation"));
+    ASSERT_NE(animation, nullptr);
+    EXPECT_NE(animation->state(), QAbstractAnimation::Running);
+    EXPECT_EQ(gauge.shownShares(), (Shares{1, 0, 0, 0}));
+
+    gauge.setCounts(Keelstone::ShotlistCounts(4, 0, 4, 0, 0, 0));
+    EXPECT_EQ(animation->state(), QAbstractAnimation::Running);
+    animation->setCurrentTime(animation->duration() / 2);
+    const Shares halfway = gauge.shownShares();
+    EXPECT_GT(halfway[0], 0.0);
+    EXPECT_LT(halfway[0], 1.0);
+    EXPECT_NEAR(halfway[0] + halfway[1], 1.0, 1e-9);
+    const QImage image = gauge.grab().toImage();
+    EXPECT_NE(image.pixel(10, 6), image.pixel(230, 6)) << "red on the left, blue on the right";
+    animation->setCurrentTime(animation->duration());
+    EXPECT_EQ(gauge.shownShares(), (Shares{0, 1, 0, 0}));
+
+    gauge.hide();
+    gauge.setCounts(Keelstone::ShotlistCounts(4, 0, 0, 0, 4, 0));
+    EXPECT_NE(animation->state(), QAbstractAnimation::Running);
+    EXPECT_EQ(gauge.shownShares(), (Shares{0, 0, 0, 1}));
 }
 
 TEST(ShotCountGauge, NoCountsOrNoShotsDrawOnlyTheTrack) {
