@@ -126,7 +126,7 @@ TEST(SessionRepository, ShotURLNeverReachesTheDocumentFile) {
     for (const QString& file : {path, folder.filePath(QStringLiteral("Copy.shotlist"))}) {
         EXPECT_EQ(sqliteCli(file, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'shotURL';"
                                                  "SELECT count(*) FROM grdb_migrations;")),
-                  QStringLiteral("0\n7\n"));
+                  QStringLiteral("0\n8\n"));
     }
 }
 
