@@ -127,6 +127,14 @@ public:
     // document is full or failing), or has since recorded them all (nullptr). The user
     // is told once until then, and again by a watcher that replaced the one that told.
     void noteWriteFailure(const StorageCoordinator* coordinator, const Platform::Sql::DatabaseError* error);
+    // The watcher's thread: the watch of the capture folder ended with the folder gone
+    // (`present` false: the gap is kept with the document and the user told), or the
+    // folder is back (a new watch catches up from when the last ended). Reports of a
+    // replaced watcher are dropped.
+    void noteCaptureFolderPresence(const StorageCoordinator* coordinator, bool present);
+    // The watcher's thread: its catch-up from `request` recorded everything; the gap it
+    // stood for is closed.
+    void noteCaughtUp(const StorageCoordinator* coordinator, const CatchUpRequest& request);
     const std::shared_ptr<ReportBox>& shotlistReport() const { return m_shotlistReport; }
     void setShotlistReport(std::shared_ptr<ReportBox> report);
     // Any thread: the tasks of the editing and report operations read it too.
@@ -380,9 +388,6 @@ private:
     // The rebuild for the document file at `location`, taken when it was asked for: one
     // rebuild resolves the settings and names the shot folders by the same location.
     void buildShotLocationCache(const std::optional<QUrl>& location);
-    // Inside the cache rebuild: keeps `catchUp` for later when `coordinator` leaves
-    // capture files alone, or gives it the catch-up kept for its folder.
-    void takeOwedCatchUp(const StorageCoordinator* coordinator, std::optional<CatchUpRequest>& catchUp);
     Platform::Sql::Configuration configuration();
 
     // Declared first so that it goes last, after the connection on it has closed.
@@ -429,10 +434,6 @@ private:
     std::atomic<int> m_shotLocationCacheLiveFolders{-1};
     // Opened from a file: the capture folder may have changed since it was saved.
     std::atomic<bool> m_catchUpOnFirstLocation{false};
-    // A catch-up no watcher could run while monitoring was off (since when, and of which
-    // folder): the next watcher that updates the shotlist runs it. Inside the rebuild's write.
-    std::optional<CatchUpRequest> m_owedCatchUp;
-    QUrl m_owedCatchUpFolder;
     // Declared last: the destructor waits for running tasks before anything goes.
     std::unique_ptr<WorkerTasks> m_tasks;
 };

@@ -1,11 +1,13 @@
 #include "app/document/SessionWorker.h"
 #include "app/document/WorkingCopy.h"
 #include "app/live/StorageCoordinator.h"
+#include "platform/core/Error.h"
 #include "platform/log/Logger.h"
 #include "platform/sql/Database.h"
 #include "platform/sql/DatabaseError.h"
 #include "platform/sql/Record.h"
 #include "session_core/database/ShotURL.h"
+#include "session_core/database/WatchGap.h"
 #include "session_core/indexing/ShotFolders.h"
 #include "session_core/tokens/SessionTokenManager.h"
 
@@ -84,6 +86,22 @@ void SessionWorker::noteWriteFailure(const StorageCoordinator* coordinator,
     warnUser(QStringLiteral("New capture files can’t be recorded."), reason.join(u' '));
 }
 
+namespace {
+
+// Since when the folder of `previous` is owed a catch-up now that its watch ends: when
+// it ended by itself, else now (a second early, so that a file written in the same
+// instant is read again rather than missed), or the catch-up it had not finished.
+QDateTime gapStart(const StorageCoordinator& previous) {
+    QDateTime since = previous.watchEnded().value_or(QDateTime::currentDateTime()).addSecs(-1);
+    const std::optional<CatchUpRequest> unfinished = previous.unfinishedCatchUp();
+    if (unfinished && unfinished->since && *unfinished->since < since) {
+        since = *unfinished->since;
+    }
+    return since;
+}
+
+} // namespace
+
 void SessionWorker::buildShotLocationCache() {
     buildShotLocationCache(databaseURL());
 }
@@ -104,6 +122,16 @@ void SessionWorker::buildShotLocationCache(const std::optional<QUrl>& location) 
         // stream, so that no file closed during the change goes unseen.
         std::shared_ptr<StorageCoordinator> coordinator =
             makeCaptureFolderCoordinator(settings, *this, name, previous.get());
+        if (previous && !coordinator && previous->watchEnded() && settings.captureFolderUnresolved &&
+            Keelstone::WatchGap::folderKey(QUrl::fromLocalFile(settings.captureFolderUnresolved->path)) ==
+                Keelstone::WatchGap::folderKey(previous->captureFolder())) {
+            // Its folder is still away: the watcher that lost it goes on looking for it.
+            if (previous->shotlistUpdates()) {
+                Keelstone::WatchGap::note(db, previous->captureFolder(), gapStart(*previous));
+            }
+            previous.reset();
+            return;
+        }
         if (previous) {
             previous->stopMonitoring();
             // The watch limit may not hold the watches of two folders at once.
@@ -111,23 +139,42 @@ void SessionWorker::buildShotLocationCache(const std::optional<QUrl>& location) 
                 coordinator = makeCaptureFolderCoordinator(settings, *this, name);
             }
         }
-        // A catch-up the replaced watcher had not finished goes on in the new one, asked
-        // for before the new one takes over so that the sign stays up across the change.
-        std::optional<CatchUpRequest> catchUp = previous ? previous->unfinishedCatchUp() : std::nullopt;
+        std::optional<CatchUpRequest> catchUp;
+        if (previous) {
+            // Watching for the shotlist goes on without a break only in a watcher that took
+            // the stream over and updates the shotlist too. Otherwise what happens in the
+            // old folder from now on is owed to it, whenever it is watched again: after
+            // monitoring is back on, the capture folder put back, its disk back.
+            if (coordinator && coordinator->tookOverStream() && coordinator->shotlistUpdates()) {
+                // A catch-up the replaced watcher had not finished goes on in the new one,
+                // asked for before the new one takes over so that the sign stays up.
+                catchUp = previous->unfinishedCatchUp();
+            } else if (previous->shotlistUpdates()) {
+                Keelstone::WatchGap::note(db, previous->captureFolder(), gapStart(*previous));
+            }
+        }
         // The first build with an opened document's location: its capture folder may have
         // changed while it was closed (since it was last saved).
         if (location && m_catchUpOnFirstLocation.exchange(false) && !catchUp) {
             const QFileInfo saved(location->toLocalFile());
             catchUp = CatchUpRequest{saved.exists() ? std::optional(saved.lastModified()) : std::nullopt};
         }
-        // Monitoring turned off: what arrives until it is on again is found by comparing
-        // the folder then, as inotify keeps no history. A second early, so that a file
-        // written in the same instant is read again rather than missed.
-        if (!catchUp && previous && previous->shotlistUpdates() && coordinator &&
-            !coordinator->shotlistUpdates()) {
-            catchUp = CatchUpRequest{QDateTime::currentDateTime().addSecs(-1)};
+        if (coordinator && coordinator->shotlistUpdates()) {
+            // The catch-up owed to this folder since its last watch ended, kept with the
+            // document until one has recorded everything.
+            if (const std::optional<QDateTime> owed =
+                    Keelstone::WatchGap::find(db, coordinator->captureFolder())) {
+                if (!catchUp || !catchUp->since || *owed < *catchUp->since) {
+                    catchUp = CatchUpRequest{owed};
+                }
+            }
+        } else if (coordinator && catchUp) {
+            // A watcher that leaves capture files alone would drop it: it waits for the
+            // next one that updates the shotlist.
+            Keelstone::WatchGap::note(db, coordinator->captureFolder(),
+                                      catchUp->since.value_or(QDateTime::currentDateTime().addSecs(-1)));
+            catchUp.reset();
         }
-        takeOwedCatchUp(coordinator.get(), catchUp);
         if (coordinator) {
             coordinator->startMonitoring();
             if (catchUp) {
@@ -165,29 +212,48 @@ void SessionWorker::buildShotLocationCache(const std::optional<QUrl>& location) 
     m_shotLocationCacheLiveFolders = liveFolders ? 1 : 0;
 }
 
-void SessionWorker::takeOwedCatchUp(const StorageCoordinator* coordinator,
-                                    std::optional<CatchUpRequest>& catchUp) {
-    if (coordinator && !coordinator->shotlistUpdates()) {
-        // A watcher that leaves capture files alone would drop it: it waits for the next
-        // one that updates the shotlist, from the earliest moment owed.
-        if (catchUp) {
-            const std::optional<QDateTime> since = catchUp->since;
-            const bool earlier = !m_owedCatchUp || m_owedCatchUpFolder != coordinator->captureFolder() ||
-                                 (since && (!m_owedCatchUp->since || *since < *m_owedCatchUp->since));
-            if (earlier) {
-                m_owedCatchUp = CatchUpRequest{since};
-                m_owedCatchUpFolder = coordinator->captureFolder();
+void SessionWorker::noteCaptureFolderPresence(const StorageCoordinator* coordinator, bool present) {
+    if (present) {
+        // A new watch of the folder back at its path, catching up from when the last ended.
+        onMain([coordinator](SessionWorker& worker) {
+            if (worker.captureFolderCoordinator().get() == coordinator) {
+                worker.logger().notice("The capture folder is back, watching it anew.");
+                worker.rebuildShotLocationCache();
             }
-            catchUp.reset();
-        }
+        });
         return;
     }
-    // Another folder is a new start: indexing it is the user's.
-    if (coordinator && !catchUp && m_owedCatchUp && m_owedCatchUpFolder == coordinator->captureFolder()) {
-        catchUp = m_owedCatchUp;
+    const std::shared_ptr<StorageCoordinator> current = captureFolderCoordinator();
+    if (current.get() != coordinator) {
+        return;
     }
-    if (coordinator) {
-        m_owedCatchUp.reset();
+    if (current->shotlistUpdates()) {
+        // Kept with the document at once: it may be saved and closed before the disk is back.
+        try {
+            m_dbQueue->write([&](Platform::Sql::Database& db) {
+                Keelstone::WatchGap::note(db, current->captureFolder(), gapStart(*current));
+            });
+        } catch (const std::exception& error) {
+            logger().error("Failed to note the gap in watching the capture folder: %s",
+                           Platform::describe(error));
+        }
+    }
+    warnUser(QStringLiteral("The capture folder is no longer there."),
+             QStringLiteral("“%1” was removed, or the disk that holds it was disconnected. Files are counted "
+                            "again as soon as it is back.")
+                 .arg(QDir::toNativeSeparators(Keelstone::WatchGap::folderKey(current->captureFolder()))));
+}
+
+void SessionWorker::noteCaughtUp(const StorageCoordinator* coordinator, const CatchUpRequest& request) {
+    if (!request.since) {
+        return;
+    }
+    try {
+        m_dbQueue->write([&](Platform::Sql::Database& db) {
+            Keelstone::WatchGap::close(db, coordinator->captureFolder(), *request.since);
+        });
+    } catch (const std::exception& error) {
+        logger().error("Failed to note a caught-up capture folder: %s", Platform::describe(error));
     }
 }
 
@@ -219,6 +285,12 @@ std::shared_ptr<StorageCoordinator> makeCaptureFolderCoordinator(const Keelstone
             [&worker, raw = coordinator.get()](const Platform::Sql::DatabaseError* error) {
                 worker.noteWriteFailure(raw, error);
             });
+        coordinator->setPresenceHandler([&worker, raw = coordinator.get()](bool present) {
+            worker.noteCaptureFolderPresence(raw, present);
+        });
+        coordinator->setCaughtUpHandler([&worker, raw = coordinator.get()](const CatchUpRequest& request) {
+            worker.noteCaughtUp(raw, request);
+        });
     }
     return coordinator;
 }

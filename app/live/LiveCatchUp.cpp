@@ -228,6 +228,18 @@ void LiveCatchUp::endCatchUp(bool finished) {
         m_pending.noteCatchUpFiles(-static_cast<int>(m_run->remaining()));
         m_run.reset();
     }
+    std::optional<CatchUpRequest> caughtUp;
+    if (finished) {
+        const Platform::MutexLocker lock(m_mutex);
+        if (!m_request) {
+            caughtUp = m_unfinished;
+        }
+    }
+    // Told before the sign goes down, so that whoever waits for it finds the gap closed.
+    // A watcher that leaves capture files alone has caught up with nothing.
+    if (caughtUp && m_shotlistUpdates && m_onCaughtUp) {
+        m_onCaughtUp(*caughtUp);
+    }
     bool askedAgain = false;
     {
         const Platform::MutexLocker lock(m_mutex);

@@ -50,6 +50,8 @@ public:
     // Told (on any thread) what a comparison left out: the folders and files whose
     // stored files stay, or a capture folder found empty whose stored files all stay.
     using SkippedHandler = std::function<void(const QString& message, const QString& reason)>;
+    // Told (on the event loop) that the catch-up asked for has written all it found.
+    using CaughtUpHandler = std::function<void(const CatchUpRequest& request)>;
 
     // `folderName` names the capture folder in the log; `captureFolderPath` ends with "/";
     // `testFolderName` names the folder the indexer leaves out.
@@ -64,6 +66,7 @@ public:
 
     // Set before the stream starts.
     void setSkippedHandler(SkippedHandler handler) { m_onSkipped = std::move(handler); }
+    void setCaughtUpHandler(CaughtUpHandler handler) { m_onCaughtUp = std::move(handler); }
 
     // Asks for a catch-up (see StorageCoordinator::catchUp()); the event loop starts it on
     // its next turn. Any thread.
@@ -124,6 +127,7 @@ private:
     LivePendingCount& m_pending;
     LiveWriteRetry& m_retry;
     SkippedHandler m_onSkipped;
+    CaughtUpHandler m_onCaughtUp;
     mutable Platform::Mutex m_mutex;
     // Taken by the event loop before its next group: a request made before monitoring
     // starts is met as soon as the loop runs.

@@ -13,6 +13,7 @@
 #include "platform/log/Logger.h"
 
 #include <QFileInfo>
+#include <algorithm>
 
 namespace Tessery {
 
@@ -43,7 +44,13 @@ struct StorageCoordinator::Turns final : LiveEventLoop::Owner, LiveCatchUp::Owne
     explicit Turns(StorageCoordinator& watcher)
         : watcher(watcher) {}
 
-    std::optional<std::chrono::milliseconds> idleWait() override { return watcher.m_catchUp->idleWait(); }
+    std::optional<std::chrono::milliseconds> idleWait() override {
+        // A watch that ended looks for its folder now and then; one that watches looks
+        // whether another folder took its path.
+        const std::chrono::milliseconds look = watcher.m_presence->untilLook();
+        const std::optional<std::chrono::milliseconds> wait = watcher.m_catchUp->idleWait();
+        return wait ? std::min(*wait, look) : look;
+    }
     void beforeBatch() override { watcher.m_catchUp->catchUpIfAsked(); }
     void handleEvent(const Driftwatch::FSEvent& event) override { watcher.handle(event); }
     void noteWriteFailure(const std::exception& error) override {
@@ -52,6 +59,9 @@ struct StorageCoordinator::Turns final : LiveEventLoop::Owner, LiveCatchUp::Owne
     void afterBatch(bool writeWorked) override {
         watcher.m_catchUp->writeCatchUpBatch();
         watcher.m_catchUp->retryFailedWrites(writeWorked);
+        if (!watcher.m_stopping) {
+            watcher.m_presence->look();
+        }
     }
     void ended() override { watcher.m_catchUp->ended(); }
 
@@ -106,6 +116,10 @@ StorageCoordinator::StorageCoordinator(Private, QUrl captureFolder, std::optiona
     // watches are in place, so the running one is taken over instead.
     m_stream = predecessor ? predecessor->handOverStream(m_captureFolder) : nullptr;
     const bool takenOver = m_stream != nullptr;
+    m_tookOver = takenOver;
+    // The folder the stream watches, to tell it from one that takes its path later.
+    m_presence = std::make_unique<LiveFolderPresence>(
+        m_captureFolderPath, takenOver ? predecessor->m_presence->watched() : std::nullopt);
     std::shared_future<void> predecessorDrained;
     if (takenOver) {
         predecessorDrained = predecessor->m_loop->drained();
@@ -148,7 +162,9 @@ void StorageCoordinator::stopStream() {
 
 std::shared_ptr<Driftwatch::FileSystemStream> StorageCoordinator::handOverStream(const QUrl& folder) {
     const Platform::MutexLocker lock(m_streamMutex);
-    if (m_handedOver || m_stopping || folder != m_captureFolder || !m_stream->isRunning()) {
+    // A stream whose watch ended sees nothing of the folder back at its path.
+    if (m_handedOver || m_stopping || folder != m_captureFolder || !m_stream->isRunning() ||
+        m_presence->watchEnded()) {
         return nullptr;
     }
     m_handedOver = true;
@@ -157,7 +173,7 @@ std::shared_ptr<Driftwatch::FileSystemStream> StorageCoordinator::handOverStream
 
 bool StorageCoordinator::isRunning() const {
     const Platform::MutexLocker lock(m_streamMutex);
-    return !m_handedOver && m_stream->isRunning();
+    return !m_handedOver && m_stream->isRunning() && !m_presence->watchEnded();
 }
 
 void StorageCoordinator::startMonitoring() {
@@ -187,6 +203,11 @@ bool StorageCoordinator::isExcluded(const QString& relativePath) const {
 }
 
 void StorageCoordinator::handle(const Driftwatch::FSEvent& event) {
+    if (event.event.contains(StreamEventFlag::rootChanged) && folderPath(event.url) == m_captureFolderPath) {
+        logger().notice("Event Path: '%s', %s", relativePath(event.url), event.event.debugDescription());
+        m_presence->noteLost();
+        return;
+    }
     if (withoutExtension(lastComponent(event.url)).startsWith(QStringLiteral("temp"))) {
         return;
     }

@@ -3,6 +3,7 @@
 #include "app/live/CatchUpRequest.h"
 #include "app/live/LiveBatchLimits.h"
 #include "app/live/LiveCatchUp.h"
+#include "app/live/LiveFolderPresence.h"
 #include "app/live/LivePendingCount.h"
 #include "app/live/LiveWriteRetry.h"
 #include "foundation/file_stream/FSEvent.h"
@@ -90,8 +91,25 @@ public:
     const std::optional<QUrl>& outputFolder() const { return m_outputFolder; }
     const std::optional<QString>& documentName() const { return m_documentName; }
     bool shotlistUpdates() const { return m_shotlistUpdates; }
-    // Whether it watches: a watcher that handed its stream over does not.
+    // Whether it watches: a watcher that handed its stream over does not, nor one whose
+    // watch ended with its folder (see watchEnded()).
     bool isRunning() const EXCLUDES(m_streamMutex);
+    // When the watch of the capture folder ended by itself: the folder went (its disk
+    // unmounted, removed or moved away) or another folder took its path. None while it
+    // watches. Such a watcher hands its stream to nobody. Any thread.
+    std::optional<QDateTime> watchEnded() const { return m_presence->watchEnded(); }
+    // Whether it took over the stream of the watcher it replaced, so that nothing fell
+    // between the two.
+    bool tookOverStream() const { return m_tookOver; }
+    // Told (on the event loop's thread, outside any transaction) when the watch ended
+    // with the folder gone (false), and when a folder is at its path again to be
+    // watched anew (true). Set before startMonitoring().
+    using PresenceHandler = LiveFolderPresence::Handler;
+    void setPresenceHandler(PresenceHandler handler) { m_presence->setHandler(std::move(handler)); }
+    // Told (on the event loop's thread) when a catch-up asked for has recorded all it
+    // found. Set before startMonitoring().
+    using CaughtUpHandler = LiveCatchUp::CaughtUpHandler;
+    void setCaughtUpHandler(CaughtUpHandler handler) { m_catchUp->setCaughtUpHandler(std::move(handler)); }
 
     virtual void startMonitoring();
     // Ends delivery; groups already queued are still handled, then the event loop ends.
@@ -183,6 +201,8 @@ private:
     bool m_handedOver GUARDED_BY(m_streamMutex) = false;
     // A catch-up ends at its next file once monitoring stops: the next open starts again.
     std::atomic<bool> m_stopping{false};
+    bool m_tookOver = false;
+    std::unique_ptr<LiveFolderPresence> m_presence;
     std::unique_ptr<Turns> m_turns;
     std::unique_ptr<LiveEventLoop> m_loop;
     // The catch-ups and rescans, on the event loop; the task of one that runs wakes the

@@ -48,7 +48,13 @@ public:
     std::shared_ptr<StreamContext> context() const { return m_context.load(); }
     void setContext(std::shared_ptr<StreamContext> context) { m_context.store(std::move(context)); }
 
-    bool isRunning() const { return m_isRunning; }
+    // Started, not stopped, and still watching: a stream whose folders went (see
+    // hasEnded()) runs no more.
+    bool isRunning() const { return m_isRunning && !hasEnded(); }
+    // Whether the watch of its folders went with them (removed, moved away or
+    // unmounted; reported flagged rootChanged): nothing more will come, whatever comes
+    // back at their paths.
+    bool hasEnded() const { return m_eventStream->hasEnded(); }
 
     // Schedules the stream on "FSQueue" and starts it. Does nothing while running, and
     // on a stream that was stopped: a new watch needs a new stream.

@@ -118,6 +118,11 @@ public:
         return m_tree.watchCount();
     }
 
+    bool rootsLost() const {
+        MutexLocker lock(m_treeMutex);
+        return m_tree.rootsLost();
+    }
+
 private:
     void run() EXCLUDES(m_treeMutex);
     void post(std::vector<PendingFileEvent>& events);
@@ -360,6 +365,10 @@ void FileEventStream::invalidate() {
 
 std::size_t FileEventStream::watchCount() const {
     return m_reader->watchCount();
+}
+
+bool FileEventStream::hasEnded() const {
+    return m_reader->rootsLost();
 }
 
 FileEventId FileEventStream::currentEventId() {

@@ -38,7 +38,8 @@ using FileEventCallback = void (*)(const FileEventStream* stream, void* info, st
 // A stream of file-system events over inotify, standing in for the platform's
 // file-system events service. Every folder under each watched path is watched; a
 // folder that appears is watched and scanned at once. Each changed path is reported
-// with the service's flag values and an increasing 64-bit identifier. Deliveries run
+// with the service's flag values and an increasing 64-bit identifier. When the watch of
+// a path itself goes, that path is reported once flagged rootChanged. Deliveries run
 // on the queue given to setDispatchQueue() once start() has been called, and
 // invalidate() ends them for good: after it returns no delivery runs or starts.
 class FileEventStream {
@@ -74,6 +75,10 @@ public:
     double latency() const { return m_latency; }
     // How many folders are watched now.
     std::size_t watchCount() const;
+    // Whether the stream has ended by itself: the watch of every path went (the folder
+    // was removed or moved away, or its file system unmounted), reported with
+    // FileEventFlag::rootChanged. Nothing more is delivered; a new stream is needed.
+    bool hasEnded() const;
 
     // The most recent identifier handed out in this process.
     static FileEventId currentEventId();

@@ -236,12 +236,21 @@ void InotifyTree::handle(const inotify_event& event, const char* rest, const cha
     }
     const std::string folder = watched->second;
     if (event.mask & IN_IGNORED) {
+        // The kernel dropped the watch by itself (its file system went, for one).
+        if (isRoot(folder)) {
+            loseRoot(folder, none, out);
+        }
         forgetWatch(event.wd);
         return;
     }
     if (event.len == 0 || event.name[0] == '\0') {
         if (event.mask & IN_UNMOUNT) {
-            report(out, folder, unmount); // its watch goes with the file system
+            // Its watch goes with the file system.
+            if (isRoot(folder)) {
+                loseRoot(folder, unmount, out);
+            } else {
+                report(out, folder, unmount);
+            }
             return;
         }
         // About the watched folder itself: its parent's watch reports it, except for a root.
@@ -252,6 +261,8 @@ void InotifyTree::handle(const inotify_event& event, const char* rest, const cha
             }
             report(out, folder, flags);
             dropTree(folder);
+            // Whatever comes to the path later is another folder, watched by nobody.
+            loseRoot(folder, none, out);
         }
         return;
     }
@@ -321,6 +332,16 @@ void InotifyTree::handleOverflow(std::vector<PendingFileEvent>& out) {
             watchTree(root, true, nullptr, nullptr);
         }
     }
+}
+
+void InotifyTree::loseRoot(const std::string& root, FileEventFlags flags,
+                           std::vector<PendingFileEvent>& out) {
+    if (!m_lostRoots.insert(root).second) {
+        return;
+    }
+    logger().error("No longer watching %s: the folder went or its file system was unmounted",
+                   QFile::decodeName(QByteArray::fromStdString(root)));
+    report(out, root, flags | FileEventFlag::rootChanged);
 }
 
 void InotifyTree::rememberScanned(const std::string& path) {

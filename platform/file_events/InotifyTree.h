@@ -48,6 +48,9 @@ public:
     void queueDrained();
 
     std::size_t watchCount() const { return m_pathsByWatch.size(); }
+    // Whether every root's watch is gone (its folder removed or moved away, its file
+    // system unmounted): nothing under the roots is reported any more.
+    bool rootsLost() const { return !m_roots.empty() && m_lostRoots.size() == m_roots.size(); }
 
 private:
     enum class WatchResult { added, gone, failed };
@@ -66,10 +69,13 @@ private:
     bool isRoot(const std::string& path) const;
     void report(std::vector<PendingFileEvent>& out, std::string path, FileEventFlags flags) const;
     void rememberScanned(const std::string& path);
+    // Reports, once, that the watch of `root` ended, flagged rootChanged with `flags`.
+    void loseRoot(const std::string& root, FileEventFlags flags, std::vector<PendingFileEvent>& out);
 
     int m_fd;
     FileEventFlags m_createFlags;
     std::vector<std::string> m_roots;
+    std::unordered_set<std::string> m_lostRoots;
     std::unordered_map<int, std::string> m_pathsByWatch;
     std::unordered_map<std::string, int> m_watchesByPath;
     // Files written since they were last closed; reported as modified at close.

@@ -110,6 +110,12 @@ void migrateV7(Database& db) {
         "\t(SELECT count(*) FROM shotlistOverview WHERE status >= 1024) as \"droppedCount\""));
 }
 
+void migrateV8(Database& db) {
+    // Kept with the document: a gap in watching a capture folder outlives closing it.
+    db.execute(
+        QStringLiteral("CREATE TABLE watchGap (folder TEXT PRIMARY KEY NOT NULL, since DATETIME NOT NULL)"));
+}
+
 } // namespace
 
 DatabaseMigrator SessionRepository::makeMigrator() const {
@@ -117,7 +123,7 @@ DatabaseMigrator SessionRepository::makeMigrator() const {
     static constexpr const char* messages[] = {"Registering v1 Migration.", "Registering v2 Migration.",
                                                "Registering v3 Migration.", "Registering v4 Migration.",
                                                "Registering v5 Migration.", "Registering v6 Migration.",
-                                               "Registering v7 Migration."};
+                                               "Registering v7 Migration.", "Registering v8 Migration."};
     const auto add = [&](int number, DatabaseMigrator::Migration migration) {
         logger().debug(messages[number - 1]);
         migrator.registerMigration(QStringLiteral("v%1").arg(number), std::move(migration));
@@ -129,6 +135,7 @@ DatabaseMigrator SessionRepository::makeMigrator() const {
     add(5, &migrateV5);
     add(6, &migrateV6);
     add(7, &migrateV7);
+    add(8, &migrateV8);
     return migrator;
 }
 

@@ -3,6 +3,7 @@
 #include "app/live/StorageCoordinator.h"
 #include "platform/log/LogCapture.h"
 #include "platform/sql/Database.h"
+#include "session_core/database/DocumentSettings.h"
 #include "session_core/database/ShotURL.h"
 
 #include <QDir>
@@ -291,6 +292,54 @@ TEST(ShotLocationCacheTest, WhatChangedWhileMonitoringWasOffIsTakenInOnceItIsBac
     ASSERT_TRUE(LiveFolder::eventually(
         [&] { return live.count(QStringLiteral("SELECT count(*) FROM captureFile")) == 5; }));
     EXPECT_EQ(log.messages().count(QStringLiteral("Catching up with <private> after opening")), 1);
+}
+
+// The capture folder changed in the session settings and put back while files keep
+// arriving: every file that arrived in it meanwhile is counted once it is watched again,
+// and it is caught up once (the second put-back finds nothing more owed).
+TEST(ShotLocationCacheTest, FilesThatArriveWhileTheCaptureFolderIsSetElsewhereAreCountedOnceItIsBack) {
+    LiveFolder live({QStringLiteral("A")});
+    const QTemporaryDir elsewhere;
+    const auto setCaptureFolder = [&](const QString& folder) {
+        // As the session settings do it: the folder stored, then the cache rebuilt in a task.
+        Keelstone::DocumentSettings::setFolder(&Keelstone::DocumentSettings::captureFolder,
+                                               QUrl::fromLocalFile(folder), live.worker().baseURL(),
+                                               live.worker().dbQueue());
+        const std::shared_future<void> rebuilt = live.worker().rebuildShotLocationCache();
+        ASSERT_TRUE(LiveFolder::eventually(
+            [&] { return rebuilt.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+    };
+    std::atomic<bool> streaming{true};
+    std::atomic<int> written{0};
+    std::thread camera([&] {
+        while (streaming) {
+            live.write(QStringLiteral("A/A_%1.IIQ").arg(written + 1, 4, 10, QLatin1Char('0')));
+            ++written;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    for (int round = 0; round < 2; ++round) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        setCaptureFolder(elsewhere.path());
+        const int before = written;
+        ASSERT_TRUE(LiveFolder::eventually([&] { return written >= before + 30; }));
+        setCaptureFolder(live.capturePath());
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    streaming = false;
+    camera.join();
+    const int files = written;
+    const bool all = LiveFolder::eventually([&] {
+        return live.count(QStringLiteral("SELECT count(*) FROM captureFile")) == files &&
+               !live.worker().catchingUp();
+    });
+    EXPECT_TRUE(all) << live.count(QStringLiteral("SELECT count(*) FROM captureFile")) << " of " << files
+                     << " files counted";
+    EXPECT_EQ(live.count(QStringLiteral("SELECT count(*) FROM captureFile WHERE shotlistID IS NULL")), 0);
+    EXPECT_EQ(live.count(QStringLiteral("SELECT count(*) FROM outputFile")), files);
+    // Only the other folder is owed a catch-up now: the capture folder's gap closed with
+    // the catch-up that covered it.
+    EXPECT_EQ(live.count(QStringLiteral("SELECT count(*) FROM watchGap")), 1);
 }
 
 } // namespace

@@ -367,6 +367,42 @@ TEST_F(FileEventStreamTest, RemovingTheWatchedFolderIsReportedForItsPath) {
     EXPECT_EQ(stream->watchCount(), 0u);
 }
 
+// Whatever takes the watched folder's path later is another folder: the stream says its
+// watch ended, once, and has ended, while a stream over a folder below it goes on.
+TEST_F(FileEventStreamTest, AWatchedFolderRemovedOrMovedAwayEndsTheStream) {
+    for (const bool moved : {false, true}) {
+        SCOPED_TRACE(moved ? "moved away" : "removed");
+        const QString watched = path(moved ? QStringLiteral("moved") : QStringLiteral("removed"));
+        ASSERT_TRUE(QDir().mkpath(watched + QStringLiteral("/Shot")));
+        FileEventStreamContext context;
+        context.info = &recorder;
+        auto stream = FileEventStream::create(&Recorder::callback, &context, {watched}, fileEventIdSinceNow,
+                                              0, standardFlags);
+        ASSERT_NE(stream, nullptr);
+        stream->setDispatchQueue(&queue);
+        stream->start();
+        EXPECT_FALSE(stream->hasEnded());
+        if (moved) {
+            ASSERT_TRUE(QDir().rename(watched, path("elsewhere")));
+        } else {
+            ASSERT_TRUE(QDir(watched).removeRecursively());
+        }
+        ASSERT_TRUE(recorder.waitFor(watched, rootChanged));
+        EXPECT_TRUE(stream->hasEnded());
+        EXPECT_EQ(stream->watchCount(), 0u);
+        // Back at its path, the folder is nobody's.
+        ASSERT_TRUE(QDir().mkpath(watched));
+        writeFile(watched + QStringLiteral("/after.raw"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        int ends = 0;
+        for (const Event& event : recorder.events()) {
+            EXPECT_NE(event.path, watched + QStringLiteral("/after.raw"));
+            ends += event.path == watched && (event.flags & rootChanged) ? 1 : 0;
+        }
+        EXPECT_EQ(ends, 1);
+    }
+}
+
 TEST_F(FileEventStreamTest, SymbolicLinksAndAttributesCarryTheirFlags) {
     writeFile(path("target.raw"));
     auto stream = startStream();
@@ -645,6 +681,35 @@ TEST_F(FileEventStreamTest, AnUnmountedFolderIsReportedAndTheStreamGoesOn) {
         GTEST_SKIP() << "mount namespaces are not available";
     }
     EXPECT_EQ(verdict, 'p');
+}
+
+// The disk of the watched folder itself unmounted: the stream says its watch ended.
+TEST_F(FileEventStreamTest, AWatchedFolderWhoseFileSystemIsUnmountedEndsTheStream) {
+    ASSERT_TRUE(QDir().mkpath(path("card")));
+    const QByteArray card = QFile::encodeName(path("card"));
+    const char verdict = inIsolatedChild(root, "AWatchedFolderWhoseFileSystemIsUnmounted", [&card] {
+        return ::unshare(CLONE_NEWNS) == 0 &&
+               ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+               ::mount("tmpfs", card.constData(), "tmpfs", 0, nullptr) == 0;
+    });
+    if (verdict == 'u') {
+        GTEST_SKIP() << "mount namespaces are not available";
+    }
+    EXPECT_EQ(verdict, 'p');
+}
+
+TEST_F(FileEventStreamChild, DISABLED_AWatchedFolderWhoseFileSystemIsUnmounted) {
+    ASSERT_TRUE(QDir().mkpath(path("card/Capture")));
+    FileEventStreamContext context;
+    context.info = &recorder;
+    auto stream = FileEventStream::create(&Recorder::callback, &context, {path("card")}, fileEventIdSinceNow,
+                                          0, standardFlags);
+    ASSERT_NE(stream, nullptr);
+    stream->setDispatchQueue(&queue);
+    stream->start();
+    ASSERT_EQ(::umount(QFile::encodeName(path("card")).constData()), 0);
+    EXPECT_TRUE(recorder.waitFor(path("card"), unmount | rootChanged));
+    EXPECT_TRUE(stream->hasEnded());
 }
 
 TEST_F(FileEventStreamChild, DISABLED_AnUnmountedFolder) {

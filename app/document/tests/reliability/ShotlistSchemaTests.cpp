@@ -34,9 +34,9 @@ TEST(ShotlistSchema, ANewerOrIncompleteShotlistIsRefusedAndLeftAsItWas) {
         ShotlistDocumentError::Kind kind;
         QString reason;
     } cases[] = {
-        {"unknown migration", QStringLiteral("INSERT INTO grdb_migrations VALUES ('v8'), ('v9');"),
+        {"unknown migration", QStringLiteral("INSERT INTO grdb_migrations VALUES ('v98'), ('v99');"),
          ShotlistDocumentError::Kind::newerVersion,
-         QStringLiteral("Its format has changes this version doesn’t know: v8, v9.")},
+         QStringLiteral("Its format has changes this version doesn’t know: v98, v99.")},
         {"extra table", QStringLiteral("CREATE TABLE shotNote (id INTEGER PRIMARY KEY, note TEXT);"),
          ShotlistDocumentError::Kind::newerVersion,
          QStringLiteral("It holds parts this version doesn’t know: shotNote.")},

@@ -383,7 +383,7 @@ TEST_F(DocumentSafetyTest, AFileThatCannotBeOpenedIsNamedWithTheReason) {
         {QStringLiteral("missing.shotlist"), [](const QString&) {},
          QStringLiteral("The file “missing.shotlist” doesn’t exist.")},
         {QStringLiteral("newer.shotlist"),
-         copyWith(QStringLiteral("INSERT INTO grdb_migrations VALUES ('v8');")),
+         copyWith(QStringLiteral("INSERT INTO grdb_migrations VALUES ('v99');")),
          QStringLiteral("The shotlist was made by a newer version of Tessery.")},
         {QStringLiteral("damaged.shotlist"), copyWith(QStringLiteral("DROP TABLE captureFile;")),
          QStringLiteral("The shotlist is damaged. Parts of the shotlist are missing: captureFile.")},

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "platform/concurrency/Mutex.h"
+
+#include <QDateTime>
+#include <QString>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+namespace Tessery {
+
+// Whether a watcher's stream still watches the capture folder at its path. The watch
+// ends when the folder goes (its disk unmounted, the folder removed or moved away:
+// the stream reports it) or when another folder takes its path unseen (a disk mounted
+// over it). Once it has ended, the path is looked at now and then until a folder is
+// back there, for a new watch to take over. The handler hears of each once, on the
+// event loop, outside any transaction. watchEnded() runs on any thread, the rest on
+// the event loop.
+class LiveFolderPresence {
+public:
+    // The folder at a path, told apart from another one made or mounted there later.
+    struct Identity {
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
+        friend bool operator==(const Identity&, const Identity&) = default;
+    };
+    // `present` false: the watch ended with the folder gone; true: a folder is at the
+    // path again (or another one took it), to be watched anew.
+    using Handler = std::function<void(bool present)>;
+    static constexpr std::chrono::milliseconds lookInterval{500};
+
+    // The folder at `folderPath` is the one watched: `watched`, or the one there now.
+    explicit LiveFolderPresence(QString folderPath, std::optional<Identity> watched = std::nullopt);
+
+    // The folder at `path` now; none when nothing, or no folder, is there.
+    static std::optional<Identity> identityAt(const QString& path);
+
+    // Set before the stream starts.
+    void setHandler(Handler handler) { m_handler = std::move(handler); }
+    const std::optional<Identity>& watched() const { return m_watched; }
+
+    // The stream reported that its watch of the folder ended (inside a transaction: the
+    // handler hears of it at the next look).
+    void noteLost() EXCLUDES(m_mutex);
+    // Tells the handler of a watch that ended, and looks at the path once `lookInterval`
+    // has passed since the last look, telling it what changed.
+    void look() EXCLUDES(m_mutex);
+    // How long the event loop may wait before the next look.
+    std::chrono::milliseconds untilLook() const;
+    // When the watch ended by itself; none while it watches.
+    std::optional<QDateTime> watchEnded() const EXCLUDES(m_mutex);
+
+private:
+    void lose(const QDateTime& when, std::optional<Identity> leftBehind) EXCLUDES(m_mutex);
+    void tell(bool present);
+
+    QString m_path;
+    std::optional<Identity> m_watched;
+    Handler m_handler;
+    std::chrono::steady_clock::time_point m_lastLook;
+    // The last moment the watched folder was seen at its path.
+    QDateTime m_lastSeen;
+    // What was at the path when the watch ended: a folder back there differs from it
+    // (an empty mount point stays behind when its disk goes).
+    std::optional<Identity> m_leftBehind;
+    bool m_lostNoted = false;
+    bool m_goneTold = false;
+    bool m_backTold = false;
+    mutable Platform::Mutex m_mutex;
+    std::optional<QDateTime> m_ended GUARDED_BY(m_mutex);
+};
+
+} // namespace Tessery
