@@ -27,12 +27,11 @@ void finishOpenEdits(QWidget& window) {
             committed = table->commitOpenEditor() || committed;
             continue;
         }
-        // An editor opens on the current item; a persistent one (or a widget placed in
-        // a cell) is no edit under way.
+        // An editor opens on the current item (these views place no other widgets in cells).
         const QModelIndex index = view->currentIndex();
         QWidget* editor = view->indexWidget(index);
         QAbstractItemDelegate* delegate = view->itemDelegateForIndex(index);
-        if (editor == nullptr || delegate == nullptr || view->isPersistentEditorOpen(index)) {
+        if (editor == nullptr || delegate == nullptr) {
             continue;
         }
         committed = true;
