@@ -12,6 +12,7 @@
 #include "platform/sql/DatabaseError.h"
 
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QThread>
 #include <sqlite3.h>
 
@@ -25,6 +26,13 @@ const Platform::Logger& logger() {
 }
 
 inline const QString enableLiveFoldersKey = QStringLiteral("enableLiveFolders");
+
+// The locks of open documents: in the cache folder, which every Tessery of the user
+// finds alike (the runtime folder is not set in every session), beside the copies.
+QString openDocumentLockFolder() {
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    return cache.isEmpty() ? QString() : cache + QStringLiteral("/photo.vantmere.Tessery/open");
+}
 
 // The name of the working copy: the identifier in the file's attribute when it is
 // one, else a new identifier.
@@ -112,6 +120,7 @@ Platform::DocumentType ShotlistDocument::documentType(Platform::UserDefaults& de
     Platform::DocumentType type;
     type.identifier = ContentType::shotlist().identifier;
     type.preferredExtension = ContentType::shotlist().preferredFilenameExtension;
+    type.lockFolder = openDocumentLockFolder();
     type.makeNew = [&defaults, presetManager]() -> std::unique_ptr<Platform::Document> {
         return makeNew(defaults, presetManager);
     };

@@ -1,11 +1,15 @@
 #include "app/document/WorkingCopy.h"
 
+#include "app/data/formatting/ContentType.h"
 #include "foundation/extensions/PrivateFolder.h"
 #include "platform/log/Logger.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QStandardPaths>
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -31,6 +35,17 @@ void removeWithCompanions(const QByteArray& path) {
     for (const char* suffix : companionSuffixes) {
         ::unlink((path + suffix).constData());
     }
+}
+
+// Whether `name` is one a copy or its companions get: the document identifier, the
+// unique part and the shotlist extension. The folders are the user's, who may save
+// documents of their own there; those never match.
+bool isCopyName(const QString& name) {
+    static const QRegularExpression shape(
+        QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}-[A-Za-z0-9]{6}\\.%1"
+                       "(-journal|-wal|-shm|\\.lock)?$")
+            .arg(QRegularExpression::escape(ContentType::shotlist().preferredFilenameExtension)));
+    return shape.match(name).hasMatch();
 }
 
 QString cacheFolder() {
@@ -78,7 +93,7 @@ int removeAbandonedIn(const QString& folder) {
     int removed = 0;
     const QStringList names = QDir(folder).entryList(QDir::Files | QDir::System, QDir::Name);
     for (const QString& name : names) {
-        if (!name.endsWith(lockSuffix)) {
+        if (!name.endsWith(lockSuffix) || !isCopyName(name)) {
             continue;
         }
         const QByteArray lockPath = encodedFolder + '/' + QFile::encodeName(name);
@@ -96,7 +111,7 @@ int removeAbandonedIn(const QString& folder) {
     // Copies without a lock file: left by a cleaner stopped half-way, or made before
     // copies had lock files.
     for (const QString& name : names) {
-        if (name.endsWith(lockSuffix)) {
+        if (name.endsWith(lockSuffix) || !isCopyName(name)) {
             continue;
         }
         QString copy = name;
@@ -161,6 +176,17 @@ QString WorkingCopy::folder() {
     throw TessExtensions::PrivateFolderError(
         QStringLiteral("Tessery has no folder it can keep its working copy of the document in."),
         std::move(failures));
+}
+
+bool WorkingCopy::isCopyFolder(const QString& folder) {
+    const QString asked = QFileInfo(folder).canonicalFilePath();
+    if (asked.isEmpty()) {
+        return false;
+    }
+    const QStringList candidates = candidateFolders();
+    return std::any_of(candidates.begin(), candidates.end(), [&](const QString& candidate) {
+        return QFileInfo(candidate).canonicalFilePath() == asked;
+    });
 }
 
 int WorkingCopy::removeAbandoned() {

@@ -30,9 +30,13 @@ public:
     // tried and why it cannot be used.
     static QString folder();
 
+    // Whether `folder` is one of the candidate folders: a document saved there sits
+    // among copies, in a folder cache cleaners empty.
+    static bool isCopyFolder(const QString& folder);
+
     // Removes, from every candidate folder, the copies (with their journals) that no
-    // running process holds. Returns how many went. Walks folders: call it off the
-    // main thread.
+    // running process holds. Only names a copy gets are touched: other files there are
+    // the user's. Returns how many went. Walks folders: call it off the main thread.
     static int removeAbandoned();
 
     // Copies `file` into a new working copy named "<name>-XXXXXX.<extension>". Throws the

@@ -4,9 +4,11 @@
 #include "app/document/SessionWorker.h"
 #include "app/document/ShotlistDocument.h"
 #include "app/document/ShotlistDocumentError.h"
+#include "app/document/WorkingCopy.h"
 #include "app/settings/SettingsWindow.h"
 #include "app/shell/DocumentWindow.h"
 #include "app/shell/InformationWindow.h"
+#include "app/shell/OpenEdits.h"
 #include "app/shell/ReplaceConfirmation.h"
 #include "app/shell/TesseryApp.h"
 #include "app/views/menus/FocusedDocument.h"
@@ -69,6 +71,37 @@ bool confirmSavingOverChanges(Platform::Document& document, QWidget* parent) {
     question.informativeText =
         QStringLiteral("Saving will replace the changes made there with this window’s version.");
     question.buttons = {QStringLiteral("Save Anyway"), QStringLiteral("Cancel")};
+    question.defaultButton = 1;
+    question.cancelButton = 1;
+    return TessUI::Dialogs::ask(parent, question).value_or(1) == 0;
+}
+
+// Whether to save into a folder of working copies: the save is kept there, but the
+// folder is a cache that cleaning tools empty. Save Anyway or Cancel.
+bool confirmSavingAmongCopies(const QString& path, QWidget* parent) {
+    TessUI::Dialogs::Question question;
+    question.title = QStringLiteral("Save");
+    question.text = QStringLiteral("“%1” is the folder where Tessery keeps its working copies.")
+                        .arg(QFileInfo(path).absolutePath());
+    question.informativeText =
+        QStringLiteral("Tessery keeps the document there, but tools that clean the cache "
+                       "folder may remove it. Choose a folder of your own to keep it safe.");
+    question.buttons = {QStringLiteral("Save Anyway"), QStringLiteral("Cancel")};
+    question.defaultButton = 1;
+    question.cancelButton = 1;
+    return TessUI::Dialogs::ask(parent, question).value_or(1) == 0;
+}
+
+// Whether to open read-only a document that another Tessery has open: Open Read-Only
+// or Cancel.
+bool confirmOpeningReadOnly(const QString& path, QWidget* parent) {
+    TessUI::Dialogs::Question question;
+    question.title = QStringLiteral("Open");
+    question.text = QStringLiteral("“%1” is open in another Tessery window.").arg(QFileInfo(path).fileName());
+    question.informativeText = QStringLiteral(
+        "Only one window can change a document. Opened read-only here, it is never saved over; changes "
+        "can be saved under another name with Save As.");
+    question.buttons = {QStringLiteral("Open Read-Only"), QStringLiteral("Cancel")};
     question.defaultButton = 1;
     question.cancelButton = 1;
     return TessUI::Dialogs::ask(parent, question).value_or(1) == 0;
@@ -235,7 +268,20 @@ DocumentWindow* DocumentScene::openPath(const QString& path, QWidget* parent) {
     // The window asking may close while the file is read.
     const QPointer<QWidget> asking(parent);
     try {
-        DocumentWindow* window = windowFor(m_controller.openDocument(path));
+        Platform::Document* opened = nullptr;
+        try {
+            opened = m_controller.openDocument(path);
+        } catch (const Platform::DocumentError& error) {
+            if (error.kind() != Platform::DocumentError::Kind::openElsewhere) {
+                throw;
+            }
+            logger().notice("%s is open in another process", path);
+            if (!confirmOpeningReadOnly(path, asking.data())) {
+                return nullptr;
+            }
+            opened = m_controller.openDocument(path, DocumentController::OpenMode::readOnly);
+        }
+        DocumentWindow* window = windowFor(opened);
         if (window != nullptr) {
             window->raise();
             window->activateWindow();
@@ -288,6 +334,10 @@ std::optional<QString> DocumentScene::askSaveLocation(Platform::Document& docume
             return std::nullopt;
         }
     }
+    if (WorkingCopy::isCopyFolder(QFileInfo(path).absolutePath()) &&
+        !confirmSavingAmongCopies(path, parent)) {
+        return std::nullopt;
+    }
     return path;
 }
 
@@ -296,7 +346,10 @@ bool DocumentScene::save(DocumentWindow& window) {
     if (document == nullptr) {
         return false;
     }
-    if (!document->fileURL()) {
+    // The file holds what the window shows, a name being typed too.
+    finishOpenEdits(window);
+    // A read-only document is saved as one never saved: somewhere else.
+    if (!document->fileURL() || document->isReadOnly()) {
         return saveAs(window);
     }
     try {
@@ -313,6 +366,7 @@ bool DocumentScene::saveAs(DocumentWindow& window) {
     if (document == nullptr) {
         return false;
     }
+    finishOpenEdits(window);
     const auto path = askSaveLocation(*document, &window);
     if (!path) {
         return false;
@@ -328,7 +382,12 @@ bool DocumentScene::saveAs(DocumentWindow& window) {
 
 void DocumentScene::revert(DocumentWindow& window) {
     ShotlistDocument* document = window.document();
-    if (document == nullptr || !window.canRevert()) {
+    if (document == nullptr) {
+        return;
+    }
+    // A name being typed is a change the revert takes back with the others.
+    finishOpenEdits(window);
+    if (!window.canRevert()) {
         return;
     }
     TessUI::Dialogs::Question question;
@@ -364,6 +423,12 @@ bool DocumentScene::closeDocument(DocumentWindow& window) {
         if (!holds(m_closingAfterSave, &window)) {
             m_closingAfterSave.emplace_back(&window);
         }
+        return false;
+    }
+    // Stored first, so that the question knows of the change and a Save answer writes it.
+    // A failed write's alert lets events through: the document may have gone meanwhile.
+    finishOpenEdits(window);
+    if (window.document() != document || holds(m_closing, &window)) {
         return false;
     }
     m_closing.emplace_back(&window);

@@ -1,9 +1,9 @@
 #include "app/shell/DocumentSheets.h"
 
 #include "app/document/SessionWorker.h"
+#include "app/shell/OpenEdits.h"
 #include "app/shell/ProgressSheet.h"
 #include "app/shell/ViewFactory.h"
-#include "app/views/tables/RecordTableView.h"
 
 #include <QDialog>
 #include <QKeyEvent>
@@ -115,9 +115,7 @@ void DocumentSheets::bind(const QString& objectName, void (SessionWorker::*chang
             // A sheet takes the focus, and a cell editor that loses it stores its text with
             // a synchronous write. Stored now, before the operation behind the sheet starts
             // (its flag is raised first), that write does not wait for the whole operation.
-            for (RecordTableView* table : m_window->findChildren<RecordTableView*>()) {
-                table->commitOpenEditor();
-            }
+            finishOpenEdits(*m_window);
             QDialog* dialog = held->dismissable ? new QDialog(m_window) : new FixedSheet(m_window);
             dialog->setObjectName(held->objectName);
             dialog->setWindowModality(Qt::WindowModal);

@@ -82,6 +82,7 @@ DocumentWindow::DocumentWindow(DocumentScene& scene, ShotlistDocument& document,
             });
     connect(&document, &Platform::Document::editedChanged, this,
             [this](bool edited) { setWindowModified(edited); });
+    connect(&document, &Platform::Document::readOnlyChanged, this, &DocumentWindow::updateTitle);
     connect(&document, &Platform::Document::fileURLChanged, this, [this] {
         takeDocumentLocation(true);
         updateTitle();
@@ -126,7 +127,8 @@ void DocumentWindow::updateTitle() {
     // The shown shot's name is the window's subtitle; the title bar shows it after the
     // document's name.
     const QString subtitle = m_content ? m_content->detail()->subtitle() : QString();
-    setWindowTitle(m_document->displayName() + QStringLiteral("[*]") +
+    const QString readOnly = m_document->isReadOnly() ? QStringLiteral(" (Read-Only)") : QString();
+    setWindowTitle(m_document->displayName() + readOnly + QStringLiteral("[*]") +
                    (subtitle.isEmpty() ? QString() : QStringLiteral(" — ") + subtitle));
     setWindowFilePath(m_document->fileURL().value_or(QString()));
     setWindowModified(m_document->isEdited());

@@ -15,6 +15,14 @@ void Document::setFileURL(std::optional<QString> path) {
     emit fileURLChanged();
 }
 
+void Document::setReadOnly(bool readOnly) {
+    if (readOnly == m_readOnly) {
+        return;
+    }
+    m_readOnly = readOnly;
+    emit readOnlyChanged(readOnly);
+}
+
 QString Document::displayName() const {
     if (!m_fileURL) {
         return QStringLiteral("Untitled");

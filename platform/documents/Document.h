@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/documents/DocumentConfiguration.h"
+#include "platform/documents/DocumentLock.h"
 #include "platform/documents/FileStamp.h"
 #include "platform/documents/FileWrapper.h"
 
@@ -44,6 +45,15 @@ public:
     const std::optional<FileStamp>& fileStamp() const { return m_fileStamp; }
     void setFileStamp(std::optional<FileStamp> stamp) { m_fileStamp = stamp; }
 
+    // Opened while another process has the file open: a save never writes the file,
+    // only Save As to another one (which ends this state).
+    bool isReadOnly() const { return m_readOnly; }
+    void setReadOnly(bool readOnly);
+    // The lock that keeps other processes from opening the file too; held as long as
+    // the document is.
+    const std::shared_ptr<const DocumentLock>& openLock() const { return m_openLock; }
+    void setOpenLock(std::shared_ptr<const DocumentLock> lock) { m_openLock = std::move(lock); }
+
     bool isEdited() const { return m_changeCount != 0; }
     void updateChangeCount(ChangeKind kind);
     // Counts every change done or undone; a save that ends with another count than it
@@ -60,11 +70,14 @@ public:
 signals:
     void editedChanged(bool edited);
     void fileURLChanged();
+    void readOnlyChanged(bool readOnly);
 
 private:
     std::optional<QString> m_fileURL;
     QString m_fileType;
     std::optional<FileStamp> m_fileStamp;
+    std::shared_ptr<const DocumentLock> m_openLock;
+    bool m_readOnly = false;
     int m_changeCount = 0;
     quint64 m_changeGeneration = 0;
 };

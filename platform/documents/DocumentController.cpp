@@ -87,12 +87,24 @@ std::unique_ptr<Document> DocumentController::read(const QString& path) const {
     return document;
 }
 
-Document* DocumentController::openDocument(const QString& path) {
+Document* DocumentController::openDocument(const QString& path, OpenMode mode) {
     if (Document* open = documentForPath(path)) {
         setCurrentDocument(open);
         return open;
     }
+    // Taken before the file is read, so that two processes opening it at once never
+    // both have it.
+    std::shared_ptr<const DocumentLock> lock;
+    if (mode == OpenMode::normal && !m_type.lockFolder.isEmpty()) {
+        DocumentLock::Result taken = DocumentLock::acquire(m_type.lockFolder, path);
+        if (taken.heldElsewhere) {
+            throw DocumentError(DocumentError::Kind::openElsewhere, QFileInfo(path).absoluteFilePath());
+        }
+        lock = std::move(taken.lock);
+    }
     auto fresh = read(path);
+    fresh->setOpenLock(std::move(lock));
+    fresh->setReadOnly(mode == OpenMode::readOnly);
     // The main thread's events went on while the file was read: a hand-over of the same
     // file may have opened it meanwhile.
     if (Document* open = documentForPath(path)) {
@@ -159,6 +171,9 @@ bool DocumentController::save(Document& document) {
         throw DocumentError(DocumentError::Kind::noFileLocation, {});
     }
     const QString path = *document.fileURL();
+    if (document.isReadOnly()) {
+        throw DocumentError(DocumentError::Kind::openedReadOnly, path);
+    }
     // A file removed meanwhile is simply written again.
     if (const auto onDisk = FileStamp::of(path);
         onDisk && document.fileStamp() && onDisk != document.fileStamp()) {
@@ -174,7 +189,22 @@ void DocumentController::saveAs(Document& document, const QString& path) {
     if (Document* other = documentForPath(path); other != nullptr && other != &document) {
         throw DocumentError(DocumentError::Kind::fileInUse, path);
     }
+    // The destination's lock, unless the document holds it already.
+    std::shared_ptr<const DocumentLock> lock = document.openLock();
+    if (!m_type.lockFolder.isEmpty() &&
+        (!lock || lock->lockFile() != DocumentLock::lockFilePath(m_type.lockFolder, path))) {
+        DocumentLock::Result taken = DocumentLock::acquire(m_type.lockFolder, path);
+        if (taken.heldElsewhere) {
+            throw DocumentError(DocumentError::Kind::openElsewhere, QFileInfo(path).absoluteFilePath());
+        }
+        lock = std::move(taken.lock);
+    }
+    const QPointer<Document> held(&document);
     writeDocument(document, path);
+    if (held) {
+        document.setOpenLock(std::move(lock));
+        document.setReadOnly(false);
+    }
 }
 
 Document* DocumentController::revert(Document& document) {
@@ -191,6 +221,9 @@ Document* DocumentController::revert(Document& document) {
         return nullptr;
     }
     Document* fresh = replacement.get();
+    // The same file, held the same way.
+    fresh->setOpenLock(document.openLock());
+    fresh->setReadOnly(document.isReadOnly());
     const bool wasCurrent = m_current == &document;
     m_documents.push_back(std::move(replacement));
     auto previous = take(document);
@@ -219,7 +252,8 @@ bool DocumentController::close(Document& document, const ClosePrompts& prompts) 
         if (answer == CloseAnswer::discard) {
             break;
         }
-        if (document.fileURL()) {
+        // A read-only document is saved as one never saved: somewhere else.
+        if (document.fileURL() && !document.isReadOnly()) {
             if (!save(document)) {
                 return false;
             }

@@ -17,7 +17,8 @@ class UserDefaults;
 
 // Keeps the open documents of one document type: makes, opens, saves, reverts and
 // closes them, keeps the current document, the edited marks and the recent
-// documents, and never opens one file twice. A save never replaces a read-only file. Questions for the user
+// documents, and never opens one file twice, nor one that another process of the user holds open (the type's
+// lockFolder; DocumentLock). A save never replaces a read-only file. Questions for the user
 // (unsaved changes on close, a location for a first save) go through prompts that the interface sets; without
 // them, closing an edited document is cancelled. Main thread only; a save writes off the main thread while
 // the main thread's events go on without user input (see runOffMainThread), so windows keep painting.
@@ -46,18 +47,28 @@ public:
 
     // A new untitled document, made current. Throws what the type's maker throws.
     Document* newDocument();
+    enum class OpenMode {
+        // The document takes the file's lock; DocumentError openElsewhere when another
+        // process holds it.
+        normal,
+        // Another process holds the file: the document is read without the lock and
+        // never saved to it (Document::isReadOnly).
+        readOnly,
+    };
     // The document of the file at `path`: the one already open for that file (made
     // current), else a new one read from it. Throws DocumentError or the type's error;
     // the file is never changed by opening.
-    Document* openDocument(const QString& path);
+    Document* openDocument(const QString& path, OpenMode mode = OpenMode::normal);
 
     // Saves to the document's file; throws DocumentError (noFileLocation) when it has
-    // none. A failed save leaves the file as it was and the document edited. When
-    // another program changed the file since the document read or wrote it, saves only
-    // if the changed-file prompt says so (never without one); false when it did not.
+    // none, openedReadOnly when it is read-only. A failed save leaves the file as it was and the document
+    // edited. When another program changed the file since the document read or wrote it, saves only if the
+    // changed-file prompt says so (never without one); false when it did not.
     bool save(Document& document);
-    // Saves to `path`, which becomes the document's file. The user chose `path`, so a
-    // file there is replaced without the changed-file question.
+    // Saves to `path`, which becomes the document's file (with its lock; a read-only
+    // document is one no longer). The user chose `path`, so a file there is replaced
+    // without the changed-file question; one another process holds open is not
+    // (DocumentError openElsewhere).
     void saveAs(Document& document, const QString& path);
     // Reads the document's file again into a new document that takes the old one's
     // place (and its current status); the old one is destroyed. Throws when the file

@@ -1,11 +1,22 @@
 #include "platform/documents/DocumentError.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <cerrno>
 #include <cstring>
 
 namespace Platform {
+
+namespace {
+
+// The name the user knows the running program by.
+QString applicationName() {
+    const QString name = QCoreApplication::applicationName();
+    return name.isEmpty() ? QStringLiteral("program") : name;
+}
+
+} // namespace
 
 DocumentError::DocumentError(Kind kind, QString path, int systemError)
     : m_kind(kind)
@@ -19,11 +30,14 @@ QString DocumentError::description() const {
         return QStringLiteral("The document has not been saved yet.");
     case Kind::fileInUse:
         return QStringLiteral("The document “%1” is already open.").arg(name);
+    case Kind::openElsewhere:
+        return QStringLiteral("The document “%1” is open in another %2 window.").arg(name, applicationName());
     case Kind::couldNotRead:
         return QStringLiteral("The document “%1” couldn’t be opened.").arg(name);
     case Kind::couldNotWrite:
     case Kind::couldNotReplace:
     case Kind::readOnly:
+    case Kind::openedReadOnly:
         return QStringLiteral("The document “%1” couldn’t be saved.").arg(name);
     }
     return {};
@@ -32,6 +46,15 @@ QString DocumentError::description() const {
 QString DocumentError::failureReason() const {
     if (m_kind == Kind::readOnly) {
         return QStringLiteral("The file “%1” is read-only.").arg(QFileInfo(m_path).fileName());
+    }
+    if (m_kind == Kind::openElsewhere) {
+        return QStringLiteral("Another %1 has it open; two windows saving one file would each replace what "
+                              "the other saved.")
+            .arg(applicationName());
+    }
+    if (m_kind == Kind::openedReadOnly) {
+        return QStringLiteral("It was opened read-only, because another %1 has it open.")
+            .arg(applicationName());
     }
     if (m_systemError != 0) {
         return plainReason(m_systemError, m_path, m_kind != Kind::couldNotRead);
@@ -81,6 +104,10 @@ QString DocumentError::recoverySuggestion() const {
         return QStringLiteral("Close the other window of this document first.");
     case Kind::readOnly:
         return QStringLiteral("Save it under another name with Save As, or make it writable first.");
+    case Kind::openElsewhere:
+        return QStringLiteral("Close it there first, or choose another name.");
+    case Kind::openedReadOnly:
+        return QStringLiteral("Save it under another name with Save As.");
     case Kind::couldNotWrite:
     case Kind::couldNotReplace:
         if (m_systemError == ENOSPC || m_systemError == EDQUOT) {

@@ -23,6 +23,10 @@ public:
         couldNotReplace,
         // The destination is a read-only file, which a save does not replace.
         readOnly,
+        // Another process (another start of the application) has the file open.
+        openElsewhere,
+        // The document was opened read-only, as another process has its file open.
+        openedReadOnly,
     };
 
     // `systemError` is errno of the failing call, or 0.

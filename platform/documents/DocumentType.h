@@ -19,6 +19,9 @@ struct DocumentType {
     // Both may throw; the controller passes the error on.
     std::function<std::unique_ptr<Document>()> makeNew;
     std::function<std::unique_ptr<Document>(const ReadConfiguration&)> makeFromFile;
+    // Where the locks of open files live (DocumentLock), the same folder for every
+    // process of the user; empty: files are not locked against other processes.
+    QString lockFolder;
 };
 
 } // namespace Platform

@@ -37,17 +37,18 @@ bool RecordTableView::edit(const QModelIndex& index, EditTrigger trigger, QEvent
     return opened;
 }
 
-void RecordTableView::commitOpenEditor() {
+bool RecordTableView::commitOpenEditor() {
     if (!m_edited.isValid()) {
-        return;
+        return false;
     }
     QWidget* editor = indexWidget(m_edited);
     m_edited = QPersistentModelIndex();
     if (editor == nullptr) {
-        return;
+        return false;
     }
     commitData(editor);
     closeEditor(editor, QAbstractItemDelegate::NoHint);
+    return true;
 }
 
 std::vector<int> RecordTableView::selectedRowNumbers() const {

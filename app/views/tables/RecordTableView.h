@@ -45,7 +45,8 @@ public:
 
     // Stores the text of an open cell editor, as leaving the cell would, and closes it;
     // nothing when no cell is being edited. The store happens now, on the caller's turn.
-    void commitOpenEditor();
+    // Whether an editor was open.
+    bool commitOpenEditor();
     using QTableView::edit;
 
 protected:

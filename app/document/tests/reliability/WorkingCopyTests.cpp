@@ -18,22 +18,38 @@ void plant(const QString& path) {
     file.write("left behind");
 }
 
+// Names as copies get them: the document identifier, a unique part, the extension.
+QString copyName(const char* unique) {
+    return QStringLiteral("0C6F1B2E-8D34-4F7A-9B1C-5E2D7A8F9C01-%1.shotlist").arg(QLatin1String(unique));
+}
+
 // Copies of this process, held, and of processes gone: one with its lock file and
 // journals, one made before copies had lock files, a journal whose copy is gone.
-// A copy without a lock file that an SQLite connection still has open stays too.
+// A copy without a lock file that an SQLite connection still has open stays too, and
+// so does every file whose name no copy gets: the user saved it there.
 TEST(WorkingCopyReliability, OnlyCopiesNobodyHoldsAreRemoved) {
     const QString folder = WorkingCopy::folder();
     const auto held = WorkingCopy::makeEmpty(QStringLiteral("Held"), QStringLiteral("shotlist"));
-    const QString abandoned = folder + QStringLiteral("/Abandoned-a1b2c3.shotlist");
-    const QString older = folder + QStringLiteral("/Older-d4e5f6.shotlist");
-    const QString orphanJournal = folder + QStringLiteral("/Gone-g7h8i9.shotlist-wal");
+    const QString abandoned = folder + QLatin1Char('/') + copyName("a1b2c3");
+    const QString older = folder + QLatin1Char('/') + copyName("d4e5f6");
+    const QString orphanJournal = folder + QLatin1Char('/') + copyName("g7h8i9") + QStringLiteral("-wal");
     for (const QString& path :
          {abandoned, abandoned + QStringLiteral(".lock"), abandoned + QStringLiteral("-wal"),
           abandoned + QStringLiteral("-shm"), older, orphanJournal}) {
         plant(path);
     }
+    const QStringList usersOwn{QStringLiteral("Wedding.shotlist"),
+                               QStringLiteral("Wedding.shotlist-wal"),
+                               QStringLiteral("Wedding.shotlist.lock"),
+                               QStringLiteral("Studio-a1b2c3.shotlist"),
+                               QStringLiteral("0c6f1b2e-8d34-4f7a-9b1c-5e2d7a8f9c01-a1b2c3.shotlist"),
+                               copyName("a1b2c3") + QStringLiteral(".txt"),
+                               QStringLiteral("notes.txt")};
+    for (const QString& name : usersOwn) {
+        plant(folder + QLatin1Char('/') + name);
+    }
     // Another process's open connection in WAL mode: it keeps the shared memory locked.
-    const QString inUse = folder + QStringLiteral("/InUse-j1k2l3.shotlist");
+    const QString inUse = folder + QLatin1Char('/') + copyName("j1k2l3");
     QProcess connection;
     connection.start(QStringLiteral("sqlite3"), {inUse});
     ASSERT_TRUE(connection.waitForStarted());
@@ -45,9 +61,10 @@ TEST(WorkingCopyReliability, OnlyCopiesNobodyHoldsAreRemoved) {
     QStringList left = QDir(folder).entryList(QDir::Files);
     left.sort();
     const QString heldName = QFileInfo(held->path()).fileName();
-    QStringList expected{heldName, heldName + QStringLiteral(".lock"),
-                         QStringLiteral("InUse-j1k2l3.shotlist"), QStringLiteral("InUse-j1k2l3.shotlist-shm"),
-                         QStringLiteral("InUse-j1k2l3.shotlist-wal")};
+    QStringList expected{heldName, heldName + QStringLiteral(".lock"), copyName("j1k2l3"),
+                         copyName("j1k2l3") + QStringLiteral("-shm"),
+                         copyName("j1k2l3") + QStringLiteral("-wal")};
+    expected << usersOwn;
     expected.sort();
     EXPECT_EQ(left, expected);
     connection.closeWriteChannel();

@@ -220,4 +220,50 @@ TEST_F(AbandonedCopyTest, CopiesLeftByAKilledTesseryGoAtTheNextStartAndLiveOnesS
     EXPECT_EQ(running.state(), QProcess::Running);
 }
 
+// A document the user saves among the working copies is told about first, and, saved
+// there, it is still there after the next start has cleared the copies left behind.
+TEST_F(AbandonedCopyTest, ADocumentSavedAmongTheCopiesSurvivesTheNextStart) {
+    Tessery::DocumentWindow& window = newWindow();
+    const QString copies = Tessery::WorkingCopy::folder();
+    const QString saved = copies + QStringLiteral("/Shoot.shotlist");
+    QStringList questions;
+    int answer = 1;
+    TessUI::Dialogs::Handlers handlers;
+    handlers.saveFile = [&](QWidget*, const TessUI::Dialogs::FileRequest&) {
+        return std::optional<TessUI::Dialogs::FileChoice>({saved, QString()});
+    };
+    handlers.ask = [&](QWidget*, const TessUI::Dialogs::Question& question) {
+        questions << question.text;
+        return std::optional<int>(answer);
+    };
+    const TessUI::Dialogs::ScopedDialogOverride dialogs(handlers);
+    const QString told =
+        QStringLiteral("“%1” is the folder where Tessery keeps its working copies.").arg(copies);
+
+    EXPECT_FALSE(scene->saveAs(window));
+    EXPECT_EQ(questions, QStringList{told});
+    EXPECT_FALSE(QFileInfo::exists(saved));
+    answer = 0;
+    ASSERT_TRUE(scene->saveAs(window));
+    EXPECT_EQ(questions, (QStringList{told, told}));
+    ASSERT_TRUE(QFileInfo::exists(saved));
+    controller->discard(*window.document());
+
+    // A copy left by a Tessery that was killed: its going shows the sweep has run.
+    const QString left = copies + QStringLiteral("/0C6F1B2E-8D34-4F7A-9B1C-5E2D7A8F9C01-x1y2z3.shotlist");
+    for (const QString& path : {left, left + QStringLiteral(".lock")}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    start(running, savedDocument(QStringLiteral("Other.shotlist"), 1));
+    EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(left); }, 30000));
+    running.kill();
+    running.waitForFinished();
+
+    ASSERT_TRUE(QFileInfo::exists(saved));
+    Platform::Document* reopened = controller->openDocument(saved);
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(reopened->displayName(), QStringLiteral("Shoot"));
+}
+
 } // namespace

@@ -1,0 +1,204 @@
+// A file open in one process is not opened for changes in another: the second gets it
+// read-only or not at all, and a lock outlives no holder.
+#include "platform/defaults/UserDefaults.h"
+#include "platform/documents/DocumentController.h"
+#include "platform/documents/DocumentError.h"
+#include "platform/documents/DocumentLock.h"
+#include "platform/documents/tests/TextDocument.h"
+#include "platform/testing/TestFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <csignal>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace {
+
+using Platform::DocumentController;
+using Platform::DocumentError;
+using Platform::DocumentLock;
+using Testing::readFile;
+using Testing::TextDocument;
+using Testing::writeFile;
+
+// Whether a process other than the caller's descriptors holds `lockFile`, asked without
+// taking or removing anything for long.
+bool heldElsewhere(const QString& lockFile) {
+    const int fd = ::open(QFile::encodeName(lockFile).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+    ::close(fd);
+    return held;
+}
+
+DocumentError::Kind kindOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const DocumentError& error) {
+        return error.kind();
+    }
+    ADD_FAILURE() << "nothing was refused";
+    return DocumentError::Kind::couldNotRead;
+}
+
+class DocumentLockTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(folder.isValid());
+        Platform::DocumentType type = TextDocument::type();
+        type.lockFolder = locks();
+        controller.setDocumentType(type);
+        other.setDocumentType(type);
+    }
+
+    void TearDown() override {
+        if (holder.state() != QProcess::NotRunning) {
+            killHolder();
+        }
+    }
+
+    QString locks() const { return folder.filePath(QStringLiteral("cache/photo.vantmere.Test/open")); }
+    QString path(const QString& name) const { return folder.filePath(name); }
+    QString lockOf(const QString& file) const { return DocumentLock::lockFilePath(locks(), file); }
+
+    // Another process holding the lock of `file` the way flock(1) does, until killed
+    // (the command it runs, which ends with its input, does not hold the lock).
+    void holdInAnotherProcess(const QString& file) {
+        ASSERT_TRUE(QDir().mkpath(locks()));
+        holder.start(QStringLiteral("flock"), {QStringLiteral("-o"), lockOf(file), QStringLiteral("-c"),
+                                               QStringLiteral("echo held; exec cat")});
+        ASSERT_TRUE(holder.waitForStarted());
+        ASSERT_TRUE(holder.waitForReadyRead(10000));
+    }
+
+    void killHolder() {
+        holder.closeWriteChannel();
+        holder.kill();
+        holder.waitForFinished();
+    }
+
+    QTemporaryDir folder;
+    Platform::UserDefaults defaults{folder.filePath(QStringLiteral("defaults.ini"))};
+    // Two controllers with their own locks stand for two processes of the application.
+    DocumentController controller{defaults};
+    DocumentController other{defaults};
+    QProcess holder;
+};
+
+// Held by another process (frozen or not), the file opens read-only or not at all; the
+// read-only document never writes it, by Save, by closing with Save, or by Save As onto
+// it, and Save As elsewhere makes it an ordinary document of the new file. Once the
+// holder is killed, the file opens for changes again.
+TEST_F(DocumentLockTest, AFileAnotherProcessHoldsOpensOnlyReadOnlyAndIsNeverWritten) {
+    const QString shoot = path(QStringLiteral("shoot.txt"));
+    writeFile(shoot, "text:original");
+    holdInAnotherProcess(shoot);
+    ::kill(static_cast<pid_t>(holder.processId()), SIGSTOP);
+
+    EXPECT_EQ(kindOf([&] { controller.openDocument(shoot); }), DocumentError::Kind::openElsewhere);
+    EXPECT_TRUE(controller.documents().empty());
+
+    Platform::Document* document = controller.openDocument(shoot, DocumentController::OpenMode::readOnly);
+    ASSERT_NE(document, nullptr);
+    EXPECT_TRUE(document->isReadOnly());
+    auto& text = *qobject_cast<TextDocument*>(document);
+    EXPECT_EQ(text.text(), QByteArray("original"));
+    text.setText("changed");
+
+    EXPECT_EQ(kindOf([&] { controller.save(*document); }), DocumentError::Kind::openedReadOnly);
+    int locationsAsked = 0;
+    const DocumentController::ClosePrompts prompts{
+        [](Platform::Document&) { return DocumentController::CloseAnswer::save; },
+        [&](Platform::Document&) {
+            ++locationsAsked;
+            return std::optional<QString>();
+        }};
+    EXPECT_FALSE(controller.close(*document, prompts));
+    EXPECT_EQ(locationsAsked, 1);
+    EXPECT_EQ(kindOf([&] { controller.saveAs(*document, shoot); }), DocumentError::Kind::openElsewhere);
+    EXPECT_EQ(readFile(shoot), QByteArray("text:original"));
+
+    const QString copy = path(QStringLiteral("copy.txt"));
+    std::vector<bool> readOnlyChanges;
+    QObject::connect(document, &Platform::Document::readOnlyChanged,
+                     [&](bool readOnly) { readOnlyChanges.push_back(readOnly); });
+    controller.saveAs(*document, copy);
+    EXPECT_FALSE(document->isReadOnly());
+    EXPECT_EQ(readOnlyChanges, std::vector<bool>{false});
+    EXPECT_EQ(readFile(copy), QByteArray("text:changed"));
+    EXPECT_EQ(readFile(shoot), QByteArray("text:original"));
+    EXPECT_TRUE(heldElsewhere(lockOf(copy)));
+    EXPECT_EQ(kindOf([&] { other.openDocument(copy); }), DocumentError::Kind::openElsewhere);
+
+    killHolder();
+    ASSERT_TRUE(QFile::exists(lockOf(shoot)));
+    Platform::Document* reopened = other.openDocument(shoot);
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_FALSE(reopened->isReadOnly());
+}
+
+// One file, one lock, however its path is spelled; a file not made yet too.
+TEST_F(DocumentLockTest, EverySpellingOfAPathSharesOneLock) {
+    const QString shoot = path(QStringLiteral("shoot.txt"));
+    writeFile(shoot, "text:x");
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("real"))));
+    ASSERT_TRUE(QFile::link(shoot, path(QStringLiteral("link.txt"))));
+    ASSERT_TRUE(QFile::link(path(QStringLiteral("real")), path(QStringLiteral("linked"))));
+    const struct {
+        const char* name;
+        QString first;
+        QString second;
+    } cases[] = {
+        {"symbolic link", shoot, path(QStringLiteral("link.txt"))},
+        {"dot-dot", shoot, path(QStringLiteral("real/../shoot.txt"))},
+        {"new file in a linked folder", path(QStringLiteral("real/new.txt")),
+         path(QStringLiteral("linked/new.txt"))},
+    };
+    for (const auto& example : cases) {
+        SCOPED_TRACE(example.name);
+        EXPECT_EQ(lockOf(example.first), lockOf(example.second));
+    }
+    EXPECT_NE(lockOf(shoot), lockOf(path(QStringLiteral("real/new.txt"))));
+
+    ASSERT_NE(controller.openDocument(path(QStringLiteral("link.txt"))), nullptr);
+    EXPECT_EQ(kindOf([&] { other.openDocument(shoot); }), DocumentError::Kind::openElsewhere);
+}
+
+// The lock goes with the document's file: a revert keeps it, Save As moves it, closing
+// lets it go and leaves no lock file behind.
+TEST_F(DocumentLockTest, TheLockFollowsTheDocumentsFileUntilItCloses) {
+    const QString first = path(QStringLiteral("first.txt"));
+    const QString second = path(QStringLiteral("second.txt"));
+    writeFile(first, "text:one");
+    Platform::Document* document = controller.openDocument(first);
+    ASSERT_NE(document, nullptr);
+    EXPECT_TRUE(heldElsewhere(lockOf(first)));
+
+    qobject_cast<TextDocument*>(document)->setText("two");
+    document = controller.revert(*document);
+    ASSERT_NE(document, nullptr);
+    EXPECT_TRUE(heldElsewhere(lockOf(first)));
+    EXPECT_EQ(kindOf([&] { other.openDocument(first); }), DocumentError::Kind::openElsewhere);
+
+    controller.saveAs(*document, second);
+    EXPECT_FALSE(QFile::exists(lockOf(first)));
+    EXPECT_TRUE(heldElsewhere(lockOf(second)));
+    Platform::Document* elsewhere = other.openDocument(first);
+    ASSERT_NE(elsewhere, nullptr);
+    // Save As onto the file the other has open is refused, and writes nothing.
+    EXPECT_EQ(kindOf([&] { controller.saveAs(*document, first); }), DocumentError::Kind::openElsewhere);
+    EXPECT_EQ(readFile(first), QByteArray("text:one"));
+
+    controller.discard(*document);
+    other.discard(*elsewhere);
+    EXPECT_EQ(QDir(locks()).entryList(QDir::Files), QStringList());
+}
+
+} // namespace
