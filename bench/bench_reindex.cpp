@@ -9,6 +9,7 @@
 // Size: TESSERY_BENCH_INDEX_FILES RAW files (default 100,000), 100 to a shot folder.
 
 #include "CaptureFolderGenerator.h"
+#include "IndexedShoot.h"
 #include "PrivateHome.h"
 #include "app/data/queries/CaptureFileQueries.h"
 #include "app/data/queries/CaptureFileShotQuery.h"
@@ -85,36 +86,8 @@ const QString& captureFolder() {
     return path;
 }
 
-// The shoot as a tethered session leaves it: a shot for every folder, an output pattern,
-// the files indexed and assigned with their metadata read, and the metadata read again
-// at every index.
 void fillShoot(DatabaseQueue& queue, const QString& folder) {
-    Keelstone::DocumentSettings::setFolder(&Keelstone::DocumentSettings::captureFolder,
-                                           QUrl::fromLocalFile(folder), std::nullopt, queue);
-    // The shots' JPEGs lie beside their RAW files.
-    Keelstone::DocumentSettings::setFolder(&Keelstone::DocumentSettings::outputFolder,
-                                           QUrl::fromLocalFile(folder), std::nullopt, queue);
-    Keelstone::DocumentSettings settings;
-    settings.captureFolder = QUrl::fromLocalFile(folder);
-    const Keelstone::CaptureFolderIndexer indexer(settings);
-    queue.write([&](Database& db) {
-        db.execute(QStringLiteral("UPDATE documentSettings SET autoMetadataImport = 1"));
-        for (int shot = 0; shot * filesPerShot < indexFiles; ++shot) {
-            db.execute(QStringLiteral("INSERT INTO shotlist (name, status) VALUES (?, 1)"),
-                       {BenchSupport::rawFilePath(shot * filesPerShot, filesPerShot)
-                            .section(QLatin1Char('/'), 0, 0)});
-        }
-        Keelstone::MatchingPattern::create(QStringLiteral("JPEG"), QStringLiteral("{Filename}.jpg"), true,
-                                           false, db);
-        std::shared_ptr<Keelstone::Progress> progress;
-        indexer.indexCaptureFolder(db, progress);
-        const Keelstone::ShotUpdater updater(db, Keelstone::sessionTokenManager(), std::nullopt);
-        updater.updateShotlist(db, progress, true);
-        // The live folder reads each file's sidecars as it arrives: a shoot's rows carry
-        // their metadata before anyone indexes again.
-        const Keelstone::MetadataReader reader(settings, db);
-        Keelstone::MetadataReader::saveCaptureFiles(reader.readMetadata(progress), db);
-    });
+    BenchSupport::fillIndexedShoot(queue, folder, indexFiles, filesPerShot);
 }
 
 // The engine's phases, each on its own, on an in-memory document of the same shoot.

@@ -143,18 +143,18 @@ public:
     std::shared_ptr<Keelstone::Progress> progress() const;
     // Announces unless `progress` is the object already held.
     void setProgress(std::shared_ptr<Keelstone::Progress> progress);
-    // For a step that may put a progress object of its own in the worker's place:
-    // runs `step` with the worker's progress in-out and announces once around it.
+    // For a step of a long operation that reports on a progress object of its own:
+    // puts `stepProgress` in the worker's place as the step starts, so the sheet names
+    // the step that runs, then runs `step` with it in-out and announces again only if
+    // the step left another object there.
     template <typename F>
-    auto withProgress(F&& step) {
-        std::shared_ptr<Keelstone::Progress> current = progress();
+    auto withProgress(const std::shared_ptr<Keelstone::Progress>& stepProgress, F&& step) {
+        setProgress(stepProgress);
+        std::shared_ptr<Keelstone::Progress> current = stepProgress;
         struct Store {
             SessionWorker* worker;
             std::shared_ptr<Keelstone::Progress>& current;
-            ~Store() {
-                worker->m_progress.store(current);
-                worker->announce(&SessionWorker::progressChanged);
-            }
+            ~Store() { worker->setProgress(current); }
         } store{this, current};
         return step(current);
     }

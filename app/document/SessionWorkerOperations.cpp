@@ -32,8 +32,10 @@ QString formattedDuration(std::chrono::nanoseconds elapsed) {
 
 void SessionWorker::scanMetadataTimed(const Keelstone::MetadataReader& reader) {
     const auto start = std::chrono::steady_clock::now();
-    const std::vector<Keelstone::CaptureFile> files = withProgress(
-        [&](std::shared_ptr<Keelstone::Progress>& progress) { return reader.readMetadata(progress); });
+    const std::vector<Keelstone::CaptureFile> files =
+        withProgress(reader.progress(), [&](std::shared_ptr<Keelstone::Progress>& progress) {
+            return reader.readMetadata(progress);
+        });
     m_dbQueue->write([&](Database& db) { Keelstone::MetadataReader::saveCaptureFiles(files, db); });
     // Set once the write has committed: a failed commit leaves the flag as it was.
     setMetadataScanned(true);
@@ -93,11 +95,11 @@ std::shared_future<void> SessionWorker::indexCaptureFolder() {
                     // The index replaces the capture files and with them their outputs; what
                     // the output folder held is still known.
                     Keelstone::FoundOutputs found = Keelstone::foundOutputs(db);
-                    withProgress([&](std::shared_ptr<Keelstone::Progress>& progress) {
+                    withProgress(indexer.progress(), [&](std::shared_ptr<Keelstone::Progress>& progress) {
                         indexer.indexCaptureFolder(db, progress, &skippedFolders);
                     });
                     const Keelstone::ShotUpdater updater(db, tokenManager, name);
-                    withProgress([&](std::shared_ptr<Keelstone::Progress>& progress) {
+                    withProgress(updater.progress(), [&](std::shared_ptr<Keelstone::Progress>& progress) {
                         updater.updateShotlist(db, progress, true, std::move(found));
                     });
                     if (settings.autoMetadataImport) {
@@ -138,7 +140,7 @@ std::shared_future<void> SessionWorker::reassignCaptureFiles(bool leaveWorking, 
         try {
             m_dbQueue->write([&](Database& db) {
                 const Keelstone::ShotUpdater updater(db, tokenManager, name);
-                withProgress([&](std::shared_ptr<Keelstone::Progress>& progress) {
+                withProgress(updater.progress(), [&](std::shared_ptr<Keelstone::Progress>& progress) {
                     updater.updateShotlist(db, progress, reset);
                 });
             });
@@ -171,7 +173,7 @@ std::shared_future<void> SessionWorker::indexOutputFolder() {
         try {
             m_dbQueue->write([&](Database& db) {
                 const Keelstone::OutputFolderIndexer indexer(db, forceOutputGeneration(), url);
-                withProgress([&](std::shared_ptr<Keelstone::Progress>& progress) {
+                withProgress(indexer.progress(), [&](std::shared_ptr<Keelstone::Progress>& progress) {
                     indexer.indexOutputFolder(db, tokenManager, progress);
                 });
             });

@@ -7,13 +7,30 @@
 
 namespace Platform {
 
-void returnFreedMemory() {
-    static std::atomic<bool> waiting{false};
+namespace {
+
+std::atomic<bool> waiting{false};
+
+SerialQueue& freeingQueue() {
     static SerialQueue queue(QStringLiteral("FreedMemory"));
+    return queue;
+}
+
+} // namespace
+
+void returnFreedMemory() {
     if (waiting.exchange(true)) {
         return;
     }
-    queue.async([] {
+    freeingQueue().async([] {
+        waiting = false;
+        ::malloc_trim(0);
+    });
+}
+
+void releaseAndReturnFreedMemory(std::shared_ptr<const void> held) {
+    freeingQueue().async([held = std::move(held)]() mutable {
+        held.reset();
         waiting = false;
         ::malloc_trim(0);
     });

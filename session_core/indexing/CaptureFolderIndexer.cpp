@@ -80,8 +80,8 @@ void CaptureFolderIndexer::walk(const std::function<void(std::vector<WalkedFile>
                                 std::vector<CaptureFolderWalkError>* skippedFolders) const {
     const QString folder = folderPath();
     const QString folderName = folder.mid(folder.lastIndexOf(QLatin1Char('/')) + 1);
-    logger().info("Searching folder '%s' for RAW files.", folderName);
     m_progress->setDescription(QStringLiteral("Indexing Capture Folder"));
+    logger().info("Searching folder '%s' for RAW files.", folderName);
     try {
         walkCaptureFolder(folder, m_testFolderName, logger(), walkBatchSize, consume, skippedFolders);
     } catch (const CaptureFolderWalkError& error) {

@@ -77,9 +77,9 @@ MetadataReader::MetadataReader(Platform::Sql::Database& db, const std::optional<
 
 std::vector<CaptureFile> MetadataReader::readMetadata(std::shared_ptr<Progress>& progress) const {
     progress = m_progress;
-    logger().notice("Reading the metadata of %ld files.", static_cast<long>(m_captureFiles.size()));
     m_progress->setDescription(QStringLiteral("Reading Metadata"));
     m_progress->setTotalUnitCount(static_cast<std::int64_t>(m_captureFiles.size()));
+    logger().notice("Reading the metadata of %ld files.", static_cast<long>(m_captureFiles.size()));
     QString folder = m_captureFolder.toLocalFile();
     if (!folder.endsWith(QLatin1Char('/'))) {
         folder += QLatin1Char('/');

@@ -55,14 +55,14 @@ OutputFolderIndexer::OutputFolderIndexer(Platform::Sql::Database& db, bool force
 void OutputFolderIndexer::indexOutputFolder(Platform::Sql::Database& db,
                                             const Quillmark::TokenManager& tokenManager,
                                             std::shared_ptr<Progress>& progress) const {
+    progress = m_progress;
+    m_progress->setDescription(QStringLiteral("Indexing Output Folder"));
+    m_progress->setTotalUnitCount(static_cast<std::int64_t>(m_shotlist.size()));
     if (m_forceOutputGeneration) {
         logger().notice("Indexing output folder and regenerating all output lists");
     } else {
         logger().info("Indexing output folder");
     }
-    progress = m_progress;
-    m_progress->setDescription(QStringLiteral("Indexing Output Folder"));
-    m_progress->setTotalUnitCount(static_cast<std::int64_t>(m_shotlist.size()));
     for (const Shot& listed : m_shotlist) {
         m_progress->setAdditionalDescription(listed.name);
         m_progress->incrementCompletedUnitCount();

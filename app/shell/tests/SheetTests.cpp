@@ -5,10 +5,19 @@
 #include "app/shell/ProgressSheet.h"
 #include "app/shell/tests/ShellFixture.h"
 #include "platform/log/LogCapture.h"
+#include "platform/log/LogStore.h"
+#include "platform/sql/DatabaseQueue.h"
+#include "session_core/database/DocumentSettings.h"
+#include "session_core/database/SessionRepository.h"
 #include "ui_kit/ui_extensions/Dialogs.h"
 
 #include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMenuBar>
 #include <QProgressBar>
+#include <atomic>
 
 namespace {
 
@@ -133,6 +142,90 @@ TEST_F(SheetTest, theMonitoringSettingReachesTheWorker) {
     EXPECT_TRUE(window.worker().enableLiveFolders());
     defaults->setValue(Tessery::DefaultsKey::enableLiveFolders, false);
     EXPECT_TRUE(ShellTesting::waitUntil([&] { return !window.worker().enableLiveFolders(); }));
+}
+
+// What the worker hands the progress sheet as each phase logs its first line (on the
+// phase's own thread, as it runs): the sheet follows that object, so it names the phase
+// that runs for as long as the phase takes. The sheet itself shows the last phase.
+TEST_F(SheetTest, eachPhaseHandsTheSheetItsProgressAsItStarts) {
+    const QString capture = folder.filePath(QStringLiteral("Capture"));
+    const QString path = savedShoot(QStringLiteral("Phases.shotlist"), capture);
+    for (const QString& file : {QStringLiteral("A/one.IIQ"), QStringLiteral("A/two.IIQ")}) {
+        QFile raw(capture + QLatin1Char('/') + file);
+        ASSERT_TRUE(raw.open(QIODevice::WriteOnly));
+        raw.write("raw");
+    }
+    ASSERT_TRUE(QDir().mkpath(folder.filePath(QStringLiteral("Output"))));
+    {
+        Platform::Sql::DatabaseQueue document(path, Keelstone::SessionRepository::configuration());
+        Keelstone::DocumentSettings::setFolder(&Keelstone::DocumentSettings::outputFolder,
+                                               QUrl::fromLocalFile(folder.filePath(QStringLiteral("Output"))),
+                                               std::nullopt, document);
+        document.write([](Platform::Sql::Database& db) {
+            db.execute(QStringLiteral("INSERT INTO shotlist (name, status) VALUES ('B', 0), ('C', 0)"));
+            db.execute(QStringLiteral("UPDATE documentSettings SET autoMetadataImport = 1"));
+        });
+    }
+    // No watcher reads the folder beside the operations.
+    defaults->setValue(Tessery::DefaultsKey::enableLiveFolders, false);
+    Tessery::DocumentWindow* window = scene->openPath(path, nullptr);
+    ASSERT_NE(window, nullptr);
+
+    const struct Phase {
+        const char* menuItem; // started before the phase, or nullptr for the next phase of one run
+        const char* logLine;  // the first line the phase logs once it runs
+        const char* title;
+        int total; // -1 for a phase that does not know its end
+    } phases[] = {
+        {"indexCaptureFolder", "Searching folder ", "Indexing Capture Folder", -1},
+        {nullptr, "Resetting all capture file shot assignments", "Updating Shotlist", 3},
+        {nullptr, "Reading the metadata of ", "Reading Metadata", 2},
+        {"indexOutputFolder", "Indexing output folder", "Indexing Output Folder", 3},
+    };
+    constexpr int phaseCount = int(std::size(phases));
+    Tessery::SessionWorker& worker = window->worker();
+    std::atomic<int> reached = -1;
+    // Written on the phases' threads before `reached` moves on, read after it has.
+    std::vector<Keelstone::ProgressValue> handed(phaseCount);
+    struct Observer {
+        int token;
+        ~Observer() { Platform::LogStore::shared().removeObserver(token); }
+    };
+    const Observer observer{Platform::LogStore::shared().addObserver([&](const Platform::LogEntry& entry) {
+        const int next = reached + 1;
+        if (next < phaseCount && entry.message.startsWith(QString::fromLatin1(phases[next].logLine))) {
+            handed[std::size_t(next)] = worker.progress()->value();
+            reached = next;
+        }
+    })};
+
+    for (int index = 0; index < phaseCount; ++index) {
+        const Phase& phase = phases[index];
+        SCOPED_TRACE(phase.title);
+        if (phase.menuItem) {
+            auto* item = window->menuBar()->findChild<QAction*>(QString::fromLatin1(phase.menuItem));
+            ASSERT_NE(item, nullptr);
+            ASSERT_TRUE(ShellTesting::waitUntil([&] { return !worker.working() && item->isEnabled(); }));
+            item->trigger();
+        }
+        ASSERT_TRUE(ShellTesting::waitUntil([&] { return reached >= index; }, 10000));
+        const Keelstone::ProgressValue& value = handed[std::size_t(index)];
+        EXPECT_EQ(value.description, QString::fromLatin1(phase.title));
+        EXPECT_EQ(value.totalUnitCount, phase.total);
+        if (index == phaseCount - 1) {
+            // The sheet shows what it was handed.
+            QDialog* sheet = window->sheets()->sheet(QStringLiteral("progress_sheet"));
+            auto* title = sheet ? sheet->findChild<QLabel*>(QStringLiteral("progress_description")) : nullptr;
+            auto* bar = sheet ? sheet->findChild<QProgressBar*>(QStringLiteral("progress_bar")) : nullptr;
+            if (title && bar) {
+                ShellTesting::waitUntil([&] { return title->text() == QString::fromLatin1(phase.title); },
+                                        1000);
+                EXPECT_EQ(title->text(), QString::fromLatin1(phase.title));
+                EXPECT_EQ(bar->maximum(), phase.total);
+            }
+        }
+    }
+    EXPECT_TRUE(ShellTesting::waitUntil([&] { return !worker.working(); }));
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "app/data/queries/RowSnapshot.h"
+#include "app/views/tables/LongListMemory.h"
 #include "app/views/tables/PatternColumns.h"
+#include "platform/concurrency/FreedMemory.h"
 
 #include <QAbstractTableModel>
 #include <QHash>
@@ -56,13 +58,14 @@ public:
     // observer's shared value). Ids must be unique within `next`.
     void setRows(std::shared_ptr<const std::vector<Row>> next) {
         m_version = 0;
-        adopt(RowSnapshot<Row>(std::move(next)), [&](const RowSnapshot<Row>& rows) { applyRows(rows); });
+        adopt(RowSnapshot<Row>(std::move(next)), true,
+              [&](const RowSnapshot<Row>& rows) { applyRows(rows); });
     }
 
     // The same for a list the model copies. Ids must be unique within `next`.
     void setRows(const std::vector<Row>& next) {
         m_version = 0;
-        adopt(RowSnapshot<Row>(next), [&](const RowSnapshot<Row>& rows) { applyRows(rows); });
+        adopt(RowSnapshot<Row>(next), true, [&](const RowSnapshot<Row>& rows) { applyRows(rows); });
     }
 
     // Applies a snapshot: when it was made from the snapshot applied last, only the
@@ -74,7 +77,7 @@ public:
         }
         const RowEdit* edit = next.edit();
         const bool follows = edit && m_version != 0 && edit->from == m_version;
-        adopt(next, [&](const RowSnapshot<Row>& rows) {
+        adopt(next, !follows, [&](const RowSnapshot<Row>& rows) {
             if (follows) {
                 applyEdit(*edit, rows);
             }
@@ -98,10 +101,12 @@ protected:
 private:
     // Applies `list` by `apply`, then points every row into `list` (the rows equal it
     // now) and lets go of the list before. A row of a chunk the list before held too is
-    // that chunk's already: only the rows of the other chunks are pointed in anew.
+    // that chunk's already: only the rows of the other chunks are pointed in anew. A
+    // `whole` new list (not an edit of the one before) that is long, or follows a long
+    // one, lets the list before go off the main thread.
     template <typename Apply>
-    void adopt(const RowSnapshot<Row>& list, Apply&& apply) {
-        const RowSnapshot<Row> previous = std::exchange(m_list, list);
+    void adopt(const RowSnapshot<Row>& list, bool whole, Apply&& apply) {
+        RowSnapshot<Row> previous = std::exchange(m_list, list);
         apply(m_list);
         Q_ASSERT(m_rows.size() == m_list.size());
         std::vector<const void*> held;
@@ -120,6 +125,10 @@ private:
             for (std::size_t offset = 0; offset < rows.size() && start + offset < m_rows.size(); ++offset) {
                 m_rows[start + offset] = &rows[offset];
             }
+        }
+        if (whole && std::max(previous.size(), m_list.size()) >= std::size_t(longListRows)) {
+            Platform::releaseAndReturnFreedMemory(
+                std::make_shared<const RowSnapshot<Row>>(std::move(previous)));
         }
     }
 

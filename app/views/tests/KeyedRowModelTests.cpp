@@ -1,11 +1,15 @@
 #include "app/data/queries/SortedRows.h"
 #include "app/views/tables/KeyedRowModel.h"
+#include "app/views/tables/LongListMemory.h"
 #include "platform/testing/ModelTesting.h"
 
 #include <QItemSelectionModel>
 #include <QPersistentModelIndex>
 #include <QSignalSpy>
+#include <atomic>
+#include <chrono>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -263,6 +267,53 @@ TEST(KeyedRowModel, SplicedListsApplyByTheirEditsAndShowTheirOwnRows) {
             ASSERT_EQ(&model.row(int(position)), &row) << "row " << position;
             ++position;
         }
+    }
+}
+
+// A long list replaced whole (after an index every row is read anew) is let go on a
+// thread of its own: freeing a hundred thousand rows would hold up the main thread. A
+// short list replaced by a short one goes at once where it is.
+TEST(KeyedRowModel, ALongListReplacedWholeIsFreedOffTheMainThread) {
+    using Snapshot = Tessery::RowSnapshot<Row>;
+    const auto list = [](int first, int count) {
+        std::vector<Row> made;
+        for (int id = first; id < first + count; ++id) {
+            made.push_back({id, QStringLiteral("v")});
+        }
+        return made;
+    };
+    constexpr int longList = Tessery::longListRows;
+    const struct {
+        const char* name;
+        int before;
+        int after;
+        bool offMainThread;
+    } cases[] = {
+        {"a long list replaced by a long one", longList, longList, true},
+        {"a long list replaced by a short one", longList, 10, true},
+        {"a short list replaced by a long one", 10, longList, true},
+        {"a short list replaced by a short one", 10, 10, false},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        UncheckedModel model;
+        std::atomic<bool> freed = false;
+        std::thread::id freedOn;
+        model.setRows(Snapshot(
+            Snapshot::Chunk(new std::vector<Row>(list(1, test.before)), [&](const std::vector<Row>* rows) {
+                freedOn = std::this_thread::get_id();
+                delete rows;
+                freed = true;
+            })));
+        model.setRows(Snapshot(list(test.before + 1, test.after)));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!freed && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_TRUE(freed);
+        EXPECT_EQ(freedOn != std::this_thread::get_id(), test.offMainThread);
+        EXPECT_EQ(model.rowCount(), test.after);
+        EXPECT_EQ(model.row(0).id, test.before + 1);
     }
 }
 

@@ -1,0 +1,119 @@
+// The resident memory of the window as a photographer runs Index Capture Folder three
+// times over a shoot of 100,000 capture files with "All Files" shown: the document in
+// its working file, the worker's operation as the window starts it, and the file table
+// taking each new list. The process's resident set after the first re-index is the
+// anchor of the same after the third; the longest turn of the main thread's loop while
+// the table takes the lists is a figure of its own. Its own executable: the resident
+// set is the whole process's.
+//
+// Size: TESSERY_BENCH_INDEX_FILES RAW files (default 100,000), 100 to a shot folder.
+
+#include "CaptureFolderGenerator.h"
+#include "IndexedShoot.h"
+#include "PrivateHome.h"
+#include "ResidentMemory.h"
+#include "app/document/SessionWorker.h"
+#include "app/views/ViewContext.h"
+#include "app/views/tables/ShotFilesModel.h"
+#include "app/views/tables/ShotFilesView.h"
+#include "platform/defaults/UserDefaults.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <future>
+#include <memory>
+
+using namespace Tessery;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int filesPerShot = 100;
+
+int indexFiles() {
+    const char* value = std::getenv("TESSERY_BENCH_INDEX_FILES");
+    const int parsed = value ? std::atoi(value) : 0;
+    return parsed > 0 ? parsed : 100'000;
+}
+
+// Runs the event loop until `finished` holds, waiting at most 5 ms for each event.
+// Returns the longest turn, in milliseconds.
+double runUntil(const std::function<bool()>& finished) {
+    QTimer wakeUp;
+    wakeUp.start(std::chrono::milliseconds(5));
+    double longest = 0;
+    auto last = Clock::now();
+    while (!finished()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        const auto now = Clock::now();
+        longest = std::max(longest, std::chrono::duration<double, std::milli>(now - last).count());
+        last = now;
+    }
+    return longest;
+}
+
+// Runs the event loop for `duration`: the last deliveries and what they let go of come
+// to rest. Returns the longest turn.
+double settle(std::chrono::milliseconds duration) {
+    const auto end = Clock::now() + duration;
+    return runUntil([&] { return Clock::now() >= end; });
+}
+
+void BM_ReindexResidentMemory(benchmark::State& state) {
+    const int files = indexFiles();
+    QTemporaryDir capture;
+    if (!BenchSupport::generateCaptureFolder(capture.path(), files, filesPerShot)) {
+        state.SkipWithError("cannot generate the capture folder");
+        return;
+    }
+    double opened = 0;
+    double first = 0;
+    double third = 0;
+    double longestTurn = 0;
+    for (auto _ : state) {
+        QTemporaryDir folder;
+        Platform::UserDefaults defaults(folder.filePath(QStringLiteral("defaults.ini")));
+        SessionWorker worker(false);
+        BenchSupport::fillIndexedShoot(worker.dbQueue(), capture.path(), files, filesPerShot);
+        const ViewContext context{&worker, nullptr, &defaults, nullptr, nullptr};
+        ShotFilesView allFiles(context, ShotFilesView::Configuration{std::nullopt, false});
+        allFiles.resize(1200, 900);
+        allFiles.show();
+        runUntil([&] { return allFiles.model()->rowCount() == files; });
+        settle(std::chrono::milliseconds(500));
+        opened = BenchSupport::residentMiB();
+        for (int run = 1; run <= 3; ++run) {
+            const std::shared_future<void> done = worker.indexCaptureFolder();
+            longestTurn =
+                std::max(longestTurn, runUntil([&] {
+                             return done.wait_for(std::chrono::seconds(0)) == std::future_status::ready &&
+                                    !worker.working() && allFiles.model()->rowCount() == files;
+                         }));
+            longestTurn = std::max(longestTurn, settle(std::chrono::milliseconds(2000)));
+            const double resident = BenchSupport::residentMiB();
+            if (run == 1) {
+                first = resident;
+            }
+            third = resident;
+        }
+    }
+    state.counters["files"] = files;
+    state.counters["opened_MiB"] = opened;
+    state.counters["first_MiB"] = first;
+    state.counters["third_MiB"] = third;
+    state.counters["longest_turn_ms"] = longestTurn;
+}
+BENCHMARK(BM_ReindexResidentMemory)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return BenchSupport::runWindowInPrivateHome<QApplication>(argc, argv);
+}
