@@ -117,8 +117,15 @@ public:
     void notePendingLiveEvents(const StorageCoordinator* coordinator, int count, bool catchingUp);
     // Any thread: the watcher could not write arriving files (the disk beneath the
     // document is full or failing), or has since recorded them all (nullptr). The user
-    // is told once until then, and again by a watcher that replaced the one that told.
+    // is told once until then, and again by a watcher that replaced the one that told;
+    // once the watcher that told has recorded them, that warning is resolved.
     void noteWriteFailure(const StorageCoordinator* coordinator, const Platform::Sql::DatabaseError* error);
+    // The warning about files that cannot be recorded, and its resolution.
+    static QString writeFailureMessage();
+    static QString writeFailureResolution();
+    // Main thread, before the window's first build of the shot-folder cache: the document
+    // was read again from its file (Revert to Saved), not opened.
+    void noteOpenedByRevert() { m_openedByRevert = true; }
     const std::shared_ptr<ReportBox>& shotlistReport() const { return m_shotlistReport; }
     void setShotlistReport(std::shared_ptr<ReportBox> report);
     // Any thread: the tasks of the editing and report operations read it too.
@@ -306,6 +313,10 @@ signals:
     // An operation failed, or finished but left something out that the user should
     // know of: `message` says what, `reason` (may be empty) why.
     void operationWarning(const QString& message, const QString& reason = QString());
+    // What an earlier operationWarning with `message` told no longer holds: `resolution`
+    // says what holds now, `reason` (may be empty) more.
+    void operationWarningResolved(const QString& message, const QString& resolution,
+                                  const QString& reason = QString());
 
     void databaseURLChanged();
     // Main thread: a commit changed what the document's file holds (see
@@ -407,6 +418,8 @@ private:
     std::atomic<int> m_shotLocationCacheLiveFolders{-1};
     // Opened from a file: the capture folder may have changed since it was saved.
     std::atomic<bool> m_catchUpOnFirstLocation{false};
+    // Read again from its file by Revert to Saved rather than opened.
+    std::atomic<bool> m_openedByRevert{false};
     // A catch-up no watcher could run while monitoring was off (since when, and of which
     // folder): the next watcher that updates the shotlist runs it. Inside the rebuild's write.
     std::optional<CatchUpRequest> m_owedCatchUp;

@@ -63,10 +63,26 @@ void SessionWorker::updateDatabaseURL(const std::optional<QUrl>& url) {
     }
 }
 
+QString SessionWorker::writeFailureMessage() {
+    return QStringLiteral("New capture files can’t be recorded.");
+}
+
+QString SessionWorker::writeFailureResolution() {
+    return QStringLiteral("New capture files are recorded again.");
+}
+
 void SessionWorker::noteWriteFailure(const StorageCoordinator* coordinator,
                                      const Platform::Sql::DatabaseError* error) {
     if (error == nullptr) {
-        m_toldWriteFailure.compare_exchange_strong(coordinator, nullptr);
+        // The user was told files can't be recorded: the same watcher has now recorded them.
+        if (coordinator != nullptr && m_toldWriteFailure.compare_exchange_strong(coordinator, nullptr)) {
+            onMain([](SessionWorker& worker) {
+                emit worker.operationWarningResolved(
+                    writeFailureMessage(), writeFailureResolution(),
+                    QStringLiteral("The capture files that arrived while the document could not be written "
+                                   "are recorded."));
+            });
+        }
         return;
     }
     if (m_toldWriteFailure.exchange(coordinator) == coordinator) {
@@ -76,7 +92,7 @@ void SessionWorker::noteWriteFailure(const StorageCoordinator* coordinator,
                        QStringLiteral("Files that arrive meanwhile are kept and recorded as soon as the "
                                       "document can be written again.")};
     reason.removeAll(QString());
-    warnUser(QStringLiteral("New capture files can’t be recorded."), reason.join(u' '));
+    warnUser(writeFailureMessage(), reason.join(u' '));
 }
 
 void SessionWorker::buildShotLocationCache() {
@@ -109,20 +125,23 @@ void SessionWorker::buildShotLocationCache() {
         // changed while it was closed (since it was last saved).
         if (location && m_catchUpOnFirstLocation.exchange(false) && !catchUp) {
             const QFileInfo saved(location->toLocalFile());
-            catchUp = CatchUpRequest{saved.exists() ? std::optional(saved.lastModified()) : std::nullopt};
+            catchUp = CatchUpRequest{saved.exists() ? std::optional(saved.lastModified()) : std::nullopt,
+                                     m_openedByRevert ? CatchUpRequest::Cause::reverting
+                                                      : CatchUpRequest::Cause::opening};
         }
         // Monitoring turned off: what arrives until it is on again is found by comparing
         // the folder then, as inotify keeps no history. A second early, so that a file
         // written in the same instant is read again rather than missed.
         if (!catchUp && previous && previous->shotlistUpdates() && coordinator &&
             !coordinator->shotlistUpdates()) {
-            catchUp = CatchUpRequest{QDateTime::currentDateTime().addSecs(-1)};
+            catchUp =
+                CatchUpRequest{QDateTime::currentDateTime().addSecs(-1), CatchUpRequest::Cause::monitoringOn};
         }
         takeOwedCatchUp(coordinator.get(), catchUp);
         if (coordinator) {
             coordinator->startMonitoring();
             if (catchUp) {
-                coordinator->catchUp(catchUp->since);
+                coordinator->catchUp(catchUp->since, catchUp->cause);
             }
         }
         setCaptureFolderCoordinator(coordinator);
@@ -167,7 +186,7 @@ void SessionWorker::takeOwedCatchUp(const StorageCoordinator* coordinator,
             const bool earlier = !m_owedCatchUp || m_owedCatchUpFolder != coordinator->captureFolder() ||
                                  (since && (!m_owedCatchUp->since || *since < *m_owedCatchUp->since));
             if (earlier) {
-                m_owedCatchUp = CatchUpRequest{since};
+                m_owedCatchUp = CatchUpRequest{since, catchUp->cause};
                 m_owedCatchUpFolder = coordinator->captureFolder();
             }
             catchUp.reset();
