@@ -152,7 +152,8 @@ void ShotImporterView::list(const Keelstone::DocumentSettings& settings) {
         } catch (const Keelstone::CaptureFolderWalkError& error) {
             // Set, and there, but out of reach: no missing folder.
             logger().error("Failed to list directories is %{private}s: %{public}@",
-                           QFileInfo(error.folder()).fileName(), Platform::describe(error));
+                           QFileInfo(error.folder()).fileName(),
+                           error.description() + u' ' + error.failureReason());
         } catch (const std::exception&) {
             logger().notice("No capture folder is set, not listing directory.");
         }
