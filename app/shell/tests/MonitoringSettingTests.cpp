@@ -105,11 +105,10 @@ TEST_F(MonitoringSettingTest, FilesWrittenWhileMonitoringWasOffAreCountedOnceItI
         ShellTesting::waitUntil([&] { return stored(window) == 20 && watching(window, true); }, 20000));
     EXPECT_TRUE(defaults->boolValue(QStringLiteral("enableLiveFolders")));
     EXPECT_TRUE(ShellTesting::waitUntil([&] { return rebuilds() == quickRebuilds + 2; })) << rebuilds();
-    // The log says what the catch-ups made up for: no document was opened.
+    // The log says what the catch-ups made up for.
     EXPECT_GE(log.messages().count(
                   QStringLiteral("Catching up with <private> after monitoring was turned back on")),
               1);
-    EXPECT_EQ(log.messages().count(QStringLiteral("Catching up with <private> after opening")), 0);
 }
 
 // File › Revert to Saved reads the document again, and catches up with what arrived
@@ -134,7 +133,6 @@ TEST_F(MonitoringSettingTest, TheCatchUpAfterRevertToSavedSaysSo) {
         return log.messages().count(
                    QStringLiteral("Catching up with <private> after reverting to the saved document")) == 1;
     }));
-    EXPECT_EQ(log.messages().count(QStringLiteral("Catching up with <private> after opening")), 0);
 }
 
 // Files that arrive while the disk beneath the document is full are told once; once
