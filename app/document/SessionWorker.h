@@ -125,7 +125,8 @@ public:
     void notePendingLiveEvents(const StorageCoordinator* coordinator, int count, bool catchingUp);
     // Any thread: the watcher could not write arriving files (the disk beneath the
     // document is full or failing), or has since recorded them all (nullptr). The user
-    // is told once until then, and again by a watcher that replaced the one that told.
+    // is told once until then, and again by a watcher that replaced the one that told;
+    // once the watcher that told has recorded them, that warning is resolved.
     void noteWriteFailure(const StorageCoordinator* coordinator, const Platform::Sql::DatabaseError* error);
     // The watcher's thread: the watch of the capture folder ended with the folder gone
     // (`present` false: the gap is kept with the document and the user told), or the
@@ -135,6 +136,12 @@ public:
     // The watcher's thread: its catch-up from `request` recorded everything; the gap it
     // stood for is closed.
     void noteCaughtUp(const StorageCoordinator* coordinator, const CatchUpRequest& request);
+    // The warning about files that cannot be recorded, and its resolution.
+    static QString writeFailureMessage();
+    static QString writeFailureResolution();
+    // Main thread, before the window's first build of the shot-folder cache: the document
+    // was read again from its file (Revert to Saved), not opened.
+    void noteOpenedByRevert() { m_openedByRevert = true; }
     const std::shared_ptr<ReportBox>& shotlistReport() const { return m_shotlistReport; }
     void setShotlistReport(std::shared_ptr<ReportBox> report);
     // Any thread: the tasks of the editing and report operations read it too.
@@ -329,6 +336,10 @@ signals:
     // An operation failed, or finished but left something out that the user should
     // know of: `message` says what, `reason` (may be empty) why.
     void operationWarning(const QString& message, const QString& reason = QString());
+    // What an earlier operationWarning with `message` told no longer holds: `resolution`
+    // says what holds now, `reason` (may be empty) more.
+    void operationWarningResolved(const QString& message, const QString& resolution,
+                                  const QString& reason = QString());
 
     void databaseURLChanged();
     // Main thread: a commit changed what the document's file holds (see
@@ -434,6 +445,8 @@ private:
     std::atomic<int> m_shotLocationCacheLiveFolders{-1};
     // Opened from a file: the capture folder may have changed since it was saved.
     std::atomic<bool> m_catchUpOnFirstLocation{false};
+    // Read again from its file by Revert to Saved rather than opened.
+    std::atomic<bool> m_openedByRevert{false};
     // Declared last: the destructor waits for running tasks before anything goes.
     std::unique_ptr<WorkerTasks> m_tasks;
 };

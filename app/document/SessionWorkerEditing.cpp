@@ -35,11 +35,13 @@ std::shared_future<void> SessionWorker::importShots(const ImportOutcome& outcome
             warnUser(failed, std::current_exception());
             return;
         }
+        std::optional<QString> testFolderName;
         try {
             m_dbQueue->write([&](Database& db) {
                 for (const QString& name : names) {
                     Keelstone::insertShotIgnoringConflicts(db, Keelstone::Shot(std::nullopt, name));
                 }
+                testFolderName = storedTestFolderName(db);
             });
         } catch (const std::exception& failure) {
             logger().error("%s", Platform::describe(failure));
@@ -47,7 +49,8 @@ std::shared_future<void> SessionWorker::importShots(const ImportOutcome& outcome
             return;
         }
         logger().notice("Imported %{public}ld shots from text file.", names.size());
-        if (const std::optional<ShotFolderNamesNotice> notice = shotFolderNamesNotice(names)) {
+        if (const std::optional<ShotFolderNamesNotice> notice =
+                shotFolderNamesNotice(names, testFolderName)) {
             warnUser(notice->description, notice->reason);
         }
     });

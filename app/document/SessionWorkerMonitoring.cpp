@@ -70,10 +70,26 @@ std::shared_future<void> SessionWorker::updateDatabaseURL(const std::optional<QU
     });
 }
 
+QString SessionWorker::writeFailureMessage() {
+    return QStringLiteral("New capture files can’t be recorded.");
+}
+
+QString SessionWorker::writeFailureResolution() {
+    return QStringLiteral("New capture files are recorded again.");
+}
+
 void SessionWorker::noteWriteFailure(const StorageCoordinator* coordinator,
                                      const Platform::Sql::DatabaseError* error) {
     if (error == nullptr) {
-        m_toldWriteFailure.compare_exchange_strong(coordinator, nullptr);
+        // The user was told files can't be recorded: the same watcher has now recorded them.
+        if (coordinator != nullptr && m_toldWriteFailure.compare_exchange_strong(coordinator, nullptr)) {
+            onMain([](SessionWorker& worker) {
+                emit worker.operationWarningResolved(
+                    writeFailureMessage(), writeFailureResolution(),
+                    QStringLiteral("The capture files that arrived while the document could not be written "
+                                   "are recorded."));
+            });
+        }
         return;
     }
     if (m_toldWriteFailure.exchange(coordinator) == coordinator) {
@@ -83,7 +99,7 @@ void SessionWorker::noteWriteFailure(const StorageCoordinator* coordinator,
                        QStringLiteral("Files that arrive meanwhile are kept and recorded as soon as the "
                                       "document can be written again.")};
     reason.removeAll(QString());
-    warnUser(QStringLiteral("New capture files can’t be recorded."), reason.join(u' '));
+    warnUser(writeFailureMessage(), reason.join(u' '));
 }
 
 namespace {
@@ -157,7 +173,9 @@ void SessionWorker::buildShotLocationCache(const std::optional<QUrl>& location) 
         // changed while it was closed (since it was last saved).
         if (location && m_catchUpOnFirstLocation.exchange(false) && !catchUp) {
             const QFileInfo saved(location->toLocalFile());
-            catchUp = CatchUpRequest{saved.exists() ? std::optional(saved.lastModified()) : std::nullopt};
+            catchUp = CatchUpRequest{saved.exists() ? std::optional(saved.lastModified()) : std::nullopt,
+                                     m_openedByRevert ? CatchUpRequest::Cause::reverting
+                                                      : CatchUpRequest::Cause::opening};
         }
         if (coordinator && coordinator->shotlistUpdates()) {
             // The catch-up owed to this folder since its last watch ended, kept with the
@@ -165,7 +183,10 @@ void SessionWorker::buildShotLocationCache(const std::optional<QUrl>& location) 
             if (const std::optional<QDateTime> owed =
                     Keelstone::WatchGap::find(db, coordinator->captureFolder())) {
                 if (!catchUp || !catchUp->since || *owed < *catchUp->since) {
-                    catchUp = CatchUpRequest{owed};
+                    const bool monitoringBackOn = previous && !previous->shotlistUpdates();
+                    catchUp = CatchUpRequest{owed, monitoringBackOn ? CatchUpRequest::Cause::monitoringOn
+                                                   : catchUp        ? catchUp->cause
+                                                                    : CatchUpRequest::Cause::watchResumed};
                 }
             }
         } else if (coordinator && catchUp) {
@@ -178,7 +199,7 @@ void SessionWorker::buildShotLocationCache(const std::optional<QUrl>& location) 
         if (coordinator) {
             coordinator->startMonitoring();
             if (catchUp) {
-                coordinator->catchUp(catchUp->since);
+                coordinator->catchUp(catchUp->since, catchUp->cause);
             }
         }
         setCaptureFolderCoordinator(coordinator);

@@ -36,6 +36,8 @@ QString ShotTextImportError::description() const {
         return QStringLiteral("The file \u201C%1\u201D is too large to be a shotlist.").arg(m_fileName);
     case Kind::nameTooLong:
         return QStringLiteral("A shot name in the file is too long.");
+    case Kind::invisibleCharacter:
+        return QStringLiteral("A shot name in the file holds an invisible character.");
     case Kind::abandoned:
         return QStringLiteral("The file \u201C%1\u201D was not read to its end.").arg(m_fileName);
     }
@@ -56,6 +58,7 @@ QString ShotTextImportError::failureReason() const {
         return QStringLiteral("The document closed while the file was being read.");
     case Kind::unreadable:
     case Kind::nameTooLong:
+    case Kind::invisibleCharacter:
         break;
     }
     return {};
@@ -215,7 +218,70 @@ QString decodingWindows1252(const QByteArray& bytes) {
     return text;
 }
 
-std::optional<QString> detect(const QByteArray& bytes) {
+// The length of the well-formed UTF-8 sequence at `index`, or 0 when the byte there
+// starts none (the table of well-formed byte sequences of Unicode, chapter 3).
+int utf8SequenceAt(const QByteArray& bytes, qsizetype index) {
+    const auto byte = [&](qsizetype at) { return static_cast<unsigned char>(bytes[at]); };
+    const unsigned char lead = byte(index);
+    if (lead < 0x80) {
+        return 1;
+    }
+    int length = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 0;
+    }
+    if (index + length > bytes.size() || byte(index + 1) < low || byte(index + 1) > high) {
+        return 0;
+    }
+    for (int next = 2; next < length; ++next) {
+        if (byte(index + next) < 0x80 || byte(index + next) > 0xBF) {
+            return 0;
+        }
+    }
+    return length;
+}
+
+// Where bytes that are not valid UTF-8 hold more UTF-8 than stray bytes, the offset of
+// the first stray byte: such a file is UTF-8 text damaged in a few places, and read as
+// Windows-1252 every accented letter of it would turn into two others. Text written in
+// Windows-1252 seldom holds a UTF-8 sequence by chance (an accented capital before a
+// quotation mark), and then among many accented letters that are not.
+std::optional<qsizetype> strayByteInUtf8(const QByteArray& bytes) {
+    qsizetype wellFormed = 0;
+    qsizetype stray = 0;
+    std::optional<qsizetype> first;
+    for (qsizetype index = 0; index < bytes.size();) {
+        const int length = utf8SequenceAt(bytes, index);
+        if (length == 0) {
+            ++stray;
+            if (!first) {
+                first = index;
+            }
+            ++index;
+            continue;
+        }
+        wellFormed += length > 1 ? 1 : 0;
+        index += length;
+    }
+    if (!first || wellFormed < stray) {
+        return std::nullopt;
+    }
+    return first;
+}
+
+std::optional<QString> detect(const QByteArray& bytes, const QString& fileName) {
     struct Mark {
         std::initializer_list<unsigned char> bytes;
         QStringConverter::Encoding encoding;
@@ -245,13 +311,25 @@ std::optional<QString> detect(const QByteArray& bytes) {
     if (utf8) {
         return utf8;
     }
+    if (const auto stray = strayByteInUtf8(bytes)) {
+        // What comes before the stray byte is whole UTF-8 sequences.
+        const QString before = QString::fromUtf8(bytes.first(*stray));
+        throw ShotTextImportError(
+            ShotTextImportError::Kind::notText, fileName,
+            QStringLiteral("Line %1 is not valid UTF-8 (the byte 0x%2), though the rest of the file is "
+                           "UTF-8 text; correct the line, or save the file as UTF-8 again.")
+                .arg(lineAt(before, before.size()))
+                .arg(QStringLiteral("%1")
+                         .arg(int(static_cast<unsigned char>(bytes[*stray])), 2, 16, QLatin1Char('0'))
+                         .toUpper()));
+    }
     return decodingWindows1252(bytes);
 }
 
 } // namespace
 
 QString decode(const QByteArray& bytes, const QString& fileName) {
-    const auto text = detect(bytes);
+    const auto text = detect(bytes, fileName);
     if (!text) {
         throw ShotTextImportError(ShotTextImportError::Kind::notText, fileName);
     }
@@ -290,6 +368,42 @@ QString readText(const QString& path) {
     return decode(bytes.get(), fileName);
 }
 
+namespace {
+
+// Characters that do not show and change how the text around them reads: bidirectional
+// embeddings, overrides and isolates, and zero-width spaces. "Shot \u202Egpj.exe"
+// reads as "Shot exe.jpg". The zero-width joiner and non-joiner are not among them.
+const char* invisibleCharacterName(char16_t code) {
+    switch (code) {
+    case 0x200B:
+        return "zero width space";
+    case 0x202A:
+        return "left-to-right embedding";
+    case 0x202B:
+        return "right-to-left embedding";
+    case 0x202C:
+        return "pop directional formatting";
+    case 0x202D:
+        return "left-to-right override";
+    case 0x202E:
+        return "right-to-left override";
+    case 0x2066:
+        return "left-to-right isolate";
+    case 0x2067:
+        return "right-to-left isolate";
+    case 0x2068:
+        return "first strong isolate";
+    case 0x2069:
+        return "pop directional isolate";
+    case 0xFEFF:
+        return "zero width no-break space";
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
 QStringList shotNames(const QString& text) {
     QStringList names;
     qsizetype line = 1;
@@ -313,6 +427,20 @@ QStringList shotNames(const QString& text) {
                         .arg(line)
                         .arg(size)
                         .arg(maximumNameBytes));
+            }
+            for (const QChar character : name) {
+                if (const char* invisible = invisibleCharacterName(character.unicode())) {
+                    throw ShotTextImportError(
+                        ShotTextImportError::Kind::invisibleCharacter, {},
+                        QStringLiteral("Line %1 holds the invisible character U+%2 (%3), which makes the "
+                                       "name read other than it is, in the shotlist and as its folder’s "
+                                       "name; remove it and import the file again.")
+                            .arg(line)
+                            .arg(QStringLiteral("%1")
+                                     .arg(int(character.unicode()), 4, 16, QLatin1Char('0'))
+                                     .toUpper())
+                            .arg(QLatin1String(invisible)));
+                }
             }
             names << name;
         }

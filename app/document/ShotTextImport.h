@@ -20,6 +20,9 @@ public:
         tooLarge,
         // A name longer than a folder name can be.
         nameTooLong,
+        // A name holding an invisible character that changes how it reads (a
+        // bidirectional control, a zero-width space).
+        invisibleCharacter,
         // The document closed while the file was still being read.
         abandoned,
     };
@@ -46,9 +49,11 @@ inline constexpr qsizetype maximumNameBytes = 255;
 // The text of a file's bytes, the encoding told from the content: a byte-order mark
 // (UTF-8, UTF-16, UTF-32) wins; otherwise UTF-8 when the bytes are valid UTF-8,
 // UTF-16 when the NUL bytes fall in the pattern of UTF-16 text without a mark, else
-// Latin-1. Bytes that decode to control characters other than the line ends and tab
-// (NULs of a binary file, C1 controls, for instance) are no text: throws notText,
-// naming the line and the character.
+// Windows-1252. Bytes that decode to control characters other than the line ends and
+// tab (NULs of a binary file, C1 controls, for instance) are no text: throws notText,
+// naming the line and the character. UTF-8 text with a stray byte (at least as many
+// well-formed multi-byte sequences as ill-formed ones) is not taken for Windows-1252,
+// which would garble every accented name: throws notText, naming the line.
 QString decode(const QByteArray& bytes, const QString& fileName);
 
 // Reads and decodes the whole file; throws ShotTextImportError. Only a regular file
@@ -62,7 +67,10 @@ QString readText(const QString& path);
 // U+000D, U+0085, U+2028, U+2029), each exactly as written, blanks and tabs included;
 // empty pieces (an empty line, the gap inside CR LF) are skipped, a line of blanks is a
 // name. Throws nameTooLong, naming the line (CR LF ending one line), for a name beyond
-// maximumNameBytes in UTF-8.
+// maximumNameBytes in UTF-8, and invisibleCharacter for a name holding a bidirectional
+// embedding, override or isolate (U+202A to U+202E, U+2066 to U+2069), a zero-width
+// space (U+200B) or a zero-width no-break space (U+FEFF). The zero-width joiner and
+// non-joiner stay: scripts such as Persian need them.
 QStringList shotNames(const QString& text);
 
 } // namespace ShotTextImport

@@ -50,11 +50,11 @@ LiveCatchUp::LiveCatchUp(Owner& owner, QString folderName, QString captureFolder
 
 LiveCatchUp::~LiveCatchUp() = default;
 
-void LiveCatchUp::ask(std::optional<QDateTime> since) {
+void LiveCatchUp::ask(std::optional<QDateTime> since, CatchUpRequest::Cause cause) {
     {
         const Platform::MutexLocker lock(m_mutex);
-        m_request = CatchUpRequest{since};
-        m_unfinished = CatchUpRequest{std::move(since)};
+        m_request = CatchUpRequest{since, cause};
+        m_unfinished = CatchUpRequest{std::move(since), cause};
         // Up from the request on, so a watcher that takes over an unfinished catch-up
         // keeps the sign up across the change.
         m_pending.setCatchingUp(true);
@@ -69,7 +69,7 @@ std::optional<CatchUpRequest> LiveCatchUp::unfinished() const {
     const Platform::MutexLocker lock(m_mutex);
     // Files that failed to be written are found by the next watcher's catch-up.
     if (failedSince && (!m_unfinished || !m_unfinished->since || *failedSince < *m_unfinished->since)) {
-        return CatchUpRequest{*failedSince};
+        return CatchUpRequest{*failedSince, CatchUpRequest::Cause::failedWrites};
     }
     return m_unfinished;
 }
@@ -108,7 +108,7 @@ void LiveCatchUp::retryFailedWrites(bool writeWorked) {
         }
     }
     if (const std::optional<QDateTime> since = m_retry.due(writeWorked)) {
-        ask(since);
+        ask(since, CatchUpRequest::Cause::failedWrites);
     }
 }
 
@@ -140,7 +140,23 @@ void LiveCatchUp::catchUpIfAsked() {
     if (!request) {
         return;
     }
-    logger().notice("Catching up with %s after opening", m_folderName);
+    switch (request->cause) {
+    case CatchUpRequest::Cause::opening:
+        logger().notice("Catching up with %s after opening", m_folderName);
+        break;
+    case CatchUpRequest::Cause::reverting:
+        logger().notice("Catching up with %s after reverting to the saved document", m_folderName);
+        break;
+    case CatchUpRequest::Cause::monitoringOn:
+        logger().notice("Catching up with %s after monitoring was turned back on", m_folderName);
+        break;
+    case CatchUpRequest::Cause::failedWrites:
+        logger().notice("Catching up with %s after files could not be recorded", m_folderName);
+        break;
+    case CatchUpRequest::Cause::watchResumed:
+        logger().notice("Catching up with %s after watching it again", m_folderName);
+        break;
+    }
     if (!m_shotlistUpdates) {
         endCatchUp(true);
         return;
@@ -341,7 +357,7 @@ void LiveCatchUp::tellSkipped(const CaptureFolderComparison& comparison) const {
     const bool folders =
         std::any_of(comparison.skipped.begin(), comparison.skipped.end(),
                     [](const Keelstone::CaptureFolderWalkError& item) { return item.isFolder(); });
-    m_onSkipped(Keelstone::skippedFoldersMessage(comparison.skipped),
+    m_onSkipped(Keelstone::skippedFoldersMessage(comparison.skipped, Keelstone::SkippedBy::catchUp),
                 folders ? QStringLiteral("The files counted in them before are kept.") : QString());
 }
 

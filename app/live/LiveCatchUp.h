@@ -70,7 +70,8 @@ public:
 
     // Asks for a catch-up (see StorageCoordinator::catchUp()); the event loop starts it on
     // its next turn. Any thread.
-    void ask(std::optional<QDateTime> since) EXCLUDES(m_mutex);
+    void ask(std::optional<QDateTime> since, CatchUpRequest::Cause cause = CatchUpRequest::Cause::opening)
+        EXCLUDES(m_mutex);
     // The catch-up asked for and not yet ended, or the one that finds the files whose
     // writes failed. Any thread.
     std::optional<CatchUpRequest> unfinished() const EXCLUDES(m_mutex);

@@ -268,8 +268,8 @@ void StorageCoordinator::addFile(const QUrl& url) {
     m_writer->addFile(url);
 }
 
-void StorageCoordinator::catchUp(std::optional<QDateTime> since) {
-    m_catchUp->ask(std::move(since));
+void StorageCoordinator::catchUp(std::optional<QDateTime> since, CatchUpRequest::Cause cause) {
+    m_catchUp->ask(std::move(since), cause);
 }
 
 std::optional<CatchUpRequest> StorageCoordinator::unfinishedCatchUp() const {

@@ -161,7 +161,8 @@ public:
     // folder is walked and compared in a task while live events go on; its files are
     // then written in batches between theirs, leaving out every file a live event
     // settled meanwhile (the live view is the newer one). Any thread.
-    void catchUp(std::optional<QDateTime> since);
+    void catchUp(std::optional<QDateTime> since,
+                 CatchUpRequest::Cause cause = CatchUpRequest::Cause::opening);
     // The catch-up asked for and not yet ended (one stopped early has not): the
     // watcher that replaces this one carries it on. Any thread.
     std::optional<CatchUpRequest> unfinishedCatchUp() const;

@@ -164,6 +164,10 @@ DocumentScene::DocumentScene(TesseryApp& app, DocumentController& controller, QO
                 const DocumentWindow* old = windowFor(previous);
                 const QRect geometry = old != nullptr ? old->geometry() : QRect();
                 removeWindow(previous);
+                // Before its window builds the shot-folder cache, which catches up.
+                if (auto* shotlist = qobject_cast<ShotlistDocument*>(replacement)) {
+                    shotlist->worker()->noteOpenedByRevert();
+                }
                 addWindow(replacement);
                 if (DocumentWindow* fresh = windowFor(replacement); fresh != nullptr && geometry.isValid()) {
                     fresh->setGeometry(geometry);

@@ -19,6 +19,7 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QScreen>
 
 namespace Tessery {
@@ -79,6 +80,18 @@ DocumentWindow::DocumentWindow(DocumentScene& scene, ShotlistDocument& document,
             [this](const QString& message, const QString& reason) {
                 const QString title = m_document ? m_document->displayName() : QString();
                 TessUI::Dialogs::showAlert(this, {title, message, reason, {}});
+            });
+    // A warning that no longer holds (files recorded after all) is not left on screen:
+    // its alert, if still open, makes way for the one that says what holds now.
+    connect(m_worker.get(), &SessionWorker::operationWarningResolved, this,
+            [this](const QString& message, const QString& resolution, const QString& reason) {
+                for (QMessageBox* box : findChildren<QMessageBox*>(QStringLiteral("alert"))) {
+                    if (box->text() == message) {
+                        box->done(QMessageBox::Ok);
+                    }
+                }
+                const QString title = m_document ? m_document->displayName() : QString();
+                TessUI::Dialogs::showAlert(this, {title, resolution, reason, {}});
             });
     connect(&document, &Platform::Document::editedChanged, this,
             [this](bool edited) { setWindowModified(edited); });

@@ -2,9 +2,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 
 namespace Platform {
 
@@ -22,6 +24,35 @@ DocumentError::DocumentError(Kind kind, QString path, int systemError)
     : m_kind(kind)
     , m_path(std::move(path))
     , m_systemError(systemError) {}
+
+DocumentError DocumentError::notARegularFile(Kind kind, QString path) {
+    const QFileInfo file(path);
+    const QByteArray encoded = QFile::encodeName(path);
+    struct stat status {};
+    const bool known = ::stat(encoded.constData(), &status) == 0;
+    DocumentError error(kind, std::move(path), known && S_ISDIR(status.st_mode) ? EISDIR : 0);
+    // Gone or of an unknown kind since it was looked at.
+    QString what = QStringLiteral("something else");
+    if (known) {
+        if (S_ISDIR(status.st_mode)) {
+            what = QStringLiteral("a folder");
+        } else if (S_ISFIFO(status.st_mode)) {
+            what = QStringLiteral("a named pipe (FIFO)");
+        } else if (S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode)) {
+            what = QStringLiteral("a device");
+        } else if (S_ISSOCK(status.st_mode)) {
+            what = QStringLiteral("a socket");
+        }
+    }
+    struct stat entry {};
+    if (::lstat(encoded.constData(), &entry) == 0 && S_ISLNK(entry.st_mode)) {
+        error.m_reason = QStringLiteral("“%1” is a link to “%2”, which is %3, not a file.")
+                             .arg(file.fileName(), file.symLinkTarget(), what);
+    } else {
+        error.m_reason = QStringLiteral("“%1” is %2, not a file.").arg(file.fileName(), what);
+    }
+    return error;
+}
 
 QString DocumentError::description() const {
     const QString name = QFileInfo(m_path).fileName();
@@ -55,6 +86,9 @@ QString DocumentError::failureReason() const {
     if (m_kind == Kind::openedReadOnly) {
         return QStringLiteral("It was opened read-only, because another %1 has it open.")
             .arg(applicationName());
+    }
+    if (!m_reason.isEmpty()) {
+        return m_reason;
     }
     if (m_systemError != 0) {
         return plainReason(m_systemError, m_path, m_kind != Kind::couldNotRead);

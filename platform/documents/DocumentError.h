@@ -32,6 +32,11 @@ public:
     // `systemError` is errno of the failing call, or 0.
     DocumentError(Kind kind, QString path, int systemError = 0);
 
+    // The file at `path` is there but is no regular file: the reason says what it is (a
+    // folder, a named pipe, a device, a socket), and where it is a link, where it leads.
+    // Looks at the file without opening it: opening a pipe waits for a writer.
+    static DocumentError notARegularFile(Kind kind, QString path);
+
     Kind kind() const { return m_kind; }
     const QString& path() const { return m_path; }
     int systemError() const { return m_systemError; }
@@ -49,6 +54,7 @@ private:
     Kind m_kind;
     QString m_path;
     int m_systemError;
+    QString m_reason; // instead of the one for `m_systemError`
 };
 
 } // namespace Platform

@@ -49,7 +49,7 @@ std::shared_ptr<const FileWrapper> FileWrapper::forFile(const QString& path) {
         throw DocumentError(DocumentError::Kind::couldNotRead, path, errno);
     }
     if (!S_ISREG(info.st_mode)) {
-        throw DocumentError(DocumentError::Kind::couldNotRead, path, EISDIR);
+        throw DocumentError::notARegularFile(DocumentError::Kind::couldNotRead, path);
     }
     if (::access(QFile::encodeName(path).constData(), R_OK) != 0) {
         throw DocumentError(DocumentError::Kind::couldNotRead, path, errno);

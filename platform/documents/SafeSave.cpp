@@ -124,7 +124,8 @@ void saveSafely(const FileWrapper& wrapper, const QString& destination) {
     struct stat existing {};
     const bool replaces = ::stat(target.constData(), &existing) == 0;
     if (replaces && !S_ISREG(existing.st_mode)) {
-        throw DocumentError(DocumentError::Kind::couldNotReplace, absolute, EISDIR);
+        // Named as the user chose it, so a link says where it leads.
+        throw DocumentError::notARegularFile(DocumentError::Kind::couldNotReplace, given.absoluteFilePath());
     }
 
     removeLeftovers(info.absolutePath(), info.fileName());

@@ -10,6 +10,7 @@
 #include "session_core/database/CaptureFileWrites.h"
 #include "session_core/indexing/ActionError.h"
 #include "session_core/indexing/CaptureFolderWalk.h"
+#include "session_core/indexing/RequiredCaptureFolder.h"
 
 #include <cerrno>
 #include <exception>
@@ -40,18 +41,8 @@ CaptureFile newCaptureFile(WalkedFile&& file) {
 
 CaptureFolderIndexer::CaptureFolderIndexer(const DocumentSettings& settings)
     : m_progress(Progress::make())
-    , m_testFolderName(settings.testFolderName) {
-    if (!settings.captureFolder) {
-        // A folder that is set and there, but cannot be reached (a loop of symbolic links),
-        // is named with the reason rather than taken for no folder.
-        if (const auto& unresolved = settings.captureFolderUnresolved;
-            unresolved && unresolved->code != ENOENT && !unresolved->path.isEmpty()) {
-            throw CaptureFolderWalkError(unresolved->path, unresolved->code);
-        }
-        throw ActionError::missingDependency(ActionError::missingCaptureFolder);
-    }
-    m_captureFolder = *settings.captureFolder;
-}
+    , m_captureFolder(requiredCaptureFolder(settings))
+    , m_testFolderName(settings.testFolderName) {}
 
 QString CaptureFolderIndexer::folderPath() const {
     QString folder = m_captureFolder.toLocalFile();
@@ -85,7 +76,13 @@ void CaptureFolderIndexer::walk(const std::function<void(std::vector<WalkedFile>
     try {
         walkCaptureFolder(folder, m_testFolderName, logger(), walkBatchSize, consume, skippedFolders);
     } catch (const CaptureFolderWalkError& error) {
-        logger().error("Failed to initialize enumerator for %s.", folderName);
+        if (error.relativePath().isEmpty()) {
+            logger().error("Failed to initialize enumerator for %s.", folderName);
+        } else {
+            // The walk began: a folder inside failed it.
+            logger().error("Failed to read the folder %s in %s: %s", error.relativePath(), folderName,
+                           error.failureReason());
+        }
         throw;
     }
 }

@@ -283,11 +283,13 @@ private:
     // line and handed to the caller; the capture folder itself, or any other failure,
     // fails the walk. `prefix` is "" for the capture folder, else may end in "/".
     void failFolder(QString prefix, int code) {
-        if (prefix.isEmpty() || !isUnreadable(code)) {
-            throw CaptureFolderWalkError(displayPath(prefix), code);
-        }
         if (prefix.endsWith(QLatin1Char('/'))) {
             prefix.chop(1);
+        }
+        if (prefix.isEmpty() || !isUnreadable(code)) {
+            CaptureFolderWalkError error(displayPath(prefix), code);
+            error.setRelativePath(prefix);
+            throw error;
         }
         skipFolder(CaptureFolderWalkError(displayPath(prefix), code), prefix);
     }
@@ -340,21 +342,25 @@ std::vector<WalkedFile> walkCaptureFolder(const QString& captureFolder,
     return Walk(captureFolder, testFolderName, logger, skippedFolders).run();
 }
 
-QString skippedFoldersMessage(const std::vector<CaptureFolderWalkError>& skippedFolders) {
+QString skippedFoldersMessage(const std::vector<CaptureFolderWalkError>& skippedFolders, SkippedBy walk) {
     QStringList folders;
     QStringList files;
     for (const CaptureFolderWalkError& item : skippedFolders) {
         (item.isFolder() ? folders : files)
             << QStringLiteral("“%1” (%2)").arg(item.folder(), item.failureReason());
     }
+    // A catch-up compares the folder with the stored files; it builds no index.
+    const QString leftOut = walk == SkippedBy::index
+                                ? QStringLiteral("left out of the index")
+                                : QStringLiteral("left out while catching up with the capture folder");
     QStringList sentences;
     if (!folders.isEmpty()) {
-        sentences << QStringLiteral("Folders that could not be read were left out of the index: %1.")
-                         .arg(folders.join(QStringLiteral(", ")));
+        sentences << QStringLiteral("Folders that could not be read were %1: %2.")
+                         .arg(leftOut, folders.join(QStringLiteral(", ")));
     }
     if (!files.isEmpty()) {
-        sentences << QStringLiteral("RAW files that could not be read were left out of the index: %1.")
-                         .arg(files.join(QStringLiteral(", ")));
+        sentences << QStringLiteral("RAW files that could not be read were %1: %2.")
+                         .arg(leftOut, files.join(QStringLiteral(", ")));
     }
     return sentences.join(QLatin1Char(' '));
 }

@@ -42,7 +42,8 @@ public:
     const QString& folder() const { return m_folder; }
     int code() const { return m_code; }
     bool isFolder() const { return m_isFolder; }
-    // The item's path relative to the capture folder, when the walk left it out.
+    // The item's path relative to the capture folder, when the walk left it out or
+    // failed in a folder inside it; empty for the capture folder itself.
     const QString& relativePath() const { return m_relativePath; }
     void setRelativePath(QString path) { m_relativePath = std::move(path); }
 
@@ -79,8 +80,13 @@ std::vector<WalkedFile> walkCaptureFolder(const QString& captureFolder,
                                           const Platform::Logger& logger,
                                           std::vector<CaptureFolderWalkError>* skippedFolders = nullptr);
 
+// Which walk left them out: Index Capture Folder's, or the comparison of the folder with
+// the stored files that catches up after opening or lost events.
+enum class SkippedBy { index, catchUp };
+
 // What the user is told about the folders (and files) a walk left out.
-QString skippedFoldersMessage(const std::vector<CaptureFolderWalkError>& skippedFolders);
+QString skippedFoldersMessage(const std::vector<CaptureFolderWalkError>& skippedFolders,
+                              SkippedBy walk = SkippedBy::index);
 
 // The same walk, handing the files to `consume` in walk order as it finds them, in
 // batches of `batchSize` (the last one smaller), so that a consumer on another thread

@@ -8,6 +8,7 @@
 #include "session_core/indexing/CaptureOneMetadataSources.h"
 #include "session_core/indexing/ParallelChunks.h"
 #include "session_core/indexing/ProgressThrottle.h"
+#include "session_core/indexing/RequiredCaptureFolder.h"
 
 #include <QFileInfo>
 
@@ -58,11 +59,10 @@ MetadataReader::MetadataReader(std::optional<QUrl> captureFolder, std::vector<Ca
     , m_captureFiles(std::move(captureFiles)) {}
 
 MetadataReader::MetadataReader(const DocumentSettings& settings, std::vector<CaptureFile> captureFiles)
-    : MetadataReader(settings.captureFolder, std::move(captureFiles)) {}
+    : MetadataReader(requiredCaptureFolder(settings), std::move(captureFiles)) {}
 
 MetadataReader::MetadataReader(const DocumentSettings& settings, Platform::Sql::Database& db)
-    : MetadataReader(settings.captureFolder,
-                     settings.captureFolder ? fetchAll(db) : std::vector<CaptureFile>()) {}
+    : MetadataReader(settings, settings.captureFolder ? fetchAll(db) : std::vector<CaptureFile>()) {}
 
 MetadataReader::MetadataReader(Platform::Sql::Database& db, const std::optional<QUrl>& documentURL)
     : MetadataReader(DocumentSettings::find(db, baseURL(documentURL)), fetchAll(db)) {}

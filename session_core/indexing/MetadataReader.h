@@ -19,7 +19,7 @@ namespace Keelstone {
 // One pass that reads the RAW metadata of a set of capture files. Built inside a
 // database access, read outside any transaction, saved in one write.
 //
-// Every constructor throws ActionError::missingDependency when the settings hold no
+// Every constructor throws as requiredCaptureFolder() does when the settings hold no
 // resolved capture folder, and the database's errors of its fetch. Constructors given
 // a document URL load the settings relative to the folder that holds it.
 class MetadataReader {

@@ -7,6 +7,7 @@
 #include "session_core/database/ShotURL.h"
 #include "session_core/indexing/ActionError.h"
 #include "session_core/indexing/OutputFolderIndexer.h"
+#include "session_core/indexing/RequiredCaptureFolder.h"
 #include "session_core/indexing/ShotFolderError.h"
 #include "session_core/tokens/KeelstoneContent.h"
 
@@ -111,11 +112,8 @@ QUrl cachedShotPath(const Shot& shot, Platform::Sql::Database& db,
     const bool readOnly = isReadOnly(db);
     const DocumentSettings settings = DocumentSettings::find(db, documentBaseURL(documentURL));
     const MatchingPattern pattern = capturePattern(db, readOnly);
-    if (!settings.captureFolder) {
-        throw ActionError::missingDependency(ActionError::missingCaptureFolder);
-    }
-    const QUrl folder = shotFolderURL(shot, *settings.captureFolder, pattern, std::nullopt, tokenManager,
-                                      documentName(documentURL));
+    const QUrl folder = shotFolderURL(shot, requiredCaptureFolder(settings), pattern, std::nullopt,
+                                      tokenManager, documentName(documentURL));
     const bool exists = QFileInfo::exists(folder.toLocalFile());
     if (!readOnly && shot.id) {
         ShotURL row(*shot.id, folder, exists);

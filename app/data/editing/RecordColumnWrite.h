@@ -17,8 +17,9 @@ struct TextColumn {
     std::function<QString(const R&)> read;
     std::function<void(R&, const QString&)> write;
     // What the user is told once the column holds a text (a shot name that makes a hidden
-    // folder), or none; unset for most columns.
-    std::function<std::optional<QString>(const QString&)> notice = {};
+    // folder), or none; unset for most columns. Asked inside the write's transaction, so
+    // that it can read what else the document says about the text.
+    std::function<std::optional<QString>(Platform::Sql::Database&, const QString&)> notice = {};
 
     // A text column that stores the text unchanged (an empty text stays empty).
     static TextColumn plain(QString column, QString R::*member) {

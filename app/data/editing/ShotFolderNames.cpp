@@ -1,5 +1,8 @@
 #include "app/data/editing/ShotFolderNames.h"
 
+#include "platform/sql/Database.h"
+#include "session_core/database/DocumentSettings.h"
+
 namespace Tessery {
 
 namespace {
@@ -12,38 +15,69 @@ QString quotedList(const QStringList& names) {
     return quoted.join(QStringLiteral(", "));
 }
 
+void addOnce(QStringList& names, const QString& name) {
+    if (!names.contains(name)) {
+        names << name;
+    }
+}
+
+// The live path takes a name without its extension that begins with "temp" (letter
+// case counts) for a temporary file and drops its events.
+bool isTakenForTemporary(const QString& name) {
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return (dot < 0 ? QStringView(name) : QStringView(name).first(dot)).startsWith(QLatin1String("temp"));
+}
+
 } // namespace
 
-ShotFolderName shotFolderName(const QString& name) {
+ShotFolderName shotFolderName(const QString& name, const std::optional<QString>& testFolderName) {
     if (name == QLatin1String(".") || name == QLatin1String("..") || name.contains(u'/') ||
         name.contains(QChar(u'\0'))) {
         return ShotFolderName::notAFolderName;
     }
-    return name.startsWith(u'.') ? ShotFolderName::hidden : ShotFolderName::usable;
+    if (name.startsWith(u'.')) {
+        return ShotFolderName::hidden;
+    }
+    // As the walk compares them: "CaptureOne" exactly, the test folder's name in
+    // normalization form C.
+    if (name == QLatin1String("CaptureOne") ||
+        (testFolderName && !testFolderName->isEmpty() &&
+         name.normalized(QString::NormalizationForm_C) ==
+             testFolderName->normalized(QString::NormalizationForm_C))) {
+        return ShotFolderName::leftOut;
+    }
+    return isTakenForTemporary(name) ? ShotFolderName::notMonitored : ShotFolderName::usable;
 }
 
-std::optional<ShotFolderNamesNotice> shotFolderNamesNotice(const QStringList& names) {
+std::optional<ShotFolderNamesNotice> shotFolderNamesNotice(const QStringList& names,
+                                                           const std::optional<QString>& testFolderName) {
     QStringList hidden;
     QStringList unusable;
+    QStringList leftOut;
+    QStringList notMonitored;
     bool slash = false;
+    bool captureOne = false;
     for (const QString& name : names) {
-        switch (shotFolderName(name)) {
+        switch (shotFolderName(name, testFolderName)) {
         case ShotFolderName::hidden:
-            if (!hidden.contains(name)) {
-                hidden << name;
-            }
+            addOnce(hidden, name);
             break;
         case ShotFolderName::notAFolderName:
-            if (!unusable.contains(name)) {
-                unusable << name;
-                slash = slash || name.contains(u'/');
-            }
+            addOnce(unusable, name);
+            slash = slash || name.contains(u'/');
+            break;
+        case ShotFolderName::leftOut:
+            addOnce(leftOut, name);
+            captureOne = captureOne || name == QLatin1String("CaptureOne");
+            break;
+        case ShotFolderName::notMonitored:
+            addOnce(notMonitored, name);
             break;
         case ShotFolderName::usable:
             break;
         }
     }
-    if (hidden.isEmpty() && unusable.isEmpty()) {
+    if (hidden.isEmpty() && unusable.isEmpty() && leftOut.isEmpty() && notMonitored.isEmpty()) {
         return std::nullopt;
     }
     QStringList description;
@@ -68,9 +102,38 @@ std::optional<ShotFolderNamesNotice> shotFolderNamesNotice(const QStringList& na
         reason << QStringLiteral("A name that begins with “.” makes a hidden folder, so its files are not "
                                  "counted.");
     }
+    if (!leftOut.isEmpty()) {
+        description << (leftOut.size() == 1 ? QStringLiteral("The shot %1 gets a folder that indexing skips.")
+                                            : QStringLiteral("The shots %1 get folders that indexing skips."))
+                           .arg(quotedList(leftOut));
+        const bool testFolder = leftOut.size() > (captureOne ? 1 : 0);
+        if (captureOne) {
+            reason << QStringLiteral("Folders named “CaptureOne” hold Capture One’s own files, so indexing "
+                                     "skips them and their files are not counted.");
+        }
+        if (testFolder) {
+            reason << QStringLiteral("Folders named as the test folder hold test shots, so indexing skips "
+                                     "them and their files are not counted.");
+        }
+    }
+    if (!notMonitored.isEmpty()) {
+        description << (notMonitored.size() == 1
+                            ? QStringLiteral("The shot %1 gets a folder that monitoring ignores.")
+                            : QStringLiteral("The shots %1 get folders that monitoring ignores."))
+                           .arg(quotedList(notMonitored));
+        reason << QStringLiteral("Monitoring takes folders and files whose names begin with “temp” for "
+                                 "temporary files: such a shot’s folder, and files named after it, are "
+                                 "counted only when the capture folder is indexed.");
+    }
     reason << (unusable.isEmpty() ? QStringLiteral("Rename the shot to have them counted.")
                                   : QStringLiteral("Rename such a shot to give it a folder of its own."));
     return ShotFolderNamesNotice{description.join(u' '), reason.join(u' ')};
+}
+
+std::optional<QString> storedTestFolderName(Platform::Sql::Database& db) {
+    return db.fetchValue<QString>(QStringLiteral("SELECT %1 FROM %2 LIMIT 1")
+                                      .arg(Keelstone::DocumentSettings::Columns::testFolderName,
+                                           Keelstone::DocumentSettings::databaseTableName));
 }
 
 } // namespace Tessery

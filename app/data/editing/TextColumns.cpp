@@ -8,8 +8,9 @@ using Keelstone::Shot;
 
 TextColumn<Shot> shotName() {
     TextColumn<Shot> column = TextColumn<Shot>::plain(Shot::Columns::name, &Shot::name);
-    column.notice = [](const QString& name) -> std::optional<QString> {
-        if (const std::optional<ShotFolderNamesNotice> notice = shotFolderNamesNotice({name})) {
+    column.notice = [](Platform::Sql::Database& db, const QString& name) -> std::optional<QString> {
+        if (const std::optional<ShotFolderNamesNotice> notice =
+                shotFolderNamesNotice({name}, storedTestFolderName(db))) {
             return notice->description;
         }
         return std::nullopt;

@@ -291,7 +291,10 @@ TEST(ShotLocationCacheTest, WhatChangedWhileMonitoringWasOffIsTakenInOnceItIsBac
     live.worker().buildShotLocationCache();
     ASSERT_TRUE(LiveFolder::eventually(
         [&] { return live.count(QStringLiteral("SELECT count(*) FROM captureFile")) == 5; }));
-    EXPECT_EQ(log.messages().count(QStringLiteral("Catching up with <private> after opening")), 1);
+    EXPECT_EQ(log.messages().count(
+                  QStringLiteral("Catching up with <private> after monitoring was turned back on")),
+              1);
+    EXPECT_EQ(log.messages().count(QStringLiteral("Catching up with <private> after opening")), 0);
 }
 
 // The capture folder changed in the session settings and put back while files keep

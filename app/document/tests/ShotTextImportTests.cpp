@@ -176,6 +176,94 @@ TEST(ShotListTextReliability, NamesLongerThanAFolderNameAreRefusedWithTheirLine)
     }
 }
 
+// UTF-8 text with a stray byte is told, naming the line of the first, rather than read
+// as Windows-1252, which turned "Caf\u00E9 cr\u00E8me" into "Caf\u00C3\u00A9 cr\u00C3\u00A8me" and lost
+// its folder. Text written in Windows-1252 stays readable, also when two of its bytes
+// happen to form a UTF-8 sequence.
+TEST(ShotListTextReliability, UnicodeTextWithAStrayByteIsRefusedWithItsLine) {
+    const QByteArray accented = QStringLiteral("Caf\u00E9 cr\u00E8me\nBl\u00E4tter\n").toUtf8();
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        std::optional<QString> refusal; // else the names read
+        QStringList names;
+    } cases[] = {
+        {"a Windows-1252 byte on the third line",
+         accented + "Cr\xEApe\n",
+         QStringLiteral("Line 3 is not valid UTF-8 (the byte 0xEA)"),
+         {}},
+        {"CR LF and blank lines before it",
+         QByteArray("Hero\r\n\r\n") + accented + "\x81",
+         QStringLiteral("Line 5 is not valid UTF-8 (the byte 0x81)"),
+         {}},
+        {"a sequence cut short",
+         accented + QByteArray("Ni\xC3\xB1o\nSe\xC3"),
+         QStringLiteral("Line 4 is not valid UTF-8 (the byte 0xC3)"),
+         {}},
+        {"Windows-1252 with one UTF-8 pair by chance",
+         QByteArray("\xC3\xA9t\xE9\nBl\xE4tter Caf\xE9\n"),
+         std::nullopt,
+         {QStringLiteral("\u00C3\u00A9t\u00E9"), QStringLiteral("Bl\u00E4tter Caf\u00E9")}},
+        {"Windows-1252 alone",
+         QByteArray("Cr\xEApe \x96 Caf\xE9\n"),
+         std::nullopt,
+         {QStringLiteral("Cr\u00EApe \u2013 Caf\u00E9")}},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        try {
+            const QStringList names =
+                ShotTextImport::shotNames(ShotTextImport::decode(testCase.bytes, QStringLiteral("list.txt")));
+            EXPECT_FALSE(testCase.refusal) << names.join(u'|').toStdString();
+            EXPECT_EQ(names, testCase.names);
+        } catch (const ShotTextImportError& error) {
+            ASSERT_TRUE(testCase.refusal) << error.failureReason().toStdString();
+            EXPECT_EQ(error.kind(), ShotTextImportError::Kind::notText);
+            EXPECT_TRUE(error.description().contains(QStringLiteral("list.txt")));
+            EXPECT_TRUE(error.failureReason().startsWith(*testCase.refusal))
+                << error.failureReason().toStdString();
+        }
+    }
+}
+
+// Invisible characters that change how a name reads are refused with their line, in
+// every encoding; the joiners that scripts such as Persian need stay in the name.
+TEST(ShotListTextReliability, NamesWithInvisibleCharactersAreRefusedWithTheirLine) {
+    const struct {
+        QString text;
+        std::optional<QString> refusal;
+    } cases[] = {
+        {QStringLiteral("Hero\nShot \u202Egpj.exe\n"),
+         QStringLiteral("Line 2 holds the invisible character U+202E (right-to-left override)")},
+        {QStringLiteral("A\r\nB\r\n\r\nWide\u200B\r\n"),
+         QStringLiteral("Line 4 holds the invisible character U+200B (zero width space)")},
+        {QStringLiteral("\u2066Hero\u2069\n"),
+         QStringLiteral("Line 1 holds the invisible character U+2066 (left-to-right isolate)")},
+        {QStringLiteral("Hero\nDe\uFEFFtail"),
+         QStringLiteral("Line 2 holds the invisible character U+FEFF (zero width no-break space)")},
+        {QStringLiteral("\u202A\n"), QStringLiteral("Line 1 holds the invisible character U+202A")},
+        {QStringLiteral("\u0645\u06CC\u200C\u062E\u0648\u0627\u0647\u0645\n\u0915\u094D\u200D\u0937"),
+         std::nullopt},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.text.toStdString());
+        for (const QByteArray& bytes :
+             {testCase.text.toUtf8(), encoded(QStringConverter::Utf16LE, testCase.text, true)}) {
+            try {
+                const QStringList names =
+                    ShotTextImport::shotNames(ShotTextImport::decode(bytes, QStringLiteral("list.txt")));
+                EXPECT_FALSE(testCase.refusal);
+                EXPECT_EQ(names.join(u'\n'), testCase.text.trimmed());
+            } catch (const ShotTextImportError& error) {
+                ASSERT_TRUE(testCase.refusal) << error.failureReason().toStdString();
+                EXPECT_EQ(error.kind(), ShotTextImportError::Kind::invisibleCharacter);
+                EXPECT_TRUE(error.failureReason().startsWith(*testCase.refusal))
+                    << error.failureReason().toStdString();
+            }
+        }
+    }
+}
+
 // Reads the file through the real reader on a thread of its own. A read that has not
 // ended after a while is a failure; a writer then ends a read stuck on a pipe.
 std::variant<QStringList, ShotTextImportError> readNames(const QString& path) {

@@ -1,17 +1,23 @@
 #include "app/document/SessionWorker.h"
+#include "app/document/tests/DocumentFixtures.h"
 #include "app/live/StorageCoordinator.h"
 #include "app/settings/AdvancedPreferencesView.h"
 #include "app/settings/DefaultsToggle.h"
+#include "app/shell/DocumentScene.h"
+#include "app/shell/DocumentWindow.h"
 #include "app/shell/tests/ShellFixture.h"
 #include "platform/log/LogCapture.h"
 #include "platform/sql/Database.h"
 #include "platform/sql/DatabaseQueue.h"
 #include "session_core/database/DocumentSettings.h"
 #include "session_core/database/SessionRepository.h"
+#include "ui_kit/ui_extensions/Dialogs.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QMenuBar>
 #include <QThread>
 
 namespace {
@@ -99,6 +105,63 @@ TEST_F(MonitoringSettingTest, FilesWrittenWhileMonitoringWasOffAreCountedOnceItI
         ShellTesting::waitUntil([&] { return stored(window) == 20 && watching(window, true); }, 20000));
     EXPECT_TRUE(defaults->boolValue(QStringLiteral("enableLiveFolders")));
     EXPECT_TRUE(ShellTesting::waitUntil([&] { return rebuilds() == quickRebuilds + 2; })) << rebuilds();
+    // The log says what the catch-ups made up for.
+    EXPECT_GE(log.messages().count(
+                  QStringLiteral("Catching up with <private> after monitoring was turned back on")),
+              1);
+}
+
+// File › Revert to Saved reads the document again, and catches up with what arrived
+// since it was saved: the log says it reverted.
+TEST_F(MonitoringSettingTest, TheCatchUpAfterRevertToSavedSaysSo) {
+    Tessery::DocumentWindow& window = openShoot();
+    DocumentTesting::finish(window.worker().addShot());
+    ASSERT_TRUE(ShellTesting::waitUntil([&] { return window.document()->isEdited(); }));
+    Platform::LogCapture log(QStringLiteral("Tessery"));
+    const TessUI::Dialogs::ScopedDialogOverride answers(
+        {.ask = [](QWidget*, const TessUI::Dialogs::Question&) { return std::optional<int>(0); }});
+    auto* revert = window.menuBar()->findChild<QAction*>(QStringLiteral("file_revert"));
+    ASSERT_NE(revert, nullptr);
+    revert->trigger();
+    Tessery::DocumentWindow* reverted = nullptr;
+    ASSERT_TRUE(ShellTesting::waitUntil([&] {
+        const auto windows = scene->windows();
+        reverted = windows.size() == 1 && windows.front() != &window ? windows.front() : nullptr;
+        return reverted != nullptr && watching(*reverted, true);
+    }));
+    EXPECT_TRUE(ShellTesting::waitUntil([&] {
+        return log.messages().count(
+                   QStringLiteral("Catching up with <private> after reverting to the saved document")) == 1;
+    }));
+}
+
+// Files that arrive while the disk beneath the document is full are told once; once
+// they are recorded, the window says so, so that the warning does not stand after the
+// files were recorded. SQLite's page limit stands in for the full disk.
+TEST_F(MonitoringSettingTest, FilesRecordedAfterADiskWasFullAreToldRecorded) {
+    Tessery::DocumentWindow& window = openShoot();
+    std::vector<TessUI::Dialogs::Alert> alerts;
+    const TessUI::Dialogs::ScopedDialogOverride dialogs(
+        {.showAlert = [&](QWidget*, const TessUI::Dialogs::Alert& alert) { alerts.push_back(alert); }});
+    const auto limitPages = [&](bool full) {
+        window.worker().dbQueue().writeWithoutTransaction([full](Database& db) {
+            const std::int64_t pages =
+                db.fetchValue<std::int64_t>(QStringLiteral("PRAGMA page_count")).value_or(0);
+            db.execute(QStringLiteral("PRAGMA max_page_count = %1").arg(full ? pages : 1'000'000'000));
+        });
+    };
+    limitPages(true);
+    for (int number = 1; number <= 200; ++number) {
+        writeRaw(number);
+    }
+    ASSERT_TRUE(ShellTesting::waitUntil([&] { return !alerts.empty(); }, 20000));
+    EXPECT_EQ(alerts.front().description, QStringLiteral("New capture files can’t be recorded."));
+    EXPECT_LT(stored(window), 200);
+    limitPages(false);
+    ASSERT_TRUE(ShellTesting::waitUntil([&] { return stored(window) == 200 && alerts.size() == 2; }, 120000))
+        << stored(window) << " " << alerts.size();
+    EXPECT_EQ(alerts.back().description, QStringLiteral("New capture files are recorded again."));
+    EXPECT_FALSE(alerts.back().failureReason.isEmpty());
 }
 
 } // namespace

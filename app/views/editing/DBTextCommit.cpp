@@ -5,6 +5,7 @@
 #include "ui_kit/ui_extensions/Dialogs.h"
 
 #include <QCoreApplication>
+#include <QStringList>
 
 namespace Tessery {
 
@@ -26,14 +27,13 @@ Platform::Error recordGone() {
 } // namespace
 
 DBTextCommit::DBTextCommit(Platform::Sql::DatabaseQueue* database, Platform::Sql::DatabaseValue key,
-                           UndoManager* undo, Write write, Notice notice)
+                           UndoManager* undo, Write write)
     : m_database(database)
     , m_key(std::move(key))
     , m_undo(undo)
-    , m_write(std::move(write))
-    , m_notice(std::move(notice)) {}
+    , m_write(std::move(write)) {}
 
-std::optional<QString> DBTextCommit::write(const QString& text) {
+std::optional<DBTextCommit::Written> DBTextCommit::write(const QString& text) {
     if (!m_database) {
         throw noDatabase();
     }
@@ -43,32 +43,42 @@ std::optional<QString> DBTextCommit::write(const QString& text) {
 DBTextCommit::Result DBTextCommit::commit(const QString& originalValue, const QString& text,
                                           QWidget* alertParent) {
     Result result;
+    std::optional<QString> notice;
     try {
-        const std::optional<QString> stored = write(text);
+        const std::optional<Written> stored = write(text);
         if (stored) {
             result.outcome = Outcome::saved;
-            result.storedText = *stored;
+            result.storedText = stored->text;
+            notice = stored->notice;
         } else {
             logger().error("Attempting to update a model that no longer exists.");
             result.outcome = Outcome::recordGone;
         }
     } catch (const Platform::Sql::DatabaseError& error) {
         logger().error("Could not save model: %s", error.description());
-        result.error = TextFieldError{error.extendedResultCode(), text};
+        result.error = TextFieldError{error.extendedResultCode(), text, {}, {}};
+        // A full or failing disk is not cured by trying again at once: the alert says so
+        // in the disk's words, below the field's own sentence.
+        if (error.isStorageFailure()) {
+            QStringList reason{error.description(), error.failureReason()};
+            reason.removeAll(QString());
+            result.error->failureReason = reason.join(u' ');
+            result.error->recoverySuggestion = error.recoverySuggestion();
+        }
     } catch (const std::exception& error) {
         logger().error("Could not save model: %s", Platform::describe(error));
-        result.error = TextFieldError{1, text};
+        result.error = TextFieldError{1, text, {}, {}};
     }
     if (result.error) {
-        TessUI::Dialogs::showAlert(alertParent,
-                                   TessUI::Dialogs::Alert{{}, result.error->errorDescription(), {}, {}});
+        TessUI::Dialogs::showAlert(alertParent, TessUI::Dialogs::Alert{{},
+                                                                       result.error->errorDescription(),
+                                                                       result.error->failureReason,
+                                                                       result.error->recoverySuggestion});
         return result;
     }
     registerUndo(originalValue, text);
-    if (result.outcome == Outcome::saved && m_notice && result.storedText != originalValue) {
-        if (const std::optional<QString> notice = m_notice(result.storedText)) {
-            TessUI::Dialogs::showAlert(alertParent, TessUI::Dialogs::Alert{{}, *notice, {}, {}});
-        }
+    if (result.outcome == Outcome::saved && notice && result.storedText != originalValue) {
+        TessUI::Dialogs::showAlert(alertParent, TessUI::Dialogs::Alert{{}, *notice, {}, {}});
     }
     return result;
 }
@@ -90,12 +100,12 @@ void DBTextCommit::registerUndo(const QString& from, const QString& to) {
 void DBTextCommit::performUndo(const QString& value) {
     logger().notice("Performing undo to '%s'", value);
     try {
-        const std::optional<QString> stored = write(value);
+        const std::optional<Written> stored = write(value);
         if (!stored) {
             throw recordGone();
         }
         if (m_onUndoApplied) {
-            m_onUndoApplied(*stored);
+            m_onUndoApplied(stored->text);
         }
     } catch (const std::exception& error) {
         logger().error("Failed to undo change: %s", Platform::describe(error));

@@ -31,14 +31,20 @@ public:
     static std::shared_ptr<DBTextCommit> make(Platform::Sql::DatabaseQueue* database, const R& record,
                                               TextColumn<R> column, UndoManager* undo) {
         const Platform::Sql::DatabaseValue key = Platform::Sql::primaryKeyValue(record);
-        Notice notice = column.notice;
-        return std::shared_ptr<DBTextCommit>(new DBTextCommit(
-            database, key, undo,
-            [key, column = std::move(column)](Platform::Sql::Database& db, const QString& text) {
-                const std::optional<R> stored = writeTextColumn(db, key, column, text);
-                return stored ? std::optional<QString>(column.read(*stored)) : std::nullopt;
-            },
-            std::move(notice)));
+        return std::shared_ptr<DBTextCommit>(
+            new DBTextCommit(database, key, undo,
+                             [key, column = std::move(column)](
+                                 Platform::Sql::Database& db, const QString& text) -> std::optional<Written> {
+                                 const std::optional<R> stored = writeTextColumn(db, key, column, text);
+                                 if (!stored) {
+                                     return std::nullopt;
+                                 }
+                                 Written written{column.read(*stored), std::nullopt};
+                                 if (column.notice) {
+                                     written.notice = column.notice(db, written.text);
+                                 }
+                                 return written;
+                             }));
     }
 
     enum class Outcome {
@@ -70,13 +76,17 @@ public:
     }
 
 private:
-    using Write = std::function<std::optional<QString>(Platform::Sql::Database&, const QString&)>;
-    using Notice = std::function<std::optional<QString>(const QString&)>;
+    // The column's text as stored, and the column's notice about it.
+    struct Written {
+        QString text;
+        std::optional<QString> notice;
+    };
+    using Write = std::function<std::optional<Written>(Platform::Sql::Database&, const QString&)>;
 
     DBTextCommit(Platform::Sql::DatabaseQueue* database, Platform::Sql::DatabaseValue key, UndoManager* undo,
-                 Write write, Notice notice);
+                 Write write);
 
-    std::optional<QString> write(const QString& text);
+    std::optional<Written> write(const QString& text);
     void registerUndo(const QString& from, const QString& to);
     void performUndo(const QString& value);
 
@@ -84,7 +94,6 @@ private:
     Platform::Sql::DatabaseValue m_key;
     QPointer<UndoManager> m_undo;
     Write m_write;
-    Notice m_notice;
     std::function<void(const QString&)> m_onUndoApplied;
 };
 

@@ -3,6 +3,8 @@
 #include "app/document/SessionWorker.h"
 #include "platform/core/Error.h"
 #include "platform/log/Logger.h"
+#include "session_core/indexing/CaptureFolderWalk.h"
+#include "session_core/indexing/RequiredCaptureFolder.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -145,7 +147,16 @@ void ShotImporterView::list(const Keelstone::DocumentSettings& settings) {
     const int run = ++m_run;
     setWorking(true);
     if (!settings.captureFolder) {
-        logger().notice("No capture folder is set, not listing directory.");
+        try {
+            Keelstone::requiredCaptureFolder(settings);
+        } catch (const Keelstone::CaptureFolderWalkError& error) {
+            // Set, and there, but out of reach: no missing folder.
+            logger().error("Failed to list directories is %{private}s: %{public}@",
+                           QFileInfo(error.folder()).fileName(),
+                           error.description() + u' ' + error.failureReason());
+        } catch (const std::exception&) {
+            logger().notice("No capture folder is set, not listing directory.");
+        }
         m_overlay->hide();
         setWorking(false);
         ++m_listings;

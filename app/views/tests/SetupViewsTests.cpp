@@ -6,12 +6,14 @@
 #include "app/views/sidebar/DocumentActionButtons.h"
 #include "app/views/status/ShotlistHUD.h"
 #include "app/views/tests/SettingsSheetFixture.h"
+#include "platform/log/LogCapture.h"
 #include "platform/testing/TestEnvironment.h"
 #include "session_core/database/DocumentSettings.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPropertyAnimation>
 #include <QPushButton>
@@ -19,6 +21,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace Tessery;
 using ::Testing::waitUntil;
@@ -119,6 +122,27 @@ TEST_F(SetupViews, ImporterWithoutCaptureFolderOrSubfoldersOffersNothing) {
     EXPECT_EQ(bare.shotNamePicker()->currentText(), QStringLiteral("None"));
     EXPECT_EQ(bare.setListPicker()->currentText(), QStringLiteral("None"));
     EXPECT_FALSE(bare.importButton()->isEnabled());
+}
+
+// A capture folder that is set but has become a loop of links is no missing folder:
+// the listing's failure names it with the reason.
+TEST_F(SetupViews, ImporterNamesACaptureFolderThatIsALoopOfLinks) {
+    QTemporaryDir root;
+    const QString capture = root.filePath(QStringLiteral("Capture"));
+    ASSERT_TRUE(QDir().mkpath(capture));
+    setCaptureFolder(capture);
+    ASSERT_TRUE(QDir().rmdir(capture));
+    ASSERT_EQ(::symlink("Capture", QFile::encodeName(capture).constData()), 0);
+    Platform::LogCapture log(QStringLiteral("Tessery"));
+    ShotImporterView importer(fixture.context(), std::nullopt);
+    ASSERT_TRUE(waitUntil([&] { return importer.listings() >= 1 && !importer.working(); }));
+    EXPECT_EQ(importer.table()->rowCount(), 0);
+    const QStringList messages = log.messages();
+    EXPECT_FALSE(messages.contains(QStringLiteral("No capture folder is set, not listing directory.")));
+    const QStringList failures = messages.filter(QStringLiteral("Failed to list directories is <private>: "));
+    ASSERT_EQ(failures.size(), 1) << messages.join(u'\n').toStdString();
+    EXPECT_TRUE(failures.front().contains(QStringLiteral("Too many levels of symbolic links")))
+        << failures.front().toStdString();
 }
 
 TEST_F(SetupViews, ButtonsFollowTheFolderBookmarks) {

@@ -1,9 +1,13 @@
+#include "platform/core/Error.h"
 #include "platform/sql/Database.h"
 #include "platform/sql/Record.h"
 #include "session_core/database/DocumentSettings.h"
 #include "session_core/database/MatchingPattern.h"
 #include "session_core/database/ShotURL.h"
 #include "session_core/indexing/ActionError.h"
+#include "session_core/indexing/CaptureFolderIndexer.h"
+#include "session_core/indexing/CaptureFolderWalk.h"
+#include "session_core/indexing/MetadataReader.h"
 #include "session_core/indexing/ShotFolderError.h"
 #include "session_core/indexing/ShotFolders.h"
 #include "session_core/indexing/tests/AssignmentFixture.h"
@@ -12,10 +16,14 @@
 #include "session_core/tokens/PatternPresets.h"
 #include "session_core/tokens/SessionTokenManager.h"
 
+#include <QDir>
 #include <QFile>
 #include <algorithm>
+#include <cerrno>
+#include <functional>
 #include <gtest/gtest.h>
 #include <ostream>
+#include <unistd.h>
 
 using namespace Keelstone;
 using namespace IndexingTesting;
@@ -177,6 +185,36 @@ TEST_F(CachedShotPathTests, WithoutACaptureFolderNothingIsStored) {
         ADD_FAILURE() << "no error";
     } catch (const ActionError& error) {
         EXPECT_EQ(error.text(), QStringLiteral("Document settings missing capture folder"));
+    }
+    EXPECT_EQ(rows(QStringLiteral("shotURL")), 0);
+}
+
+// A capture folder that is set but has become a loop of symbolic links is named with
+// the reason by the shot-folder location and the metadata pass, as by the index, rather
+// than taken for no capture folder.
+TEST_F(CachedShotPathTests, ACaptureFolderThatIsALoopOfLinksIsNamedWithTheReason) {
+    const QString folder = capture.path(QStringLiteral("Capture"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    DocumentSettings::setFolder(&DocumentSettings::captureFolder, QUrl::fromLocalFile(folder), std::nullopt,
+                                *queue);
+    ASSERT_TRUE(QDir().rmdir(folder));
+    ASSERT_EQ(::symlink("Capture", QFile::encodeName(folder).constData()), 0);
+    const std::function<void(Database&)> operations[] = {
+        [&](Database& db) { cachedShotPath(shot, db, sessionShared(), std::nullopt); },
+        [](Database& db) { MetadataReader reader(db, std::nullopt); },
+        [](Database& db) { CaptureFolderIndexer indexer(DocumentSettings::find(db, std::nullopt)); },
+    };
+    for (const auto& operation : operations) {
+        try {
+            queue->write(operation);
+            ADD_FAILURE() << "no error";
+        } catch (const CaptureFolderWalkError& error) {
+            EXPECT_EQ(error.folder(), folder);
+            EXPECT_EQ(error.code(), ELOOP);
+            EXPECT_EQ(error.failureReason(), QStringLiteral("Too many levels of symbolic links"));
+        } catch (const std::exception& error) {
+            ADD_FAILURE() << Platform::describe(error).toStdString();
+        }
     }
     EXPECT_EQ(rows(QStringLiteral("shotURL")), 0);
 }

@@ -146,6 +146,114 @@ TEST_F(NoticeTest, aShotRenamedInTheOverviewToANameWithoutAUsableFolderIsRenamed
     }
 }
 
+// A shot list that cannot be taken as it stands is refused with the line that is
+// wrong, and nothing of it is imported: UTF-8 text with a stray byte (once read as
+// Windows-1252, "Caf\u00E9 cr\u00E8me" became "Caf\u00C3\u00A9 cr\u00C3\u00A8me" without a word), and names
+// holding invisible characters that make them read other than they are.
+TEST_F(NoticeTest, aShotListWithAStrayByteOrAnInvisibleCharacterIsRefusedNamingTheLine) {
+    Tessery::DocumentWindow& window = frontWindow();
+    const struct {
+        QByteArray text;
+        QString reason;
+    } cases[] = {
+        {QStringLiteral("Hero\nCaf\u00E9 cr\u00E8me\n").toUtf8() + "Cr\xEApe\n",
+         QStringLiteral("Line 3 is not valid UTF-8 (the byte 0xEA)")},
+        {QStringLiteral("Hero\nShot \u202Egpj.exe\n").toUtf8(),
+         QStringLiteral("Line 2 holds the invisible character U+202E (right-to-left override)")},
+    };
+    for (const auto& example : cases) {
+        SCOPED_TRACE(example.reason.toStdString());
+        alerts.clear();
+        ASSERT_NO_FATAL_FAILURE(importShotListTold(window, example.text.constData()));
+        EXPECT_EQ(alerts[0].description, QStringLiteral("The shotlist could not be imported."));
+        EXPECT_TRUE(alerts[0].failureReason.contains(example.reason))
+            << alerts[0].failureReason.toStdString();
+        EXPECT_TRUE(shotNames(window.worker()).isEmpty());
+    }
+}
+
+// Names whose folders indexing always skips ("CaptureOne", the test folder's name) or
+// monitoring ignores (beginning with "temp") are imported and renamed, and told.
+TEST_F(NoticeTest, shotsWhoseFoldersAreAlwaysLeftOutAreImportedRenamedAndTold) {
+    Tessery::DocumentWindow& window = frontWindow();
+    window.worker().dbQueue().write([](Platform::Sql::Database& db) {
+        Keelstone::DocumentSettings settings = Keelstone::DocumentSettings::fetchOrDefault(db);
+        settings.testFolderName = QStringLiteral("Proofs");
+        settings.save(db);
+    });
+    ASSERT_NO_FATAL_FAILURE(importShotListTold(window, "Hero\nCaptureOne\nProofs\ntemp 1\n"));
+    EXPECT_EQ(alerts[0].description,
+              QStringLiteral("The shots \u201CCaptureOne\u201D, \u201CProofs\u201D get folders that indexing "
+                             "skips. The shot \u201Ctemp 1\u201D gets a folder that monitoring ignores."));
+    EXPECT_EQ(shotNames(window.worker()), (QStringList{"Hero", "CaptureOne", "Proofs", "temp 1"}));
+
+    window.worker().setNavigation(
+        Tessery::ContentViewSelection::section(Tessery::ContentViewSelection::Kind::overview));
+    auto* overview = window.findChild<Tessery::ShotlistOverviewView*>();
+    ASSERT_NE(overview, nullptr);
+    Tessery::ShotlistOverviewModel* model = overview->model();
+    const auto nameCell = [&](const QString& shot) {
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const QModelIndex cell = model->index(row, Tessery::ShotlistOverviewModel::shotName);
+            if (cell.data().toString() == shot) {
+                return cell;
+            }
+        }
+        return QModelIndex();
+    };
+    QString current = QStringLiteral("Hero");
+    const struct {
+        QString name;
+        std::optional<QString> told;
+    } cases[] = {
+        {"Proofs 2", std::nullopt},
+        {"tempo", "The shot \u201Ctempo\u201D gets a folder that monitoring ignores."},
+        {"Tempo", std::nullopt},
+        {"proofs", std::nullopt},
+    };
+    for (const auto& example : cases) {
+        SCOPED_TRACE(example.name.toStdString());
+        alerts.clear();
+        ASSERT_TRUE(waitUntil([&] { return nameCell(current).isValid(); }));
+        ASSERT_TRUE(model->setData(nameCell(current), example.name));
+        current = example.name;
+        ASSERT_EQ(alerts.size(), example.told ? 1u : 0u);
+        if (example.told) {
+            EXPECT_EQ(alerts[0].description, *example.told);
+        }
+    }
+}
+
+// A rename that cannot be stored because the disk beneath the document is full says so,
+// below the field's own sentence, as the import and the index do. The document cannot
+// grow (SQLite's page limit fails the write as a full disk does), and the name is long
+// enough to need new pages.
+TEST_F(NoticeTest, aRenameOnAFullDiskSaysTheDiskIsFull) {
+    Tessery::DocumentWindow& window = frontWindow();
+    DocumentTesting::finish(window.worker().addShot());
+    window.worker().setNavigation(
+        Tessery::ContentViewSelection::section(Tessery::ContentViewSelection::Kind::overview));
+    auto* overview = window.findChild<Tessery::ShotlistOverviewView*>();
+    ASSERT_NE(overview, nullptr);
+    Tessery::ShotlistOverviewModel* model = overview->model();
+    ASSERT_TRUE(waitUntil([&] { return model->rowCount() == 1; }));
+    window.worker().dbQueue().writeWithoutTransaction([](Platform::Sql::Database& db) {
+        const std::int64_t pages =
+            db.fetchValue<std::int64_t>(QStringLiteral("PRAGMA page_count")).value_or(0);
+        db.execute(QStringLiteral("PRAGMA max_page_count = %1").arg(pages));
+    });
+    const QString longName = QStringLiteral("Hero ").repeated(4000);
+    model->setData(model->index(0, Tessery::ShotlistOverviewModel::shotName), longName);
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].description, QStringLiteral("The record could not be saved, please try again."));
+    EXPECT_TRUE(alerts[0].failureReason.startsWith(
+        QStringLiteral("There isn’t enough space on the disk to record the changes. The disk that holds the "
+                       "folder “")))
+        << alerts[0].failureReason.toStdString();
+    EXPECT_EQ(alerts[0].recoverySuggestion, QStringLiteral("Make space on that disk, then try again."));
+    EXPECT_EQ(shotNames(window.worker()), QStringList{"New Shot"});
+}
+
 TEST_F(NoticeTest, aRecipeNamedLikeAnotherPatternIsToldInTheGuidedSetUp) {
     Tessery::DocumentWindow& window = frontWindow();
     auto* item = window.menuBar()->findChild<QAction*>(QStringLiteral("guidedImport"));

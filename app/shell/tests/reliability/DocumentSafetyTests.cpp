@@ -407,6 +407,56 @@ TEST_F(DocumentSafetyTest, AFileThatCannotBeOpenedIsNamedWithTheReason) {
     }
 }
 
+// A named pipe, a link to a device and a folder, chosen in the Open or the Save As
+// dialog, are refused saying what each is (a pipe was called "a folder, not a file").
+// None is opened for reading, which for a pipe would wait for a writer.
+TEST_F(DocumentSafetyTest, AnItemThatIsNoFileIsRefusedSayingWhatItIs) {
+    const QString pipe = folder.filePath(QStringLiteral("pipe.shotlist"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString device = folder.filePath(QStringLiteral("null.shotlist"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/null"), device));
+    const QString shelf = folder.filePath(QStringLiteral("shelf.shotlist"));
+    ASSERT_TRUE(QDir().mkpath(shelf));
+    const struct {
+        QString path;
+        QString reason;
+    } cases[] = {
+        {pipe, QStringLiteral("“pipe.shotlist” is a named pipe (FIFO), not a file.")},
+        {device, QStringLiteral("“null.shotlist” is a link to “/dev/null”, which is a device, not a file.")},
+        {shelf, QStringLiteral("“shelf.shotlist” is a folder, not a file.")},
+    };
+    Tessery::DocumentWindow& window = newWindow();
+    edit(window);
+    for (const auto& example : cases) {
+        const QString name = QFileInfo(example.path).fileName();
+        SCOPED_TRACE(name.toStdString());
+        std::vector<Alert> shown;
+        TessUI::Dialogs::Handlers handlers;
+        handlers.showAlert = [&](QWidget*, const Alert& alert) { shown.push_back(alert); };
+        handlers.openFile = [&](QWidget*, const TessUI::Dialogs::FileRequest& request) {
+            return std::optional(TessUI::Dialogs::FileChoice{example.path, request.filters.front()});
+        };
+        handlers.saveFile = handlers.openFile;
+        const TessUI::Dialogs::ScopedDialogOverride dialogs(handlers);
+
+        menuItem(window, "file_open")->trigger();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].description, QStringLiteral("The document “%1” couldn’t be opened.").arg(name));
+        EXPECT_EQ(shown[0].failureReason, example.reason);
+        EXPECT_EQ(scene->windows().size(), 1u);
+
+        menuItem(window, "file_save_as")->trigger();
+        ASSERT_EQ(shown.size(), 2u);
+        EXPECT_EQ(shown[1].description, QStringLiteral("The document “%1” couldn’t be saved.").arg(name));
+        EXPECT_EQ(shown[1].failureReason, example.reason);
+        EXPECT_TRUE(window.document()->isEdited());
+    }
+    struct stat status {};
+    ASSERT_EQ(::lstat(QFile::encodeName(pipe).constData(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
+    EXPECT_TRUE(QFileInfo(device).isSymLink());
+}
+
 TEST(SingleInstanceFolder, TheSocketIsUsedOnlyInAFolderThatIsTheUsersAlone) {
     QTemporaryDir root;
     const QByteArray previousTemporary = qgetenv("TMPDIR");
