@@ -15,29 +15,27 @@ const Platform::Logger& logger() {
     return instance;
 }
 
-Platform::Error noDatabase() {
-    return Platform::Error(QCoreApplication::translate("DBTextField", "The window has no database."));
-}
-
 Platform::Error recordGone() {
     return Platform::Error(QCoreApplication::translate("DBTextField", "The record no longer exists."));
 }
 
 } // namespace
 
-DBTextCommit::DBTextCommit(Platform::Sql::DatabaseQueue* database, Platform::Sql::DatabaseValue key,
-                           UndoManager* undo, Write write, Notice notice)
-    : m_database(database)
+DBTextCommit::DBTextCommit(DocumentEdits edits, Platform::Sql::DatabaseValue key, UndoManager* undo,
+                           Write write, Notice notice)
+    : m_edits(edits)
     , m_key(std::move(key))
     , m_undo(undo)
     , m_write(std::move(write))
     , m_notice(std::move(notice)) {}
 
 std::optional<QString> DBTextCommit::write(const QString& text) {
-    if (!m_database) {
-        throw noDatabase();
+    // The door returns the failure; the commit's alert and its undo step read it as before.
+    auto result = m_edits.commitText([&](Platform::Sql::Database& db) { return m_write(db, text); });
+    if (result.failed()) {
+        std::rethrow_exception(result.outcome.error);
     }
-    return m_database->write([&](Platform::Sql::Database& db) { return m_write(db, text); });
+    return *result.value;
 }
 
 DBTextCommit::Result DBTextCommit::commit(const QString& originalValue, const QString& text,
