@@ -9,6 +9,7 @@ class UserDefaults;
 
 namespace Tessery {
 
+class DocumentEdits;
 class PresetManager;
 class SessionWorker;
 class UndoManager;
@@ -22,6 +23,9 @@ struct ViewContext {
     Quillmark::TokenManager* tokens = nullptr;
     // The window's undo history; the shell makes one per document window.
     UndoManager* undo = nullptr;
+
+    // The document's edits: the one way a view writes (observed queries take the queue).
+    DocumentEdits edits() const;
 };
 
 } // namespace Tessery

@@ -16,28 +16,38 @@ const Platform::Logger& logger() {
     return instance;
 }
 
-Platform::Error noDatabase() {
-    return Platform::Error(QCoreApplication::translate("DBTextField", "The window has no database."));
-}
-
 Platform::Error recordGone() {
     return Platform::Error(QCoreApplication::translate("DBTextField", "The record no longer exists."));
 }
 
 } // namespace
 
-DBTextCommit::DBTextCommit(Platform::Sql::DatabaseQueue* database, Platform::Sql::DatabaseValue key,
-                           UndoManager* undo, Write write)
-    : m_database(database)
+DBTextCommit::DBTextCommit(DocumentEdits edits, Platform::Sql::DatabaseValue key, UndoManager* undo,
+                           Write write)
+    : m_edits(edits)
     , m_key(std::move(key))
     , m_undo(undo)
     , m_write(std::move(write)) {}
 
 std::optional<DBTextCommit::Written> DBTextCommit::write(const QString& text) {
-    if (!m_database) {
-        throw noDatabase();
+    // The door returns the failure; the commit's alert and its undo step read it as before.
+    // The notice is worked out in the same transaction as the write.
+    std::optional<QString> notice;
+    auto result = m_edits.commitText([&](Platform::Sql::Database& db) -> std::optional<QString> {
+        std::optional<Written> written = m_write(db, text);
+        if (!written) {
+            return std::nullopt;
+        }
+        notice = written->notice;
+        return written->text;
+    });
+    if (result.failed()) {
+        std::rethrow_exception(result.outcome.error);
     }
-    return m_database->write([&](Platform::Sql::Database& db) { return m_write(db, text); });
+    if (!*result.value) {
+        return std::nullopt;
+    }
+    return Written{**result.value, notice};
 }
 
 DBTextCommit::Result DBTextCommit::commit(const QString& originalValue, const QString& text,

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "app/data/editing/RecordColumnWrite.h"
+#include "app/document/DocumentEdits.h"
 #include "app/views/editing/TextFieldError.h"
 #include "app/views/editing/UndoManager.h"
-#include "platform/sql/DatabaseQueue.h"
 
 #include <QPointer>
 #include <QString>
@@ -22,17 +22,18 @@ namespace Tessery {
 // shows the alert of a failed save. An undo step writes the earlier text the same
 // way, so changes made to the row's other columns in between stay, and registers its
 // reverse as the redo step. Steps keep this object alive after the widget has gone.
-// Main thread only; each write waits for the database's queue.
+// Main thread only; each write is the document's text edit and waits for it.
 class DBTextCommit : public std::enable_shared_from_this<DBTextCommit> {
 public:
-    // `database` may be null (a window without a database: every commit fails) and must
-    // outlive the undo steps; `undo` may be null (no undo, logged on every commit).
+    // `edits` may have no database (a window without one: every commit fails); its
+    // database must outlive the undo steps; `undo` may be null (no undo, logged on every
+    // commit).
     template <typename R>
-    static std::shared_ptr<DBTextCommit> make(Platform::Sql::DatabaseQueue* database, const R& record,
-                                              TextColumn<R> column, UndoManager* undo) {
+    static std::shared_ptr<DBTextCommit> make(DocumentEdits edits, const R& record, TextColumn<R> column,
+                                              UndoManager* undo) {
         const Platform::Sql::DatabaseValue key = Platform::Sql::primaryKeyValue(record);
         return std::shared_ptr<DBTextCommit>(
-            new DBTextCommit(database, key, undo,
+            new DBTextCommit(edits, key, undo,
                              [key, column = std::move(column)](
                                  Platform::Sql::Database& db, const QString& text) -> std::optional<Written> {
                                  const std::optional<R> stored = writeTextColumn(db, key, column, text);
@@ -83,14 +84,13 @@ private:
     };
     using Write = std::function<std::optional<Written>(Platform::Sql::Database&, const QString&)>;
 
-    DBTextCommit(Platform::Sql::DatabaseQueue* database, Platform::Sql::DatabaseValue key, UndoManager* undo,
-                 Write write);
+    DBTextCommit(DocumentEdits edits, Platform::Sql::DatabaseValue key, UndoManager* undo, Write write);
 
     std::optional<Written> write(const QString& text);
     void registerUndo(const QString& from, const QString& to);
     void performUndo(const QString& value);
 
-    Platform::Sql::DatabaseQueue* m_database;
+    DocumentEdits m_edits;
     Platform::Sql::DatabaseValue m_key;
     QPointer<UndoManager> m_undo;
     Write m_write;

@@ -22,12 +22,11 @@ class DBTextField : public QLineEdit {
 public:
     explicit DBTextField(QWidget* parent = nullptr);
 
-    // Shows `record`'s column, committing into `database`, registering undo steps with
+    // Shows `record`'s column, committing through `edits`, registering undo steps with
     // `undo` (none: no undo).
     template <typename R>
-    void bind(Platform::Sql::DatabaseQueue* database, const R& record, const TextColumn<R>& column,
-              UndoManager* undo) {
-        show(DBTextCommit::make(database, record, column, undo), column.read(record));
+    void bind(DocumentEdits edits, const R& record, const TextColumn<R>& column, UndoManager* undo) {
+        show(DBTextCommit::make(edits, record, column, undo), column.read(record));
     }
 
     // The stored text the field returns to on Escape.

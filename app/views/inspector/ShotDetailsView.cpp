@@ -132,11 +132,11 @@ void ShotDetailsView::showShot() {
     if (!shot) {
         return;
     }
-    Platform::Sql::DatabaseQueue* database = &m_context.worker->dbQueue();
-    m_nameField->bind(database, *shot, TextColumns::shotName(), m_context.undo);
-    m_nicknameField->bind(database, *shot, TextColumns::shotNickname(), m_context.undo);
+    const DocumentEdits edits = m_context.edits();
+    m_nameField->bind(edits, *shot, TextColumns::shotName(), m_context.undo);
+    m_nicknameField->bind(edits, *shot, TextColumns::shotNickname(), m_context.undo);
     m_nicknameField->setPlaceholderText(shot->name);
-    m_setListField->bind(database, *shot, TextColumns::shotSetList(), m_context.undo);
+    m_setListField->bind(edits, *shot, TextColumns::shotSetList(), m_context.undo);
     m_statusSection->setValue(QStringLiteral("Status"), displayName(shot->status));
 }
 

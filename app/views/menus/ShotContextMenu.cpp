@@ -2,8 +2,10 @@
 
 #include "app/data/formatting/Inflection.h"
 #include "app/document/SessionWorker.h"
+#include "app/views/editing/EditFailure.h"
 #include "app/views/settings/DocumentSettingsFollower.h"
-#include "platform/sql/Record.h"
+#include "platform/core/Error.h"
+#include "platform/log/Logger.h"
 
 #include <algorithm>
 #include <set>
@@ -11,30 +13,22 @@
 namespace Tessery {
 
 using Keelstone::Shot;
-using Platform::Sql::Database;
 
 namespace {
 
-// The stored shots of the ids, in one read; none when the read fails.
-std::vector<Shot> fetchShots(SessionWorker& worker, const std::set<std::int64_t>& ids) {
-    if (ids.empty()) {
+const Platform::Logger& logger() {
+    static const Platform::Logger instance(QStringLiteral("Tessery"), QStringLiteral("ShotContextMenu"));
+    return instance;
+}
+
+// The stored shots of the ids, in one read; none when the read fails (logged).
+std::vector<Shot> fetchShots(const DocumentEdits& edits, const std::set<std::int64_t>& ids) {
+    auto shots = edits.shots(ids);
+    if (showEditFailure(shots, [](const std::exception& error) {
+            logger().error("Failed to read the selected shots: %@", Platform::describe(error));
+        }))
         return {};
-    }
-    QStringList placeholders;
-    std::vector<Platform::Sql::DatabaseValue> arguments;
-    for (const std::int64_t id : ids) {
-        placeholders << QStringLiteral("?");
-        arguments.emplace_back(id);
-    }
-    try {
-        return worker.dbQueue().read([&](Database& db) {
-            return Shot::all()
-                .filter(QStringLiteral("\"id\" IN (%1)").arg(placeholders.join(QLatin1Char(','))), arguments)
-                .fetchAll(db);
-        });
-    } catch (const std::exception&) {
-        return {};
-    }
+    return std::move(*shots.value);
 }
 
 } // namespace
@@ -63,7 +57,7 @@ ShotContextMenu::ShotContextMenu(const std::vector<std::optional<std::int64_t>>&
         }
     }
     if (m_worker) {
-        m_selectedShots = fetchShots(*m_worker, ids);
+        m_selectedShots = fetchShots(context.edits(), ids);
     }
     // The clicked row when it is selected, else the first selected id.
     if (!ids.empty()) {

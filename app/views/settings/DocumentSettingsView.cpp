@@ -8,6 +8,7 @@
 #include "app/document/SessionWorker.h"
 #include "app/settings/PresetMenu.h"
 #include "app/views/editing/DBTextCommit.h"
+#include "app/views/editing/EditFailure.h"
 #include "app/views/settings/MatchingPatternsView.h"
 #include "app/views/settings/SessionSettings.h"
 #include "platform/core/Error.h"
@@ -28,8 +29,6 @@
 #include <QVBoxLayout>
 
 using Keelstone::MatchingPattern;
-using Platform::Sql::Database;
-using Platform::Sql::DatabaseResult;
 
 namespace Tessery {
 namespace {
@@ -251,13 +250,9 @@ void DocumentSettingsView::showSelection() {
 }
 
 void DocumentSettingsView::addPattern() {
-    try {
-        const MatchingPattern pattern = m_context.worker->dbQueue().write(
-            [](Database& db) { return PatternEditing::insertNewPattern(db); });
-        setSelection(DocumentSettingsSelection::pattern(pattern.id, pattern.isOutput));
-    } catch (const std::exception& error) {
-        logFailure(error);
-    }
+    const auto pattern = m_context.edits().addPattern();
+    if (!showEditFailure(pattern, logFailure))
+        setSelection(DocumentSettingsSelection::pattern(pattern.value->id, pattern.value->isOutput));
 }
 
 void DocumentSettingsView::duplicatePattern(const MatchingPattern& pattern) {
@@ -265,13 +260,9 @@ void DocumentSettingsView::duplicatePattern(const MatchingPattern& pattern) {
         return;
     const std::int64_t id = *pattern.id;
     logger().info("Duplicating pattern %ld", static_cast<long>(id));
-    try {
-        const MatchingPattern copy = m_context.worker->dbQueue().write(
-            [id](Database& db) { return PatternEditing::duplicatePattern(db, id); });
-        setSelection(DocumentSettingsSelection::pattern(copy.id, copy.isOutput));
-    } catch (const std::exception& error) {
-        logFailure(error);
-    }
+    const auto copy = m_context.edits().duplicatePattern(id);
+    if (!showEditFailure(copy, logFailure))
+        setSelection(DocumentSettingsSelection::pattern(copy.value->id, copy.value->isOutput));
 }
 
 void DocumentSettingsView::deleteSelectedPattern(std::function<void()> done) {
@@ -293,23 +284,18 @@ void DocumentSettingsView::deletePattern(const MatchingPattern& pattern, std::fu
         return;
     }
     const std::int64_t id = *pattern.id;
-    auto* queue = &m_context.worker->dbQueue();
-    selectPreviousPattern(id, [queue, id, done = std::move(done)](bool proceed) {
+    const DocumentEdits edits = m_context.edits();
+    selectPreviousPattern(id, [edits, id, done = std::move(done)](bool proceed) {
         if (!proceed) {
             if (done)
                 done();
             return;
         }
-        queue->asyncWrite<void>([id](Database& db) { PatternEditing::deletePattern(db, id); },
-                                [done](DatabaseResult<void> result) {
-                                    try {
-                                        result.get();
-                                    } catch (const std::exception& error) {
-                                        logFailure(error);
-                                    }
-                                    if (done)
-                                        done();
-                                });
+        edits.deletePattern(id, [done](const EditOutcome& outcome) {
+            showEditFailure(outcome, logFailure);
+            if (done)
+                done();
+        });
     });
 }
 
@@ -325,13 +311,16 @@ void DocumentSettingsView::selectPreviousPattern(std::int64_t id, std::function<
         return;
     }
     QPointer<DocumentSettingsView> self(this);
-    m_context.worker->dbQueue().asyncRead<std::vector<MatchingPattern>>(
-        [](Database& db) { return PatternEditing::outputPatternsInRowOrder(db); },
-        [self, id, next = std::move(next)](DatabaseResult<std::vector<MatchingPattern>> result) {
+    m_context.edits().outputPatternsInRowOrder(
+        [self, id, next = std::move(next)](const EditResult<std::vector<MatchingPattern>>& result) {
             if (!self)
                 return;
+            if (showEditFailure(result, logFailure)) {
+                next(false);
+                return;
+            }
             try {
-                const auto previous = PatternEditing::previousPattern(result.get(), id);
+                const auto previous = PatternEditing::previousPattern(*result.value, id);
                 using Outcome = PatternEditing::PreviousPattern::Outcome;
                 switch (previous.outcome) {
                 case Outcome::tooFew:
@@ -372,7 +361,7 @@ void DocumentSettingsView::renamePattern(QListWidgetItem* item) {
         return;
     // The name field's own commit: the unique-name alert, undo, and only the name written.
     const auto commit =
-        DBTextCommit::make(&m_context.worker->dbQueue(), *found, TextColumns::patternName(), m_context.undo);
+        DBTextCommit::make(m_context.edits(), *found, TextColumns::patternName(), m_context.undo);
     const auto result = commit->commit(found->name, item->text(), this);
     if (result.outcome != DBTextCommit::Outcome::saved)
         rebuildList();
@@ -384,29 +373,21 @@ std::vector<TokenPreset> DocumentSettingsView::userPresets(PresetKind kind) cons
 
 void DocumentSettingsView::applyCapturePreset(const QString& presetName, const QString& text) {
     logger().info("Setting pattern Capture Pattern to preset %s", presetName);
-    try {
-        m_context.worker->dbQueue().write(
-            [&](Database& db) { PatternEditing::applyCapturePattern(db, text); });
-    } catch (const std::exception& error) {
-        logFailure(error);
-    }
+    showEditFailure(m_context.edits().applyCapturePreset(text), logFailure);
 }
 
 void DocumentSettingsView::applyOutputPreset(const MatchingPattern& pattern, const QString& presetName,
                                              const QString& text) {
     logger().info("Setting pattern %s to preset %s", pattern.name, presetName);
-    try {
-        m_context.worker->dbQueue().write(
-            [&](Database& db) { PatternEditing::applyOutputPattern(db, pattern, text); });
-    } catch (const std::exception& error) {
-        logFailure(error);
-    }
+    showEditFailure(m_context.edits().applyOutputPreset(pattern, text), logFailure);
 }
 
 void DocumentSettingsView::saveCapturePatternAsPreset() {
+    const auto stored = m_context.edits().capturePattern();
+    if (showEditFailure(stored, logFailure))
+        return;
     try {
-        MatchingPattern pattern = m_context.worker->dbQueue().read(
-            [](Database& db) { return MatchingPattern::capturePattern(db); });
+        MatchingPattern pattern = *stored.value;
         pattern.name.clear();
         m_newPreset = pattern;
         m_newPresetKind = PresetKind::capture;
@@ -498,11 +479,11 @@ void DocumentSettingsView::trimWhitespaceOfAllPatterns(std::function<void()> don
     // The sheet may be gone when the write ends; the worker may be too.
     QPointer<SessionWorker> worker(m_context.worker);
     worker->setForceOutputGeneration(true);
-    worker->dbQueue().asyncWrite<void>(
-        [](Database& db) { PatternEditing::trimWhitespaceOfAllPatterns(db); },
-        [worker, done = std::move(done)](DatabaseResult<void> result) {
+    m_context.edits().trimWhitespaceOfAllPatterns(
+        [worker, done = std::move(done)](const EditOutcome& outcome) {
             try {
-                result.get();
+                if (outcome.failed())
+                    std::rethrow_exception(outcome.error);
                 if (worker) {
                     worker->reassignCaptureFiles(false, true);
                     // A cache that cannot be rebuilt fails the clean-up, in its words.

@@ -1,12 +1,12 @@
 #include "app/views/settings/MatchingPatternWizard.h"
 
-#include "app/data/editing/PatternEditing.h"
 #include "app/data/presets/CapturePatternPreset.h"
 #include "app/data/presets/OutputPatternPreset.h"
 #include "app/data/presets/PatternPresetBox.h"
 #include "app/data/presets/PresetManager.h"
 #include "app/data/presets/WizardPatterns.h"
 #include "app/document/SessionWorker.h"
+#include "app/views/editing/EditFailure.h"
 #include "platform/core/Error.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/log/Logger.h"
@@ -17,9 +17,6 @@
 #include <QPointer>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
-
-using Platform::Sql::Database;
-using Platform::Sql::DatabaseResult;
 
 namespace Tessery {
 namespace {
@@ -168,19 +165,13 @@ void MatchingPatternWizard::captureWrite() {
         ++*m_finished;
         return;
     }
-    m_context.worker->dbQueue().asyncWrite<void>(
-        [runs = m_captureRun, run, text = *text](Database& db) {
-            if (runs->load() != run)
-                return;
-            PatternEditing::applyCapturePattern(db, text);
-        },
-        [finished = m_finished](DatabaseResult<void> result) {
+    m_context.edits().applyCapturePatternLater(
+        *text, [runs = m_captureRun, run] { return runs->load() == run; },
+        [finished = m_finished](const EditOutcome& outcome) {
             ++*finished;
-            try {
-                result.get();
-            } catch (const std::exception& error) {
+            showEditFailure(outcome, [](const std::exception& error) {
                 logger().error("Failed to update capture pattern: %@", Platform::describe(error));
-            }
+            });
         });
 }
 
@@ -194,24 +185,17 @@ void MatchingPatternWizard::outputWrite() {
         return;
     }
     const QString name = WizardPatterns::outputPatternName(m_context.defaults->string(recipeKey()));
-    m_context.worker->dbQueue().asyncWrite<void>(
-        [runs = m_outputRun, run, name, text = *text](Database& db) {
-            if (runs->load() != run)
-                return;
-            WizardPatterns::writeOutputPattern(db, name, text);
-        },
+    m_context.edits().writeOutputPatternLater(
+        name, *text, [runs = m_outputRun, run] { return runs->load() == run; },
         [finished = m_finished,
-         worker = QPointer<SessionWorker>(m_context.worker)](DatabaseResult<void> result) {
+         worker = QPointer<SessionWorker>(m_context.worker)](const EditOutcome& outcome) {
             ++*finished;
-            try {
-                result.get();
-            } catch (const std::exception& error) {
+            showEditFailure(outcome, [&](const std::exception& error) {
                 logger().error("Failed to update output pattern: %@", Platform::describe(error));
                 if (worker) {
-                    worker->warnUser(QStringLiteral("The output pattern could not be set."),
-                                     std::current_exception());
+                    worker->warnUser(QStringLiteral("The output pattern could not be set."), outcome.error);
                 }
-            }
+            });
         });
 }
 

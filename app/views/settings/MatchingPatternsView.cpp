@@ -5,6 +5,7 @@
 #include "app/data/presets/AvailableTokens.h"
 #include "app/data/presets/PreviewContent.h"
 #include "app/document/SessionWorker.h"
+#include "app/views/editing/EditFailure.h"
 #include "platform/core/Error.h"
 #include "platform/log/Logger.h"
 #include "tokens/token_naming/TokenManager.h"
@@ -15,7 +16,6 @@
 #include <QStackedLayout>
 
 using Keelstone::MatchingPattern;
-using Platform::Sql::Database;
 
 namespace Tessery {
 namespace {
@@ -122,12 +122,8 @@ void MatchingPatternsView::store(const Quillmark::PatternItems& items) {
     m_pattern->pattern = text;
     m_shownText = text;
     const std::int64_t id = *m_pattern->id;
-    try {
-        m_context.worker->dbQueue().write(
-            [&](Database& db) { return PatternEditing::updatePatternText(db, id, text); });
-    } catch (const std::exception& error) {
-        logger().error("%s", Platform::describe(error));
-    }
+    showEditFailure(m_context.edits().updatePatternText(id, text),
+                    [](const std::exception& error) { logger().error("%s", Platform::describe(error)); });
 }
 
 } // namespace Tessery

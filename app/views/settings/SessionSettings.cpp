@@ -1,6 +1,7 @@
 #include "app/views/settings/SessionSettings.h"
 
 #include "app/document/SessionWorker.h"
+#include "app/views/editing/EditFailure.h"
 #include "app/views/settings/PathControl.h"
 #include "platform/core/Error.h"
 #include "platform/log/Logger.h"
@@ -14,7 +15,6 @@
 #include <QVBoxLayout>
 
 using Keelstone::DocumentSettings;
-using Platform::Sql::Database;
 
 namespace Tessery {
 namespace {
@@ -22,17 +22,6 @@ namespace {
 const Platform::Logger& logger() {
     static const Platform::Logger instance(QStringLiteral("Tessery"), QStringLiteral("SessionSettings"));
     return instance;
-}
-
-// Changes one column of the stored settings: the row is read inside the write, so a
-// value the query has not delivered yet is never written back over a newer one.
-template <typename Change>
-void changeStoredSettings(SessionWorker& worker, Change&& change) {
-    worker.dbQueue().write([&](Database& db) {
-        DocumentSettings settings = DocumentSettings::fetchOrDefault(db);
-        change(settings);
-        settings.save(db);
-    });
 }
 
 } // namespace
@@ -109,40 +98,40 @@ void SessionSettings::show(const DocumentSettings& settings) {
 void SessionSettings::setFolder(DocumentSettings::FolderField field, const std::optional<QUrl>& folder) {
     const bool capture = field == &DocumentSettings::captureFolder;
     SessionWorker& worker = *m_context.worker;
-    try {
-        DocumentSettings::setFolder(field, folder, worker.baseURL(), worker.dbQueue());
-        // Rebuilding walks the new folder for every shot's folder: a worker task's job.
-        // Its failure is one of setting the folder; the folder stays stored.
-        if (capture)
-            worker.rebuildShotLocationCache([](const std::exception& error) {
-                logger().error("Failed to set Capture Folder: %@", Platform::describe(error));
-            });
-    } catch (const std::exception& error) {
-        if (capture) {
+    if (showEditFailure(m_context.edits().setFolder(field, folder, worker.baseURL()),
+                        [capture](const std::exception& error) {
+                            if (capture) {
+                                logger().error("Failed to set Capture Folder: %@", Platform::describe(error));
+                            } else {
+                                logger().error("Failed to set Output Folder: %@", Platform::describe(error));
+                            }
+                        }))
+        return;
+    // Rebuilding walks the new folder for every shot's folder: a worker task's job.
+    // Its failure is one of setting the folder; the folder stays stored.
+    if (capture)
+        worker.rebuildShotLocationCache([](const std::exception& error) {
             logger().error("Failed to set Capture Folder: %@", Platform::describe(error));
-        } else {
-            logger().error("Failed to set Output Folder: %@", Platform::describe(error));
-        }
-    }
+        });
 }
 
 void SessionSettings::setTestFolderName(const QString& text) {
-    try {
-        changeStoredSettings(*m_context.worker, [&](DocumentSettings& settings) {
-            settings.testFolderName = text.isEmpty() ? std::nullopt : std::optional<QString>(text);
-        });
-    } catch (const std::exception&) {
-        // Dropped: the field shows the stored name again after the next fetch.
-    }
+    // Logged only: the field shows the stored name again after the next fetch.
+    showEditFailure(m_context.edits().changeSettings([&](DocumentSettings& settings) {
+        settings.testFolderName = text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+    }),
+                    [](const std::exception& error) {
+                        logger().error("Failed to set Test Folder Name: %@", Platform::describe(error));
+                    });
 }
 
 void SessionSettings::setAutoMetadataImport(bool on) {
-    try {
-        changeStoredSettings(*m_context.worker,
-                             [&](DocumentSettings& settings) { settings.autoMetadataImport = on; });
-    } catch (const std::exception&) {
-        // Dropped: the switch shows the stored flag again after the next fetch.
-    }
+    // Logged only: the switch shows the stored flag again after the next fetch.
+    showEditFailure(m_context.edits().changeSettings(
+                        [&](DocumentSettings& settings) { settings.autoMetadataImport = on; }),
+                    [](const std::exception& error) {
+                        logger().error("Failed to set Auto Metadata Import: %@", Platform::describe(error));
+                    });
 }
 
 } // namespace Tessery

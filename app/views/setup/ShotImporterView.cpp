@@ -1,6 +1,7 @@
 #include "app/views/setup/ShotImporterView.h"
 
 #include "app/document/SessionWorker.h"
+#include "app/views/editing/EditFailure.h"
 #include "platform/core/Error.h"
 #include "platform/log/Logger.h"
 #include "session_core/indexing/CaptureFolderWalk.h"
@@ -18,8 +19,6 @@
 #include <QSignalBlocker>
 #include <QTableWidget>
 #include <QVBoxLayout>
-
-using Platform::Sql::Database;
 
 namespace Tessery {
 namespace {
@@ -263,16 +262,14 @@ void ShotImporterView::importShots() {
     const auto& paths = m_candidates.paths;
     const int nameColumn = *m_candidates.shotNameColumn;
     const auto setColumn = m_candidates.shotSetColumn;
-    try {
-        const long saved = m_context.worker->dbQueue().write(
-            [&](Database& db) { return ShotFolderImport::saveShots(db, paths, nameColumn, setColumn); });
-        logger().notice("Saved %ld shots to the shotlist", saved);
-    } catch (const std::exception& error) {
-        logger().error("%s", Platform::describe(error));
-        m_context.worker->warnUser(QStringLiteral("The shotlist could not be imported."),
-                                   std::current_exception());
+    const auto saved = m_context.edits().saveImportedShots(paths, nameColumn, setColumn);
+    if (showEditFailure(saved, [&](const std::exception& error) {
+            logger().error("%s", Platform::describe(error));
+            m_context.worker->warnUser(QStringLiteral("The shotlist could not be imported."),
+                                       saved.outcome.error);
+        }))
         return;
-    }
+    logger().notice("Saved %ld shots to the shotlist", *saved.value);
     emit dismissed();
     m_context.worker->setRunIndexing(true);
 }

@@ -106,7 +106,7 @@ void ShotlistOverviewView::setCommit(Commit commit) {
     m_model->setCommit([this, worker = QPointer<SessionWorker>(m_context.worker)](
                            const Keelstone::Shot& shot, ShotTextField field, const QString& text) {
         const TextColumn<Keelstone::Shot> column = shotTextColumn(field);
-        DBTextCommit::make(worker ? &worker->dbQueue() : nullptr, shot, column, m_context.undo)
+        DBTextCommit::make(worker ? m_context.edits() : DocumentEdits(nullptr), shot, column, m_context.undo)
             ->commit(column.read(shot), text, window());
     });
 }

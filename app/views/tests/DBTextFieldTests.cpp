@@ -40,7 +40,7 @@ protected:
     }
 
     void bind(const TextColumn<Shot>& column, std::int64_t id, UndoManager* undo) {
-        m_field->bind(&m_worker.dbQueue(), shot(id), column, undo);
+        m_field->bind(DocumentEdits(&m_worker.dbQueue()), shot(id), column, undo);
     }
 
     void type(const QString& text) {
@@ -220,7 +220,7 @@ TEST_F(DBTextFieldTest, WithoutUndoManagerCommitsWorkAndEachLogsTheMissingUndo) 
 }
 
 TEST_F(DBTextFieldTest, AWindowWithoutDatabaseShowsTheGenericAlert) {
-    m_field->bind<Shot>(nullptr, shot(m_hero), TextColumns::shotName(), &m_undo);
+    m_field->bind<Shot>(DocumentEdits(nullptr), shot(m_hero), TextColumns::shotName(), &m_undo);
     type(QStringLiteral("Anything"));
     press(Qt::Key_Return);
     EXPECT_EQ(m_alertTexts, QStringList{QStringLiteral("The record could not be saved, please try again.")});
@@ -280,7 +280,8 @@ TEST_F(DBTextFieldTest, TheCommitWorksWithoutTheFieldForAnyRecord) {
         return *Platform::Sql::fetchOne<Keelstone::MatchingPattern>(
             db, QStringLiteral("SELECT * FROM matchingPattern WHERE name = 'JPEG'"));
     });
-    const auto commit = DBTextCommit::make(&m_worker.dbQueue(), pattern, TextColumns::patternName(), &m_undo);
+    const auto commit =
+        DBTextCommit::make(DocumentEdits(&m_worker.dbQueue()), pattern, TextColumns::patternName(), &m_undo);
     const auto renamed = commit->commit(QStringLiteral("JPEG"), QStringLiteral("Web"), &m_window);
     EXPECT_EQ(renamed.outcome, DBTextCommit::Outcome::saved);
     EXPECT_EQ(renamed.storedText, QStringLiteral("Web"));

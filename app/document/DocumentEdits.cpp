@@ -1,0 +1,196 @@
+#include "app/document/DocumentEdits.h"
+
+#include "app/data/editing/PatternEditing.h"
+#include "app/data/presets/WizardPatterns.h"
+#include "platform/core/Error.h"
+#include "platform/sql/Record.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+
+namespace Tessery {
+
+using Keelstone::DocumentSettings;
+using Keelstone::MatchingPattern;
+using Keelstone::Shot;
+using Platform::Sql::Database;
+using Platform::Sql::DatabaseResult;
+
+namespace {
+
+template <typename F>
+EditOutcome attempt(F&& body) {
+    try {
+        body();
+        return {};
+    } catch (...) {
+        return EditOutcome{std::current_exception()};
+    }
+}
+
+template <typename T, typename F>
+EditResult<T> attemptValue(F&& body) {
+    try {
+        return EditResult<T>{body(), {}};
+    } catch (...) {
+        return EditResult<T>{std::nullopt, EditOutcome{std::current_exception()}};
+    }
+}
+
+std::function<void(DatabaseResult<void>)> deliver(std::function<void(EditOutcome)> done) {
+    return [done = std::move(done)](DatabaseResult<void> result) {
+        const EditOutcome outcome = attempt([&] { result.get(); });
+        if (done)
+            done(outcome);
+    };
+}
+
+} // namespace
+
+Platform::Sql::DatabaseQueue& DocumentEdits::queue() const {
+    if (!m_database) {
+        throw Platform::Error(QCoreApplication::translate("DBTextField", "The window has no database."));
+    }
+    return *m_database;
+}
+
+EditResult<std::optional<QString>> DocumentEdits::commitText(const TextWrite& write) const {
+    return attemptValue<std::optional<QString>>([&] { return queue().write(write); });
+}
+
+EditResult<MatchingPattern> DocumentEdits::addPattern() const {
+    return attemptValue<MatchingPattern>(
+        [&] { return queue().write([](Database& db) { return PatternEditing::insertNewPattern(db); }); });
+}
+
+EditResult<MatchingPattern> DocumentEdits::duplicatePattern(std::int64_t id) const {
+    return attemptValue<MatchingPattern>([&] {
+        return queue().write([id](Database& db) { return PatternEditing::duplicatePattern(db, id); });
+    });
+}
+
+void DocumentEdits::deletePattern(std::int64_t id, std::function<void(EditOutcome)> done) const {
+    const EditOutcome missing = attempt([&] {
+        queue().asyncWrite<void>([id](Database& db) { PatternEditing::deletePattern(db, id); },
+                                 deliver(done));
+    });
+    if (missing.failed() && done)
+        done(missing);
+}
+
+void DocumentEdits::outputPatternsInRowOrder(
+    std::function<void(EditResult<std::vector<MatchingPattern>>)> done) const {
+    using Patterns = std::vector<MatchingPattern>;
+    const EditOutcome missing = attempt([&] {
+        queue().asyncRead<Patterns>([](Database& db) { return PatternEditing::outputPatternsInRowOrder(db); },
+                                    [done](DatabaseResult<Patterns> result) {
+                                        done(attemptValue<Patterns>([&] { return result.get(); }));
+                                    });
+    });
+    if (missing.failed())
+        done(EditResult<Patterns>{std::nullopt, missing});
+}
+
+EditResult<MatchingPattern> DocumentEdits::capturePattern() const {
+    return attemptValue<MatchingPattern>(
+        [&] { return queue().read([](Database& db) { return MatchingPattern::capturePattern(db); }); });
+}
+
+EditOutcome DocumentEdits::updatePatternText(std::int64_t id, const QString& text) const {
+    return attempt([&] {
+        queue().write([&](Database& db) { return PatternEditing::updatePatternText(db, id, text); });
+    });
+}
+
+EditOutcome DocumentEdits::applyCapturePreset(const QString& text) const {
+    return attempt(
+        [&] { queue().write([&](Database& db) { PatternEditing::applyCapturePattern(db, text); }); });
+}
+
+EditOutcome DocumentEdits::applyOutputPreset(const MatchingPattern& pattern, const QString& text) const {
+    return attempt(
+        [&] { queue().write([&](Database& db) { PatternEditing::applyOutputPattern(db, pattern, text); }); });
+}
+
+void DocumentEdits::trimWhitespaceOfAllPatterns(std::function<void(EditOutcome)> done) const {
+    const EditOutcome missing = attempt([&] {
+        queue().asyncWrite<void>([](Database& db) { PatternEditing::trimWhitespaceOfAllPatterns(db); },
+                                 deliver(done));
+    });
+    if (missing.failed() && done)
+        done(missing);
+}
+
+void DocumentEdits::applyCapturePatternLater(const QString& text, std::function<bool()> current,
+                                             std::function<void(EditOutcome)> done) const {
+    const EditOutcome missing = attempt([&] {
+        queue().asyncWrite<void>(
+            [current = std::move(current), text](Database& db) {
+                if (!current())
+                    return;
+                PatternEditing::applyCapturePattern(db, text);
+            },
+            deliver(done));
+    });
+    if (missing.failed() && done)
+        done(missing);
+}
+
+void DocumentEdits::writeOutputPatternLater(const QString& name, const QString& text,
+                                            std::function<bool()> current,
+                                            std::function<void(EditOutcome)> done) const {
+    const EditOutcome missing = attempt([&] {
+        queue().asyncWrite<void>(
+            [current = std::move(current), name, text](Database& db) {
+                if (!current())
+                    return;
+                WizardPatterns::writeOutputPattern(db, name, text);
+            },
+            deliver(done));
+    });
+    if (missing.failed() && done)
+        done(missing);
+}
+
+EditOutcome DocumentEdits::changeSettings(const std::function<void(DocumentSettings&)>& change) const {
+    return attempt([&] {
+        queue().write([&](Database& db) {
+            DocumentSettings settings = DocumentSettings::fetchOrDefault(db);
+            change(settings);
+            settings.save(db);
+        });
+    });
+}
+
+EditOutcome DocumentEdits::setFolder(DocumentSettings::FolderField field, const std::optional<QUrl>& folder,
+                                     const std::optional<QUrl>& base) const {
+    return attempt([&] { DocumentSettings::setFolder(field, folder, base, queue()); });
+}
+
+EditResult<long> DocumentEdits::saveImportedShots(const std::vector<ShotFolderImport::FolderPath>& paths,
+                                                  int nameColumn, std::optional<int> setColumn) const {
+    return attemptValue<long>([&] {
+        return queue().write(
+            [&](Database& db) { return ShotFolderImport::saveShots(db, paths, nameColumn, setColumn); });
+    });
+}
+
+EditResult<std::vector<Shot>> DocumentEdits::shots(const std::set<std::int64_t>& ids) const {
+    if (ids.empty())
+        return EditResult<std::vector<Shot>>{std::vector<Shot>{}, {}};
+    QStringList placeholders;
+    std::vector<Platform::Sql::DatabaseValue> arguments;
+    for (const std::int64_t id : ids) {
+        placeholders << QStringLiteral("?");
+        arguments.emplace_back(id);
+    }
+    return attemptValue<std::vector<Shot>>([&] {
+        return queue().read([&](Database& db) {
+            return Shot::all()
+                .filter(QStringLiteral("\"id\" IN (%1)").arg(placeholders.join(QLatin1Char(','))), arguments)
+                .fetchAll(db);
+        });
+    });
+}
+
+} // namespace Tessery
