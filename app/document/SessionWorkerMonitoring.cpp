@@ -219,15 +219,12 @@ void SessionWorker::buildShotLocationCache(const std::optional<QUrl>& location) 
                 // not cost every other shot its folder; its stale row goes.
                 logger().error("Not caching a folder for shot %ld: %s", shot.id.value_or(0),
                                Platform::describe(error));
-                db.execute(QStringLiteral("DELETE FROM shotURL WHERE shotlistID = ?"), {shot.id.value_or(0)});
+                Keelstone::ShotURL::remove(shot.id.value_or(0), db);
                 continue;
             }
             const bool exists = QFileInfo::exists(folder.toLocalFile());
             logger().debug("Caching URL for shot %ld %s", shot.id.value_or(0), folder.toLocalFile());
-            Keelstone::ShotURL row(shot.id.value_or(0), folder, exists);
-            db.execute(QStringLiteral(
-                           "INSERT OR REPLACE INTO shotURL (shotlistID, path, pathExists) VALUES (?, ?, ?)"),
-                       {row.shotlistID, Keelstone::ShotURL::folderText(folder), exists});
+            Keelstone::ShotURL(shot.id.value_or(0), folder, exists).save(db);
         }
     });
     m_shotLocationCacheLiveFolders = liveFolders ? 1 : 0;

@@ -40,6 +40,16 @@ void ShotURL::setPathExists(std::int64_t shotID, bool exists, Database& db) {
     db.execute(QStringLiteral("UPDATE shotURL SET pathExists = ? WHERE shotlistID = ?"), {exists, shotID});
 }
 
+void ShotURL::save(Database& db) const {
+    db.execute(
+        QStringLiteral("INSERT OR REPLACE INTO shotURL (shotlistID, path, pathExists) VALUES (?, ?, ?)"),
+        {shotlistID, folderText(path), pathExists});
+}
+
+void ShotURL::remove(std::int64_t shotID, Database& db) {
+    db.execute(QStringLiteral("DELETE FROM shotURL WHERE shotlistID = ?"), {shotID});
+}
+
 ShotURL ShotURL::fromRow(const Row& row) {
     ShotURL shotURL;
     shotURL.shotlistID = row.get<std::int64_t>(u"shotlistID");

@@ -55,6 +55,10 @@ struct ShotURL {
     static std::optional<ShotURL> find(const QUrl& path, Platform::Sql::Database& db);
     // Records whether the shot's folder exists now; nothing without a row.
     static void setPathExists(std::int64_t shotID, bool exists, Platform::Sql::Database& db);
+    // Stores the row, replacing the shot's row if it has one.
+    void save(Platform::Sql::Database& db) const;
+    // Removes the shot's row, if any.
+    static void remove(std::int64_t shotID, Platform::Sql::Database& db);
 
     static ShotURL fromRow(const Platform::Sql::Row& row);
     void encode(Platform::Sql::PersistenceContainer& container) const;

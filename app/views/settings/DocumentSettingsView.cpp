@@ -479,27 +479,26 @@ void DocumentSettingsView::trimWhitespaceOfAllPatterns(std::function<void()> don
     // The sheet may be gone when the write ends; the worker may be too.
     QPointer<SessionWorker> worker(m_context.worker);
     worker->setForceOutputGeneration(true);
-    m_context.edits().trimWhitespaceOfAllPatterns(
-        [worker, done = std::move(done)](const EditOutcome& outcome) {
-            try {
-                if (outcome.failed())
-                    std::rethrow_exception(outcome.error);
-                if (worker) {
-                    worker->reassignCaptureFiles(false, true);
-                    // A cache that cannot be rebuilt fails the clean-up, in its words.
-                    worker->rebuildShotLocationCache([](const std::exception& error) {
-                        logger().error(
-                            "Failed to save patterns after trimming whitespace with error: %{public}s",
-                            Platform::describe(error));
-                    });
-                }
-            } catch (const std::exception& error) {
-                logger().error("Failed to save patterns after trimming whitespace with error: %{public}s",
-                               Platform::describe(error));
+    m_context.edits().trimWhitespaceOfAllPatterns([worker,
+                                                   done = std::move(done)](const EditOutcome& outcome) {
+        try {
+            if (outcome.failed())
+                std::rethrow_exception(outcome.error);
+            if (worker) {
+                worker->reassignCaptureFiles(false, true);
+                // A cache that cannot be rebuilt fails the clean-up, in its words.
+                worker->rebuildShotLocationCache([](const std::exception& error) {
+                    logger().error("Failed to save patterns after trimming whitespace with error: %{public}s",
+                                   Platform::describe(error));
+                });
             }
-            if (done)
-                done();
-        });
+        } catch (const std::exception& error) {
+            logger().error("Failed to save patterns after trimming whitespace with error: %{public}s",
+                           Platform::describe(error));
+        }
+        if (done)
+            done();
+    });
 }
 
 } // namespace Tessery

@@ -220,3 +220,20 @@ TEST(ShotURL, SecondRowOfAShotReplacesTheFirst) {
         EXPECT_EQ(ShotURL::all().fetchCount(db), 1);
     });
 }
+
+TEST(ShotURL, ARowSavedReplacesTheShotsRowAndARemovedOneLeavesTheOthers) {
+    auto queue = preparedDocument();
+    queue->write([](Database& db) {
+        ShotURL(1, QUrl::fromLocalFile(QStringLiteral("/Shoot/Shot 1/")), false).save(db);
+        ShotURL(2, QUrl::fromLocalFile(QStringLiteral("/Shoot/Shot 2/")), true).save(db);
+        const ShotURL moved(1, QUrl::fromLocalFile(QStringLiteral("/Shoot/Set/Shot 1/")), true);
+        moved.save(db);
+        EXPECT_EQ(ShotURL::find(1, db), moved);
+        EXPECT_EQ(*db.fetchValue<QString>(QStringLiteral("SELECT path FROM shotURL WHERE shotlistID = 1")),
+                  QStringLiteral("file:///Shoot/Set/Shot%201/"));
+        ShotURL::remove(1, db);
+        ShotURL::remove(9, db);
+        EXPECT_FALSE(ShotURL::find(std::optional<std::int64_t>(1), db).has_value());
+        EXPECT_EQ(ShotURL::all().fetchCount(db), 1);
+    });
+}

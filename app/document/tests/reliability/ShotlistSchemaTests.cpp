@@ -155,9 +155,9 @@ TEST(ShotlistSchema, ADocumentCarryingSqlThisVersionDoesNotMakeIsRefusedBeforeAn
         {"index of another name", QStringLiteral("CREATE INDEX byRating ON captureFile(starRating);"),
          foreign, QStringLiteral("It holds SQL this version doesn’t make: index byRating.")},
         {"trigger beside a newer version's migration",
-         QStringLiteral("INSERT INTO grdb_migrations VALUES ('v8'); CREATE TRIGGER purge AFTER INSERT ON "
+         QStringLiteral("INSERT INTO grdb_migrations VALUES ('v99'); CREATE TRIGGER purge AFTER INSERT ON "
                         "captureFile BEGIN DELETE FROM shotlist; END;"),
-         newer, QStringLiteral("Its format has changes this version doesn’t know: v8.")},
+         newer, QStringLiteral("Its format has changes this version doesn’t know: v99.")},
     };
     const QStringList copiesBefore = QDir(Tessery::WorkingCopy::folder()).entryList(QDir::Files);
     for (const auto& example : cases) {
