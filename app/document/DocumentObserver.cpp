@@ -1,6 +1,7 @@
 #include "app/document/DocumentObserver.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 namespace Tessery {
@@ -14,10 +15,14 @@ DocumentObserver::DocumentObserver(std::function<void()> edited)
 // table's sequence; a table that changes along with it names itself.) So are the gaps
 // in watching the capture folder: monitoring turned off edits no document.
 bool DocumentObserver::changesTheFile(const Platform::Sql::TableSet& changedTables) {
-    static const QSet<QString> notEdits{QStringLiteral("shoturl"), QStringLiteral("sidebargroupstate"),
-                                        QStringLiteral("sqlite_sequence"), QStringLiteral("watchgap")};
-    return std::any_of(changedTables.begin(), changedTables.end(),
-                       [](const QString& table) { return !notEdits.contains(table); });
+    // Nothing to destroy at exit: a watcher's last commit may still be heard while the
+    // process's statics go.
+    static constexpr std::array notEdits{QLatin1String("shoturl"), QLatin1String("sidebargroupstate"),
+                                         QLatin1String("sqlite_sequence"), QLatin1String("watchgap")};
+    return std::any_of(changedTables.begin(), changedTables.end(), [](const QString& table) {
+        return std::none_of(notEdits.begin(), notEdits.end(),
+                            [&](QLatin1String notEdit) { return table == notEdit; });
+    });
 }
 
 void DocumentObserver::databaseDidCommit(Platform::Sql::Database&,

@@ -62,49 +62,48 @@ DocumentController::CloseAnswer askToSave(Platform::Document& document, QWidget*
     }
 }
 
-// Whether to save over a file that another program changed: Save Anyway or Cancel.
-bool confirmSavingOverChanges(Platform::Document& document, QWidget* parent) {
-    const QString name = QFileInfo(document.fileURL().value_or(QString())).fileName();
+// A question whose first button goes on and whose second, the default, cancels: whether
+// the user chose to go on.
+bool confirm(QWidget* parent, const QString& title, const QString& text, const QString& informativeText,
+             const QString& proceed) {
     TessUI::Dialogs::Question question;
-    question.title = QStringLiteral("Save");
-    question.text = QStringLiteral("“%1” has been changed by another application.").arg(name);
-    question.informativeText =
-        QStringLiteral("Saving will replace the changes made there with this window’s version.");
-    question.buttons = {QStringLiteral("Save Anyway"), QStringLiteral("Cancel")};
+    question.title = title;
+    question.text = text;
+    question.informativeText = informativeText;
+    question.buttons = {proceed, QStringLiteral("Cancel")};
     question.defaultButton = 1;
     question.cancelButton = 1;
     return TessUI::Dialogs::ask(parent, question).value_or(1) == 0;
+}
+
+// Whether to save over a file that another program changed: Save Anyway or Cancel.
+bool confirmSavingOverChanges(Platform::Document& document, QWidget* parent) {
+    const QString name = QFileInfo(document.fileURL().value_or(QString())).fileName();
+    return confirm(parent, QStringLiteral("Save"),
+                   QStringLiteral("“%1” has been changed by another application.").arg(name),
+                   QStringLiteral("Saving will replace the changes made there with this window’s version."),
+                   QStringLiteral("Save Anyway"));
 }
 
 // Whether to save into a folder of working copies: the save is kept there, but the
 // folder is a cache that cleaning tools empty. Save Anyway or Cancel.
 bool confirmSavingAmongCopies(const QString& path, QWidget* parent) {
-    TessUI::Dialogs::Question question;
-    question.title = QStringLiteral("Save");
-    question.text = QStringLiteral("“%1” is the folder where Tessery keeps its working copies.")
-                        .arg(QFileInfo(path).absolutePath());
-    question.informativeText =
-        QStringLiteral("Tessery keeps the document there, but tools that clean the cache "
-                       "folder may remove it. Choose a folder of your own to keep it safe.");
-    question.buttons = {QStringLiteral("Save Anyway"), QStringLiteral("Cancel")};
-    question.defaultButton = 1;
-    question.cancelButton = 1;
-    return TessUI::Dialogs::ask(parent, question).value_or(1) == 0;
+    return confirm(parent, QStringLiteral("Save"),
+                   QStringLiteral("“%1” is the folder where Tessery keeps its working copies.")
+                       .arg(QFileInfo(path).absolutePath()),
+                   QStringLiteral("Tessery keeps the document there, but tools that clean the cache "
+                                  "folder may remove it. Choose a folder of your own to keep it safe."),
+                   QStringLiteral("Save Anyway"));
 }
 
 // Whether to open read-only a document that another Tessery has open: Open Read-Only
 // or Cancel.
 bool confirmOpeningReadOnly(const QString& path, QWidget* parent) {
-    TessUI::Dialogs::Question question;
-    question.title = QStringLiteral("Open");
-    question.text = QStringLiteral("“%1” is open in another Tessery window.").arg(QFileInfo(path).fileName());
-    question.informativeText = QStringLiteral(
-        "Only one window can change a document. Opened read-only here, it is never saved over; changes "
-        "can be saved under another name with Save As.");
-    question.buttons = {QStringLiteral("Open Read-Only"), QStringLiteral("Cancel")};
-    question.defaultButton = 1;
-    question.cancelButton = 1;
-    return TessUI::Dialogs::ask(parent, question).value_or(1) == 0;
+    return confirm(parent, QStringLiteral("Open"),
+                   QStringLiteral("“%1” is open in another Tessery window.").arg(QFileInfo(path).fileName()),
+                   QStringLiteral("Only one window can change a document. Opened read-only here, it is never "
+                                  "saved over; changes can be saved under another name with Save As."),
+                   QStringLiteral("Open Read-Only"));
 }
 
 // Why a save or an open failed, in the error's own words; the alert's text names the file.

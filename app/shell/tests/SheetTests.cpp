@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPointer>
 #include <QProgressBar>
 #include <atomic>
 
@@ -214,12 +215,15 @@ TEST_F(SheetTest, eachPhaseHandsTheSheetItsProgressAsItStarts) {
         EXPECT_EQ(value.totalUnitCount, phase.total);
         if (index == phaseCount - 1) {
             // The sheet shows what it was handed.
+            // The run is short: its sheet may close, and go, while this waits.
             QDialog* sheet = window->sheets()->sheet(QStringLiteral("progress_sheet"));
-            auto* title = sheet ? sheet->findChild<QLabel*>(QStringLiteral("progress_description")) : nullptr;
-            auto* bar = sheet ? sheet->findChild<QProgressBar*>(QStringLiteral("progress_bar")) : nullptr;
+            QPointer<QLabel> title =
+                sheet ? sheet->findChild<QLabel*>(QStringLiteral("progress_description")) : nullptr;
+            QPointer<QProgressBar> bar =
+                sheet ? sheet->findChild<QProgressBar*>(QStringLiteral("progress_bar")) : nullptr;
+            ShellTesting::waitUntil(
+                [&] { return !title || title->text() == QString::fromLatin1(phase.title); }, 1000);
             if (title && bar) {
-                ShellTesting::waitUntil([&] { return title->text() == QString::fromLatin1(phase.title); },
-                                        1000);
                 EXPECT_EQ(title->text(), QString::fromLatin1(phase.title));
                 EXPECT_EQ(bar->maximum(), phase.total);
             }
