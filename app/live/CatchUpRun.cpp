@@ -72,15 +72,24 @@ std::size_t CatchUpRun::count(Step step) const {
                                                   [step](const File& file) { return file.step == step; }));
 }
 
-std::optional<CatchUpRun::File> CatchUpRun::nextFile(int& taken) {
-    while (m_next < m_files.size()) {
-        const File& file = m_files[m_next++];
-        ++taken;
-        if (!leavesOut(file)) {
-            return file;
+std::vector<CatchUpRun::File> CatchUpRun::take(std::size_t most) {
+    std::vector<File> files;
+    m_taken.clear();
+    std::size_t at = m_next;
+    for (; at < m_files.size() && files.size() < most; ++at) {
+        if (!leavesOut(m_files[at])) {
+            files.push_back(m_files[at]);
+            m_taken.push_back(at);
         }
     }
-    return std::nullopt;
+    m_takenEnd = at;
+    return files;
+}
+
+void CatchUpRun::written(std::size_t count) {
+    // The files left out before the first one not written are left out again.
+    m_next = count < m_taken.size() ? m_taken[count] : m_takenEnd;
+    m_taken.clear();
 }
 
 bool CatchUpRun::leavesOut(const File& file) const {

@@ -47,9 +47,11 @@ public:
     bool isWriting() const { return m_writing; }
     // How many files of each step were taken in.
     std::size_t count(Step step) const;
-    // The next file to write, counting in `taken` it and the files left out before it;
-    // nullopt when none is left.
-    std::optional<File> nextFile(int& taken);
+    // The next files to write, at most `most`, less those left out meanwhile; and once
+    // a batch wrote the first `count` of them, the rest are taken again next time.
+    std::vector<File> take(std::size_t most);
+    void written(std::size_t count);
+    // The files not yet written, counting those that will be left out.
     std::size_t remaining() const { return m_files.size() - m_next; }
 
     // A live event created, removed or renamed the file at `path`.
@@ -70,6 +72,9 @@ private:
     bool m_writing = false;
     std::vector<File> m_files; // removed, added, read again
     std::size_t m_next = 0;
+    // Where the files last taken are, and where the look for them ended.
+    std::vector<std::size_t> m_taken;
+    std::size_t m_takenEnd = 0;
     QSet<QString> m_existenceSettled;
     QSet<QString> m_metadataRead;
     bool m_rescanned = false;

@@ -5,8 +5,6 @@
 #include "app/live/LiveBatchLimits.h"
 #include "app/live/LiveLogger.h"
 #include "app/live/LivePaths.h"
-#include "app/live/LivePendingCount.h"
-#include "app/live/LiveTransaction.h"
 #include "app/live/LiveWriteRetry.h"
 #include "platform/concurrency/MutexLocker.h"
 #include "platform/core/Error.h"
@@ -25,7 +23,6 @@ namespace Tessery {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using Driftwatch::StreamEventFlag;
 using Keelstone::ShotURL;
 using Platform::Sql::Database;
@@ -36,32 +33,23 @@ const Platform::Logger& logger() {
 
 } // namespace
 
-LiveCatchUp::LiveCatchUp(Owner& owner, QString folderName, QString captureFolderPath,
-                         std::optional<QString> testFolderName, bool shotlistUpdates,
-                         LiveTransaction& transaction, LivePendingCount& pending, LiveWriteRetry& retry)
-    : m_owner(owner)
-    , m_folderName(std::move(folderName))
+LiveCatchUp::LiveCatchUp(QString folderName, QString captureFolderPath, std::optional<QString> testFolderName,
+                         bool shotlistUpdates, Platform::Sql::DatabaseQueue& dbQueue,
+                         const LiveWriteRetry& retry, const std::atomic<bool>& stopping)
+    : m_folderName(std::move(folderName))
     , m_captureFolderPath(std::move(captureFolderPath))
     , m_testFolderName(std::move(testFolderName))
     , m_shotlistUpdates(shotlistUpdates)
-    , m_transaction(transaction)
-    , m_pending(pending)
-    , m_retry(retry) {}
+    , m_dbQueue(dbQueue)
+    , m_retry(retry)
+    , m_stopping(stopping) {}
 
 LiveCatchUp::~LiveCatchUp() = default;
 
 void LiveCatchUp::ask(std::optional<QDateTime> since, CatchUpRequest::Cause cause) {
-    {
-        const Platform::MutexLocker lock(m_mutex);
-        m_request = CatchUpRequest{since, cause};
-        m_unfinished = CatchUpRequest{std::move(since), cause};
-        // Up from the request on, so a watcher that takes over an unfinished catch-up
-        // keeps the sign up across the change.
-        m_pending.setCatchingUp(true);
-    }
-    m_pending.report();
-    // An empty group wakes the event loop, behind the groups already queued.
-    m_owner.wakeLoop();
+    const Platform::MutexLocker lock(m_mutex);
+    m_request = CatchUpRequest{since, cause};
+    m_unfinished = CatchUpRequest{std::move(since), cause};
 }
 
 std::optional<CatchUpRequest> LiveCatchUp::unfinished() const {
@@ -74,22 +62,30 @@ std::optional<CatchUpRequest> LiveCatchUp::unfinished() const {
     return m_unfinished;
 }
 
-void LiveCatchUp::noteWriteFailure(const std::exception& error) {
-    std::optional<QDateTime> catchUpSince;
-    {
-        const Platform::MutexLocker lock(m_mutex);
-        if (m_unfinished) {
-            catchUpSince = m_unfinished->since;
-        }
-    }
-    m_retry.noteFailure(error, m_pending.waitingSince(), catchUpSince);
+std::optional<QDateTime> LiveCatchUp::unfinishedSince() const {
+    const Platform::MutexLocker lock(m_mutex);
+    return m_unfinished ? m_unfinished->since : std::nullopt;
+}
+
+bool LiveCatchUp::catchingUp() const {
+    const Platform::MutexLocker lock(m_mutex);
+    return m_request.has_value() || m_run != nullptr;
+}
+
+int LiveCatchUp::filesToWrite() const {
+    return m_run && m_run->isWriting() ? static_cast<int>(m_run->remaining()) : 0;
 }
 
 std::optional<std::chrono::milliseconds> LiveCatchUp::idleWait() const {
+    bool canBegin = false;
+    {
+        const Platform::MutexLocker lock(m_mutex);
+        canBegin = m_request && !m_run;
+    }
     // While a catch-up has files to write, the loop only looks for live events.
     const bool catchUpWrites = m_run && m_run->isWriting();
     const std::optional<std::chrono::milliseconds> retry = untilWriteRetry();
-    return catchUpWrites ? std::optional(std::chrono::milliseconds(0)) : retry;
+    return catchUpWrites || canBegin ? std::optional(std::chrono::milliseconds(0)) : retry;
 }
 
 std::optional<std::chrono::milliseconds> LiveCatchUp::untilWriteRetry() const {
@@ -99,20 +95,7 @@ std::optional<std::chrono::milliseconds> LiveCatchUp::untilWriteRetry() const {
     return m_retry.untilRetry();
 }
 
-void LiveCatchUp::retryFailedWrites(bool writeWorked) {
-    {
-        const Platform::MutexLocker lock(m_mutex);
-        // A catch-up asked for or running finds the files as well: its end is awaited.
-        if (m_request || m_run || m_owner.stopping() || !m_shotlistUpdates) {
-            return;
-        }
-    }
-    if (const std::optional<QDateTime> since = m_retry.due(writeWorked)) {
-        ask(since, CatchUpRequest::Cause::failedWrites);
-    }
-}
-
-void LiveCatchUp::catchUpIfAsked() {
+void LiveCatchUp::catchUpIfAsked(const std::function<void()>& wake) {
     if (m_run) {
         switch (m_run->takeComparison()) {
         case CatchUpRun::State::gaveUp:
@@ -123,8 +106,6 @@ void LiveCatchUp::catchUpIfAsked() {
                             static_cast<long long>(m_run->count(CatchUpRun::Step::add)),
                             static_cast<long long>(m_run->count(CatchUpRun::Step::remove)),
                             static_cast<long long>(m_run->count(CatchUpRun::Step::readAgain)));
-            m_pending.noteCatchUpFiles(static_cast<int>(m_run->remaining()));
-            m_pending.report();
             break;
         case CatchUpRun::State::comparing:
         case CatchUpRun::State::writing:
@@ -161,14 +142,12 @@ void LiveCatchUp::catchUpIfAsked() {
         endCatchUp(true);
         return;
     }
-    m_pending.setCatchingUp(true);
-    m_pending.report();
     m_run = std::make_unique<CatchUpRun>(
         [this, since = request->since]() -> std::optional<CaptureFolderComparison> {
             try {
                 std::optional<CaptureFolderComparison> comparison = compareCaptureFolder(
                     m_captureFolderPath, m_testFolderName, [this] { return storedSizes(); }, since, true,
-                    [this] { return m_owner.stopping(); }, logger());
+                    [this] { return m_stopping.load(); }, logger());
                 if (comparison) {
                     tellSkipped(*comparison);
                 }
@@ -181,54 +160,38 @@ void LiveCatchUp::catchUpIfAsked() {
             }
         },
         // Wakes the event loop, which takes the comparison in on its next turn.
-        [this] { m_owner.wakeLoop(); });
+        wake);
 }
 
-void LiveCatchUp::writeCatchUpBatch() {
+bool LiveCatchUp::takeFiles(std::deque<LiveWork>& work) {
     if (!m_run || !m_run->isWriting()) {
-        return;
+        return false;
     }
-    CatchUpRun& run = *m_run;
-    if (m_owner.stopping()) {
+    if (m_stopping) {
         endCatchUp(false);
-        return;
+        return false;
     }
-    // Each file is a savepoint of the batch's transaction, as a live event is; the count
-    // drops once the batch is committed.
-    int taken = 0;
-    int written = 0;
-    const auto start = Clock::now();
-    try {
-        m_transaction.inBatch([&] {
-            while (written < static_cast<int>(LiveBatchLimits::maximumBatch) &&
-                   (written == 0 || Clock::now() - start < LiveBatchLimits::batchBudget) &&
-                   !m_owner.stopping()) {
-                const std::optional<CatchUpRun::File> file = run.nextFile(taken);
-                if (!file) {
-                    break;
-                }
-                const QUrl url = QUrl::fromLocalFile(m_captureFolderPath + file->path);
-                switch (file->step) {
-                case CatchUpRun::Step::remove:
-                    m_owner.removeFile(url);
-                    break;
-                case CatchUpRun::Step::add:
-                    m_owner.addFile(url);
-                    break;
-                case CatchUpRun::Step::readAgain:
-                    m_owner.updateMetadata(url);
-                    break;
-                }
-                ++written;
-            }
-        });
-    } catch (const std::exception& error) {
-        logger().error("Failed to write %d files: %s", written, Platform::describe(error));
-        noteWriteFailure(error);
+    // Each file is a savepoint of the batch's transaction, as a live event is.
+    for (const CatchUpRun::File& file : m_run->take(LiveBatchLimits::maximumBatch)) {
+        const QUrl url = QUrl::fromLocalFile(m_captureFolderPath + file.path);
+        switch (file.step) {
+        case CatchUpRun::Step::remove:
+            work.push_back(LiveWork::file(LiveWork::Kind::remove, url));
+            break;
+        case CatchUpRun::Step::add:
+            work.push_back(LiveWork::file(LiveWork::Kind::add, url));
+            break;
+        case CatchUpRun::Step::readAgain:
+            work.push_back(LiveWork::file(LiveWork::Kind::readAgain, url));
+            break;
+        }
     }
-    m_pending.noteCatchUpFiles(-taken);
-    m_pending.report();
-    if (run.remaining() == 0) {
+    return true;
+}
+
+void LiveCatchUp::filesWritten(std::size_t written) {
+    m_run->written(written);
+    if (m_run->remaining() == 0) {
         endCatchUp(true);
     }
 }
@@ -240,10 +203,7 @@ void LiveCatchUp::ended() {
 }
 
 void LiveCatchUp::endCatchUp(bool finished) {
-    if (m_run) {
-        m_pending.noteCatchUpFiles(-static_cast<int>(m_run->remaining()));
-        m_run.reset();
-    }
+    m_run.reset();
     std::optional<CatchUpRequest> caughtUp;
     if (finished) {
         const Platform::MutexLocker lock(m_mutex);
@@ -256,20 +216,10 @@ void LiveCatchUp::endCatchUp(bool finished) {
     if (caughtUp && m_shotlistUpdates && m_onCaughtUp) {
         m_onCaughtUp(*caughtUp);
     }
-    bool askedAgain = false;
-    {
-        const Platform::MutexLocker lock(m_mutex);
-        askedAgain = m_request.has_value();
-        if (finished && !askedAgain) {
-            m_unfinished.reset();
-        }
-        m_pending.setCatchingUp(askedAgain);
-    }
-    m_pending.report();
-    // A catch-up asked for while this one ran woke the loop for nothing: it starts on
-    // the next turn.
-    if (askedAgain) {
-        m_owner.wakeLoop();
+    // A catch-up asked for while this one ran starts on the next turn.
+    const Platform::MutexLocker lock(m_mutex);
+    if (finished && !m_request) {
+        m_unfinished.reset();
     }
 }
 
@@ -293,51 +243,43 @@ void LiveCatchUp::noteLiveEvent(const Driftwatch::FSEvent& event) {
                                 : path);
 }
 
-void LiveCatchUp::rescan() {
+LiveCatchUp::Rescan LiveCatchUp::rescanWork() {
     logger().notice("Rescanning %s after lost file events", m_folderName);
-    reconcile();
+    Rescan rescan;
+    if (m_shotlistUpdates) {
+        try {
+            const CaptureFolderComparison comparison = *compareCaptureFolder(
+                m_captureFolderPath, m_testFolderName, [this] { return storedSizes(); }, std::nullopt, false,
+                [] { return false; }, logger());
+            tellSkipped(comparison);
+            for (const QString& path : comparison.removed) {
+                rescan.work.push_back(
+                    LiveWork::file(LiveWork::Kind::remove, QUrl::fromLocalFile(m_captureFolderPath + path)));
+            }
+            for (const QString& path : comparison.added) {
+                rescan.work.push_back(
+                    LiveWork::file(LiveWork::Kind::add, QUrl::fromLocalFile(m_captureFolderPath + path)));
+            }
+            rescan.files = static_cast<int>(rescan.work.size());
+        } catch (const std::exception& error) {
+            logger().error("Failed to rescan %s: %s", m_folderName, Platform::describe(error));
+            tellWalkFailed(error);
+        }
+    }
     try {
         const std::vector<ShotURL> rows =
-            m_transaction.queue().read([](Database& db) { return ShotURL::all().fetchAll(db); });
+            m_dbQueue.read([](Database& db) { return ShotURL::all().fetchAll(db); });
         for (const ShotURL& row : rows) {
-            m_owner.updateShotFolder(row.path);
+            rescan.work.push_back(LiveWork::file(LiveWork::Kind::shotFolder, row.path));
         }
     } catch (const std::exception& error) {
         logger().error("Failed to update shot with error: %@", Platform::describe(error));
     }
+    return rescan;
 }
 
 QHash<QString, std::int64_t> LiveCatchUp::storedSizes() {
-    return m_transaction.read([](Database& db) { return Keelstone::storedFileSizes(db); });
-}
-
-void LiveCatchUp::reconcile() {
-    if (!m_shotlistUpdates) {
-        return;
-    }
-    m_pending.setCatchingUp(true);
-    m_pending.report();
-    try {
-        const CaptureFolderComparison comparison = *compareCaptureFolder(
-            m_captureFolderPath, m_testFolderName, [this] { return storedSizes(); }, std::nullopt, false,
-            [] { return false; }, logger());
-        tellSkipped(comparison);
-        const int count = static_cast<int>(comparison.removed.size() + comparison.added.size());
-        m_pending.noteCatchUpFiles(count);
-        m_pending.report();
-        // A rescan finishes though monitoring stops, as the events it stands for would
-        // have been handled.
-        reconcileFiles(comparison.removed, &Owner::removeFile);
-        reconcileFiles(comparison.added, &Owner::addFile);
-    } catch (const std::exception& error) {
-        logger().error("Failed to rescan %s: %s", m_folderName, Platform::describe(error));
-        tellWalkFailed(error);
-    }
-    {
-        const Platform::MutexLocker lock(m_mutex);
-        m_pending.setCatchingUp(m_request.has_value() || m_run != nullptr);
-    }
-    m_pending.report();
+    return m_dbQueue.read([](Database& db) { return Keelstone::storedFileSizes(db); });
 }
 
 void LiveCatchUp::tellSkipped(const CaptureFolderComparison& comparison) const {
@@ -372,30 +314,6 @@ void LiveCatchUp::tellWalkFailed(const std::exception& error) const {
     }
     m_onSkipped(walkError->description(),
                 (reason + QStringLiteral(" The files counted in it before are kept.")).trimmed());
-}
-
-void LiveCatchUp::reconcileFiles(const QStringList& paths, void (Owner::*apply)(const QUrl&)) {
-    qsizetype next = 0;
-    while (next < paths.size()) {
-        // Each file is a savepoint of the batch's transaction, as a live event is; the
-        // count drops once the batch is committed.
-        int written = 0;
-        const auto start = Clock::now();
-        try {
-            m_transaction.inBatch([&] {
-                while (next < paths.size() && written < static_cast<int>(LiveBatchLimits::maximumBatch) &&
-                       (written == 0 || Clock::now() - start < LiveBatchLimits::batchBudget)) {
-                    (m_owner.*apply)(QUrl::fromLocalFile(m_captureFolderPath + paths[next++]));
-                    ++written;
-                }
-            });
-        } catch (const std::exception& error) {
-            logger().error("Failed to write %d files: %s", written, Platform::describe(error));
-            noteWriteFailure(error);
-        }
-        m_pending.noteCatchUpFiles(-written);
-        m_pending.report();
-    }
 }
 
 } // namespace Tessery

@@ -1,13 +1,15 @@
 #include "app/live/LiveEventLoop.h"
 
 #include "app/live/LiveBatchLimits.h"
-#include "app/live/LiveLogger.h"
+#include "app/live/LiveBatchWriter.h"
+#include "app/live/LiveCatchUp.h"
+#include "app/live/LiveClock.h"
+#include "app/live/LiveFolderPresence.h"
 #include "app/live/LivePaths.h"
 #include "app/live/LivePendingCount.h"
 #include "app/live/LiveReadAhead.h"
-#include "app/live/LiveTransaction.h"
 #include "app/live/LiveWriteRetry.h"
-#include "platform/log/Logger.h"
+#include "platform/concurrency/MutexLocker.h"
 #include "platform/uti/TypeIdentifiers.h"
 
 #include <algorithm>
@@ -17,14 +19,8 @@ namespace Tessery {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using Driftwatch::StreamEventFlag;
 using Limits = LiveBatchLimits;
-
-// A rescan walks the whole folder and writes in transactions of its own.
-bool needsOwnTurn(const Driftwatch::FSEvent& event) {
-    return event.event.contains(StreamEventFlag::mustScanSubDirs);
-}
 
 // The reads handling `event` will make (see StorageCoordinator::handle()), for its batch
 // to make them ahead.
@@ -50,14 +46,18 @@ void addReads(const Driftwatch::FSEvent& event, bool shotlistUpdates,
 
 } // namespace
 
-LiveEventLoop::LiveEventLoop(Owner& owner, LiveTransaction& transaction, LivePendingCount& pending,
-                             const LiveWriteRetry& retry, bool shotlistUpdates,
+LiveEventLoop::LiveEventLoop(LiveBatchWriter& writer, LiveCatchUp& catchUp, LiveFolderPresence& presence,
+                             LivePendingCount& pending, LiveWriteRetry& retry,
+                             const std::atomic<bool>& stopping, bool shotlistUpdates, const LiveClock& clock,
                              std::shared_future<void> predecessorDrained)
-    : m_owner(owner)
-    , m_transaction(transaction)
+    : m_writer(writer)
+    , m_catchUp(catchUp)
+    , m_presence(presence)
     , m_pending(pending)
     , m_retry(retry)
+    , m_stopping(stopping)
     , m_shotlistUpdates(shotlistUpdates)
+    , m_clock(clock)
     , m_groups(std::make_shared<Driftwatch::FileSystemStream::EventGroupSequence>())
     , m_predecessorDrained(std::move(predecessorDrained)) {}
 
@@ -74,15 +74,23 @@ void LiveEventLoop::receive(const Driftwatch::EventGroup& group) {
     if (group.events.empty()) {
         return;
     }
-    const int count = static_cast<int>(group.events.size());
-    m_pending.noteArriving();
     // Counted before it can be taken, so the count never goes below nought.
-    m_pending.noteWaitingFiles(group.events, 1);
-    m_pending.noteEvents(count);
+    m_pending.noteReceived(group.events);
     if (!m_groups->send(group)) {
-        m_pending.noteWaitingFiles(group.events, -1);
-        m_pending.noteEvents(-count);
+        m_pending.noteWritten(group.events);
     }
+}
+
+void LiveEventLoop::askCatchUp(std::optional<QDateTime> since, CatchUpRequest::Cause cause) {
+    {
+        const Platform::MutexLocker lock(m_signMutex);
+        m_catchUp.ask(std::move(since), cause);
+        // Up from the request on, so a watcher that takes over an unfinished catch-up
+        // keeps the sign up across the change.
+        m_pending.setCatchingUp(true);
+    }
+    // An empty group wakes the loop, behind the groups already queued.
+    wake();
 }
 
 void LiveEventLoop::wake() {
@@ -103,6 +111,14 @@ void LiveEventLoop::join() {
     }
 }
 
+std::optional<std::chrono::milliseconds> LiveEventLoop::idleWait() const {
+    // A watch that ended looks for its folder now and then; one that watches looks
+    // whether another folder took its path.
+    const std::chrono::milliseconds look = m_presence.untilLook();
+    const std::optional<std::chrono::milliseconds> wait = m_catchUp.idleWait();
+    return wait ? std::min(*wait, look) : look;
+}
+
 void LiveEventLoop::run() {
     // Set however the loop ends, for a successor waiting on it.
     struct Drained {
@@ -113,22 +129,24 @@ void LiveEventLoop::run() {
     if (m_predecessorDrained.valid()) {
         m_predecessorDrained.wait();
     }
-    std::deque<Driftwatch::FSEvent> events;
+    std::deque<LiveWork> events;
     const auto take = [&](const Driftwatch::EventGroup& group) {
-        events.insert(events.end(), group.events.begin(), group.events.end());
+        for (const Driftwatch::FSEvent& event : group.events) {
+            events.push_back(LiveWork::of(event));
+        }
     };
     for (;;) {
         if (events.empty()) {
-            const std::optional<std::chrono::milliseconds> wait = m_owner.idleWait();
+            const std::optional<std::chrono::milliseconds> wait = idleWait();
             const std::optional<Driftwatch::EventGroup> group =
                 wait ? m_groups->next(*wait) : m_groups->next();
             if (group) {
                 take(*group);
                 // What comes with the first event is written with it (a catch-up's wake-up
                 // brings none and waits for nothing).
-                const auto until = Clock::now() + Limits::batchWindow;
-                while (!events.empty() && Clock::now() < until && events.size() < Limits::maximumBatch) {
-                    const auto more = m_groups->next(until - Clock::now());
+                const LiveClock::time_point until = m_clock.now() + Limits::batchWindow;
+                while (!events.empty() && m_clock.now() < until && events.size() < Limits::maximumBatch) {
+                    const auto more = m_groups->next(until - m_clock.now());
                     if (!more) {
                         break;
                     }
@@ -138,8 +156,9 @@ void LiveEventLoop::run() {
                 break;
             }
         }
-        m_owner.beforeBatch();
-        bool writeWorked = false;
+        m_catchUp.catchUpIfAsked([this] { wake(); });
+        showCatchUp();
+        LiveBatchOutcome turn;
         if (!events.empty()) {
             while (events.size() < Limits::maximumBatch) {
                 const auto more = m_groups->next(std::chrono::milliseconds(0));
@@ -148,57 +167,103 @@ void LiveEventLoop::run() {
                 }
                 take(*more);
             }
-            const int failuresBefore = m_retry.failures();
-            const std::size_t written = handleBatch(events);
-            writeWorked = m_retry.failures() == failuresBefore;
+            turn += writeEvents(events);
             if (m_groups->isCancelled()) {
                 events.clear();
                 m_pending.dropEvents();
                 continue;
             }
-            m_pending.noteEvents(-static_cast<int>(written));
         }
-        m_owner.afterBatch(writeWorked);
+        // The rescan after lost events writes what it found before the next events.
+        if (m_catchUp.takeRescan()) {
+            turn += rescan();
+        }
+        turn += writeCatchUpBatch();
+        retryFailedWrites(turn);
+        if (!m_stopping) {
+            m_presence.look();
+        }
     }
-    m_owner.ended();
+    m_catchUp.ended();
+    showCatchUp();
 }
 
-std::size_t LiveEventLoop::handleBatch(std::deque<Driftwatch::FSEvent>& events) {
-    if (needsOwnTurn(events.front())) {
-        const Driftwatch::FSEvent event = events.front();
-        events.pop_front();
-        m_owner.handleEvent(event);
-        m_pending.noteWaitingFiles({event}, -1);
-        return 1;
-    }
+LiveBatchOutcome LiveEventLoop::writeEvents(std::deque<LiveWork>& events) {
     std::vector<LiveReadAhead::Request> reads;
-    for (std::size_t index = 0;
-         index < std::min(events.size(), Limits::maximumBatch) && !needsOwnTurn(events[index]); ++index) {
-        addReads(events[index], m_shotlistUpdates, reads);
+    for (std::size_t index = 0; index < std::min(events.size(), Limits::maximumBatch); ++index) {
+        addReads(events[index].event, m_shotlistUpdates, reads);
     }
     LiveReadAhead readAhead(reads, LiveReadAhead::helperCount());
-    const LiveTransaction::ReadingAhead reading(m_transaction, readAhead);
-    std::size_t written = 0;
-    std::vector<Driftwatch::FSEvent> handled;
-    const auto start = Clock::now();
-    try {
-        m_transaction.inBatch([&] {
-            while (!events.empty() && written < Limits::maximumBatch && !needsOwnTurn(events.front()) &&
-                   (written == 0 || Clock::now() - start < Limits::batchBudget) && !m_groups->isCancelled()) {
-                handled.push_back(events.front());
-                events.pop_front();
-                ++written;
-                m_owner.handleEvent(handled.back());
-            }
-        });
-    } catch (const std::exception& error) {
-        liveLogger().error("Failed to write %ld file events: %s", static_cast<long>(written),
-                           Platform::describe(error));
-        m_owner.noteWriteFailure(error);
-    }
+    const LiveBatchOutcome outcome =
+        m_writer.write(events, &readAhead, [this] { return m_groups->isCancelled(); });
     // Counted down once the batch is committed, with the events.
-    m_pending.noteWaitingFiles(handled, -1);
-    return written;
+    std::vector<Driftwatch::FSEvent> written;
+    written.reserve(outcome.written);
+    for (std::size_t index = 0; index < outcome.written; ++index) {
+        written.push_back(std::move(events.front().event));
+        events.pop_front();
+    }
+    m_pending.noteWritten(written);
+    note(outcome);
+    return outcome;
+}
+
+LiveBatchOutcome LiveEventLoop::writeCatchUpBatch() {
+    std::deque<LiveWork> files;
+    LiveBatchOutcome outcome;
+    if (m_catchUp.takeFiles(files)) {
+        outcome = m_writer.write(files, nullptr, [this] { return m_stopping.load(); });
+        note(outcome);
+        m_catchUp.filesWritten(outcome.written);
+    }
+    showCatchUp();
+    return outcome;
+}
+
+LiveBatchOutcome LiveEventLoop::rescan() {
+    // The sign is up while the folder is walked and what it found is written.
+    showCatchUp(0, m_shotlistUpdates);
+    LiveCatchUp::Rescan rescan = m_catchUp.rescanWork();
+    LiveBatchOutcome outcome;
+    // A rescan finishes though monitoring stops, as the events it stands for would have
+    // been handled.
+    while (!rescan.work.empty()) {
+        showCatchUp(std::max(0, rescan.files - static_cast<int>(outcome.written)), m_shotlistUpdates);
+        const LiveBatchOutcome batch = m_writer.write(rescan.work);
+        rescan.work.erase(rescan.work.begin(),
+                          rescan.work.begin() + static_cast<std::ptrdiff_t>(batch.written));
+        note(batch);
+        outcome += batch;
+    }
+    showCatchUp();
+    return outcome;
+}
+
+LiveBatchOutcome LiveEventLoop::writeNow(std::deque<LiveWork> work) {
+    const LiveBatchOutcome outcome = m_writer.writeAll(std::move(work));
+    note(outcome);
+    return outcome;
+}
+
+void LiveEventLoop::note(const LiveBatchOutcome& outcome) {
+    if (outcome.storageFailure) {
+        m_retry.noteFailure(*outcome.storageFailure, m_pending.waitingSince(), m_catchUp.unfinishedSince());
+    }
+}
+
+void LiveEventLoop::retryFailedWrites(const LiveBatchOutcome& turn) {
+    // A catch-up asked for or running finds the files as well: its end is awaited.
+    if (m_stopping || !m_shotlistUpdates || m_catchUp.catchingUp()) {
+        return;
+    }
+    if (const std::optional<QDateTime> since = m_retry.due(turn.written > 0 && !turn.storageFailure)) {
+        askCatchUp(since, CatchUpRequest::Cause::failedWrites);
+    }
+}
+
+void LiveEventLoop::showCatchUp(int rescanFiles, bool rescanning) {
+    const Platform::MutexLocker lock(m_signMutex);
+    m_pending.setCatchUp(m_catchUp.filesToWrite() + rescanFiles, rescanning || m_catchUp.catchingUp());
 }
 
 } // namespace Tessery

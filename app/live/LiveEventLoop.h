@@ -1,12 +1,17 @@
 #pragma once
 
+#include "app/live/CatchUpRequest.h"
+#include "app/live/LiveBatchOutcome.h"
+#include "app/live/LiveWork.h"
 #include "foundation/file_stream/FSEvent.h"
 #include "foundation/file_stream/FileSystemStream.h"
+#include "platform/concurrency/Mutex.h"
 
+#include <QDateTime>
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <deque>
-#include <exception>
 #include <future>
 #include <memory>
 #include <optional>
@@ -14,41 +19,28 @@
 
 namespace Tessery {
 
+class LiveBatchWriter;
+class LiveCatchUp;
+class LiveClock;
+class LiveFolderPresence;
 class LivePendingCount;
-class LiveTransaction;
 class LiveWriteRetry;
 
 // The thread of a watcher that takes the stream's event groups in and writes them in
-// batches: the events that arrive close together (within `batchWindow`, or queued while
-// the last ones were written) go into one transaction (see LiveTransaction), in order,
-// with the reads they will make started ahead (see LiveReadAhead), until the batch is
-// full or its time is spent. A rescan after lost events takes a turn of its own.
+// batches (see LiveBatchWriter): the events that arrive close together (within
+// `batchWindow`, or queued while the last ones were written) go into one batch, in
+// order, with the reads they will make started ahead (see LiveReadAhead). Between its
+// batches of events it writes a rescan's files after lost events and the next batch of
+// a catch-up's, looks whether the folder is still there, and hands every batch's outcome
+// to the retry of failed writes, asking for the catch-up that records what failed once
+// it is due. It alone changes what the watcher counts as pending (see LivePendingCount).
 class LiveEventLoop {
 public:
-    // What the loop does besides writing events, each called on its thread.
-    class Owner {
-    public:
-        // How long the loop may wait for events now; nullopt for as long as it takes.
-        virtual std::optional<std::chrono::milliseconds> idleWait() = 0;
-        // Before each turn's batch, whether or not events came.
-        virtual void beforeBatch() = 0;
-        // Writes one event; a batch's events run inside its transaction.
-        virtual void handleEvent(const Driftwatch::FSEvent& event) = 0;
-        // A batch's transaction failed.
-        virtual void noteWriteFailure(const std::exception& error) = 0;
-        // After each turn: `writeWorked` when events were written without a storage failure.
-        virtual void afterBatch(bool writeWorked) = 0;
-        // The loop ends.
-        virtual void ended() = 0;
-
-    protected:
-        ~Owner() = default;
-    };
-
     // A loop that has not begun; with `predecessorDrained` it handles its first events
-    // only once the loop it follows has ended.
-    LiveEventLoop(Owner& owner, LiveTransaction& transaction, LivePendingCount& pending,
-                  const LiveWriteRetry& retry, bool shotlistUpdates,
+    // only once the loop it follows has ended. Waits and limits are measured by `clock`.
+    LiveEventLoop(LiveBatchWriter& writer, LiveCatchUp& catchUp, LiveFolderPresence& presence,
+                  LivePendingCount& pending, LiveWriteRetry& retry, const std::atomic<bool>& stopping,
+                  bool shotlistUpdates, const LiveClock& clock,
                   std::shared_future<void> predecessorDrained = {});
     // Closes the channel and waits for the loop.
     ~LiveEventLoop();
@@ -63,6 +55,9 @@ public:
 
     // Takes a group in from the stream (on its thread), counted as pending.
     void receive(const Driftwatch::EventGroup& group);
+    // Asks the catch-up for a catch-up (any thread): the sign goes up now, and the loop
+    // begins it on its next turn.
+    void askCatchUp(std::optional<QDateTime> since, CatchUpRequest::Cause cause) EXCLUDES(m_signMutex);
     // Wakes the loop for a turn, behind the groups already queued.
     void wake();
     // Groups already queued are still handled, then the loop ends.
@@ -71,17 +66,39 @@ public:
     void cancel();
     void join();
 
+    // Writes `work` on the calling thread in batches of its own, outside the loop's turns
+    // (a watcher's direct calls), its outcome handed to the retry as the loop's are.
+    LiveBatchOutcome writeNow(std::deque<LiveWork> work);
+    // Walks the folder after lost events and writes what it found, on the calling thread.
+    LiveBatchOutcome rescan() EXCLUDES(m_signMutex);
+
 private:
     void run();
-    // Writes events from the front of `events` in one transaction and returns how many
-    // it took; a rescan takes a turn of its own.
-    std::size_t handleBatch(std::deque<Driftwatch::FSEvent>& events);
+    // How long the loop may wait for events now; nullopt for as long as it takes.
+    std::optional<std::chrono::milliseconds> idleWait() const;
+    // Writes events from the front of `events` in one batch and drops them.
+    LiveBatchOutcome writeEvents(std::deque<LiveWork>& events);
+    // Writes the next batch of a running catch-up's files.
+    LiveBatchOutcome writeCatchUpBatch() EXCLUDES(m_signMutex);
+    // Hands a batch's storage failure to the retry.
+    void note(const LiveBatchOutcome& outcome);
+    // Asks for the catch-up that records what failed once its retry is due, or at once
+    // after a turn whose writes worked.
+    void retryFailedWrites(const LiveBatchOutcome& turn) EXCLUDES(m_signMutex);
+    // Shows the catch-up's files still to write (with a rescan's) and whether one runs.
+    void showCatchUp(int rescanFiles = 0, bool rescanning = false) EXCLUDES(m_signMutex);
 
-    Owner& m_owner;
-    LiveTransaction& m_transaction;
+    LiveBatchWriter& m_writer;
+    LiveCatchUp& m_catchUp;
+    LiveFolderPresence& m_presence;
     LivePendingCount& m_pending;
-    const LiveWriteRetry& m_retry;
+    LiveWriteRetry& m_retry;
+    const std::atomic<bool>& m_stopping;
     bool m_shotlistUpdates;
+    const LiveClock& m_clock;
+    // A catch-up asked for on another thread and the loop's own look at the catch-up
+    // change the sign in turn: one that went up is not taken down by a look before it.
+    Platform::Mutex m_signMutex;
     std::shared_ptr<Driftwatch::FileSystemStream::EventGroupSequence> m_groups;
     // Set however the loop ends, for a successor waiting on it.
     std::promise<void> m_drained;

@@ -23,7 +23,6 @@ using Keelstone::CaptureOneMetadata;
 using Keelstone::Shot;
 using Keelstone::ShotURL;
 using Platform::Sql::Database;
-using Batch = LiveTransaction::Batch;
 
 bool isSettingsFile(const std::optional<QString>& contentType) {
     return contentType == QStringLiteral("cos");
@@ -33,15 +32,13 @@ bool isSettingsFile(const std::optional<QString>& contentType) {
 
 LiveEventWriter::LiveEventWriter(QString captureFolderPath, std::optional<QUrl> outputFolder,
                                  std::optional<QString> documentName, std::optional<QString> testFolderName,
-                                 LiveTransaction& transaction, FailureHandler onFailure)
+                                 Platform::Sql::DatabaseQueue& dbQueue)
     : m_captureFolderPath(std::move(captureFolderPath))
     , m_outputFolder(std::move(outputFolder))
     , m_documentName(std::move(documentName))
     , m_testFolderName(std::move(testFolderName))
-    , m_transaction(transaction)
-    , m_onFailure(std::move(onFailure))
-    , m_matchers(std::make_unique<Keelstone::ShotMatcherCache>(
-          m_transaction.queue(), Keelstone::sessionTokenManager(), m_documentName)) {}
+    , m_matchers(std::make_unique<Keelstone::ShotMatcherCache>(dbQueue, Keelstone::sessionTokenManager(),
+                                                               m_documentName)) {}
 
 LiveEventWriter::~LiveEventWriter() = default;
 
@@ -54,31 +51,25 @@ bool LiveEventWriter::isExcluded(const QString& relativePath) const {
            Keelstone::CaptureFolderFilter::Verdict::kept;
 }
 
-const std::vector<Keelstone::DecodedOutputPattern>&
-LiveEventWriter::outputPatterns(Database& db, std::vector<Keelstone::DecodedOutputPattern>& unbatched) {
-    Batch* batch = m_transaction.current();
-    if (!batch) {
-        unbatched = Keelstone::decodedOutputPatterns(db, Keelstone::sessionTokenManager());
-        return unbatched;
+const std::vector<Keelstone::DecodedOutputPattern>& LiveEventWriter::outputPatterns(Batch& batch) {
+    if (!batch.outputPatterns) {
+        batch.outputPatterns = Keelstone::decodedOutputPatterns(batch.db, Keelstone::sessionTokenManager());
     }
-    if (!batch->outputPatterns) {
-        batch->outputPatterns = Keelstone::decodedOutputPatterns(db, Keelstone::sessionTokenManager());
-    }
-    return *batch->outputPatterns;
+    return *batch.outputPatterns;
 }
 
-void LiveEventWriter::updateStatus(Database& db, Shot& shot) {
-    if (Batch* batch = m_transaction.current(); batch && shot.id) {
-        batch->changedShots.insert(*shot.id);
+void LiveEventWriter::updateStatus(Batch& batch, Shot& shot) {
+    if (shot.id) {
+        batch.changedShots.insert(*shot.id);
         return;
     }
-    shot.updateStatus(db);
+    shot.updateStatus(batch.db);
 }
 
 void LiveEventWriter::updateChangedShots(Batch& batch) {
     for (const std::int64_t id : batch.changedShots) {
         try {
-            m_transaction.write([&](Database& db) {
+            LiveTransaction::write(batch, [&](Database& db) {
                 if (std::optional<Shot> shot = Platform::Sql::fetchOne<Shot>(db, id)) {
                     shot->updateStatus(db);
                 }
@@ -106,8 +97,8 @@ std::optional<Shot> LiveEventWriter::matchingShot(Database& db, const QString& p
     return std::nullopt;
 }
 
-ResourceValues LiveEventWriter::resourceValues(const QUrl& url, const ValuesRead** readAhead) {
-    LiveReadAhead* reads = m_transaction.readAhead();
+ResourceValues LiveEventWriter::resourceValues(Batch& batch, const QUrl& url, const ValuesRead** readAhead) {
+    LiveReadAhead* reads = batch.readAhead;
     const ValuesRead* read = reads ? reads->values(url.toLocalFile()) : nullptr;
     if (readAhead) {
         *readAhead = read;
@@ -115,8 +106,9 @@ ResourceValues LiveEventWriter::resourceValues(const QUrl& url, const ValuesRead
     return read ? read->take() : ResourceValues::read(url);
 }
 
-const LiveEventWriter::SidecarsRead* LiveEventWriter::readSidecars(CaptureOneMetadata& metadata) {
-    LiveReadAhead* reads = m_transaction.readAhead();
+const LiveEventWriter::SidecarsRead* LiveEventWriter::readSidecars(Batch& batch,
+                                                                   CaptureOneMetadata& metadata) {
+    LiveReadAhead* reads = batch.readAhead;
     const SidecarsRead* read = reads ? reads->sidecars(metadata.rawURL.toLocalFile()) : nullptr;
     if (!read) {
         Keelstone::readSidecars(metadata);
@@ -130,10 +122,10 @@ const LiveEventWriter::SidecarsRead* LiveEventWriter::readSidecars(CaptureOneMet
     return read;
 }
 
-void LiveEventWriter::updateShotFolder(const QUrl& url) {
+void LiveEventWriter::updateShotFolder(Batch& batch, const QUrl& url) {
     const bool exists = QFileInfo::exists(url.toLocalFile());
     try {
-        m_transaction.write([&](Database& db) {
+        LiveTransaction::write(batch, [&](Database& db) {
             std::optional<ShotURL> row = ShotURL::find(url, db);
             if (!row) {
                 liveLogger().debug("No shot for path %s", url.toString());
@@ -149,11 +141,11 @@ void LiveEventWriter::updateShotFolder(const QUrl& url) {
     }
 }
 
-void LiveEventWriter::addFile(const QUrl& url) {
+void LiveEventWriter::addFile(Batch& batch, const QUrl& url) {
     const QString path = relativePath(url);
     try {
         const ValuesRead* valuesRead = nullptr;
-        const ResourceValues values = resourceValues(url, &valuesRead);
+        const ResourceValues values = resourceValues(batch, url, &valuesRead);
         if (values.contentType != QStringLiteral("raw")) {
             liveLogger().notice("Not adding to shotlist file %s, it's not a raw image", path);
             return;
@@ -167,12 +159,12 @@ void LiveEventWriter::addFile(const QUrl& url) {
         CaptureOneMetadata metadata(url);
         const SidecarsRead* sidecarsRead = nullptr;
         try {
-            sidecarsRead = readSidecars(metadata);
+            sidecarsRead = readSidecars(batch, metadata);
         } catch (const std::exception& error) {
             liveLogger().error("Failed to read metadata for new file %s: %s", path,
                                Platform::describe(error));
         }
-        m_transaction.write([&](Database& db) {
+        LiveTransaction::write(batch, [&](Database& db) {
             Quillmark::TokenManager& tokenManager = Keelstone::sessionTokenManager();
             std::optional<Shot> shot = matchingShot(db, path);
             std::optional<CaptureFile> file = CaptureFile::create(
@@ -185,36 +177,31 @@ void LiveEventWriter::addFile(const QUrl& url) {
             Keelstone::deleteCaptureFile(db, path);
             file->id = std::nullopt;
             Keelstone::insertCaptureFile(db, *file);
-            if (Batch* batch = m_transaction.current()) {
-                batch->writtenFrom.insert(path, {sidecarsRead, valuesRead});
-            }
+            batch.writtenFrom.insert(path, {sidecarsRead, valuesRead});
             liveLogger().notice("Created capture file %s for shot %s", path,
                                 shot ? shot->name : QStringLiteral("none"));
             if (!shot) {
                 return;
             }
-            std::vector<Keelstone::DecodedOutputPattern> unbatched;
-            for (const Keelstone::DecodedOutputPattern& pattern : outputPatterns(db, unbatched)) {
+            for (const Keelstone::DecodedOutputPattern& pattern : outputPatterns(batch)) {
                 if (const auto output = Keelstone::generateOutputFile(
                         db, *shot, *file, pattern, m_outputFolder, tokenManager, m_documentName)) {
                     liveLogger().notice("Created output file %s", output->description());
                 }
             }
-            updateStatus(db, *shot);
+            updateStatus(batch, *shot);
         });
     } catch (const std::exception& error) {
         liveLogger().error("Failed to save file at %s to shotlist: %s", path, Platform::describe(error));
-        m_onFailure(error);
+        batch.noteFailure(error);
     }
 }
 
-void LiveEventWriter::removeFile(const QUrl& url) {
+void LiveEventWriter::removeFile(Batch& batch, const QUrl& url) {
     const QString path = relativePath(url);
     try {
-        m_transaction.write([&](Database& db) {
-            if (Batch* batch = m_transaction.current()) {
-                batch->writtenFrom.remove(path);
-            }
+        LiveTransaction::write(batch, [&](Database& db) {
+            batch.writtenFrom.remove(path);
             const std::optional<CaptureFile> file = Keelstone::captureFileAt(db, path);
             if (!file) {
                 return;
@@ -222,30 +209,30 @@ void LiveEventWriter::removeFile(const QUrl& url) {
             std::optional<Shot> shot = file->assignedShot().fetchOne(db);
             Keelstone::deleteCaptureFile(db, *file->id);
             if (shot) {
-                updateStatus(db, *shot);
+                updateStatus(batch, *shot);
             }
         });
     } catch (const std::exception& error) {
         liveLogger().error("Failed to remove url %s from file list: %s", lastComponent(url),
                            Platform::describe(error));
-        m_onFailure(error);
+        batch.noteFailure(error);
     }
 }
 
-void LiveEventWriter::reconcileRenamedFile(const QUrl& url) {
+void LiveEventWriter::reconcileRenamedFile(Batch& batch, const QUrl& url) {
     if (QFileInfo::exists(url.toLocalFile())) {
         liveLogger().notice("%s does exists, adding to shotlist", lastComponent(url));
-        addFile(url);
+        addFile(batch, url);
     } else {
         liveLogger().notice("%s does not exist, removing from shotlist", lastComponent(url));
-        removeFile(url);
+        removeFile(batch, url);
     }
 }
 
-void LiveEventWriter::updateMetadata(const QUrl& url) {
+void LiveEventWriter::updateMetadata(Batch& batch, const QUrl& url) {
     try {
         const ValuesRead* valuesRead = nullptr;
-        const ResourceValues values = resourceValues(url, &valuesRead);
+        const ResourceValues values = resourceValues(batch, url, &valuesRead);
         if (!values.contentType || !values.isHidden || *values.isHidden) {
             return;
         }
@@ -256,20 +243,18 @@ void LiveEventWriter::updateMetadata(const QUrl& url) {
         }
         const QString path = relativePath(target);
         liveLogger().info("Searching for capture file with path %s", path);
-        Batch* batch = m_transaction.current();
         // A row this batch wrote is there: no later event of the batch removed it.
-        const std::optional<Batch::Reads> written = batch && batch->writtenFrom.contains(path)
-                                                        ? std::optional(batch->writtenFrom.value(path))
-                                                        : std::nullopt;
-        const bool known = written || m_transaction.read([&](Database& db) {
-            return Keelstone::isCaptureFileStored(db, path);
-        });
+        const std::optional<Batch::Reads> written =
+            batch.writtenFrom.contains(path) ? std::optional(batch.writtenFrom.value(path)) : std::nullopt;
+        const bool known = written || LiveTransaction::read(batch, [&](Database& db) {
+                               return Keelstone::isCaptureFileStored(db, path);
+                           });
         if (!known) {
             liveLogger().error("Could not find capture file for %s", path);
             return;
         }
         CaptureOneMetadata metadata(target);
-        const SidecarsRead* sidecarsRead = readSidecars(metadata);
+        const SidecarsRead* sidecarsRead = readSidecars(batch, metadata);
         if (written && sidecarsRead && written->sidecars == sidecarsRead &&
             (isSettings || written->values == valuesRead)) {
             liveLogger().notice("Updated metadata of %s", path);
@@ -277,7 +262,7 @@ void LiveEventWriter::updateMetadata(const QUrl& url) {
         }
         // Only the metadata columns (and a RAW file's size) of the row that still has
         // this path: a row deleted meanwhile is not brought back, its shot and outputs stay.
-        const bool updated = m_transaction.write([&](Database& db) {
+        const bool updated = LiveTransaction::write(batch, [&](Database& db) {
             std::optional<CaptureFile> file = Keelstone::captureFileAt(db, path);
             if (!file) {
                 return false;
@@ -295,11 +280,9 @@ void LiveEventWriter::updateMetadata(const QUrl& url) {
             if (*file != stored) {
                 Keelstone::updateCaptureFileMetadata(db, *file, withSize);
             }
-            if (batch) {
-                // A settings file leaves the size as it was written.
-                batch->writtenFrom.insert(
-                    path, {sidecarsRead, isSettings ? (written ? written->values : nullptr) : valuesRead});
-            }
+            // A settings file leaves the size as it was written.
+            batch.writtenFrom.insert(
+                path, {sidecarsRead, isSettings ? (written ? written->values : nullptr) : valuesRead});
             return true;
         });
         if (updated) {
@@ -308,7 +291,7 @@ void LiveEventWriter::updateMetadata(const QUrl& url) {
     } catch (const std::exception& error) {
         liveLogger().error("Failed to update metadata of %s: %s", lastComponent(url),
                            Platform::describe(error));
-        m_onFailure(error);
+        batch.noteFailure(error);
     }
 }
 

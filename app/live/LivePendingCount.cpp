@@ -14,10 +14,19 @@ QDateTime LivePendingCount::waitingSince() const {
     return QDateTime::fromMSecsSinceEpoch(m_waitingSinceMs, Qt::UTC);
 }
 
-void LivePendingCount::noteArriving() {
+void LivePendingCount::noteReceived(const std::vector<Driftwatch::FSEvent>& events) {
     if (m_pending == 0) {
         m_waitingSinceMs = QDateTime::currentMSecsSinceEpoch();
     }
+    noteWaitingFiles(events, 1);
+    m_pending += static_cast<int>(events.size());
+    report();
+}
+
+void LivePendingCount::noteWritten(const std::vector<Driftwatch::FSEvent>& events) {
+    noteWaitingFiles(events, -1);
+    m_pending -= static_cast<int>(events.size());
+    report();
 }
 
 void LivePendingCount::noteWaitingFiles(const std::vector<Driftwatch::FSEvent>& events, int change) {
@@ -36,11 +45,6 @@ void LivePendingCount::noteWaitingFiles(const std::vector<Driftwatch::FSEvent>& 
     m_waitingFileCount = static_cast<int>(m_waitingFiles.size());
 }
 
-void LivePendingCount::noteEvents(int change) {
-    m_pending += change;
-    report();
-}
-
 void LivePendingCount::dropEvents() {
     {
         const Platform::MutexLocker lock(m_waitingMutex);
@@ -48,7 +52,21 @@ void LivePendingCount::dropEvents() {
         m_waitingFileCount = 0;
     }
     m_pending = 0;
-    noteEvents(0);
+    report();
+}
+
+void LivePendingCount::setCatchingUp(bool catchingUp) {
+    m_catchingUp = catchingUp;
+    report();
+}
+
+void LivePendingCount::setCatchUp(int files, bool catchingUp) {
+    // Set after every turn of the loop: told only when it changed.
+    const bool filesChanged = m_catchUpPending.exchange(files) != files;
+    const bool signChanged = m_catchingUp.exchange(catchingUp) != catchingUp;
+    if (filesChanged || signChanged) {
+        report();
+    }
 }
 
 void LivePendingCount::report() {

@@ -17,7 +17,8 @@ namespace Tessery {
 // whose events (of the file, its XMP sidecar or its settings file) were received and
 // not yet written, a file with its sidecars once however many events it brings; the
 // files a catch-up (or a rescan) has found and not yet written; and whether a catch-up
-// runs. The counts change on the stream's and the event loop's threads.
+// runs. Only the event loop changes them (on the stream's thread, through the loop's
+// receive()), and every change is told.
 class LivePendingCount {
 public:
     using Handler = std::function<void(int pending, bool catchingUp)>;
@@ -38,23 +39,25 @@ public:
     // When the events waiting now began to wait.
     QDateTime waitingSince() const;
 
-    // Events arrive: the first of a backlog starts its wait.
-    void noteArriving();
+    // Events received: their RAW files are counted as waiting, and the first of a
+    // backlog starts its wait.
+    void noteReceived(const std::vector<Driftwatch::FSEvent>& events) EXCLUDES(m_waitingMutex, m_reportMutex);
+    // Events written (or received and not taken in after all).
+    void noteWritten(const std::vector<Driftwatch::FSEvent>& events) EXCLUDES(m_waitingMutex, m_reportMutex);
+    // Drops every event and waiting file (the document is going).
+    void dropEvents() EXCLUDES(m_waitingMutex, m_reportMutex);
+    // A catch-up asked for: the sign goes up before the loop begins it.
+    void setCatchingUp(bool catchingUp) EXCLUDES(m_reportMutex);
+    // The files the catch-up (and a rescan) have still to write, and whether one runs.
+    void setCatchUp(int files, bool catchingUp) EXCLUDES(m_reportMutex);
+
+private:
     // Counts the RAW files of `events` as waiting (`change` 1) or written (-1).
     void noteWaitingFiles(const std::vector<Driftwatch::FSEvent>& events, int change)
         EXCLUDES(m_waitingMutex);
-    // Events received (> 0) or written (< 0), then reported.
-    void noteEvents(int change) EXCLUDES(m_reportMutex);
-    // Drops every event and waiting file (the document is going), then reports.
-    void dropEvents() EXCLUDES(m_waitingMutex, m_reportMutex);
-    // The catch-up's files found (> 0) or written (< 0); reported by the caller.
-    void noteCatchUpFiles(int change) { m_catchUpPending += change; }
-    // Reported by the caller.
-    void setCatchingUp(bool catchingUp) { m_catchingUp = catchingUp; }
     // Tells the handler the count and whether a catch-up runs, in the order they change.
     void report() EXCLUDES(m_reportMutex);
 
-private:
     std::atomic<int> m_pending{0};
     // The events not yet written of each waiting RAW file (by its path without extension).
     Platform::Mutex m_waitingMutex;

@@ -2,38 +2,21 @@
 
 namespace Tessery {
 
-LiveTransaction::LiveTransaction(Platform::Sql::DatabaseQueue& dbQueue, BatchEnd end)
-    : m_dbQueue(dbQueue)
-    , m_end(std::move(end)) {}
-
-LiveTransaction::Batch* LiveTransaction::current() const {
-    return m_dbQueue.queue().isCurrent() ? m_batch : nullptr;
-}
-
-void LiveTransaction::inBatch(const std::function<void()>& body) {
-    if (current() != nullptr) {
-        body();
-        return;
+void LiveBatch::noteFailure(const std::exception& error) {
+    const auto* database = dynamic_cast<const Platform::Sql::DatabaseError*>(&error);
+    if (database != nullptr && database->isStorageFailure() && !storageFailure) {
+        storageFailure = *database;
     }
+}
+
+LiveTransaction::LiveTransaction(Platform::Sql::DatabaseQueue& dbQueue)
+    : m_dbQueue(dbQueue) {}
+
+void LiveTransaction::inBatch(LiveReadAhead* readAhead, const std::function<void(Batch& batch)>& body) {
     m_dbQueue.write([&](Platform::Sql::Database& db) {
-        Batch batch{db};
-        m_batch = &batch;
-        struct End {
-            Batch*& batch;
-            ~End() { batch = nullptr; }
-        } end{m_batch};
-        body();
-        m_end(batch);
+        Batch batch{db, readAhead};
+        body(batch);
     });
-}
-
-LiveTransaction::ReadingAhead::ReadingAhead(LiveTransaction& transaction, LiveReadAhead& reads)
-    : m_transaction(transaction) {
-    m_transaction.m_readAhead = &reads;
-}
-
-LiveTransaction::ReadingAhead::~ReadingAhead() {
-    m_transaction.m_readAhead = nullptr;
 }
 
 } // namespace Tessery

@@ -22,13 +22,8 @@ std::optional<QDateTime> LiveWriteRetry::failedSince() const {
     return m_failedSince;
 }
 
-void LiveWriteRetry::noteFailure(const std::exception& error, const QDateTime& waitingSince,
+void LiveWriteRetry::noteFailure(const Platform::Sql::DatabaseError& error, const QDateTime& waitingSince,
                                  const std::optional<QDateTime>& catchUpSince) {
-    const auto* database = dynamic_cast<const Platform::Sql::DatabaseError*>(&error);
-    if (database == nullptr || !database->isStorageFailure()) {
-        return;
-    }
-    ++m_failures;
     m_failedAgain = true;
     bool first = false;
     {
@@ -48,7 +43,7 @@ void LiveWriteRetry::noteFailure(const std::exception& error, const QDateTime& w
         liveLogger().error("New files in %s can't be recorded until the document can be written: %s",
                            m_folderName, Platform::describe(error));
         if (m_handler) {
-            m_handler(database);
+            m_handler(&error);
         }
     }
 }

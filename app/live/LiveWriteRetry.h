@@ -6,7 +6,6 @@
 #include <QString>
 #include <atomic>
 #include <chrono>
-#include <exception>
 #include <functional>
 #include <optional>
 
@@ -19,8 +18,8 @@ namespace Tessery {
 // The writes a watcher could not make because the disk beneath the document is full or
 // failing: since when files may be missing, and when a catch-up is to record them. The
 // handler hears of the first failure and of the catch-up that recorded everything.
-// noteFailure(), failures(), failed() and failedSince() run on any thread, the rest on the
-// event loop.
+// The event loop hands it the outcome of each batch (see LiveBatchOutcome). noteFailure(),
+// failed() and failedSince() run on any thread, the rest on the event loop.
 class LiveWriteRetry {
 public:
     using Handler = std::function<void(const Platform::Sql::DatabaseError* error)>;
@@ -33,13 +32,11 @@ public:
     // Set before the stream starts.
     void setHandler(Handler handler) { m_handler = std::move(handler); }
 
-    // Notes a write that failed for want of space or with a disk error (any other is
-    // not noted): the files waiting since `waitingSince`, or since an unfinished
-    // catch-up's `catchUpSince` when that is earlier, are to be compared again.
-    void noteFailure(const std::exception& error, const QDateTime& waitingSince,
+    // Notes a write that failed for want of space or with a disk error: the files
+    // waiting since `waitingSince`, or since an unfinished catch-up's `catchUpSince` when
+    // that is earlier, are to be compared again.
+    void noteFailure(const Platform::Sql::DatabaseError& error, const QDateTime& waitingSince,
                      const std::optional<QDateTime>& catchUpSince) EXCLUDES(m_mutex);
-    // How many failures were noted, to tell whether a write worked.
-    int failures() const { return m_failures; }
     // Whether files failed to be written and no catch-up has recorded them yet.
     bool failed() const EXCLUDES(m_mutex);
     std::optional<QDateTime> failedSince() const EXCLUDES(m_mutex);
@@ -61,7 +58,6 @@ private:
     std::optional<QDateTime> m_failedSince GUARDED_BY(m_mutex);
     // Whether one failed since the recovering catch-up was asked for.
     std::atomic<bool> m_failedAgain{false};
-    std::atomic<int> m_failures{0};
     // On the event loop.
     bool m_recovering = false;
     Clock::time_point m_nextRetry;

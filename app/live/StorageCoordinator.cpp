@@ -1,7 +1,9 @@
 #include "app/live/StorageCoordinator.h"
 
 #include "app/live/CatchUpRun.h"
+#include "app/live/LiveBatchWriter.h"
 #include "app/live/LiveCatchUp.h"
+#include "app/live/LiveClock.h"
 #include "app/live/LiveEventLoop.h"
 #include "app/live/LiveEventWriter.h"
 #include "app/live/LiveLogger.h"
@@ -35,44 +37,6 @@ QString folderPath(const QUrl& folder) {
 
 } // namespace
 
-// The turns of the watcher's rooms are its own: the event loop's catch-up between
-// batches, retry of failed writes and each event as handle() writes it; the catch-up's
-// writes of the files it found, as the watcher's events make them.
-struct StorageCoordinator::Turns final : LiveEventLoop::Owner, LiveCatchUp::Owner {
-    StorageCoordinator& watcher;
-
-    explicit Turns(StorageCoordinator& watcher)
-        : watcher(watcher) {}
-
-    std::optional<std::chrono::milliseconds> idleWait() override {
-        // A watch that ended looks for its folder now and then; one that watches looks
-        // whether another folder took its path.
-        const std::chrono::milliseconds look = watcher.m_presence->untilLook();
-        const std::optional<std::chrono::milliseconds> wait = watcher.m_catchUp->idleWait();
-        return wait ? std::min(*wait, look) : look;
-    }
-    void beforeBatch() override { watcher.m_catchUp->catchUpIfAsked(); }
-    void handleEvent(const Driftwatch::FSEvent& event) override { watcher.handle(event); }
-    void noteWriteFailure(const std::exception& error) override {
-        watcher.m_catchUp->noteWriteFailure(error);
-    }
-    void afterBatch(bool writeWorked) override {
-        watcher.m_catchUp->writeCatchUpBatch();
-        watcher.m_catchUp->retryFailedWrites(writeWorked);
-        if (!watcher.m_stopping) {
-            watcher.m_presence->look();
-        }
-    }
-    void ended() override { watcher.m_catchUp->ended(); }
-
-    void addFile(const QUrl& url) override { watcher.addFile(url); }
-    void removeFile(const QUrl& url) override { watcher.removeFile(url); }
-    void updateMetadata(const QUrl& url) override { watcher.updateMetadata(url); }
-    void updateShotFolder(const QUrl& url) override { watcher.updateShotFolder(url); }
-    bool stopping() const override { return watcher.m_stopping; }
-    void wakeLoop() override { watcher.m_loop->wake(); }
-};
-
 void StorageCoordinator::setCatchUpComparedHookForTesting(std::function<void()> hook) {
     CatchUpRun::setComparedHookForTesting(std::move(hook));
 }
@@ -103,15 +67,16 @@ StorageCoordinator::StorageCoordinator(Private, QUrl captureFolder, std::optiona
     , m_shotlistUpdates(shotlistUpdates)
     , m_testFolderName(std::move(testFolderName))
     , m_retry(lastComponent(m_captureFolder))
-    , m_transaction(std::make_unique<LiveTransaction>(
-          m_dbQueue, [this](LiveTransaction::Batch& batch) { m_writer->updateChangedShots(batch); }))
-    , m_writer(std::make_unique<LiveEventWriter>(
-          m_captureFolderPath, m_outputFolder, m_documentName, m_testFolderName, *m_transaction,
-          [this](const std::exception& error) { m_catchUp->noteWriteFailure(error); }))
-    , m_turns(std::make_unique<Turns>(*this))
-    , m_catchUp(std::make_unique<LiveCatchUp>(*m_turns, lastComponent(m_captureFolder), m_captureFolderPath,
-                                              m_testFolderName, m_shotlistUpdates, *m_transaction, m_pending,
-                                              m_retry)) {
+    , m_transaction(std::make_unique<LiveTransaction>(m_dbQueue))
+    , m_writer(std::make_unique<LiveEventWriter>(m_captureFolderPath, m_outputFolder, m_documentName,
+                                                 m_testFolderName, m_dbQueue))
+    , m_batchWriter(std::make_unique<LiveBatchWriter>(
+          *m_transaction, *m_writer,
+          [this](LiveBatch& batch, const Driftwatch::FSEvent& event) { handle(batch, event); },
+          LiveClock::steady()))
+    , m_catchUp(std::make_unique<LiveCatchUp>(lastComponent(m_captureFolder), m_captureFolderPath,
+                                              m_testFolderName, m_shotlistUpdates, m_dbQueue, m_retry,
+                                              m_stopping)) {
     // inotify keeps no history: a new stream sees nothing of what happens before its
     // watches are in place, so the running one is taken over instead.
     m_stream = predecessor ? predecessor->handOverStream(m_captureFolder) : nullptr;
@@ -132,7 +97,8 @@ StorageCoordinator::StorageCoordinator(Private, QUrl captureFolder, std::optiona
         throw Platform::Error(QStringLiteral("Could not create a stream"));
     }
     // Subscribed before the stream can start, so that no early batch finds nobody.
-    m_loop = std::make_unique<LiveEventLoop>(*m_turns, *m_transaction, m_pending, m_retry, m_shotlistUpdates,
+    m_loop = std::make_unique<LiveEventLoop>(*m_batchWriter, *m_catchUp, *m_presence, m_pending, m_retry,
+                                             m_stopping, m_shotlistUpdates, LiveClock::steady(),
                                              std::move(predecessorDrained));
     m_stream->context()->setGroupCallback(
         [this](const Driftwatch::EventGroup& group) { m_loop->receive(group); });
@@ -203,6 +169,14 @@ bool StorageCoordinator::isExcluded(const QString& relativePath) const {
 }
 
 void StorageCoordinator::handle(const Driftwatch::FSEvent& event) {
+    m_loop->writeNow({LiveWork::of(event)});
+    // A rescan after lost events is written in batches of its own.
+    if (m_catchUp->takeRescan()) {
+        m_loop->rescan();
+    }
+}
+
+void StorageCoordinator::handle(LiveBatch& batch, const Driftwatch::FSEvent& event) {
     if (event.event.contains(StreamEventFlag::rootChanged) && folderPath(event.url) == m_captureFolderPath) {
         logger().notice("Event Path: '%s', %s", relativePath(event.url), event.event.debugDescription());
         m_presence->noteLost();
@@ -216,60 +190,60 @@ void StorageCoordinator::handle(const Driftwatch::FSEvent& event) {
     m_catchUp->noteLiveEvent(event);
     if (flags.contains(StreamEventFlag::mustScanSubDirs)) {
         // The service lost events: the folder is walked again so nothing is missed.
-        rescan();
+        m_catchUp->askRescan();
         return;
     }
     if (flags.contains(StreamEventFlag::itemIsDir)) {
         logger().info("Event URL is directory, updating shot");
-        updateShotFolder(event.url);
+        m_writer->updateShotFolder(batch, event.url);
     }
     if (!m_shotlistUpdates) {
         return;
     }
     if (flags.contains(StreamEventFlag::itemIsFile | StreamEventFlag::itemRemoved)) {
         logger().info("Event URL is a deleted file, removing file");
-        removeFile(event.url);
+        m_writer->removeFile(batch, event.url);
     } else if (flags.contains(StreamEventFlag::itemIsFile | StreamEventFlag::itemCreated)) {
         logger().info("Event URL is a created file, adding file");
-        addFile(event.url);
+        m_writer->addFile(batch, event.url);
         // A settings file written before the watch of its new folder was in place is
         // reported by that folder's scan as created, complete, and never as modified.
         if (lastComponent(event.url).endsWith(QStringLiteral(".cos"), Qt::CaseInsensitive) &&
             QFileInfo(event.url.toLocalFile()).size() > 0) {
-            updateMetadata(event.url);
+            m_writer->updateMetadata(batch, event.url);
         }
     } else if (flags.contains(StreamEventFlag::itemIsFile | StreamEventFlag::itemRenamed)) {
         logger().info("File has been renamed, reconcile the shotlist");
-        reconcileRenamedFile(event.url);
-        updateMetadata(event.url);
+        m_writer->reconcileRenamedFile(batch, event.url);
+        m_writer->updateMetadata(batch, event.url);
     } else if (flags.contains(StreamEventFlag::itemIsFile | StreamEventFlag::itemModified)) {
         logger().info("Event URL is a modified file, updating metadata");
-        updateMetadata(event.url);
+        m_writer->updateMetadata(batch, event.url);
     }
 }
 
 void StorageCoordinator::updateShotFolder(const QUrl& url) {
-    m_writer->updateShotFolder(url);
+    m_loop->writeNow({LiveWork::file(LiveWork::Kind::shotFolder, url)});
 }
 
 void StorageCoordinator::updateMetadata(const QUrl& url) {
-    m_writer->updateMetadata(url);
+    m_loop->writeNow({LiveWork::file(LiveWork::Kind::readAgain, url)});
 }
 
 void StorageCoordinator::reconcileRenamedFile(const QUrl& url) {
-    m_writer->reconcileRenamedFile(url);
+    m_loop->writeNow({LiveWork::file(LiveWork::Kind::renamed, url)});
 }
 
 void StorageCoordinator::removeFile(const QUrl& url) {
-    m_writer->removeFile(url);
+    m_loop->writeNow({LiveWork::file(LiveWork::Kind::remove, url)});
 }
 
 void StorageCoordinator::addFile(const QUrl& url) {
-    m_writer->addFile(url);
+    m_loop->writeNow({LiveWork::file(LiveWork::Kind::add, url)});
 }
 
 void StorageCoordinator::catchUp(std::optional<QDateTime> since, CatchUpRequest::Cause cause) {
-    m_catchUp->ask(std::move(since), cause);
+    m_loop->askCatchUp(std::move(since), cause);
 }
 
 std::optional<CatchUpRequest> StorageCoordinator::unfinishedCatchUp() const {
@@ -281,7 +255,7 @@ bool StorageCoordinator::writesFailed() const {
 }
 
 void StorageCoordinator::rescan() {
-    m_catchUp->rescan();
+    m_loop->rescan();
 }
 
 } // namespace Tessery

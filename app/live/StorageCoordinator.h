@@ -30,9 +30,11 @@ struct CaptureOneMetadata;
 
 namespace Tessery {
 
+class LiveBatchWriter;
 class LiveEventLoop;
 class LiveEventWriter;
 class LiveTransaction;
+struct LiveBatch;
 template <typename T>
 struct LiveReadResult;
 struct ResourceValues;
@@ -145,6 +147,8 @@ public:
     static constexpr std::chrono::milliseconds longestWriteRetry = LiveWriteRetry::longest;
     // Whether files failed to be written and no catch-up has recorded them yet.
     bool writesFailed() const;
+    // Each writes on the calling thread in a transaction of its own, its failure handed
+    // on as a batch's is (the event loop writes its events in batches of many).
     virtual void handle(const Driftwatch::FSEvent& event);
     virtual void updateShotFolder(const QUrl& url);
     virtual void updateMetadata(const QUrl& url);
@@ -175,9 +179,9 @@ public:
     bool isExcluded(const QString& relativePath) const;
 
 private:
-    // What the watcher's rooms ask of it: the event loop's turns and the catch-up's writes.
-    struct Turns;
-
+    // Writes the event in the batch (see LiveBatchWriter), as handle() does in a batch of
+    // its own.
+    void handle(LiveBatch& batch, const Driftwatch::FSEvent& event);
     // Stops the stream, unless it was handed over, and ends the reports of this watcher.
     void stopStream() EXCLUDES(m_streamMutex);
     // Gives the stream to the watcher replacing this one when it watches `folder` and
@@ -196,6 +200,7 @@ private:
     LiveWriteRetry m_retry;
     std::unique_ptr<LiveTransaction> m_transaction;
     std::unique_ptr<LiveEventWriter> m_writer;
+    std::unique_ptr<LiveBatchWriter> m_batchWriter;
     std::shared_ptr<Driftwatch::FileSystemStream> m_stream;
     // Keeps the stream's hand-over and the watcher's own stop from crossing.
     mutable Platform::Mutex m_streamMutex;
@@ -204,7 +209,6 @@ private:
     std::atomic<bool> m_stopping{false};
     bool m_tookOver = false;
     std::unique_ptr<LiveFolderPresence> m_presence;
-    std::unique_ptr<Turns> m_turns;
     std::unique_ptr<LiveEventLoop> m_loop;
     // The catch-ups and rescans, on the event loop; the task of one that runs wakes the
     // loop, so it goes first.

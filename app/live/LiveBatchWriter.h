@@ -1,0 +1,58 @@
+#pragma once
+
+#include "app/live/LiveBatchOutcome.h"
+#include "app/live/LiveTransaction.h"
+#include "app/live/LiveWork.h"
+
+#include <deque>
+#include <functional>
+
+namespace Tessery {
+
+class LiveClock;
+class LiveEventWriter;
+class LiveReadAhead;
+
+// Writes the live writer's work, live events and the files a comparison of the folder
+// found alike, in batches: one transaction each (see LiveTransaction), every item in
+// savepoints of its own, so that observers hear of one commit for many files while a
+// failing item leaves the others written.
+//
+// A batch takes items from the front of its list, in order, until `maximumBatch` are
+// written, or `batchBudget` has passed since its first (one is always written), or its
+// caller stops it (see LiveBatchLimits). The count bounds a transaction's size; the
+// budget lets observers see a long backlog arrive in steps and lets the live events that
+// came meanwhile have their turn. What it wrote, and whether the disk beneath the
+// document failed it, is its outcome, which the event loop hands to the retry.
+class LiveBatchWriter {
+public:
+    using Batch = LiveTransaction::Batch;
+    // Writes a live event in the batch (see StorageCoordinator::handle()).
+    using EventWrite = std::function<void(Batch& batch, const Driftwatch::FSEvent& event)>;
+    // Whether the batch takes no more items (checked before each).
+    using Stop = std::function<bool()>;
+
+    LiveBatchWriter(LiveTransaction& transaction, LiveEventWriter& writer, EventWrite writeEvent,
+                    const LiveClock& clock);
+
+    LiveBatchWriter(const LiveBatchWriter&) = delete;
+    LiveBatchWriter& operator=(const LiveBatchWriter&) = delete;
+
+    // Writes one batch from the front of `work` with the reads made ahead for it (or
+    // none), and returns its outcome: its first `written` items were taken, and are left
+    // in `work` for the caller to drop. An empty list, or one stopped at once, writes nothing.
+    LiveBatchOutcome write(const std::deque<LiveWork>& work, LiveReadAhead* reads = nullptr,
+                           const Stop& stop = {});
+    // Writes the whole of `work`, batch after batch, on the calling thread.
+    LiveBatchOutcome writeAll(std::deque<LiveWork> work);
+
+private:
+    void write(Batch& batch, const LiveWork& item);
+
+    LiveTransaction& m_transaction;
+    LiveEventWriter& m_writer;
+    EventWrite m_writeEvent;
+    const LiveClock& m_clock;
+};
+
+} // namespace Tessery

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "app/live/LiveBatchWriter.h"
+#include "app/live/LiveClock.h"
+#include "app/live/LiveEventWriter.h"
+#include "app/live/LiveTransaction.h"
+#include "platform/sql/DatabaseQueue.h"
+
+#include <QString>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <atomic>
+#include <chrono>
+#include <deque>
+#include <memory>
+
+namespace LiveTesting {
+
+// A clock that moves only when told.
+class TestClock final : public Tessery::LiveClock {
+public:
+    time_point now() const override { return time_point(std::chrono::nanoseconds(m_now.load())); }
+    void advance(std::chrono::milliseconds by) {
+        m_now += std::chrono::duration_cast<std::chrono::nanoseconds>(by).count();
+    }
+
+private:
+    std::atomic<std::chrono::nanoseconds::rep> m_now{0};
+};
+
+// A capture folder beside a document made from the application's schema, with the live
+// writer's writes over them: RAW files written to the folder become rows through it.
+class BatchFixture {
+public:
+    BatchFixture();
+    ~BatchFixture();
+
+    QUrl url(const QString& relativePath) const;
+    // Writes a RAW file at `relativePath`; its URL.
+    QUrl writeRaw(const QString& relativePath);
+    // `count` RAW files "A/A_0001.IIQ" on, as work items adding them (as live events
+    // with `events`, else as files a catch-up found).
+    std::deque<Tessery::LiveWork> rawFiles(int count, bool events = false);
+
+    int count(const QString& sql);
+    void execute(const QString& sql);
+    // Lets the document grow no further (a full disk), or (false) again.
+    void limitPages(bool full);
+
+    QTemporaryDir folder;
+    std::unique_ptr<Platform::Sql::DatabaseQueue> queue;
+    Tessery::LiveTransaction transaction;
+    Tessery::LiveEventWriter writer;
+    TestClock clock;
+    // What each live event of a batch writes: a created RAW file (after `eventWrites`).
+    std::function<void()> eventWrites;
+    Tessery::LiveBatchWriter batchWriter;
+};
+
+} // namespace LiveTesting
