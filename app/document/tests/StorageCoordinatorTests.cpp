@@ -493,3 +493,37 @@ TEST(CoordinatorHandlerTest, LostEventsRescanTheCaptureFolder) {
 }
 
 } // namespace
+
+namespace {
+
+// Every shot folder's existence is looked at again after lost events: in one commit,
+// as live events are written, not one transaction a folder.
+TEST(CoordinatorHandlerTest, ARescanRefreshesTheShotFoldersInOneCommit) {
+    const QStringList shots = {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")};
+    LiveFolder live(shots, false);
+    const auto coordinator =
+        Tessery::StorageCoordinator::create(QUrl::fromLocalFile(live.capturePath()), std::nullopt,
+                                            live.worker().dbQueue(), std::nullopt, false, std::nullopt);
+    ASSERT_TRUE(coordinator);
+    for (const QString& shot : shots) {
+        ASSERT_TRUE(QDir().mkpath(live.path(shot)));
+    }
+    auto commits = std::make_shared<std::atomic<int>>(0);
+    const int observer = live.worker().dbQueue().write([&](Database& db) {
+        return db.addCommitObserver([commits](Database&, const Platform::Sql::TableSet& tables) {
+            if (tables.contains(QStringLiteral("shoturl"))) {
+                ++*commits;
+            }
+        });
+    });
+    coordinator->handle(
+        {QUrl::fromLocalFile(live.capturePath()),
+         Driftwatch::StreamEventFlag::mustScanSubDirs | Driftwatch::StreamEventFlag::kernelDropped, 1});
+    live.worker().dbQueue().write([&](Database& db) { db.removeTransactionObserver(observer); });
+    for (const QString& shot : shots) {
+        EXPECT_EQ(live.pathExists(shot), true) << shot.toStdString();
+    }
+    EXPECT_EQ(commits->load(), 1);
+}
+
+} // namespace

@@ -8,8 +8,10 @@
 #include "app/live/LiveWriteRetry.h"
 #include "app/live/tests/BatchFixture.h"
 
+#include <future>
 #include <gtest/gtest.h>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -19,7 +21,10 @@ using Platform::Sql::DatabaseError;
 
 struct LoopFixture : BatchFixture {
     LoopFixture() {
-        pending.setHandler([this](int files, bool) { reports.push_back(files); });
+        pending.setHandler([this](int files, bool catchingUp) {
+            reports.push_back(files);
+            signs.push_back({files, catchingUp});
+        });
         retry.setHandler([this](const DatabaseError* error) {
             told.push_back(error ? std::optional(error->storage()) : std::nullopt);
         });
@@ -58,6 +63,7 @@ struct LoopFixture : BatchFixture {
     Tessery::LiveFolderPresence presence{folder.path() + QLatin1Char('/')};
     Tessery::LiveEventLoop loop{batchWriter, catchUp, presence, pending, retry, stopping, true, clock};
     std::vector<int> reports;
+    std::vector<std::pair<int, bool>> signs;
     std::size_t received = 0;
     std::vector<std::optional<DatabaseError::Storage>> told;
 };
@@ -99,6 +105,24 @@ TEST(LiveEventLoop, ABatchsStorageFailureReachesTheRetryAndNoOtherFailureDoes) {
         EXPECT_EQ(fixture.pending.events(), 0);
         EXPECT_EQ(fixture.written().back(), 0);
     }
+}
+
+// A catch-up's files go through the same batches as live events, and the loop tells
+// each change of what is left and of the sign, once.
+TEST(LiveEventLoop, ACatchUpsFilesAreWrittenInBatchesAndEveryChangeIsTold) {
+    LoopFixture fixture;
+    fixture.rawFiles(1200);
+    std::promise<void> caughtUp;
+    fixture.catchUp.setCaughtUpHandler([&](const Tessery::CatchUpRequest&) { caughtUp.set_value(); });
+    fixture.loop.start();
+    fixture.loop.askCatchUp(std::nullopt, Tessery::CatchUpRequest::Cause::opening);
+    ASSERT_EQ(caughtUp.get_future().wait_for(std::chrono::minutes(2)), std::future_status::ready);
+    fixture.loop.close();
+    fixture.loop.join();
+    EXPECT_EQ(fixture.count(QStringLiteral("SELECT count(*) FROM captureFile")), 1200);
+    EXPECT_EQ(fixture.signs, (std::vector<std::pair<int, bool>>{
+                                 {0, true}, {1200, true}, {700, true}, {200, true}, {0, false}}));
+    EXPECT_FALSE(fixture.catchUp.unfinished());
 }
 
 } // namespace
