@@ -79,7 +79,7 @@ TEST(LiveEventLoop, EventsThatArrivedTogetherAreWrittenInBatchesOfAtMostFiveHund
     EXPECT_FALSE(fixture.retry.failed());
 }
 
-TEST(LiveEventLoop, ABatchsStorageFailureReachesTheRetryAndNoOtherFailureDoes) {
+TEST(LiveEventLoop, AStorageFailureReachesTheRetryAndNoOtherFailureDoes) {
     const struct {
         const char* name;
         bool full;
