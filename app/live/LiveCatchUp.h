@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/live/CatchUpRequest.h"
-#include "foundation/file_stream/FSEvent.h"
 #include "platform/concurrency/Mutex.h"
 
 #include <QDateTime>
@@ -21,6 +20,7 @@ namespace Tessery {
 struct CaptureFolderComparison;
 class CatchUpRun;
 class LivePendingCount;
+struct LiveEventPlan;
 class LiveTransaction;
 class LiveWriteRetry;
 
@@ -94,8 +94,8 @@ public:
     // The event loop ends: a running catch-up is given up with monitoring, and the
     // watcher that takes over starts it again.
     void ended() EXCLUDES(m_mutex);
-    // Notes what a live event settles for a catch-up that runs.
-    void noteLiveEvent(const Driftwatch::FSEvent& event);
+    // Notes what a live event settles for a catch-up that runs (see LiveEventPlan).
+    void noteLiveEvent(const LiveEventPlan& plan);
     // After the service lost events: adds the RAW files not yet stored, removes the
     // stored ones that are gone and refreshes the existence of every cached shot folder.
     void rescan() EXCLUDES(m_mutex);

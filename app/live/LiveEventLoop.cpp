@@ -1,14 +1,13 @@
 #include "app/live/LiveEventLoop.h"
 
 #include "app/live/LiveBatchLimits.h"
+#include "app/live/LiveEventPlan.h"
 #include "app/live/LiveLogger.h"
-#include "app/live/LivePaths.h"
 #include "app/live/LivePendingCount.h"
 #include "app/live/LiveReadAhead.h"
 #include "app/live/LiveTransaction.h"
 #include "app/live/LiveWriteRetry.h"
 #include "platform/log/Logger.h"
-#include "platform/uti/TypeIdentifiers.h"
 
 #include <algorithm>
 #include <vector>
@@ -18,46 +17,35 @@ namespace Tessery {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using Driftwatch::StreamEventFlag;
 using Limits = LiveBatchLimits;
 
 // A rescan walks the whole folder and writes in transactions of its own.
-bool needsOwnTurn(const Driftwatch::FSEvent& event) {
-    return event.event.contains(StreamEventFlag::mustScanSubDirs);
+bool needsOwnTurn(const Driftwatch::FSEvent& event, const LiveEventScope& scope) {
+    return LiveEventPlan::of(event, scope).kind == LiveEventPlan::Kind::rescan;
 }
 
-// The reads handling `event` will make (see StorageCoordinator::handle()), for its batch
-// to make them ahead.
-void addReads(const Driftwatch::FSEvent& event, bool shotlistUpdates,
+// The reads handling `event` will make, for its batch to make them ahead.
+void addReads(const Driftwatch::FSEvent& event, const LiveEventScope& scope,
               std::vector<LiveReadAhead::Request>& reads) {
-    const StreamEventFlag flags = event.event;
-    if (!shotlistUpdates || !flags.contains(StreamEventFlag::itemIsFile) ||
-        flags.contains(StreamEventFlag::itemRemoved | StreamEventFlag::itemIsFile)) {
-        return;
+    const LiveEventPlan plan = LiveEventPlan::of(event, scope);
+    if (plan.valuesRead) {
+        reads.push_back({LiveReadAhead::Kind::values, *plan.valuesRead});
     }
-    const QString path = event.url.toLocalFile();
-    const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-    if (withoutExtension(name).startsWith(QStringLiteral("temp"))) {
-        return;
-    }
-    reads.push_back({LiveReadAhead::Kind::values, path});
-    if (Platform::isRawImage(path)) {
-        reads.push_back({LiveReadAhead::Kind::sidecars, path});
-    } else if (name.endsWith(QStringLiteral(".cos"), Qt::CaseInsensitive)) {
-        reads.push_back({LiveReadAhead::Kind::sidecars, settingsFileTarget(path)});
+    if (plan.sidecarsRead) {
+        reads.push_back({LiveReadAhead::Kind::sidecars, *plan.sidecarsRead});
     }
 }
 
 } // namespace
 
 LiveEventLoop::LiveEventLoop(Owner& owner, LiveTransaction& transaction, LivePendingCount& pending,
-                             const LiveWriteRetry& retry, bool shotlistUpdates,
+                             const LiveWriteRetry& retry, LiveEventScope scope,
                              std::shared_future<void> predecessorDrained)
     : m_owner(owner)
     , m_transaction(transaction)
     , m_pending(pending)
     , m_retry(retry)
-    , m_shotlistUpdates(shotlistUpdates)
+    , m_scope(std::move(scope))
     , m_groups(std::make_shared<Driftwatch::FileSystemStream::EventGroupSequence>())
     , m_predecessorDrained(std::move(predecessorDrained)) {}
 
@@ -164,7 +152,7 @@ void LiveEventLoop::run() {
 }
 
 std::size_t LiveEventLoop::handleBatch(std::deque<Driftwatch::FSEvent>& events) {
-    if (needsOwnTurn(events.front())) {
+    if (needsOwnTurn(events.front(), m_scope)) {
         const Driftwatch::FSEvent event = events.front();
         events.pop_front();
         m_owner.handleEvent(event);
@@ -173,8 +161,9 @@ std::size_t LiveEventLoop::handleBatch(std::deque<Driftwatch::FSEvent>& events) 
     }
     std::vector<LiveReadAhead::Request> reads;
     for (std::size_t index = 0;
-         index < std::min(events.size(), Limits::maximumBatch) && !needsOwnTurn(events[index]); ++index) {
-        addReads(events[index], m_shotlistUpdates, reads);
+         index < std::min(events.size(), Limits::maximumBatch) && !needsOwnTurn(events[index], m_scope);
+         ++index) {
+        addReads(events[index], m_scope, reads);
     }
     LiveReadAhead readAhead(reads, LiveReadAhead::helperCount());
     const LiveTransaction::ReadingAhead reading(m_transaction, readAhead);
@@ -183,7 +172,8 @@ std::size_t LiveEventLoop::handleBatch(std::deque<Driftwatch::FSEvent>& events) 
     const auto start = Clock::now();
     try {
         m_transaction.inBatch([&] {
-            while (!events.empty() && written < Limits::maximumBatch && !needsOwnTurn(events.front()) &&
+            while (!events.empty() && written < Limits::maximumBatch &&
+                   !needsOwnTurn(events.front(), m_scope) &&
                    (written == 0 || Clock::now() - start < Limits::batchBudget) && !m_groups->isCancelled()) {
                 handled.push_back(events.front());
                 events.pop_front();

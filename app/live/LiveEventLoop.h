@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/live/LiveEventPlan.h"
 #include "foundation/file_stream/FSEvent.h"
 #include "foundation/file_stream/FileSystemStream.h"
 
@@ -48,7 +49,7 @@ public:
     // A loop that has not begun; with `predecessorDrained` it handles its first events
     // only once the loop it follows has ended.
     LiveEventLoop(Owner& owner, LiveTransaction& transaction, LivePendingCount& pending,
-                  const LiveWriteRetry& retry, bool shotlistUpdates,
+                  const LiveWriteRetry& retry, LiveEventScope scope,
                   std::shared_future<void> predecessorDrained = {});
     // Closes the channel and waits for the loop.
     ~LiveEventLoop();
@@ -81,7 +82,8 @@ private:
     LiveTransaction& m_transaction;
     LivePendingCount& m_pending;
     const LiveWriteRetry& m_retry;
-    bool m_shotlistUpdates;
+    // The watcher its events are planned for (see LiveEventPlan).
+    LiveEventScope m_scope;
     std::shared_ptr<Driftwatch::FileSystemStream::EventGroupSequence> m_groups;
     // Set however the loop ends, for a successor waiting on it.
     std::promise<void> m_drained;

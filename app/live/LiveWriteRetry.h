@@ -24,11 +24,15 @@ namespace Tessery {
 class LiveWriteRetry {
 public:
     using Handler = std::function<void(const Platform::Sql::DatabaseError* error)>;
+    using Clock = std::chrono::steady_clock;
+    // The time now, on the event loop: the steady clock's, or a test's.
+    using Now = std::function<Clock::time_point()>;
     static constexpr std::chrono::milliseconds interval{2000};
     static constexpr std::chrono::milliseconds longest{60000};
 
     // `folderName` names the capture folder in the log.
-    explicit LiveWriteRetry(QString folderName);
+    explicit LiveWriteRetry(
+        QString folderName, Now now = [] { return Clock::now(); });
 
     // Set before the stream starts.
     void setHandler(Handler handler) { m_handler = std::move(handler); }
@@ -53,9 +57,8 @@ public:
     std::optional<QDateTime> due(bool writeWorked) EXCLUDES(m_mutex);
 
 private:
-    using Clock = std::chrono::steady_clock;
-
     QString m_folderName;
+    Now m_now;
     Handler m_handler;
     mutable Platform::Mutex m_mutex;
     std::optional<QDateTime> m_failedSince GUARDED_BY(m_mutex);
