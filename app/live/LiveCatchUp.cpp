@@ -3,8 +3,8 @@
 #include "app/live/CaptureFolderComparison.h"
 #include "app/live/CatchUpRun.h"
 #include "app/live/LiveBatchLimits.h"
+#include "app/live/LiveEventPlan.h"
 #include "app/live/LiveLogger.h"
-#include "app/live/LivePaths.h"
 #include "app/live/LiveWriteRetry.h"
 #include "platform/concurrency/MutexLocker.h"
 #include "platform/core/Error.h"
@@ -23,7 +23,6 @@ namespace Tessery {
 
 namespace {
 
-using Driftwatch::StreamEventFlag;
 using Keelstone::ShotURL;
 using Platform::Sql::Database;
 
@@ -223,24 +222,19 @@ void LiveCatchUp::endCatchUp(bool finished) {
     }
 }
 
-void LiveCatchUp::noteLiveEvent(const Driftwatch::FSEvent& event) {
+void LiveCatchUp::noteLiveEvent(const LiveEventPlan& plan) {
     if (!m_run) {
         return;
     }
-    const StreamEventFlag flags = event.event;
-    if (flags.contains(StreamEventFlag::mustScanSubDirs)) {
+    if (plan.settlesRescan) {
         m_run->noteRescan();
-        return;
     }
-    const QString path = relativePath(m_captureFolderPath, event.url);
-    if (flags.contains(StreamEventFlag::itemCreated) || flags.contains(StreamEventFlag::itemRemoved) ||
-        flags.contains(StreamEventFlag::itemRenamed)) {
-        m_run->noteExistenceSettled(path);
+    if (plan.settlesExistence) {
+        m_run->noteExistenceSettled(*plan.settlesExistence);
     }
-    // A settings file's event reads the metadata of its RAW file.
-    m_run->noteMetadataRead(lastComponent(event.url).endsWith(QStringLiteral(".cos"), Qt::CaseInsensitive)
-                                ? relativePath(m_captureFolderPath, rawFileOfSettings(event.url))
-                                : path);
+    if (plan.settlesMetadata) {
+        m_run->noteMetadataRead(*plan.settlesMetadata);
+    }
 }
 
 LiveCatchUp::Rescan LiveCatchUp::rescanWork() {

@@ -2,7 +2,6 @@
 
 #include "app/live/CatchUpRequest.h"
 #include "app/live/LiveWork.h"
-#include "foundation/file_stream/FSEvent.h"
 #include "platform/concurrency/Mutex.h"
 
 #include <QDateTime>
@@ -25,6 +24,7 @@ namespace Tessery {
 
 struct CaptureFolderComparison;
 class CatchUpRun;
+struct LiveEventPlan;
 class LiveWriteRetry;
 
 // The comparisons of a watcher's capture folder with the stored files: the catch-up
@@ -87,8 +87,8 @@ public:
     // The event loop ends: a running catch-up is given up with monitoring, and the
     // watcher that takes over starts it again.
     void ended() EXCLUDES(m_mutex);
-    // Notes what a live event settles for a catch-up that runs.
-    void noteLiveEvent(const Driftwatch::FSEvent& event);
+    // Notes what a live event settles for a catch-up that runs (see LiveEventPlan).
+    void noteLiveEvent(const LiveEventPlan& plan);
 
     // The service lost events: a rescan is due once the batch is written. Any thread.
     void askRescan() { m_rescanAsked = true; }

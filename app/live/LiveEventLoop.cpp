@@ -4,13 +4,12 @@
 #include "app/live/LiveBatchWriter.h"
 #include "app/live/LiveCatchUp.h"
 #include "app/live/LiveClock.h"
+#include "app/live/LiveEventPlan.h"
 #include "app/live/LiveFolderPresence.h"
-#include "app/live/LivePaths.h"
 #include "app/live/LivePendingCount.h"
 #include "app/live/LiveReadAhead.h"
 #include "app/live/LiveWriteRetry.h"
 #include "platform/concurrency/MutexLocker.h"
-#include "platform/uti/TypeIdentifiers.h"
 
 #include <algorithm>
 #include <vector>
@@ -19,28 +18,17 @@ namespace Tessery {
 
 namespace {
 
-using Driftwatch::StreamEventFlag;
 using Limits = LiveBatchLimits;
 
-// The reads handling `event` will make (see StorageCoordinator::handle()), for its batch
-// to make them ahead.
-void addReads(const Driftwatch::FSEvent& event, bool shotlistUpdates,
+// The reads handling `event` will make, for its batch to make them ahead.
+void addReads(const Driftwatch::FSEvent& event, const LiveEventScope& scope,
               std::vector<LiveReadAhead::Request>& reads) {
-    const StreamEventFlag flags = event.event;
-    if (!shotlistUpdates || !flags.contains(StreamEventFlag::itemIsFile) ||
-        flags.contains(StreamEventFlag::itemRemoved | StreamEventFlag::itemIsFile)) {
-        return;
+    const LiveEventPlan plan = LiveEventPlan::of(event, scope);
+    if (plan.valuesRead) {
+        reads.push_back({LiveReadAhead::Kind::values, *plan.valuesRead});
     }
-    const QString path = event.url.toLocalFile();
-    const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-    if (withoutExtension(name).startsWith(QStringLiteral("temp"))) {
-        return;
-    }
-    reads.push_back({LiveReadAhead::Kind::values, path});
-    if (Platform::isRawImage(path)) {
-        reads.push_back({LiveReadAhead::Kind::sidecars, path});
-    } else if (name.endsWith(QStringLiteral(".cos"), Qt::CaseInsensitive)) {
-        reads.push_back({LiveReadAhead::Kind::sidecars, settingsFileTarget(path)});
+    if (plan.sidecarsRead) {
+        reads.push_back({LiveReadAhead::Kind::sidecars, *plan.sidecarsRead});
     }
 }
 
@@ -48,7 +36,7 @@ void addReads(const Driftwatch::FSEvent& event, bool shotlistUpdates,
 
 LiveEventLoop::LiveEventLoop(LiveBatchWriter& writer, LiveCatchUp& catchUp, LiveFolderPresence& presence,
                              LivePendingCount& pending, LiveWriteRetry& retry,
-                             const std::atomic<bool>& stopping, bool shotlistUpdates, const LiveClock& clock,
+                             const std::atomic<bool>& stopping, LiveEventScope scope, const LiveClock& clock,
                              std::shared_future<void> predecessorDrained)
     : m_writer(writer)
     , m_catchUp(catchUp)
@@ -56,7 +44,7 @@ LiveEventLoop::LiveEventLoop(LiveBatchWriter& writer, LiveCatchUp& catchUp, Live
     , m_pending(pending)
     , m_retry(retry)
     , m_stopping(stopping)
-    , m_shotlistUpdates(shotlistUpdates)
+    , m_scope(std::move(scope))
     , m_clock(clock)
     , m_groups(std::make_shared<Driftwatch::FileSystemStream::EventGroupSequence>())
     , m_predecessorDrained(std::move(predecessorDrained)) {}
@@ -191,7 +179,7 @@ void LiveEventLoop::run() {
 LiveBatchOutcome LiveEventLoop::writeEvents(std::deque<LiveWork>& events) {
     std::vector<LiveReadAhead::Request> reads;
     for (std::size_t index = 0; index < std::min(events.size(), Limits::maximumBatch); ++index) {
-        addReads(events[index].event, m_shotlistUpdates, reads);
+        addReads(events[index].event, m_scope, reads);
     }
     LiveReadAhead readAhead(reads, LiveReadAhead::helperCount());
     const LiveBatchOutcome outcome =
@@ -222,13 +210,13 @@ LiveBatchOutcome LiveEventLoop::writeCatchUpBatch() {
 
 LiveBatchOutcome LiveEventLoop::rescan() {
     // The sign is up while the folder is walked and what it found is written.
-    showCatchUp(0, m_shotlistUpdates);
+    showCatchUp(0, m_scope.shotlistUpdates);
     LiveCatchUp::Rescan rescan = m_catchUp.rescanWork();
     LiveBatchOutcome outcome;
     // A rescan finishes though monitoring stops, as the events it stands for would have
     // been handled.
     while (!rescan.work.empty()) {
-        showCatchUp(std::max(0, rescan.files - static_cast<int>(outcome.written)), m_shotlistUpdates);
+        showCatchUp(std::max(0, rescan.files - static_cast<int>(outcome.written)), m_scope.shotlistUpdates);
         const LiveBatchOutcome batch = m_writer.write(rescan.work);
         rescan.work.erase(rescan.work.begin(),
                           rescan.work.begin() + static_cast<std::ptrdiff_t>(batch.written));
@@ -253,7 +241,7 @@ void LiveEventLoop::note(const LiveBatchOutcome& outcome) {
 
 void LiveEventLoop::retryFailedWrites(const LiveBatchOutcome& turn) {
     // A catch-up asked for or running finds the files as well: its end is awaited.
-    if (m_stopping || !m_shotlistUpdates || m_catchUp.catchingUp()) {
+    if (m_stopping || !m_scope.shotlistUpdates || m_catchUp.catchingUp()) {
         return;
     }
     if (const std::optional<QDateTime> since = m_retry.due(turn.written > 0 && !turn.storageFailure)) {

@@ -2,6 +2,7 @@
 
 #include "app/live/CatchUpRequest.h"
 #include "app/live/LiveBatchOutcome.h"
+#include "app/live/LiveEventPlan.h"
 #include "app/live/LiveWork.h"
 #include "foundation/file_stream/FSEvent.h"
 #include "foundation/file_stream/FileSystemStream.h"
@@ -37,10 +38,11 @@ class LiveWriteRetry;
 class LiveEventLoop {
 public:
     // A loop that has not begun; with `predecessorDrained` it handles its first events
-    // only once the loop it follows has ended. Waits and limits are measured by `clock`.
+    // only once the loop it follows has ended. Its events are planned for the watcher of
+    // `scope`; waits and limits are measured by `clock`.
     LiveEventLoop(LiveBatchWriter& writer, LiveCatchUp& catchUp, LiveFolderPresence& presence,
                   LivePendingCount& pending, LiveWriteRetry& retry, const std::atomic<bool>& stopping,
-                  bool shotlistUpdates, const LiveClock& clock,
+                  LiveEventScope scope, const LiveClock& clock,
                   std::shared_future<void> predecessorDrained = {});
     // Closes the channel and waits for the loop.
     ~LiveEventLoop();
@@ -94,7 +96,8 @@ private:
     LivePendingCount& m_pending;
     LiveWriteRetry& m_retry;
     const std::atomic<bool>& m_stopping;
-    bool m_shotlistUpdates;
+    // The watcher its events are planned for (see LiveEventPlan).
+    LiveEventScope m_scope;
     const LiveClock& m_clock;
     // A catch-up asked for on another thread and the loop's own look at the catch-up
     // change the sign in turn: one that went up is not taken down by a look before it.

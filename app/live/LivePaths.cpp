@@ -1,7 +1,5 @@
 #include "app/live/LivePaths.h"
 
-#include "platform/uti/TypeIdentifiers.h"
-
 namespace Tessery {
 
 QString lastComponent(const QUrl& url) {
@@ -33,17 +31,6 @@ QString settingsFileTarget(const QString& settingsFile) {
 
 QUrl rawFileOfSettings(const QUrl& settingsFile) {
     return QUrl::fromLocalFile(settingsFileTarget(settingsFile.toLocalFile()));
-}
-
-std::optional<QString> waitingFileKey(const QUrl& url) {
-    const QString path = url.toLocalFile();
-    if (Platform::isRawImage(path) || path.endsWith(QStringLiteral(".xmp"), Qt::CaseInsensitive)) {
-        return withoutExtension(path);
-    }
-    if (path.endsWith(QStringLiteral(".cos"), Qt::CaseInsensitive)) {
-        return withoutExtension(settingsFileTarget(path));
-    }
-    return std::nullopt;
 }
 
 } // namespace Tessery

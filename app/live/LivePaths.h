@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <QUrl>
-#include <optional>
 
 namespace Tessery {
 
@@ -18,8 +17,5 @@ QString relativePath(const QString& captureFolderPath, const QUrl& url);
 // describes <folder>/<RAW name>.
 QString settingsFileTarget(const QString& settingsFile);
 QUrl rawFileOfSettings(const QUrl& settingsFile);
-// The RAW file an event tells of, by its path without extension: the RAW file itself,
-// its XMP sidecar or its settings file; none for any other item.
-std::optional<QString> waitingFileKey(const QUrl& url);
 
 } // namespace Tessery

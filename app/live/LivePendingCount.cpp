@@ -1,14 +1,14 @@
 #include "app/live/LivePendingCount.h"
 
-#include "app/live/LivePaths.h"
 #include "platform/concurrency/MutexLocker.h"
 
 #include <optional>
 
 namespace Tessery {
 
-LivePendingCount::LivePendingCount()
-    : m_waitingSinceMs(QDateTime::currentMSecsSinceEpoch()) {}
+LivePendingCount::LivePendingCount(LiveEventScope scope)
+    : m_scope(std::move(scope))
+    , m_waitingSinceMs(QDateTime::currentMSecsSinceEpoch()) {}
 
 QDateTime LivePendingCount::waitingSince() const {
     return QDateTime::fromMSecsSinceEpoch(m_waitingSinceMs, Qt::UTC);
@@ -32,7 +32,7 @@ void LivePendingCount::noteWritten(const std::vector<Driftwatch::FSEvent>& event
 void LivePendingCount::noteWaitingFiles(const std::vector<Driftwatch::FSEvent>& events, int change) {
     const Platform::MutexLocker lock(m_waitingMutex);
     for (const Driftwatch::FSEvent& event : events) {
-        const std::optional<QString> key = waitingFileKey(event.url);
+        const std::optional<QString> key = LiveEventPlan::of(event, m_scope).waitingFileKey;
         if (!key) {
             continue;
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/live/LiveEventPlan.h"
 #include "foundation/file_stream/FSEvent.h"
 #include "platform/concurrency/Mutex.h"
 
@@ -23,7 +24,8 @@ class LivePendingCount {
 public:
     using Handler = std::function<void(int pending, bool catchingUp)>;
 
-    LivePendingCount();
+    // Counts the events of the watcher of `scope`.
+    explicit LivePendingCount(LiveEventScope scope);
 
     // Set before the stream starts.
     void setHandler(Handler handler) { m_handler = std::move(handler); }
@@ -58,6 +60,7 @@ private:
     // Tells the handler the count and whether a catch-up runs, in the order they change.
     void report() EXCLUDES(m_reportMutex);
 
+    LiveEventScope m_scope;
     std::atomic<int> m_pending{0};
     // The events not yet written of each waiting RAW file (by its path without extension).
     Platform::Mutex m_waitingMutex;

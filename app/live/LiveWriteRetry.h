@@ -23,18 +23,22 @@ namespace Tessery {
 class LiveWriteRetry {
 public:
     using Handler = std::function<void(const Platform::Sql::DatabaseError* error)>;
+    using Clock = std::chrono::steady_clock;
+    // The time now, on the event loop: the steady clock's, or a test's.
+    using Now = std::function<Clock::time_point()>;
     static constexpr std::chrono::milliseconds interval{2000};
     static constexpr std::chrono::milliseconds longest{60000};
 
     // `folderName` names the capture folder in the log.
-    explicit LiveWriteRetry(QString folderName);
+    explicit LiveWriteRetry(
+        QString folderName, Now now = [] { return Clock::now(); });
 
     // Set before the stream starts.
     void setHandler(Handler handler) { m_handler = std::move(handler); }
 
-    // Notes a write that failed for want of space or with a disk error: the files
-    // waiting since `waitingSince`, or since an unfinished catch-up's `catchUpSince` when
-    // that is earlier, are to be compared again.
+    // Notes a write that failed for want of space or with a disk error (any other is
+    // not noted): the files waiting since `waitingSince`, or since an unfinished
+    // catch-up's `catchUpSince` when that is earlier, are to be compared again.
     void noteFailure(const Platform::Sql::DatabaseError& error, const QDateTime& waitingSince,
                      const std::optional<QDateTime>& catchUpSince) EXCLUDES(m_mutex);
     // Whether files failed to be written and no catch-up has recorded them yet.
@@ -50,9 +54,8 @@ public:
     std::optional<QDateTime> due(bool writeWorked) EXCLUDES(m_mutex);
 
 private:
-    using Clock = std::chrono::steady_clock;
-
     QString m_folderName;
+    Now m_now;
     Handler m_handler;
     mutable Platform::Mutex m_mutex;
     std::optional<QDateTime> m_failedSince GUARDED_BY(m_mutex);

@@ -9,7 +9,6 @@
 #include "app/live/LiveLogger.h"
 #include "app/live/LivePaths.h"
 #include "app/live/LiveTransaction.h"
-#include "foundation/file_stream/FSQueue.h"
 #include "platform/concurrency/MutexLocker.h"
 #include "platform/core/Error.h"
 #include "platform/log/Logger.h"
@@ -20,8 +19,6 @@
 namespace Tessery {
 
 namespace {
-
-using Driftwatch::StreamEventFlag;
 
 const Platform::Logger& logger() {
     return liveLogger();
@@ -45,11 +42,11 @@ std::shared_ptr<StorageCoordinator>
 StorageCoordinator::create(QUrl captureFolder, std::optional<QUrl> outputFolder,
                            Platform::Sql::DatabaseQueue& dbQueue, std::optional<QString> documentName,
                            bool shotlistUpdates, std::optional<QString> testFolderName,
-                           StorageCoordinator* predecessor) {
+                           StorageCoordinator* predecessor, const LiveEventStream::Factory& makeStream) {
     try {
-        return std::make_shared<StorageCoordinator>(Private{}, std::move(captureFolder),
-                                                    std::move(outputFolder), dbQueue, std::move(documentName),
-                                                    shotlistUpdates, std::move(testFolderName), predecessor);
+        return std::make_shared<StorageCoordinator>(
+            Private{}, std::move(captureFolder), std::move(outputFolder), dbQueue, std::move(documentName),
+            shotlistUpdates, std::move(testFolderName), predecessor, makeStream);
     } catch (const Platform::Error&) {
         return nullptr;
     }
@@ -58,7 +55,8 @@ StorageCoordinator::create(QUrl captureFolder, std::optional<QUrl> outputFolder,
 StorageCoordinator::StorageCoordinator(Private, QUrl captureFolder, std::optional<QUrl> outputFolder,
                                        Platform::Sql::DatabaseQueue& dbQueue,
                                        std::optional<QString> documentName, bool shotlistUpdates,
-                                       std::optional<QString> testFolderName, StorageCoordinator* predecessor)
+                                       std::optional<QString> testFolderName, StorageCoordinator* predecessor,
+                                       const LiveEventStream::Factory& makeStream)
     : m_captureFolder(std::move(captureFolder))
     , m_captureFolderPath(folderPath(m_captureFolder))
     , m_outputFolder(std::move(outputFolder))
@@ -66,6 +64,8 @@ StorageCoordinator::StorageCoordinator(Private, QUrl captureFolder, std::optiona
     , m_documentName(std::move(documentName))
     , m_shotlistUpdates(shotlistUpdates)
     , m_testFolderName(std::move(testFolderName))
+    , m_scope{m_captureFolderPath, m_shotlistUpdates}
+    , m_pending(m_scope)
     , m_retry(lastComponent(m_captureFolder))
     , m_transaction(std::make_unique<LiveTransaction>(m_dbQueue))
     , m_writer(std::make_unique<LiveEventWriter>(m_captureFolderPath, m_outputFolder, m_documentName,
@@ -89,8 +89,7 @@ StorageCoordinator::StorageCoordinator(Private, QUrl captureFolder, std::optiona
     if (takenOver) {
         predecessorDrained = predecessor->m_loop->drained();
     } else {
-        m_stream = Driftwatch::FileSystemStream::create(QList<QUrl>{m_captureFolder}, 0.0,
-                                                        Driftwatch::StreamCreateFlags::standard);
+        m_stream = makeStream ? makeStream(m_captureFolder) : LiveEventStream::watching(m_captureFolder);
     }
     if (!m_stream) {
         logger().error("Could not create a stream for %s!", lastComponent(m_captureFolder));
@@ -98,15 +97,9 @@ StorageCoordinator::StorageCoordinator(Private, QUrl captureFolder, std::optiona
     }
     // Subscribed before the stream can start, so that no early batch finds nobody.
     m_loop = std::make_unique<LiveEventLoop>(*m_batchWriter, *m_catchUp, *m_presence, m_pending, m_retry,
-                                             m_stopping, m_shotlistUpdates, LiveClock::steady(),
+                                             m_stopping, m_scope, LiveClock::steady(),
                                              std::move(predecessorDrained));
-    m_stream->context()->setGroupCallback(
-        [this](const Driftwatch::EventGroup& group) { m_loop->receive(group); });
-    if (takenOver) {
-        // A delivery that took the predecessor's callback ends before the predecessor
-        // can stop taking groups in.
-        Driftwatch::FSQueue().sync([] {});
-    }
+    m_stream->setGroupHandler([this](const Driftwatch::EventGroup& group) { m_loop->receive(group); });
     m_loop->start();
 }
 
@@ -126,7 +119,7 @@ void StorageCoordinator::stopStream() {
     }
 }
 
-std::shared_ptr<Driftwatch::FileSystemStream> StorageCoordinator::handOverStream(const QUrl& folder) {
+std::shared_ptr<LiveEventStream> StorageCoordinator::handOverStream(const QUrl& folder) {
     const Platform::MutexLocker lock(m_streamMutex);
     // A stream whose watch ended sees nothing of the folder back at its path.
     if (m_handedOver || m_stopping || folder != m_captureFolder || !m_stream->isRunning() ||
@@ -177,48 +170,55 @@ void StorageCoordinator::handle(const Driftwatch::FSEvent& event) {
 }
 
 void StorageCoordinator::handle(LiveBatch& batch, const Driftwatch::FSEvent& event) {
-    if (event.event.contains(StreamEventFlag::rootChanged) && folderPath(event.url) == m_captureFolderPath) {
-        logger().notice("Event Path: '%s', %s", relativePath(event.url), event.event.debugDescription());
+    using Kind = LiveEventPlan::Kind;
+    const LiveEventPlan plan = LiveEventPlan::of(event, m_scope);
+    if (plan.kind == Kind::skip) {
+        return;
+    }
+    logger().notice("Event Path: '%s', %s", relativePath(event.url), event.event.debugDescription());
+    if (plan.kind == Kind::folderLost) {
         m_presence->noteLost();
         return;
     }
-    if (withoutExtension(lastComponent(event.url)).startsWith(QStringLiteral("temp"))) {
-        return;
-    }
-    const StreamEventFlag flags = event.event;
-    logger().notice("Event Path: '%s', %s", relativePath(event.url), flags.debugDescription());
-    m_catchUp->noteLiveEvent(event);
-    if (flags.contains(StreamEventFlag::mustScanSubDirs)) {
-        // The service lost events: the folder is walked again so nothing is missed.
+    m_catchUp->noteLiveEvent(plan);
+    switch (plan.kind) {
+    case Kind::skip:
+    case Kind::folderLost:
+    case Kind::none:
+        break;
+    case Kind::rescan:
+        // The service lost events: the folder is walked again so nothing is missed, once
+        // the batch is written.
         m_catchUp->askRescan();
-        return;
-    }
-    if (flags.contains(StreamEventFlag::itemIsDir)) {
+        break;
+    case Kind::shotFolder:
         logger().info("Event URL is directory, updating shot");
         m_writer->updateShotFolder(batch, event.url);
-    }
-    if (!m_shotlistUpdates) {
-        return;
-    }
-    if (flags.contains(StreamEventFlag::itemIsFile | StreamEventFlag::itemRemoved)) {
+        break;
+    case Kind::remove:
         logger().info("Event URL is a deleted file, removing file");
         m_writer->removeFile(batch, event.url);
-    } else if (flags.contains(StreamEventFlag::itemIsFile | StreamEventFlag::itemCreated)) {
+        break;
+    case Kind::add:
         logger().info("Event URL is a created file, adding file");
         m_writer->addFile(batch, event.url);
-        // A settings file written before the watch of its new folder was in place is
-        // reported by that folder's scan as created, complete, and never as modified.
-        if (lastComponent(event.url).endsWith(QStringLiteral(".cos"), Qt::CaseInsensitive) &&
-            QFileInfo(event.url.toLocalFile()).size() > 0) {
+        break;
+    case Kind::addWithSettingsMetadata:
+        logger().info("Event URL is a created file, adding file");
+        m_writer->addFile(batch, event.url);
+        if (QFileInfo(event.url.toLocalFile()).size() > 0) {
             m_writer->updateMetadata(batch, event.url);
         }
-    } else if (flags.contains(StreamEventFlag::itemIsFile | StreamEventFlag::itemRenamed)) {
+        break;
+    case Kind::rename:
         logger().info("File has been renamed, reconcile the shotlist");
         m_writer->reconcileRenamedFile(batch, event.url);
         m_writer->updateMetadata(batch, event.url);
-    } else if (flags.contains(StreamEventFlag::itemIsFile | StreamEventFlag::itemModified)) {
+        break;
+    case Kind::metadata:
         logger().info("Event URL is a modified file, updating metadata");
         m_writer->updateMetadata(batch, event.url);
+        break;
     }
 }
 

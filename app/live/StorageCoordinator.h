@@ -3,11 +3,12 @@
 #include "app/live/CatchUpRequest.h"
 #include "app/live/LiveBatchLimits.h"
 #include "app/live/LiveCatchUp.h"
+#include "app/live/LiveEventPlan.h"
+#include "app/live/LiveEventStream.h"
 #include "app/live/LiveFolderPresence.h"
 #include "app/live/LivePendingCount.h"
 #include "app/live/LiveWriteRetry.h"
 #include "foundation/file_stream/FSEvent.h"
-#include "foundation/file_stream/FileSystemStream.h"
 #include "platform/concurrency/Mutex.h"
 
 #include <QDateTime>
@@ -65,10 +66,13 @@ public:
     // Given the running watcher it replaces (`predecessor`) over the same folder, it takes
     // over that watcher's stream, so that no event falls between the two, and handles
     // its events only once the predecessor has written what it received before.
+    // `makeStream` makes a stream that does not come from the file-event service (tests
+    // drive one by hand).
     static std::shared_ptr<StorageCoordinator>
     create(QUrl captureFolder, std::optional<QUrl> outputFolder, Platform::Sql::DatabaseQueue& dbQueue,
            std::optional<QString> documentName, bool shotlistUpdates,
-           std::optional<QString> testFolderName = std::nullopt, StorageCoordinator* predecessor = nullptr);
+           std::optional<QString> testFolderName = std::nullopt, StorageCoordinator* predecessor = nullptr,
+           const LiveEventStream::Factory& makeStream = {});
 
     // Runs `hook` on a catch-up's thread once it has compared the folder, before it writes
     // (tests hold a catch-up there); nullptr removes it.
@@ -77,7 +81,8 @@ public:
     StorageCoordinator(Private, QUrl captureFolder, std::optional<QUrl> outputFolder,
                        Platform::Sql::DatabaseQueue& dbQueue, std::optional<QString> documentName,
                        bool shotlistUpdates, std::optional<QString> testFolderName,
-                       StorageCoordinator* predecessor = nullptr);
+                       StorageCoordinator* predecessor = nullptr,
+                       const LiveEventStream::Factory& makeStream = {});
     // Stops the stream and waits until the event loop has handled what was queued.
     virtual ~StorageCoordinator();
 
@@ -186,7 +191,7 @@ private:
     void stopStream() EXCLUDES(m_streamMutex);
     // Gives the stream to the watcher replacing this one when it watches `folder` and
     // still runs; nullptr otherwise.
-    std::shared_ptr<Driftwatch::FileSystemStream> handOverStream(const QUrl& folder) EXCLUDES(m_streamMutex);
+    std::shared_ptr<LiveEventStream> handOverStream(const QUrl& folder) EXCLUDES(m_streamMutex);
 
     QUrl m_captureFolder;
     QString m_captureFolderPath; // ends with "/"
@@ -195,13 +200,15 @@ private:
     std::optional<QString> m_documentName;
     bool m_shotlistUpdates;
     std::optional<QString> m_testFolderName;
+    // What its events are to it (see LiveEventPlan).
+    LiveEventScope m_scope;
     // Events received and not yet written, and the files a catch-up has still to write.
     LivePendingCount m_pending;
     LiveWriteRetry m_retry;
     std::unique_ptr<LiveTransaction> m_transaction;
     std::unique_ptr<LiveEventWriter> m_writer;
     std::unique_ptr<LiveBatchWriter> m_batchWriter;
-    std::shared_ptr<Driftwatch::FileSystemStream> m_stream;
+    std::shared_ptr<LiveEventStream> m_stream;
     // Keeps the stream's hand-over and the watcher's own stop from crossing.
     mutable Platform::Mutex m_streamMutex;
     bool m_handedOver GUARDED_BY(m_streamMutex) = false;

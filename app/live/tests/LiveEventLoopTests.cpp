@@ -50,7 +50,8 @@ struct LoopFixture : BatchFixture {
         return {reports.begin() + static_cast<std::ptrdiff_t>(received), reports.end()};
     }
 
-    Tessery::LivePendingCount pending;
+    Tessery::LiveEventScope scope{folder.path() + QLatin1Char('/'), true};
+    Tessery::LivePendingCount pending{scope};
     Tessery::LiveWriteRetry retry{QStringLiteral("Capture")};
     std::atomic<bool> stopping{false};
     Tessery::LiveCatchUp catchUp{QStringLiteral("Capture"),
@@ -61,7 +62,7 @@ struct LoopFixture : BatchFixture {
                                  retry,
                                  stopping};
     Tessery::LiveFolderPresence presence{folder.path() + QLatin1Char('/')};
-    Tessery::LiveEventLoop loop{batchWriter, catchUp, presence, pending, retry, stopping, true, clock};
+    Tessery::LiveEventLoop loop{batchWriter, catchUp, presence, pending, retry, stopping, scope, clock};
     std::vector<int> reports;
     std::vector<std::pair<int, bool>> signs;
     std::size_t received = 0;

@@ -1,0 +1,152 @@
+#include "app/live/StorageCoordinator.h"
+#include "app/live/tests/LiveTestDocument.h"
+#include "platform/log/LogCapture.h"
+#include "platform/sql/Database.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <future>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Driftwatch::StreamEventFlag;
+using LiveTesting::event;
+using LiveTesting::HandStream;
+using LiveTesting::LiveTestDocument;
+using LiveTesting::WatcherReports;
+using Platform::Sql::Database;
+
+constexpr StreamEventFlag file = StreamEventFlag::itemIsFile;
+constexpr StreamEventFlag created = StreamEventFlag::itemCreated;
+constexpr StreamEventFlag modified = StreamEventFlag::itemModified;
+constexpr StreamEventFlag renamed = StreamEventFlag::itemRenamed;
+const StreamEventFlag lost = StreamEventFlag::mustScanSubDirs | StreamEventFlag::kernelDropped;
+
+const QString raw = QStringLiteral("A/A_0001.IIQ");
+const QString xmp = QStringLiteral("A/A_0001.xmp");
+const QString settings = QStringLiteral("A/CaptureOne/Settings153/A_0001.IIQ.cos");
+
+// A RAW file arriving as the capture application writes it: written under a temporary
+// name and renamed, its XMP sidecar and its settings file, each with several events, in
+// several groups. The file waits as one, the temporary one not at all, and it is stored once.
+TEST(StorageCoordinatorStreamTest, ARawFileWithItsSidecarsIsPendingOnceAndStoredOnce) {
+    LiveTestDocument document({QStringLiteral("A")});
+    document.write(raw, QByteArray(4096, 'r'));
+    document.writeXMP(xmp, 4);
+    document.writeSettings(settings, 4);
+    Platform::LogCapture log(QStringLiteral("Tessery"));
+    std::shared_ptr<HandStream> stream;
+    WatcherReports reports;
+    const auto watcher = LiveTesting::startWatcher(document, stream, reports);
+    ASSERT_TRUE(watcher);
+    const QString temp = QStringLiteral("A/temp_0001.IIQ");
+    ASSERT_TRUE(stream->deliver(
+        {event(document.path(temp), file | created), event(document.path(temp), file | modified),
+         event(document.path(xmp), file | created), event(document.path(xmp), file | modified)}));
+    ASSERT_TRUE(stream->deliver({event(document.path(temp), file | renamed),
+                                 event(document.path(raw), file | renamed),
+                                 event(document.path(settings), file | created)}));
+    ASSERT_TRUE(stream->deliver(
+        {event(document.path(settings), file | modified), event(document.path(raw), file | modified)}));
+    ASSERT_TRUE(reports.waitUntilIdle());
+
+    const std::vector<int> counts = reports.counts();
+    EXPECT_EQ(*std::max_element(counts.begin(), counts.end()), 1);
+    EXPECT_EQ(watcher->pendingFiles(), 0);
+    EXPECT_EQ(document.count(QStringLiteral("SELECT count(*) FROM captureFile")), 1);
+    const auto stored = document.file(raw);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->shotlistID, document.shotID(QStringLiteral("A")));
+    EXPECT_EQ(stored->fileSize, 4096);
+    EXPECT_EQ(stored->starRating, 4);
+    EXPECT_EQ(document.count(QStringLiteral("SELECT count(*) FROM outputFile")), 1);
+    EXPECT_EQ(log.messages().count(QStringLiteral("Created capture file <private> for shot <private>")), 1);
+}
+
+// The folder's disk goes: the watch ends (what came before it is written), the watcher
+// tells the folder gone and hears nothing more.
+TEST(StorageCoordinatorStreamTest, AStreamThatEndsWithItsFolderEndsTheWatch) {
+    LiveTestDocument document({QStringLiteral("A")});
+    document.write(raw);
+    std::shared_ptr<HandStream> stream;
+    WatcherReports reports;
+    const auto watcher = LiveTesting::startWatcher(document, stream, reports);
+    ASSERT_TRUE(watcher);
+    EXPECT_TRUE(watcher->isRunning());
+    EXPECT_FALSE(watcher->watchEnded());
+    ASSERT_TRUE(stream->deliver({event(document.path(raw), file | created)}));
+    stream->unmount();
+    ASSERT_TRUE(reports.waitForPresence(false));
+    EXPECT_FALSE(watcher->isRunning());
+    EXPECT_TRUE(watcher->watchEnded());
+    EXPECT_TRUE(document.file(raw));
+    EXPECT_FALSE(stream->deliver({event(document.path(QStringLiteral("A/A_0002.IIQ")), file | created)}));
+}
+
+class StorageCoordinatorOverflowTest : public testing::TestWithParam<QString> {};
+
+// The service lost events: the folder is walked again and the files written meanwhile
+// are stored, whatever the folder is called.
+TEST_P(StorageCoordinatorOverflowTest, ARescanFindsTheFilesWhoseEventsWereLost) {
+    LiveTestDocument document({QStringLiteral("A")}, GetParam());
+    std::shared_ptr<HandStream> stream;
+    WatcherReports reports;
+    auto watcher = LiveTesting::startWatcher(document, stream, reports);
+    ASSERT_TRUE(watcher);
+    document.write(raw);
+    document.write(QStringLiteral("A/A_0002.IIQ"));
+    document.write(QStringLiteral("loose.IIQ"));
+    ASSERT_TRUE(stream->deliver({event(document.capturePath(), lost)}));
+    // Stopping waits until what was queued is written.
+    watcher.reset();
+    EXPECT_EQ(document.count(QStringLiteral("SELECT count(*) FROM captureFile")), 3);
+    EXPECT_EQ(document.file(QStringLiteral("A/A_0002.IIQ"))->shotlistID,
+              document.shotID(QStringLiteral("A")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, StorageCoordinatorOverflowTest,
+                         testing::Values(QStringLiteral("Capture"), QStringLiteral("temp shoot")),
+                         [](const testing::TestParamInfo<QString>& info) {
+                             return info.param == QStringLiteral("Capture") ? std::string("Capture")
+                                                                            : std::string("TempNamedFolder");
+                         });
+
+// A catch-up reads again a file whose settings changed while the document was closed;
+// an event of the file's attributes meanwhile reads nothing, so the catch-up still does.
+TEST(StorageCoordinatorStreamTest, AnAttributeEventLeavesTheCatchUpsReadToIt) {
+    LiveTestDocument document({QStringLiteral("A")});
+    document.write(raw);
+    document.writeSettings(settings, 4);
+    const std::int64_t size = QFileInfo(document.path(raw)).size();
+    const std::int64_t shot = *document.shotID(QStringLiteral("A"));
+    document.queue().write([&](Database& db) {
+        db.execute(
+            QStringLiteral("INSERT INTO captureFile (path, fileSize, starRating, colorTag, shotlistId) "
+                           "VALUES (?, ?, 0, 0, ?)"),
+            {raw, size, shot});
+    });
+    std::promise<void> compared;
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    Tessery::StorageCoordinator::setCatchUpComparedHookForTesting([&compared, released] {
+        compared.set_value();
+        released.wait();
+    });
+    std::shared_ptr<HandStream> stream;
+    WatcherReports reports;
+    const auto watcher = LiveTesting::startWatcher(document, stream, reports);
+    ASSERT_TRUE(watcher);
+    watcher->catchUp(QDateTime::currentDateTime().addSecs(-3600));
+    compared.get_future().wait();
+    ASSERT_TRUE(stream->deliver({event(document.path(raw), file | StreamEventFlag::itemInodeMetaMod |
+                                                               StreamEventFlag::itemXattrMod)}));
+    // Written once nothing waits.
+    ASSERT_TRUE(reports.waitForCount(0));
+    release.set_value();
+    ASSERT_TRUE(reports.waitUntilIdle());
+    Tessery::StorageCoordinator::setCatchUpComparedHookForTesting(nullptr);
+    EXPECT_EQ(document.file(raw)->starRating, 4);
+}
+
+} // namespace
