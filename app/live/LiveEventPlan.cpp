@@ -88,9 +88,11 @@ LiveEventPlan LiveEventPlan::of(const Driftwatch::FSEvent& event, const LiveEven
     const std::optional<QString> rawFile = raw        ? std::optional(path)
                                            : settings ? std::optional(settingsFileTarget(path))
                                                       : std::nullopt;
+    // Each event of a RAW file waits as that file until handled, whether it writes or not.
     if (rawFile || path.endsWith(QStringLiteral(".xmp"), Qt::CaseInsensitive)) {
         plan.waitingFileKey = withoutExtension(rawFile.value_or(path));
     }
+    // What writes nothing reads nothing and settles nothing: a catch-up still writes it.
     if (plan.kind == Kind::none) {
         return plan;
     }

@@ -3,6 +3,8 @@
 #include <QString>
 #include <gtest/gtest.h>
 #include <optional>
+#include <ostream>
+#include <string>
 
 namespace {
 
@@ -42,8 +44,39 @@ struct PlanCase {
     QString captureFolder = shoot;
 };
 
-std::optional<QString> full(const std::optional<QString>& relative, const QString& captureFolder) {
-    return relative ? std::optional(captureFolder + *relative) : std::nullopt;
+// Texts, so that a failure reads.
+std::string text(const std::optional<QString>& path, const QString& prefix = QString()) {
+    return path ? (prefix + *path).toStdString() : std::string("none");
+}
+
+std::string text(Kind kind) {
+    switch (kind) {
+    case Kind::skip:
+        return "skip";
+    case Kind::folderLost:
+        return "folderLost";
+    case Kind::rescan:
+        return "rescan";
+    case Kind::shotFolder:
+        return "shotFolder";
+    case Kind::add:
+        return "add";
+    case Kind::addWithSettingsMetadata:
+        return "addWithSettingsMetadata";
+    case Kind::remove:
+        return "remove";
+    case Kind::rename:
+        return "rename";
+    case Kind::metadata:
+        return "metadata";
+    case Kind::none:
+        return "none";
+    }
+    return "?";
+}
+
+void PrintTo(const PlanCase& test, std::ostream* out) {
+    *out << test.name;
 }
 
 class LiveEventPlanTest : public testing::TestWithParam<PlanCase> {};
@@ -58,12 +91,12 @@ TEST_P(LiveEventPlanTest, DecidesWritesReadsWaitingFileAndCatchUp) {
     }
     const LiveEventPlan plan = LiveEventPlan::of({QUrl::fromLocalFile(path), test.flags, 1},
                                                  LiveEventScope{test.captureFolder, test.shotlistUpdates});
-    EXPECT_EQ(plan.kind, test.kind);
-    EXPECT_EQ(plan.valuesRead, full(test.valuesRead, test.captureFolder));
-    EXPECT_EQ(plan.sidecarsRead, full(test.sidecarsRead, test.captureFolder));
-    EXPECT_EQ(plan.waitingFileKey, full(test.waitingFileKey, test.captureFolder));
-    EXPECT_EQ(plan.settlesExistence, test.settlesExistence);
-    EXPECT_EQ(plan.settlesMetadata, test.settlesMetadata);
+    EXPECT_EQ(text(plan.kind), text(test.kind));
+    EXPECT_EQ(text(plan.valuesRead), text(test.valuesRead, test.captureFolder));
+    EXPECT_EQ(text(plan.sidecarsRead), text(test.sidecarsRead, test.captureFolder));
+    EXPECT_EQ(text(plan.waitingFileKey), text(test.waitingFileKey, test.captureFolder));
+    EXPECT_EQ(text(plan.settlesExistence), text(test.settlesExistence));
+    EXPECT_EQ(text(plan.settlesMetadata), text(test.settlesMetadata));
     EXPECT_EQ(plan.settlesRescan, test.kind == Kind::rescan);
 }
 

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <future>
 #include <gtest/gtest.h>
+#include <string>
 
 namespace {
 
@@ -84,12 +85,12 @@ TEST(StorageCoordinatorStreamTest, AStreamThatEndsWithItsFolderEndsTheWatch) {
     EXPECT_FALSE(stream->deliver({event(document.path(QStringLiteral("A/A_0002.IIQ")), file | created)}));
 }
 
-class StorageCoordinatorOverflowTest : public testing::TestWithParam<QString> {};
+class StorageCoordinatorOverflowTest : public testing::TestWithParam<const char*> {};
 
 // The service lost events: the folder is walked again and the files written meanwhile
 // are stored, whatever the folder is called.
 TEST_P(StorageCoordinatorOverflowTest, ARescanFindsTheFilesWhoseEventsWereLost) {
-    LiveTestDocument document({QStringLiteral("A")}, GetParam());
+    LiveTestDocument document({QStringLiteral("A")}, QString::fromUtf8(GetParam()));
     std::shared_ptr<HandStream> stream;
     WatcherReports reports;
     auto watcher = LiveTesting::startWatcher(document, stream, reports);
@@ -105,11 +106,9 @@ TEST_P(StorageCoordinatorOverflowTest, ARescanFindsTheFilesWhoseEventsWereLost) 
               document.shotID(QStringLiteral("A")));
 }
 
-INSTANTIATE_TEST_SUITE_P(Folders, StorageCoordinatorOverflowTest,
-                         testing::Values(QStringLiteral("Capture"), QStringLiteral("temp shoot")),
-                         [](const testing::TestParamInfo<QString>& info) {
-                             return info.param == QStringLiteral("Capture") ? std::string("Capture")
-                                                                            : std::string("TempNamedFolder");
+INSTANTIATE_TEST_SUITE_P(Folders, StorageCoordinatorOverflowTest, testing::Values("Capture", "temp shoot"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             return info.index == 0 ? std::string("Capture") : std::string("TempNamedFolder");
                          });
 
 // A catch-up reads again a file whose settings changed while the document was closed;
