@@ -5,6 +5,7 @@
 #include "platform/documents/DocumentError.h"
 #include "platform/documents/DocumentLock.h"
 #include "platform/documents/tests/TextDocument.h"
+#include "platform/testing/FileLockProbe.h"
 #include "platform/testing/TestFiles.h"
 
 #include <QDir>
@@ -12,9 +13,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <csignal>
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 namespace {
@@ -22,21 +21,10 @@ namespace {
 using Platform::DocumentController;
 using Platform::DocumentError;
 using Platform::DocumentLock;
+using Testing::heldElsewhere;
 using Testing::readFile;
 using Testing::TextDocument;
 using Testing::writeFile;
-
-// Whether a process other than the caller's descriptors holds `lockFile`, asked without
-// taking or removing anything for long.
-bool heldElsewhere(const QString& lockFile) {
-    const int fd = ::open(QFile::encodeName(lockFile).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
-    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
-    ::close(fd);
-    return held;
-}
 
 DocumentError::Kind kindOf(const std::function<void()>& action) {
     try {
