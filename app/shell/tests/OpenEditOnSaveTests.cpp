@@ -41,6 +41,20 @@ protected:
         return path;
     }
 
+    // Dialogs that fail the test on any alert and answer every question with its first
+    // button (Save, Save Anyway), noting each question's title in `questions`.
+    static TessUI::Dialogs::Handlers answeringFirstButton(QStringList& questions) {
+        TessUI::Dialogs::Handlers handlers;
+        handlers.showAlert = [](QWidget*, const TessUI::Dialogs::Alert& alert) {
+            ADD_FAILURE() << alert.description.toStdString() << " " << alert.failureReason.toStdString();
+        };
+        handlers.ask = [&questions](QWidget*, const TessUI::Dialogs::Question& question) {
+            questions << question.title;
+            return std::optional<int>(0);
+        };
+        return handlers;
+    }
+
     QString patternName;
 
     static QStringList stored(const QString& path, const QString& sql) {
@@ -89,14 +103,7 @@ TEST_F(OpenEditOnSaveTest, SaveSaveAsAndCloseStoreTheNameBeingTypedInTheOverview
         const QString path = savedWithShot(QStringLiteral("Shoot%1.shotlist").arg(++example));
         const QString savedAs = folder.filePath(QStringLiteral("SavedAs%1.shotlist").arg(example));
         QStringList questions;
-        TessUI::Dialogs::Handlers handlers;
-        handlers.showAlert = [](QWidget*, const TessUI::Dialogs::Alert& alert) {
-            ADD_FAILURE() << alert.description.toStdString() << " " << alert.failureReason.toStdString();
-        };
-        handlers.ask = [&](QWidget*, const TessUI::Dialogs::Question& question) {
-            questions << question.title;
-            return std::optional<int>(0);
-        };
+        TessUI::Dialogs::Handlers handlers = answeringFirstButton(questions);
         handlers.saveFile = [&](QWidget*, const TessUI::Dialogs::FileRequest&) {
             return std::optional<TessUI::Dialogs::FileChoice>({savedAs, QString()});
         };
@@ -144,14 +151,7 @@ TEST_F(OpenEditOnSaveTest, SaveSaveAsAndCloseStoreTheNameBeingTypedInTheOverview
 TEST_F(OpenEditOnSaveTest, ClosingStoresThePatternNameBeingTypedInTheSettingsSheet) {
     const QString path = savedWithShot(QStringLiteral("Shoot.shotlist"));
     QStringList questions;
-    TessUI::Dialogs::Handlers handlers;
-    handlers.showAlert = [](QWidget*, const TessUI::Dialogs::Alert& alert) {
-        ADD_FAILURE() << alert.description.toStdString() << " " << alert.failureReason.toStdString();
-    };
-    handlers.ask = [&](QWidget*, const TessUI::Dialogs::Question& question) {
-        questions << question.title;
-        return std::optional<int>(0);
-    };
+    const TessUI::Dialogs::Handlers handlers = answeringFirstButton(questions);
     const TessUI::Dialogs::ScopedDialogOverride dialogs(handlers);
     Tessery::DocumentWindow& window = shownWindow(path);
     const QPointer<Tessery::DocumentWindow> open(&window);
