@@ -10,6 +10,7 @@
 
 #include "CaptureFolderGenerator.h"
 #include "PrivateHome.h"
+#include "SizeFromEnvironment.h"
 #include "app/document/SessionWorker.h"
 #include "platform/sql/Database.h"
 #include "platform/sql/DatabaseQueue.h"
@@ -38,14 +39,8 @@ using Platform::Sql::DatabaseQueue;
 constexpr int addedWhileClosed = 1000;
 constexpr int filesPerShot = 50;
 
-int sizeFromEnvironment(const char* name, int fallback) {
-    const char* value = std::getenv(name);
-    const int parsed = value ? std::atoi(value) : 0;
-    return parsed > 0 ? parsed : fallback;
-}
-
-const int treeFiles =
-    std::max(2 * addedWhileClosed, sizeFromEnvironment("TESSERY_BENCH_CATCH_UP_FILES", 100'000));
+const int treeFiles = std::max(2 * addedWhileClosed,
+                               BenchSupport::sizeFromEnvironment("TESSERY_BENCH_CATCH_UP_FILES", 100'000));
 
 double milliseconds(Clock::duration duration) {
     return std::chrono::duration<double, std::milli>(duration).count();

@@ -8,6 +8,7 @@
 // each kind; the peak memory of the pass is taken over every RAW file.
 
 #include "CaptureFolderGenerator.h"
+#include "SizeFromEnvironment.h"
 #include "platform/sql/DatabaseQueue.h"
 #include "session_core/database/SessionRepository.h"
 #include "session_core/indexing/CaptureFolderIndexer.h"
@@ -32,14 +33,9 @@ using Clock = std::chrono::steady_clock;
 using Platform::Sql::Database;
 using Platform::Sql::DatabaseQueue;
 
-int sizeFromEnvironment(const char* name, int fallback) {
-    const char* value = std::getenv(name);
-    const int parsed = value ? std::atoi(value) : 0;
-    return parsed > 0 ? parsed : fallback;
-}
-
-const int indexFiles = sizeFromEnvironment("TESSERY_BENCH_INDEX_FILES", 100'000);
-const int metadataFiles = std::min(indexFiles, sizeFromEnvironment("TESSERY_BENCH_METADATA_FILES", 10'000));
+const int indexFiles = BenchSupport::sizeFromEnvironment("TESSERY_BENCH_INDEX_FILES", 100'000);
+const int metadataFiles =
+    std::min(indexFiles, BenchSupport::sizeFromEnvironment("TESSERY_BENCH_METADATA_FILES", 10'000));
 
 double seconds(Clock::duration duration) {
     return std::chrono::duration<double>(duration).count();

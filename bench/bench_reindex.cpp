@@ -10,7 +10,9 @@
 
 #include "CaptureFolderGenerator.h"
 #include "IndexedShoot.h"
+#include "MainLoopTurns.h"
 #include "PrivateHome.h"
+#include "SizeFromEnvironment.h"
 #include "app/data/queries/CaptureFileQueries.h"
 #include "app/data/queries/CaptureFileShotQuery.h"
 #include "app/data/queries/DefaultSortOrders.h"
@@ -32,11 +34,9 @@
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
-#include <cstdlib>
 #include <functional>
 #include <future>
 
@@ -49,33 +49,10 @@ using namespace Tessery;
 
 constexpr int filesPerShot = 100;
 
-int sizeFromEnvironment(const char* name, int fallback) {
-    const char* value = std::getenv(name);
-    const int parsed = value ? std::atoi(value) : 0;
-    return parsed > 0 ? parsed : fallback;
-}
-
-const int indexFiles = sizeFromEnvironment("TESSERY_BENCH_INDEX_FILES", 100'000);
+const int indexFiles = BenchSupport::sizeFromEnvironment("TESSERY_BENCH_INDEX_FILES", 100'000);
 
 double milliseconds(Clock::duration duration) {
     return std::chrono::duration<double, std::milli>(duration).count();
-}
-
-// Runs the main thread's event loop until `finished` holds: what is posted, or a wait
-// of at most 5 ms for it (a loop that polled instead would take a core from the work it
-// times). Returns the longest turn.
-double runUntil(const std::function<bool()>& finished) {
-    QTimer wakeUp;
-    wakeUp.start(std::chrono::milliseconds(5));
-    double longest = 0;
-    auto last = Clock::now();
-    while (!finished()) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        const auto now = Clock::now();
-        longest = std::max(longest, milliseconds(now - last));
-        last = now;
-    }
-    return longest;
 }
 
 const QString& captureFolder() {
@@ -175,7 +152,7 @@ struct ObservedDocument {
         outputCount.setQuery(OutputFileFileCountQuery{});
         shotlistCounts.setQuery(ShotlistCountsQuery{});
         const auto limit = Clock::now() + std::chrono::minutes(2);
-        runUntil([&] {
+        BenchSupport::runUntil([&] {
             return Clock::now() >= limit ||
                    (overview.deliveries() > 0 && allFiles.deliveries() > 0 && shotFiles.deliveries() > 0 &&
                     sidebarTree.deliveries() > 0 && inspectorTotals.deliveries() > 0 &&
@@ -196,12 +173,12 @@ OperationTime timed(SessionWorker& worker, const std::function<std::shared_futur
     OperationTime result;
     const auto begin = Clock::now();
     const std::shared_future<void> done = start();
-    result.longestTurnMs = runUntil([&] { return !worker.working(); });
+    result.longestTurnMs = BenchSupport::runUntil([&] { return !worker.working(); });
     result.ms = milliseconds(Clock::now() - begin);
     // The rest of the task and the deliveries of its last commit, outside the time.
-    runUntil([&] { return done.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
-    const auto settle = Clock::now() + std::chrono::milliseconds(500);
-    runUntil([&] { return Clock::now() >= settle; });
+    BenchSupport::runUntil(
+        [&] { return done.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+    BenchSupport::settle(std::chrono::milliseconds(500));
     return result;
 }
 

@@ -10,8 +10,10 @@
 
 #include "CaptureFolderGenerator.h"
 #include "IndexedShoot.h"
+#include "MainLoopTurns.h"
 #include "PrivateHome.h"
 #include "ResidentMemory.h"
+#include "SizeFromEnvironment.h"
 #include "app/document/SessionWorker.h"
 #include "app/views/ViewContext.h"
 #include "app/views/tables/ShotFilesModel.h"
@@ -20,12 +22,9 @@
 
 #include <QApplication>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
-#include <cstdlib>
-#include <functional>
 #include <future>
 #include <memory>
 
@@ -33,41 +32,10 @@ using namespace Tessery;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr int filesPerShot = 100;
 
-int indexFiles() {
-    const char* value = std::getenv("TESSERY_BENCH_INDEX_FILES");
-    const int parsed = value ? std::atoi(value) : 0;
-    return parsed > 0 ? parsed : 100'000;
-}
-
-// Runs the event loop until `finished` holds, waiting at most 5 ms for each event.
-// Returns the longest turn, in milliseconds.
-double runUntil(const std::function<bool()>& finished) {
-    QTimer wakeUp;
-    wakeUp.start(std::chrono::milliseconds(5));
-    double longest = 0;
-    auto last = Clock::now();
-    while (!finished()) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        const auto now = Clock::now();
-        longest = std::max(longest, std::chrono::duration<double, std::milli>(now - last).count());
-        last = now;
-    }
-    return longest;
-}
-
-// Runs the event loop for `duration`: the last deliveries and what they let go of come
-// to rest. Returns the longest turn.
-double settle(std::chrono::milliseconds duration) {
-    const auto end = Clock::now() + duration;
-    return runUntil([&] { return Clock::now() >= end; });
-}
-
 void BM_ReindexResidentMemory(benchmark::State& state) {
-    const int files = indexFiles();
+    const int files = BenchSupport::sizeFromEnvironment("TESSERY_BENCH_INDEX_FILES", 100'000);
     QTemporaryDir capture;
     if (!BenchSupport::generateCaptureFolder(capture.path(), files, filesPerShot)) {
         state.SkipWithError("cannot generate the capture folder");
@@ -86,17 +54,17 @@ void BM_ReindexResidentMemory(benchmark::State& state) {
         ShotFilesView allFiles(context, ShotFilesView::Configuration{std::nullopt, false});
         allFiles.resize(1200, 900);
         allFiles.show();
-        runUntil([&] { return allFiles.model()->rowCount() == files; });
-        settle(std::chrono::milliseconds(500));
+        BenchSupport::runUntil([&] { return allFiles.model()->rowCount() == files; });
+        BenchSupport::settle(std::chrono::milliseconds(500));
         opened = BenchSupport::residentMiB();
         for (int run = 1; run <= 3; ++run) {
             const std::shared_future<void> done = worker.indexCaptureFolder();
             longestTurn =
-                std::max(longestTurn, runUntil([&] {
+                std::max(longestTurn, BenchSupport::runUntil([&] {
                              return done.wait_for(std::chrono::seconds(0)) == std::future_status::ready &&
                                     !worker.working() && allFiles.model()->rowCount() == files;
                          }));
-            longestTurn = std::max(longestTurn, settle(std::chrono::milliseconds(2000)));
+            longestTurn = std::max(longestTurn, BenchSupport::settle(std::chrono::milliseconds(2000)));
             const double resident = BenchSupport::residentMiB();
             if (run == 1) {
                 first = resident;

@@ -69,13 +69,15 @@ EditResult<MatchingPattern> DocumentEdits::duplicatePattern(std::int64_t id) con
     });
 }
 
-void DocumentEdits::deletePattern(std::int64_t id, std::function<void(EditOutcome)> done) const {
-    const EditOutcome missing = attempt([&] {
-        queue().asyncWrite<void>([id](Database& db) { PatternEditing::deletePattern(db, id); },
-                                 deliver(done));
-    });
+void DocumentEdits::writeLater(std::function<void(Database&)> body,
+                               std::function<void(EditOutcome)> done) const {
+    const EditOutcome missing = attempt([&] { queue().asyncWrite<void>(std::move(body), deliver(done)); });
     if (missing.failed() && done)
         done(missing);
+}
+
+void DocumentEdits::deletePattern(std::int64_t id, std::function<void(EditOutcome)> done) const {
+    writeLater([id](Database& db) { PatternEditing::deletePattern(db, id); }, std::move(done));
 }
 
 void DocumentEdits::outputPatternsInRowOrder(
@@ -113,43 +115,28 @@ EditOutcome DocumentEdits::applyOutputPreset(const MatchingPattern& pattern, con
 }
 
 void DocumentEdits::trimWhitespaceOfAllPatterns(std::function<void(EditOutcome)> done) const {
-    const EditOutcome missing = attempt([&] {
-        queue().asyncWrite<void>([](Database& db) { PatternEditing::trimWhitespaceOfAllPatterns(db); },
-                                 deliver(done));
-    });
-    if (missing.failed() && done)
-        done(missing);
+    writeLater([](Database& db) { PatternEditing::trimWhitespaceOfAllPatterns(db); }, std::move(done));
 }
 
 void DocumentEdits::applyCapturePatternLater(const QString& text, std::function<bool()> current,
                                              std::function<void(EditOutcome)> done) const {
-    const EditOutcome missing = attempt([&] {
-        queue().asyncWrite<void>(
-            [current = std::move(current), text](Database& db) {
-                if (!current())
-                    return;
+    writeLater(
+        [current = std::move(current), text](Database& db) {
+            if (current())
                 PatternEditing::applyCapturePattern(db, text);
-            },
-            deliver(done));
-    });
-    if (missing.failed() && done)
-        done(missing);
+        },
+        std::move(done));
 }
 
 void DocumentEdits::writeOutputPatternLater(const QString& name, const QString& text,
                                             std::function<bool()> current,
                                             std::function<void(EditOutcome)> done) const {
-    const EditOutcome missing = attempt([&] {
-        queue().asyncWrite<void>(
-            [current = std::move(current), name, text](Database& db) {
-                if (!current())
-                    return;
+    writeLater(
+        [current = std::move(current), name, text](Database& db) {
+            if (current())
                 WizardPatterns::writeOutputPattern(db, name, text);
-            },
-            deliver(done));
-    });
-    if (missing.failed() && done)
-        done(missing);
+        },
+        std::move(done));
 }
 
 EditOutcome DocumentEdits::changeSettings(const std::function<void(DocumentSettings&)>& change) const {

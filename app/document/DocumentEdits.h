@@ -81,6 +81,10 @@ public:
 
 private:
     Platform::Sql::DatabaseQueue& queue() const;
+    // `body` as a write of its own, queued; `done` hears how it ended on the main thread,
+    // or at once when there is no queue.
+    void writeLater(std::function<void(Platform::Sql::Database&)> body,
+                    std::function<void(EditOutcome)> done) const;
 
     Platform::Sql::DatabaseQueue* m_database;
 };

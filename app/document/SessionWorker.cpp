@@ -408,6 +408,13 @@ void SessionWorker::onMain(std::function<void(SessionWorker&)> body) {
     });
 }
 
+void SessionWorker::endWorkingOnMain() {
+    onMain([](SessionWorker& worker) {
+        Platform::assertMainThread();
+        worker.endWorking();
+    });
+}
+
 std::shared_ptr<Keelstone::Progress> SessionWorker::progress() const {
     return m_progress.load();
 }

@@ -383,6 +383,8 @@ private:
     std::shared_future<void> startTask(std::function<void()> body);
     // Posts `body` to the main thread while the worker lives.
     void onMain(std::function<void(SessionWorker&)> body);
+    // From an operation's task: lowers `working` (endWorking()) on the main thread.
+    void endWorkingOnMain();
     // Reads the metadata of the files of the reader `makeReader` makes (from a read
     // connection and the document file's location) in a task with `working` raised; a
     // failure is logged and told to the user. Main thread.

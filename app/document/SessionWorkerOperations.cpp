@@ -64,10 +64,7 @@ std::shared_future<void> SessionWorker::scanMetadataWith(MetadataReaderFactory m
             failure = std::current_exception();
             logger().error("Error scanning metadata: %s", Platform::describe(failure));
         }
-        onMain([](SessionWorker& worker) {
-            Platform::assertMainThread();
-            worker.endWorking();
-        });
+        endWorkingOnMain();
         if (failure) {
             warnUser(QStringLiteral("The metadata of the capture files could not be read."), failure);
         }
@@ -117,10 +114,7 @@ std::shared_future<void> SessionWorker::indexCaptureFolder() {
             failure = std::current_exception();
             logger().error("Error indexing capture folder: %s", Platform::describe(failure));
         }
-        onMain([](SessionWorker& worker) {
-            Platform::assertMainThread();
-            worker.endWorking();
-        });
+        endWorkingOnMain();
         if (failure) {
             warnUser(QStringLiteral("The capture folder could not be indexed."), failure);
         }
@@ -151,10 +145,7 @@ std::shared_future<void> SessionWorker::reassignCaptureFiles(bool leaveWorking, 
         // Only the operation that raised the flag lowers it: with a count, lowering it
         // for another operation would hide that one's progress.
         if (!leaveWorking) {
-            onMain([](SessionWorker& worker) {
-                Platform::assertMainThread();
-                worker.endWorking();
-            });
+            endWorkingOnMain();
         }
         if (failure) {
             warnUser(QStringLiteral("The capture files could not be assigned to their shots."), failure);
@@ -180,10 +171,7 @@ std::shared_future<void> SessionWorker::indexOutputFolder() {
         } catch (...) {
             const std::exception_ptr failure = std::current_exception();
             logger().error("Error indexing output folder: %s", Platform::describe(failure));
-            onMain([](SessionWorker& worker) {
-                Platform::assertMainThread();
-                worker.endWorking();
-            });
+            endWorkingOnMain();
             warnUser(QStringLiteral("The output folder could not be indexed."), failure);
             return;
         }

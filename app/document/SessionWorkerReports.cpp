@@ -29,10 +29,7 @@ std::shared_future<void> SessionWorker::prepareReport(std::function<std::shared_
             box = read();
         } catch (const std::exception& failure) {
             logger().error("Error making report: %s", Platform::describe(failure));
-            onMain([](SessionWorker& worker) {
-                Platform::assertMainThread();
-                worker.endWorking();
-            });
+            endWorkingOnMain();
             warnUser(QStringLiteral("The report could not be made."), std::current_exception());
             return;
         }

@@ -344,13 +344,22 @@ std::optional<QString> DocumentScene::askSaveLocation(Platform::Document& docume
     return path;
 }
 
+bool DocumentScene::finishEditsFor(DocumentWindow& window, const ShotlistDocument* document) {
+    const QPointer<DocumentWindow> held(&window);
+    const QPointer<const ShotlistDocument> shown(document);
+    finishOpenEdits(window);
+    return held && shown && held->document() == document;
+}
+
 bool DocumentScene::save(DocumentWindow& window) {
     ShotlistDocument* document = window.document();
     if (document == nullptr) {
         return false;
     }
     // The file holds what the window shows, a name being typed too.
-    finishOpenEdits(window);
+    if (!finishEditsFor(window, document)) {
+        return false;
+    }
     // A read-only document is saved as one never saved: somewhere else.
     if (!document->fileURL() || document->isReadOnly()) {
         return saveAs(window);
@@ -369,7 +378,9 @@ bool DocumentScene::saveAs(DocumentWindow& window) {
     if (document == nullptr) {
         return false;
     }
-    finishOpenEdits(window);
+    if (!finishEditsFor(window, document)) {
+        return false;
+    }
     const auto path = askSaveLocation(*document, &window);
     if (!path) {
         return false;
@@ -389,8 +400,7 @@ void DocumentScene::revert(DocumentWindow& window) {
         return;
     }
     // A name being typed is a change the revert takes back with the others.
-    finishOpenEdits(window);
-    if (!window.canRevert()) {
+    if (!finishEditsFor(window, document) || !window.canRevert()) {
         return;
     }
     TessUI::Dialogs::Question question;
@@ -429,9 +439,8 @@ bool DocumentScene::closeDocument(DocumentWindow& window) {
         return false;
     }
     // Stored first, so that the question knows of the change and a Save answer writes it.
-    // A failed write's alert lets events through: the document may have gone meanwhile.
-    finishOpenEdits(window);
-    if (window.document() != document || holds(m_closing, &window)) {
+    // A close that came meanwhile answers for this one.
+    if (!finishEditsFor(window, document) || holds(m_closing, &window)) {
         return false;
     }
     m_closing.emplace_back(&window);

@@ -15,6 +15,7 @@ namespace Tessery {
 class DocumentWindow;
 class InformationWindow;
 class SettingsWindow;
+class ShotlistDocument;
 class TesseryApp;
 
 // The application's windows: one DocumentWindow for each document the controller
@@ -66,6 +67,10 @@ private:
     void removeWindow(Platform::Document* document);
     void closeAfterSave(Platform::Document* document);
     std::optional<QString> askSaveLocation(Platform::Document& document, QWidget* parent);
+    // Stores what is being typed in `window` (finishOpenEdits) before a command on
+    // `document`. A failed write's alert lets events through, and a quit from another
+    // window may take this one and its document meanwhile: whether both are still there.
+    static bool finishEditsFor(DocumentWindow& window, const ShotlistDocument* document);
 
     TesseryApp& m_app;
     Platform::DocumentController& m_controller;

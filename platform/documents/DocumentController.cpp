@@ -94,14 +94,7 @@ Document* DocumentController::openDocument(const QString& path, OpenMode mode) {
     }
     // Taken before the file is read, so that two processes opening it at once never
     // both have it.
-    std::shared_ptr<const DocumentLock> lock;
-    if (mode == OpenMode::normal && !m_type.lockFolder.isEmpty()) {
-        DocumentLock::Result taken = DocumentLock::acquire(m_type.lockFolder, path);
-        if (taken.heldElsewhere) {
-            throw DocumentError(DocumentError::Kind::openElsewhere, QFileInfo(path).absoluteFilePath());
-        }
-        lock = std::move(taken.lock);
-    }
+    std::shared_ptr<const DocumentLock> lock = mode == OpenMode::normal ? lockFor(path) : nullptr;
     auto fresh = read(path);
     fresh->setOpenLock(std::move(lock));
     fresh->setReadOnly(mode == OpenMode::readOnly);
@@ -114,6 +107,28 @@ Document* DocumentController::openDocument(const QString& path, OpenMode mode) {
     Document* opened = add(std::move(fresh));
     noteRecent(*opened->fileURL());
     return opened;
+}
+
+std::shared_ptr<const DocumentLock> DocumentController::lockFor(const QString& path) {
+    if (m_type.lockFolder.isEmpty()) {
+        return nullptr;
+    }
+    const QString lockFile = DocumentLock::lockFilePath(m_type.lockFolder, path);
+    if (std::shared_ptr<const DocumentLock> held = m_locks.value(lockFile).lock()) {
+        return held;
+    }
+    DocumentLock::Result taken = DocumentLock::acquire(m_type.lockFolder, path);
+    if (taken.heldElsewhere) {
+        throw DocumentError(DocumentError::Kind::openElsewhere, QFileInfo(path).absoluteFilePath());
+    }
+    // Let go of the entries of locks that went.
+    m_locks.removeIf([](const QHash<QString, std::weak_ptr<const DocumentLock>>::iterator& entry) {
+        return entry.value().expired();
+    });
+    if (taken.lock) {
+        m_locks.insert(lockFile, taken.lock);
+    }
+    return std::move(taken.lock);
 }
 
 void DocumentController::writeDocument(Document& document, const QString& path) {
@@ -189,16 +204,8 @@ void DocumentController::saveAs(Document& document, const QString& path) {
     if (Document* other = documentForPath(path); other != nullptr && other != &document) {
         throw DocumentError(DocumentError::Kind::fileInUse, path);
     }
-    // The destination's lock, unless the document holds it already.
-    std::shared_ptr<const DocumentLock> lock = document.openLock();
-    if (!m_type.lockFolder.isEmpty() &&
-        (!lock || lock->lockFile() != DocumentLock::lockFilePath(m_type.lockFolder, path))) {
-        DocumentLock::Result taken = DocumentLock::acquire(m_type.lockFolder, path);
-        if (taken.heldElsewhere) {
-            throw DocumentError(DocumentError::Kind::openElsewhere, QFileInfo(path).absoluteFilePath());
-        }
-        lock = std::move(taken.lock);
-    }
+    // The destination's lock: the document's own when it is the same file.
+    std::shared_ptr<const DocumentLock> lock = lockFor(path);
     const QPointer<Document> held(&document);
     writeDocument(document, path);
     if (held) {

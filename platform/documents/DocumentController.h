@@ -4,6 +4,7 @@
 #include "platform/documents/DocumentType.h"
 #include "platform/documents/RecentDocuments.h"
 
+#include <QHash>
 #include <QObject>
 #include <QStringList>
 #include <functional>
@@ -121,6 +122,10 @@ private:
     void writeDocument(Document& document, const QString& path);
     std::unique_ptr<Document> take(Document& document);
     void noteRecent(const QString& path);
+    // The lock of the file at `path` for this controller's documents: the one a document
+    // of it holds, or is being read with, else a new one (null when none can be kept).
+    // Throws DocumentError openElsewhere when another process holds it.
+    std::shared_ptr<const DocumentLock> lockFor(const QString& path);
 
     RecentDocuments m_recent;
     DocumentType m_type;
@@ -130,6 +135,9 @@ private:
     std::vector<std::unique_ptr<Document>> m_documents;
     std::vector<const Document*> m_saving;
     std::vector<const Document*> m_discardWhenSaved;
+    // The locks taken, by lock file: a file asked for again while it is read (the main
+    // thread's events go on meanwhile) is this process's own, not another's.
+    QHash<QString, std::weak_ptr<const DocumentLock>> m_locks;
     Document* m_current = nullptr;
 };
 

@@ -2,6 +2,7 @@
 
 #include "platform/sql/Database.h"
 #include "session_core/database/DocumentSettings.h"
+#include "session_core/indexing/CaptureFolderFilter.h"
 
 namespace Tessery {
 
@@ -35,16 +36,18 @@ ShotFolderName shotFolderName(const QString& name, const std::optional<QString>&
         name.contains(QChar(u'\0'))) {
         return ShotFolderName::notAFolderName;
     }
-    if (name.startsWith(u'.')) {
+    // The walk's own rule, so that what the user is told is what indexing does.
+    using Verdict = Keelstone::CaptureFolderFilter::Verdict;
+    switch (Keelstone::CaptureFolderFilter(testFolderName).folder(name, 1)) {
+    case Verdict::hidden:
         return ShotFolderName::hidden;
-    }
-    // As the walk compares them: "CaptureOne" exactly, the test folder's name in
-    // normalization form C.
-    if (name == QLatin1String("CaptureOne") ||
-        (testFolderName && !testFolderName->isEmpty() &&
-         name.normalized(QString::NormalizationForm_C) ==
-             testFolderName->normalized(QString::NormalizationForm_C))) {
+    case Verdict::captureOne:
+    case Verdict::testFolder:
         return ShotFolderName::leftOut;
+    case Verdict::kept:
+    case Verdict::tooDeep:
+    case Verdict::unreadable:
+        break;
     }
     return isTakenForTemporary(name) ? ShotFolderName::notMonitored : ShotFolderName::usable;
 }

@@ -13,6 +13,15 @@ namespace MonitoringTesting {
 
 using Platform::Sql::Database;
 
+QByteArray ratingSidecar(int rating) {
+    return QStringLiteral("<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+                          "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+                          "<rdf:Description xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\">"
+                          "<xmp:Rating>%1</xmp:Rating></rdf:Description></rdf:RDF></x:xmpmeta>")
+        .arg(rating)
+        .toUtf8();
+}
+
 LiveFolder::LiveFolder(const QStringList& shots, bool liveFolders, std::optional<QString> testFolderName)
     : m_worker(std::make_unique<Tessery::SessionWorker>(liveFolders)) {
     Keelstone::DocumentSettings::setFolder(&Keelstone::DocumentSettings::captureFolder,
@@ -41,12 +50,7 @@ void LiveFolder::write(const QString& relative, const QByteArray& contents) cons
 }
 
 void LiveFolder::writeXMP(const QString& relative, int rating) const {
-    write(relative, QStringLiteral("<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
-                                   "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
-                                   "<rdf:Description xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\">"
-                                   "<xmp:Rating>%1</xmp:Rating></rdf:Description></rdf:RDF></x:xmpmeta>")
-                        .arg(rating)
-                        .toUtf8());
+    write(relative, ratingSidecar(rating));
 }
 
 std::optional<Keelstone::CaptureFile> LiveFolder::file(const QString& relative) {

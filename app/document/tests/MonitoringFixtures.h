@@ -3,12 +3,16 @@
 #include "app/document/SessionWorker.h"
 #include "session_core/database/CaptureFile.h"
 
+#include <QByteArray>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <functional>
 #include <optional>
 
 namespace MonitoringTesting {
+
+// The text of an XMP sidecar that gives its RAW file a star rating.
+QByteArray ratingSidecar(int rating);
 
 // A worker over a real temporary capture folder with shots named `shots` and the
 // default capture pattern ("<shot>/<shot>_0001.IIQ"), one output pattern "{Filename}.jpg",

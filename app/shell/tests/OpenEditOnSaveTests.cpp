@@ -21,6 +21,7 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QTest>
+#include <functional>
 
 namespace {
 
@@ -38,6 +39,20 @@ protected:
             db.execute(QStringLiteral("INSERT INTO shotlist (name, status) VALUES ('A', 0)"));
         });
         return path;
+    }
+
+    // Dialogs that fail the test on any alert and answer every question with its first
+    // button (Save, Save Anyway), noting each question's title in `questions`.
+    static TessUI::Dialogs::Handlers answeringFirstButton(QStringList& questions) {
+        TessUI::Dialogs::Handlers handlers;
+        handlers.showAlert = [](QWidget*, const TessUI::Dialogs::Alert& alert) {
+            ADD_FAILURE() << alert.description.toStdString() << " " << alert.failureReason.toStdString();
+        };
+        handlers.ask = [&questions](QWidget*, const TessUI::Dialogs::Question& question) {
+            questions << question.title;
+            return std::optional<int>(0);
+        };
+        return handlers;
     }
 
     QString patternName;
@@ -88,17 +103,7 @@ TEST_F(OpenEditOnSaveTest, SaveSaveAsAndCloseStoreTheNameBeingTypedInTheOverview
         const QString path = savedWithShot(QStringLiteral("Shoot%1.shotlist").arg(++example));
         const QString savedAs = folder.filePath(QStringLiteral("SavedAs%1.shotlist").arg(example));
         QStringList questions;
-        TessUI::Dialogs::Handlers handlers;
-        handlers.showAlert = [](QWidget*, const TessUI::Dialogs::Alert& alert) {
-            ADD_FAILURE() << alert.description.toStdString() << " " << alert.failureReason.toStdString();
-        };
-        handlers.showAlert = [](QWidget*, const TessUI::Dialogs::Alert& alert) {
-            ADD_FAILURE() << alert.description.toStdString() << " " << alert.failureReason.toStdString();
-        };
-        handlers.ask = [&](QWidget*, const TessUI::Dialogs::Question& question) {
-            questions << question.title;
-            return std::optional<int>(0);
-        };
+        TessUI::Dialogs::Handlers handlers = answeringFirstButton(questions);
         handlers.saveFile = [&](QWidget*, const TessUI::Dialogs::FileRequest&) {
             return std::optional<TessUI::Dialogs::FileChoice>({savedAs, QString()});
         };
@@ -113,14 +118,8 @@ TEST_F(OpenEditOnSaveTest, SaveSaveAsAndCloseStoreTheNameBeingTypedInTheOverview
         Tessery::RecordTableView* table = view->table();
         table->showColumn(Model::shotName);
         const QModelIndex cell = view->model()->index(0, Model::shotName);
-        const QPoint point = table->visualRect(cell).center();
-        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, point);
-        QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, point);
-        auto* editor = qobject_cast<QLineEdit*>(table->indexWidget(cell));
+        QLineEdit* editor = ShellTesting::typeIntoCell(*table, cell, QStringLiteral("Hero"));
         ASSERT_NE(editor, nullptr);
-        ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == editor; }));
-        editor->selectAll();
-        QTest::keyClicks(editor, QStringLiteral("Hero"));
 
         if (testCase.savesAs || testCase.asksToSave) {
             auto* item = window.menuBar()->findChild<QAction*>(
@@ -152,14 +151,7 @@ TEST_F(OpenEditOnSaveTest, SaveSaveAsAndCloseStoreTheNameBeingTypedInTheOverview
 TEST_F(OpenEditOnSaveTest, ClosingStoresThePatternNameBeingTypedInTheSettingsSheet) {
     const QString path = savedWithShot(QStringLiteral("Shoot.shotlist"));
     QStringList questions;
-    TessUI::Dialogs::Handlers handlers;
-    handlers.showAlert = [](QWidget*, const TessUI::Dialogs::Alert& alert) {
-        ADD_FAILURE() << alert.description.toStdString() << " " << alert.failureReason.toStdString();
-    };
-    handlers.ask = [&](QWidget*, const TessUI::Dialogs::Question& question) {
-        questions << question.title;
-        return std::optional<int>(0);
-    };
+    const TessUI::Dialogs::Handlers handlers = answeringFirstButton(questions);
     const TessUI::Dialogs::ScopedDialogOverride dialogs(handlers);
     Tessery::DocumentWindow& window = shownWindow(path);
     const QPointer<Tessery::DocumentWindow> open(&window);
@@ -194,6 +186,72 @@ TEST_F(OpenEditOnSaveTest, ClosingStoresThePatternNameBeingTypedInTheSettingsShe
         stored(path, QStringLiteral("SELECT name FROM matchingPattern WHERE isOutput"));
     EXPECT_TRUE(outputs.contains(QStringLiteral("Web JPEG"))) << outputs.join(QLatin1Char(',')).toStdString();
     EXPECT_FALSE(outputs.contains(patternName));
+}
+
+// A name being typed that cannot be stored (another shot has it) brings an alert as the
+// commands store it first, and events go on while the alert is up: the application may
+// quit meanwhile (from another window), taking this window and its document with it.
+// The command then ends without touching either, and nothing is written.
+TEST_F(OpenEditOnSaveTest, ACommandWhoseDocumentWentDuringTheEditsAlertEndsThere) {
+    const struct {
+        const char* command;
+        std::function<void(Tessery::DocumentScene&, Tessery::DocumentWindow&)> run;
+    } cases[] = {
+        {"Save", [](Tessery::DocumentScene& scene, Tessery::DocumentWindow& window) { scene.save(window); }},
+        {"Save As",
+         [](Tessery::DocumentScene& scene, Tessery::DocumentWindow& window) { scene.saveAs(window); }},
+        {"Revert",
+         [](Tessery::DocumentScene& scene, Tessery::DocumentWindow& window) { scene.revert(window); }},
+    };
+    int example = 0;
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.command);
+        const QString path = savedWithShot(QStringLiteral("Shoot%1.shotlist").arg(++example));
+        {
+            Platform::Sql::DatabaseQueue document(path, Keelstone::SessionRepository::configuration());
+            document.write([](Platform::Sql::Database& db) {
+                db.execute(QStringLiteral("INSERT INTO shotlist (name, status) VALUES ('B', 0)"));
+            });
+        }
+        const QByteArray saved = DocumentTesting::readFile(path);
+        QStringList alerts;
+        QStringList asked;
+        TessUI::Dialogs::Handlers handlers;
+        handlers.showAlert = [&](QWidget*, const TessUI::Dialogs::Alert& alert) {
+            alerts << alert.description;
+            // The application quits while the alert is up.
+            if (alerts.size() == 1) {
+                scene->quit();
+            }
+        };
+        handlers.ask = [&](QWidget*, const TessUI::Dialogs::Question& question) {
+            asked << question.title;
+            return std::optional<int>(1); // Don't Save; Cancel for the revert
+        };
+        handlers.saveFile = [&](QWidget*, const TessUI::Dialogs::FileRequest&) {
+            asked << QStringLiteral("save location");
+            return std::optional<TessUI::Dialogs::FileChoice>();
+        };
+        const TessUI::Dialogs::ScopedDialogOverride dialogs(handlers);
+
+        Tessery::DocumentWindow& window = shownWindow(path);
+        const QPointer<Tessery::DocumentWindow> open(&window);
+        auto* view = qobject_cast<Tessery::ShotlistOverviewView*>(window.contentView()->detail()->view());
+        ASSERT_NE(view, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return view->model()->rowCount() == 2; }));
+        Tessery::RecordTableView* table = view->table();
+        table->showColumn(Model::shotName);
+        const QModelIndex cell = view->model()->index(*view->model()->rowOfKey(1), Model::shotName);
+        ASSERT_NE(ShellTesting::typeIntoCell(*table, cell, QStringLiteral("B")), nullptr);
+
+        testCase.run(*scene, window);
+        EXPECT_EQ(alerts.size(), 1) << alerts.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(asked, QStringList{}) << "the command went on after its document went";
+        EXPECT_TRUE(controller->documents().empty());
+        EXPECT_TRUE(waitUntil([&] { return open.isNull(); }));
+        EXPECT_EQ(DocumentTesting::readFile(path), saved);
+        DocumentTesting::drainMainThread();
+    }
 }
 
 } // namespace

@@ -163,15 +163,8 @@ TEST_F(OverviewWindowTest, aCellBeingEditedIsStoredBeforeALongOperationTakesTheQ
         writes();
         const std::int64_t id = shotID(QString::fromLatin1(testCase.shot));
         const QModelIndex cell = view.model()->index(*view.model()->rowOfKey(id), Model::shotName);
-        // A double click: press and release, then the second press.
-        const QPoint point = table->visualRect(cell).center();
-        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, point);
-        QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, point);
-        auto* editor = qobject_cast<QLineEdit*>(table->indexWidget(cell));
+        QLineEdit* editor = ShellTesting::typeIntoCell(*table, cell, QString::fromLatin1(testCase.typed));
         ASSERT_NE(editor, nullptr);
-        ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == editor; }));
-        editor->selectAll();
-        QTest::keyClicks(editor, QString::fromLatin1(testCase.typed));
 
         // No Return: the shortcut, through the window's shortcut map.
         QTest::keyClick(editor, testCase.key, Qt::ControlModifier | Qt::AltModifier);

@@ -7,9 +7,11 @@
 #include "session_core/database/DocumentSettings.h"
 #include "session_core/database/SessionRepository.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QTest>
 #include <QThread>
 #include <QUrl>
 
@@ -77,6 +79,22 @@ bool waitUntil(const std::function<bool()>& done, int milliseconds) {
         QThread::msleep(5);
     }
     return true;
+}
+
+QLineEdit* typeIntoCell(QAbstractItemView& table, const QModelIndex& cell, const QString& text) {
+    // A double click: press and release, then the second press.
+    const QPoint point = table.visualRect(cell).center();
+    QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, point);
+    QTest::mouseDClick(table.viewport(), Qt::LeftButton, {}, point);
+    auto* editor = qobject_cast<QLineEdit*>(table.indexWidget(cell));
+    EXPECT_NE(editor, nullptr);
+    if (editor == nullptr || !waitUntil([&] { return QApplication::focusWidget() == editor; })) {
+        ADD_FAILURE() << "the cell's editor did not take the focus";
+        return nullptr;
+    }
+    editor->selectAll();
+    QTest::keyClicks(editor, text);
+    return editor;
 }
 
 bool logged(const QString& category, const QString& prefix) {

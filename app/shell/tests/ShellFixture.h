@@ -7,6 +7,8 @@
 #include "platform/defaults/UserDefaults.h"
 #include "platform/documents/DocumentController.h"
 
+#include <QAbstractItemView>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
@@ -38,6 +40,11 @@ protected:
 
 // Spins the event loop until `done` holds or a few seconds have passed.
 bool waitUntil(const std::function<bool()>& done, int milliseconds = 5000);
+
+// Opens the editor of `cell` in `table` as a double click does and types `text` over
+// what it shows, without Return. The editor; null (the test failed) when none opened or
+// it took no focus.
+QLineEdit* typeIntoCell(QAbstractItemView& table, const QModelIndex& cell, const QString& text);
 
 // Whether the log holds a line of that category whose message starts with `prefix`.
 bool logged(const QString& category, const QString& prefix);

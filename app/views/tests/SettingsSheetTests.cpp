@@ -41,6 +41,17 @@ namespace {
 
 using ::Testing::waitUntil;
 
+// The error lines `log` has caught, each as "<category>: <message>".
+QStringList errorLines(const Platform::LogCapture& log) {
+    QStringList lines;
+    for (const Platform::LogEntry& entry : log.entries()) {
+        if (entry.level == Platform::LogLevel::Error) {
+            lines << entry.category + QStringLiteral(": ") + entry.message;
+        }
+    }
+    return lines;
+}
+
 class SettingsSheet : public ::testing::Test {
 protected:
     QString storedPattern(std::int64_t id) {
@@ -124,15 +135,7 @@ TEST_F(SettingsSheet, AFailedCacheRebuildIsLoggedAsAFailureToSetTheCaptureFolder
     SessionSettings form(fixture.context(), std::nullopt);
     ASSERT_TRUE(waitUntil([&] { return form.loaded(); }));
     Platform::LogCapture log(QStringLiteral("Tessery"));
-    const auto errors = [&] {
-        QStringList lines;
-        for (const Platform::LogEntry& entry : log.entries()) {
-            if (entry.level == Platform::LogLevel::Error) {
-                lines << entry.category + QStringLiteral(": ") + entry.message;
-            }
-        }
-        return lines;
-    };
+    const auto errors = [&] { return errorLines(log); };
 
     TessUI::Dialogs::ScopedDialogOverride dialogs(
         {.chooseFolder = [&](QWidget*, const TessUI::Dialogs::FileRequest&) -> std::optional<QString> {
@@ -416,15 +419,7 @@ TEST_F(DocumentSettingsSheet, AFailedCacheRebuildAfterCloseIsLoggedAsAFailedClea
     fixture.run(QStringLiteral(
         "CREATE TEMP TRIGGER refuse BEFORE INSERT ON shotURL BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     Platform::LogCapture log(QStringLiteral("Tessery"));
-    const auto errors = [&] {
-        QStringList lines;
-        for (const Platform::LogEntry& entry : log.entries()) {
-            if (entry.level == Platform::LogLevel::Error) {
-                lines << entry.category + QStringLiteral(": ") + entry.message;
-            }
-        }
-        return lines;
-    };
+    const auto errors = [&] { return errorLines(log); };
     sheet->closeSettings();
     ASSERT_TRUE(waitUntil([&] { return !errors().isEmpty(); }));
     DocumentTesting::drainMainThread();

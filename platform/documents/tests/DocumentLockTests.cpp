@@ -5,6 +5,7 @@
 #include "platform/documents/DocumentError.h"
 #include "platform/documents/DocumentLock.h"
 #include "platform/documents/tests/TextDocument.h"
+#include "platform/testing/FileLockProbe.h"
 #include "platform/testing/TestFiles.h"
 
 #include <QDir>
@@ -12,9 +13,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <csignal>
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/file.h>
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -22,21 +22,10 @@ namespace {
 using Platform::DocumentController;
 using Platform::DocumentError;
 using Platform::DocumentLock;
+using Testing::heldElsewhere;
 using Testing::readFile;
 using Testing::TextDocument;
 using Testing::writeFile;
-
-// Whether a process other than the caller's descriptors holds `lockFile`, asked without
-// taking or removing anything for long.
-bool heldElsewhere(const QString& lockFile) {
-    const int fd = ::open(QFile::encodeName(lockFile).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
-    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
-    ::close(fd);
-    return held;
-}
 
 DocumentError::Kind kindOf(const std::function<void()>& action) {
     try {
@@ -169,6 +158,41 @@ TEST_F(DocumentLockTest, EverySpellingOfAPathSharesOneLock) {
 
     ASSERT_NE(controller.openDocument(path(QStringLiteral("link.txt"))), nullptr);
     EXPECT_EQ(kindOf([&] { other.openDocument(shoot); }), DocumentError::Kind::openElsewhere);
+}
+
+// A file asked for again while it is being read (a second hand-over of it, taken while
+// the main thread's events go on during the read) is this process's own: both asks end
+// with the one document, never with "open in another window".
+TEST_F(DocumentLockTest, AFileAskedForAgainWhileItIsReadIsOneDocument) {
+    const QString shoot = path(QStringLiteral("shoot.txt"));
+    writeFile(shoot, "text:original");
+    Platform::DocumentType type = controller.documentType();
+    Platform::Document* askedDuringRead = nullptr;
+    std::optional<DocumentError::Kind> refused;
+    bool reading = false;
+    type.makeFromFile = [&, read = type.makeFromFile](const Platform::ReadConfiguration& configuration) {
+        if (!reading) {
+            reading = true;
+            try {
+                askedDuringRead = controller.openDocument(shoot);
+            } catch (const DocumentError& error) {
+                refused = error.kind();
+            }
+        }
+        return read(configuration);
+    };
+    controller.setDocumentType(type);
+
+    Platform::Document* opened = controller.openDocument(shoot);
+    EXPECT_EQ(refused, std::nullopt);
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(askedDuringRead, opened);
+    EXPECT_EQ(controller.documents().size(), 1u);
+    EXPECT_TRUE(heldElsewhere(lockOf(shoot)));
+    EXPECT_EQ(kindOf([&] { other.openDocument(shoot); }), DocumentError::Kind::openElsewhere);
+
+    controller.discard(*opened);
+    EXPECT_EQ(QDir(locks()).entryList(QDir::Files), QStringList());
 }
 
 // The lock goes with the document's file: a revert keeps it, Save As moves it, closing

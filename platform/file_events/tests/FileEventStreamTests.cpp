@@ -593,6 +593,16 @@ char inChildWithWatchLimit(const QString& root, const char* childTest, int limit
     });
 }
 
+// A tmpfs is mounted at `folder` in a mount namespace of the child's own.
+char inChildWithTmpfsAt(const QString& root, const char* childTest, const QString& folder) {
+    const QByteArray mountPoint = QFile::encodeName(folder);
+    return inIsolatedChild(root, childTest, [&mountPoint] {
+        return ::unshare(CLONE_NEWNS) == 0 &&
+               ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+               ::mount("tmpfs", mountPoint.constData(), "tmpfs", 0, nullptr) == 0;
+    });
+}
+
 // The halves of the tests below that run in the isolated child, in the parent test's folder.
 class FileEventStreamChild : public FileEventStreamTest {};
 
@@ -671,12 +681,7 @@ TEST_F(FileEventStreamTest, ALatencyGathersChangesWithoutLosingAny) {
 
 TEST_F(FileEventStreamTest, AnUnmountedFolderIsReportedAndTheStreamGoesOn) {
     ASSERT_TRUE(QDir().mkpath(path("card")));
-    const QByteArray card = QFile::encodeName(path("card"));
-    const char verdict = inIsolatedChild(root, "AnUnmountedFolder", [&card] {
-        return ::unshare(CLONE_NEWNS) == 0 &&
-               ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-               ::mount("tmpfs", card.constData(), "tmpfs", 0, nullptr) == 0;
-    });
+    const char verdict = inChildWithTmpfsAt(root, "AnUnmountedFolder", path("card"));
     if (verdict == 'u') {
         GTEST_SKIP() << "mount namespaces are not available";
     }
@@ -686,12 +691,7 @@ TEST_F(FileEventStreamTest, AnUnmountedFolderIsReportedAndTheStreamGoesOn) {
 // The disk of the watched folder itself unmounted: the stream says its watch ended.
 TEST_F(FileEventStreamTest, AWatchedFolderWhoseFileSystemIsUnmountedEndsTheStream) {
     ASSERT_TRUE(QDir().mkpath(path("card")));
-    const QByteArray card = QFile::encodeName(path("card"));
-    const char verdict = inIsolatedChild(root, "AWatchedFolderWhoseFileSystemIsUnmounted", [&card] {
-        return ::unshare(CLONE_NEWNS) == 0 &&
-               ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-               ::mount("tmpfs", card.constData(), "tmpfs", 0, nullptr) == 0;
-    });
+    const char verdict = inChildWithTmpfsAt(root, "AWatchedFolderWhoseFileSystemIsUnmounted", path("card"));
     if (verdict == 'u') {
         GTEST_SKIP() << "mount namespaces are not available";
     }

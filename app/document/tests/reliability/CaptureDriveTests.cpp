@@ -23,6 +23,7 @@
 namespace {
 
 using MonitoringTesting::LiveFolder;
+using MonitoringTesting::ratingSidecar;
 using Platform::Sql::Database;
 using Tessery::SessionWorker;
 
@@ -86,15 +87,6 @@ protected:
         file.write(contents);
     }
 
-    static QByteArray xmp(int rating) {
-        return QStringLiteral("<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
-                              "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
-                              "<rdf:Description xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\">"
-                              "<xmp:Rating>%1</xmp:Rating></rdf:Description></rdf:RDF></x:xmpmeta>")
-            .arg(rating)
-            .toUtf8();
-    }
-
     static QString raw(int index) { return QStringLiteral("A/A_%1.IIQ").arg(index, 4, 10, QLatin1Char('0')); }
 
     QString image() const { return m_folder.filePath(QStringLiteral("drive.img")); }
@@ -151,7 +143,7 @@ TEST_F(CaptureDriveReliability, ADriveUnpluggedAndPluggedInAgainIsWatchedAndCaug
     for (int index = 21; index <= 50; ++index) {
         write(elsewhere + raw(index));
     }
-    write(elsewhere + QStringLiteral("A/A_0001.xmp"), xmp(4));
+    write(elsewhere + QStringLiteral("A/A_0001.xmp"), ratingSidecar(4));
     ASSERT_TRUE(unmount(laptop()));
 
     ASSERT_TRUE(mountAt(drive()));

@@ -12,11 +12,45 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <span>
 
 namespace {
 
 using namespace DocumentTesting;
 using Tessery::ShotlistDocumentError;
+
+// A change made to a saved shotlist, and how opening the changed copy is refused.
+struct Refusal {
+    const char* name;
+    QString sql;
+    ShotlistDocumentError::Kind kind;
+    QString reason;
+};
+
+// Each case's change, made to a copy of `source` in `folder`, has the copy refused as
+// the case says, left as it was, with no document opened and no working copy left.
+void expectEachRefused(Platform::DocumentController& controller, const QTemporaryDir& folder,
+                       const QString& source, std::span<const Refusal> cases) {
+    const QStringList copiesBefore = QDir(Tessery::WorkingCopy::folder()).entryList(QDir::Files);
+    for (const Refusal& example : cases) {
+        SCOPED_TRACE(example.name);
+        const QString path = folder.filePath(QString::fromLatin1(example.name) + QStringLiteral(".shotlist"));
+        ASSERT_TRUE(QFile::copy(source, path));
+        sqliteCli(path, example.sql);
+        const QByteArray before = readFile(path);
+        try {
+            controller.openDocument(path);
+            ADD_FAILURE() << "opened";
+        } catch (const ShotlistDocumentError& error) {
+            EXPECT_EQ(error.kind(), example.kind);
+            EXPECT_EQ(error.failureReason(), example.reason);
+            EXPECT_FALSE(error.description().isEmpty());
+        }
+        EXPECT_TRUE(controller.documents().empty());
+        EXPECT_EQ(readFile(path), before);
+    }
+    EXPECT_EQ(QDir(Tessery::WorkingCopy::folder()).entryList(QDir::Files), copiesBefore);
+}
 
 TEST(ShotlistSchema, ANewerOrIncompleteShotlistIsRefusedAndLeftAsItWas) {
     QTemporaryDir folder;
@@ -28,12 +62,7 @@ TEST(ShotlistSchema, ANewerOrIncompleteShotlistIsRefusedAndLeftAsItWas) {
         controller->saveAs(*document, source);
         controller->discard(*document);
     }
-    const struct {
-        const char* name;
-        QString sql;
-        ShotlistDocumentError::Kind kind;
-        QString reason;
-    } cases[] = {
+    const Refusal cases[] = {
         {"unknown migration", QStringLiteral("INSERT INTO grdb_migrations VALUES ('v98'), ('v99');"),
          ShotlistDocumentError::Kind::newerVersion,
          QStringLiteral("Its format has changes this version doesn’t know: v98, v99.")},
@@ -60,25 +89,7 @@ TEST(ShotlistSchema, ANewerOrIncompleteShotlistIsRefusedAndLeftAsItWas) {
          ShotlistDocumentError::Kind::incomplete,
          QStringLiteral("Parts of the shotlist are missing: documentSettings.testFolderName.")},
     };
-    const QStringList copiesBefore = QDir(Tessery::WorkingCopy::folder()).entryList(QDir::Files);
-    for (const auto& example : cases) {
-        SCOPED_TRACE(example.name);
-        const QString path = folder.filePath(QString::fromLatin1(example.name) + QStringLiteral(".shotlist"));
-        ASSERT_TRUE(QFile::copy(source, path));
-        sqliteCli(path, example.sql);
-        const QByteArray before = readFile(path);
-        try {
-            controller->openDocument(path);
-            ADD_FAILURE() << "opened";
-        } catch (const ShotlistDocumentError& error) {
-            EXPECT_EQ(error.kind(), example.kind);
-            EXPECT_EQ(error.failureReason(), example.reason);
-        }
-        EXPECT_TRUE(controller->documents().empty());
-        EXPECT_EQ(readFile(path), before);
-    }
-    // No working copy of a refused file stays behind.
-    EXPECT_EQ(QDir(Tessery::WorkingCopy::folder()).entryList(QDir::Files), copiesBefore);
+    expectEachRefused(*controller, folder, source, cases);
 }
 
 // SQLite runs a document's triggers inside the application on every write, and the
@@ -104,12 +115,7 @@ TEST(ShotlistSchema, ADocumentCarryingSqlThisVersionDoesNotMakeIsRefusedBeforeAn
     ASSERT_TRUE(view.startsWith(QStringLiteral("outputCount_")));
     const auto foreign = ShotlistDocumentError::Kind::foreignCode;
     const auto newer = ShotlistDocumentError::Kind::newerVersion;
-    const struct {
-        const char* name;
-        QString sql;
-        ShotlistDocumentError::Kind kind;
-        QString reason;
-    } cases[] = {
+    const Refusal cases[] = {
         {"trigger deleting shots",
          QStringLiteral(
              "CREATE TRIGGER purge AFTER INSERT ON captureFile BEGIN DELETE FROM shotlist WHERE id IS "
@@ -159,25 +165,7 @@ TEST(ShotlistSchema, ADocumentCarryingSqlThisVersionDoesNotMakeIsRefusedBeforeAn
                         "captureFile BEGIN DELETE FROM shotlist; END;"),
          newer, QStringLiteral("Its format has changes this version doesn’t know: v99.")},
     };
-    const QStringList copiesBefore = QDir(Tessery::WorkingCopy::folder()).entryList(QDir::Files);
-    for (const auto& example : cases) {
-        SCOPED_TRACE(example.name);
-        const QString path = folder.filePath(QString::fromLatin1(example.name) + QStringLiteral(".shotlist"));
-        ASSERT_TRUE(QFile::copy(source, path));
-        sqliteCli(path, example.sql);
-        const QByteArray before = readFile(path);
-        try {
-            controller->openDocument(path);
-            ADD_FAILURE() << "opened";
-        } catch (const ShotlistDocumentError& error) {
-            EXPECT_EQ(error.kind(), example.kind);
-            EXPECT_EQ(error.failureReason(), example.reason);
-            EXPECT_FALSE(error.description().isEmpty());
-        }
-        EXPECT_TRUE(controller->documents().empty());
-        EXPECT_EQ(readFile(path), before);
-    }
-    EXPECT_EQ(QDir(Tessery::WorkingCopy::folder()).entryList(QDir::Files), copiesBefore);
+    expectEachRefused(*controller, folder, source, cases);
 }
 
 // An older document is migrated as it opens, and a migration writes: a trigger on what

@@ -4,6 +4,7 @@
 #include "app/document/tests/DocumentFixtures.h"
 #include "app/shell/tests/ShellFixture.h"
 #include "platform/documents/DocumentLock.h"
+#include "platform/testing/FileLockProbe.h"
 #include "platform/testing/TestFiles.h"
 #include "ui_kit/ui_extensions/Dialogs.h"
 
@@ -13,25 +14,12 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTest>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 namespace {
 
 using ShellTesting::ShellTest;
 using ShellTesting::waitUntil;
-
-// Whether another process holds `lockFile`, asked without taking it for long.
-bool heldElsewhere(const QString& lockFile) {
-    const int fd = ::open(QFile::encodeName(lockFile).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
-    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
-    ::close(fd);
-    return held;
-}
+using Testing::heldElsewhere;
 
 class OpenElsewhereTest : public ShellTest {
 protected:
