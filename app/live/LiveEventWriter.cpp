@@ -244,9 +244,9 @@ void LiveEventWriter::updateMetadata(Batch& batch, const QUrl& url) {
         const QString path = relativePath(target);
         liveLogger().info("Searching for capture file with path %s", path);
         // A row this batch wrote is there: no later event of the batch removed it.
-        const std::optional<Batch::Reads> written =
-            batch.writtenFrom.contains(path) ? std::optional(batch.writtenFrom.value(path)) : std::nullopt;
-        const bool known = written || LiveTransaction::read(batch, [&](Database& db) {
+        const bool writtenInBatch = batch.writtenFrom.contains(path);
+        const Batch::Reads written = writtenInBatch ? batch.writtenFrom.value(path) : Batch::Reads{};
+        const bool known = writtenInBatch || LiveTransaction::read(batch, [&](Database& db) {
                                return Keelstone::isCaptureFileStored(db, path);
                            });
         if (!known) {
@@ -255,8 +255,8 @@ void LiveEventWriter::updateMetadata(Batch& batch, const QUrl& url) {
         }
         CaptureOneMetadata metadata(target);
         const SidecarsRead* sidecarsRead = readSidecars(batch, metadata);
-        if (written && sidecarsRead && written->sidecars == sidecarsRead &&
-            (isSettings || written->values == valuesRead)) {
+        if (writtenInBatch && sidecarsRead && written.sidecars == sidecarsRead &&
+            (isSettings || written.values == valuesRead)) {
             liveLogger().notice("Updated metadata of %s", path);
             return;
         }
@@ -281,8 +281,7 @@ void LiveEventWriter::updateMetadata(Batch& batch, const QUrl& url) {
                 Keelstone::updateCaptureFileMetadata(db, *file, withSize);
             }
             // A settings file leaves the size as it was written.
-            batch.writtenFrom.insert(
-                path, {sidecarsRead, isSettings ? (written ? written->values : nullptr) : valuesRead});
+            batch.writtenFrom.insert(path, {sidecarsRead, isSettings ? written.values : valuesRead});
             return true;
         });
         if (updated) {
