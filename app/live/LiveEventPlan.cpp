@@ -2,6 +2,7 @@
 
 #include "app/live/LivePaths.h"
 #include "platform/uti/TypeIdentifiers.h"
+#include "session_core/indexing/CaptureFolderFilter.h"
 
 namespace Tessery {
 
@@ -48,7 +49,7 @@ Kind kindOf(const Driftwatch::FSEvent& event, const QString& path, const LiveEve
     if (flags.contains(StreamEventFlag::mustScanSubDirs)) {
         return Kind::rescan;
     }
-    if (withoutExtension(lastComponent(event.url)).startsWith(QStringLiteral("temp"))) {
+    if (Keelstone::CaptureFolderFilter::isTemporary(lastComponent(event.url))) {
         return Kind::skip;
     }
     if (flags.contains(StreamEventFlag::itemIsDir)) {

@@ -36,6 +36,13 @@ public:
 
     static bool isHidden(QStringView name) { return name.startsWith(QLatin1Char('.')); }
     static bool isHidden(const char* rawName) { return rawName[0] == '.'; }
+    // A temporary file of the capture application: its name without the extension begins
+    // with "temp" (letter case counts). The live writer drops its events, so a shot
+    // folder of such a name is counted only by an index.
+    static bool isTemporary(QStringView name) {
+        const qsizetype dot = name.lastIndexOf(u'.');
+        return (dot < 0 ? name : name.first(dot)).startsWith(QLatin1String("temp"));
+    }
 
     // The verdict on the folder named `name` that lies `depth` folders below the capture
     // folder (1 for a folder in it): whether the walk enters it.

@@ -22,13 +22,6 @@ void addOnce(QStringList& names, const QString& name) {
     }
 }
 
-// The live path takes a name without its extension that begins with "temp" (letter
-// case counts) for a temporary file and drops its events.
-bool isTakenForTemporary(const QString& name) {
-    const qsizetype dot = name.lastIndexOf(u'.');
-    return (dot < 0 ? QStringView(name) : QStringView(name).first(dot)).startsWith(QLatin1String("temp"));
-}
-
 } // namespace
 
 ShotFolderName shotFolderName(const QString& name, const std::optional<QString>& testFolderName) {
@@ -49,7 +42,8 @@ ShotFolderName shotFolderName(const QString& name, const std::optional<QString>&
     case Verdict::unreadable:
         break;
     }
-    return isTakenForTemporary(name) ? ShotFolderName::notMonitored : ShotFolderName::usable;
+    return Keelstone::CaptureFolderFilter::isTemporary(name) ? ShotFolderName::notMonitored
+                                                             : ShotFolderName::usable;
 }
 
 std::optional<ShotFolderNamesNotice> shotFolderNamesNotice(const QStringList& names,
