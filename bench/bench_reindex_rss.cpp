@@ -7,6 +7,8 @@
 // set is the whole process's.
 //
 // Size: TESSERY_BENCH_INDEX_FILES RAW files (default 100,000), 100 to a shot folder.
+// TESSERY_BENCH_CAPTURE_FOLDER names a folder to keep the generated capture folder in
+// (made when empty), so that repeated runs skip generating it.
 
 #include "CaptureFolderGenerator.h"
 #include "IndexedShoot.h"
@@ -19,14 +21,17 @@
 #include "platform/defaults/UserDefaults.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <future>
+#include <malloc.h>
 #include <memory>
 
 using namespace Tessery;
@@ -66,10 +71,36 @@ double settle(std::chrono::milliseconds duration) {
     return runUntil([&] { return Clock::now() >= end; });
 }
 
+// The resident set once the memory let go of has been handed back: on a busy machine the
+// freeing thread may run late, so it is read until two readings agree (at most 20 s).
+double settledResidentMiB(double& longestTurn) {
+    double last = BenchSupport::residentMiB();
+    for (int reading = 0; reading < 40; ++reading) {
+        longestTurn = std::max(longestTurn, settle(std::chrono::milliseconds(500)));
+        const double now = BenchSupport::residentMiB();
+        if (std::abs(now - last) < 2.0) {
+            return now;
+        }
+        last = now;
+    }
+    return last;
+}
+
+// The heap's bytes in use and held free, in MiB: a resident set that grows with the
+// bytes in use keeps objects; one that grows with the free bytes keeps memory let go of.
+std::pair<double, double> heapMiB() {
+    const struct mallinfo2 info = ::mallinfo2();
+    constexpr double mebibyte = 1024.0 * 1024.0;
+    return {double(info.uordblks + info.hblkhd) / mebibyte, double(info.fordblks) / mebibyte};
+}
+
 void BM_ReindexResidentMemory(benchmark::State& state) {
     const int files = indexFiles();
-    QTemporaryDir capture;
-    if (!BenchSupport::generateCaptureFolder(capture.path(), files, filesPerShot)) {
+    QTemporaryDir generated;
+    const char* kept = std::getenv("TESSERY_BENCH_CAPTURE_FOLDER");
+    const QString capture = kept ? QFile::decodeName(kept) : generated.path();
+    if (QDir(capture).isEmpty() &&
+        (!QDir().mkpath(capture) || !BenchSupport::generateCaptureFolder(capture, files, filesPerShot))) {
         state.SkipWithError("cannot generate the capture folder");
         return;
     }
@@ -77,11 +108,13 @@ void BM_ReindexResidentMemory(benchmark::State& state) {
     double first = 0;
     double third = 0;
     double longestTurn = 0;
+    std::pair<double, double> firstHeap;
+    std::pair<double, double> thirdHeap;
     for (auto _ : state) {
         QTemporaryDir folder;
         Platform::UserDefaults defaults(folder.filePath(QStringLiteral("defaults.ini")));
         SessionWorker worker(false);
-        BenchSupport::fillIndexedShoot(worker.dbQueue(), capture.path(), files, filesPerShot);
+        BenchSupport::fillIndexedShoot(worker.dbQueue(), capture, files, filesPerShot);
         const ViewContext context{&worker, nullptr, &defaults, nullptr, nullptr};
         ShotFilesView allFiles(context, ShotFilesView::Configuration{std::nullopt, false});
         allFiles.resize(1200, 900);
@@ -97,11 +130,13 @@ void BM_ReindexResidentMemory(benchmark::State& state) {
                                     !worker.working() && allFiles.model()->rowCount() == files;
                          }));
             longestTurn = std::max(longestTurn, settle(std::chrono::milliseconds(2000)));
-            const double resident = BenchSupport::residentMiB();
+            const double resident = settledResidentMiB(longestTurn);
             if (run == 1) {
                 first = resident;
+                firstHeap = heapMiB();
             }
             third = resident;
+            thirdHeap = heapMiB();
         }
     }
     state.counters["files"] = files;
@@ -109,6 +144,10 @@ void BM_ReindexResidentMemory(benchmark::State& state) {
     state.counters["first_MiB"] = first;
     state.counters["third_MiB"] = third;
     state.counters["longest_turn_ms"] = longestTurn;
+    state.counters["first_heap_used_MiB"] = firstHeap.first;
+    state.counters["first_heap_free_MiB"] = firstHeap.second;
+    state.counters["third_heap_used_MiB"] = thirdHeap.first;
+    state.counters["third_heap_free_MiB"] = thirdHeap.second;
 }
 BENCHMARK(BM_ReindexResidentMemory)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
