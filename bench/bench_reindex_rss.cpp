@@ -71,27 +71,32 @@ double settle(std::chrono::milliseconds duration) {
     return runUntil([&] { return Clock::now() >= end; });
 }
 
-// The resident set once the memory let go of has been handed back: on a busy machine the
-// freeing thread may run late, so it is read until two readings agree (at most 20 s).
-double settledResidentMiB(double& longestTurn) {
-    double last = BenchSupport::residentMiB();
-    for (int reading = 0; reading < 40; ++reading) {
-        longestTurn = std::max(longestTurn, settle(std::chrono::milliseconds(500)));
-        const double now = BenchSupport::residentMiB();
-        if (std::abs(now - last) < 2.0) {
-            return now;
-        }
-        last = now;
-    }
-    return last;
-}
-
 // The heap's bytes in use and held free, in MiB: a resident set that grows with the
 // bytes in use keeps objects; one that grows with the free bytes keeps memory let go of.
 std::pair<double, double> heapMiB() {
     const struct mallinfo2 info = ::mallinfo2();
     constexpr double mebibyte = 1024.0 * 1024.0;
     return {double(info.uordblks + info.hblkhd) / mebibyte, double(info.fordblks) / mebibyte};
+}
+
+// The resident set once the window is at rest: the last list read and delivered, and
+// the memory let go of handed back. On a busy machine a fetch or the freeing thread may
+// run late, so the heap in use and the resident set are read every half second until
+// three readings running agree (at most 60 s).
+double settledResidentMiB(double& longestTurn) {
+    double resident = BenchSupport::residentMiB();
+    double used = heapMiB().first;
+    int agreeing = 0;
+    for (int reading = 0; reading < 120 && agreeing < 3; ++reading) {
+        longestTurn = std::max(longestTurn, settle(std::chrono::milliseconds(500)));
+        const double nowResident = BenchSupport::residentMiB();
+        const double nowUsed = heapMiB().first;
+        agreeing =
+            std::abs(nowResident - resident) < 1.0 && std::abs(nowUsed - used) < 1.0 ? agreeing + 1 : 0;
+        resident = nowResident;
+        used = nowUsed;
+    }
+    return resident;
 }
 
 void BM_ReindexResidentMemory(benchmark::State& state) {
@@ -120,8 +125,8 @@ void BM_ReindexResidentMemory(benchmark::State& state) {
         allFiles.resize(1200, 900);
         allFiles.show();
         runUntil([&] { return allFiles.model()->rowCount() == files; });
-        settle(std::chrono::milliseconds(500));
-        opened = BenchSupport::residentMiB();
+        double openingTurn = 0;
+        opened = settledResidentMiB(openingTurn);
         for (int run = 1; run <= 3; ++run) {
             const std::shared_future<void> done = worker.indexCaptureFolder();
             longestTurn =
