@@ -2,9 +2,10 @@
 // times over a shoot of 100,000 capture files with "All Files" shown: the document in
 // its working file, the worker's operation as the window starts it, and the file table
 // taking each new list. The process's resident set after the first re-index is the
-// anchor of the same after the third; the longest turn of the main thread's loop while
-// the table takes the lists is a figure of its own. Its own executable: the resident
-// set is the whole process's.
+// anchor of the same after the third, each read once the window is at rest; the highest
+// resident set on the way and the longest turn of the main thread's loop while the
+// table takes the lists are figures of their own, as are the heap's bytes in use and
+// held free. Its own executable: the resident set is the whole process's.
 //
 // Size: TESSERY_BENCH_INDEX_FILES RAW files (default 100,000), 100 to a shot folder.
 // TESSERY_BENCH_CAPTURE_FOLDER names a folder to keep the generated capture folder in
@@ -48,18 +49,26 @@ int indexFiles() {
     return parsed > 0 ? parsed : 100'000;
 }
 
-// Runs the event loop until `finished` holds, waiting at most 5 ms for each event.
-// Returns the longest turn, in milliseconds.
+// The highest resident set read while the event loop ran, in MiB.
+double highestResident = 0;
+
+// Runs the event loop until `finished` holds, waiting at most 5 ms for each event, and
+// reads the resident set every 50 ms. Returns the longest turn, in milliseconds.
 double runUntil(const std::function<bool()>& finished) {
     QTimer wakeUp;
     wakeUp.start(std::chrono::milliseconds(5));
     double longest = 0;
     auto last = Clock::now();
+    auto lastReading = last;
     while (!finished()) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         const auto now = Clock::now();
         longest = std::max(longest, std::chrono::duration<double, std::milli>(now - last).count());
         last = now;
+        if (now - lastReading >= std::chrono::milliseconds(50)) {
+            highestResident = std::max(highestResident, BenchSupport::residentMiB());
+            lastReading = now;
+        }
     }
     return longest;
 }
@@ -127,6 +136,7 @@ void BM_ReindexResidentMemory(benchmark::State& state) {
         runUntil([&] { return allFiles.model()->rowCount() == files; });
         double openingTurn = 0;
         opened = settledResidentMiB(openingTurn);
+        highestResident = opened;
         for (int run = 1; run <= 3; ++run) {
             const std::shared_future<void> done = worker.indexCaptureFolder();
             longestTurn =
@@ -148,6 +158,7 @@ void BM_ReindexResidentMemory(benchmark::State& state) {
     state.counters["opened_MiB"] = opened;
     state.counters["first_MiB"] = first;
     state.counters["third_MiB"] = third;
+    state.counters["highest_MiB"] = highestResident;
     state.counters["longest_turn_ms"] = longestTurn;
     state.counters["first_heap_used_MiB"] = firstHeap.first;
     state.counters["first_heap_free_MiB"] = firstHeap.second;
