@@ -10,6 +10,20 @@ namespace {
 
 constexpr std::size_t mebibyte = 1024 * 1024;
 
+// The sanitizers bring allocators of their own, which glibc's settings and figures do
+// not describe.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool ownAllocator = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool ownAllocator = true;
+#else
+constexpr bool ownAllocator = false;
+#endif
+#else
+constexpr bool ownAllocator = false;
+#endif
+
 std::size_t mappedBytes() {
     return ::mallinfo2().hblkhd;
 }
@@ -18,6 +32,9 @@ std::size_t mappedBytes() {
 // as a file table's lists come one after another: the shorter one goes back to the
 // system as it is freed, as the first one did, rather than staying in that thread's arena.
 TEST(FreedMemory, AListAllocatedAfterALongerOneWentGoesBackWhenFreed) {
+    if (ownAllocator) {
+        GTEST_SKIP() << "the sanitizer's allocator is not glibc's";
+    }
     Platform::keepAllocatorThresholdsFixed();
     {
         const auto longer = std::make_unique<char[]>(24 * mebibyte);
