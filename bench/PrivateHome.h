@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/concurrency/FreedMemory.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -33,9 +35,11 @@ int runInPrivateHome(int argc, char** argv) {
 }
 
 // The same for benchmarks of the window: offscreen, with the application's own names,
-// so that its settings and presets are found where the application keeps them.
+// so that its settings and presets are found where the application keeps them, and the
+// allocator set up as the application sets it.
 template <typename Application>
 int runWindowInPrivateHome(int argc, char** argv) {
+    Platform::keepAllocatorThresholdsFixed();
     QTemporaryDir home;
     usePrivateHome(home);
     qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -11,6 +11,7 @@
 #include "app/views/ViewContext.h"
 #include "app/views/tables/ShotFilesModel.h"
 #include "app/views/tables/ShotFilesView.h"
+#include "platform/concurrency/FreedMemory.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/sql/Database.h"
 #include "session_core/database/DocumentSettings.h"
@@ -142,6 +143,8 @@ BENCHMARK(BM_AllFilesSwitchResidentMemory)->Unit(benchmark::kMillisecond)->Itera
 } // namespace
 
 int main(int argc, char** argv) {
+    // As the application sets the allocator up.
+    Platform::keepAllocatorThresholdsFixed();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);

@@ -1,4 +1,5 @@
 #include "app/shell/ApplicationMain.h"
+#include "platform/concurrency/FreedMemory.h"
 
 #include <QApplication>
 
@@ -7,6 +8,8 @@
 #endif
 
 int main(int argc, char** argv) {
+    // Long file lists come and go: their memory goes back to the system as they go.
+    Platform::keepAllocatorThresholdsFixed();
     QApplication app(argc, argv);
 #ifdef TESSERY_UI_PROBE
     // Only when the end-to-end tests ask for it by naming the probe's folder.

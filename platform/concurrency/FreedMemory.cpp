@@ -28,6 +28,13 @@ void returnFreedMemory() {
     });
 }
 
+void keepAllocatorThresholdsFixed() {
+    // glibc's own starting values; setting them turns their raising off.
+    constexpr int threshold = 128 * 1024;
+    ::mallopt(M_MMAP_THRESHOLD, threshold);
+    ::mallopt(M_TRIM_THRESHOLD, threshold);
+}
+
 void releaseAndReturnFreedMemory(std::shared_ptr<const void> held) {
     freeingQueue().async([held = std::move(held)]() mutable {
         held.reset();
