@@ -132,8 +132,9 @@ void verifyAgainst(const Schema& expected, Platform::Sql::Database& db, bool com
     const QHash<QString, Code> code = schemaCode(db);
     for (auto entry = code.cbegin(); entry != code.cend(); ++entry) {
         const std::optional<Code> made = expectedCode(expected, entry.key());
-        if (entry->type == QStringLiteral("trigger") || (!made && entry->type == QStringLiteral("index")) ||
-            (made && (made->type != entry->type || made->sql != entry->sql))) {
+        const bool runsOnWrites =
+            entry->type == QStringLiteral("trigger") || entry->type == QStringLiteral("index");
+        if ((!made && runsOnWrites) || (made && (made->type != entry->type || made->sql != entry->sql))) {
             foreign.insert(QStringLiteral("%1 %2").arg(entry->type, entry.key()));
         } else if (!made) {
             unknownObjects.insert(entry.key());
