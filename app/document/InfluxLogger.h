@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/document/InfluxPoint.h"
+#include "platform/concurrency/ThreadRole.h"
 
 #include <functional>
 
@@ -26,10 +27,10 @@ public:
     static InfluxLogger& shared();
 
     // Counts the document in one read of its queue and writes the point; blocks the
-    // calling thread (never call it on the main thread). Without a configured server
+    // calling thread, never main. Without a configured server
     // it logs that metrics are off and returns. Throws the database's error, the
     // settings' error, or the write's error; the point is then lost.
-    void logSession(SessionWorker& worker) const;
+    void logSession(SessionWorker& worker) const EXCLUDES(Platform::mainThread);
 
     // Starts logSession on a task of its own and drops any error ("Submit Logs").
     void submitLogs(std::shared_ptr<SessionWorker> worker) const;

@@ -160,25 +160,25 @@ void SessionWorker::setForceOutputGeneration(bool value) {
     storeFlag(m_forceOutputGeneration, value, &SessionWorker::forceOutputGenerationChanged);
 }
 void SessionWorker::setWorking(bool value) {
-    storeFlag(m_working, value, &SessionWorker::workingChanged);
+    storeMainFlag(m_working, value, &SessionWorker::workingChanged);
 }
 void SessionWorker::setShowSettings(bool value) {
-    storeFlag(m_showSettings, value, &SessionWorker::showSettingsChanged);
+    storeMainFlag(m_showSettings, value, &SessionWorker::showSettingsChanged);
 }
 void SessionWorker::setPresentFileImporter(bool value) {
-    storeFlag(m_presentFileImporter, value, &SessionWorker::presentFileImporterChanged);
+    storeMainFlag(m_presentFileImporter, value, &SessionWorker::presentFileImporterChanged);
 }
 void SessionWorker::setPresentShotImporter(bool value) {
-    storeFlag(m_presentShotImporter, value, &SessionWorker::presentShotImporterChanged);
+    storeMainFlag(m_presentShotImporter, value, &SessionWorker::presentShotImporterChanged);
 }
 void SessionWorker::setPresentReportExporter(bool value) {
-    storeFlag(m_presentReportExporter, value, &SessionWorker::presentReportExporterChanged);
+    storeMainFlag(m_presentReportExporter, value, &SessionWorker::presentReportExporterChanged);
 }
 void SessionWorker::setPresentWizard(bool value) {
-    storeFlag(m_presentWizard, value, &SessionWorker::presentWizardChanged);
+    storeMainFlag(m_presentWizard, value, &SessionWorker::presentWizardChanged);
 }
 void SessionWorker::setRunIndexing(bool value) {
-    storeFlag(m_runIndexing, value, &SessionWorker::runIndexingChanged);
+    storeMainFlag(m_runIndexing, value, &SessionWorker::runIndexingChanged);
 }
 
 std::shared_ptr<StorageCoordinator> SessionWorker::captureFolderCoordinator() const {
@@ -300,6 +300,12 @@ void SessionWorker::announce(void (SessionWorker::*signal)()) {
     // Dropped when the worker has gone by then.
     QMetaObject::invokeMethod(
         this, [this, signal] { emit(this->*signal)(); }, Qt::QueuedConnection);
+}
+
+void SessionWorker::storeMainFlag(bool& field, bool value, void (SessionWorker::*signal)()) {
+    if (std::exchange(field, value) != value) {
+        emit(this->*signal)();
+    }
 }
 
 void SessionWorker::storeFlag(std::atomic<bool>& field, bool value, void (SessionWorker::*signal)()) {

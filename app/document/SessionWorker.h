@@ -81,26 +81,50 @@ public:
     void setDatabaseURL(std::optional<QUrl> url) EXCLUDES(m_databaseURLMutex);
     CaptureOne::CaptureOne& captureOne() const { return *m_captureOne; }
 
+    // Any thread: a task writes it and reads the next two.
     bool metadataScanned() const { return m_metadataScanned; }
     void setMetadataScanned(bool value);
     bool enableLiveFolders() const { return m_enableLiveFolders; }
     void setEnableLiveFolders(bool value);
     bool forceOutputGeneration() const { return m_forceOutputGeneration; }
     void setForceOutputGeneration(bool value);
+    // The window's flags, main thread only; a getter is where a view asks, so it tells
+    // the analysis itself.
     // Raised and lowered through beginWorking/endWorking.
-    bool working() const { return m_working; }
-    bool showSettings() const { return m_showSettings; }
-    void setShowSettings(bool value);
-    bool presentFileImporter() const { return m_presentFileImporter; }
-    void setPresentFileImporter(bool value);
-    bool presentShotImporter() const { return m_presentShotImporter; }
-    void setPresentShotImporter(bool value);
-    bool presentReportExporter() const { return m_presentReportExporter; }
-    void setPresentReportExporter(bool value);
-    bool presentWizard() const { return m_presentWizard; }
-    void setPresentWizard(bool value);
-    bool runIndexing() const { return m_runIndexing; }
-    void setRunIndexing(bool value);
+    bool working() const {
+        Platform::assertMainThread();
+        return m_working;
+    }
+    bool showSettings() const {
+        Platform::assertMainThread();
+        return m_showSettings;
+    }
+    void setShowSettings(bool value) REQUIRES(Platform::mainThread);
+    bool presentFileImporter() const {
+        Platform::assertMainThread();
+        return m_presentFileImporter;
+    }
+    void setPresentFileImporter(bool value) REQUIRES(Platform::mainThread);
+    bool presentShotImporter() const {
+        Platform::assertMainThread();
+        return m_presentShotImporter;
+    }
+    void setPresentShotImporter(bool value) REQUIRES(Platform::mainThread);
+    bool presentReportExporter() const {
+        Platform::assertMainThread();
+        return m_presentReportExporter;
+    }
+    void setPresentReportExporter(bool value) REQUIRES(Platform::mainThread);
+    bool presentWizard() const {
+        Platform::assertMainThread();
+        return m_presentWizard;
+    }
+    void setPresentWizard(bool value) REQUIRES(Platform::mainThread);
+    bool runIndexing() const {
+        Platform::assertMainThread();
+        return m_runIndexing;
+    }
+    void setRunIndexing(bool value) REQUIRES(Platform::mainThread);
 
     // Any thread: the cache rebuild replaces it on the database queue; the change is
     // announced on the main thread.
@@ -142,8 +166,10 @@ public:
     // Main thread, before the window's first build of the shot-folder cache: the document
     // was read again from its file (Revert to Saved), not opened.
     void noteOpenedByRevert() { m_openedByRevert = true; }
-    const std::shared_ptr<ReportBox>& shotlistReport() const { return m_shotlistReport; }
-    void setShotlistReport(std::shared_ptr<ReportBox> report);
+    const std::shared_ptr<ReportBox>& shotlistReport() const REQUIRES(Platform::mainThread) {
+        return m_shotlistReport;
+    }
+    void setShotlistReport(std::shared_ptr<ReportBox> report) REQUIRES(Platform::mainThread);
     // Any thread: the tasks of the editing and report operations read it too.
     ContentViewSelection navigation() const;
     void setNavigation(const ContentViewSelection& selection);
@@ -360,6 +386,8 @@ private:
     // on the database queue is announced there by a queued call.
     void announce(void (SessionWorker::*signal)());
     void storeFlag(std::atomic<bool>& field, bool value, void (SessionWorker::*signal)());
+    void storeMainFlag(bool& field, bool value, void (SessionWorker::*signal)())
+        REQUIRES(Platform::mainThread);
     void setWorking(bool value) REQUIRES(Platform::mainThread);
     // The watcher's count of files not yet written and whether it is catching up.
     struct LiveBacklog {
@@ -410,16 +438,19 @@ private:
     // Written on main, read by the tasks that rebuild the shot-folder cache.
     mutable Platform::Mutex m_databaseURLMutex;
     std::optional<QUrl> m_databaseURL GUARDED_BY(m_databaseURLMutex);
+    // Written by a task (metadataScanned once its write committed, forceOutputGeneration
+    // lowered after the output index) or by the window, read by the tasks and the
+    // shot-folder cache's rebuild and on main.
     std::atomic<bool> m_metadataScanned{false};
     std::atomic<bool> m_enableLiveFolders{false};
     std::atomic<bool> m_forceOutputGeneration{false};
-    std::atomic<bool> m_working{false};
-    std::atomic<bool> m_showSettings{false};
-    std::atomic<bool> m_presentFileImporter{false};
-    std::atomic<bool> m_presentShotImporter{false};
-    std::atomic<bool> m_presentReportExporter{false};
-    std::atomic<bool> m_presentWizard{false};
-    std::atomic<bool> m_runIndexing{false};
+    bool m_working GUARDED_BY(Platform::mainThread) = false;
+    bool m_showSettings GUARDED_BY(Platform::mainThread) = false;
+    bool m_presentFileImporter GUARDED_BY(Platform::mainThread) = false;
+    bool m_presentShotImporter GUARDED_BY(Platform::mainThread) = false;
+    bool m_presentReportExporter GUARDED_BY(Platform::mainThread) = false;
+    bool m_presentWizard GUARDED_BY(Platform::mainThread) = false;
+    bool m_runIndexing GUARDED_BY(Platform::mainThread) = false;
     std::unique_ptr<CaptureOne::CaptureOne> m_captureOne;
     mutable Platform::Mutex m_captureFolderCoordinatorMutex;
     std::shared_ptr<StorageCoordinator>
@@ -432,10 +463,12 @@ private:
     int m_announcedPendingLiveEvents GUARDED_BY(Platform::mainThread) = 0;
     bool m_announcedCatchingUp GUARDED_BY(Platform::mainThread) = false;
     // The watcher that told the user that arriving files cannot be recorded, until it
-    // has recorded them; only compared, never followed.
+    // has recorded them; only compared, never followed. Exchanged by the watchers'
+    // threads.
     std::atomic<const StorageCoordinator*> m_toldWriteFailure{nullptr};
+    // Replaced by the operation's task as each step starts, read by the sheet on main.
     std::atomic<std::shared_ptr<Keelstone::Progress>> m_progress;
-    std::shared_ptr<ReportBox> m_shotlistReport;
+    std::shared_ptr<ReportBox> m_shotlistReport GUARDED_BY(Platform::mainThread);
     mutable Platform::Mutex m_navigationMutex;
     ContentViewSelection m_navigation GUARDED_BY(m_navigationMutex);
     Platform::Mutex m_toldOnceMutex;
@@ -443,11 +476,13 @@ private:
     Platform::Sql::DatabaseCancellable m_shotlistCountsObservation;
     int m_workingCount GUARDED_BY(Platform::mainThread) = 0;
     // The live-folders setting the last build of the shot-folder cache ran with; -1
-    // before the first.
+    // before the first. Written by the rebuild (a task or the caller), read on main.
     std::atomic<int> m_shotLocationCacheLiveFolders{-1};
-    // Opened from a file: the capture folder may have changed since it was saved.
+    // Opened from a file: the capture folder may have changed since it was saved. Taken
+    // by the first rebuild that knows the location, whichever thread runs it.
     std::atomic<bool> m_catchUpOnFirstLocation{false};
-    // Read again from its file by Revert to Saved rather than opened.
+    // Read again from its file by Revert to Saved rather than opened: written on main,
+    // read by that rebuild.
     std::atomic<bool> m_openedByRevert{false};
     // Declared last: the destructor waits for running tasks before anything goes.
     std::unique_ptr<WorkerTasks> m_tasks;

@@ -18,6 +18,7 @@ void SessionWorker::observeShotlistCounts() {
     m_shotlistCountsObservation = observe(
         ShotlistCountsQuery{}, *m_dbQueue,
         [document](const Keelstone::ShotlistCounts& counts) {
+            Platform::assertMainThread();
             logger().info("Publishing updated shot counts");
             MenubarProvider::shared().updateShotCounts(counts, document);
         },

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/concurrency/ThreadRole.h"
 #include "platform/documents/FileWrapper.h"
 
 #include <QString>
@@ -36,8 +37,8 @@ public:
 
     // Removes, from every candidate folder, the copies (with their journals) that no
     // running process holds. Only names a copy gets are touched: other files there are
-    // the user's. Returns how many went. Walks folders: call it off the main thread.
-    static int removeAbandoned();
+    // the user's. Returns how many went. Walks folders, so never on main.
+    static int removeAbandoned() EXCLUDES(Platform::mainThread);
 
     // Copies `file` into a new working copy named "<name>-XXXXXX.<extension>". Throws the
     // error of making the folder or of writing the copy (nothing is left then).

@@ -40,6 +40,7 @@ std::optional<PatternPresetBox> PresetReferencePicker::shownReference() const {
 }
 
 void PresetReferencePicker::rebuild() {
+    Platform::assertMainThread();
     const QSignalBlocker blocker(this);
     clear();
     if (m_kind == PresetKind::output) {

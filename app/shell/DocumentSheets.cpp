@@ -66,12 +66,19 @@ DocumentSheets::DocumentSheets(const ViewContext& ctx, QWidget* window)
     SessionWorker* worker = ctx.worker;
     bind(
         QStringLiteral("settings_sheet"), &SessionWorker::showSettingsChanged,
-        [worker] { return worker->showSettings(); }, [worker] { worker->setShowSettings(false); },
+        [worker] { return worker->showSettings(); },
+        [worker] {
+            Platform::assertMainThread();
+            worker->setShowSettings(false);
+        },
         [ctx](QWidget* parent) { return makeSettingsSheet(ctx, parent); });
     bind(
         QStringLiteral("shot_importer_sheet"), &SessionWorker::presentShotImporterChanged,
         [worker] { return worker->presentShotImporter(); },
-        [worker] { worker->setPresentShotImporter(false); },
+        [worker] {
+            Platform::assertMainThread();
+            worker->setPresentShotImporter(false);
+        },
         [ctx](QWidget* parent) { return makeShotImporterSheet(ctx, parent); });
     bind(
         QStringLiteral("progress_sheet"), &SessionWorker::workingChanged,
@@ -79,7 +86,11 @@ DocumentSheets::DocumentSheets(const ViewContext& ctx, QWidget* window)
         [worker](QWidget* parent) { return new ProgressSheet(*worker, parent); });
     bind(
         QStringLiteral("wizard_sheet"), &SessionWorker::presentWizardChanged,
-        [worker] { return worker->presentWizard(); }, [worker] { worker->setPresentWizard(false); },
+        [worker] { return worker->presentWizard(); },
+        [worker] {
+            Platform::assertMainThread();
+            worker->setPresentWizard(false);
+        },
         [ctx](QWidget* parent) { return makeWizardSheet(ctx, parent); });
 }
 

@@ -30,7 +30,10 @@ ProgressSheet::ProgressSheet(SessionWorker& worker, QWidget* parent)
     layout->addWidget(m_bar);
     layout->addWidget(m_detail);
     follow(m_worker.progress());
-    connect(&m_worker, &SessionWorker::progressChanged, this, [this] { follow(m_worker.progress()); });
+    connect(&m_worker, &SessionWorker::progressChanged, this, [this] {
+        Platform::assertMainThread();
+        follow(m_worker.progress());
+    });
 }
 
 ProgressSheet::~ProgressSheet() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/concurrency/ThreadRole.h"
+
 #include <QWidget>
 #include <memory>
 
@@ -28,7 +30,7 @@ public:
     QProgressBar* bar() const { return m_bar; }
 
 private:
-    void follow(std::shared_ptr<Keelstone::Progress> progress);
+    void follow(std::shared_ptr<Keelstone::Progress> progress) REQUIRES(Platform::mainThread);
     void display(const Keelstone::ProgressValue& value);
 
     SessionWorker& m_worker;

@@ -41,6 +41,7 @@ ReportExporter::ReportExporter(const ViewContext& ctx, QWidget* window)
 }
 
 void ReportExporter::present() {
+    Platform::assertMainThread();
     SessionWorker& worker = *m_ctx.worker;
     if (!worker.presentReportExporter() || m_presenting) {
         return;

@@ -18,6 +18,7 @@ ShotListImporter::ShotListImporter(const ViewContext& ctx, QWidget* window)
 }
 
 void ShotListImporter::present() {
+    Platform::assertMainThread();
     SessionWorker& worker = *m_ctx.worker;
     if (!worker.presentFileImporter() || m_presenting) {
         return;

@@ -29,6 +29,7 @@ WindowTasks::WindowTasks(const ViewContext& ctx, bool isNewDocument, QObject* pa
 }
 
 void WindowTasks::takeIndexingRequest() {
+    Platform::assertMainThread();
     if (!m_ctx.worker->runIndexing()) {
         return;
     }
@@ -51,6 +52,7 @@ void WindowTasks::followMonitoringSetting(bool changed) {
 }
 
 void WindowTasks::decideGuidedImport(bool isNewDocument) {
+    Platform::assertMainThread();
     logger().notice("New window is%{public}s new document", isNewDocument ? "" : " not");
     const bool present = isNewDocument && m_ctx.defaults->boolValue(DefaultsKey::guidedImport);
     logger().notice("Presenting Guided Import for new window: %{public}d", present ? 1 : 0);

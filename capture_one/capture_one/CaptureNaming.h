@@ -5,7 +5,6 @@
 #include "foundation/extensions/Coding.h"
 
 #include <QString>
-#include <atomic>
 #include <optional>
 
 namespace CaptureOne {
@@ -28,8 +27,7 @@ struct CaptureNaming {
     QString captureFormat;
     QString captureName;
 
-    static inline std::atomic<Corvane::DescriptorType> descriptorTypeValue{Corvane::DescriptorType::list};
-    static Corvane::DescriptorType descriptorType() { return descriptorTypeValue.load(); }
+    static Corvane::DescriptorType descriptorType() { return Corvane::DescriptorType::list; }
     // A list of two texts, the format first.
     Corvane::AppleEventDescriptor toDescriptor() const;
     // Items 1 and 2 read as texts; none when either is missing or no text. Later

@@ -7,7 +7,6 @@
 #include <QSet>
 #include <QString>
 #include <QUrl>
-#include <atomic>
 #include <optional>
 
 namespace CaptureOne {
@@ -27,8 +26,7 @@ struct CaptureOneCollection {
         std::optional<QString> rules;
         std::optional<QUrl> folder;
 
-        static inline std::atomic<Corvane::DescriptorType> descriptorTypeValue{Corvane::DescriptorType::list};
-        static Corvane::DescriptorType descriptorType() { return descriptorTypeValue.load(); }
+        static Corvane::DescriptorType descriptorType() { return Corvane::DescriptorType::list; }
         // An information is never sent to a script: always the null descriptor.
         Corvane::AppleEventDescriptor toDescriptor() const;
         static std::optional<Information> fromDescriptor(const Corvane::AppleEventDescriptor& descriptor);

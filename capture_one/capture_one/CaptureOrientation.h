@@ -38,7 +38,8 @@ struct Corvane::RawValueTraits<CaptureOne::CaptureOrientation> {
 };
 
 // Sent as a 32-bit integer and read back through the raw value; the descriptor type
-// is a process-wide setting of its own.
+// is a process-wide setting of its own, atomic since a test changes it while any thread
+// may convert.
 template <>
 struct Corvane::DescriptorConversion<CaptureOne::CaptureOrientation> {
     static inline std::atomic<DescriptorType> type{DescriptorType::int32};

@@ -9,7 +9,6 @@
 #include <QList>
 #include <QString>
 #include <QUrl>
-#include <atomic>
 #include <cmath>
 #include <concepts>
 #include <optional>
@@ -82,12 +81,12 @@ struct DescriptorConversion<AppleEventDescriptor> {
     }
 };
 
-// The basic kinds keep their descriptor type in a process-wide variable; the text,
-// date and file-URL readers compare with its current value.
+// The basic kinds' descriptor types; the text, date and file-URL readers compare with
+// them.
 template <>
 struct DescriptorConversion<QString> {
-    static inline std::atomic<DescriptorType> type{DescriptorType::string};
-    static DescriptorType descriptorType() { return type.load(); }
+    static constexpr DescriptorType type = DescriptorType::string;
+    static DescriptorType descriptorType() { return type; }
     static AppleEventDescriptor toDescriptor(const QString& value) {
         return AppleEventDescriptor::string(value);
     }
@@ -101,8 +100,8 @@ struct DescriptorConversion<QString> {
 
 template <>
 struct DescriptorConversion<QDateTime> {
-    static inline std::atomic<DescriptorType> type{DescriptorType::date};
-    static DescriptorType descriptorType() { return type.load(); }
+    static constexpr DescriptorType type = DescriptorType::date;
+    static DescriptorType descriptorType() { return type; }
     static AppleEventDescriptor toDescriptor(const QDateTime& value) {
         return AppleEventDescriptor::date(value);
     }
@@ -116,8 +115,8 @@ struct DescriptorConversion<QDateTime> {
 
 template <>
 struct DescriptorConversion<bool> {
-    static inline std::atomic<DescriptorType> type{DescriptorType::boolean};
-    static DescriptorType descriptorType() { return type.load(); }
+    static constexpr DescriptorType type = DescriptorType::boolean;
+    static DescriptorType descriptorType() { return type; }
     static AppleEventDescriptor toDescriptor(const bool& value) {
         return AppleEventDescriptor::boolean(value);
     }
@@ -135,8 +134,8 @@ struct DescriptorConversion<bool> {
 
 template <>
 struct DescriptorConversion<double> {
-    static inline std::atomic<DescriptorType> type{DescriptorType::double_};
-    static DescriptorType descriptorType() { return type.load(); }
+    static constexpr DescriptorType type = DescriptorType::double_;
+    static DescriptorType descriptorType() { return type; }
     static AppleEventDescriptor toDescriptor(const double& value) {
         return AppleEventDescriptor::real(value);
     }
@@ -153,8 +152,8 @@ struct DescriptorConversion<double> {
 
 template <>
 struct DescriptorConversion<QUrl> {
-    static inline std::atomic<DescriptorType> type{DescriptorType::fileURL};
-    static DescriptorType descriptorType() { return type.load(); }
+    static constexpr DescriptorType type = DescriptorType::fileURL;
+    static DescriptorType descriptorType() { return type; }
     static AppleEventDescriptor toDescriptor(const QUrl& value) {
         return AppleEventDescriptor::fileURL(value);
     }
@@ -176,8 +175,8 @@ struct DescriptorConversion<QUrl> {
 // zero when it is finite and fits 64 bits.
 template <>
 struct DescriptorConversion<qint64> {
-    static inline std::atomic<DescriptorType> type{DescriptorType::int32};
-    static DescriptorType descriptorType() { return type.load(); }
+    static constexpr DescriptorType type = DescriptorType::int32;
+    static DescriptorType descriptorType() { return type; }
     static AppleEventDescriptor toDescriptor(const qint64& value) { return int32Descriptor(value); }
     static std::optional<qint64> fromDescriptor(const AppleEventDescriptor& descriptor) {
         switch (typeOfDescriptor(descriptor)) {

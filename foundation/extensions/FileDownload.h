@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/concurrency/ThreadRole.h"
 #include "platform/core/Error.h"
 
 #include <QByteArray>
@@ -56,8 +57,8 @@ private:
 
 // Downloads the URL (http or https only, redirects followed, TLS peers and host names verified).
 // An HTTP error status is an answer, not a failure: check response().statusCode. Throws
-// DownloadError when the transfer fails. Blocks: call it off the main thread.
-DownloadedFile downloadFile(const QUrl& url);
+// DownloadError when the transfer fails. Blocks, so never on main.
+DownloadedFile downloadFile(const QUrl& url) EXCLUDES(Platform::mainThread);
 
 // The same on a thread of its own; the future gives the file or rethrows the error.
 std::future<DownloadedFile> downloadFileAsync(const QUrl& url);

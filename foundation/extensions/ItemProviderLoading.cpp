@@ -54,6 +54,7 @@ std::future<std::vector<QByteArray>> loadDataRepresentation(const std::vector<It
     auto group = std::make_shared<Detail::Group<QByteArray>>(providers.size());
     auto future = group->future();
     for (const auto& provider : providers) {
+        // Taken by the first answer, on whichever thread the provider calls back.
         auto once = std::make_shared<std::atomic<bool>>(false);
         provider->loadDataRepresentation(
             typeIdentifier, [group, once](std::optional<QByteArray> data, std::exception_ptr error) {

@@ -50,7 +50,7 @@ std::future<std::vector<T>> loadObject(const std::vector<ItemProviderPointer>& p
 
 namespace Detail {
 
-// A one-shot completion: the first call wins.
+// A one-shot completion: the first call wins, whichever load's thread makes it.
 template <class Result>
 class Completion {
 public:
@@ -112,6 +112,7 @@ void startObjectLoad(const ItemProviderPointer& provider, Done done) {
     const QStringList available = provider->registeredTypeIdentifiers();
     for (const QString& type : ItemProviderReading<T>::readableTypeIdentifiers()) {
         if (available.contains(type)) {
+            // Taken by the first answer, on whichever thread the provider calls back.
             auto once = std::make_shared<std::atomic<bool>>(false);
             provider->loadDataRepresentation(
                 type, [done, type, once](std::optional<QByteArray> data, std::exception_ptr error) {

@@ -9,6 +9,8 @@ namespace Platform {
 
 namespace {
 
+// Raised by the thread that asks for a trim, lowered by the queue as the trim starts:
+// one trim waits at a time.
 std::atomic<bool> waiting{false};
 
 SerialQueue& freeingQueue() {

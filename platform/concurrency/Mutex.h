@@ -49,6 +49,8 @@ public:
 private:
     friend class ConditionVariable;
     std::mutex m_mutex;
+    // Written by the thread that takes and gives up the mutex, read by any thread asking
+    // whether it holds it.
     std::atomic<std::thread::id> m_holder;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/concurrency/ThreadRole.h"
 #include "platform/documents/DocumentConfiguration.h"
 #include "platform/documents/DocumentLock.h"
 #include "platform/documents/FileStamp.h"
@@ -64,8 +65,8 @@ public:
     // thread's event loop goes on without user input, and drops it there once written:
     // it reads the document's state, never changes it. May throw; nothing has been
     // written then.
-    virtual std::shared_ptr<const FileWrapper>
-    fileWrapperForSaving(const WriteConfiguration& configuration) = 0;
+    virtual std::shared_ptr<const FileWrapper> fileWrapperForSaving(const WriteConfiguration& configuration)
+        EXCLUDES(Platform::mainThread) = 0;
 
 signals:
     void editedChanged(bool edited);

@@ -5,8 +5,9 @@
 namespace Platform {
 
 namespace {
+// Counted by every stream's reader thread, read by any thread that asks.
 std::atomic<FileEventId> lastEventId{0};
-}
+} // namespace
 
 FileEventId nextFileEventId() {
     return lastEventId.fetch_add(1, std::memory_order_relaxed) + 1;

@@ -57,6 +57,7 @@ private:
     RecursiveMutex m_observerMutex;
     std::map<int, Observer> m_observers GUARDED_BY(m_observerMutex);
     int m_nextToken GUARDED_BY(m_observerMutex) = 1;
+    // Changed under m_observerMutex, read by every logging thread without it.
     std::atomic<int> m_observerCount{0};
 };
 

@@ -24,7 +24,8 @@ struct DatabaseQueueCore {
     std::unique_ptr<Database> db;
     // Set for a file in WAL mode; closed (never reset) when the queue goes.
     std::shared_ptr<ReaderPool> readers;
-    // Commits of the writer so far, counted before any other observer hears of one.
+    // Commits of the writer so far, counted before any other observer hears of one. Counted
+    // on the queue, read by an observation's first fetch on a reader.
     std::atomic<std::uint64_t> commits{0};
     int accessDepth = 0;
 

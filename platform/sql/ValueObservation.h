@@ -166,6 +166,7 @@ private:
         std::function<void(const std::shared_ptr<const T>&)> onChange;
         std::function<void(std::exception_ptr)> onError;
         std::weak_ptr<DatabaseQueueCore> core;
+        // Set by the cancellable (main), read by the fetches, the queue and the deliveries.
         std::atomic<bool> cancelled{false};
         bool onWriter = false;
 

@@ -18,6 +18,7 @@ struct CurlDeleter {
 struct Transfer {
     QByteArray body;
     bool tooLarge = false;
+    // Raised by the updater on main, read by the transfer's callbacks.
     std::shared_ptr<std::atomic<bool>> cancelled;
 };
 

@@ -131,6 +131,7 @@ private:
     // Whether the user asked for the running check (or asked again while it ran).
     bool m_checkUserInitiated = false;
     QTimer m_schedule;
+    // Raised on main when the updater goes, read by the check on m_queue.
     std::shared_ptr<std::atomic<bool>> m_cancelled = std::make_shared<std::atomic<bool>>(false);
     // Declared last: its destructor waits for a check still running.
     std::unique_ptr<SerialQueue> m_queue;

@@ -19,6 +19,7 @@ void forEachChunk(std::size_t count, std::size_t chunkSize, unsigned threadCount
     chunkSize = std::max<std::size_t>(chunkSize, 1);
     const std::size_t chunks = (count + chunkSize - 1) / chunkSize;
     const auto threads = static_cast<unsigned>(std::clamp<std::size_t>(chunks, 1, std::max(threadCount, 1U)));
+    // Taken and raised by every helper thread.
     std::atomic<std::size_t> nextChunk{0};
     std::atomic<bool> failed{false};
     std::exception_ptr firstError;

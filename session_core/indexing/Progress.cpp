@@ -3,6 +3,7 @@
 #include "platform/concurrency/MainThread.h"
 #include "platform/concurrency/MutexLocker.h"
 #include "platform/concurrency/StopToken.h"
+#include "platform/concurrency/ThreadRole.h"
 
 namespace Keelstone {
 
@@ -26,6 +27,7 @@ void Progress::change(F&& apply) {
     }
     if (!m_deliveryQueued.exchange(true)) {
         Platform::runOnMain([weak = weak_from_this()] {
+            Platform::assertMainThread();
             if (const auto self = weak.lock()) {
                 self->deliver();
             }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/concurrency/Mutex.h"
+#include "platform/concurrency/ThreadRole.h"
 #include "platform/core/Error.h"
 
 #include <QString>
@@ -56,22 +57,24 @@ public:
     // The latest value, from any thread.
     ProgressValue value() const;
 
-    // Main thread only. The observer is called with each delivered value until removed.
-    int addObserver(Observer observer);
-    void removeObserver(int id);
+    // The observer is called with each delivered value until removed.
+    int addObserver(Observer observer) REQUIRES(Platform::mainThread);
+    void removeObserver(int id) REQUIRES(Platform::mainThread);
 
 private:
     Progress() = default;
     template <typename F>
     void change(F&& apply) EXCLUDES(m_mutex);
-    void deliver() EXCLUDES(m_mutex);
+    void deliver() REQUIRES(Platform::mainThread) EXCLUDES(m_mutex);
 
     mutable Platform::Mutex m_mutex;
     ProgressValue m_value GUARDED_BY(m_mutex);
+    // Raised by the changing thread when it posts a delivery, lowered by the delivery on
+    // main: one delivery queued at a time.
     std::atomic<bool> m_deliveryQueued{false};
     std::stop_token m_stop;
-    std::map<int, Observer> m_observers;
-    int m_nextObserverID = 1;
+    std::map<int, Observer> m_observers GUARDED_BY(Platform::mainThread);
+    int m_nextObserverID GUARDED_BY(Platform::mainThread) = 1;
 };
 
 } // namespace Keelstone

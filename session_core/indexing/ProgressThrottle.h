@@ -27,6 +27,8 @@ private:
 
     std::shared_ptr<Progress> m_progress;
     Clock::duration m_interval;
+    // Both changed by every counting thread; the one that moves m_nextChange on passes
+    // the count on.
     std::atomic<std::int64_t> m_completed{0};
     std::atomic<Clock::rep> m_nextChange;
 };

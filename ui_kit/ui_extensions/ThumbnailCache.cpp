@@ -134,11 +134,15 @@ void ThumbnailCache::thumbnail(const QUrl& url, int maxSize, Completion completi
     m_queue.async([this, url, maxSize, cached, completion = std::move(completion)] {
         if (cached) {
             m_logger.debug("Returning cached %{public}ld image for %s ", qint64(maxSize), fileName(url));
-            Platform::runOnMain([cached, completion] { completion(cached); });
+            Platform::runOnMain([cached, completion] {
+                Platform::assertMainThread();
+                completion(cached);
+            });
             return;
         }
         std::optional<QImage> made = createThumbnail(url, maxSize);
         Platform::runOnMain([this, url, maxSize, made = std::move(made), completion] {
+            Platform::assertMainThread();
             std::map<int, QImage>& sizes = m_cache[url];
             if (made) {
                 sizes[maxSize] = *made;
@@ -153,7 +157,10 @@ void ThumbnailCache::thumbnail(const QUrl& url, int maxSize, Completion completi
 void ThumbnailCache::fullImage(const QUrl& url, Completion completion) {
     m_queue.async([this, url, completion = std::move(completion)] {
         std::optional<QImage> image = loadFullImage(url);
-        Platform::runOnMain([image = std::move(image), completion] { completion(image); });
+        Platform::runOnMain([image = std::move(image), completion] {
+            Platform::assertMainThread();
+            completion(image);
+        });
     });
 }
 

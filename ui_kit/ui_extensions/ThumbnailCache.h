@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/concurrency/SerialQueue.h"
+#include "platform/concurrency/ThreadRole.h"
 #include "platform/log/Logger.h"
 
 #include <QImage>
@@ -13,7 +14,7 @@ namespace TessUIExtensions {
 
 // Thumbnails of image files by file URL and pixel size, kept for the life of the
 // process. Decoding runs on the cache's own serial queue, one file at a time; the
-// map itself is only touched on the main thread.
+// map itself is only touched on the main thread, and the completions run there.
 class ThumbnailCache {
 public:
     using Completion = std::function<void(std::optional<QImage>)>;
@@ -24,17 +25,15 @@ public:
     ThumbnailCache(const ThumbnailCache&) = delete;
     ThumbnailCache& operator=(const ThumbnailCache&) = delete;
 
-    // Main thread: the cached thumbnail of `url` at `maxSize`.
-    std::optional<QImage> cachedThumbnail(const QUrl& url, int maxSize) const;
+    // The cached thumbnail of `url` at `maxSize`.
+    std::optional<QImage> cachedThumbnail(const QUrl& url, int maxSize) const REQUIRES(Platform::mainThread);
 
-    // Main thread: the cached thumbnail, or one made on the queue and then stored
-    // (a failure removes the size's entry, leaving the URL's empty map). `completion`
-    // runs on the main thread.
-    void thumbnail(const QUrl& url, int maxSize, Completion completion);
+    // The cached thumbnail, or one made on the queue and then stored (a failure removes
+    // the size's entry, leaving the URL's empty map).
+    void thumbnail(const QUrl& url, int maxSize, Completion completion) REQUIRES(Platform::mainThread);
 
-    // Main thread: decodes the full image on the queue; `completion` runs on the
-    // main thread. Full images are not cached.
-    void fullImage(const QUrl& url, Completion completion);
+    // Decodes the full image on the queue. Full images are not cached.
+    void fullImage(const QUrl& url, Completion completion) REQUIRES(Platform::mainThread);
 
     // On any thread: a thumbnail no larger than `maxSize` pixels either way, upright.
     // RAW files give their embedded preview; other images are decoded scaled.
@@ -42,15 +41,15 @@ public:
     // On any thread: the full image, upright.
     std::optional<QImage> loadFullImage(const QUrl& url) const;
 
-    // Main thread: whether the cache holds a (possibly empty) map for `url`, and its sizes.
-    bool holds(const QUrl& url) const { return m_cache.count(url) > 0; }
-    std::map<int, QImage> entries(const QUrl& url) const;
+    // Whether the cache holds a (possibly empty) map for `url`, and its sizes.
+    bool holds(const QUrl& url) const REQUIRES(Platform::mainThread) { return m_cache.count(url) > 0; }
+    std::map<int, QImage> entries(const QUrl& url) const REQUIRES(Platform::mainThread);
 
     const Platform::Logger& logger() const { return m_logger; }
 
 private:
     Platform::Logger m_logger;
-    std::map<QUrl, std::map<int, QImage>> m_cache;
+    std::map<QUrl, std::map<int, QImage>> m_cache GUARDED_BY(Platform::mainThread);
     Platform::SerialQueue m_queue;
 };
 

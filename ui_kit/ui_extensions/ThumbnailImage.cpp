@@ -20,6 +20,7 @@ QSize ThumbnailImage::sizeHint() const {
 }
 
 void ThumbnailImage::showEvent(QShowEvent* event) {
+    Platform::assertMainThread();
     QWidget::showEvent(event);
     startThumbnailTask();
     if (m_displayFullSize) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/concurrency/ThreadRole.h"
+
 #include <QImage>
 #include <QUrl>
 #include <QWidget>
@@ -11,7 +13,7 @@ namespace TessUIExtensions {
 // A preview of an image file: the cached thumbnail at once when there is one, else
 // the "photo" symbol; the thumbnail made in the background each time the widget is
 // shown; and with `displayFullSize` the full image after it. A thumbnail that
-// arrives after the full image never replaces it.
+// arrives after the full image never replaces it. Main thread only, as every widget.
 class ThumbnailImage : public QWidget {
     Q_OBJECT
 
@@ -26,8 +28,8 @@ public:
     bool showsFullSize() const { return m_showsFullSize; }
 
     // The two loading steps that showing the widget starts, in this order.
-    void startThumbnailTask();
-    void startFullSizeTask();
+    void startThumbnailTask() REQUIRES(Platform::mainThread);
+    void startFullSizeTask() REQUIRES(Platform::mainThread);
 
     QSize sizeHint() const override;
 

@@ -82,6 +82,7 @@ private:
     void fetchAndPublish(Database& db) {
         try {
             Platform::runOnMain([manager = m_manager, presets = PresetManager::fetchAll(db)]() mutable {
+                Platform::assertMainThread();
                 if (manager) {
                     manager->publish(std::move(presets));
                 }
@@ -90,6 +91,7 @@ private:
             const QString description = Platform::describe(error);
             logger().error("Failed to read presets from the database with error: %{public}s", description);
             Platform::runOnMain([manager = m_manager, description] {
+                Platform::assertMainThread();
                 if (manager) {
                     manager->publishFailure(description);
                 }

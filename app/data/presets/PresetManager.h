@@ -2,6 +2,7 @@
 
 #include "app/data/presets/PresetKind.h"
 #include "app/data/presets/TokenPreset.h"
+#include "platform/concurrency/ThreadRole.h"
 #include "platform/sql/DatabaseQueue.h"
 #include "platform/sql/DatabaseResult.h"
 
@@ -36,16 +37,18 @@ public:
     Platform::Sql::DatabaseQueue& dbQueue() const { return *m_dbQueue; }
 
     // All presets of both kinds in the Finder's name order; empty until the first
-    // read has been published. Main thread only.
-    const std::vector<TokenPreset>& presets() const { return m_presets; }
+    // read has been published.
+    const std::vector<TokenPreset>& presets() const REQUIRES(Platform::mainThread) { return m_presets; }
     // The presets of one kind, in the same order.
-    std::vector<TokenPreset> presets(PresetKind kind) const;
+    std::vector<TokenPreset> presets(PresetKind kind) const REQUIRES(Platform::mainThread);
     // Replaces the list; an equal list (same length, pairwise equal) notifies nobody.
-    void setPresets(std::vector<TokenPreset> presets);
+    void setPresets(std::vector<TokenPreset> presets) REQUIRES(Platform::mainThread);
 
     // The description of the last failed read of the list, cleared by the next
     // successful one. The list then keeps its previous value.
-    const std::optional<QString>& lastFetchError() const { return m_lastFetchError; }
+    const std::optional<QString>& lastFetchError() const REQUIRES(Platform::mainThread) {
+        return m_lastFetchError;
+    }
 
     // Stores a preset of that kind named "New Preset" (numbered when taken by a
     // preset of either kind) with an empty pattern; returns it with its row id.
@@ -98,14 +101,14 @@ private:
     void startObservation();
     template <typename T, typename Work>
     void runOnQueue(QObject* context, Completion<T> completion, Work work);
-    void publish(std::vector<TokenPreset> presets);
-    void publishFailure(const QString& description);
+    void publish(std::vector<TokenPreset> presets) REQUIRES(Platform::mainThread);
+    void publishFailure(const QString& description) REQUIRES(Platform::mainThread);
 
     std::unique_ptr<Platform::Sql::DatabaseQueue> m_dbQueue;
     std::shared_ptr<DatabaseObservation> m_observation;
     int m_observerID = 0;
-    std::vector<TokenPreset> m_presets;
-    std::optional<QString> m_lastFetchError;
+    std::vector<TokenPreset> m_presets GUARDED_BY(Platform::mainThread);
+    std::optional<QString> m_lastFetchError GUARDED_BY(Platform::mainThread);
 };
 
 } // namespace Tessery

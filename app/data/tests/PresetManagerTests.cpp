@@ -34,7 +34,10 @@ QStringList names(const std::vector<TokenPreset>& presets) {
 
 // Waits for the list published on the main thread to have these names.
 bool waitForNames(const PresetManager& manager, const QStringList& expected) {
-    return Testing::waitUntil([&] { return names(manager.presets()) == expected; });
+    return Testing::waitUntil([&] {
+        Platform::assertMainThread();
+        return names(manager.presets()) == expected;
+    });
 }
 
 // Runs SQL on the store file through its own connection, outside the manager.
@@ -63,6 +66,7 @@ TokenPreset stored(PresetManager& manager, const QString& name, PresetKind kind,
 }
 
 TEST(PresetStore, FirstStartCreatesFolderFileAndTable) {
+    Platform::assertMainThread();
     ASSERT_FALSE(QFileInfo::exists(presetStoreFolder()));
     const auto manager = openPresetStore();
     EXPECT_TRUE(QFileInfo(presetStoreFolder()).isDir());
@@ -204,6 +208,7 @@ TEST(PresetStoreReliability, AStoreLockedByAnotherProcessIsLeftAlone) {
 }
 
 TEST(PresetManager, NewPresetsAreNumberedAcrossKindsAndPublishedInNameOrder) {
+    Platform::assertMainThread();
     const auto manager = openPresetStore();
     Platform::LogCapture log(logSubsystem);
     bool everOffMain = false;
@@ -304,6 +309,7 @@ TEST(PresetManager, RemovingAPresetWithoutIdLogsAndDeletesNothing) {
 }
 
 TEST(PresetManager, DuplicatingPortraitWhilePortrait2ExistsGivesPortrait3) {
+    Platform::assertMainThread();
     const auto manager = openPresetStore();
     const TokenPreset portrait = stored(*manager, QStringLiteral("Portrait"), PresetKind::output,
                                         QStringLiteral("{OutputPattern}/{Filename}"));
@@ -338,6 +344,7 @@ TEST(PresetManager, EmptySelectionsLogZeroAndChangeNothing) {
 }
 
 TEST(PresetManager, RemovingSeveral) {
+    Platform::assertMainThread();
     const auto manager = openPresetStore();
     const TokenPreset a = manager->createPreset(PresetKind::capture);
     const TokenPreset b = manager->createPreset(PresetKind::capture);
@@ -360,6 +367,7 @@ TEST(PresetManager, PatternLookup) {
 }
 
 TEST(PresetManager, WritingAnEqualListNotifiesNobody) {
+    Platform::assertMainThread();
     const auto manager = openPresetStore();
     manager->createPreset(PresetKind::capture);
     ASSERT_TRUE(waitForNames(*manager, {"New Preset"}));
@@ -377,6 +385,7 @@ TEST(PresetManager, WritingAnEqualListNotifiesNobody) {
 }
 
 TEST(PresetManager, RowWithUnknownKindIsReportedAndTheListRecovers) {
+    Platform::assertMainThread();
     ASSERT_TRUE(QDir().mkpath(presetStoreFolder()));
     {
         const auto manager = openPresetStore();
@@ -387,7 +396,10 @@ TEST(PresetManager, RowWithUnknownKindIsReportedAndTheListRecovers) {
     Platform::LogCapture log(logSubsystem);
     const auto manager = openPresetStore();
     QSignalSpy failed(manager.get(), &PresetManager::presetsFetchFailed);
-    ASSERT_TRUE(Testing::waitUntil([&] { return manager->lastFetchError().has_value(); }));
+    ASSERT_TRUE(Testing::waitUntil([&] {
+        Platform::assertMainThread();
+        return manager->lastFetchError().has_value();
+    }));
     EXPECT_TRUE(manager->lastFetchError()->contains(QStringLiteral("still")));
     EXPECT_TRUE(manager->presets().empty());
     ASSERT_EQ(log.entries().size(), 1u);
@@ -410,13 +422,17 @@ TEST(PresetManager, RowWithUnknownKindIsReportedAndTheListRecovers) {
 }
 
 TEST(PresetManager, NullColumnsFailTheFetch) {
+    Platform::assertMainThread();
     const auto manager = openPresetStore();
     manager->createPreset(PresetKind::capture);
     ASSERT_TRUE(waitForNames(*manager, {"New Preset"}));
     manager->dbQueue().write([](Database& db) {
         db.execute(QStringLiteral("INSERT INTO tokenPreset (name, kind) VALUES ('x', 'capture')"));
     });
-    ASSERT_TRUE(Testing::waitUntil([&] { return manager->lastFetchError().has_value(); }));
+    ASSERT_TRUE(Testing::waitUntil([&] {
+        Platform::assertMainThread();
+        return manager->lastFetchError().has_value();
+    }));
     EXPECT_EQ(names(manager->presets()), QStringList{"New Preset"});
 }
 

@@ -210,7 +210,10 @@ TEST_F(ShootFixture, PublishedShotCountsFollowCaptureAndOutputIndexing) {
                                              [&](const ShotInfoQuery::Value& rows) { overview = rows; });
     Platform::assertMainThread();
     m_worker.observeShotlistCounts();
-    const auto published = [&] { return MenubarProvider::shared().shotCounts(m_worker.uuid()); };
+    const auto published = [&] {
+        Platform::assertMainThread();
+        return MenubarProvider::shared().shotCounts(m_worker.uuid());
+    };
     using Counts = Keelstone::ShotlistCounts;
     struct Step {
         const char* operation;

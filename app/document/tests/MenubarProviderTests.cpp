@@ -21,11 +21,13 @@ void addShot(SessionWorker& worker, const QString& name, int status) {
 }
 
 std::int64_t total(const QUuid& document) {
+    Platform::assertMainThread();
     const auto counts = MenubarProvider::shared().shotCounts(document);
     return counts ? counts->shotTotal : -1;
 }
 
 TEST(MenubarProviderTest, TwoDocumentsPublishUnderTheirOwnIdentifiers) {
+    Platform::assertMainThread();
     SessionWorker first(false);
     SessionWorker second(false);
     EXPECT_FALSE(MenubarProvider::shared().shotCounts(first.uuid())) << "nothing before the first counts";
@@ -33,8 +35,12 @@ TEST(MenubarProviderTest, TwoDocumentsPublishUnderTheirOwnIdentifiers) {
     Platform::assertMainThread();
     first.observeShotlistCounts();
     second.observeShotlistCounts();
-    ASSERT_TRUE(
-        Testing::waitUntil([&] { return MenubarProvider::shared().shotCounts().size() == 2; }, 30000));
+    ASSERT_TRUE(Testing::waitUntil(
+        [&] {
+            Platform::assertMainThread();
+            return MenubarProvider::shared().shotCounts().size() == 2;
+        },
+        30000));
     EXPECT_EQ(total(first.uuid()), 1) << "the first counts arrive before any change";
     EXPECT_EQ(total(second.uuid()), 0);
 
@@ -42,6 +48,7 @@ TEST(MenubarProviderTest, TwoDocumentsPublishUnderTheirOwnIdentifiers) {
     addShot(second, QStringLiteral("C"), 1025);
     EXPECT_TRUE(Testing::waitUntil(
         [&] {
+            Platform::assertMainThread();
             return MenubarProvider::shared().shotCounts(second.uuid()) == ShotlistCounts(1, 0, 1, 0, 0, 1);
         },
         30000));
@@ -49,6 +56,7 @@ TEST(MenubarProviderTest, TwoDocumentsPublishUnderTheirOwnIdentifiers) {
 }
 
 TEST(MenubarProviderTest, EveryUpdateNotifiesAndAnEqualMapDoesNot) {
+    Platform::assertMainThread();
     auto& provider = MenubarProvider::shared();
     const QUuid document = QUuid::createUuid();
     QSignalSpy spy(&provider, &MenubarProvider::shotCountsChanged);

@@ -59,6 +59,7 @@ QStringList entries(const QString& folder) {
 }
 
 TEST(ReportPreparationTest, TheCaptureFileReportFollowsTheSelection) {
+    Platform::assertMainThread();
     SessionWorker worker(false);
     const std::int64_t one = addShot(worker, QStringLiteral("One"));
     const std::int64_t two = addShot(worker, QStringLiteral("Two"));

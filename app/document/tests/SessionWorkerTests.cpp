@@ -15,6 +15,7 @@ using namespace Tessery;
 using Platform::Sql::Database;
 
 TEST(SessionWorkerTest, ANewWorkerStartsOnAWorkingFileOfItsOwnWithEveryFlagDown) {
+    Platform::assertMainThread();
     QString path;
     {
         SessionWorker worker(true);
@@ -90,6 +91,7 @@ TEST(SessionWorkerTest, FlagsAnnounceOnlyChanges) {
 }
 
 TEST(SessionWorkerTest, NavigationAndProgressAnnounceOnlyChanges) {
+    Platform::assertMainThread();
     SessionWorker worker(false);
     QSignalSpy navigation(&worker, &SessionWorker::navigationChanged);
     worker.setNavigation(ContentViewSelection::section(ContentViewSelection::Kind::overview));

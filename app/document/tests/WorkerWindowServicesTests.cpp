@@ -18,26 +18,24 @@ using Platform::Sql::Database;
 TEST(WorkerSignalsTest, changesMadeOffTheMainThreadAreAnnouncedOnIt) {
     SessionWorker worker(false);
     using Signal = void (SessionWorker::*)();
-    const Signal announced[] = {&SessionWorker::metadataScannedChanged,
-                                &SessionWorker::progressChanged,
-                                &SessionWorker::captureFolderCoordinatorChanged,
-                                &SessionWorker::navigationChanged,
-                                &SessionWorker::shotlistReportChanged,
-                                &SessionWorker::runIndexingChanged,
-                                &SessionWorker::databaseURLChanged};
+    const Signal announced[] = {
+        &SessionWorker::metadataScannedChanged,          &SessionWorker::progressChanged,
+        &SessionWorker::captureFolderCoordinatorChanged, &SessionWorker::navigationChanged,
+        &SessionWorker::forceOutputGenerationChanged,    &SessionWorker::databaseURLChanged};
     std::vector<QThread*> threads;
     for (const Signal signal : announced) {
         QObject::connect(
             &worker, signal, &worker, [&threads] { threads.push_back(QThread::currentThread()); },
             Qt::DirectConnection);
     }
+    // The properties a task or the document's queue may change; the window's flags and
+    // the report are main-only, which the analysis checks.
     std::thread writer([&worker] {
         worker.setMetadataScanned(true);
         worker.setProgress(Keelstone::Progress::make());
         worker.setCaptureFolderCoordinator(nullptr);
         worker.setNavigation(ContentViewSelection::shot(3));
-        worker.setShotlistReport(nullptr);
-        worker.setRunIndexing(true);
+        worker.setForceOutputGeneration(true);
     });
     writer.join();
     worker.setDatabaseURL(QUrl::fromLocalFile(QStringLiteral("/home/user/Shoot.shotlist")));

@@ -41,6 +41,7 @@ protected:
     // Waits until the manager's published list is what the store holds, `count` presets.
     bool waitForPresetCount(std::size_t count) {
         return ::Testing::waitUntil([&] {
+            Platform::assertMainThread();
             return presets->presets().size() == count &&
                    presets->presets() == presets->dbQueue().read(&PresetManager::fetchAll);
         });

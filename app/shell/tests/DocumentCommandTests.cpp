@@ -126,6 +126,7 @@ TEST_F(CommandTest, cancellingTheReportDialogWritesNothing) {
 // extension takes the chosen type's, one typed with another offered type's extension is
 // saved in that type.
 TEST_F(CommandTest, aReportNameTypedWithoutItsExtensionIsAskedAboutBeforeItsFileIsReplaced) {
+    Platform::assertMainThread();
     const struct {
         const char* typed;
         std::optional<int> filter; // the file type the user picks; none keeps the first
@@ -193,6 +194,7 @@ TEST_F(CommandTest, aReportNameTypedWithoutItsExtensionIsAskedAboutBeforeItsFile
 }
 
 TEST_F(CommandTest, aCaptureFileReportIsReadAndWrittenBehindTheProgressSheet) {
+    Platform::assertMainThread();
     Tessery::DocumentWindow& window = editedWindow();
     Tessery::SessionWorker& worker = window.worker();
     const auto* sheets = window.findChild<Tessery::DocumentSheets*>();
@@ -375,6 +377,7 @@ TEST_F(CommandTest, aFileThatIsNotAShotlistIsRefusedWithAnAlert) {
 }
 
 TEST_F(CommandTest, theShotListDialogImportsTheChosenTextFile) {
+    Platform::assertMainThread();
     Tessery::DocumentWindow& window = newWindow();
     const QString list = folder.filePath(QStringLiteral("shots.txt"));
     DocumentTesting::writeFile(list, "Hero\nDetail\nPackshot\n");

@@ -304,6 +304,7 @@ TEST_F(FileTablesWindowTest, overviewPercentagesFollowTheLocale) {
 
 // A sheet shows an edge against the table behind it, in the dark appearance.
 TEST_F(FileTablesWindowTest, theSettingsSheetHasAVisibleEdge) {
+    Platform::assertMainThread();
     const QPalette saved = QApplication::palette();
     QApplication::setPalette(TessUI::darkPalette());
     m_window->show();

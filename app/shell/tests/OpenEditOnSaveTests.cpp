@@ -149,6 +149,7 @@ TEST_F(OpenEditOnSaveTest, SaveSaveAsAndCloseStoreTheNameBeingTypedInTheOverview
 // The settings sheet's pattern list: a name typed there, with no Return, is stored when
 // the window closes (its Quit comes from elsewhere while the sheet is up) and saved.
 TEST_F(OpenEditOnSaveTest, ClosingStoresThePatternNameBeingTypedInTheSettingsSheet) {
+    Platform::assertMainThread();
     const QString path = savedWithShot(QStringLiteral("Shoot.shotlist"));
     QStringList questions;
     const TessUI::Dialogs::Handlers handlers = answeringFirstButton(questions);

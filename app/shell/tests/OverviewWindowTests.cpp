@@ -89,6 +89,7 @@ TEST_F(OverviewWindowTest, aCellEditIsUndoneAndRedoneFromTheWindowsEditMenu) {
 // stored before the operation takes the database queue, so the window never waits for
 // the operation to store it; the name can be undone afterwards.
 TEST_F(OverviewWindowTest, aCellBeingEditedIsStoredBeforeALongOperationTakesTheQueue) {
+    Platform::assertMainThread();
     Tessery::ShotlistOverviewView& view = overview();
     Tessery::SessionWorker& worker = m_window->worker();
     QTemporaryDir capture;

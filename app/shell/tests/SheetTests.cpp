@@ -95,6 +95,7 @@ TEST_F(SheetTest, theProgressSheetFollowsTheWorkAndCannotBeDismissed) {
 }
 
 TEST_F(ShellTest, aNewDocumentOpensTheGuidedImportWhenTheSettingIsOn) {
+    Platform::assertMainThread();
     for (const bool on : {true, false}) {
         SCOPED_TRACE(on);
         defaults->setValue(Tessery::DefaultsKey::guidedImport, on);
@@ -120,6 +121,7 @@ TEST_F(ShellTest, aNewDocumentOpensTheGuidedImportWhenTheSettingIsOn) {
 }
 
 TEST_F(SheetTest, anIndexingRequestIsTakenOnceAndStartsIndexing) {
+    Platform::assertMainThread();
     Tessery::DocumentWindow& window = newWindow();
     Platform::LogCapture log(QStringLiteral("Tessery"));
     std::vector<QString> alerts;

@@ -256,10 +256,16 @@ TEST(ReadOnlyStoreReliability, aReadOnlyDataFolderKeepsTheSavedPresetsInMemory) 
     Platform::UserDefaults defaults(QDir(dataHome()).filePath(QStringLiteral("../defaults.ini")));
     Tessery::TesseryApp app(defaults);
     auto& presets = *app.presetManager();
-    EXPECT_TRUE(ShellTesting::waitUntil([&] { return presets.presets().size() == 2; }));
+    EXPECT_TRUE(ShellTesting::waitUntil([&] {
+        Platform::assertMainThread();
+        return presets.presets().size() == 2;
+    }));
     // Changes are kept for the session.
     presets.createPreset(Tessery::PresetKind::output);
-    EXPECT_TRUE(ShellTesting::waitUntil([&] { return presets.presets().size() == 3; }));
+    EXPECT_TRUE(ShellTesting::waitUntil([&] {
+        Platform::assertMainThread();
+        return presets.presets().size() == 3;
+    }));
     EXPECT_EQ(contentOf(storePath()), before);
 }
 

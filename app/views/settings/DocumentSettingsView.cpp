@@ -368,6 +368,7 @@ void DocumentSettingsView::renamePattern(QListWidgetItem* item) {
 }
 
 std::vector<TokenPreset> DocumentSettingsView::userPresets(PresetKind kind) const {
+    Platform::assertMainThread();
     return m_context.presets ? m_context.presets->presets(kind) : std::vector<TokenPreset>{};
 }
 

@@ -146,6 +146,7 @@ MatchingPatternWizard::~MatchingPatternWizard() = default;
 
 void MatchingPatternWizard::fillPickers() {
     const auto users = [this](PresetKind kind) {
+        Platform::assertMainThread();
         return m_context.presets ? m_context.presets->presets(kind) : std::vector<TokenPreset>{};
     };
     fillPicker<CapturePatternPreset>(m_capture, captureLabels, &PatternPresetBox::systemCapture,

@@ -49,7 +49,8 @@ private:
     QComboBox* m_capture = nullptr;
     QComboBox* m_output = nullptr;
     QLineEdit* m_recipe = nullptr;
-    // Each run's number; a write that finds a newer number on its turn is dropped.
+    // Each run's number, counted on main; a write that finds a newer number on its turn
+    // on the document's queue is dropped.
     std::shared_ptr<std::atomic<int>> m_captureRun = std::make_shared<std::atomic<int>>(0);
     std::shared_ptr<std::atomic<int>> m_outputRun = std::make_shared<std::atomic<int>>(0);
     std::shared_ptr<int> m_finished = std::make_shared<int>(0);

@@ -257,6 +257,7 @@ void ShotImporterView::paintTable() {
 }
 
 void ShotImporterView::importShots() {
+    Platform::assertMainThread();
     if (!m_candidates.shotNameColumn)
         return;
     const auto& paths = m_candidates.paths;

@@ -51,11 +51,18 @@ DocumentActionButtons::DocumentActionButtons(const ViewContext& context, QObject
 
     SessionWorker* worker = context.worker;
     // The flag setters announce only a change, so raising a raised flag notifies nobody.
-    connect(m_openWizard, &QAction::triggered, worker, [worker] { worker->setPresentWizard(true); });
-    connect(m_openFileImport, &QAction::triggered, worker,
-            [worker] { worker->setPresentFileImporter(true); });
-    connect(m_openShotImport, &QAction::triggered, worker,
-            [worker] { worker->setPresentShotImporter(true); });
+    connect(m_openWizard, &QAction::triggered, worker, [worker] {
+        Platform::assertMainThread();
+        worker->setPresentWizard(true);
+    });
+    connect(m_openFileImport, &QAction::triggered, worker, [worker] {
+        Platform::assertMainThread();
+        worker->setPresentFileImporter(true);
+    });
+    connect(m_openShotImport, &QAction::triggered, worker, [worker] {
+        Platform::assertMainThread();
+        worker->setPresentShotImporter(true);
+    });
     connect(m_indexCaptureFolder, &QAction::triggered, worker, [worker] { worker->indexCaptureFolder(); });
     connect(m_indexOutputFolder, &QAction::triggered, worker, [worker] { worker->indexOutputFolder(); });
     connect(m_readMetadata, &QAction::triggered, worker, [worker] { worker->scanMetadata(); });

@@ -102,6 +102,7 @@ void SidebarShotTree::rebuild() {
     // replaced them: a long list takes a while to free.
     std::shared_ptr<const ShotQuery::Value> previous = std::exchange(m_builtShots, m_shots.sharedValue());
     m_builder.async([this, request, latest = m_latestTree, shots = m_builtShots, mode = nestingMode()] {
+        const Platform::ThreadRoleScope role(m_builderThread);
         if (*latest != request) {
             return; // a newer delivery follows
         }

@@ -5,6 +5,7 @@
 #include "app/views/ViewContext.h"
 #include "app/views/sidebar/SidebarNode.h"
 #include "platform/concurrency/SerialQueue.h"
+#include "platform/concurrency/ThreadRole.h"
 
 #include <QTreeView>
 #include <atomic>
@@ -91,17 +92,20 @@ private:
     int m_deliveries = 0;
     bool m_showingNavigation = false;
     bool m_returnFreedMemory = false;
-    // The latest tree asked for; older ones still being built are dropped.
+    // The latest tree asked for, counted on main; the builder's queue drops older ones
+    // still being built.
     std::shared_ptr<std::atomic<quint64>> m_latestTree = std::make_shared<std::atomic<quint64>>(0);
     // The shots of the latest tree asked for.
     std::shared_ptr<const ShotQuery::Value> m_builtShots;
-    // Used on m_builder's thread only; declared before it, so they outlive that thread.
-    SidebarTitleKeys m_titleKeys;
+    // The role of m_builder's thread: the fields below are touched there only, and
+    // declared before it, so they outlive that thread.
+    const Platform::ThreadRole m_builderThread{"sidebar tree builder"};
+    SidebarTitleKeys m_titleKeys GUARDED_BY(m_builderThread);
     // The tree built last and its number (the request it answered).
-    std::shared_ptr<const std::vector<SidebarNode>> m_lastBuilt;
-    quint64 m_lastBuiltVersion = 0;
+    std::shared_ptr<const std::vector<SidebarNode>> m_lastBuilt GUARDED_BY(m_builderThread);
+    quint64 m_lastBuiltVersion GUARDED_BY(m_builderThread) = 0;
     // How many shots the tree built last held.
-    std::size_t m_lastBuiltShots = 0;
+    std::size_t m_lastBuiltShots GUARDED_BY(m_builderThread) = 0;
     Platform::SerialQueue m_builder{QStringLiteral("SidebarTree")};
 };
 

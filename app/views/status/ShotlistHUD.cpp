@@ -104,6 +104,7 @@ QStringList ShotlistHUD::figures() const {
 }
 
 void ShotlistHUD::update() {
+    Platform::assertMainThread();
     std::optional<Keelstone::ShotlistCounts> counts;
     if (m_shotlistID)
         counts = MenubarProvider::shared().shotCounts(*m_shotlistID);

@@ -448,6 +448,7 @@ TEST_F(DocumentSettingsSheet, PresetsSetTheCapturePatternAndOutputPatterns) {
     preset.name = QStringLiteral("R&D");
     fixture.presets->savePreset(preset);
     ASSERT_TRUE(waitUntil([&] {
+        Platform::assertMainThread();
         return fixture.presets->presets(PresetKind::output).size() == 1 &&
                fixture.presets->presets(PresetKind::output)[0].name == "R&D";
     }));

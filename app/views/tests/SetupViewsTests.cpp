@@ -168,6 +168,7 @@ TEST_F(SetupViews, ButtonsFollowTheFolderBookmarks) {
 }
 
 TEST_F(SetupViews, InformationWindowShowsTheDocumentsCounts) {
+    Platform::assertMainThread();
     const QUuid id = QUuid::createUuid();
     ShotlistHUD hud(id, *fixture.defaults);
     EXPECT_EQ(hud.figures(), QStringList(6, QStringLiteral("—")));
@@ -183,6 +184,7 @@ TEST_F(SetupViews, InformationWindowShowsTheDocumentsCounts) {
 // The figures start at the window's top edge; switching the details on screen springs
 // the row shut and open, settling with a slight overshoot.
 TEST_F(SetupViews, InformationWindowSpringsItsDetailsAndHasNoTopMargin) {
+    Platform::assertMainThread();
     const QUuid id = QUuid::createUuid();
     MenubarProvider::shared().updateShotCounts(Keelstone::ShotlistCounts(12, 5, 4, 2, 1, 3), id);
     ShotlistHUD hud(id, *fixture.defaults);

@@ -1,5 +1,5 @@
 // Compiled by the house.thread_safety test (cmake/CheckThreadSafety.cmake), which
-// expects the analysis to refuse each access below but the asserted ones. Not part of
+// expects the analysis to refuse each access below but the accepted ones. Not part of
 // any target.
 #include "platform/concurrency/ConditionVariable.h"
 #include "platform/concurrency/MutexLocker.h"
@@ -47,5 +47,34 @@ private:
 
     int m_paints GUARDED_BY(Platform::mainThread) = 0;
 };
+
+// A thread's own role: its fields touched outside the scope that gives the role.
+class Builder {
+public:
+    void buildOutsideTheScope() { ++m_built; }
+
+    // Accepted: the scope gives the role.
+    void buildInTheScope() {
+        const Platform::ThreadRoleScope role(m_builderThread);
+        ++m_built;
+    }
+
+private:
+    const Platform::ThreadRole m_builderThread{"builder"};
+    int m_built GUARDED_BY(m_builderThread) = 0;
+};
+
+// What blocks is never called where main is known to run.
+void download() EXCLUDES(Platform::mainThread) {}
+
+void downloadOnMain() {
+    Platform::assertMainThread();
+    download();
+}
+
+// Accepted: nothing says this runs on main.
+void downloadElsewhere() {
+    download();
+}
 
 } // namespace

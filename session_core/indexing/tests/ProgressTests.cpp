@@ -18,6 +18,7 @@ TEST(ProgressTests, StartsIndeterminateWithoutTexts) {
 }
 
 TEST(ProgressTests, ChangesFromAWorkerReachTheMainThreadAsTheLatestValue) {
+    Platform::assertMainThread();
     const auto progress = Progress::make();
     std::vector<ProgressValue> seen;
     bool onMain = true;
@@ -44,6 +45,7 @@ TEST(ProgressTests, ChangesFromAWorkerReachTheMainThreadAsTheLatestValue) {
 }
 
 TEST(ProgressTests, ARemovedObserverHearsNothingMore) {
+    Platform::assertMainThread();
     const auto progress = Progress::make();
     int calls = 0;
     const int id = progress->addObserver([&](const ProgressValue&) { ++calls; });

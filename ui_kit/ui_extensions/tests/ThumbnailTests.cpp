@@ -74,6 +74,7 @@ TEST_F(ThumbnailTest, fullImageIsUprightToo) {
 }
 
 TEST_F(ThumbnailTest, viewShowsAndCachesTheThumbnail) {
+    Platform::assertMainThread();
     const QUrl url = makeJpeg(QStringLiteral("plain.jpg"));
     Platform::LogCapture capture(QStringLiteral("tess-ui-extensions"));
     ThumbnailImage view(url, 64, false);
@@ -97,6 +98,7 @@ TEST_F(ThumbnailTest, viewShowsAndCachesTheThumbnail) {
 }
 
 TEST_F(ThumbnailTest, sizesAreCachedSeparately) {
+    Platform::assertMainThread();
     const QUrl url = makeJpeg(QStringLiteral("sizes.jpg"));
     std::vector<std::unique_ptr<ThumbnailImage>> views;
     for (const int size : {64, 256, 128}) {
@@ -112,6 +114,7 @@ TEST_F(ThumbnailTest, sizesAreCachedSeparately) {
 }
 
 TEST_F(ThumbnailTest, nonImageLeavesThePlaceholderAndNoCachedImage) {
+    Platform::assertMainThread();
     const QUrl url = makeFile(QStringLiteral("notes.jpg"), "not an image at all");
     const QUrl missing = QUrl::fromLocalFile(QDir(folder.path()).filePath(QStringLiteral("missing.png")));
     for (const QUrl& target : {url, missing}) {
@@ -177,6 +180,7 @@ TEST_F(ThumbnailTest, everyAppearanceDecodesTheFullImageAgain) {
 }
 
 TEST_F(ThumbnailTest, thumbnailFinishingAfterTheFullImageNeverReplacesIt) {
+    Platform::assertMainThread();
     const QUrl url = makeJpeg(QStringLiteral("late.jpg"));
     ThumbnailImage view(url, 64, true);
     QSignalSpy full(&view, &ThumbnailImage::fullSizeTaskFinished);
