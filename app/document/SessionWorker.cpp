@@ -9,6 +9,7 @@
 #include "platform/concurrency/MainThread.h"
 #include "platform/concurrency/MutexLocker.h"
 #include "platform/concurrency/StopToken.h"
+#include "platform/concurrency/ThreadPool.h"
 #include "platform/core/Error.h"
 #include "platform/log/Logger.h"
 #include "session_core/database/DocumentSettings.h"
@@ -17,7 +18,6 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QThread>
-#include <QThreadPool>
 #include <sqlite3.h>
 #include <utility>
 
@@ -39,7 +39,7 @@ public:
             const Platform::MutexLocker lock(m_mutex);
             ++m_running;
         }
-        QThreadPool::globalInstance()->start([this, body = std::move(body)] {
+        Platform::startInThreadPool([this, body = std::move(body)] {
             {
                 const Platform::StopTokenScope scope(m_stop.get_token());
                 body();
