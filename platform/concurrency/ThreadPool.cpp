@@ -3,7 +3,9 @@
 #include <QThreadPool>
 #include <memory>
 
-#if defined(__has_feature)
+#if defined(__SANITIZE_THREAD__)
+#define TESSERY_THREAD_SANITIZER 1
+#elif defined(__has_feature)
 #if __has_feature(thread_sanitizer)
 #define TESSERY_THREAD_SANITIZER 1
 #endif
