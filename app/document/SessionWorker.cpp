@@ -102,11 +102,18 @@ SessionWorker::~SessionWorker() {
     m_tasks->requestStop();
     m_tasks->waitForAll();
     m_shotlistCountsObservation.cancel();
-    // The events not yet written would go into a copy that goes with the worker.
-    if (m_captureFolderCoordinator) {
-        m_captureFolderCoordinator->discardPending();
+    // Taken out under the lock its loop reads it with until the coordinator has stopped;
+    // destroyed outside it, as stopping waits for that loop.
+    std::shared_ptr<StorageCoordinator> coordinator;
+    {
+        const Platform::MutexLocker lock(m_captureFolderCoordinatorMutex);
+        coordinator = std::move(m_captureFolderCoordinator);
     }
-    m_captureFolderCoordinator.reset();
+    // The events not yet written would go into a copy that goes with the worker.
+    if (coordinator) {
+        coordinator->discardPending();
+    }
+    coordinator.reset();
     // The connection closes before the working copy under it goes.
     m_dbQueue.reset();
 }
