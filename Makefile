@@ -82,13 +82,17 @@ test-sanitize: configure-sanitize
 	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:suppressions=$(CURDIR)/scripts/sanitize/ubsan.supp \
 	  ctest --output-on-failure -j $(JOBS) --timeout 900 -L '$(ENGINE_LABELS)'
 
-# Every race report fails its test (halt_on_error); the suppressions name Qt's own
-# uninstrumented internals only, each with its reason.
+# Every race report fails its test (halt_on_error). Qt is not built with the sanitizer:
+# what its own code does through malloc, memcpy and the like is left unchecked
+# (ignore_noninstrumented_modules), and the suppressions name the places where its
+# unseen locks make reports of their own, each with its reason. The tests that start a
+# process are left out: scripts/sanitize/tsan-skip lists them and says why.
+TSAN_SKIP = $(shell sed -e 's/\#.*//' -e '/^[[:space:]]*$$/d' scripts/sanitize/tsan-skip | paste -sd'|')
 test-tsan: configure-tsan
 	cmake --build $(TSAN) -j $(JOBS) --target engine_tests
 	cd $(TSAN) && \
-	  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$(CURDIR)/scripts/sanitize/tsan.supp \
-	  ctest --output-on-failure -j $(JOBS) --timeout 900 -L '$(ENGINE_LABELS)'
+	  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:ignore_noninstrumented_modules=1:suppressions=$(CURDIR)/scripts/sanitize/tsan.supp \
+	  ctest --output-on-failure -j $(JOBS) --timeout 900 -L '$(ENGINE_LABELS)' -E '$(TSAN_SKIP)'
 
 bench: build-release
 	scripts/run-benchmarks $(RELEASE)

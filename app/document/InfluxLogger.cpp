@@ -3,6 +3,7 @@
 #include "app/document/InfluxClient.h"
 #include "app/document/SessionWorker.h"
 #include "app/document/ShotlistFile.h"
+#include "platform/concurrency/ThreadPool.h"
 #include "platform/core/BundleInfo.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/log/Logger.h"
@@ -11,7 +12,6 @@
 #include "session_core/database/MatchingPattern.h"
 #include "session_core/database/Shot.h"
 
-#include <QThreadPool>
 #include <map>
 
 namespace Tessery {
@@ -106,7 +106,7 @@ void InfluxLogger::logSession(SessionWorker& worker) const {
 }
 
 void InfluxLogger::submitLogs(std::shared_ptr<SessionWorker> worker) const {
-    QThreadPool::globalInstance()->start([this, worker = std::move(worker)]() mutable {
+    Platform::startInThreadPool([this, worker = std::move(worker)]() mutable {
         try {
             logSession(*worker);
         } catch (...) {

@@ -5,12 +5,11 @@
 #include "app/data/presets/PresetManager.h"
 #include "app/document/SessionWorker.h"
 #include "platform/concurrency/MainThread.h"
+#include "platform/concurrency/ThreadPool.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/log/Logger.h"
 #include "session_core/database/DocumentSettings.h"
 #include "session_core/database/MatchingPattern.h"
-
-#include <QThreadPool>
 
 namespace Tessery::NewDocumentSeeding {
 
@@ -72,7 +71,7 @@ std::shared_future<void> start(std::shared_ptr<SessionWorker> worker, std::share
                                Platform::UserDefaults& defaults) {
     auto done = std::make_shared<std::promise<void>>();
     std::shared_future<void> finished = done->get_future().share();
-    QThreadPool::globalInstance()->start(
+    Platform::startInThreadPool(
         [worker = std::move(worker), presets = std::move(presets), &defaults, done]() mutable {
             run(*worker, presets.get(), defaults);
             // Both are main-thread objects: the last references go there.

@@ -9,6 +9,7 @@
 #include "platform/concurrency/MainThread.h"
 #include "platform/concurrency/MutexLocker.h"
 #include "platform/concurrency/StopToken.h"
+#include "platform/concurrency/ThreadPool.h"
 #include "platform/core/Error.h"
 #include "platform/log/Logger.h"
 #include "session_core/database/DocumentSettings.h"
@@ -17,7 +18,6 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QThread>
-#include <QThreadPool>
 #include <sqlite3.h>
 #include <utility>
 
@@ -39,7 +39,7 @@ public:
             const Platform::MutexLocker lock(m_mutex);
             ++m_running;
         }
-        QThreadPool::globalInstance()->start([this, body = std::move(body)] {
+        Platform::startInThreadPool([this, body = std::move(body)] {
             {
                 const Platform::StopTokenScope scope(m_stop.get_token());
                 body();
@@ -102,11 +102,18 @@ SessionWorker::~SessionWorker() {
     m_tasks->requestStop();
     m_tasks->waitForAll();
     m_shotlistCountsObservation.cancel();
-    // The events not yet written would go into a copy that goes with the worker.
-    if (m_captureFolderCoordinator) {
-        m_captureFolderCoordinator->discardPending();
+    // Taken out under the lock its loop reads it with until the coordinator has stopped;
+    // destroyed outside it, as stopping waits for that loop.
+    std::shared_ptr<StorageCoordinator> coordinator;
+    {
+        const Platform::MutexLocker lock(m_captureFolderCoordinatorMutex);
+        coordinator = std::move(m_captureFolderCoordinator);
     }
-    m_captureFolderCoordinator.reset();
+    // The events not yet written would go into a copy that goes with the worker.
+    if (coordinator) {
+        coordinator->discardPending();
+    }
+    coordinator.reset();
     // The connection closes before the working copy under it goes.
     m_dbQueue.reset();
 }

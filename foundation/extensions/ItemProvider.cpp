@@ -1,7 +1,8 @@
 #include "foundation/extensions/ItemProvider.h"
 
+#include "platform/concurrency/ThreadPool.h"
+
 #include <QMimeData>
-#include <QThreadPool>
 
 namespace TessExtensions {
 
@@ -28,7 +29,7 @@ void MimeDataItemProvider::loadDataRepresentation(const QString& typeIdentifier,
         found != m_representations.constEnd()) {
         data = *found;
     }
-    QThreadPool::globalInstance()->start(
+    Platform::startInThreadPool(
         [handler = std::move(handler), data = std::move(data)] { handler(data, nullptr); });
 }
 

@@ -21,8 +21,10 @@ void runOffMainThread(const std::function<void()>& work) {
         } catch (...) {
             failure = std::current_exception();
         }
-        // Queued, so it is seen also when the work ends before the loop has started.
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        // Queued, so it is seen also when the work ends before the loop has started. By
+        // name: the call is then made inside Qt, whose queue lock orders it with main,
+        // rather than half in this thread where ThreadSanitizer cannot see that lock.
+        QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
     });
     loop.exec(QEventLoop::ExcludeUserInputEvents);
     worker.join();

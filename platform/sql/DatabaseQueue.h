@@ -29,6 +29,10 @@ struct DatabaseQueueCore {
     std::atomic<std::uint64_t> commits{0};
     int accessDepth = 0;
 
+    // The queue stops first: a task posted while the queue was closing (an observation's
+    // fetch) runs and finds the connection closed while the members it reads still stand.
+    ~DatabaseQueueCore() { queue.reset(); }
+
     // Runs `body` read-only and returns at once: on a read connection in a snapshot of
     // its own when there are readers (and `onWriter` is not set: the writer's own
     // temporary tables), else as a task of the queue. `body` gets nullptr and the error

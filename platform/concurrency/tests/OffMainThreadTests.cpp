@@ -16,24 +16,30 @@ using namespace std::chrono_literals;
 
 TEST(OffMainThread, TheMainThreadGoesOnWithItsEventsWhileTheWorkRuns) {
     bool workOnMain = true;
-    int ticks = 0;
+    std::atomic<int> ticks = 0;
     bool postedRan = false;
     QTimer timer;
     timer.setInterval(5);
     QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
     timer.start();
     // A task posted before the work, and one posted by the work itself, both run before
-    // it returns; the ticks show the loop was not stalled by the 200 ms of work.
+    // it returns. The work waits for the timer to tick ten times: it only can if the loop
+    // goes on meanwhile, however slowly a loaded machine runs it.
     Platform::runOnMain([&] { postedRan = true; });
     std::atomic<bool> postedByWorkRan = false;
+    bool ticksSeenByWork = false;
     Platform::runOffMainThread([&] {
         workOnMain = Platform::isMainThread();
         Platform::runOnMain([&] { postedByWorkRan = true; });
-        std::this_thread::sleep_for(200ms);
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        while (ticks < 10 && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(1ms);
+        }
+        ticksSeenByWork = ticks >= 10;
     });
     EXPECT_FALSE(workOnMain);
     EXPECT_TRUE(postedRan);
-    EXPECT_GE(ticks, 10);
+    EXPECT_TRUE(ticksSeenByWork);
     EXPECT_TRUE(Testing::waitUntil([&] { return postedByWorkRan.load(); }));
 }
 

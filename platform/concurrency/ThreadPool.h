@@ -1,0 +1,12 @@
+#pragma once
+
+#include <functional>
+
+namespace Platform {
+
+// Runs `task` on Qt's global thread pool and returns at once. Everything the caller did
+// before happens before the task, as Qt's own queue lock orders it; here it is also told
+// to ThreadSanitizer, which cannot see inside Qt.
+void startInThreadPool(std::function<void()> task);
+
+} // namespace Platform
