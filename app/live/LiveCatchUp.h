@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/live/CatchUpRequest.h"
+#include "app/live/LiveLoopRole.h"
 #include "app/live/LiveWork.h"
 #include "platform/concurrency/Mutex.h"
 
@@ -74,7 +75,7 @@ public:
     int filesToWrite() const;
     // How long the event loop may wait for events: not at all while a catch-up has files
     // to write or one asked for can begin, else until the next retry of failed writes.
-    std::optional<std::chrono::milliseconds> idleWait() const EXCLUDES(m_mutex);
+    std::optional<std::chrono::milliseconds> idleWait() const EXCLUDES(m_mutex) REQUIRES(liveLoop);
     // Starts the comparison of a catch-up asked for, if none runs (its task calls `wake`
     // once it has compared), and takes in a comparison its task has made.
     void catchUpIfAsked(const std::function<void()>& wake) EXCLUDES(m_mutex);
@@ -107,7 +108,7 @@ private:
     // Ends the running catch-up: `finished` when it wrote everything it found.
     void endCatchUp(bool finished) EXCLUDES(m_mutex);
     // How long the event loop may wait for events before the next retry is due.
-    std::optional<std::chrono::milliseconds> untilWriteRetry() const;
+    std::optional<std::chrono::milliseconds> untilWriteRetry() const REQUIRES(liveLoop);
     // The path and size of every stored capture file.
     QHash<QString, std::int64_t> storedSizes();
     // Tells the handler what a comparison left out, if anything, and that it found an

@@ -108,6 +108,7 @@ std::optional<std::chrono::milliseconds> LiveEventLoop::idleWait() const {
 }
 
 void LiveEventLoop::run() {
+    const Platform::ThreadRoleScope role(liveLoop);
     // Set however the loop ends, for a successor waiting on it.
     struct Drained {
         std::promise<void>& drained;

@@ -3,6 +3,7 @@
 #include "app/live/CatchUpRequest.h"
 #include "app/live/LiveBatchOutcome.h"
 #include "app/live/LiveEventPlan.h"
+#include "app/live/LiveLoopRole.h"
 #include "app/live/LiveWork.h"
 #include "foundation/file_stream/FSEvent.h"
 #include "foundation/file_stream/FileSystemStream.h"
@@ -77,7 +78,7 @@ public:
 private:
     void run();
     // How long the loop may wait for events now; nullopt for as long as it takes.
-    std::optional<std::chrono::milliseconds> idleWait() const;
+    std::optional<std::chrono::milliseconds> idleWait() const REQUIRES(liveLoop);
     // Writes events from the front of `events` in one batch and drops them.
     LiveBatchOutcome writeEvents(std::deque<LiveWork>& events);
     // Writes the next batch of a running catch-up's files.
@@ -86,7 +87,7 @@ private:
     void note(const LiveBatchOutcome& outcome);
     // Asks for the catch-up that records what failed once its retry is due, or at once
     // after a turn whose writes worked.
-    void retryFailedWrites(const LiveBatchOutcome& turn) EXCLUDES(m_signMutex);
+    void retryFailedWrites(const LiveBatchOutcome& turn) EXCLUDES(m_signMutex) REQUIRES(liveLoop);
     // Shows the catch-up's files still to write (with a rescan's) and whether one runs.
     void showCatchUp(int rescanFiles = 0, bool rescanning = false) EXCLUDES(m_signMutex);
 

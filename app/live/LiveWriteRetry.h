@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/live/LiveLoopRole.h"
 #include "platform/concurrency/Mutex.h"
 
 #include <QDateTime>
@@ -19,7 +20,7 @@ namespace Tessery {
 // failing: since when files may be missing, and when a catch-up is to record them. The
 // handler hears of the first failure and of the catch-up that recorded everything.
 // The event loop hands it the outcome of each batch (see LiveBatchOutcome). noteFailure(),
-// failed() and failedSince() run on any thread, the rest on the event loop.
+// failed() and failedSince() run on any thread, the rest on the event loop (liveLoop).
 class LiveWriteRetry {
 public:
     using Handler = std::function<void(const Platform::Sql::DatabaseError* error)>;
@@ -47,11 +48,11 @@ public:
 
     // How long the event loop may wait for events before the next retry is due; none
     // when nothing failed.
-    std::optional<std::chrono::milliseconds> untilRetry() const EXCLUDES(m_mutex);
+    std::optional<std::chrono::milliseconds> untilRetry() const EXCLUDES(m_mutex) REQUIRES(liveLoop);
     // Called once no catch-up is asked for or runs: after the recovering one ended without
     // a failure, tells the handler; else the start of the catch-up to ask for, once its
     // retry is due (doubling the wait up to `longest`) or at once after a write worked.
-    std::optional<QDateTime> due(bool writeWorked) EXCLUDES(m_mutex);
+    std::optional<QDateTime> due(bool writeWorked) EXCLUDES(m_mutex) REQUIRES(liveLoop);
 
 private:
     QString m_folderName;
@@ -61,10 +62,9 @@ private:
     std::optional<QDateTime> m_failedSince GUARDED_BY(m_mutex);
     // Whether one failed since the recovering catch-up was asked for.
     std::atomic<bool> m_failedAgain{false};
-    // On the event loop.
-    bool m_recovering = false;
-    Clock::time_point m_nextRetry;
-    std::chrono::milliseconds m_retryInterval = interval;
+    bool m_recovering GUARDED_BY(liveLoop) = false;
+    Clock::time_point m_nextRetry GUARDED_BY(liveLoop);
+    std::chrono::milliseconds m_retryInterval GUARDED_BY(liveLoop) = interval;
 };
 
 } // namespace Tessery

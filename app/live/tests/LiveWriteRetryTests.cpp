@@ -16,7 +16,8 @@ using Clock = LiveWriteRetry::Clock;
 
 constexpr int sqliteFull = 13;
 
-// A retry on a clock the test moves by hand.
+// A retry on a clock the test moves by hand; each test plays the event loop, whose
+// schedule the retry is.
 class LiveWriteRetryTest : public testing::Test {
 protected:
     Clock::time_point now = Clock::time_point{} + 1h;
@@ -36,7 +37,7 @@ protected:
     }
     // Moves the clock to the retry that is due next and asks for it, as the event loop
     // does after a turn that wrote nothing: the wait it had.
-    std::chrono::milliseconds waitForRetry() {
+    std::chrono::milliseconds waitForRetry() REQUIRES(Tessery::liveLoop) {
         const std::optional<std::chrono::milliseconds> wait = retry.untilRetry();
         EXPECT_TRUE(wait);
         const std::chrono::milliseconds waited = wait.value_or(0ms);
@@ -52,6 +53,7 @@ protected:
 // A disk that stays full: each catch-up that fails again doubles the wait, from two
 // seconds up to a minute, and stays there; the handler hears of the first failure only.
 TEST_F(LiveWriteRetryTest, EachFailedRetryDoublesTheWaitUpToAMinute) {
+    const Platform::ThreadRoleScope loop(Tessery::liveLoop);
     failWrite();
     EXPECT_TRUE(retry.failed());
     EXPECT_EQ(retry.untilRetry(), LiveWriteRetry::interval);
@@ -73,6 +75,7 @@ TEST_F(LiveWriteRetryTest, EachFailedRetryDoublesTheWaitUpToAMinute) {
 // The catch-up that records everything ends the failure: the handler hears of it and
 // the next failure waits two seconds again.
 TEST_F(LiveWriteRetryTest, ARetryThatWorksEndsTheFailureAndStartsTheWaitAgain) {
+    const Platform::ThreadRoleScope loop(Tessery::liveLoop);
     failWrite();
     EXPECT_FALSE(retry.due(false));
     waitForRetry();
@@ -94,6 +97,7 @@ TEST_F(LiveWriteRetryTest, ARetryThatWorksEndsTheFailureAndStartsTheWaitAgain) {
 // A write that works while the wait runs shows the disk has room again: the retry is
 // asked for at once.
 TEST_F(LiveWriteRetryTest, AWriteThatWorksRetriesAtOnce) {
+    const Platform::ThreadRoleScope loop(Tessery::liveLoop);
     failWrite();
     EXPECT_FALSE(retry.due(false));
     EXPECT_EQ(retry.due(true), waitingSince.addSecs(-5));
@@ -101,6 +105,7 @@ TEST_F(LiveWriteRetryTest, AWriteThatWorksRetriesAtOnce) {
 
 // Only a full or failing disk is a storage failure; any other error waits for nothing.
 TEST_F(LiveWriteRetryTest, OtherErrorsAreNoStorageFailure) {
+    const Platform::ThreadRoleScope loop(Tessery::liveLoop);
     constexpr int sqliteConstraint = 19;
     retry.noteFailure(Platform::Sql::DatabaseError(sqliteConstraint, QStringLiteral("constraint failed")),
                       waitingSince, std::nullopt);
