@@ -9,9 +9,9 @@
 
 namespace Tessery {
 
-LiveWriteRetry::LiveWriteRetry(QString folderName, Now now)
+LiveWriteRetry::LiveWriteRetry(QString folderName, const LiveClock& clock)
     : m_folderName(std::move(folderName))
-    , m_now(std::move(now)) {}
+    , m_clock(clock) {}
 
 bool LiveWriteRetry::failed() const {
     const Platform::MutexLocker lock(m_mutex);
@@ -60,7 +60,7 @@ std::optional<std::chrono::milliseconds> LiveWriteRetry::untilRetry() const {
         return m_retryInterval;
     }
     return std::max(std::chrono::milliseconds(0),
-                    std::chrono::duration_cast<std::chrono::milliseconds>(m_nextRetry - m_now()));
+                    std::chrono::duration_cast<std::chrono::milliseconds>(m_nextRetry - m_clock.now()));
 }
 
 std::optional<QDateTime> LiveWriteRetry::due(bool writeWorked) {
@@ -84,11 +84,11 @@ std::optional<QDateTime> LiveWriteRetry::due(bool writeWorked) {
             return std::nullopt;
         }
         m_retryInterval = std::min(m_retryInterval * 2, longest);
-        m_nextRetry = m_now() + m_retryInterval;
+        m_nextRetry = m_clock.now() + m_retryInterval;
     } else if (m_nextRetry == Clock::time_point{}) {
-        m_nextRetry = m_now() + m_retryInterval;
+        m_nextRetry = m_clock.now() + m_retryInterval;
     }
-    if (!writeWorked && m_now() < m_nextRetry) {
+    if (!writeWorked && m_clock.now() < m_nextRetry) {
         return std::nullopt;
     }
     liveLogger().notice("Trying again to record the files in %s that could not be recorded", m_folderName);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/live/LiveClock.h"
 #include "app/live/LiveLoopRole.h"
 #include "platform/concurrency/Mutex.h"
 
@@ -25,14 +26,11 @@ class LiveWriteRetry {
 public:
     using Handler = std::function<void(const Platform::Sql::DatabaseError* error)>;
     using Clock = std::chrono::steady_clock;
-    // The time now, on the event loop: the steady clock's, or a test's.
-    using Now = std::function<Clock::time_point()>;
     static constexpr std::chrono::milliseconds interval{2000};
     static constexpr std::chrono::milliseconds longest{60000};
 
     // `folderName` names the capture folder in the log.
-    explicit LiveWriteRetry(
-        QString folderName, Now now = [] { return Clock::now(); });
+    explicit LiveWriteRetry(QString folderName, const LiveClock& clock = LiveClock::steady());
 
     // Set before the stream starts.
     void setHandler(Handler handler) { m_handler = std::move(handler); }
@@ -56,7 +54,7 @@ public:
 
 private:
     QString m_folderName;
-    Now m_now;
+    const LiveClock& m_clock;
     Handler m_handler;
     mutable Platform::Mutex m_mutex;
     std::optional<QDateTime> m_failedSince GUARDED_BY(m_mutex);

@@ -18,11 +18,23 @@ constexpr int sqliteFull = 13;
 
 // A retry on a clock the test moves by hand; each test plays the event loop, whose
 // schedule the retry is.
+// The time the test sets in `now`.
+class FixtureClock final : public Tessery::LiveClock {
+public:
+    explicit FixtureClock(const Clock::time_point& at)
+        : m_at(at) {}
+    time_point now() const override { return m_at; }
+
+private:
+    const Clock::time_point& m_at;
+};
+
 class LiveWriteRetryTest : public testing::Test {
 protected:
     Clock::time_point now = Clock::time_point{} + 1h;
+    FixtureClock clock{now};
     std::vector<bool> told; // true: a failure; false: recorded again
-    LiveWriteRetry retry{QStringLiteral("Capture"), [this] { return now; }};
+    LiveWriteRetry retry{QStringLiteral("Capture"), clock};
     const QDateTime waitingSince = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
 
     LiveWriteRetryTest() {
