@@ -39,10 +39,15 @@ QSet<QString> tableColumns(Platform::Sql::Database& db) {
 }
 
 // The statement of a trigger, view or index. Whitespace is not compared: none of the
-// statements this version makes holds a quoted text with spaces in it.
+// statements this version makes holds a quoted text with spaces in it. Nor is the
+// quoting of a plain name: documents written elsewhere quote every name the statement
+// gives ("captureFile"("shotlistId")) where this version quotes none.
 QString comparable(const QString& sql) {
     static const QRegularExpression aroundPunctuation(QStringLiteral("\\s*([(),;])\\s*"));
-    return sql.simplified().replace(aroundPunctuation, QStringLiteral("\\1"));
+    static const QRegularExpression quotedName(QStringLiteral("\"([A-Za-z_][A-Za-z0-9_]*)\""));
+    return sql.simplified()
+        .replace(aroundPunctuation, QStringLiteral("\\1"))
+        .replace(quotedName, QStringLiteral("\\1"));
 }
 
 struct Code {

@@ -168,6 +168,44 @@ TEST(ShotlistSchema, ADocumentCarryingSqlThisVersionDoesNotMakeIsRefusedBeforeAn
     expectEachRefused(*controller, folder, source, cases);
 }
 
+// Documents written elsewhere quote every name their statements give, where this
+// version quotes none in its indexes and all in an output pattern's view: the same
+// statements, which open.
+TEST(ShotlistSchema, ADocumentWhoseStatementsQuoteNamesOtherwiseOpens) {
+    QTemporaryDir folder;
+    SharedController controller;
+    const QString path = folder.filePath(QStringLiteral("Elsewhere.shotlist"));
+    {
+        auto* document = newSeededDocument(*controller);
+        finish(shotlist(document).worker()->addShot());
+        shotlist(document).worker()->dbQueue().write(
+            [](Platform::Sql::Database& db) { Tessery::PatternEditing::insertNewPattern(db); });
+        controller->saveAs(*document, path);
+        controller->discard(*document);
+    }
+    const QString view =
+        sqliteCli(path, QStringLiteral("SELECT name FROM sqlite_master WHERE name LIKE 'outputCount%';"));
+    ASSERT_TRUE(view.startsWith(QStringLiteral("outputCount_")));
+    const QString id = view.section(u'_', 1);
+    sqliteCli(path,
+              QStringLiteral(
+                  "DROP INDEX index_captureFile_on_shotlistId; DROP INDEX index_outputFile_on_captureFileId; "
+                  "DROP INDEX index_outputFile_on_matchingPatternId; "
+                  "CREATE INDEX \"index_captureFile_on_shotlistId\" ON \"captureFile\"(\"shotlistId\"); "
+                  "CREATE INDEX \"index_outputFile_on_captureFileId\" ON \"outputFile\"(\"captureFileId\"); "
+                  "CREATE INDEX \"index_outputFile_on_matchingPatternId\" ON "
+                  "\"outputFile\"(\"matchingPatternId\"); "
+                  "DROP VIEW %1; CREATE VIEW %1(shotlistId, %1) AS SELECT captureFile.shotlistId, count(*) "
+                  "FROM outputFile JOIN captureFile on captureFileId == captureFile.id WHERE "
+                  "matchingPatternId == %2 AND fileExists == 1 GROUP BY captureFile.shotlistId;")
+                  .arg(view, id));
+    try {
+        EXPECT_NE(controller->openDocument(path), nullptr);
+    } catch (const ShotlistDocumentError& error) {
+        ADD_FAILURE() << "refused: " << error.failureReason().toStdString();
+    }
+}
+
 // An older document is migrated as it opens, and a migration writes: a trigger on what
 // it writes is refused before it runs.
 TEST(ShotlistSchema, AnOlderDocumentCarryingATriggerIsRefusedBeforeItsMigrationsRun) {
