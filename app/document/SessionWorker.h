@@ -265,7 +265,7 @@ public:
                                                CacheRebuild rebuild = CacheRebuild::now);
     // Replaces the capture-folder watcher and stores every shot's folder with whether it
     // exists, in one write on the calling thread, for the document's location as it is
-    // now. Throws the database's error.
+    // when the write runs. Throws the database's error.
     void buildShotLocationCache();
     // Whether the cache and the watcher were built with live folders as they are now
     // (false before the first build).
@@ -426,9 +426,6 @@ private:
         REQUIRES(Platform::mainThread);
 
     void prepare(const std::optional<QUrl>& documentFolder);
-    // The rebuild for the document file at `location`, taken when it was asked for: one
-    // rebuild resolves the settings and names the shot folders by the same location.
-    void buildShotLocationCache(const std::optional<QUrl>& location);
     Platform::Sql::Configuration configuration();
 
     // Declared first so that it goes last, after the connection on it has closed.

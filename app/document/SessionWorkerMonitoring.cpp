@@ -119,10 +119,6 @@ QDateTime gapStart(const StorageCoordinator& previous) {
 } // namespace
 
 void SessionWorker::buildShotLocationCache() {
-    buildShotLocationCache(databaseURL());
-}
-
-void SessionWorker::buildShotLocationCache(const std::optional<QUrl>& location) {
     logger().notice("Building shot location cache %s folder observation",
                     enableLiveFolders() ? QStringLiteral("with") : QStringLiteral("without"));
     // The replaced watcher goes only after the write: its event loop may be waiting for
@@ -130,8 +126,12 @@ void SessionWorker::buildShotLocationCache(const std::optional<QUrl>& location) 
     // Taken inside the write, so two rebuilds in a row each replace the one before.
     std::shared_ptr<StorageCoordinator> previous;
     const bool liveFolders = enableLiveFolders();
-    const std::optional<QString> name = documentName(location);
     m_dbQueue->write([&](Platform::Sql::Database& db) {
+        // Taken once, inside the write: the settings are resolved and the shot folders
+        // named by one location, and of two rebuilds the one that writes last builds for
+        // the location the window reported last.
+        const std::optional<QUrl> location = databaseURL();
+        const std::optional<QString> name = documentName(location);
         const Keelstone::DocumentSettings settings = Keelstone::DocumentSettings::find(db, baseURL(location));
         previous = captureFolderCoordinator();
         // Made before the old one stops: over the same folder it takes over the old one's

@@ -14,11 +14,9 @@ const Platform::Logger& contentViewLogger() {
 } // namespace
 
 std::shared_future<void> SessionWorker::rebuildShotLocationCache(FailureLog logFailure) {
-    // Taken now, on the caller's thread: a location the window reports meanwhile has a
-    // rebuild of its own.
-    return startTask([this, location = databaseURL(), logFailure = std::move(logFailure)] {
+    return startTask([this, logFailure = std::move(logFailure)] {
         try {
-            buildShotLocationCache(location);
+            buildShotLocationCache();
         } catch (const std::exception& error) {
             if (logFailure) {
                 logFailure(error);

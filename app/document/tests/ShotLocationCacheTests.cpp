@@ -97,11 +97,11 @@ TEST(ShotLocationCacheTest, CachesEveryShotsFolderAndReplacesTheWatcher) {
     EXPECT_EQ(path, Keelstone::ShotURL::folderText(QUrl::fromLocalFile(live.path(QStringLiteral("B")))));
 }
 
-// The rebuild runs in a task: it takes the document's location when it is asked for,
-// on the caller's thread, and names every shot folder by it, even when the window
-// reports another location before the rebuild's write runs (that one has a rebuild of
-// its own).
-TEST(ShotLocationCacheTest, ARebuildUsesTheLocationItWasAskedForThroughout) {
+// The rebuild runs in a task, and rebuilds asked for one after the other may write in
+// either order: each takes the document's location as its write runs, so that the last
+// to write never leaves the shot folders and the watcher named by a location the window
+// has since left (a Save As while a rebuild waits behind an indexing write).
+TEST(ShotLocationCacheTest, ARebuildUsesTheLocationTheDocumentHasWhenItWrites) {
     LiveFolder live({QStringLiteral("A")}, false);
     SessionWorker& worker = live.worker();
     worker.dbQueue().write([](Database& db) {
@@ -129,8 +129,8 @@ TEST(ShotLocationCacheTest, ARebuildUsesTheLocationItWasAskedForThroughout) {
     const auto path = worker.dbQueue().read(
         [](Database& db) { return db.fetchValue<QString>(QStringLiteral("SELECT path FROM shotURL")); });
     EXPECT_EQ(path,
-              Keelstone::ShotURL::folderText(QUrl::fromLocalFile(live.path(QStringLiteral("Spring/A")))));
-    EXPECT_EQ(worker.captureFolderCoordinator()->documentName(), QStringLiteral("Spring"));
+              Keelstone::ShotURL::folderText(QUrl::fromLocalFile(live.path(QStringLiteral("Summer/A")))));
+    EXPECT_EQ(worker.captureFolderCoordinator()->documentName(), QStringLiteral("Summer"));
 }
 
 TEST(ShotLocationCacheTest, ADocumentWithoutCapturePatternGetsTheDefaultOne) {
