@@ -95,7 +95,10 @@ void DocumentEdits::outputPatternsInRowOrder(
 
 EditResult<MatchingPattern> DocumentEdits::capturePattern() const {
     return attemptValue<MatchingPattern>(
-        [&] { return queue().read([](Database& db) { return MatchingPattern::capturePattern(db); }); });
+        // A read cannot store the default pattern of a document that has none yet.
+        [&] {
+            return queue().read([](Database& db) { return MatchingPattern::capturePatternOrDefault(db); });
+        });
 }
 
 EditOutcome DocumentEdits::updatePatternText(std::int64_t id, const QString& text) const {

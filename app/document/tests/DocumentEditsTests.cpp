@@ -138,4 +138,15 @@ TEST_F(DocumentEditsTest, PatternsAddedDuplicatedAndDeletedLaterThroughTheDoor) 
     EXPECT_EQ(std::find(ids.begin(), ids.end(), copy.value->id), ids.end());
 }
 
+// Saving the capture pattern as a preset reads it; a document that has none yet offers
+// the default one rather than a failed write inside a read.
+TEST_F(DocumentEditsTest, ADocumentWithoutCapturePatternOffersTheDefaultOne) {
+    m_worker.dbQueue().write(
+        [](Database& db) { db.execute(QStringLiteral("DELETE FROM matchingPattern WHERE isOutput = 0")); });
+    const EditResult<MatchingPattern> read = m_edits.capturePattern();
+    ASSERT_FALSE(read.outcome.failed());
+    ASSERT_TRUE(read.value);
+    EXPECT_EQ(read.value->pattern, MatchingPattern::defaultPattern().pattern);
+}
+
 } // namespace
