@@ -10,12 +10,14 @@
 #include <QLayout>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QStyle>
 #include <QTreeView>
 #include <algorithm>
+#include <utility>
 
 namespace TessUI::Dialogs {
 namespace {
@@ -31,6 +33,31 @@ QString filterSuffix(const QString& filter) {
     const QRegularExpressionMatch match = pattern.match(filter);
     return match.hasMatch() ? match.captured(1) : QString();
 }
+
+// A modal dialog on its parent window, which may close while the dialog runs and take
+// the dialog with it: a dialog on the stack would then be freed twice. Deleted here
+// only when its parent has not taken it.
+template <typename Dialog>
+class ModalDialog {
+public:
+    template <typename... Arguments>
+    explicit ModalDialog(Arguments&&... arguments)
+        : m_dialog(new Dialog(std::forward<Arguments>(arguments)...)) {}
+    ~ModalDialog() { delete m_dialog.data(); }
+    ModalDialog(const ModalDialog&) = delete;
+    ModalDialog& operator=(const ModalDialog&) = delete;
+
+    // Runs the dialog: its result, none once its parent took it along.
+    std::optional<int> run() {
+        const int result = m_dialog->exec();
+        return m_dialog ? std::optional(result) : std::nullopt;
+    }
+    Dialog& operator*() const { return *m_dialog; }
+    Dialog* operator->() const { return m_dialog.data(); }
+
+private:
+    QPointer<Dialog> m_dialog;
+};
 
 // Alert texts carry names and messages from files and servers: none is read as rich
 // text, so none can show markup or a link. The informative label does not follow the
@@ -48,35 +75,38 @@ void showPlainText(QMessageBox& box) {
 }
 
 void standardAlert(QWidget* parent, const Alert& alert) {
-    QMessageBox box(QMessageBox::Warning, alert.title, alert.description, QMessageBox::Ok, parent);
-    box.setObjectName(QStringLiteral("alert"));
+    ModalDialog<QMessageBox> box(QMessageBox::Warning, alert.title, alert.description, QMessageBox::Ok,
+                                 parent);
+    box->setObjectName(QStringLiteral("alert"));
     QStringList details;
     if (!alert.failureReason.isEmpty())
         details << alert.failureReason;
     if (!alert.recoverySuggestion.isEmpty())
         details << alert.recoverySuggestion;
-    box.setInformativeText(details.join(QStringLiteral("\n\n")));
-    showPlainText(box);
-    box.exec();
+    box->setInformativeText(details.join(QStringLiteral("\n\n")));
+    showPlainText(*box);
+    box.run();
 }
 
 std::optional<int> standardAsk(QWidget* parent, const Question& question) {
-    QMessageBox box(QMessageBox::Question, question.title, question.text, QMessageBox::NoButton, parent);
-    box.setObjectName(QStringLiteral("question"));
-    box.setInformativeText(question.informativeText);
-    showPlainText(box);
+    ModalDialog<QMessageBox> box(QMessageBox::Question, question.title, question.text, QMessageBox::NoButton,
+                                 parent);
+    box->setObjectName(QStringLiteral("question"));
+    box->setInformativeText(question.informativeText);
+    showPlainText(*box);
     std::vector<QPushButton*> buttons;
     for (int i = 0; i < question.buttons.size(); ++i) {
         const auto role = question.cancelButton == i ? QMessageBox::RejectRole : QMessageBox::AcceptRole;
-        buttons.push_back(box.addButton(question.buttons[i], role));
+        buttons.push_back(box->addButton(question.buttons[i], role));
     }
     if (question.defaultButton >= 0 && question.defaultButton < static_cast<int>(buttons.size()))
-        box.setDefaultButton(buttons[static_cast<size_t>(question.defaultButton)]);
+        box->setDefaultButton(buttons[static_cast<size_t>(question.defaultButton)]);
     if (question.cancelButton && *question.cancelButton < static_cast<int>(buttons.size()))
-        box.setEscapeButton(buttons[static_cast<size_t>(*question.cancelButton)]);
-    box.exec();
+        box->setEscapeButton(buttons[static_cast<size_t>(*question.cancelButton)]);
+    if (!box.run())
+        return std::nullopt;
     for (size_t i = 0; i < buttons.size(); ++i)
-        if (box.clickedButton() == buttons[i])
+        if (box->clickedButton() == buttons[i])
             return static_cast<int>(i);
     return std::nullopt;
 }
@@ -144,56 +174,56 @@ private:
 };
 
 std::optional<FileChoice> standardOpenFile(QWidget* parent, const FileRequest& request) {
-    QFileDialog dialog(parent, request.title, request.directory, filterText(request.filters));
-    dialog.setObjectName(QStringLiteral("openDialog"));
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
+    ModalDialog<QFileDialog> dialog(parent, request.title, request.directory, filterText(request.filters));
+    dialog->setObjectName(QStringLiteral("openDialog"));
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(QFileDialog::ExistingFile);
     if (!request.selectedFilter.isEmpty())
-        dialog.selectNameFilter(request.selectedFilter);
-    new ColumnsShown(dialog);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        dialog->selectNameFilter(request.selectedFilter);
+    new ColumnsShown(*dialog);
+    if (dialog.run() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return std::nullopt;
-    return FileChoice{dialog.selectedFiles().constFirst(), dialog.selectedNameFilter()};
+    return FileChoice{dialog->selectedFiles().constFirst(), dialog->selectedNameFilter()};
 }
 
 std::optional<FileChoice> standardSaveFile(QWidget* parent, const FileRequest& request) {
-    QFileDialog dialog(parent, request.title, request.directory, filterText(request.filters));
-    dialog.setObjectName(QStringLiteral("saveDialog"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
+    ModalDialog<QFileDialog> dialog(parent, request.title, request.directory, filterText(request.filters));
+    dialog->setObjectName(QStringLiteral("saveDialog"));
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
     // A native dialog confirms replacing the name as typed, before Qt adds the default
     // suffix: a file under the full name would be replaced without a question.
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setDefaultSuffix(request.defaultSuffix);
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setDefaultSuffix(request.defaultSuffix);
     if (!request.defaultSuffix.isEmpty()) {
         // A name typed without an extension takes the chosen format's, so the question
         // about replacing is asked about the file that will be written.
-        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filter) {
+        QObject::connect(&*dialog, &QFileDialog::filterSelected, &*dialog, [&dialog](const QString& filter) {
             const QString suffix = filterSuffix(filter);
             if (!suffix.isEmpty()) {
-                dialog.setDefaultSuffix(suffix);
+                dialog->setDefaultSuffix(suffix);
             }
         });
     }
     if (!request.selectedFilter.isEmpty())
-        dialog.selectNameFilter(request.selectedFilter);
+        dialog->selectNameFilter(request.selectedFilter);
     if (!request.suggestedName.isEmpty())
-        dialog.selectFile(request.suggestedName);
-    new ColumnsShown(dialog);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        dialog->selectFile(request.suggestedName);
+    new ColumnsShown(*dialog);
+    if (dialog.run() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return std::nullopt;
-    return FileChoice{dialog.selectedFiles().constFirst(), dialog.selectedNameFilter()};
+    return FileChoice{dialog->selectedFiles().constFirst(), dialog->selectedNameFilter()};
 }
 
 std::optional<QString> standardChooseFolder(QWidget* parent, const FileRequest& request) {
-    QFileDialog dialog(parent, request.title, request.directory);
-    dialog.setObjectName(QStringLiteral("folderDialog"));
-    dialog.setFileMode(QFileDialog::Directory);
-    dialog.setOption(QFileDialog::ShowDirsOnly);
-    new ColumnsShown(dialog);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    ModalDialog<QFileDialog> dialog(parent, request.title, request.directory);
+    dialog->setObjectName(QStringLiteral("folderDialog"));
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly);
+    new ColumnsShown(*dialog);
+    if (dialog.run() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return std::nullopt;
-    return dialog.selectedFiles().constFirst();
+    return dialog->selectedFiles().constFirst();
 }
 
 // Dialogs belong to the main thread; the mutex only guards tests that swap handlers.
