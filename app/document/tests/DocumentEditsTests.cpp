@@ -5,6 +5,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <chrono>
+#include <future>
 #include <gtest/gtest.h>
 
 namespace {
@@ -147,6 +149,31 @@ TEST_F(DocumentEditsTest, ADocumentWithoutCapturePatternOffersTheDefaultOne) {
     ASSERT_FALSE(read.outcome.failed());
     ASSERT_TRUE(read.value);
     EXPECT_EQ(read.value->pattern, MatchingPattern::defaultPattern().pattern);
+}
+
+// A shot's context menu reads the selected shots as it opens: the window does not wait
+// behind a long write (a shot-folder rebuild on a slow share), it reads the last commit.
+TEST_F(DocumentEditsTest, ReadsForAMenuDoNotWaitBehindAWrite) {
+    const std::int64_t id = addShot(m_worker, QStringLiteral("Hero"));
+    std::promise<void> holding;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    m_worker.dbQueue().asyncWrite<void>(
+        [&holding, released](Database& db) {
+            db.execute(QStringLiteral("UPDATE shotlist SET name = 'Renamed'"));
+            holding.set_value();
+            released.wait();
+        },
+        {});
+    holding.get_future().wait();
+    auto read = std::async(std::launch::async, [&] { return m_edits.shots({id}); });
+    const bool readWhileWriting = read.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    release.set_value();
+    EXPECT_TRUE(readWhileWriting);
+    const EditResult<std::vector<Keelstone::Shot>> shots = read.get();
+    ASSERT_TRUE(shots.value);
+    ASSERT_EQ(shots.value->size(), 1U);
+    EXPECT_EQ(shots.value->front().name, QStringLiteral("Hero"));
 }
 
 } // namespace
