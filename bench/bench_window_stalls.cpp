@@ -29,6 +29,7 @@
 #include "app/views/sidebar/SidebarTreeModel.h"
 #include "app/views/tables/ShotFilesView.h"
 #include "app/views/tables/ShotlistOverviewView.h"
+#include "platform/concurrency/ThreadRole.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/documents/DocumentController.h"
 #include "session_core/database/DocumentSettings.h"
@@ -360,6 +361,7 @@ void BM_ReopenStall(benchmark::State& state) {
 }
 
 void BM_SessionSettingsStall(benchmark::State& state) {
+    Platform::assertMainThread();
     const int shots = int(state.range(0));
     Application& app = application();
     const QString path = savedShoot(shots);
