@@ -413,8 +413,8 @@ void BM_ExportReportStall(benchmark::State& state) {
     const auto format = std::size_t(state.range(1));
     Application& app = application();
     const QString shoot = savedShoot(shots);
-    // The shoot's files exist only as rows: a watcher would compare the folder and
-    // remove them while the report reads them.
+    // Without a watcher: the report is measured alone, not beside the catch-up that
+    // walks the capture folder after opening.
     app.defaults.setValue(DefaultsKey::enableLiveFolders, false);
     DocumentWindow* window = app.scene->openPath(shoot, nullptr);
     if (window == nullptr || !waitFor([&] { return shows(*window, shots); })) {
