@@ -3,6 +3,7 @@
 #include "platform/sql/Database.h"
 #include "session_core/database/MatchingPattern.h"
 
+#include <QString>
 #include <vector>
 
 namespace BenchSupport {
@@ -13,5 +14,10 @@ namespace BenchSupport {
 void insertShootRows(Platform::Sql::Database& db,
                      const std::vector<Keelstone::MatchingPattern>& outputPatterns, int shotCount,
                      int filesPerShot);
+
+// Makes in `captureFolder` the capture files insertShootRows stores, each of the size its
+// row says (without data: the file holds a hole), so that a comparison of the folder with
+// the document finds nothing changed. False when a file cannot be made.
+bool writeShootFiles(const QString& captureFolder, int shotCount, int filesPerShot);
 
 } // namespace BenchSupport

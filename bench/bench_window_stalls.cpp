@@ -1,12 +1,18 @@
 // The main thread's longest stall while the document window works on a shoot of
 // 100,000 capture files in 1,000 shots (two output patterns): the first Save As of a
 // new document, reopening the saved document until its sidebar and overview hold
-// every shot, opening Session Settings, and exporting the Capture File Report of All
-// Files. The capture folder holds a folder per shot. The stall is the
-// longest gap between the ticks of a 5 ms timer, from the command until the window has settled (a further 300
-// ms of ticks catch what the command left queued; the label names the longest event); each beside the same
-// command on 1,000 files in 10 shots. The goal is no stall over 100 ms.
+// every shot and its catch-up with the capture folder has ended, opening Session
+// Settings, and exporting the Capture File Report of All Files. The capture folder holds the shoot's files as
+// the document stores them (of their sizes, without data), so a reopened document's catch-up finds the folder
+// as it was saved. The stall is the longest gap between the ticks of a 5 ms timer, from the command until the
+// window has settled (a further 300 ms of ticks catch what the command left queued; the label names the
+// longest event); each beside the same command on 1,000 files in 10 shots. The goal is no stall over 100 ms.
+//
+// Every alert or question the window raises is answered by the application object and
+// fails the benchmark with its text; a main thread held anywhere else ends the program
+// (MainThreadDeadline) rather than leave it idle.
 
+#include "MainThreadDeadline.h"
 #include "PrivateHome.h"
 #include "ShootRows.h"
 #include "WindowApplication.h"
@@ -23,6 +29,7 @@
 #include "app/views/sidebar/SidebarTreeModel.h"
 #include "app/views/tables/ShotFilesView.h"
 #include "app/views/tables/ShotlistOverviewView.h"
+#include "platform/concurrency/ThreadRole.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/documents/DocumentController.h"
 #include "session_core/database/DocumentSettings.h"
@@ -44,6 +51,7 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <functional>
+#include <future>
 
 using namespace Tessery;
 using Platform::Sql::Database;
@@ -53,9 +61,14 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int filesPerShot = 100;
 
-// Runs the event loop until `condition` holds (false after a few minutes).
+constexpr std::chrono::minutes waitLimit{3};
+
+// Runs the event loop until `condition` holds (false after a few minutes). A turn of the
+// loop that never comes back ends the program a minute after that.
 bool waitFor(const std::function<bool()>& condition) {
-    const auto limit = Clock::now() + std::chrono::minutes(3);
+    const BenchSupport::MainThreadDeadline deadline("A wait of the window benchmark",
+                                                    waitLimit + std::chrono::minutes(1));
+    const auto limit = Clock::now() + waitLimit;
     QTimer wakeUp;
     wakeUp.start(5);
     while (!condition()) {
@@ -157,22 +170,69 @@ Application& application() {
     return instance;
 }
 
-// A capture folder with a folder per shot, as the shot-folder cache finds them.
+// A capture folder with a folder per shot holding the files the shoot's rows name.
 QString captureFolder(int shots) {
     const QString path = application().folder.filePath(QStringLiteral("Capture %1").arg(shots));
-    if (!QFileInfo::exists(path)) {
-        for (int shot = 1; shot <= shots; ++shot) {
-            QDir().mkpath(path + QStringLiteral("/Look %1").arg(shot));
-        }
+    if (!QFileInfo::exists(path) && !BenchSupport::writeShootFiles(path, shots, filesPerShot)) {
+        qFatal("The shoot's capture files could not be made in %s", qPrintable(path));
     }
     return path;
 }
+
+// Waits for a new document's first settings; false when they did not come.
+bool seeded(ShotlistDocument& document) {
+    const std::shared_future<void> seeding = document.seeding();
+    return waitFor([&] { return seeding.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+}
+
+// Fails the benchmark with what the window said in alerts or questions since the last
+// call: a benchmark that raises one does not measure the work it names.
+bool saidNothing(benchmark::State& state) {
+    const std::string said = application().takeSaid();
+    if (!said.empty()) {
+        state.SkipWithError(("the window said: " + said).c_str());
+    }
+    return said.empty();
+}
+
+// Follows the catch-up with the capture folder of each document opened from now on,
+// from the moment its controller adds it (before the catch-up is asked for): whether
+// one has started and then ended.
+class OpeningCatchUp {
+public:
+    OpeningCatchUp() {
+        QObject::connect(&Platform::DocumentController::shared(),
+                         &Platform::DocumentController::documentAdded, &m_context,
+                         [this](Platform::Document* document) {
+                             auto* shotlist = qobject_cast<ShotlistDocument*>(document);
+                             if (shotlist == nullptr) {
+                                 return;
+                             }
+                             m_started = false;
+                             m_ended = false;
+                             QObject::connect(shotlist->worker().get(), &SessionWorker::catchingUpChanged,
+                                              &m_context, [this](bool catchingUp) {
+                                                  m_ended = m_started && !catchingUp;
+                                                  m_started = m_started || catchingUp;
+                                              });
+                         });
+    }
+    bool ended() const { return m_ended; }
+
+private:
+    QObject m_context;
+    bool m_started = false;
+    bool m_ended = false;
+};
 
 void fill(SessionWorker& worker, int shots) {
     Keelstone::DocumentSettings::setFolder(&Keelstone::DocumentSettings::captureFolder,
                                            QUrl::fromLocalFile(captureFolder(shots)), std::nullopt,
                                            worker.dbQueue());
     worker.dbQueue().write([&](Database& db) {
+        // Stored with the shoot: the shot-folder cache would otherwise add it at every
+        // open, and the reopened document would be edited.
+        Keelstone::MatchingPattern::capturePattern(db);
         std::vector<Keelstone::MatchingPattern> patterns{
             Keelstone::MatchingPattern::create(QStringLiteral("JPEG"), QStringLiteral("{Filename}"), true,
                                                false, db),
@@ -208,7 +268,9 @@ QString savedShoot(int shots) {
     Platform::DocumentController& controller = Platform::DocumentController::shared();
     Platform::Document* document = controller.newDocument();
     auto* shotlist = qobject_cast<ShotlistDocument*>(document);
-    shotlist->seeding().wait();
+    if (!seeded(*shotlist)) {
+        qFatal("The shoot's new document was not seeded");
+    }
     fill(*shotlist->worker(), shots);
     controller.saveAs(*document, path);
     controller.discard(*document);
@@ -225,9 +287,15 @@ void BM_FirstSaveAsStall(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         DocumentWindow* window = app.scene->newDocument();
-        qobject_cast<ShotlistDocument*>(window->document())->seeding().wait();
+        if (!seeded(*window->document())) {
+            state.SkipWithError("the new document was not seeded");
+            break;
+        }
         fill(window->worker(), shots);
-        waitFor([&] { return shows(*window, shots); });
+        if (!waitFor([&] { return shows(*window, shots); })) {
+            state.SkipWithError("the new document did not show the shoot");
+            break;
+        }
         settle(100);
         const QString path =
             app.folder.filePath(QStringLiteral("Saved %1-%2.shotlist").arg(shots).arg(++saves));
@@ -241,36 +309,51 @@ void BM_FirstSaveAsStall(benchmark::State& state) {
 
         meter.start();
         saveAs->trigger();
-        waitFor([&] { return window->document()->fileURL().has_value() && !window->document()->isEdited(); });
+        const bool saved = waitFor(
+            [&] { return window->document()->fileURL().has_value() && !window->document()->isEdited(); });
         state.PauseTiming();
         longest = std::max(longest, meter.stop(state, longest));
-        if (!QFile::exists(path)) {
+        if (!saved || !QFile::exists(path)) {
             state.SkipWithError("the document was not saved");
         }
         discard(window);
         QFile::remove(path);
+        if (!saidNothing(state)) {
+            break;
+        }
         state.ResumeTiming();
     }
     state.counters["longest_stall_ms"] = longest;
     state.counters["files"] = shots * filesPerShot;
 }
 
+// Opening the saved shoot until its sidebar and overview hold every shot and its
+// catch-up with the capture folder has found the folder as it was saved.
 void BM_ReopenStall(benchmark::State& state) {
     const int shots = int(state.range(0));
     Application& app = application();
     const QString path = savedShoot(shots);
+    const OpeningCatchUp catchUp;
     StallMeter meter;
     double longest = 0;
     for (auto _ : state) {
         meter.start();
         DocumentWindow* window = app.scene->openPath(path, nullptr);
-        if (window == nullptr || !waitFor([&] { return shows(*window, shots); })) {
-            state.SkipWithError("the document did not open");
+        if (window == nullptr || !waitFor([&] { return shows(*window, shots) && catchUp.ended(); })) {
+            state.SkipWithError("the document did not open, or its catch-up did not end");
             break;
         }
         state.PauseTiming();
         longest = std::max(longest, meter.stop(state, longest));
+        const bool edited = window->document()->isEdited();
         discard(window);
+        if (!saidNothing(state)) {
+            break;
+        }
+        if (edited) {
+            state.SkipWithError("opening changed the document: its capture folder is not the shoot's");
+            break;
+        }
         state.ResumeTiming();
     }
     state.counters["longest_stall_ms"] = longest;
@@ -278,10 +361,17 @@ void BM_ReopenStall(benchmark::State& state) {
 }
 
 void BM_SessionSettingsStall(benchmark::State& state) {
+    Platform::assertMainThread();
     const int shots = int(state.range(0));
     Application& app = application();
-    DocumentWindow* window = app.scene->openPath(savedShoot(shots), nullptr);
-    waitFor([&] { return shows(*window, shots); });
+    const QString path = savedShoot(shots);
+    // The sheet opens on a window at rest: its catch-up has ended.
+    const OpeningCatchUp catchUp;
+    DocumentWindow* window = app.scene->openPath(path, nullptr);
+    if (window == nullptr || !waitFor([&] { return shows(*window, shots) && catchUp.ended(); })) {
+        state.SkipWithError("the document did not open, or its catch-up did not end");
+        return;
+    }
     settle(300);
     QAction* open = window->menuBar()->findChild<QAction*>(QStringLiteral("sessionSettings"));
     const auto* sheets = window->findChild<DocumentSheets*>();
@@ -290,7 +380,7 @@ void BM_SessionSettingsStall(benchmark::State& state) {
     for (auto _ : state) {
         meter.start();
         open->trigger();
-        waitFor([&] {
+        const bool shown = waitFor([&] {
             QDialog* sheet = sheets->sheet(QStringLiteral("settings_sheet"));
             auto* settings = sheet != nullptr ? sheet->findChild<SessionSettings*>() : nullptr;
             return settings != nullptr && settings->loaded() && sheet->isVisible();
@@ -298,8 +388,16 @@ void BM_SessionSettingsStall(benchmark::State& state) {
         state.PauseTiming();
         longest = std::max(longest, meter.stop(state, longest));
         window->worker().setShowSettings(false);
-        waitFor([&] { return sheets->sheet(QStringLiteral("settings_sheet")) == nullptr; });
+        const bool closed =
+            waitFor([&] { return sheets->sheet(QStringLiteral("settings_sheet")) == nullptr; });
         settle(100);
+        if (!shown || !closed) {
+            state.SkipWithError("the settings sheet did not open and close");
+            break;
+        }
+        if (!saidNothing(state)) {
+            break;
+        }
         state.ResumeTiming();
     }
     discard(window);
@@ -315,11 +413,15 @@ void BM_ExportReportStall(benchmark::State& state) {
     const auto format = std::size_t(state.range(1));
     Application& app = application();
     const QString shoot = savedShoot(shots);
-    // The shoot's files exist only as rows: a watcher would compare the folder and
-    // remove them while the report reads them.
+    // Without a watcher: the report is measured alone, not beside the catch-up that
+    // walks the capture folder after opening.
     app.defaults.setValue(DefaultsKey::enableLiveFolders, false);
     DocumentWindow* window = app.scene->openPath(shoot, nullptr);
-    waitFor([&] { return shows(*window, shots); });
+    if (window == nullptr || !waitFor([&] { return shows(*window, shots); })) {
+        state.SkipWithError("the document did not open");
+        app.defaults.setValue(DefaultsKey::enableLiveFolders, true);
+        return;
+    }
     window->worker().setNavigation(
         ContentViewSelection::section(ContentViewSelection::Kind::allCaptureFiles));
     // The list holds every file before the command: its own loading is not the export's.
@@ -352,6 +454,9 @@ void BM_ExportReportStall(benchmark::State& state) {
         state.counters["bytes"] = double(QFileInfo(written).size());
         QFile::remove(written);
         settle(100);
+        if (!saidNothing(state)) {
+            break;
+        }
         state.ResumeTiming();
     }
     discard(window);
