@@ -109,7 +109,7 @@ private:
     std::shared_ptr<Driftwatch::FileSystemStream::EventGroupSequence> m_groups;
     // Set however the loop ends, for a successor waiting on it.
     std::promise<void> m_drained;
-    std::shared_future<void> m_predecessorDrained;
+    std::shared_future<void> m_predecessorDrained GUARDED_BY(liveLoop);
     std::thread m_thread;
 };
 
