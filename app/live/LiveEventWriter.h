@@ -26,8 +26,8 @@ namespace Tessery {
 // shot, with its expected outputs), removed or renamed, its metadata read again, a shot
 // folder's existence, and the status of the shots whose files changed. Each write is a
 // savepoint of the batch it is handed (see LiveTransaction), on the document's queue in
-// the loop's role (liveLoop); every failure is logged, a failure of the disk is kept in the batch for its
-// outcome (see LiveBatchWriter), and the next write goes on.
+// the loop's role (liveLoop); every failure is logged, a failure of the disk is kept in
+// the batch for its outcome (see LiveBatchWriter), and the next write goes on.
 class LiveEventWriter {
 public:
     using Batch = LiveTransaction::Batch;
