@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 namespace Tessery {
 
@@ -53,16 +54,16 @@ CatchUpRun::State CatchUpRun::takeComparison() {
     if (!comparison) {
         return State::gaveUp;
     }
-    const auto takeIn = [&](const QStringList& paths, Step step) {
-        for (const QString& path : paths) {
+    const std::pair<const QStringList*, Step> steps[] = {{&comparison->removed, Step::remove},
+                                                         {&comparison->added, Step::add},
+                                                         {&comparison->changed, Step::readAgain}};
+    for (const auto& [paths, step] : steps) {
+        for (const QString& path : *paths) {
             if (!leavesOut({step, path})) {
                 m_files.push_back({step, path});
             }
         }
-    };
-    takeIn(comparison->removed, Step::remove);
-    takeIn(comparison->added, Step::add);
-    takeIn(comparison->changed, Step::readAgain);
+    }
     m_writing = true;
     return State::compared;
 }

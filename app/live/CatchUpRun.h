@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/live/CaptureFolderComparison.h"
+#include "app/live/LiveLoopRole.h"
 
 #include <QSet>
 #include <QString>
@@ -16,8 +17,8 @@ namespace Tessery {
 // One catch-up of a watcher (see StorageCoordinator::catchUp()): a task compares the
 // folder while the event loop goes on; the loop then takes the comparison in and
 // writes its files a batch at a time, leaving out every file a live event settled
-// meanwhile, as the live view is the newer one. Used on the event loop, but for the
-// task.
+// meanwhile, as the live view is the newer one. The loop's (liveLoop), but for the task,
+// which hands over only its comparison.
 class CatchUpRun {
 public:
     enum class Step { remove, add, readAgain };
@@ -43,41 +44,43 @@ public:
     enum class State { comparing, gaveUp, compared, writing };
     // Takes the comparison in once the task has made it (its files less those already
     // settled): `compared` that once, `writing` from then on.
-    State takeComparison();
-    bool isWriting() const { return m_writing; }
+    State takeComparison() REQUIRES(liveLoop);
+    bool isWriting() const REQUIRES(liveLoop) { return m_writing; }
     // How many files of each step were taken in.
-    std::size_t count(Step step) const;
+    std::size_t count(Step step) const REQUIRES(liveLoop);
     // The next files to write, at most `most`, less those left out meanwhile; and once
     // a batch wrote the first `count` of them, the rest are taken again next time.
-    std::vector<File> take(std::size_t most);
-    void written(std::size_t count);
+    std::vector<File> take(std::size_t most) REQUIRES(liveLoop);
+    void written(std::size_t count) REQUIRES(liveLoop);
     // The files not yet written, counting those that will be left out.
-    std::size_t remaining() const { return m_files.size() - m_next; }
+    std::size_t remaining() const REQUIRES(liveLoop) { return m_files.size() - m_next; }
 
     // A live event created, removed or renamed the file at `path`.
-    void noteExistenceSettled(const QString& path) { m_existenceSettled.insert(path); }
+    void noteExistenceSettled(const QString& path) REQUIRES(liveLoop) { m_existenceSettled.insert(path); }
     // A live event read the metadata of the file at `path`.
-    void noteMetadataRead(const QString& path) { m_metadataRead.insert(path); }
+    void noteMetadataRead(const QString& path) REQUIRES(liveLoop) { m_metadataRead.insert(path); }
     // A rescan after lost events walked the folder after this catch-up did: its adds and
     // removes stand instead of the catch-up's.
-    void noteRescan() { m_rescanned = true; }
+    void noteRescan() REQUIRES(liveLoop) { m_rescanned = true; }
 
 private:
     // Whether a live event made the catch-up's view of the file stale, or wrote what the
     // catch-up would write again.
-    bool leavesOut(const File& file) const;
+    bool leavesOut(const File& file) const REQUIRES(liveLoop);
 
+    // The task's comparison, handed to the loop.
     std::promise<std::optional<CaptureFolderComparison>> m_promise;
-    std::future<std::optional<CaptureFolderComparison>> m_comparison = m_promise.get_future();
-    bool m_writing = false;
-    std::vector<File> m_files; // removed, added, read again
-    std::size_t m_next = 0;
+    std::future<std::optional<CaptureFolderComparison>>
+        m_comparison GUARDED_BY(liveLoop) = m_promise.get_future();
+    bool m_writing GUARDED_BY(liveLoop) = false;
+    std::vector<File> m_files GUARDED_BY(liveLoop); // removed, added, read again
+    std::size_t m_next GUARDED_BY(liveLoop) = 0;
     // Where the files last taken are, and where the look for them ended.
-    std::vector<std::size_t> m_taken;
-    std::size_t m_takenEnd = 0;
-    QSet<QString> m_existenceSettled;
-    QSet<QString> m_metadataRead;
-    bool m_rescanned = false;
+    std::vector<std::size_t> m_taken GUARDED_BY(liveLoop);
+    std::size_t m_takenEnd GUARDED_BY(liveLoop) = 0;
+    QSet<QString> m_existenceSettled GUARDED_BY(liveLoop);
+    QSet<QString> m_metadataRead GUARDED_BY(liveLoop);
+    bool m_rescanned GUARDED_BY(liveLoop) = false;
     std::thread m_task; // last: it starts once the rest is there
 };
 

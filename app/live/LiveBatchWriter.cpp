@@ -34,6 +34,7 @@ LiveBatchOutcome LiveBatchWriter::write(const std::deque<LiveWork>& work, LiveRe
     const LiveClock::time_point start = m_clock.now();
     try {
         m_transaction.inBatch(reads, [&](Batch& batch) {
+            liveLoop.assertCurrent();
             do {
                 write(batch, work[outcome.written]);
                 ++outcome.written;

@@ -23,11 +23,13 @@ class LiveReadAhead;
 // caller stops it (see LiveBatchLimits). The count bounds a transaction's size; the
 // budget lets observers see a long backlog arrive in steps and lets the live events that
 // came meanwhile have their turn. What it wrote, and whether the disk beneath the
-// document failed it, is its outcome, which the event loop hands to the retry.
+// document failed it, is its outcome, which the event loop hands to the retry. It writes
+// for the loop (liveLoop), whose thread waits while the queue writes its batch.
 class LiveBatchWriter {
 public:
     using Batch = LiveTransaction::Batch;
-    // Writes a live event in the batch (see StorageCoordinator::handle()).
+    // Writes a live event in the batch (see StorageCoordinator::handle()); it runs in the
+    // loop's role (see LiveTransaction::inBatch()).
     using EventWrite = std::function<void(Batch& batch, const Driftwatch::FSEvent& event)>;
     // Whether the batch takes no more items (checked before each).
     using Stop = std::function<bool()>;
@@ -42,12 +44,12 @@ public:
     // none), and returns its outcome: its first `written` items were taken, and are left
     // in `work` for the caller to drop. An empty list, or one stopped at once, writes nothing.
     LiveBatchOutcome write(const std::deque<LiveWork>& work, LiveReadAhead* reads = nullptr,
-                           const Stop& stop = {});
-    // Writes the whole of `work`, batch after batch, on the calling thread.
-    LiveBatchOutcome writeAll(std::deque<LiveWork> work);
+                           const Stop& stop = {}) REQUIRES(liveLoop);
+    // Writes the whole of `work`, batch after batch.
+    LiveBatchOutcome writeAll(std::deque<LiveWork> work) REQUIRES(liveLoop);
 
 private:
-    void write(Batch& batch, const LiveWork& item);
+    void write(Batch& batch, const LiveWork& item) REQUIRES(liveLoop);
 
     LiveTransaction& m_transaction;
     LiveEventWriter& m_writer;

@@ -32,14 +32,14 @@ class LiveWriteRetry;
 // asked for (on opening, or to record the files whose writes failed), walked in a task
 // while live events go on, whose files the event loop then writes in batches between
 // theirs (see CatchUpRun), and the rescan after lost events, whose files the loop writes
-// before it takes the next events. It finds the work; the loop writes it. Asked for and
-// queried on any thread; the rest runs on the event loop.
+// before it takes the next events. It finds the work; the loop (liveLoop) writes it.
 class LiveCatchUp {
 public:
-    // Told (on any thread) what a comparison left out: the folders and files whose
-    // stored files stay, or a capture folder found empty whose stored files all stay.
+    // Told (on a comparison's task, or on the loop for a rescan) what a comparison left
+    // out: the folders and files whose stored files stay, or a capture folder found empty
+    // whose stored files all stay.
     using SkippedHandler = std::function<void(const QString& message, const QString& reason)>;
-    // Told (on the event loop) that the catch-up asked for has written all it found.
+    // Told (on the loop) that the catch-up asked for has written all it found.
     using CaughtUpHandler = std::function<void(const CatchUpRequest& request)>;
 
     // `folderName` names the capture folder in the log; `captureFolderPath` ends with "/";
@@ -59,39 +59,39 @@ public:
     void setCaughtUpHandler(CaughtUpHandler handler) { m_onCaughtUp = std::move(handler); }
 
     // Asks for a catch-up (see StorageCoordinator::catchUp()); the event loop starts it on
-    // its next turn (see LiveEventLoop::askCatchUp()). Any thread.
+    // its next turn (see LiveEventLoop::askCatchUp()). Any thread, as are the two below.
     void ask(std::optional<QDateTime> since, CatchUpRequest::Cause cause = CatchUpRequest::Cause::opening)
         EXCLUDES(m_mutex);
     // The catch-up asked for and not yet ended, or the one that finds the files whose
-    // writes failed. Any thread.
+    // writes failed.
     std::optional<CatchUpRequest> unfinished() const EXCLUDES(m_mutex);
     // Where the catch-up asked for and not yet ended begins: a write that fails while it
     // runs leaves its files to be compared again as well.
     std::optional<QDateTime> unfinishedSince() const EXCLUDES(m_mutex);
 
     // Whether a catch-up is asked for or runs.
-    bool catchingUp() const EXCLUDES(m_mutex);
+    bool catchingUp() const EXCLUDES(m_mutex) REQUIRES(liveLoop);
     // The files the running catch-up found and has not yet written.
-    int filesToWrite() const;
+    int filesToWrite() const REQUIRES(liveLoop);
     // How long the event loop may wait for events: not at all while a catch-up has files
     // to write or one asked for can begin, else until the next retry of failed writes.
     std::optional<std::chrono::milliseconds> idleWait() const EXCLUDES(m_mutex) REQUIRES(liveLoop);
     // Starts the comparison of a catch-up asked for, if none runs (its task calls `wake`
     // once it has compared), and takes in a comparison its task has made.
-    void catchUpIfAsked(const std::function<void()>& wake) EXCLUDES(m_mutex);
+    void catchUpIfAsked(const std::function<void()>& wake) EXCLUDES(m_mutex) REQUIRES(liveLoop);
     // Adds the next batch of the running catch-up's files to `work`, and tells whether it
     // has files to write: then filesWritten() follows the batch. Ends it when monitoring
     // stopped, leaving it unfinished.
-    bool takeFiles(std::deque<LiveWork>& work) EXCLUDES(m_mutex);
+    bool takeFiles(std::deque<LiveWork>& work) EXCLUDES(m_mutex) REQUIRES(liveLoop);
     // The batch wrote the first `written` files taken; the catch-up ends after its last.
-    void filesWritten(std::size_t written) EXCLUDES(m_mutex);
+    void filesWritten(std::size_t written) EXCLUDES(m_mutex) REQUIRES(liveLoop);
     // The event loop ends: a running catch-up is given up with monitoring, and the
     // watcher that takes over starts it again.
-    void ended() EXCLUDES(m_mutex);
+    void ended() EXCLUDES(m_mutex) REQUIRES(liveLoop);
     // Notes what a live event settles for a catch-up that runs (see LiveEventPlan).
-    void noteLiveEvent(const LiveEventPlan& plan);
+    void noteLiveEvent(const LiveEventPlan& plan) REQUIRES(liveLoop);
 
-    // The service lost events: a rescan is due once the batch is written. Any thread.
+    // The service lost events: a rescan is due once the batch is written.
     void askRescan() { m_rescanAsked = true; }
     // Whether a rescan is due, taking the request.
     bool takeRescan() { return m_rescanAsked.exchange(false); }
@@ -102,11 +102,11 @@ public:
         std::deque<LiveWork> work;
         int files = 0;
     };
-    Rescan rescanWork();
+    Rescan rescanWork() REQUIRES(liveLoop);
 
 private:
     // Ends the running catch-up: `finished` when it wrote everything it found.
-    void endCatchUp(bool finished) EXCLUDES(m_mutex);
+    void endCatchUp(bool finished) EXCLUDES(m_mutex) REQUIRES(liveLoop);
     // How long the event loop may wait for events before the next retry is due.
     std::optional<std::chrono::milliseconds> untilWriteRetry() const REQUIRES(liveLoop);
     // The path and size of every stored capture file.
@@ -124,17 +124,21 @@ private:
     bool m_shotlistUpdates;
     Platform::Sql::DatabaseQueue& m_dbQueue;
     const LiveWriteRetry& m_retry;
+    // The watcher's (see StorageCoordinator::m_stopping): read by the loop and by a
+    // comparison's task.
     const std::atomic<bool>& m_stopping;
     SkippedHandler m_onSkipped;
     CaughtUpHandler m_onCaughtUp;
+    // Asked for in a batch, taken after it by whoever wrote the batch: the loop, or a
+    // watcher's direct call (see StorageCoordinator::handle()) while its loop runs too.
     std::atomic<bool> m_rescanAsked{false};
     mutable Platform::Mutex m_mutex;
     // Taken by the event loop before its next group: a request made before monitoring
     // starts is met as soon as the loop runs.
     std::optional<CatchUpRequest> m_request GUARDED_BY(m_mutex);
     std::optional<CatchUpRequest> m_unfinished GUARDED_BY(m_mutex);
-    // The catch-up that runs, on the event loop.
-    std::unique_ptr<CatchUpRun> m_run;
+    // The catch-up that runs.
+    std::unique_ptr<CatchUpRun> m_run GUARDED_BY(liveLoop);
 };
 
 } // namespace Tessery

@@ -65,7 +65,7 @@ void LiveEventLoop::receive(const Driftwatch::EventGroup& group) {
     // Counted before it can be taken, so the count never goes below nought.
     m_pending.noteReceived(group.events);
     if (!m_groups->send(group)) {
-        m_pending.noteWritten(group.events);
+        m_pending.noteRefused(group.events);
     }
 }
 

@@ -36,6 +36,7 @@ class LiveWriteRetry;
 // a catch-up's, looks whether the folder is still there, and hands every batch's outcome
 // to the retry of failed writes, asking for the catch-up that records what failed once
 // it is due. It alone changes what the watcher counts as pending (see LivePendingCount).
+// Its thread plays liveLoop; what it is asked for from other threads is marked so.
 class LiveEventLoop {
 public:
     // A loop that has not begun; with `predecessorDrained` it handles its first events
@@ -46,7 +47,7 @@ public:
                   LiveEventScope scope, const LiveClock& clock,
                   std::shared_future<void> predecessorDrained = {});
     // Closes the channel and waits for the loop.
-    ~LiveEventLoop();
+    ~LiveEventLoop() EXCLUDES(liveLoop);
 
     LiveEventLoop(const LiveEventLoop&) = delete;
     LiveEventLoop& operator=(const LiveEventLoop&) = delete;
@@ -58,8 +59,8 @@ public:
 
     // Takes a group in from the stream (on its thread), counted as pending.
     void receive(const Driftwatch::EventGroup& group);
-    // Asks the catch-up for a catch-up (any thread): the sign goes up now, and the loop
-    // begins it on its next turn.
+    // Asks the catch-up for a catch-up (any thread, as are the three below): the sign goes
+    // up now, and the loop begins it on its next turn.
     void askCatchUp(std::optional<QDateTime> since, CatchUpRequest::Cause cause) EXCLUDES(m_signMutex);
     // Wakes the loop for a turn, behind the groups already queued.
     void wake();
@@ -67,35 +68,37 @@ public:
     void close();
     // Drops the groups not yet written: the loop ends after the transaction it is writing.
     void cancel();
-    void join();
+    // Waits for the loop to end: never on a loop.
+    void join() EXCLUDES(liveLoop);
 
-    // Writes `work` on the calling thread in batches of its own, outside the loop's turns
-    // (a watcher's direct calls), its outcome handed to the retry as the loop's are.
-    LiveBatchOutcome writeNow(std::deque<LiveWork> work);
-    // Walks the folder after lost events and writes what it found, on the calling thread.
-    LiveBatchOutcome rescan() EXCLUDES(m_signMutex);
+    // Writes `work` in batches of its own, outside the loop's turns (a watcher's direct
+    // calls), its outcome handed to the retry as the loop's are.
+    LiveBatchOutcome writeNow(std::deque<LiveWork> work) REQUIRES(liveLoop);
+    // Walks the folder after lost events and writes what it found.
+    LiveBatchOutcome rescan() EXCLUDES(m_signMutex) REQUIRES(liveLoop);
 
 private:
     void run();
     // How long the loop may wait for events now; nullopt for as long as it takes.
     std::optional<std::chrono::milliseconds> idleWait() const REQUIRES(liveLoop);
     // Writes events from the front of `events` in one batch and drops them.
-    LiveBatchOutcome writeEvents(std::deque<LiveWork>& events);
+    LiveBatchOutcome writeEvents(std::deque<LiveWork>& events) REQUIRES(liveLoop);
     // Writes the next batch of a running catch-up's files.
-    LiveBatchOutcome writeCatchUpBatch() EXCLUDES(m_signMutex);
+    LiveBatchOutcome writeCatchUpBatch() EXCLUDES(m_signMutex) REQUIRES(liveLoop);
     // Hands a batch's storage failure to the retry.
-    void note(const LiveBatchOutcome& outcome);
+    void note(const LiveBatchOutcome& outcome) REQUIRES(liveLoop);
     // Asks for the catch-up that records what failed once its retry is due, or at once
     // after a turn whose writes worked.
     void retryFailedWrites(const LiveBatchOutcome& turn) EXCLUDES(m_signMutex) REQUIRES(liveLoop);
     // Shows the catch-up's files still to write (with a rescan's) and whether one runs.
-    void showCatchUp(int rescanFiles = 0, bool rescanning = false) EXCLUDES(m_signMutex);
+    void showCatchUp(int rescanFiles = 0, bool rescanning = false) EXCLUDES(m_signMutex) REQUIRES(liveLoop);
 
     LiveBatchWriter& m_writer;
     LiveCatchUp& m_catchUp;
     LiveFolderPresence& m_presence;
     LivePendingCount& m_pending;
     LiveWriteRetry& m_retry;
+    // The watcher's (see StorageCoordinator::m_stopping): read by the loop.
     const std::atomic<bool>& m_stopping;
     // The watcher its events are planned for (see LiveEventPlan).
     LiveEventScope m_scope;
@@ -106,7 +109,7 @@ private:
     std::shared_ptr<Driftwatch::FileSystemStream::EventGroupSequence> m_groups;
     // Set however the loop ends, for a successor waiting on it.
     std::promise<void> m_drained;
-    std::shared_future<void> m_predecessorDrained;
+    std::shared_future<void> m_predecessorDrained GUARDED_BY(liveLoop);
     std::thread m_thread;
 };
 

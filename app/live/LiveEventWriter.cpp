@@ -165,6 +165,7 @@ void LiveEventWriter::addFile(Batch& batch, const QUrl& url) {
                                Platform::describe(error));
         }
         LiveTransaction::write(batch, [&](Database& db) {
+            liveLoop.assertCurrent();
             Quillmark::TokenManager& tokenManager = Keelstone::sessionTokenManager();
             std::optional<Shot> shot = matchingShot(db, path);
             std::optional<CaptureFile> file = CaptureFile::create(

@@ -25,9 +25,9 @@ namespace Tessery {
 // What one live event writes to the document: a capture file added (matched to its
 // shot, with its expected outputs), removed or renamed, its metadata read again, a shot
 // folder's existence, and the status of the shots whose files changed. Each write is a
-// savepoint of the batch it is handed (see LiveTransaction), on the document's queue;
-// every failure is logged, a failure of the disk is kept in the batch for its outcome
-// (see LiveBatchWriter), and the next write goes on.
+// savepoint of the batch it is handed (see LiveTransaction), on the document's queue in
+// the loop's role (liveLoop); every failure is logged, a failure of the disk is kept in
+// the batch for its outcome (see LiveBatchWriter), and the next write goes on.
 class LiveEventWriter {
 public:
     using Batch = LiveTransaction::Batch;
@@ -44,9 +44,9 @@ public:
 
     void updateShotFolder(Batch& batch, const QUrl& url);
     void updateMetadata(Batch& batch, const QUrl& url);
-    void reconcileRenamedFile(Batch& batch, const QUrl& url);
+    void reconcileRenamedFile(Batch& batch, const QUrl& url) REQUIRES(liveLoop);
     void removeFile(Batch& batch, const QUrl& url);
-    void addFile(Batch& batch, const QUrl& url);
+    void addFile(Batch& batch, const QUrl& url) REQUIRES(liveLoop);
     // Counts the status of the batch's changed shots again, as it ends.
     void updateChangedShots(Batch& batch);
 
@@ -69,14 +69,15 @@ private:
                                          const ValuesRead** readAhead = nullptr);
     static const SidecarsRead* readSidecars(Batch& batch, Keelstone::CaptureOneMetadata& metadata);
     // The shot whose capture expression matches the path, read from `db` now.
-    std::optional<Keelstone::Shot> matchingShot(Platform::Sql::Database& db, const QString& path);
+    std::optional<Keelstone::Shot> matchingShot(Platform::Sql::Database& db, const QString& path)
+        REQUIRES(liveLoop);
 
     QString m_captureFolderPath;
     std::optional<QUrl> m_outputFolder;
     std::optional<QString> m_documentName;
     std::optional<QString> m_testFolderName;
-    // The shots new files are matched against, kept across batches; on the queue's thread.
-    std::unique_ptr<Keelstone::ShotMatcherCache> m_matchers;
+    // The shots new files are matched against, kept across batches.
+    std::unique_ptr<Keelstone::ShotMatcherCache> m_matchers PT_GUARDED_BY(liveLoop);
 };
 
 } // namespace Tessery

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/live/LiveLoopRole.h"
 #include "platform/concurrency/Mutex.h"
 
 #include <QDateTime>
@@ -16,8 +17,7 @@ namespace Tessery {
 // the stream reports it) or when another folder takes its path unseen (a disk mounted
 // over it). Once it has ended, the path is looked at now and then until a folder is
 // back there, for a new watch to take over. The handler hears of each once, on the
-// event loop, outside any transaction. watchEnded() runs on any thread, the rest on
-// the event loop.
+// event loop (liveLoop), outside any transaction.
 class LiveFolderPresence {
 public:
     // The folder at a path, told apart from another one made or mounted there later.
@@ -43,31 +43,33 @@ public:
 
     // The stream reported that its watch of the folder ended (inside a transaction: the
     // handler hears of it at the next look).
-    void noteLost() EXCLUDES(m_mutex);
+    void noteLost() EXCLUDES(m_mutex) REQUIRES(liveLoop);
     // Tells the handler of a watch that ended, and looks at the path once `lookInterval`
     // has passed since the last look, telling it what changed.
-    void look() EXCLUDES(m_mutex);
+    void look() EXCLUDES(m_mutex) REQUIRES(liveLoop);
     // How long the event loop may wait before the next look.
-    std::chrono::milliseconds untilLook() const;
-    // When the watch ended by itself; none while it watches.
+    std::chrono::milliseconds untilLook() const REQUIRES(liveLoop);
+    // When the watch ended by itself; none while it watches. Any thread.
     std::optional<QDateTime> watchEnded() const EXCLUDES(m_mutex);
 
 private:
-    void lose(const QDateTime& when, std::optional<Identity> leftBehind) EXCLUDES(m_mutex);
-    void tell(bool present);
+    void lose(const QDateTime& when, std::optional<Identity> leftBehind) EXCLUDES(m_mutex) REQUIRES(liveLoop);
+    void tell(bool present) REQUIRES(liveLoop);
 
     QString m_path;
+    // Set once, when it is made.
     std::optional<Identity> m_watched;
     Handler m_handler;
-    std::chrono::steady_clock::time_point m_lastLook;
+    std::chrono::steady_clock::time_point m_lastLook GUARDED_BY(liveLoop);
     // The last moment the watched folder was seen at its path.
-    QDateTime m_lastSeen;
+    QDateTime m_lastSeen GUARDED_BY(liveLoop);
     // What was at the path when the watch ended: a folder back there differs from it
     // (an empty mount point stays behind when its disk goes).
-    std::optional<Identity> m_leftBehind;
-    bool m_lostNoted = false;
-    bool m_goneTold = false;
-    bool m_backTold = false;
+    std::optional<Identity> m_leftBehind GUARDED_BY(liveLoop);
+    bool m_lostNoted GUARDED_BY(liveLoop) = false;
+    bool m_goneTold GUARDED_BY(liveLoop) = false;
+    bool m_backTold GUARDED_BY(liveLoop) = false;
+    // When the watch ended, for any thread to ask.
     mutable Platform::Mutex m_mutex;
     std::optional<QDateTime> m_ended GUARDED_BY(m_mutex);
 };

@@ -23,7 +23,15 @@ void LivePendingCount::noteReceived(const std::vector<Driftwatch::FSEvent>& even
     report();
 }
 
+void LivePendingCount::noteRefused(const std::vector<Driftwatch::FSEvent>& events) {
+    noteGone(events);
+}
+
 void LivePendingCount::noteWritten(const std::vector<Driftwatch::FSEvent>& events) {
+    noteGone(events);
+}
+
+void LivePendingCount::noteGone(const std::vector<Driftwatch::FSEvent>& events) {
     noteWaitingFiles(events, -1);
     m_pending -= static_cast<int>(events.size());
     report();

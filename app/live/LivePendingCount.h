@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/live/LiveEventPlan.h"
+#include "app/live/LiveLoopRole.h"
 #include "foundation/file_stream/FSEvent.h"
 #include "platform/concurrency/Mutex.h"
 
@@ -18,8 +19,10 @@ namespace Tessery {
 // whose events (of the file, its XMP sidecar or its settings file) were received and
 // not yet written, a file with its sidecars once however many events it brings; the
 // files a catch-up (or a rescan) has found and not yet written; and whether a catch-up
-// runs. Only the event loop changes them (on the stream's thread, through the loop's
-// receive()), and every change is told.
+// runs. Only the event loop changes them, and every change is told: on its own thread
+// (liveLoop) as it writes, and where a request reaches it first, the stream's thread for
+// events received and any thread for a catch-up asked for (see LiveEventLoop). The
+// counts are read on any thread.
 class LivePendingCount {
 public:
     using Handler = std::function<void(int pending, bool catchingUp)>;
@@ -41,19 +44,25 @@ public:
     // When the events waiting now began to wait.
     QDateTime waitingSince() const;
 
-    // Events received: their RAW files are counted as waiting, and the first of a
-    // backlog starts its wait.
+    // Events received, on the stream's thread: their RAW files are counted as waiting,
+    // and the first of a backlog starts its wait.
     void noteReceived(const std::vector<Driftwatch::FSEvent>& events) EXCLUDES(m_waitingMutex, m_reportMutex);
-    // Events written (or received and not taken in after all).
-    void noteWritten(const std::vector<Driftwatch::FSEvent>& events) EXCLUDES(m_waitingMutex, m_reportMutex);
+    // Events received and not taken in after all (the loop's channel closed), on the
+    // stream's thread.
+    void noteRefused(const std::vector<Driftwatch::FSEvent>& events) EXCLUDES(m_waitingMutex, m_reportMutex);
+    // Events written.
+    void noteWritten(const std::vector<Driftwatch::FSEvent>& events) EXCLUDES(m_waitingMutex, m_reportMutex)
+        REQUIRES(liveLoop);
     // Drops every event and waiting file (the document is going).
-    void dropEvents() EXCLUDES(m_waitingMutex, m_reportMutex);
-    // A catch-up asked for: the sign goes up before the loop begins it.
+    void dropEvents() EXCLUDES(m_waitingMutex, m_reportMutex) REQUIRES(liveLoop);
+    // A catch-up asked for, on the asking thread: the sign goes up before the loop begins it.
     void setCatchingUp(bool catchingUp) EXCLUDES(m_reportMutex);
     // The files the catch-up (and a rescan) have still to write, and whether one runs.
-    void setCatchUp(int files, bool catchingUp) EXCLUDES(m_reportMutex);
+    void setCatchUp(int files, bool catchingUp) EXCLUDES(m_reportMutex) REQUIRES(liveLoop);
 
 private:
+    // Takes `events` off the count (written or refused).
+    void noteGone(const std::vector<Driftwatch::FSEvent>& events) EXCLUDES(m_waitingMutex, m_reportMutex);
     // Counts the RAW files of `events` as waiting (`change` 1) or written (-1).
     void noteWaitingFiles(const std::vector<Driftwatch::FSEvent>& events, int change)
         EXCLUDES(m_waitingMutex);
@@ -61,14 +70,21 @@ private:
     void report() EXCLUDES(m_reportMutex);
 
     LiveEventScope m_scope;
+    // Written on the stream's thread (received, refused) and the loop (written, dropped);
+    // read on any thread.
     std::atomic<int> m_pending{0};
     // The events not yet written of each waiting RAW file (by its path without extension).
     Platform::Mutex m_waitingMutex;
     QHash<QString, int> m_waitingFiles GUARDED_BY(m_waitingMutex);
+    // The size of m_waitingFiles, written under its mutex; read on any thread.
     std::atomic<int> m_waitingFileCount{0};
+    // Written by the loop; read on any thread.
     std::atomic<int> m_catchUpPending{0};
+    // Written by the loop and by the thread asking for a catch-up; read on any thread.
     std::atomic<bool> m_catchingUp{false};
+    // Written on the stream's thread; read by the loop and by a watcher's direct call.
     std::atomic<std::int64_t> m_waitingSinceMs{0};
+    // Written by the watcher's stop (any thread); read by the threads that report.
     std::atomic<bool> m_silenced{false};
     Handler m_handler;
     // Reports leave in the order the counts change, though two threads change them.

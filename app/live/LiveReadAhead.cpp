@@ -12,6 +12,8 @@ struct LiveReadAhead::Slot {
 
     Kind kind;
     QString path;
+    // Claimed by a helper or by the batch that comes to it first, set done by the one that
+    // read it; the batch waits on it. The values below are read once it is done.
     std::atomic<int> state{waiting};
     Values values;
     Sidecars sidecars;

@@ -57,10 +57,13 @@ private:
     void help();
     static void read(Slot& slot, Keelstone::SettingsFolderCache* settings);
 
+    // Made before the helpers start and never changed after.
     std::vector<std::unique_ptr<Slot>> m_slots;
     QHash<QString, Slot*> m_values;
     QHash<QString, Slot*> m_sidecars;
+    // The next slot for a helper: taken and moved on by every helper.
     std::atomic<std::size_t> m_next{0};
+    // Set by the destructor on the batch's thread; read by the helpers.
     std::atomic<bool> m_stopping{false};
     std::vector<std::jthread> m_helpers;
 };

@@ -14,6 +14,9 @@ LiveTransaction::LiveTransaction(Platform::Sql::DatabaseQueue& dbQueue)
 
 void LiveTransaction::inBatch(LiveReadAhead* readAhead, const std::function<void(Batch& batch)>& body) {
     m_dbQueue.write([&](Platform::Sql::Database& db) {
+        // The loop waits for the queue to write its batch: the writes are the loop's work,
+        // and what they touch of the loop's is touched by one thread at a time.
+        const Platform::ThreadRoleScope role(liveLoop);
         Batch batch{db, readAhead};
         body(batch);
     });

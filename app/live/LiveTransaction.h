@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/live/LiveLoopRole.h"
 #include "app/live/LiveReadAhead.h"
 #include "platform/sql/Database.h"
 #include "platform/sql/DatabaseError.h"
@@ -61,8 +62,8 @@ public:
 
     Platform::Sql::DatabaseQueue& queue() const { return m_dbQueue; }
     // Runs `body` on the queue in one transaction, committed when it returns, with the
-    // reads made ahead for it (or none).
-    void inBatch(LiveReadAhead* readAhead, const std::function<void(Batch& batch)>& body);
+    // reads made ahead for it (or none). The loop waits meanwhile: `body` plays its role.
+    void inBatch(LiveReadAhead* readAhead, const std::function<void(Batch& batch)>& body) REQUIRES(liveLoop);
 
     // A savepoint of the batch's transaction, undone when `body` throws; and a read in it.
     template <typename F>

@@ -28,10 +28,10 @@ void LiveWriteRetry::noteFailure(const Platform::Sql::DatabaseError& error, cons
     if (!error.isStorageFailure()) {
         return;
     }
-    m_failedAgain = true;
     bool first = false;
     {
         const Platform::MutexLocker lock(m_mutex);
+        m_failedAgain = true;
         // What failed waited since then; a sidecar may be written a little before its
         // event is taken in. A catch-up that failed needs its own start as well.
         QDateTime since = waitingSince.addSecs(-5);
@@ -70,11 +70,16 @@ std::optional<QDateTime> LiveWriteRetry::due(bool writeWorked) {
     }
     if (m_recovering) {
         m_recovering = false;
-        if (!m_failedAgain) {
-            {
-                const Platform::MutexLocker lock(m_mutex);
+        bool recorded = false;
+        {
+            // Nothing failed since the catch-up was asked for: what failed is recorded.
+            const Platform::MutexLocker lock(m_mutex);
+            recorded = !m_failedAgain;
+            if (recorded) {
                 m_failedSince.reset();
             }
+        }
+        if (recorded) {
             m_retryInterval = interval;
             m_nextRetry = {};
             liveLogger().notice("The files in %s that could not be recorded are recorded now", m_folderName);
@@ -92,7 +97,10 @@ std::optional<QDateTime> LiveWriteRetry::due(bool writeWorked) {
         return std::nullopt;
     }
     liveLogger().notice("Trying again to record the files in %s that could not be recorded", m_folderName);
-    m_failedAgain = false;
+    {
+        const Platform::MutexLocker lock(m_mutex);
+        m_failedAgain = false;
+    }
     m_recovering = true;
     return since;
 }

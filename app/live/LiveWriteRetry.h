@@ -6,7 +6,6 @@
 
 #include <QDateTime>
 #include <QString>
-#include <atomic>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -20,8 +19,8 @@ namespace Tessery {
 // The writes a watcher could not make because the disk beneath the document is full or
 // failing: since when files may be missing, and when a catch-up is to record them. The
 // handler hears of the first failure and of the catch-up that recorded everything.
-// The event loop hands it the outcome of each batch (see LiveBatchOutcome). noteFailure(),
-// failed() and failedSince() run on any thread, the rest on the event loop (liveLoop).
+// The event loop hands it the outcome of each batch (see LiveBatchOutcome); its schedule
+// is the loop's (liveLoop), and what failed since when is told to any thread.
 class LiveWriteRetry {
 public:
     using Handler = std::function<void(const Platform::Sql::DatabaseError* error)>;
@@ -59,7 +58,7 @@ private:
     mutable Platform::Mutex m_mutex;
     std::optional<QDateTime> m_failedSince GUARDED_BY(m_mutex);
     // Whether one failed since the recovering catch-up was asked for.
-    std::atomic<bool> m_failedAgain{false};
+    bool m_failedAgain GUARDED_BY(m_mutex) = false;
     bool m_recovering GUARDED_BY(liveLoop) = false;
     Clock::time_point m_nextRetry GUARDED_BY(liveLoop);
     std::chrono::milliseconds m_retryInterval GUARDED_BY(liveLoop) = interval;

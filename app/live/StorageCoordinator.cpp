@@ -72,7 +72,10 @@ StorageCoordinator::StorageCoordinator(Private, QUrl captureFolder, std::optiona
                                                  m_testFolderName, m_dbQueue))
     , m_batchWriter(std::make_unique<LiveBatchWriter>(
           *m_transaction, *m_writer,
-          [this](LiveBatch& batch, const Driftwatch::FSEvent& event) { handle(batch, event); },
+          [this](LiveBatch& batch, const Driftwatch::FSEvent& event) {
+              liveLoop.assertCurrent();
+              handle(batch, event);
+          },
           LiveClock::steady()))
     , m_catchUp(std::make_unique<LiveCatchUp>(lastComponent(m_captureFolder), m_captureFolderPath,
                                               m_testFolderName, m_shotlistUpdates, m_dbQueue, m_retry,

@@ -6,6 +6,7 @@
 #include "app/live/LiveEventPlan.h"
 #include "app/live/LiveEventStream.h"
 #include "app/live/LiveFolderPresence.h"
+#include "app/live/LiveLoopRole.h"
 #include "app/live/LivePendingCount.h"
 #include "app/live/LiveWriteRetry.h"
 #include "foundation/file_stream/FSEvent.h"
@@ -49,7 +50,8 @@ struct ResourceValues;
 // Events that arrive close together (within `batchWindow`, or queued while the last
 // ones were written) are written in one transaction, in order, each in a savepoint of
 // its own: a failing event leaves no trace and the others stay, as if each had been a
-// transaction, while observers hear of one commit.
+// transaction, while observers hear of one commit. Its event loop's thread plays
+// liveLoop; what the rest of the application calls runs on any thread.
 class StorageCoordinator {
     struct Private {};
 
@@ -84,7 +86,7 @@ public:
                        StorageCoordinator* predecessor = nullptr,
                        const LiveEventStream::Factory& makeStream = {});
     // Stops the stream and waits until the event loop has handled what was queued.
-    virtual ~StorageCoordinator();
+    virtual ~StorageCoordinator() EXCLUDES(liveLoop);
 
     StorageCoordinator(const StorageCoordinator&) = delete;
     StorageCoordinator& operator=(const StorageCoordinator&) = delete;
@@ -103,17 +105,17 @@ public:
     bool isRunning() const EXCLUDES(m_streamMutex);
     // When the watch of the capture folder ended by itself: the folder went (its disk
     // unmounted, removed or moved away) or another folder took its path. None while it
-    // watches. Such a watcher hands its stream to nobody. Any thread.
+    // watches. Such a watcher hands its stream to nobody.
     std::optional<QDateTime> watchEnded() const { return m_presence->watchEnded(); }
     // Whether it took over the stream of the watcher it replaced, so that nothing fell
     // between the two.
     bool tookOverStream() const { return m_tookOver; }
-    // Told (on the event loop's thread, outside any transaction) when the watch ended
+    // Told (on the loop, outside any transaction) when the watch ended
     // with the folder gone (false), and when a folder is at its path again to be
     // watched anew (true). Set before startMonitoring().
     using PresenceHandler = LiveFolderPresence::Handler;
     void setPresenceHandler(PresenceHandler handler) { m_presence->setHandler(std::move(handler)); }
-    // Told (on the event loop's thread) when a catch-up asked for has recorded all it
+    // Told (on the loop) when a catch-up asked for has recorded all it
     // found. Set before startMonitoring().
     using CaughtUpHandler = LiveCatchUp::CaughtUpHandler;
     void setCaughtUpHandler(CaughtUpHandler handler) { m_catchUp->setCaughtUpHandler(std::move(handler)); }
@@ -132,12 +134,12 @@ public:
     // Whether the folder is being compared with the document (a catch-up or a rescan),
     // or a catch-up was asked for and has not begun.
     bool catchingUp() const { return m_pending.catchingUp(); }
-    // Told the new count and whether a catch-up runs (on the event loop's or the
-    // stream's thread) whenever events arrive, whenever some are written and when a
-    // catch-up starts and ends. Set before startMonitoring().
+    // Told the new count and whether a catch-up runs (on the loop, the stream's thread or
+    // the thread asking for a catch-up) whenever events arrive, whenever some are written
+    // and when a catch-up starts and ends. Set before startMonitoring().
     using PendingEventsHandler = std::function<void(int pending, bool catchingUp)>;
     void setPendingEventsHandler(PendingEventsHandler handler) { m_pending.setHandler(std::move(handler)); }
-    // Told (on any thread) what the user should know of a comparison of the folder: the
+    // Told (on a comparison's task or the loop) what the user should know of a comparison of the folder: the
     // folders and files it left out, whose stored files stay. Set before startMonitoring().
     using SkippedHandler = LiveCatchUp::SkippedHandler;
     void setSkippedHandler(SkippedHandler handler) { m_catchUp->setSkippedHandler(std::move(handler)); }
@@ -145,35 +147,36 @@ public:
     // (the error), and when a catch-up has since recorded everything (nullptr). The
     // files not written meanwhile are found by a catch-up, tried again every
     // `writeRetryInterval` (doubling up to `longestWriteRetry`) and at once after a
-    // write that works. Called on the event loop's thread. Set before startMonitoring().
+    // write that works. Called on the loop. Set before startMonitoring().
     using WriteFailureHandler = std::function<void(const Platform::Sql::DatabaseError* error)>;
     void setWriteFailureHandler(WriteFailureHandler handler) { m_retry.setHandler(std::move(handler)); }
     static constexpr std::chrono::milliseconds writeRetryInterval = LiveWriteRetry::interval;
     static constexpr std::chrono::milliseconds longestWriteRetry = LiveWriteRetry::longest;
     // Whether files failed to be written and no catch-up has recorded them yet.
     bool writesFailed() const;
-    // Each writes on the calling thread in a transaction of its own, its failure handed
-    // on as a batch's is (the event loop writes its events in batches of many).
-    virtual void handle(const Driftwatch::FSEvent& event);
-    virtual void updateShotFolder(const QUrl& url);
-    virtual void updateMetadata(const QUrl& url);
-    virtual void reconcileRenamedFile(const QUrl& url);
-    virtual void removeFile(const QUrl& url);
-    virtual void addFile(const QUrl& url);
+    // The loop's (a test calls them playing it): each writes in a transaction of its own,
+    // its failure handed on as a batch's is (the event loop writes its events in batches
+    // of many).
+    virtual void handle(const Driftwatch::FSEvent& event) REQUIRES(liveLoop);
+    virtual void updateShotFolder(const QUrl& url) REQUIRES(liveLoop);
+    virtual void updateMetadata(const QUrl& url) REQUIRES(liveLoop);
+    virtual void reconcileRenamedFile(const QUrl& url) REQUIRES(liveLoop);
+    virtual void removeFile(const QUrl& url) REQUIRES(liveLoop);
+    virtual void addFile(const QUrl& url) REQUIRES(liveLoop);
     // After the service lost events: adds the RAW files not yet stored, removes the
     // stored ones that are gone and refreshes the existence of every cached shot folder.
-    virtual void rescan();
+    virtual void rescan() REQUIRES(liveLoop);
 
     // Compares the folder with the stored files: as rescan(), and the stored files whose
     // size changed, or which (or whose XMP sidecar or settings file) were written after
     // `since` (when the document was last saved), have their metadata read again. The
     // folder is walked and compared in a task while live events go on; its files are
     // then written in batches between theirs, leaving out every file a live event
-    // settled meanwhile (the live view is the newer one). Any thread.
+    // settled meanwhile (the live view is the newer one).
     void catchUp(std::optional<QDateTime> since,
                  CatchUpRequest::Cause cause = CatchUpRequest::Cause::opening);
     // The catch-up asked for and not yet ended (one stopped early has not): the
-    // watcher that replaces this one carries it on. Any thread.
+    // watcher that replaces this one carries it on.
     std::optional<CatchUpRequest> unfinishedCatchUp() const;
 
     // The path relative to the capture folder, as capture files store it; the whole
@@ -186,7 +189,7 @@ public:
 private:
     // Writes the event in the batch (see LiveBatchWriter), as handle() does in a batch of
     // its own.
-    void handle(LiveBatch& batch, const Driftwatch::FSEvent& event);
+    void handle(LiveBatch& batch, const Driftwatch::FSEvent& event) REQUIRES(liveLoop);
     // Stops the stream, unless it was handed over, and ends the reports of this watcher.
     void stopStream() EXCLUDES(m_streamMutex);
     // Gives the stream to the watcher replacing this one when it watches `folder` and
@@ -213,6 +216,8 @@ private:
     mutable Platform::Mutex m_streamMutex;
     bool m_handedOver GUARDED_BY(m_streamMutex) = false;
     // A catch-up ends at its next file once monitoring stops: the next open starts again.
+    // Set by stopStream() on the thread stopping the watcher; read by the loop, a
+    // comparison's task and a successor taking the stream over.
     std::atomic<bool> m_stopping{false};
     bool m_tookOver = false;
     std::unique_ptr<LiveFolderPresence> m_presence;

@@ -299,8 +299,12 @@ TEST(LiveMonitoringTest, BadInputIsLoggedAndTheWatcherKeepsRunning) {
     EXPECT_TRUE(
         log.messages().contains(QStringLiteral("Failed to read metadata for new file <private>: <private>")));
     // A file that is gone before it is read.
-    live.worker().captureFolderCoordinator()->addFile(
-        QUrl::fromLocalFile(live.path(QStringLiteral("A/A_0009.IIQ"))));
+    {
+        // The test plays the watcher's event loop, whose call this is.
+        const Platform::ThreadRoleScope loop(Tessery::liveLoop);
+        live.worker().captureFolderCoordinator()->addFile(
+            QUrl::fromLocalFile(live.path(QStringLiteral("A/A_0009.IIQ"))));
+    }
     EXPECT_TRUE(
         log.messages().contains(QStringLiteral("Failed to save file at <private> to shotlist: <private>")));
     live.write(QStringLiteral("A/A_0002.IIQ"));
@@ -344,6 +348,8 @@ TEST(LiveMonitoringReliability, DeeplyNestedSidecarsAreLoggedAndSkipped) {
 TEST(CoordinatorHandlerTest, MetadataUpdatesTouchOnlyMetadataColumnsOfAnExistingRow) {
     LiveFolder live({QStringLiteral("A"), QStringLiteral("B")}, false);
     auto& coordinator = *live.worker().captureFolderCoordinator();
+    // The test plays the watcher's event loop, whose calls these are.
+    const Platform::ThreadRoleScope loop(Tessery::liveLoop);
     live.write(QStringLiteral("A/A_0001.IIQ"), "twelve bytes");
     live.write(QStringLiteral("A/CaptureOne/Settings1/A_0001.IIQ.cos"), settings(5));
     const QUrl url = QUrl::fromLocalFile(live.path(QStringLiteral("A/A_0001.IIQ")));
@@ -406,6 +412,8 @@ TEST(CoordinatorHandlerTest, EventsOfFilesWrittenInPlaceLeaveTheFinalSizeAndSett
             db.execute(QStringLiteral("INSERT INTO captureFile (path, fileSize, starRating, colorTag) "
                                       "VALUES ('A/A_0001.IIQ', 1, 0, 0)"));
         });
+        // The test plays the watcher's event loop, whose call this is.
+        const Platform::ThreadRoleScope loop(Tessery::liveLoop);
         coordinator->handle({QUrl::fromLocalFile(live.path(testCase.eventPath)), testCase.flags, 1});
         const auto file = live.file(QStringLiteral("A/A_0001.IIQ"));
         ASSERT_TRUE(file);
@@ -482,6 +490,8 @@ TEST(CoordinatorHandlerTest, LostEventsRescanTheCaptureFolder) {
         db.execute(QStringLiteral("INSERT INTO captureFile (path, fileSize, starRating, colorTag) "
                                   "VALUES ('A/gone.IIQ', 1, 0, 0)"));
     });
+    // The test plays the watcher's event loop, whose call this is.
+    const Platform::ThreadRoleScope loop(Tessery::liveLoop);
     coordinator->handle(
         {QUrl::fromLocalFile(live.capturePath()),
          Driftwatch::StreamEventFlag::mustScanSubDirs | Driftwatch::StreamEventFlag::kernelDropped, 1});
@@ -516,6 +526,8 @@ TEST(CoordinatorHandlerTest, ARescanRefreshesTheShotFoldersInOneCommit) {
             }
         });
     });
+    // The test plays the watcher's event loop, whose call this is.
+    const Platform::ThreadRoleScope loop(Tessery::liveLoop);
     coordinator->handle(
         {QUrl::fromLocalFile(live.capturePath()),
          Driftwatch::StreamEventFlag::mustScanSubDirs | Driftwatch::StreamEventFlag::kernelDropped, 1});

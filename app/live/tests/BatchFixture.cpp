@@ -30,6 +30,8 @@ BatchFixture::BatchFixture()
     , batchWriter(
           transaction, writer,
           [this](Tessery::LiveBatch& batch, const Driftwatch::FSEvent& event) {
+              // In the batch, which plays the loop's role.
+              Tessery::liveLoop.assertCurrent();
               if (eventWrites) {
                   eventWrites();
               }

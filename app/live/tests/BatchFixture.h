@@ -25,6 +25,7 @@ public:
     }
 
 private:
+    // Moved by the test, also from a batch on the document's queue; read there and by a loop.
     std::atomic<std::chrono::nanoseconds::rep> m_now{0};
 };
 

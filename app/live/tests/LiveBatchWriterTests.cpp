@@ -13,8 +13,9 @@ using Platform::Sql::DatabaseError;
 
 const QString rows = QStringLiteral("SELECT count(*) FROM captureFile");
 
-// Writes the next batch of `work` and drops what it took.
+// Writes the next batch of `work` and drops what it took, as the event loop does.
 Tessery::LiveBatchOutcome writeBatch(BatchFixture& fixture, std::deque<Tessery::LiveWork>& work) {
+    const Platform::ThreadRoleScope loop(Tessery::liveLoop);
     Tessery::LiveBatchOutcome outcome = fixture.batchWriter.write(work);
     work.erase(work.begin(), work.begin() + static_cast<std::ptrdiff_t>(outcome.written));
     return outcome;
@@ -30,7 +31,7 @@ TEST(LiveBatchWriter, TakesAtMostFiveHundredItemsInOneTransaction) {
         EXPECT_FALSE(outcome.storageFailure);
     }
     EXPECT_TRUE(work.empty());
-    EXPECT_EQ(fixture.batchWriter.write(work).written, 0U);
+    EXPECT_EQ(writeBatch(fixture, work).written, 0U);
 }
 
 TEST(LiveBatchWriter, EndsABatchOnceItsBudgetIsSpentButWritesOneAtLeast) {

@@ -53,6 +53,7 @@ struct LoopFixture : BatchFixture {
     Tessery::LiveEventScope scope{folder.path() + QLatin1Char('/'), true};
     Tessery::LivePendingCount pending{scope};
     Tessery::LiveWriteRetry retry{QStringLiteral("Capture")};
+    // Set by the test; read by the loop and a comparison's task.
     std::atomic<bool> stopping{false};
     Tessery::LiveCatchUp catchUp{QStringLiteral("Capture"),
                                  folder.path() + QLatin1Char('/'),

@@ -78,6 +78,7 @@ std::optional<std::int64_t> LiveTestDocument::shotID(const QString& name) {
 }
 
 Driftwatch::FSEvent event(const QString& path, StreamEventFlag flags) {
+    // Events may be made on any of a test's threads.
     static std::atomic<std::uint64_t> nextID{1};
     return {QUrl::fromLocalFile(path), flags, nextID++};
 }
