@@ -97,7 +97,8 @@ EditResult<MatchingPattern> DocumentEdits::capturePattern() const {
     return attemptValue<MatchingPattern>(
         // A read cannot store the default pattern of a document that has none yet.
         [&] {
-            return queue().read([](Database& db) { return MatchingPattern::capturePatternOrDefault(db); });
+            return queue().readSnapshot(
+                [](Database& db) { return MatchingPattern::capturePatternOrDefault(db); });
         });
 }
 
@@ -175,7 +176,8 @@ EditResult<std::vector<Shot>> DocumentEdits::shots(const std::set<std::int64_t>&
         arguments.emplace_back(id);
     }
     return attemptValue<std::vector<Shot>>([&] {
-        return queue().read([&](Database& db) {
+        // The window asks as a menu opens: the last commit, without waiting for a write.
+        return queue().readSnapshot([&](Database& db) {
             return Shot::all()
                 .filter(QStringLiteral("\"id\" IN (%1)").arg(placeholders.join(QLatin1Char(','))), arguments)
                 .fetchAll(db);
