@@ -14,10 +14,16 @@ namespace Tessery {
 struct LiveBatchOutcome {
     std::size_t written = 0;
     std::optional<Platform::Sql::DatabaseError> storageFailure;
+    // An event of the batch said the service lost events: the writer that wrote it walks
+    // the folder again next. Carried with the batch, so that whoever wrote it rescans,
+    // however many writers the watcher has (its loop, or a caller of handle()).
+    bool rescanAsked = false;
 
-    // The outcome of this batch and a later one: their items, and the first failure.
+    // The outcome of this batch and a later one: their items, the first failure, and
+    // whether either asked for a rescan.
     LiveBatchOutcome& operator+=(LiveBatchOutcome later) {
         written += later.written;
+        rescanAsked = rescanAsked || later.rescanAsked;
         if (!storageFailure) {
             storageFailure = std::move(later.storageFailure);
         }

@@ -38,6 +38,8 @@ LiveBatchOutcome LiveBatchWriter::write(const std::deque<LiveWork>& work, LiveRe
             do {
                 write(batch, work[outcome.written]);
                 ++outcome.written;
+                // Kept though the commit fails: the events it stands for are gone either way.
+                outcome.rescanAsked = outcome.rescanAsked || batch.rescanAsked;
             } while (outcome.written < most && m_clock.now() - start < Limits::batchBudget && !stopped());
             m_writer.updateChangedShots(batch);
             outcome.storageFailure = std::move(batch.storageFailure);

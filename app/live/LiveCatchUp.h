@@ -91,10 +91,6 @@ public:
     // Notes what a live event settles for a catch-up that runs (see LiveEventPlan).
     void noteLiveEvent(const LiveEventPlan& plan) REQUIRES(liveLoop);
 
-    // The service lost events: a rescan is due once the batch is written.
-    void askRescan() { m_rescanAsked = true; }
-    // Whether a rescan is due, taking the request.
-    bool takeRescan() { return m_rescanAsked.exchange(false); }
     // The work of a rescan: the stored files that are gone removed, the RAW files not yet
     // stored added (`files` of them together), then the existence of every cached shot
     // folder refreshed.
@@ -129,9 +125,6 @@ private:
     const std::atomic<bool>& m_stopping;
     SkippedHandler m_onSkipped;
     CaughtUpHandler m_onCaughtUp;
-    // Asked for in a batch, taken after it by whoever wrote the batch: the loop, or a
-    // watcher's direct call (see StorageCoordinator::handle()) while its loop runs too.
-    std::atomic<bool> m_rescanAsked{false};
     mutable Platform::Mutex m_mutex;
     // Taken by the event loop before its next group: a request made before monitoring
     // starts is met as soon as the loop runs.

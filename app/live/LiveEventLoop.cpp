@@ -148,6 +148,7 @@ void LiveEventLoop::run() {
         m_catchUp.catchUpIfAsked([this] { wake(); });
         showCatchUp();
         LiveBatchOutcome turn;
+        bool rescanAsked = false;
         if (!events.empty()) {
             while (events.size() < Limits::maximumBatch) {
                 const auto more = m_groups->next(std::chrono::milliseconds(0));
@@ -156,7 +157,9 @@ void LiveEventLoop::run() {
                 }
                 take(*more);
             }
-            turn += writeEvents(events);
+            const LiveBatchOutcome written = writeEvents(events);
+            rescanAsked = written.rescanAsked;
+            turn += written;
             if (m_groups->isCancelled()) {
                 events.clear();
                 m_pending.dropEvents();
@@ -164,7 +167,7 @@ void LiveEventLoop::run() {
             }
         }
         // The rescan after lost events writes what it found before the next events.
-        if (m_catchUp.takeRescan()) {
+        if (rescanAsked) {
             turn += rescan();
         }
         turn += writeCatchUpBatch();

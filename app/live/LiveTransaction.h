@@ -41,6 +41,8 @@ struct LiveBatch {
     std::optional<std::vector<Keelstone::DecodedOutputPattern>> outputPatterns;
     // The first write of the batch that failed for want of space or with a disk error.
     std::optional<Platform::Sql::DatabaseError> storageFailure;
+    // The service lost events: the folder is walked again once the batch is written.
+    bool rescanAsked = false;
 
     // Keeps a failed write's error when the disk beneath the document failed it.
     void noteFailure(const std::exception& error);

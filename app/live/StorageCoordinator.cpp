@@ -165,9 +165,8 @@ bool StorageCoordinator::isExcluded(const QString& relativePath) const {
 }
 
 void StorageCoordinator::handle(const Driftwatch::FSEvent& event) {
-    m_loop->writeNow({LiveWork::of(event)});
     // A rescan after lost events is written in batches of its own.
-    if (m_catchUp->takeRescan()) {
+    if (m_loop->writeNow({LiveWork::of(event)}).rescanAsked) {
         m_loop->rescan();
     }
 }
@@ -192,7 +191,7 @@ void StorageCoordinator::handle(LiveBatch& batch, const Driftwatch::FSEvent& eve
     case Kind::rescan:
         // The service lost events: the folder is walked again so nothing is missed, once
         // the batch is written.
-        m_catchUp->askRescan();
+        batch.rescanAsked = true;
         break;
     case Kind::shotFolder:
         logger().info("Event URL is directory, updating shot");
