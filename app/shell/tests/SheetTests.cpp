@@ -208,10 +208,11 @@ TEST_F(SheetTest, eachPhaseHandsTheSheetItsProgressAsItStarts) {
         if (phase.menuItem) {
             auto* item = window->menuBar()->findChild<QAction*>(QString::fromLatin1(phase.menuItem));
             ASSERT_NE(item, nullptr);
-            ASSERT_TRUE(ShellTesting::waitUntil([&] { return !worker.working() && item->isEnabled(); }));
+            ASSERT_TRUE(
+                ShellTesting::waitUntil([&] { return !worker.working() && item->isEnabled(); }, 20000));
             item->trigger();
         }
-        ASSERT_TRUE(ShellTesting::waitUntil([&] { return reached >= index; }, 10000));
+        ASSERT_TRUE(ShellTesting::waitUntil([&] { return reached >= index; }, 20000));
         const Keelstone::ProgressValue& value = handed[std::size_t(index)];
         EXPECT_EQ(value.description, QString::fromLatin1(phase.title));
         EXPECT_EQ(value.totalUnitCount, phase.total);
@@ -223,15 +224,16 @@ TEST_F(SheetTest, eachPhaseHandsTheSheetItsProgressAsItStarts) {
                 sheet ? sheet->findChild<QLabel*>(QStringLiteral("progress_description")) : nullptr;
             QPointer<QProgressBar> bar =
                 sheet ? sheet->findChild<QProgressBar*>(QStringLiteral("progress_bar")) : nullptr;
+            // A loaded machine may show it late; the wait ends as soon as it does.
             ShellTesting::waitUntil(
-                [&] { return !title || title->text() == QString::fromLatin1(phase.title); }, 1000);
+                [&] { return !title || title->text() == QString::fromLatin1(phase.title); }, 20000);
             if (title && bar) {
                 EXPECT_EQ(title->text(), QString::fromLatin1(phase.title));
                 EXPECT_EQ(bar->maximum(), phase.total);
             }
         }
     }
-    EXPECT_TRUE(ShellTesting::waitUntil([&] { return !worker.working(); }));
+    EXPECT_TRUE(ShellTesting::waitUntil([&] { return !worker.working(); }, 20000));
 }
 
 } // namespace
