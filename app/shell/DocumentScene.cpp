@@ -22,6 +22,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace Tessery {
 
@@ -176,7 +177,11 @@ DocumentScene::DocumentScene(TesseryApp& app, DocumentController& controller, QO
 
 DocumentScene::~DocumentScene() {
     m_controller.setChangedFilePrompt({});
-    for (const QPointer<DocumentWindow>& window : m_windows) {
+    // Taken out first: a window going takes itself out of the list, which must not
+    // change under the loop (a window skipped would outlive the scene with its
+    // document's watcher running).
+    const std::vector<QPointer<DocumentWindow>> windows = std::exchange(m_windows, {});
+    for (const QPointer<DocumentWindow>& window : windows) {
         delete window.data();
     }
     delete m_settings.data();
@@ -212,8 +217,12 @@ void DocumentScene::addWindow(Platform::Document* document) {
     }
     auto* window = new DocumentWindow(*this, *shotlist);
     m_windows.emplace_back(window);
-    connect(window, &QObject::destroyed, this, [this] {
-        std::erase_if(m_windows, [](const QPointer<DocumentWindow>& held) { return held.isNull(); });
+    // The guard of a window is cleared only after its destroyed() signal: the window is
+    // found by its address.
+    connect(window, &QObject::destroyed, this, [this, window] {
+        std::erase_if(m_windows, [window](const QPointer<DocumentWindow>& held) {
+            return held.isNull() || held == window;
+        });
         emit windowsChanged();
     });
     window->show();
