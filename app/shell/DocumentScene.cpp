@@ -177,9 +177,9 @@ DocumentScene::DocumentScene(TesseryApp& app, DocumentController& controller, QO
 
 DocumentScene::~DocumentScene() {
     m_controller.setChangedFilePrompt({});
-    // Taken out first: a window going takes itself out of the list, which must not
-    // change under the loop (a window skipped would outlive the scene with its
-    // document's watcher running).
+    // Taken out first: a window going takes the windows gone before it out of the list,
+    // which must not change under the loop (a window skipped would outlive the scene
+    // with its document's watcher running).
     const std::vector<QPointer<DocumentWindow>> windows = std::exchange(m_windows, {});
     for (const QPointer<DocumentWindow>& window : windows) {
         delete window.data();
@@ -217,12 +217,8 @@ void DocumentScene::addWindow(Platform::Document* document) {
     }
     auto* window = new DocumentWindow(*this, *shotlist);
     m_windows.emplace_back(window);
-    // The guard of a window is cleared only after its destroyed() signal: the window is
-    // found by its address.
-    connect(window, &QObject::destroyed, this, [this, window] {
-        std::erase_if(m_windows, [window](const QPointer<DocumentWindow>& held) {
-            return held.isNull() || held == window;
-        });
+    connect(window, &QObject::destroyed, this, [this] {
+        std::erase_if(m_windows, [](const QPointer<DocumentWindow>& held) { return held.isNull(); });
         emit windowsChanged();
     });
     window->show();
