@@ -276,6 +276,15 @@ void SessionWorker::noteCaughtUp(const StorageCoordinator* coordinator, const Ca
     }
     try {
         m_dbQueue->write([&](Platform::Sql::Database& db) {
+            // A watcher replaced meanwhile leaves the gaps alone: the rebuild that replaced
+            // it, in a write before this one, noted what is owed since, and carried its
+            // catch-up on where the new watcher keeps watching.
+            {
+                const Platform::MutexLocker lock(m_captureFolderCoordinatorMutex);
+                if (m_captureFolderCoordinator.get() != coordinator) {
+                    return;
+                }
+            }
             Keelstone::WatchGap::close(db, coordinator->captureFolder(), *request.since);
         });
     } catch (const std::exception& error) {
