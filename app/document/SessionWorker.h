@@ -158,7 +158,8 @@ public:
     // replaced watcher are dropped.
     void noteCaptureFolderPresence(const StorageCoordinator* coordinator, bool present);
     // The watcher's thread: its catch-up from `request` recorded everything; the gap it
-    // stood for is closed.
+    // stood for is closed. Reports of a replaced watcher are dropped: the rebuild that
+    // replaced it noted what is owed since.
     void noteCaughtUp(const StorageCoordinator* coordinator, const CatchUpRequest& request);
     // The warning about files that cannot be recorded, and its resolution.
     static QString writeFailureMessage();

@@ -1,6 +1,7 @@
 #include "app/document/SessionWorker.h"
 #include "app/document/WorkingCopy.h"
 #include "app/live/StorageCoordinator.h"
+#include "platform/concurrency/MutexLocker.h"
 #include "platform/core/Error.h"
 #include "platform/log/Logger.h"
 #include "platform/sql/Database.h"
@@ -241,15 +242,22 @@ void SessionWorker::noteCaptureFolderPresence(const StorageCoordinator* coordina
         });
         return;
     }
-    const std::shared_ptr<StorageCoordinator> current = captureFolderCoordinator();
-    if (current.get() != coordinator) {
-        return;
+    // Compared, never held: this runs on the watcher's own loop, which its destructor
+    // waits for. A reference taken here could be the last one once the worker let the
+    // watcher go meanwhile, leaving the watcher to end on its own loop and the worker to
+    // close its queue under it.
+    {
+        const Platform::MutexLocker lock(m_captureFolderCoordinatorMutex);
+        if (m_captureFolderCoordinator.get() != coordinator) {
+            return;
+        }
     }
-    if (current->shotlistUpdates()) {
+    const StorageCoordinator& current = *coordinator;
+    if (current.shotlistUpdates()) {
         // Kept with the document at once: it may be saved and closed before the disk is back.
         try {
             m_dbQueue->write([&](Platform::Sql::Database& db) {
-                Keelstone::WatchGap::note(db, current->captureFolder(), gapStart(*current));
+                Keelstone::WatchGap::note(db, current.captureFolder(), gapStart(current));
             });
         } catch (const std::exception& error) {
             logger().error("Failed to note the gap in watching the capture folder: %s",
@@ -259,7 +267,7 @@ void SessionWorker::noteCaptureFolderPresence(const StorageCoordinator* coordina
     warnUser(QStringLiteral("The capture folder is no longer there."),
              QStringLiteral("“%1” was removed, or the disk that holds it was disconnected. Files are counted "
                             "again as soon as it is back.")
-                 .arg(QDir::toNativeSeparators(Keelstone::WatchGap::folderKey(current->captureFolder()))));
+                 .arg(QDir::toNativeSeparators(Keelstone::WatchGap::folderKey(current.captureFolder()))));
 }
 
 void SessionWorker::noteCaughtUp(const StorageCoordinator* coordinator, const CatchUpRequest& request) {
@@ -268,6 +276,15 @@ void SessionWorker::noteCaughtUp(const StorageCoordinator* coordinator, const Ca
     }
     try {
         m_dbQueue->write([&](Platform::Sql::Database& db) {
+            // A watcher replaced meanwhile leaves the gaps alone: the rebuild that replaced
+            // it, in a write before this one, noted what is owed since, and carried its
+            // catch-up on where the new watcher keeps watching.
+            {
+                const Platform::MutexLocker lock(m_captureFolderCoordinatorMutex);
+                if (m_captureFolderCoordinator.get() != coordinator) {
+                    return;
+                }
+            }
             Keelstone::WatchGap::close(db, coordinator->captureFolder(), *request.since);
         });
     } catch (const std::exception& error) {

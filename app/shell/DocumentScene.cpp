@@ -22,6 +22,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace Tessery {
 
@@ -176,7 +177,11 @@ DocumentScene::DocumentScene(TesseryApp& app, DocumentController& controller, QO
 
 DocumentScene::~DocumentScene() {
     m_controller.setChangedFilePrompt({});
-    for (const QPointer<DocumentWindow>& window : m_windows) {
+    // Taken out first: a window going takes the windows gone before it out of the list,
+    // which must not change under the loop (a window skipped would outlive the scene
+    // with its document's watcher running).
+    const std::vector<QPointer<DocumentWindow>> windows = std::exchange(m_windows, {});
+    for (const QPointer<DocumentWindow>& window : windows) {
         delete window.data();
     }
     delete m_settings.data();

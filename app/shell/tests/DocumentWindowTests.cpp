@@ -16,6 +16,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenuBar>
@@ -162,6 +163,45 @@ TEST_F(ShellTest, theActiveWindowIsTheFocusedDocumentUntilItCloses) {
     EXPECT_TRUE(second.close());
     EXPECT_EQ(Tessery::FocusedDocument::shared().worker(), nullptr);
     EXPECT_TRUE(ShellTesting::waitUntil([&] { return scene->windows().size() == 1U; }));
+}
+
+// The scene goes with every window it opened, and each window with its document's worker
+// and the watcher of its capture folder, also after one of them closed: none is left to
+// watch, write and warn after the application has gone.
+TEST_F(ShellTest, theSceneTakesEveryWindowAndItsWatcherWithIt) {
+    // A window closed goes on a later turn of the event loop; here at once, so that the
+    // windows go in the same order on every run.
+    const auto deleteClosedWindows = [] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    std::vector<QString> paths;
+    for (const QString& name : {QStringLiteral("Closed"), QStringLiteral("One"), QStringLiteral("Two")}) {
+        paths.push_back(savedShoot(name + QStringLiteral(".shotlist"), folder.filePath(name)));
+    }
+    deleteClosedWindows();
+    std::vector<QPointer<Tessery::DocumentWindow>> windows;
+    std::vector<std::weak_ptr<Tessery::SessionWorker>> workers;
+    for (const QString& path : paths) {
+        Tessery::DocumentWindow* window = scene->openPath(path, nullptr);
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(
+            ShellTesting::waitUntil([&] { return window->worker().captureFolderCoordinator() != nullptr; }));
+        windows.emplace_back(window);
+        workers.push_back(window->document()->worker());
+    }
+    ASSERT_TRUE(windows.front()->close());
+    deleteClosedWindows();
+    ASSERT_TRUE(windows.front().isNull());
+
+    scene.reset();
+    for (Platform::Document* document : controller->documents()) {
+        controller->discard(*document);
+    }
+    DocumentTesting::drainMainThread();
+    for (std::size_t index = 0; index < windows.size(); ++index) {
+        EXPECT_TRUE(windows[index].isNull()) << index;
+        EXPECT_TRUE(workers[index].expired()) << index;
+    }
 }
 
 } // namespace
