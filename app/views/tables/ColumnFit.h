@@ -3,6 +3,7 @@
 #include <QObject>
 
 class QTableView;
+class QWidget;
 
 namespace Tessery {
 
@@ -27,6 +28,9 @@ protected:
 
 private:
     QTableView* m_table;
+    // Kept apart from the table: the viewport's last events come while the table is
+    // being destroyed, when it can no longer be asked for its viewport.
+    QWidget* m_viewport;
     ColumnCustomization* m_customization;
 };
 
