@@ -1,4 +1,4 @@
-// Compiled by the house.live_roles test (cmake/CheckLiveRoles.cmake), which expects the
+// Compiled by the house.live_roles test (cmake/CheckAnalysisRefusals.cmake), which expects the
 // analysis to refuse each call below that reaches the live loop's own work off the loop,
 // or waits for a loop on one, and to accept those made in the loop's role. Not part of
 // any target.

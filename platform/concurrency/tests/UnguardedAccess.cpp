@@ -1,4 +1,4 @@
-// Compiled by the house.thread_safety test (cmake/CheckThreadSafety.cmake), which
+// Compiled by the house.thread_safety test (cmake/CheckAnalysisRefusals.cmake), which
 // expects the analysis to refuse each access below but the accepted ones. Not part of
 // any target.
 #include "platform/concurrency/ConditionVariable.h"

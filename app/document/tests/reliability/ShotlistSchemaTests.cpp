@@ -52,6 +52,18 @@ void expectEachRefused(Platform::DocumentController& controller, const QTemporar
     EXPECT_EQ(QDir(Tessery::WorkingCopy::folder()).entryList(QDir::Files), copiesBefore);
 }
 
+// Saves a new document with a shot and an output pattern added in the settings at
+// `path`; the name of the pattern's view, outputCount_<id>.
+QString saveWithOutputPattern(Platform::DocumentController& controller, const QString& path) {
+    auto* document = newSeededDocument(controller);
+    finish(shotlist(document).worker()->addShot());
+    shotlist(document).worker()->dbQueue().write(
+        [](Platform::Sql::Database& db) { Tessery::PatternEditing::insertNewPattern(db); });
+    controller.saveAs(*document, path);
+    controller.discard(*document);
+    return sqliteCli(path, QStringLiteral("SELECT name FROM sqlite_master WHERE name LIKE 'outputCount%';"));
+}
+
 TEST(ShotlistSchema, ANewerOrIncompleteShotlistIsRefusedAndLeftAsItWas) {
     QTemporaryDir folder;
     SharedController controller;
@@ -101,17 +113,7 @@ TEST(ShotlistSchema, ADocumentCarryingSqlThisVersionDoesNotMakeIsRefusedBeforeAn
     QTemporaryDir folder;
     SharedController controller;
     const QString source = folder.filePath(QStringLiteral("Source.shotlist"));
-    {
-        auto* document = newSeededDocument(*controller);
-        finish(shotlist(document).worker()->addShot());
-        // The view outputCount_<id> of an output pattern added in the settings.
-        shotlist(document).worker()->dbQueue().write(
-            [](Platform::Sql::Database& db) { Tessery::PatternEditing::insertNewPattern(db); });
-        controller->saveAs(*document, source);
-        controller->discard(*document);
-    }
-    const QString view =
-        sqliteCli(source, QStringLiteral("SELECT name FROM sqlite_master WHERE name LIKE 'outputCount%';"));
+    const QString view = saveWithOutputPattern(*controller, source);
     ASSERT_TRUE(view.startsWith(QStringLiteral("outputCount_")));
     const auto foreign = ShotlistDocumentError::Kind::foreignCode;
     const auto newer = ShotlistDocumentError::Kind::newerVersion;
@@ -175,16 +177,7 @@ TEST(ShotlistSchema, ADocumentWhoseStatementsQuoteNamesOtherwiseOpens) {
     QTemporaryDir folder;
     SharedController controller;
     const QString path = folder.filePath(QStringLiteral("Elsewhere.shotlist"));
-    {
-        auto* document = newSeededDocument(*controller);
-        finish(shotlist(document).worker()->addShot());
-        shotlist(document).worker()->dbQueue().write(
-            [](Platform::Sql::Database& db) { Tessery::PatternEditing::insertNewPattern(db); });
-        controller->saveAs(*document, path);
-        controller->discard(*document);
-    }
-    const QString view =
-        sqliteCli(path, QStringLiteral("SELECT name FROM sqlite_master WHERE name LIKE 'outputCount%';"));
+    const QString view = saveWithOutputPattern(*controller, path);
     ASSERT_TRUE(view.startsWith(QStringLiteral("outputCount_")));
     const QString id = view.section(u'_', 1);
     sqliteCli(path,
