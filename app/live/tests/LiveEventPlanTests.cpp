@@ -1,4 +1,5 @@
 #include "app/live/LiveEventPlan.h"
+#include "app/live/tests/EventNames.h"
 
 #include <QString>
 #include <gtest/gtest.h>
@@ -15,18 +16,13 @@ using Kind = LiveEventPlan::Kind;
 
 const QString shoot = QStringLiteral("/shoots/Capture/");
 
-constexpr StreamEventFlag file = StreamEventFlag::itemIsFile;
+using namespace LiveTesting::EventNames;
+
 constexpr StreamEventFlag folder = StreamEventFlag::itemIsDir;
-constexpr StreamEventFlag created = StreamEventFlag::itemCreated;
 constexpr StreamEventFlag removed = StreamEventFlag::itemRemoved;
-constexpr StreamEventFlag renamed = StreamEventFlag::itemRenamed;
-constexpr StreamEventFlag modified = StreamEventFlag::itemModified;
 // What a change of owner, mode or times is reported as.
 const StreamEventFlag attributes = StreamEventFlag::itemInodeMetaMod | StreamEventFlag::itemXattrMod;
 
-const QString raw = QStringLiteral("A/A_0001.IIQ");
-const QString xmp = QStringLiteral("A/A_0001.xmp");
-const QString settings = QStringLiteral("A/CaptureOne/Settings153/A_0001.IIQ.cos");
 const QString key = QStringLiteral("A/A_0001");
 
 struct PlanCase {

@@ -135,53 +135,47 @@ bool HandStream::isRunning() const {
 void WatcherReports::listenTo(Tessery::StorageCoordinator& watcher) {
     watcher.setPendingEventsHandler([this](int pending, bool catchingUp) {
         const Platform::MutexLocker lock(m_mutex);
-        m_counts.push_back(pending);
-        m_catchingUp = catchingUp;
+        m_told.counts.push_back(pending);
+        m_told.catchingUp = catchingUp;
         m_changed.notifyAll();
     });
     watcher.setPresenceHandler([this](bool present) {
         const Platform::MutexLocker lock(m_mutex);
-        m_presence.push_back(present);
+        m_told.presence.push_back(present);
         m_changed.notifyAll();
     });
 }
 
-bool WatcherReports::waitUntilIdle() {
+bool WatcherReports::waitUntilTold(const std::function<bool(const Told&)>& enough) {
     const auto deadline = std::chrono::steady_clock::now() + patience;
     const Platform::MutexLocker lock(m_mutex);
-    while (m_counts.empty() || m_counts.back() != 0 || m_catchingUp) {
+    while (!enough(m_told)) {
         if (!m_changed.waitUntil(m_mutex, deadline)) {
             return false;
         }
     }
     return true;
+}
+
+bool WatcherReports::waitUntilIdle() {
+    return waitUntilTold(
+        [](const Told& told) { return !told.counts.empty() && told.counts.back() == 0 && !told.catchingUp; });
 }
 
 bool WatcherReports::waitForCount(int count) {
-    const auto deadline = std::chrono::steady_clock::now() + patience;
-    const Platform::MutexLocker lock(m_mutex);
-    while (m_counts.empty() || m_counts.back() != count) {
-        if (!m_changed.waitUntil(m_mutex, deadline)) {
-            return false;
-        }
-    }
-    return true;
+    return waitUntilTold(
+        [count](const Told& told) { return !told.counts.empty() && told.counts.back() == count; });
 }
 
 bool WatcherReports::waitForPresence(bool present) {
-    const auto deadline = std::chrono::steady_clock::now() + patience;
-    const Platform::MutexLocker lock(m_mutex);
-    while (std::find(m_presence.begin(), m_presence.end(), present) == m_presence.end()) {
-        if (!m_changed.waitUntil(m_mutex, deadline)) {
-            return false;
-        }
-    }
-    return true;
+    return waitUntilTold([present](const Told& told) {
+        return std::find(told.presence.begin(), told.presence.end(), present) != told.presence.end();
+    });
 }
 
 std::vector<int> WatcherReports::counts() const {
     const Platform::MutexLocker lock(m_mutex);
-    return m_counts;
+    return m_told.counts;
 }
 
 std::shared_ptr<Tessery::StorageCoordinator> startWatcher(LiveTestDocument& document,

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -106,11 +107,18 @@ public:
     std::vector<int> counts() const EXCLUDES(m_mutex);
 
 private:
+    // What the watcher told so far.
+    struct Told {
+        std::vector<int> counts;
+        bool catchingUp = false;
+        std::vector<bool> presence;
+    };
+    // Waits until `enough` holds of what was told.
+    bool waitUntilTold(const std::function<bool(const Told&)>& enough) EXCLUDES(m_mutex);
+
     mutable Platform::Mutex m_mutex;
     Platform::ConditionVariable m_changed;
-    std::vector<int> m_counts GUARDED_BY(m_mutex);
-    bool m_catchingUp GUARDED_BY(m_mutex) = false;
-    std::vector<bool> m_presence GUARDED_BY(m_mutex);
+    Told m_told GUARDED_BY(m_mutex);
 };
 
 // A watcher over the document's capture folder taking its groups from a hand stream

@@ -1,4 +1,5 @@
 #include "app/live/StorageCoordinator.h"
+#include "app/live/tests/EventNames.h"
 #include "app/live/tests/LiveTestDocument.h"
 #include "platform/log/LogCapture.h"
 #include "platform/sql/Database.h"
@@ -18,15 +19,9 @@ using LiveTesting::LiveTestDocument;
 using LiveTesting::WatcherReports;
 using Platform::Sql::Database;
 
-constexpr StreamEventFlag file = StreamEventFlag::itemIsFile;
-constexpr StreamEventFlag created = StreamEventFlag::itemCreated;
-constexpr StreamEventFlag modified = StreamEventFlag::itemModified;
-constexpr StreamEventFlag renamed = StreamEventFlag::itemRenamed;
-const StreamEventFlag lost = StreamEventFlag::mustScanSubDirs | StreamEventFlag::kernelDropped;
+using namespace LiveTesting::EventNames;
 
-const QString raw = QStringLiteral("A/A_0001.IIQ");
-const QString xmp = QStringLiteral("A/A_0001.xmp");
-const QString settings = QStringLiteral("A/CaptureOne/Settings153/A_0001.IIQ.cos");
+const StreamEventFlag lost = StreamEventFlag::mustScanSubDirs | StreamEventFlag::kernelDropped;
 
 // A RAW file arriving as the capture application writes it: written under a temporary
 // name and renamed, its XMP sidecar and its settings file, each with several events, in
