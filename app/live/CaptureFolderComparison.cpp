@@ -86,7 +86,8 @@ std::optional<CaptureFolderComparison>
 compareCaptureFolder(const QString& captureFolder, const std::optional<QString>& testFolderName,
                      const std::function<QHash<QString, std::int64_t>()>& storedSizes,
                      const std::optional<QDateTime>& since, bool changedFiles,
-                     const std::function<bool()>& stopped, const Platform::Logger& logger) {
+                     const std::function<bool()>& stopped, const Platform::Logger& logger,
+                     const Keelstone::WalkFileSystem& fileSystem) {
     const auto checkStop = [&] {
         if (stopped()) {
             throw ComparisonStopped{};
@@ -102,10 +103,14 @@ compareCaptureFolder(const QString& captureFolder, const std::optional<QString>&
                 found.insert(found.end(), std::make_move_iterator(files.begin()),
                              std::make_move_iterator(files.end()));
             },
-            &comparison.skipped);
+            &comparison.skipped, fileSystem);
         Keelstone::CaptureFolderFilter filter(testFolderName);
         for (const Keelstone::CaptureFolderWalkError& skipped : comparison.skipped) {
-            if (skipped.isFolder()) {
+            if (skipped.isReadInPart()) {
+                for (const QString& item : skipped.unreadItems()) {
+                    filter.noteUnreadable(item);
+                }
+            } else if (skipped.isFolder()) {
                 filter.noteUnreadable(skipped.relativePath());
             }
         }

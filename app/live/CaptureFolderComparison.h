@@ -24,7 +24,8 @@ struct CaptureFolderComparison {
     QStringList added;   // found and not stored
     QStringList changed; // stored and found, to be read again
     // What the walk left out without looking (unreadable, too deep, a name that is not
-    // UTF-8): the stored files there stay, and the user is to be told.
+    // UTF-8, the items of a folder read in part): the stored files there stay, and the
+    // user is to be told.
     std::vector<Keelstone::CaptureFolderWalkError> skipped;
     // The walk found no RAW file while every stored file would have been removed: the
     // folder is empty, or a drive's mount point without its drive. Nothing is removed,
@@ -39,11 +40,12 @@ struct CaptureFolderComparison {
 // stored file whose size changed, or which (or whose XMP sidecar or settings file) was
 // written after `since`, is changed. Gives nullopt once `stopped` says so (asked now
 // and then). Throws CaptureFolderWalkError when the folder cannot be walked, and what
-// `storedSizes` throws.
+// `storedSizes` throws. The walk looks at the disk through `fileSystem`.
 std::optional<CaptureFolderComparison>
 compareCaptureFolder(const QString& captureFolder, const std::optional<QString>& testFolderName,
                      const std::function<QHash<QString, std::int64_t>()>& storedSizes,
                      const std::optional<QDateTime>& since, bool changedFiles,
-                     const std::function<bool()>& stopped, const Platform::Logger& logger);
+                     const std::function<bool()>& stopped, const Platform::Logger& logger,
+                     const Keelstone::WalkFileSystem& fileSystem = Keelstone::WalkFileSystem::system());
 
 } // namespace Tessery

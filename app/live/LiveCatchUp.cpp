@@ -290,11 +290,19 @@ void LiveCatchUp::tellSkipped(const CaptureFolderComparison& comparison) const {
     if (comparison.skipped.empty() || !m_onSkipped) {
         return;
     }
-    const bool folders =
-        std::any_of(comparison.skipped.begin(), comparison.skipped.end(),
-                    [](const Keelstone::CaptureFolderWalkError& item) { return item.isFolder(); });
+    const auto any = [&](bool (*kind)(const Keelstone::CaptureFolderWalkError&)) {
+        return std::any_of(comparison.skipped.begin(), comparison.skipped.end(), kind);
+    };
+    const bool leftOut = any([](const Keelstone::CaptureFolderWalkError& item) {
+        return item.isFolder() && !item.isReadInPart();
+    });
+    const bool readInPart =
+        any([](const Keelstone::CaptureFolderWalkError& item) { return item.isReadInPart(); });
     m_onSkipped(Keelstone::skippedFoldersMessage(comparison.skipped, Keelstone::SkippedBy::catchUp),
-                folders ? QStringLiteral("The files counted in them before are kept.") : QString());
+                leftOut      ? QStringLiteral("The files counted in them before are kept.")
+                : readInPart ? QStringLiteral("What was counted before of the items that could not be looked "
+                                              "at is kept.")
+                             : QString());
 }
 
 void LiveCatchUp::tellWalkFailed(const std::exception& error) const {

@@ -4,7 +4,6 @@
 #include "app/shell/SidebarSectionList.h"
 #include "app/shell/ViewFactory.h"
 #include "app/views/sidebar/SidebarSectionHeader.h"
-#include "ui_kit/ui_extensions/Sidebar.h"
 #include "ui_kit/ui_extensions/Symbols.h"
 
 #include <QAction>
@@ -60,9 +59,14 @@ QWidget* ContentView::buildSidebar(const ViewContext& ctx) {
     layout->addWidget(m_sections);
     layout->addWidget(makeSidebarSectionHeader(QStringLiteral("Shotlist"), list));
     layout->addWidget(makeSidebarContent(ctx, list), 1);
-    QWidget* sidebar = TessUIExtensions::bottomBar(list, Qt::AlignLeading | Qt::AlignVCenter, 8,
-                                                   makeSidebarControls(ctx, this));
-    sidebar->setParent(this);
+    // The controls are inset at the list's foot, with no spacing and no padding of the
+    // inset's own: they keep theirs, 3 at the leading and bottom edges.
+    auto* sidebar = new QWidget(this);
+    auto* column = new QVBoxLayout(sidebar);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(list, 1);
+    column->addWidget(makeSidebarControls(ctx, sidebar), 0, Qt::AlignLeading);
     sidebar->setObjectName(QStringLiteral("sidebar"));
     sidebar->setMinimumWidth(sidebarMinimum);
     // One surface from the fixed rows down to the controls.

@@ -84,8 +84,8 @@ void ReportExporter::present() {
         typed != formats.end() ? *typed : formats.at(static_cast<std::size_t>(chosen));
     if (typed == formats.end()) {
         path += QLatin1Char('.') + format.contentType.preferredFilenameExtension;
-        // The dialog asked about the name it returned (one with a full stop of its own
-        // gets no extension there), not about this one.
+        // A dialog that hands back a name without an offered extension asked about that
+        // name, if anything, not about this one.
         if (QFileInfo::exists(path) && !confirmReplacing(path, request.title, m_window)) {
             return;
         }

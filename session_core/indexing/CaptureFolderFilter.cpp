@@ -45,7 +45,13 @@ CaptureFolderFilter::Verdict CaptureFolderFilter::path(QStringView relativePath)
             return Verdict::unreadable;
         }
     }
-    return isHidden(relativePath.sliced(start)) ? Verdict::hidden : Verdict::kept;
+    if (isHidden(relativePath.sliced(start))) {
+        return Verdict::hidden;
+    }
+    if (!m_unreadable.isEmpty() && m_unreadable.contains(relativePath.toString())) {
+        return Verdict::unreadable;
+    }
+    return Verdict::kept;
 }
 
 void CaptureFolderFilter::noteUnreadable(const QString& relativePath) {

@@ -49,10 +49,11 @@ public:
     Verdict folder(QStringView name, int depth) const;
     // The verdict on the item at `relativePath` (relative to the capture folder,
     // components joined by "/"): that of the first folder on its way left out, else that
-    // of its own name.
+    // of its own name, or unreadable when the item itself was noted so.
     Verdict path(QStringView relativePath) const;
 
-    // The folder at `relativePath` could not be read: everything below it is unreadable.
+    // The item at `relativePath` could not be looked at: it, and everything below it when
+    // it is a folder, is unreadable.
     void noteUnreadable(const QString& relativePath);
 
 private:

@@ -39,10 +39,11 @@ CaptureFile newCaptureFile(WalkedFile&& file) {
 
 } // namespace
 
-CaptureFolderIndexer::CaptureFolderIndexer(const DocumentSettings& settings)
+CaptureFolderIndexer::CaptureFolderIndexer(const DocumentSettings& settings, const WalkFileSystem& fileSystem)
     : m_progress(Progress::make())
     , m_captureFolder(requiredCaptureFolder(settings))
-    , m_testFolderName(settings.testFolderName) {}
+    , m_testFolderName(settings.testFolderName)
+    , m_fileSystem(&fileSystem) {}
 
 QString CaptureFolderIndexer::folderPath() const {
     QString folder = m_captureFolder.toLocalFile();
@@ -74,7 +75,8 @@ void CaptureFolderIndexer::walk(const std::function<void(std::vector<WalkedFile>
     m_progress->setDescription(QStringLiteral("Indexing Capture Folder"));
     logger().info("Searching folder '%s' for RAW files.", folderName);
     try {
-        walkCaptureFolder(folder, m_testFolderName, logger(), walkBatchSize, consume, skippedFolders);
+        walkCaptureFolder(folder, m_testFolderName, logger(), walkBatchSize, consume, skippedFolders,
+                          *m_fileSystem);
     } catch (const CaptureFolderWalkError& error) {
         if (error.relativePath().isEmpty()) {
             logger().error("Failed to initialize enumerator for %s.", folderName);

@@ -24,8 +24,10 @@ class CaptureFolderIndexer {
 public:
     // Throws ActionError::missingDependency when the settings hold no resolved
     // capture folder, or CaptureFolderWalkError when the folder is set and there but
-    // cannot be reached (see DocumentSettings::captureFolderUnresolved).
-    explicit CaptureFolderIndexer(const DocumentSettings& settings);
+    // cannot be reached (see DocumentSettings::captureFolderUnresolved). The walk looks at
+    // the disk through `fileSystem`, which outlives the indexer.
+    explicit CaptureFolderIndexer(const DocumentSettings& settings,
+                                  const WalkFileSystem& fileSystem = WalkFileSystem::system());
 
     const std::shared_ptr<Progress>& progress() const { return m_progress; }
     const QUrl& captureFolder() const { return m_captureFolder; }
@@ -56,6 +58,7 @@ private:
     std::shared_ptr<Progress> m_progress;
     QUrl m_captureFolder;
     std::optional<QString> m_testFolderName;
+    const WalkFileSystem* m_fileSystem;
 };
 
 } // namespace Keelstone

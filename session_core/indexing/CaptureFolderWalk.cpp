@@ -34,6 +34,12 @@ CaptureFolderWalkError CaptureFolderWalkError::nameNotUtf8(QString item, bool is
     return error;
 }
 
+CaptureFolderWalkError CaptureFolderWalkError::readInPart(QString folder, int code, QStringList unreadItems) {
+    CaptureFolderWalkError error(std::move(folder), code);
+    error.m_unreadItems = std::move(unreadItems);
+    return error;
+}
+
 QString CaptureFolderWalkError::description() const {
     return QStringLiteral("The capture folder could not be read at “%1”.").arg(m_folder);
 }
@@ -42,7 +48,15 @@ QString CaptureFolderWalkError::failureReason() const {
     if (!m_reason.isEmpty()) {
         return m_reason;
     }
-    return QString::fromLocal8Bit(std::strerror(m_code));
+    const QString reason = QString::fromLocal8Bit(std::strerror(m_code));
+    if (m_unreadItems.isEmpty()) {
+        return reason;
+    }
+    QStringList names;
+    for (const QString& item : m_unreadItems) {
+        names << QStringLiteral("“%1”").arg(item.mid(item.lastIndexOf(QLatin1Char('/')) + 1));
+    }
+    return QStringLiteral("%1: %2").arg(reason, names.join(QStringLiteral(", ")));
 }
 
 namespace {
@@ -64,12 +78,13 @@ bool isUnreadable(int code) {
 class Walk {
 public:
     Walk(const QString& root, const std::optional<QString>& testFolderName, const Platform::Logger& logger,
-         std::vector<CaptureFolderWalkError>* skippedFolders)
+         std::vector<CaptureFolderWalkError>* skippedFolders, const WalkFileSystem& fileSystem)
         : m_root(root)
         , m_displayRoot(root)
         , m_filter(testFolderName)
         , m_logger(logger)
-        , m_skippedFolders(skippedFolders) {
+        , m_skippedFolders(skippedFolders)
+        , m_fileSystem(fileSystem) {
         while (m_displayRoot.size() > 1 && m_displayRoot.endsWith(QLatin1Char('/'))) {
             m_displayRoot.chop(1);
         }
@@ -95,14 +110,6 @@ private:
         if (fd < 0) {
             throw CaptureFolderWalkError(m_root, errno);
         }
-        // A capture folder that can be listed but not looked into (mode 0644) would show
-        // every name and no file: the walk fails as for one that cannot be read.
-        struct stat status {};
-        if (::fstatat(fd, "..", &status, 0) != 0) {
-            const int code = errno;
-            ::close(fd);
-            throw CaptureFolderWalkError(m_displayRoot, code);
-        }
         walk(fd, QString());
     }
 
@@ -117,13 +124,19 @@ private:
             return;
         }
         const int directoryFD = ::dirfd(directory.get());
-        bool leftOut = false; // an entry could not be looked at: the folder is left out
+        if (!canLookInto(directoryFD, prefix)) {
+            return;
+        }
+        QStringList unread; // listed, and not to be looked at
+        int unreadCode = 0;
         while (true) {
             errno = 0;
             const dirent* entry = ::readdir(directory.get());
             if (!entry) {
                 if (errno != 0) {
                     failFolder(prefix, errno);
+                } else if (!unread.isEmpty()) {
+                    readInPart(prefix, unreadCode, std::move(unread));
                 }
                 return;
             }
@@ -135,8 +148,8 @@ private:
             struct stat status {};
             bool haveStatus = false;
             if (type == DT_UNKNOWN) {
-                if (::fstatat(directoryFD, rawName, &status, AT_SYMLINK_NOFOLLOW) != 0) {
-                    failEntry(rawName, prefix, leftOut);
+                if (m_fileSystem.status(directoryFD, prefix, rawName, status) != 0) {
+                    failEntry(rawName, prefix, unread, unreadCode);
                     continue;
                 }
                 haveStatus = true;
@@ -153,8 +166,8 @@ private:
                     skipBadName(rawName, prefix, false);
                     continue;
                 }
-                if (!haveStatus && ::fstatat(directoryFD, rawName, &status, AT_SYMLINK_NOFOLLOW) != 0) {
-                    failEntry(rawName, prefix, leftOut);
+                if (!haveStatus && m_fileSystem.status(directoryFD, prefix, rawName, status) != 0) {
+                    failEntry(rawName, prefix, unread, unreadCode);
                     continue;
                 }
                 m_files.push_back(
@@ -186,7 +199,7 @@ private:
         default:
             return;
         }
-        const int fd = ::openat(parentFD, rawName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int fd = m_fileSystem.openFolder(parentFD, prefix, rawName);
         if (fd < 0) {
             if (errno == ENOENT) {
                 // Removed while the walk ran: nothing left to index there.
@@ -260,23 +273,55 @@ private:
         }
     }
 
-    // An entry of the folder at `prefix` was listed but cannot be looked at: gone since
-    // (it is skipped), or not to be looked at (a folder of mode 0644, as `chmod -R 644`
-    // leaves a copied card, or an I/O error or stale handle on a network share). Its name
-    // says it is there, so its folder is left out as an unreadable one is, once, whatever
-    // the code; in the capture folder itself that fails the walk.
-    void failEntry(const char* rawName, const QString& prefix, bool& leftOut) {
-        const int code = errno;
-        skip(rawName);
-        if (code == ENOENT || leftOut) {
-            return;
+    // Whether anything in the open folder at `prefix` can be looked at. One that can be
+    // listed but not looked into (mode 0644) would show every name and no file: the
+    // capture folder fails the walk as one that cannot be read, a folder inside it is
+    // left out as an unreadable one is, whatever the code.
+    bool canLookInto(int fd, const QString& prefix) {
+        struct stat status {};
+        if (m_fileSystem.status(fd, prefix, ".", status) == 0) {
+            return true;
         }
+        const int code = errno;
         if (prefix.isEmpty()) {
             throw CaptureFolderWalkError(m_displayRoot, code);
         }
-        leftOut = true;
         const QString folder = prefix.chopped(1);
+        if (code == ENOENT) {
+            // Removed while the walk ran: nothing left to index there.
+            m_logger.error(skippingMessage, folder);
+            return false;
+        }
         skipFolder(CaptureFolderWalkError(displayPath(folder), code), folder);
+        return false;
+    }
+
+    // An entry of the folder at `prefix` was listed but cannot be looked at, although
+    // the folder can: gone since, or an I/O error or a stale handle on a network share.
+    // It is skipped and the walk goes on; one not gone is noted for its folder.
+    void failEntry(const char* rawName, const QString& prefix, QStringList& unread, int& unreadCode) const {
+        const int code = errno;
+        skip(rawName);
+        if (code == ENOENT) {
+            return;
+        }
+        if (unread.isEmpty()) {
+            unreadCode = code;
+        }
+        unread << prefix + QString::fromUtf8(rawName);
+    }
+
+    // The folder at `prefix` was read without the items in `unread`: handed to the
+    // caller, so that what is stored of them stands and the user hears of it.
+    void readInPart(const QString& prefix, int code, QStringList unread) const {
+        if (!m_skippedFolders) {
+            return;
+        }
+        const QString folder = prefix.isEmpty() ? prefix : prefix.chopped(1);
+        CaptureFolderWalkError skipped =
+            CaptureFolderWalkError::readInPart(displayPath(folder), code, std::move(unread));
+        skipped.setRelativePath(folder);
+        m_skippedFolders->push_back(std::move(skipped));
     }
 
     // A folder inside the capture folder that cannot be read is left out with a log
@@ -326,6 +371,7 @@ private:
     CaptureFolderFilter m_filter;
     const Platform::Logger& m_logger;
     std::vector<CaptureFolderWalkError>* m_skippedFolders;
+    const WalkFileSystem& m_fileSystem;
     std::vector<WalkedFile> m_files;
     std::unordered_map<std::string, bool> m_rawExtensions;
     const std::function<void(std::vector<WalkedFile>&&)>* m_consume = nullptr;
@@ -338,15 +384,19 @@ private:
 std::vector<WalkedFile> walkCaptureFolder(const QString& captureFolder,
                                           const std::optional<QString>& testFolderName,
                                           const Platform::Logger& logger,
-                                          std::vector<CaptureFolderWalkError>* skippedFolders) {
-    return Walk(captureFolder, testFolderName, logger, skippedFolders).run();
+                                          std::vector<CaptureFolderWalkError>* skippedFolders,
+                                          const WalkFileSystem& fileSystem) {
+    return Walk(captureFolder, testFolderName, logger, skippedFolders, fileSystem).run();
 }
 
 QString skippedFoldersMessage(const std::vector<CaptureFolderWalkError>& skippedFolders, SkippedBy walk) {
     QStringList folders;
+    QStringList readInPart;
     QStringList files;
     for (const CaptureFolderWalkError& item : skippedFolders) {
-        (item.isFolder() ? folders : files)
+        (item.isReadInPart() ? readInPart
+         : item.isFolder()   ? folders
+                             : files)
             << QStringLiteral("“%1” (%2)").arg(item.folder(), item.failureReason());
     }
     // A catch-up compares the folder with the stored files; it builds no index.
@@ -358,6 +408,14 @@ QString skippedFoldersMessage(const std::vector<CaptureFolderWalkError>& skipped
         sentences << QStringLiteral("Folders that could not be read were %1: %2.")
                          .arg(leftOut, folders.join(QStringLiteral(", ")));
     }
+    if (!readInPart.isEmpty()) {
+        // Their other files were counted: they were not left out.
+        const QString read = walk == SkippedBy::index ? QStringLiteral("indexed")
+                                                      : QStringLiteral("compared with the stored files");
+        sentences << QStringLiteral("Folders that could not be read in full were %1 without the items that "
+                                    "could not be looked at: %2.")
+                         .arg(read, readInPart.join(QStringLiteral(", ")));
+    }
     if (!files.isEmpty()) {
         sentences << QStringLiteral("RAW files that could not be read were %1: %2.")
                          .arg(leftOut, files.join(QStringLiteral(", ")));
@@ -368,8 +426,9 @@ QString skippedFoldersMessage(const std::vector<CaptureFolderWalkError>& skipped
 void walkCaptureFolder(const QString& captureFolder, const std::optional<QString>& testFolderName,
                        const Platform::Logger& logger, std::size_t batchSize,
                        const std::function<void(std::vector<WalkedFile>&&)>& consume,
-                       std::vector<CaptureFolderWalkError>* skippedFolders) {
-    Walk(captureFolder, testFolderName, logger, skippedFolders).run(batchSize, consume);
+                       std::vector<CaptureFolderWalkError>* skippedFolders,
+                       const WalkFileSystem& fileSystem) {
+    Walk(captureFolder, testFolderName, logger, skippedFolders, fileSystem).run(batchSize, consume);
 }
 
 } // namespace Keelstone

@@ -2,8 +2,10 @@
 
 #include "platform/core/Error.h"
 #include "session_core/indexing/CaptureFolderFilter.h"
+#include "session_core/indexing/WalkFileSystem.h"
 
 #include <QString>
+#include <QStringList>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -28,7 +30,7 @@ struct WalkedFile {
 };
 
 // The capture folder, or a folder inside it, could not be enumerated; or an item
-// inside it was left out for its name.
+// inside it was left out for its name; or a folder was read without some of its items.
 class CaptureFolderWalkError : public Platform::Error {
 public:
     CaptureFolderWalkError(QString folder, int code);
@@ -37,11 +39,19 @@ public:
     // A RAW file, or a folder, whose name is not valid UTF-8 (code EILSEQ): a path that
     // holds it could not be stored and opened again.
     static CaptureFolderWalkError nameNotUtf8(QString item, bool isFolder);
+    // A folder whose other items were read, but where the items at `unreadItems` (paths
+    // relative to the capture folder) were listed and could not be looked at, the first
+    // for `code`.
+    static CaptureFolderWalkError readInPart(QString folder, int code, QStringList unreadItems);
 
     // The whole path of the item, as the user is shown it.
     const QString& folder() const { return m_folder; }
     int code() const { return m_code; }
     bool isFolder() const { return m_isFolder; }
+    // Whether the walk read the folder without the items it could not look at, rather
+    // than leaving it out.
+    bool isReadInPart() const { return !m_unreadItems.isEmpty(); }
+    const QStringList& unreadItems() const { return m_unreadItems; }
     // The item's path relative to the capture folder, when the walk left it out or
     // failed in a folder inside it; empty for the capture folder itself.
     const QString& relativePath() const { return m_relativePath; }
@@ -56,6 +66,7 @@ private:
     QString m_reason; // instead of the system's text for the code
     bool m_isFolder = true;
     QString m_relativePath;
+    QStringList m_unreadItems;
 };
 
 // Walks `captureFolder` depth first in the order the file system yields entries and
@@ -66,19 +77,23 @@ private:
 // is logged and skipped.
 //
 // A folder inside the capture folder that the user may not read (another user's
-// folder, "lost+found"), that lies more than maximumCaptureFolderNesting folders deep,
-// or one of whose listed items cannot be looked at for any reason but its absence (a
-// folder of mode 0644; an I/O error or a stale handle on a network share), and a RAW
-// file or folder whose name is not valid UTF-8, is logged, left out and added to
-// `skippedFolders` when given. The files of the last kind of folder that could be
-// looked at are still handed back.
+// folder, "lost+found"), that cannot be looked into (a folder of mode 0644, as
+// `chmod -R 644` leaves a copied card: every name listed, nothing in it seen), or that
+// lies more than maximumCaptureFolderNesting folders deep, and a RAW file or folder whose
+// name is not valid UTF-8, is logged, left out and added to `skippedFolders` when given.
+// An item that is listed but cannot be looked at for another reason than its absence
+// (an I/O error or a stale handle on a network share) is logged and skipped, and the
+// walk goes on; its folder, the capture folder too, is added to `skippedFolders` as read
+// in part, naming the item.
 // Throws CaptureFolderWalkError when the capture folder itself cannot be opened, read
 // or looked into, or a folder inside it fails for another reason, so that a failed walk
-// never passes for an empty or partial folder.
+// never passes for an empty or partial folder. `fileSystem` answers the walk's looks at
+// the disk.
 std::vector<WalkedFile> walkCaptureFolder(const QString& captureFolder,
                                           const std::optional<QString>& testFolderName,
                                           const Platform::Logger& logger,
-                                          std::vector<CaptureFolderWalkError>* skippedFolders = nullptr);
+                                          std::vector<CaptureFolderWalkError>* skippedFolders = nullptr,
+                                          const WalkFileSystem& fileSystem = WalkFileSystem::system());
 
 // Which walk left them out: Index Capture Folder's, or the comparison of the folder with
 // the stored files that catches up after opening or lost events.
@@ -95,6 +110,7 @@ QString skippedFoldersMessage(const std::vector<CaptureFolderWalkError>& skipped
 void walkCaptureFolder(const QString& captureFolder, const std::optional<QString>& testFolderName,
                        const Platform::Logger& logger, std::size_t batchSize,
                        const std::function<void(std::vector<WalkedFile>&&)>& consume,
-                       std::vector<CaptureFolderWalkError>* skippedFolders = nullptr);
+                       std::vector<CaptureFolderWalkError>* skippedFolders = nullptr,
+                       const WalkFileSystem& fileSystem = WalkFileSystem::system());
 
 } // namespace Keelstone

@@ -3,11 +3,14 @@
 #include "platform/concurrency/MutexLocker.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPointer>
@@ -186,8 +189,49 @@ std::optional<FileChoice> standardOpenFile(QWidget* parent, const FileRequest& r
     return FileChoice{dialog->selectedFiles().constFirst(), dialog->selectedNameFilter()};
 }
 
+// Qt adds the default suffix only to a name without a full stop, and asks about replacing
+// the name as it then stands. A name whose extension is none of the offered types' is
+// written with the chosen type's after it ("Mine.txt" as "Mine.txt.csv"): the dialog
+// takes that name before Qt asks, so the question is about the file that will be written.
+class SaveDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+
+    void accept() override {
+        auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        const QString typed = edit != nullptr ? edit->text() : QString();
+        const QString name = withOfferedSuffix(typed);
+        if (name == typed) {
+            QFileDialog::accept();
+            return;
+        }
+        edit->setText(name);
+        QFileDialog::accept();
+        // Not replaced after all: the name goes back to what the user typed.
+        if (isVisible()) {
+            edit->setText(typed);
+        }
+    }
+
+private:
+    QString withOfferedSuffix(const QString& typed) const {
+        const QString suffix = defaultSuffix();
+        const QFileInfo typedFile(QDir(directory()).filePath(typed));
+        if (suffix.isEmpty() || typed.isEmpty() || typedFile.isDir() ||
+            !typedFile.fileName().contains(u'.')) {
+            return typed;
+        }
+        for (const QString& filter : nameFilters()) {
+            if (typedFile.suffix().compare(filterSuffix(filter), Qt::CaseInsensitive) == 0) {
+                return typed;
+            }
+        }
+        return typed + u'.' + suffix;
+    }
+};
+
 std::optional<FileChoice> standardSaveFile(QWidget* parent, const FileRequest& request) {
-    ModalDialog<QFileDialog> dialog(parent, request.title, request.directory, filterText(request.filters));
+    ModalDialog<SaveDialog> dialog(parent, request.title, request.directory, filterText(request.filters));
     dialog->setObjectName(QStringLiteral("saveDialog"));
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);

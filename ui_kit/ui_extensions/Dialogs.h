@@ -43,9 +43,10 @@ struct FileRequest {
     QString suggestedName;
     QStringList filters;
     QString selectedFilter;
-    // Without the full stop; a save dialog adds it to a name typed without one, before
-    // it asks whether to replace an existing file. When the user picks another filter,
-    // that filter's extension takes its place.
+    // Without the full stop; a save dialog adds it to a name typed without the extension
+    // of one of `filters` ("Mine", "Mine.txt"), before it asks whether to replace an
+    // existing file. When the user picks another filter, that filter's extension takes
+    // its place.
     QString defaultSuffix;
 };
 

@@ -8,6 +8,12 @@
 
 namespace Tessery {
 
+// What the user is told about a stored text: what it brings, then why and what to do.
+struct TextNotice {
+    QString description;
+    QString reason;
+};
+
 // How a text edit reaches one column of a record: the column it changes, how the
 // record's column reads as text (NULL as "") and how a text is written into it. The
 // write may transform the text (a set list loses its outer "/") or throw.
@@ -19,7 +25,7 @@ struct TextColumn {
     // What the user is told once the column holds a text (a shot name that makes a hidden
     // folder), or none; unset for most columns. Asked inside the write's transaction, so
     // that it can read what else the document says about the text.
-    std::function<std::optional<QString>(Platform::Sql::Database&, const QString&)> notice = {};
+    std::function<std::optional<TextNotice>(Platform::Sql::Database&, const QString&)> notice = {};
 
     // A text column that stores the text unchanged (an empty text stays empty).
     static TextColumn plain(QString column, QString R::*member) {

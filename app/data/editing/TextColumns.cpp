@@ -8,10 +8,11 @@ using Keelstone::Shot;
 
 TextColumn<Shot> shotName() {
     TextColumn<Shot> column = TextColumn<Shot>::plain(Shot::Columns::name, &Shot::name);
-    column.notice = [](Platform::Sql::Database& db, const QString& name) -> std::optional<QString> {
+    column.notice = [](Platform::Sql::Database& db, const QString& name) -> std::optional<TextNotice> {
+        // The import's words for the same name: what becomes of it, why and what to do.
         if (const std::optional<ShotFolderNamesNotice> notice =
                 shotFolderNamesNotice({name}, storedTestFolderName(db))) {
-            return notice->description;
+            return TextNotice{notice->description, notice->reason};
         }
         return std::nullopt;
     };

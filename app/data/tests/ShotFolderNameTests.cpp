@@ -110,9 +110,10 @@ TEST(ShotFolderNames, NamesWhoseFoldersAreAlwaysLeftOutAreTold) {
 TEST(ShotFolderNames, TheNameColumnsNoticeReadsTheDocumentsTestFolder) {
     auto document = Platform::Sql::DatabaseQueue::inMemory(Keelstone::SessionRepository::configuration());
     Keelstone::SessionRepository(*document).prepare();
-    const auto notice = [&](const QString& name) {
-        return document->write(
+    const auto notice = [&](const QString& name) -> std::optional<QString> {
+        const std::optional<TextNotice> told = document->write(
             [&](Platform::Sql::Database& db) { return TextColumns::shotName().notice(db, name); });
+        return told ? std::optional(told->description) : std::nullopt;
     };
     EXPECT_EQ(notice(QStringLiteral(".Hero")), description({QStringLiteral(".Hero")}));
     EXPECT_EQ(notice(QStringLiteral("..")), description({QStringLiteral("..")}));

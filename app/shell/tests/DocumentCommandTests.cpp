@@ -133,6 +133,7 @@ TEST_F(CommandTest, aReportNameTypedWithoutItsExtensionIsAskedAboutBeforeItsFile
         const char* existing;      // in the home folder, where the dialog opens
         bool replace;
         std::optional<int> written = std::nullopt; // the format written; none: the picked one
+        const char* beside = nullptr; // there under the name as typed, neither asked about nor touched
     } cases[] = {
         // Another offered type's extension over the picked one.
         {"Mine.csv", 1, "Mine.csv", true, 0},
@@ -142,9 +143,12 @@ TEST_F(CommandTest, aReportNameTypedWithoutItsExtensionIsAskedAboutBeforeItsFile
         {"Mine", std::nullopt, "Mine.csv", true},
         {"Mine", 2, "Mine.md", false},
         {"Mine", 1, "Mine.tsv", true},
-        // A full stop of its own: the dialog adds nothing, the extension comes after it.
+        // A full stop of its own: the extension comes after it.
         {"Mine.v2", std::nullopt, "Mine.v2.csv", false},
         {"Mine.v2", std::nullopt, "Mine.v2.csv", true},
+        // An extension no offered type has, a file under it there too.
+        {"Mine.txt", 0, "Mine.txt.csv", false, std::nullopt, "Mine.txt"},
+        {"Mine.txt", 0, "Mine.txt.csv", true, std::nullopt, "Mine.txt"},
     };
     Tessery::DocumentWindow& window = editedWindow();
     Tessery::SessionWorker& worker = window.worker();
@@ -154,6 +158,11 @@ TEST_F(CommandTest, aReportNameTypedWithoutItsExtensionIsAskedAboutBeforeItsFile
         SCOPED_TRACE(testing::Message() << example.existing << (example.replace ? " replace" : " keep"));
         const QString existing = QDir::home().filePath(QString::fromLatin1(example.existing));
         DocumentTesting::writeFile(existing, "kept");
+        const QString beside =
+            example.beside ? QDir::home().filePath(QString::fromLatin1(example.beside)) : QString();
+        if (example.beside) {
+            DocumentTesting::writeFile(beside, "beside");
+        }
         QStringList asked; // through the question seam, after the dialog closed
         TessUI::Dialogs::Handlers handlers;
         handlers.ask = [&](QWidget*, const TessUI::Dialogs::Question& question) {
@@ -187,9 +196,15 @@ TEST_F(CommandTest, aReportNameTypedWithoutItsExtensionIsAskedAboutBeforeItsFile
             EXPECT_EQ(revealed->toLocalFile(), existing);
         }
         // Nothing is written beside it under a name nobody was asked about.
-        EXPECT_EQ(QDir::home().entryList({QStringLiteral("Mine*")}, QDir::Files),
-                  QStringList{QString::fromLatin1(example.existing)});
+        QStringList there{QString::fromLatin1(example.existing)};
+        if (example.beside) {
+            EXPECT_EQ(DocumentTesting::readFile(beside), QByteArray("beside"));
+            there << QString::fromLatin1(example.beside);
+            there.sort();
+        }
+        EXPECT_EQ(QDir::home().entryList({QStringLiteral("Mine*")}, QDir::Files, QDir::Name), there);
         QFile::remove(existing);
+        QFile::remove(beside);
     }
 }
 

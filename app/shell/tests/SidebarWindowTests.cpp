@@ -8,9 +8,11 @@
 #include "app/views/sidebar/SidebarTreeModel.h"
 #include "ui_kit/ui_extensions/Appearance.h"
 #include "ui_kit/ui_extensions/Dialogs.h"
+#include "ui_kit/ui_extensions/Symbols.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QTest>
 
@@ -80,6 +82,50 @@ TEST_F(SidebarWindow, theShotTreeIsTheShotlistSectionUnderTheFixedRows) {
     const auto top = [&](const QWidget* widget) { return widget->mapTo(sidebar, QPoint()).y(); };
     EXPECT_LT(top(window.contentView()->sections()), top(header));
     EXPECT_LT(top(header), top(shots));
+}
+
+// The controls at the sidebar's foot stand 3 points in from its leading edge and 3 up
+// from its bottom, and the empty state's symbol 8.5 further in: 11.5 from the edge.
+TEST_F(SidebarWindow, theControlsStandThreePointsInFromTheSidebarsLeadingAndBottomEdges) {
+    Tessery::DocumentWindow& window = newWindow();
+    window.resize(1200, 700);
+    window.show();
+    QWidget* sidebar = window.contentView()->sidebar();
+    auto* empty = sidebar->findChild<QWidget*>(QStringLiteral("importYourShotlist"));
+    auto* add = sidebar->findChild<QWidget*>(QStringLiteral("addShots"));
+    auto* remove = sidebar->findChild<QWidget*>(QStringLiteral("deleteShot"));
+    ASSERT_TRUE(empty && add && remove);
+    ASSERT_TRUE(waitUntil([&] { return empty->isVisible(); }));
+    const auto inSidebar = [&](const QWidget* widget) {
+        return QRect(widget->mapTo(sidebar, QPoint()), widget->size());
+    };
+    EXPECT_EQ(inSidebar(add).left(), 3);
+    EXPECT_EQ(sidebar->height() - 1 - inSidebar(add).bottom(), 3);
+    EXPECT_EQ(sidebar->height() - 1 - inSidebar(remove).bottom(), 3);
+    EXPECT_EQ(inSidebar(empty).left(), 3);
+
+    // The symbol's ink, drawn at 2×, against the sidebar's edge: 23 pixels in.
+    constexpr qreal ratio = 2;
+    QImage drawn(empty->size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    drawn.setDevicePixelRatio(ratio);
+    drawn.fill(Qt::transparent);
+    empty->render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren);
+    const int extent = empty->fontMetrics().height() - 2;
+    const QImage symbol = TessUIExtensions::symbolImage(QStringLiteral("arrow.turn.left.down"),
+                                                        QSize(extent, extent), Qt::black, ratio);
+    const auto firstInkColumn = [](const QImage& image) {
+        for (int x = 0; x < image.width(); ++x) {
+            for (int y = 0; y < image.height(); ++y) {
+                if (qAlpha(image.pixel(x, y)) > 0) {
+                    return x;
+                }
+            }
+        }
+        return -1;
+    };
+    ASSERT_GE(firstInkColumn(symbol), 0);
+    ASSERT_GE(firstInkColumn(drawn), 0);
+    EXPECT_EQ(qRound(inSidebar(empty).left() * ratio) + firstInkColumn(drawn) - firstInkColumn(symbol), 23);
 }
 
 // Opening and closing a group is stored with the document but is no edit: closing the

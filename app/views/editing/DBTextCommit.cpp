@@ -32,7 +32,7 @@ DBTextCommit::DBTextCommit(DocumentEdits edits, Platform::Sql::DatabaseValue key
 std::optional<DBTextCommit::Written> DBTextCommit::write(const QString& text) {
     // The door returns the failure; the commit's alert and its undo step read it as before.
     // The notice is worked out in the same transaction as the write.
-    std::optional<QString> notice;
+    std::optional<TextNotice> notice;
     auto result = m_edits.commitText([&](Platform::Sql::Database& db) -> std::optional<QString> {
         std::optional<Written> written = m_write(db, text);
         if (!written) {
@@ -53,7 +53,7 @@ std::optional<DBTextCommit::Written> DBTextCommit::write(const QString& text) {
 DBTextCommit::Result DBTextCommit::commit(const QString& originalValue, const QString& text,
                                           QWidget* alertParent) {
     Result result;
-    std::optional<QString> notice;
+    std::optional<TextNotice> notice;
     try {
         const std::optional<Written> stored = write(text);
         if (stored) {
@@ -88,7 +88,8 @@ DBTextCommit::Result DBTextCommit::commit(const QString& originalValue, const QS
     }
     registerUndo(originalValue, text);
     if (result.outcome == Outcome::saved && notice && result.storedText != originalValue) {
-        TessUI::Dialogs::showAlert(alertParent, TessUI::Dialogs::Alert{{}, *notice, {}, {}});
+        TessUI::Dialogs::showAlert(alertParent,
+                                   TessUI::Dialogs::Alert{{}, notice->description, notice->reason, {}});
     }
     return result;
 }

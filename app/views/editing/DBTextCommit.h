@@ -80,7 +80,7 @@ private:
     // The column's text as stored, and the column's notice about it.
     struct Written {
         QString text;
-        std::optional<QString> notice;
+        std::optional<TextNotice> notice;
     };
     using Write = std::function<std::optional<Written>(Platform::Sql::Database&, const QString&)>;
 

@@ -6,16 +6,14 @@
 #include "session_core/indexing/CaptureFolderIndexer.h"
 #include "session_core/indexing/CaptureFolderWalk.h"
 #include "session_core/indexing/tests/DocumentFixture.h"
+#include "session_core/indexing/tests/FailingFileSystem.h"
 #include "session_core/indexing/tests/IndexingFixtures.h"
 
 #include <QDir>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cerrno>
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <unistd.h>
 #include <vector>
 
 using namespace Keelstone;
@@ -141,59 +139,51 @@ TEST(CaptureFolderIndexerTests, AFailedWalkThrowsAndNeverEmptiesTheTable) {
 }
 
 // A walk that began and then failed in a folder inside the capture folder says which
-// folder and why, not that the walk could not start. Here the folder is one level too
-// many for the descriptors the process may hold.
+// folder and why, not that the walk could not start. Here a folder deep down cannot be
+// opened for want of descriptors.
 TEST(CaptureFolderIndexerTests, AWalkThatFailsInsideTheFolderNamesThatFolderInTheLog) {
     FixtureFolder folder;
-    int highest = -1;
-    for (const QString& entry : QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System)) {
-        highest = std::max(highest, entry.toInt());
-    }
-    ASSERT_GE(highest, 0);
-    // Every descriptor below the highest taken, so that the limit leaves room for three.
-    std::vector<int> fillers;
-    while (true) {
-        const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-        ASSERT_GE(fd, 0);
-        if (fd > highest) {
-            ::close(fd);
-            break;
-        }
-        fillers.push_back(fd);
-    }
-    const rlim_t limit = rlim_t(highest) + 1 + 3;
-    QString chain;
-    for (int level = 0; level < 12; ++level) {
-        chain += QStringLiteral("Level%1/").arg(level);
-    }
-    ASSERT_TRUE(QDir().mkpath(folder.path(chain)));
-    const CaptureFolderIndexer indexer(settingsFor(folder));
+    ASSERT_TRUE(QDir().mkpath(folder.path(QStringLiteral("Level0/Level1/Level2"))));
+    folder.write(QStringLiteral("Level0/L_0001.IIQ"));
+    const FailingFileSystem disk({{QStringLiteral("Level0/Level1"), EMFILE}});
+    const CaptureFolderIndexer indexer(settingsFor(folder), disk);
     std::shared_ptr<Progress> shown;
     Platform::LogCapture logs(QStringLiteral("Tessery"));
-    rlimit before{};
-    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
-    rlimit tight = before;
-    tight.rlim_cur = limit;
-    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
     std::optional<CaptureFolderWalkError> failure;
     try {
         indexer.scanCaptureFolder(shown);
     } catch (const CaptureFolderWalkError& error) {
         failure = error;
     }
-    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &before), 0);
-    for (const int fd : fillers) {
-        ::close(fd);
-    }
     ASSERT_TRUE(failure.has_value());
     EXPECT_EQ(failure->code(), EMFILE);
-    EXPECT_TRUE(failure->relativePath().startsWith(QStringLiteral("Level0/Level1/")))
-        << failure->relativePath().toStdString();
+    EXPECT_EQ(failure->relativePath(), QStringLiteral("Level0/Level1"));
     EXPECT_FALSE(logs.messages().contains(QStringLiteral("Failed to initialize enumerator for <private>.")))
         << logs.messages().join(u'\n').toStdString();
     EXPECT_TRUE(logs.messages().contains(
         QStringLiteral("Failed to read the folder <private> in <private>: <private>")))
         << logs.messages().join(u'\n').toStdString();
+}
+
+// One file at the top of the capture folder that cannot be looked at (an I/O error on a
+// network share) leaves the rest to be indexed, and is named with its folder.
+TEST(CaptureFolderIndexerTests, AFileThatCannotBeLookedAtLeavesTheRestToBeIndexed) {
+    FixtureFolder folder;
+    folder.write(QStringLiteral("A_0001.IIQ"));
+    folder.write(QStringLiteral("B_0001.IIQ"));
+    folder.write(QStringLiteral("Shot/S_0001.IIQ"));
+    auto queue = preparedDocument();
+    seedEarlierIndex(*queue);
+    const FailingFileSystem disk({{QStringLiteral("B_0001.IIQ"), EIO}});
+    const CaptureFolderIndexer indexer(settingsFor(folder), disk);
+    std::shared_ptr<Progress> shown;
+    std::vector<CaptureFolderWalkError> skipped;
+    queue->write([&](Database& db) { indexer.indexCaptureFolder(db, shown, &skipped); });
+    EXPECT_EQ(captureFileRows(*queue), (QStringList{QStringLiteral("A_0001.IIQ|3|0|0|-|-"),
+                                                    QStringLiteral("Shot/S_0001.IIQ|3|0|0|-|-")}));
+    ASSERT_EQ(skipped.size(), 1u);
+    EXPECT_TRUE(skipped.front().isReadInPart());
+    EXPECT_EQ(skipped.front().unreadItems(), QStringList{QStringLiteral("B_0001.IIQ")});
 }
 
 TEST(CaptureFolderIndexerTests, AFailingInsertRollsBackItsSavepoint) {

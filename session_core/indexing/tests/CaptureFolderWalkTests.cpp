@@ -2,12 +2,16 @@
 #include "platform/log/Logger.h"
 #include "platform/testing/BindingPermissions.h"
 #include "session_core/indexing/CaptureFolderWalk.h"
+#include "session_core/indexing/tests/FailingFileSystem.h"
 #include "session_core/indexing/tests/IndexingFixtures.h"
 
 #include <QDir>
 #include <QFile>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -238,3 +242,115 @@ TEST(CaptureFolderWalkTests, NamesThatAreNotUtf8AreLoggedSkippedAndHandedBackWit
                          folder.path(QStringLiteral("Shot/B_\uFFFD\uFFFD.IIQ"))))
         << message.toStdString();
 }
+
+namespace {
+
+// One item that fails, as on a failing disk or a network share.
+struct InjectedFailure {
+    const char* name;
+    const char* failing; // relative to the capture folder; "Shot/." is looking into "Shot"
+    int code;
+    bool throws;
+    QStringList walked;  // sorted
+    QStringList skipped; // "in part <folder>: <unread items>" or "left out <folder>"
+};
+
+void PrintTo(const InjectedFailure& failure, std::ostream* out) {
+    *out << failure.name;
+}
+
+class CaptureFolderWalkFailures : public testing::TestWithParam<InjectedFailure> {};
+
+const QStringList everyFile{QStringLiteral("A_0001.IIQ"), QStringLiteral("B_0001.IIQ"),
+                            QStringLiteral("Other/O_0001.IIQ"), QStringLiteral("Shot/S_0001.IIQ"),
+                            QStringLiteral("Shot/S_0002.IIQ")};
+
+QStringList without(QStringList files, const QStringList& gone) {
+    for (const QString& file : gone) {
+        files.removeAll(file);
+    }
+    return files;
+}
+
+} // namespace
+
+// An item that can be listed but not looked at is skipped and the walk goes on; its
+// folder, the capture folder too, is named as read in part. A folder that cannot be
+// looked into at all (mode 0644) is left out, and the capture folder fails the walk.
+TEST_P(CaptureFolderWalkFailures, SkipAnItemThatCannotBeLookedAtAndFailOnlyAFolderWithNothingToLookAt) {
+    const InjectedFailure& failure = GetParam();
+    FixtureFolder folder;
+    for (const QString& file : everyFile) {
+        folder.write(file);
+    }
+    const IndexingTesting::FailingFileSystem disk({{QString::fromLatin1(failure.failing), failure.code}});
+    std::vector<CaptureFolderWalkError> skipped;
+    std::vector<WalkedFile> files;
+    try {
+        files = walkCaptureFolder(folder.path(), std::nullopt, logger, &skipped, disk);
+        EXPECT_FALSE(failure.throws);
+    } catch (const CaptureFolderWalkError& error) {
+        EXPECT_TRUE(failure.throws);
+        EXPECT_EQ(error.code(), failure.code);
+        EXPECT_EQ(error.folder(), folder.path());
+        return;
+    }
+    EXPECT_EQ(sortedPaths(files), failure.walked);
+    QStringList told;
+    for (const CaptureFolderWalkError& item : skipped) {
+        EXPECT_EQ(item.code(), failure.code);
+        EXPECT_EQ(item.folder(),
+                  item.relativePath().isEmpty() ? folder.path() : folder.path(item.relativePath()));
+        told
+            << (item.isReadInPart()
+                    ? QStringLiteral("in part %1: %2").arg(item.relativePath(), item.unreadItems().join(u','))
+                    : QStringLiteral("left out %1").arg(item.relativePath()));
+    }
+    EXPECT_EQ(told, failure.skipped);
+    const QString message = skippedFoldersMessage(skipped);
+    if (!skipped.empty() && skipped.front().isReadInPart()) {
+        // Its other files were indexed: it was not left out.
+        EXPECT_EQ(message,
+                  QStringLiteral("Folders that could not be read in full were indexed without the items that "
+                                 "could not be looked at: “%1” (%2: “%3”).")
+                      .arg(skipped.front().folder(), QString::fromLocal8Bit(std::strerror(failure.code)),
+                           QString::fromLatin1(failure.failing).section(u'/', -1)));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CaptureFolderWalkTests, CaptureFolderWalkFailures,
+    testing::Values(InjectedFailure{"AnInputOutputErrorAtTheTop",
+                                    "B_0001.IIQ",
+                                    EIO,
+                                    false,
+                                    without(everyFile, {QStringLiteral("B_0001.IIQ")}),
+                                    {QStringLiteral("in part : B_0001.IIQ")}},
+                    InjectedFailure{"AStaleHandleAtTheTop",
+                                    "A_0001.IIQ",
+                                    ESTALE,
+                                    false,
+                                    without(everyFile, {QStringLiteral("A_0001.IIQ")}),
+                                    {QStringLiteral("in part : A_0001.IIQ")}},
+                    InjectedFailure{"AnInputOutputErrorInAShotFolder",
+                                    "Shot/S_0002.IIQ",
+                                    EIO,
+                                    false,
+                                    without(everyFile, {QStringLiteral("Shot/S_0002.IIQ")}),
+                                    {QStringLiteral("in part Shot: Shot/S_0002.IIQ")}},
+                    // Removed while the walk ran: nothing to tell.
+                    InjectedFailure{"AFileGoneMeanwhile",
+                                    "B_0001.IIQ",
+                                    ENOENT,
+                                    false,
+                                    without(everyFile, {QStringLiteral("B_0001.IIQ")}),
+                                    {}},
+                    InjectedFailure{"AShotFolderThatCannotBeLookedInto",
+                                    "Shot/.",
+                                    EACCES,
+                                    false,
+                                    without(everyFile, {QStringLiteral("Shot/S_0001.IIQ"),
+                                                        QStringLiteral("Shot/S_0002.IIQ")}),
+                                    {QStringLiteral("left out Shot")}},
+                    InjectedFailure{"ACaptureFolderThatCannotBeLookedInto", ".", EACCES, true, {}, {}}),
+    [](const testing::TestParamInfo<InjectedFailure>& info) { return std::string(info.param.name); });

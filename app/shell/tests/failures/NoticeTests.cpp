@@ -15,6 +15,8 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QTest>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -145,7 +147,9 @@ TEST_F(NoticeTest, aShotRenamedInTheOverviewToANameWithoutAUsableFolderIsRenamed
         // Not a hidden folder: no folder at all.
         {"..", "The name of the shot \u201C..\u201D can’t be a folder name."},
         {"a/b", "The name of the shot \u201Ca/b\u201D can’t be a folder name."},
+        {"CaptureOne", "The shot \u201CCaptureOne\u201D gets a folder that indexing skips."},
     };
+    std::vector<std::pair<QString, Alert>> renamed;
     for (const auto& example : cases) {
         SCOPED_TRACE(example.name.toStdString());
         alerts.clear();
@@ -154,8 +158,22 @@ TEST_F(NoticeTest, aShotRenamedInTheOverviewToANameWithoutAUsableFolderIsRenamed
         ASSERT_EQ(alerts.size(), example.told ? 1u : 0u);
         if (example.told) {
             EXPECT_EQ(alerts[0].description, *example.told);
+            renamed.emplace_back(example.name, alerts[0]);
         }
     }
+    // The rename says why and what to do in the import's words for the same name.
+    ASSERT_TRUE(model->setData(model->index(0, Model::shotName), QStringLiteral("Hero")));
+    for (const auto& [name, told] : renamed) {
+        SCOPED_TRACE(name.toStdString());
+        alerts.clear();
+        ASSERT_NO_FATAL_FAILURE(importShotListTold(window, (name + u'\n').toUtf8().constData()));
+        EXPECT_EQ(told.description, alerts[0].description);
+        EXPECT_EQ(told.failureReason, alerts[0].failureReason);
+    }
+    EXPECT_EQ(renamed.back().second.failureReason,
+              QStringLiteral("Folders named \u201CCaptureOne\u201D hold Capture One’s own files, so indexing "
+                             "skips them and their files are not counted. Rename the shot to have them "
+                             "counted."));
 }
 
 // A shot list that cannot be taken as it stands is refused with the line that is
