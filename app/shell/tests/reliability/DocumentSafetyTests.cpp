@@ -408,7 +408,8 @@ TEST_F(DocumentSafetyTest, AFileThatCannotBeOpenedIsNamedWithTheReason) {
 }
 
 // Through File › Open: a shotlist carrying a trigger (named as an index, so that a check
-// by name alone let it through) is refused with its reason and left as it was; one whose
+// by name alone let it through) or a table constraint this version does not make is
+// refused with its reason and left as it was; one whose
 // statements are spelt otherwise but mean the same opens; one another program holds in
 // write-ahead-log mode opens with every row it committed, and the window says so.
 TEST_F(DocumentSafetyTest, FileOpenRefusesWhatWouldRunAndOpensWhatMeansTheSame) {
@@ -429,6 +430,12 @@ TEST_F(DocumentSafetyTest, FileOpenRefusesWhatWouldRunAndOpensWhatMeansTheSame) 
         copyWith("Respelt.shotlist",
                  QStringLiteral("DROP INDEX index_captureFile_on_shotlistId; CREATE INDEX "
                                 "\"INDEX_CAPTUREFILE_ON_SHOTLISTID\" on CAPTUREFILE (SHOTLISTID ASC);"));
+    const QString checked = copyWith(
+        "Checked.shotlist",
+        QStringLiteral(
+            "PRAGMA writable_schema = ON; UPDATE sqlite_master SET sql = replace(sql, 'colorTag INTEGER "
+            "NOT NULL DEFAULT 0', 'colorTag INTEGER NOT NULL DEFAULT 0 CHECK (colorTag < 0)') WHERE "
+            "name = 'captureFile'; PRAGMA writable_schema = OFF;"));
     const QString held = copyWith("Held.shotlist", {});
     DocumentTesting::LogWriter writer(held);
     const QByteArray hostileBefore = DocumentTesting::readFile(hostile);
@@ -454,15 +461,24 @@ TEST_F(DocumentSafetyTest, FileOpenRefusesWhatWouldRunAndOpensWhatMeansTheSame) 
     EXPECT_EQ(scene->windows().size(), 1u);
     EXPECT_EQ(DocumentTesting::readFile(hostile), hostileBefore);
 
+    chosen = checked;
+    menuItem(window, "file_open")->trigger();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_TRUE(shown[1].failureReason.startsWith(
+        QStringLiteral("The shotlist was changed outside Tessery. It holds SQL this version doesn’t make: "
+                       "table captureFile.")))
+        << shown[1].failureReason.toStdString();
+    EXPECT_EQ(scene->windows().size(), 1u);
+
     chosen = respelt;
     menuItem(window, "file_open")->trigger();
-    EXPECT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown.size(), 2u);
     EXPECT_EQ(scene->windows().size(), 2u);
 
     chosen = held;
     menuItem(window, "file_open")->trigger();
-    ASSERT_EQ(shown.size(), 2u);
-    EXPECT_EQ(shown[1].description, QStringLiteral("“Held.shotlist” is open in another program."));
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[2].description, QStringLiteral("“Held.shotlist” is open in another program."));
     ASSERT_EQ(scene->windows().size(), 3u);
     for (Tessery::DocumentWindow* opened : scene->windows()) {
         if (opened->document()->fileURL() == QFileInfo(held).absoluteFilePath()) {
