@@ -117,7 +117,6 @@ Column column(const SqlTokens& tokens) {
             continue;
         }
         current.push_back(tokens[at]);
-        // A default's value is one literal (signed) or a group: what follows is a constraint.
         ++at;
     }
     finish();

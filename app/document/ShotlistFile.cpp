@@ -166,7 +166,8 @@ QString listed(QSet<QString> names) {
     return sorted.join(QStringLiteral(", "));
 }
 
-// The columns of `made` that `found` has too, in `found`'s order, and those it lacks.
+// Whether `found` means `made`: the same constraints, and each column both have defined
+// alike and in the same order. Columns only one has are told as unknown or missing.
 bool sameTable(const SchemaMeaning::Table& made, const SchemaMeaning::Table& found) {
     if (made.constraints != found.constraints) {
         return false;
