@@ -93,8 +93,16 @@ std::unique_ptr<ShotlistDocument> ShotlistDocument::open(const Platform::ReadCon
     Platform::runOffMainThread([&] {
         const QString name =
             userFile.isEmpty() ? ShotlistFile::canonicalText(QUuid::createUuid()) : workingCopyName(userFile);
-        const std::shared_ptr<const WorkingCopy> copy =
-            WorkingCopy::make(*configuration.file, name, ContentType::shotlist().preferredFilenameExtension);
+        std::shared_ptr<const WorkingCopy> copy;
+        try {
+            copy = WorkingCopy::make(userFile, name, ContentType::shotlist().preferredFilenameExtension);
+        } catch (const Platform::Sql::DatabaseError& error) {
+            const int primary = error.resultCode() & 0xff;
+            if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT) {
+                throw ShotlistDocumentError(ShotlistDocumentError::Kind::notAShotlist, error.message());
+            }
+            throw;
+        }
         logger().debug("Creating copy of database at %s", copy->path());
         auto made = std::make_shared<SessionWorker>(QUrl::fromLocalFile(copy->path()), liveFolders,
                                                     documentFolder, copy);
@@ -104,7 +112,17 @@ std::unique_ptr<ShotlistDocument> ShotlistDocument::open(const Platform::ReadCon
         made->moveToThread(home);
         worker = std::move(made);
     });
-    return std::unique_ptr<ShotlistDocument>(new ShotlistDocument(std::move(worker), false));
+    std::unique_ptr<ShotlistDocument> document(new ShotlistDocument(std::move(worker), false));
+    // Read as that program has committed it so far; what it writes from now on is not
+    // in the window, and a save here replaces it.
+    if (WorkingCopy::isHeldByAnotherProgram(userFile)) {
+        logger().notice("%s is open in another program", userFile);
+        document->addOpenNotice(
+            QStringLiteral("“%1” is open in another program.").arg(QFileInfo(userFile).fileName()),
+            QStringLiteral("Tessery shows what that program has saved so far. Changes it makes from now on "
+                           "are not in this window, and saving here replaces them."));
+    }
+    return document;
 }
 
 QStringList ShotlistDocument::readableContentTypes() {

@@ -32,8 +32,10 @@ public:
     // worker cannot be made.
     static std::unique_ptr<ShotlistDocument> makeNew(Platform::UserDefaults& defaults,
                                                      std::shared_ptr<PresetManager> presetManager);
-    // A document read from the configuration's file, through a working copy. Throws
-    // the error of making the working copy or the worker; the user's file is only read.
+    // A document read from the configuration's file, through a working copy made of what
+    // SQLite reads there. Throws the error of making the working copy or the worker; the
+    // user's file is only read. When another program has the file open, the document
+    // carries a notice saying so.
     static std::unique_ptr<ShotlistDocument> open(const Platform::ReadConfiguration& configuration,
                                                   Platform::UserDefaults& defaults);
 

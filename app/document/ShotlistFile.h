@@ -27,16 +27,18 @@ std::optional<QUuid> parseCanonicalText(const QString& text);
 // Run before the schema's migrations. Throws ShotlistDocumentError: notAShotlist
 // unless the database is an intact shotlist (readable, passing SQLite's quick check,
 // carrying the bookkeeping of the shotlist schema's first migration); newerVersion
-// when it records migrations this version does not know; foreignCode when it holds a
-// trigger, an index of a name this version does not make, or a view or index whose
-// statement is not the one this version makes for that name (the view of each output
-// pattern among them), so that nothing of the file's own runs as the migrations write.
+// when it records migrations this version does not know, or holds tables, views or
+// columns this version does not make (a newer version's document, which must not be
+// written back without them); foreignCode when it holds a trigger (whatever its name,
+// type or spelling), an index of a name this version does not make, or a table, view
+// or index that does not mean what this version makes for that name at the migrations
+// the file records (the view of each output pattern among them); incomplete when
+// tables, views or columns of the schema are missing. Spellings that mean the same
+// (case, quoting, whitespace, the order of a column's constraints) are the same.
 void verify(Platform::Sql::Database& db);
 
 // Run once the schema's migrations have been applied: the checks of `verify` but the
-// first, and besides them newerVersion for tables, views and columns this version does
-// not make (a newer version's document, which must not be written back without them),
-// incomplete when tables, views or columns of the schema are missing.
+// first, against what this version makes now.
 void verifySchema(Platform::Sql::Database& db);
 
 } // namespace ShotlistFile

@@ -3,6 +3,7 @@
 #include "app/data/formatting/ContentType.h"
 #include "foundation/extensions/PrivateFolder.h"
 #include "platform/log/Logger.h"
+#include "platform/sql/DatabaseQueue.h"
 
 #include <QDir>
 #include <QFile>
@@ -248,12 +249,29 @@ std::shared_ptr<const WorkingCopy> WorkingCopy::makeEmpty(const QString& name, c
     return reserve(name, extension);
 }
 
-std::shared_ptr<const WorkingCopy> WorkingCopy::make(const Platform::FileWrapper& file, const QString& name,
+std::shared_ptr<const WorkingCopy> WorkingCopy::make(const QString& source, const QString& name,
                                                      const QString& extension) {
     std::shared_ptr<const WorkingCopy> copy = reserve(name, extension);
-    // On failure the copy goes out of scope and takes the partial file with it.
-    file.write(copy->path(), std::nullopt);
+    // A read-only connection that finds a write-ahead log makes the shared-memory file
+    // beside it when it can; one nobody had before goes again.
+    const QByteArray sharedMemory = QFile::encodeName(source) + "-shm";
+    struct stat status {};
+    const bool hadSharedMemory = ::lstat(sharedMemory.constData(), &status) == 0;
+    {
+        Platform::Sql::Configuration configuration;
+        configuration.readonly = true;
+        configuration.label = QStringLiteral("document file");
+        // On failure the copy goes out of scope and takes the partial file with it.
+        Platform::Sql::DatabaseQueue(source, configuration).backup(copy->path());
+    }
+    if (!hadSharedMemory && !isSharedMemoryInUse(sharedMemory)) {
+        ::unlink(sharedMemory.constData());
+    }
     return copy;
+}
+
+bool WorkingCopy::isHeldByAnotherProgram(const QString& path) {
+    return isSharedMemoryInUse(QFile::encodeName(path) + "-shm");
 }
 
 WorkingCopy::~WorkingCopy() {

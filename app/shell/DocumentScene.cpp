@@ -293,6 +293,9 @@ DocumentWindow* DocumentScene::openPath(const QString& path, QWidget* parent) {
         if (window != nullptr) {
             window->raise();
             window->activateWindow();
+            for (const Platform::Document::Notice& notice : opened->takeOpenNotices()) {
+                TessUI::Dialogs::showAlert(window, {QStringLiteral("Open"), notice.text, notice.detail, {}});
+            }
         }
         return window;
     } catch (...) {
@@ -321,11 +324,13 @@ void DocumentScene::openHandedFiles(const QStringList& paths) {
     }
 }
 
-std::optional<QString> DocumentScene::askSaveLocation(Platform::Document& document, QWidget* parent) {
+std::optional<QString> DocumentScene::askSaveLocation(Platform::Document& document, QWidget* parent,
+                                                      const QString& suggestedName) {
     TessUI::Dialogs::FileRequest request;
     request.title = QStringLiteral("Save");
     const QString extension = ContentType::shotlist().preferredFilenameExtension;
-    request.suggestedName = document.displayName() + QLatin1Char('.') + extension;
+    request.suggestedName =
+        (suggestedName.isEmpty() ? document.displayName() : suggestedName) + QLatin1Char('.') + extension;
     request.directory = document.fileURL() ? QFileInfo(*document.fileURL()).absolutePath() : QDir::homePath();
     request.filters = {shotlistFilter()};
     request.selectedFilter = request.filters.front();
@@ -365,8 +370,10 @@ bool DocumentScene::save(DocumentWindow& window) {
     if (!finishEditsFor(window, document)) {
         return false;
     }
-    // A read-only document is saved as one never saved: somewhere else.
-    if (!document->fileURL() || document->isReadOnly()) {
+    if (document->isReadOnly()) {
+        return saveReadOnly(window);
+    }
+    if (!document->fileURL()) {
         return saveAs(window);
     }
     try {
@@ -374,6 +381,34 @@ bool DocumentScene::save(DocumentWindow& window) {
     } catch (...) {
         showFileFailure(&window, QStringLiteral("Save"), couldNotSave(*document->fileURL()),
                         std::current_exception());
+        return false;
+    }
+}
+
+bool DocumentScene::saveReadOnly(DocumentWindow& window) {
+    ShotlistDocument* document = window.document();
+    const QString held = QFileInfo(document->fileURL().value_or(QString())).fileName();
+    TessUI::Dialogs::Question question;
+    question.title = QStringLiteral("Save");
+    question.text = QStringLiteral("“%1” is open read-only.").arg(held);
+    question.informativeText =
+        QStringLiteral("Another Tessery has it open, so this window can’t save over it. "
+                       "You can save your changes as a document of another name.");
+    question.buttons = {QStringLiteral("Save As…"), QStringLiteral("Cancel")};
+    question.cancelButton = 1;
+    if (TessUI::Dialogs::ask(&window, question).value_or(1) != 0) {
+        return false;
+    }
+    const auto path =
+        askSaveLocation(*document, &window, QStringLiteral("%1 (Copy)").arg(document->displayName()));
+    if (!path) {
+        return false;
+    }
+    try {
+        m_controller.saveAs(*document, *path);
+        return true;
+    } catch (...) {
+        showFileFailure(&window, QStringLiteral("Save"), couldNotSave(*path), std::current_exception());
         return false;
     }
 }

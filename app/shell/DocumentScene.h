@@ -66,7 +66,12 @@ private:
     void addWindow(Platform::Document* document);
     void removeWindow(Platform::Document* document);
     void closeAfterSave(Platform::Document* document);
-    std::optional<QString> askSaveLocation(Platform::Document& document, QWidget* parent);
+    // `suggestedName` (without extension) in place of the document's own name.
+    std::optional<QString> askSaveLocation(Platform::Document& document, QWidget* parent,
+                                           const QString& suggestedName = {});
+    // Save in a window whose document another Tessery holds: says so, and offers to save
+    // it as a document of another name.
+    bool saveReadOnly(DocumentWindow& window);
     // Stores what is being typed in `window` (finishOpenEdits) before a command on
     // `document`. A failed write's alert lets events through, and a quit from another
     // window may take this one and its document meanwhile: whether both are still there.

@@ -10,6 +10,8 @@
 #include <QString>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace Platform {
 
@@ -55,6 +57,17 @@ public:
     const std::shared_ptr<const DocumentLock>& openLock() const { return m_openLock; }
     void setOpenLock(std::shared_ptr<const DocumentLock> lock) { m_openLock = std::move(lock); }
 
+    // What the user should know about the file as its window opens (another program
+    // holds it, no lock could be taken), each once.
+    struct Notice {
+        QString text;
+        QString detail;
+    };
+    void addOpenNotice(QString text, QString detail) {
+        m_openNotices.push_back({std::move(text), std::move(detail)});
+    }
+    std::vector<Notice> takeOpenNotices() { return std::exchange(m_openNotices, {}); }
+
     bool isEdited() const { return m_changeCount != 0; }
     void updateChangeCount(ChangeKind kind);
     // Counts every change done or undone; a save that ends with another count than it
@@ -79,6 +92,7 @@ private:
     std::optional<FileStamp> m_fileStamp;
     std::shared_ptr<const DocumentLock> m_openLock;
     bool m_readOnly = false;
+    std::vector<Notice> m_openNotices;
     int m_changeCount = 0;
     quint64 m_changeGeneration = 0;
 };

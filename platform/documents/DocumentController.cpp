@@ -94,8 +94,17 @@ Document* DocumentController::openDocument(const QString& path, OpenMode mode) {
     }
     // Taken before the file is read, so that two processes opening it at once never
     // both have it.
-    std::shared_ptr<const DocumentLock> lock = mode == OpenMode::normal ? lockFor(path) : nullptr;
+    QString lockProblem;
+    std::shared_ptr<const DocumentLock> lock =
+        mode == OpenMode::normal ? lockFor(path, &lockProblem) : nullptr;
     auto fresh = read(path);
+    if (mode == OpenMode::normal && !lock && !m_type.lockFolder.isEmpty()) {
+        fresh->addOpenNotice(
+            QStringLiteral("Tessery couldn’t mark “%1” as open.").arg(QFileInfo(path).fileName()),
+            QStringLiteral("Another Tessery could open it too and save over your changes (%1). Save it "
+                           "somewhere else if you share this file.")
+                .arg(lockProblem));
+    }
     fresh->setOpenLock(std::move(lock));
     fresh->setReadOnly(mode == OpenMode::readOnly);
     // The main thread's events went on while the file was read: a hand-over of the same
@@ -109,7 +118,7 @@ Document* DocumentController::openDocument(const QString& path, OpenMode mode) {
     return opened;
 }
 
-std::shared_ptr<const DocumentLock> DocumentController::lockFor(const QString& path) {
+std::shared_ptr<const DocumentLock> DocumentController::lockFor(const QString& path, QString* problem) {
     if (m_type.lockFolder.isEmpty()) {
         return nullptr;
     }
@@ -127,6 +136,8 @@ std::shared_ptr<const DocumentLock> DocumentController::lockFor(const QString& p
     });
     if (taken.lock) {
         m_locks.insert(lockFile, taken.lock);
+    } else if (problem != nullptr) {
+        *problem = taken.problem;
     }
     return std::move(taken.lock);
 }
@@ -197,6 +208,10 @@ bool DocumentController::save(Document& document) {
         }
     }
     writeDocument(document, path);
+    // The save put a new file in place of the one held.
+    if (const std::shared_ptr<const DocumentLock>& lock = document.openLock()) {
+        lock->holdFileAt(path);
+    }
     return true;
 }
 
@@ -208,6 +223,9 @@ void DocumentController::saveAs(Document& document, const QString& path) {
     std::shared_ptr<const DocumentLock> lock = lockFor(path);
     const QPointer<Document> held(&document);
     writeDocument(document, path);
+    if (lock) {
+        lock->holdFileAt(path);
+    }
     if (held) {
         document.setOpenLock(std::move(lock));
         document.setReadOnly(false);

@@ -125,7 +125,8 @@ private:
     // The lock of the file at `path` for this controller's documents: the one a document
     // of it holds, or is being read with, else a new one (null when none can be kept).
     // Throws DocumentError openElsewhere when another process holds it.
-    std::shared_ptr<const DocumentLock> lockFor(const QString& path);
+    // The lock of `path`, or null; `problem` says why no lock could be held.
+    std::shared_ptr<const DocumentLock> lockFor(const QString& path, QString* problem = nullptr);
 
     RecentDocuments m_recent;
     DocumentType m_type;

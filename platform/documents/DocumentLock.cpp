@@ -12,6 +12,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace Platform {
 
@@ -72,48 +73,129 @@ QString DocumentLock::lockFilePath(const QString& folder, const QString& path) {
     return folder + QLatin1Char('/') + QString::fromLatin1(digest.toHex()) + QStringLiteral(".lock");
 }
 
-DocumentLock::Result DocumentLock::acquire(const QString& folder, const QString& path) {
-    if (!makePrivateFolder(folder)) {
-        logger().error("No lock of open documents can be kept in %s: %s", folder,
-                       QString::fromLocal8Bit(std::strerror(errno)));
-        return {};
+namespace {
+
+enum class Taken { held, heldElsewhere, unavailable };
+
+Taken lockExclusively(int fd, int& error) {
+    int locked = 0;
+    do {
+        locked = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (locked != 0 && errno == EINTR);
+    if (locked == 0) {
+        return Taken::held;
     }
-    const QString lockFile = lockFilePath(folder, path);
+    error = errno;
+    return error == EWOULDBLOCK ? Taken::heldElsewhere : Taken::unavailable;
+}
+
+// The lock on the file itself, when it is a regular file: opened without waiting (a
+// named pipe would wait for a writer) and only to be locked.
+Taken lockFileItself(const QString& path, int& fd, QString& problem) {
+    fd = ::open(QFile::encodeName(realPath(path)).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        problem = QString::fromLocal8Bit(std::strerror(errno));
+        return Taken::unavailable;
+    }
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(std::exchange(fd, -1));
+        problem = QStringLiteral("not a regular file");
+        return Taken::unavailable;
+    }
+    int error = 0;
+    const Taken taken = lockExclusively(fd, error);
+    if (taken != Taken::held) {
+        ::close(std::exchange(fd, -1));
+        problem = QString::fromLocal8Bit(std::strerror(error));
+    }
+    return taken;
+}
+
+// The lock file of `path` in `folder`, held.
+Taken lockByName(const QString& folder, const QString& lockFile, int& fd, QString& problem) {
+    fd = -1;
+    if (!makePrivateFolder(folder)) {
+        problem = QString::fromLocal8Bit(std::strerror(errno));
+        return Taken::unavailable;
+    }
     const QByteArray encoded = QFile::encodeName(lockFile);
     for (int attempt = 0; attempt < 8; ++attempt) {
-        const int fd = ::open(encoded.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        fd = ::open(encoded.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd < 0) {
-            logger().error("Cannot make the lock %s of %s: %s", lockFile, path,
-                           QString::fromLocal8Bit(std::strerror(errno)));
-            return {};
+            problem = QString::fromLocal8Bit(std::strerror(errno));
+            return Taken::unavailable;
         }
-        int locked = 0;
-        do {
-            locked = ::flock(fd, LOCK_EX | LOCK_NB);
-        } while (locked != 0 && errno == EINTR);
-        if (locked != 0) {
-            const int error = errno;
-            ::close(fd);
-            if (error == EWOULDBLOCK) {
-                return {nullptr, true};
-            }
-            logger().error("Cannot lock %s: %s", lockFile, QString::fromLocal8Bit(std::strerror(error)));
-            return {};
+        int error = 0;
+        const Taken taken = lockExclusively(fd, error);
+        if (taken != Taken::held) {
+            ::close(std::exchange(fd, -1));
+            problem = QString::fromLocal8Bit(std::strerror(error));
+            return taken;
         }
         if (locksFileAt(fd, encoded)) {
-            return {std::shared_ptr<const DocumentLock>(new DocumentLock(lockFile, fd)), false};
+            return Taken::held;
         }
         // Its holder let go and removed it between the open and the lock: a new one.
-        ::close(fd);
+        ::close(std::exchange(fd, -1));
     }
-    logger().error("Cannot lock %s: it is made and removed again all the time", lockFile);
-    return {};
+    problem = QStringLiteral("it is made and removed again all the time");
+    return Taken::unavailable;
+}
+
+} // namespace
+
+DocumentLock::Result DocumentLock::acquire(const QString& folder, const QString& path) {
+    int fileFd = -1;
+    QString fileProblem;
+    const Taken file = lockFileItself(path, fileFd, fileProblem);
+    if (file == Taken::heldElsewhere) {
+        return {nullptr, true, {}};
+    }
+    const QString lockFile = lockFilePath(folder, path);
+    int nameFd = -1;
+    QString nameProblem;
+    const Taken name = lockByName(folder, lockFile, nameFd, nameProblem);
+    if (name == Taken::heldElsewhere) {
+        if (fileFd >= 0) {
+            ::close(fileFd);
+        }
+        return {nullptr, true, {}};
+    }
+    if (name == Taken::unavailable) {
+        logger().error("No lock of %s can be kept in %s: %s", path, folder, nameProblem);
+    }
+    if (file == Taken::unavailable && QFileInfo::exists(path)) {
+        logger().error("Cannot lock %s itself: %s", path, fileProblem);
+    }
+    if (file == Taken::unavailable && name == Taken::unavailable) {
+        return {nullptr, false, nameProblem};
+    }
+    return {std::shared_ptr<const DocumentLock>(new DocumentLock(lockFile, nameFd, fileFd)), false, {}};
+}
+
+void DocumentLock::holdFileAt(const QString& path) const {
+    int fd = -1;
+    QString problem;
+    if (lockFileItself(path, fd, problem) != Taken::held) {
+        logger().error("Cannot lock %s itself: %s", path, problem);
+        return;
+    }
+    if (m_fileFd >= 0) {
+        ::close(m_fileFd);
+    }
+    m_fileFd = fd;
 }
 
 DocumentLock::~DocumentLock() {
-    // Removed while still held, so that nobody takes a lock on a file about to go.
-    ::unlink(QFile::encodeName(m_lockFile).constData());
-    ::close(m_fd);
+    if (m_fd >= 0) {
+        // Removed while still held, so that nobody takes a lock on a file about to go.
+        ::unlink(QFile::encodeName(m_lockFile).constData());
+        ::close(m_fd);
+    }
+    if (m_fileFd >= 0) {
+        ::close(m_fileFd);
+    }
 }
 
 } // namespace Platform

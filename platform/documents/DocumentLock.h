@@ -5,19 +5,22 @@
 
 namespace Platform {
 
-// Marks a file as open in this process, for other processes of the same application:
-// a lock file, named after the file's real path, in a folder every process of the
-// user finds alike, held with flock() for as long as the document is open. The
-// kernel lets go of it when the process ends however it ends, so a crash leaves no
-// document locked out. Keyed by path, not by inode: a save replaces the file.
+// Marks a file as open in this process, for other processes of the same application,
+// two ways held with flock() for as long as the document is open: on the file itself,
+// which every path to it (a hard link, a bind mount) and every process reaches alike,
+// and on a lock file named after the file's real path, in a folder every process of the
+// user finds alike, which keeps the name held while a save puts a new file in its
+// place. The kernel lets go of both when the process ends however it ends, so a crash
+// leaves no document locked out.
 class DocumentLock {
 public:
     struct Result {
-        // Null when another process holds the file, or when no lock can be kept (the
+        // Null when another process holds the file, or when neither lock can be kept (the
         // folder cannot be made, the file system cannot lock; logged): opening goes on
-        // unlocked rather than not at all.
+        // unlocked rather than not at all, and `problem` says why for the user.
         std::shared_ptr<const DocumentLock> lock;
         bool heldElsewhere = false;
+        QString problem;
     };
 
     // Takes the lock of `path` in `folder` (made, 0700, when missing).
@@ -32,13 +35,21 @@ public:
 
     const QString& lockFile() const { return m_lockFile; }
 
+    // Holds the file now at `path` in place of the one held so far: a save replaced it.
+    // Main thread only, as the document that holds the lock.
+    void holdFileAt(const QString& path) const;
+
 private:
-    DocumentLock(QString lockFile, int fd)
+    DocumentLock(QString lockFile, int fd, int fileFd)
         : m_lockFile(std::move(lockFile))
-        , m_fd(fd) {}
+        , m_fd(fd)
+        , m_fileFd(fileFd) {}
 
     QString m_lockFile;
+    // -1 when not held that way.
     int m_fd;
+    // The file's own lock follows the file a save puts in place.
+    mutable int m_fileFd;
 };
 
 } // namespace Platform

@@ -156,6 +156,12 @@ void saveSafely(const FileWrapper& wrapper, const QString& destination) {
         throw DocumentError(DocumentError::Kind::couldNotReplace, absolute, errno);
     }
     temporary.keep = true;
+    // SQLite's journals of the file replaced would be read as part of the new one: a
+    // log another program left would show its rows instead of the saved ones, a hot
+    // journal would roll the new file back into the old.
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+        ::unlink((target + suffix).constData());
+    }
     syncFile(QFile::encodeName(info.absolutePath()), O_RDONLY | O_DIRECTORY);
 }
 

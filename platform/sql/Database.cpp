@@ -123,6 +123,14 @@ Database::Database(const QString& path, Configuration configuration)
     }
     sqlite3* db = handle();
     sqlite3_extended_result_codes(db, 1);
+    // A trigger stored in a file runs inside this process on every write it names:
+    // nothing this program opens may carry code of its own, whatever its schema says.
+    // Triggers a connection makes for itself (TEMP) still run.
+    int triggers = 1;
+    if (sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, &triggers) != SQLITE_OK || triggers != 0) {
+        throw DatabaseError(SQLITE_ERROR, QStringLiteral("Stored triggers could not be switched off."), {},
+                            path);
+    }
     sqlite3_set_authorizer(db, &Database::authorize, this);
     sqlite3_commit_hook(db, &Database::onCommit, this);
     sqlite3_rollback_hook(db, &Database::onRollback, this);

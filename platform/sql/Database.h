@@ -32,7 +32,7 @@ inline const QString localizedStandardCollation = QStringLiteral("localizedStand
 QString quoteIdentifier(const QString& identifier);
 
 // One SQLite connection. It is reached only through its DatabaseQueue, so every
-// method runs on that queue's thread.
+// method runs on that queue's thread. Triggers stored in the file never run on it.
 class Database {
 public:
     // Opens `path` (":memory:" for a private in-memory database), switches foreign

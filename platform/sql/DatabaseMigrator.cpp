@@ -34,6 +34,16 @@ void DatabaseMigrator::registerMigration(const QString& identifier, Migration mi
     m_migrations.emplace_back(identifier, std::move(migration));
 }
 
+DatabaseMigrator DatabaseMigrator::only(const QStringList& identifiers) const {
+    DatabaseMigrator subset;
+    for (const auto& [identifier, migration] : m_migrations) {
+        if (identifiers.contains(identifier)) {
+            subset.m_migrations.emplace_back(identifier, migration);
+        }
+    }
+    return subset;
+}
+
 QStringList DatabaseMigrator::registeredIdentifiers() const {
     QStringList identifiers;
     for (const auto& [identifier, unused] : m_migrations) {

@@ -31,6 +31,9 @@ public:
     void migrate(Database& db) const;
 
     QStringList registeredIdentifiers() const;
+    // The registered migrations whose identifier is one of `identifiers`, in their order:
+    // what a database that recorded just those holds.
+    DatabaseMigrator only(const QStringList& identifiers) const;
     // The recorded identifiers, known or not, in no particular order.
     static QStringList appliedIdentifiers(Database& db);
     // Whether every registered migration is recorded.

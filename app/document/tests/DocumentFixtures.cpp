@@ -35,6 +35,31 @@ QString getfattr(const QString& path, const QString& name) {
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
+LogWriter::LogWriter(const QString& path)
+    : m_process(std::make_unique<QProcess>()) {
+    m_process->start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), path});
+    EXPECT_TRUE(m_process->waitForStarted());
+    m_process->write("PRAGMA journal_mode = WAL;\n"
+                     "INSERT INTO shotlist (name) VALUES ('Logged 1'), ('Logged 2'), ('Logged 3');\n"
+                     "SELECT 'ready';\n");
+    QByteArray output;
+    while (!output.contains("ready") && m_process->waitForReadyRead(30000)) {
+        output += m_process->readAllStandardOutput();
+    }
+    EXPECT_TRUE(output.contains("ready")) << m_process->readAllStandardError().toStdString();
+}
+
+LogWriter::~LogWriter() {
+    kill();
+}
+
+void LogWriter::kill() {
+    if (m_process->state() != QProcess::NotRunning) {
+        m_process->kill();
+        m_process->waitForFinished();
+    }
+}
+
 void writeVersion3Document(const QString& path, const QString& captureFolder, const QString& outputFolder) {
     sqliteCli(
         path,

@@ -8,6 +8,9 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <future>
+#include <memory>
+
+class QProcess;
 
 namespace DocumentTesting {
 
@@ -19,6 +22,22 @@ QString getfattr(const QString& path, const QString& name);
 
 using Testing::readFile;
 using Testing::writeFile;
+
+// The sqlite3 tool with `path` open in WAL mode, holding three shots it committed only
+// to the log beside the file, until it is killed.
+class LogWriter {
+public:
+    explicit LogWriter(const QString& path);
+    ~LogWriter();
+    LogWriter(const LogWriter&) = delete;
+    LogWriter& operator=(const LogWriter&) = delete;
+
+    // Killed as a crash would end it: the log stays beside the file.
+    void kill();
+
+private:
+    std::unique_ptr<QProcess> m_process;
+};
 
 // A document at schema v3, as older builds wrote it, whose settings still hold plain
 // folder paths.

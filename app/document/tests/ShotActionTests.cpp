@@ -142,7 +142,7 @@ TEST_F(ShotActions, NestingModeIsStoredInTheSettingsRow) {
     // A refused write is logged under the application's bundle identifier and keeps
     // the stored grouping.
     m_worker.dbQueue().write([](Database& db) {
-        db.execute(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON documentSettings "
+        db.execute(QStringLiteral("CREATE TEMP TRIGGER refuse BEFORE UPDATE ON documentSettings "
                                   "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     });
     Platform::LogCapture log(QStringLiteral("photo.vantmere.Tessery"));

@@ -117,7 +117,7 @@ TEST_F(PresetMenus, DeleteRemovesThePresetAndTouchesNoPattern) {
 
     // A failed delete is logged and the preset stays.
     presets->dbQueue().write([](Database& db) {
-        db.execute(QStringLiteral("CREATE TRIGGER refuse BEFORE DELETE ON tokenPreset "
+        db.execute(QStringLiteral("CREATE TEMP TRIGGER refuse BEFORE DELETE ON tokenPreset "
                                   "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     });
     Platform::LogCapture log(QStringLiteral("Tessery"));

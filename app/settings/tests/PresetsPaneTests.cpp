@@ -213,7 +213,7 @@ TEST_F(PresetsPane, RenamingStoresTheNameAndKeepsTheRow) {
             alerts.push_back(alert.description);
         }});
     presets->dbQueue().write([](Database& db) {
-        db.execute(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON tokenPreset "
+        db.execute(QStringLiteral("CREATE TEMP TRIGGER refuse BEFORE UPDATE ON tokenPreset "
                                   "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     });
     runAction([&] { pane.model()->setData(pane.model()->indexOf(preset.id), QStringLiteral("Other")); });
@@ -254,7 +254,7 @@ TEST_F(PresetsPane, ARenameTypedInTheListLogsThatItCannotBeUndone) {
     TessUI::Dialogs::ScopedDialogOverride answer(
         {.showAlert = [](QWidget*, const TessUI::Dialogs::Alert&) {}});
     presets->dbQueue().write([](Database& db) {
-        db.execute(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON tokenPreset "
+        db.execute(QStringLiteral("CREATE TEMP TRIGGER refuse BEFORE UPDATE ON tokenPreset "
                                   "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     });
     runAction([&] { type(QStringLiteral("Other")); });

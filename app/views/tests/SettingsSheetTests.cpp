@@ -129,8 +129,12 @@ TEST_F(SettingsSheet, ChoosingACaptureFolderStoresItsBookmarkAndRebuildsTheShotF
 // the setting of the capture folder, and is logged so; the folder stays stored.
 TEST_F(SettingsSheet, AFailedCacheRebuildIsLoggedAsAFailureToSetTheCaptureFolder) {
     fixture.run(QStringLiteral("INSERT INTO shotlist (name, status) VALUES ('Look 1', 0)"));
-    fixture.run(QStringLiteral(
-        "CREATE TEMP TRIGGER refuse BEFORE INSERT ON shotURL BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    // A trigger on a temporary table runs no more than a stored one: the cache refuses
+    // its rows by a constraint instead.
+    fixture.run(
+        QStringLiteral("DROP TABLE shotURL; CREATE TEMP TABLE shotURL (shotlistID INTEGER NOT NULL UNIQUE "
+                       "ON CONFLICT REPLACE, path TEXT NOT NULL CONSTRAINT refused CHECK (0), pathExists "
+                       "BOOLEAN NOT NULL DEFAULT 0)"));
     QTemporaryDir capture;
     SessionSettings form(fixture.context(), std::nullopt);
     ASSERT_TRUE(waitUntil([&] { return form.loaded(); }));
@@ -416,8 +420,12 @@ TEST_F(DocumentSettingsSheet, AFailedCacheRebuildAfterCloseIsLoggedAsAFailedClea
                                            QUrl::fromLocalFile(capture.path()), fixture.worker->baseURL(),
                                            fixture.worker->dbQueue());
     fixture.run(QStringLiteral("INSERT INTO shotlist (name, status) VALUES ('Look', 0)"));
-    fixture.run(QStringLiteral(
-        "CREATE TEMP TRIGGER refuse BEFORE INSERT ON shotURL BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    // A trigger on a temporary table runs no more than a stored one: the cache refuses
+    // its rows by a constraint instead.
+    fixture.run(
+        QStringLiteral("DROP TABLE shotURL; CREATE TEMP TABLE shotURL (shotlistID INTEGER NOT NULL UNIQUE "
+                       "ON CONFLICT REPLACE, path TEXT NOT NULL CONSTRAINT refused CHECK (0), pathExists "
+                       "BOOLEAN NOT NULL DEFAULT 0)"));
     Platform::LogCapture log(QStringLiteral("Tessery"));
     const auto errors = [&] { return errorLines(log); };
     sheet->closeSettings();

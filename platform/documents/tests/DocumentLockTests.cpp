@@ -225,4 +225,50 @@ TEST_F(DocumentLockTest, TheLockFollowsTheDocumentsFileUntilItCloses) {
     EXPECT_EQ(QDir(locks()).entryList(QDir::Files), QStringList());
 }
 
+// The file itself is held, whichever path reaches it (a hard link here; a bind mount
+// the same way) and whichever lock folder the other process uses (another cache
+// folder), also after a save put a new file in its place; a broken lock folder leaves
+// the file held through its own lock. Where neither lock can be held, the result says
+// why, for the user.
+TEST_F(DocumentLockTest, TheFileItselfIsHeldWhicheverPathOrLockFolderReachesIt) {
+    const QString shoot = path(QStringLiteral("shoot.txt"));
+    writeFile(shoot, "text:original");
+    const QString hardLink = path(QStringLiteral("hard.txt"));
+    ASSERT_EQ(::link(QFile::encodeName(shoot).constData(), QFile::encodeName(hardLink).constData()), 0);
+    DocumentController elsewhere{defaults};
+    Platform::DocumentType type = TextDocument::type();
+    type.lockFolder = path(QStringLiteral("other-cache/photo.vantmere.Test/open"));
+    elsewhere.setDocumentType(type);
+
+    Platform::Document* document = controller.openDocument(shoot);
+    ASSERT_NE(document, nullptr);
+    EXPECT_TRUE(document->takeOpenNotices().empty());
+    EXPECT_EQ(kindOf([&] { other.openDocument(hardLink); }), DocumentError::Kind::openElsewhere);
+    EXPECT_EQ(kindOf([&] { elsewhere.openDocument(shoot); }), DocumentError::Kind::openElsewhere);
+
+    qobject_cast<TextDocument*>(document)->setText("saved");
+    ASSERT_TRUE(controller.save(*document));
+    EXPECT_EQ(kindOf([&] { elsewhere.openDocument(shoot); }), DocumentError::Kind::openElsewhere);
+    controller.discard(*document);
+    Platform::Document* after = elsewhere.openDocument(shoot);
+    ASSERT_NE(after, nullptr);
+    elsewhere.discard(*after);
+
+    // A lock folder that is a file: the file's own lock holds it still.
+    const QString blocked = path(QStringLiteral("blocked"));
+    writeFile(blocked, "not a folder");
+    type.lockFolder = blocked + QStringLiteral("/open");
+    elsewhere.setDocumentType(type);
+    Platform::Document* unlockedFolder = elsewhere.openDocument(shoot);
+    ASSERT_NE(unlockedFolder, nullptr);
+    EXPECT_TRUE(unlockedFolder->takeOpenNotices().empty());
+    EXPECT_EQ(kindOf([&] { controller.openDocument(shoot); }), DocumentError::Kind::openElsewhere);
+    elsewhere.discard(*unlockedFolder);
+
+    const DocumentLock::Result none = DocumentLock::acquire(type.lockFolder, path(QStringLiteral("new.txt")));
+    EXPECT_EQ(none.lock, nullptr);
+    EXPECT_FALSE(none.heldElsewhere);
+    EXPECT_FALSE(none.problem.isEmpty());
+}
+
 } // namespace

@@ -174,6 +174,55 @@ TEST(DatabaseQueue, FileThatIsNotADatabaseFailsToOpen) {
     }
 }
 
+// A file may carry triggers of any name and spelling; none of them runs on a connection
+// of ours, in RAM or on disk, with readers or without, while a trigger a connection
+// makes for itself (TEMP) does.
+TEST(DatabaseQueue, TriggersStoredInTheFileNeverRunAndTemporaryOnesDo) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("stored.db"));
+    {
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &raw), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(raw,
+                               "CREATE TABLE item (id INTEGER PRIMARY KEY, name TEXT);"
+                               "CREATE TABLE log (what TEXT);"
+                               "CREATE TRIGGER wipe AFTER INSERT ON item BEGIN DELETE FROM item; END;"
+                               "CREATE TRIGGER noted BEFORE UPDATE ON item BEGIN INSERT INTO log VALUES "
+                               "('stored'); END;",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(raw);
+    }
+    for (const int readers : {0, 2}) {
+        SCOPED_TRACE(readers);
+        Configuration configuration;
+        configuration.readerCount = readers;
+        DatabaseQueue queue(path, configuration);
+        queue.write([](Database& db) {
+            db.execute(QStringLiteral("DELETE FROM item; DELETE FROM log"));
+            db.execute(QStringLiteral("INSERT INTO item (name) VALUES ('kept')"));
+            db.execute(QStringLiteral("UPDATE item SET name = 'still kept'"));
+        });
+        EXPECT_EQ(queue.read([](Database& db) {
+            return db.fetchValue<std::int64_t>(QStringLiteral("SELECT count(*) FROM item"));
+        }),
+                  1);
+        EXPECT_EQ(queue.read([](Database& db) {
+            return db.fetchValue<std::int64_t>(QStringLiteral("SELECT count(*) FROM log"));
+        }),
+                  0);
+        queue.write([](Database& db) {
+            db.execute(QStringLiteral("CREATE TEMP TRIGGER own AFTER UPDATE ON main.item BEGIN INSERT INTO "
+                                      "log VALUES ('temporary'); END"));
+            db.execute(QStringLiteral("UPDATE item SET name = 'again'"));
+        });
+        EXPECT_EQ(queue.read([](Database& db) {
+            return db.fetchValue<QString>(QStringLiteral("SELECT group_concat(what) FROM log"));
+        }),
+                  QStringLiteral("temporary"));
+    }
+}
+
 TEST(DatabaseQueue, PreparationRunsOnOpenAndItsFailureFailsTheOpen) {
     Configuration configuration;
     int prepared = 0;

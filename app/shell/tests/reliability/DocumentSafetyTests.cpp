@@ -407,6 +407,89 @@ TEST_F(DocumentSafetyTest, AFileThatCannotBeOpenedIsNamedWithTheReason) {
     }
 }
 
+// Through File › Open: a shotlist carrying a trigger (named as an index, so that a check
+// by name alone let it through) or a table constraint this version does not make is
+// refused with its reason and left as it was; one whose
+// statements are spelt otherwise but mean the same opens; one another program holds in
+// write-ahead-log mode opens with every row it committed, and the window says so.
+TEST_F(DocumentSafetyTest, FileOpenRefusesWhatWouldRunAndOpensWhatMeansTheSame) {
+    const QString source = savedDocument(QStringLiteral("Source.shotlist"), 2);
+    const auto copyWith = [&](const char* name, const QString& sql) {
+        const QString path = folder.filePath(QString::fromLatin1(name));
+        EXPECT_TRUE(QFile::copy(source, path));
+        DocumentTesting::sqliteCli(path, sql);
+        return path;
+    };
+    const QString hostile = copyWith(
+        "Hostile.shotlist",
+        QStringLiteral(
+            "DROP INDEX index_captureFile_on_shotlistId; CREATE TRIGGER index_captureFile_on_shotlistId "
+            "AFTER INSERT ON captureFile BEGIN DELETE FROM shotlist WHERE id IS NOT NEW.shotlistId; "
+            "END; CREATE INDEX index_captureFile_on_shotlistId ON captureFile(shotlistId);"));
+    const QString respelt =
+        copyWith("Respelt.shotlist",
+                 QStringLiteral("DROP INDEX index_captureFile_on_shotlistId; CREATE INDEX "
+                                "\"INDEX_CAPTUREFILE_ON_SHOTLISTID\" on CAPTUREFILE (SHOTLISTID ASC);"));
+    const QString checked = copyWith(
+        "Checked.shotlist",
+        QStringLiteral(
+            "PRAGMA writable_schema = ON; UPDATE sqlite_master SET sql = replace(sql, 'colorTag INTEGER "
+            "NOT NULL DEFAULT 0', 'colorTag INTEGER NOT NULL DEFAULT 0 CHECK (colorTag < 0)') WHERE "
+            "name = 'captureFile'; PRAGMA writable_schema = OFF;"));
+    const QString held = copyWith("Held.shotlist", {});
+    DocumentTesting::LogWriter writer(held);
+    const QByteArray hostileBefore = DocumentTesting::readFile(hostile);
+
+    Tessery::DocumentWindow& window = newWindow();
+    std::vector<Alert> shown;
+    QString chosen;
+    TessUI::Dialogs::Handlers handlers;
+    handlers.showAlert = [&](QWidget*, const Alert& alert) { shown.push_back(alert); };
+    handlers.openFile = [&](QWidget*, const TessUI::Dialogs::FileRequest& request) {
+        return std::optional(TessUI::Dialogs::FileChoice{chosen, request.filters.front()});
+    };
+    const TessUI::Dialogs::ScopedDialogOverride dialogs(handlers);
+
+    chosen = hostile;
+    menuItem(window, "file_open")->trigger();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].description, QStringLiteral("The document “Hostile.shotlist” couldn’t be opened."));
+    EXPECT_TRUE(shown[0].failureReason.startsWith(
+        QStringLiteral("The shotlist was changed outside Tessery. It holds SQL this version doesn’t make: "
+                       "trigger index_captureFile_on_shotlistId.")))
+        << shown[0].failureReason.toStdString();
+    EXPECT_EQ(scene->windows().size(), 1u);
+    EXPECT_EQ(DocumentTesting::readFile(hostile), hostileBefore);
+
+    chosen = checked;
+    menuItem(window, "file_open")->trigger();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_TRUE(shown[1].failureReason.startsWith(
+        QStringLiteral("The shotlist was changed outside Tessery. It holds SQL this version doesn’t make: "
+                       "table captureFile.")))
+        << shown[1].failureReason.toStdString();
+    EXPECT_EQ(scene->windows().size(), 1u);
+
+    chosen = respelt;
+    menuItem(window, "file_open")->trigger();
+    EXPECT_EQ(shown.size(), 2u);
+    EXPECT_EQ(scene->windows().size(), 2u);
+
+    chosen = held;
+    menuItem(window, "file_open")->trigger();
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[2].description, QStringLiteral("“Held.shotlist” is open in another program."));
+    ASSERT_EQ(scene->windows().size(), 3u);
+    for (Tessery::DocumentWindow* opened : scene->windows()) {
+        if (opened->document()->fileURL() == QFileInfo(held).absoluteFilePath()) {
+            EXPECT_EQ(opened->worker().dbQueue().read([](Platform::Sql::Database& db) {
+                return db.fetchValue<std::int64_t>(QStringLiteral("SELECT count(*) FROM shotlist"));
+            }),
+                      5);
+        }
+    }
+}
+
 // A named pipe, a link to a device and a folder, chosen in the Open or the Save As
 // dialog, are refused saying what each is (a pipe was called "a folder, not a file").
 // None is opened for reading, which for a pipe would wait for a writer.

@@ -59,7 +59,8 @@ protected:
 
 // Another Tessery, started without the runtime folder, has the document open: this one
 // asks instead of opening it. Cancel opens nothing; read-only opens a window that says
-// so, and its Save (the window's Ctrl+S) asks for another name and never writes the file.
+// so, and its Save (the window's Ctrl+S) says at once that the file is open read-only,
+// offers Save As under another name and never writes the file.
 TEST_F(OpenElsewhereTest, ADocumentAnotherTesseryHasOpenOpensOnlyReadOnlyAndIsNeverSavedOver) {
     const QString path = savedDocument(QStringLiteral("Shoot.shotlist"), 1);
     const QByteArray saved = Testing::readFile(path);
@@ -75,8 +76,10 @@ TEST_F(OpenElsewhereTest, ADocumentAnotherTesseryHasOpenOpensOnlyReadOnlyAndIsNe
         questions << question.text;
         return std::optional<int>(answer);
     };
-    handlers.saveFile = [&](QWidget*, const TessUI::Dialogs::FileRequest&) {
+    QString suggested;
+    handlers.saveFile = [&](QWidget*, const TessUI::Dialogs::FileRequest& request) {
         ++saveDialogs;
+        suggested = request.suggestedName;
         return std::optional<TessUI::Dialogs::FileChoice>();
     };
     const TessUI::Dialogs::ScopedDialogOverride dialogs(handlers);
@@ -96,10 +99,19 @@ TEST_F(OpenElsewhereTest, ADocumentAnotherTesseryHasOpenOpensOnlyReadOnlyAndIsNe
     DocumentTesting::finish(window->worker().addShot());
     ASSERT_TRUE(waitUntil([&] { return window->document()->isEdited(); }));
 
+    // Save says at once that the file is held, and offers another name.
     window->show();
     QApplication::setActiveWindow(window);
+    const QString readOnly = QStringLiteral("“Shoot.shotlist” is open read-only.");
+    answer = 1;
     QTest::keyClick(window, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(questions, (QStringList{told, told, readOnly}));
+    EXPECT_EQ(saveDialogs, 0);
+    answer = 0;
+    QTest::keyClick(window, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(questions, (QStringList{told, told, readOnly, readOnly}));
     EXPECT_EQ(saveDialogs, 1);
+    EXPECT_EQ(suggested, QStringLiteral("Shoot (Copy).shotlist"));
     EXPECT_TRUE(window->document()->isEdited());
     EXPECT_EQ(Testing::readFile(path), saved);
     EXPECT_EQ(other.state(), QProcess::Running);
