@@ -195,9 +195,15 @@ TEST_F(CaptureDriveWindowReliability, aFolderChosenBeforeIsNeverComparedWithTheF
     const TessUI::Dialogs::ScopedDialogOverride folders(handlers);
     const auto choose = [&](const QString& folder) {
         chosen = folder;
+        // The menus act on the window that has the focus, which the closed sheet gave back.
+        window->activateWindow();
+        ASSERT_TRUE(ShellTesting::waitUntil([&] { return window->isActiveWindow(); }));
         window->menuBar()->findChild<QAction*>(QStringLiteral("sessionSettings"))->trigger();
-        QDialog* sheet = window->sheets()->sheet(QStringLiteral("settings_sheet"));
-        ASSERT_NE(sheet, nullptr);
+        QDialog* sheet = nullptr;
+        ASSERT_TRUE(ShellTesting::waitUntil([&] {
+            sheet = window->sheets()->sheet(QStringLiteral("settings_sheet"));
+            return sheet != nullptr;
+        }));
         auto* control = sheet->findChild<QWidget*>(QStringLiteral("capture_folder_control"));
         ASSERT_NE(control, nullptr);
         auto* popUp = control->findChild<QComboBox*>(QStringLiteral("path_control_popup"));
