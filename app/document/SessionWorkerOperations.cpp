@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
+#include <cerrno>
 #include <chrono>
 
 namespace Tessery {
@@ -91,7 +92,8 @@ std::optional<IndexRefusal> indexRefusal(Database& db, const Keelstone::Document
                                          bool onDiskAsItIs) {
     if (!settings.captureFolder) {
         const auto& unresolved = settings.captureFolderUnresolved;
-        if (!unresolved || unresolved->path.isEmpty()) {
+        // One that is there and cannot be reached says why when the index is made.
+        if (!unresolved || unresolved->path.isEmpty() || unresolved->code != ENOENT) {
             return std::nullopt;
         }
         return IndexRefusal{
