@@ -113,6 +113,15 @@ std::optional<IndexRefusal> indexRefusal(Database& db, const Keelstone::Document
     if (!expected || there->sameAs(*expected) || files == 0) {
         return std::nullopt;
     }
+    // An empty mount point, or what was written into it, is no disk to count: its disk is away.
+    if (there->holdsMountPointOf(*expected)) {
+        return IndexRefusal{
+            false, SessionWorker::folderAwayMessage(),
+            QStringLiteral("The disk that holds “%1”, %2, is not connected. The files counted "
+                           "in it are kept.")
+                .arg(QDir::toNativeSeparators(Keelstone::WatchGap::folderKey(*settings.captureFolder)),
+                     expected->displayName())};
+    }
     const QString folder = Keelstone::WatchGap::folderKey(*settings.captureFolder);
     return IndexRefusal{
         true,

@@ -120,6 +120,13 @@ TEST_F(CaptureDriveWindowReliability, aDocumentOpenedWhileItsDriveIsAwayCountsIt
     ASSERT_TRUE(ShellTesting::waitUntil([&] { return !alerts.isEmpty(); }));
     EXPECT_EQ(alerts, QStringList{QStringLiteral("The capture folder is no longer there.")});
     EXPECT_EQ(files(*window), 20);
+    // Index Capture Folder from the menu meanwhile keeps every file and says why.
+    ASSERT_TRUE(ShellTesting::waitUntil([&] { return window->isActiveWindow(); }));
+    window->menuBar()->findChild<QAction*>(QStringLiteral("indexCaptureFolder"))->trigger();
+    ASSERT_TRUE(ShellTesting::waitUntil([&] { return alerts.size() == 2; }));
+    EXPECT_EQ(alerts.last(), QStringLiteral("The capture folder is no longer there."));
+    EXPECT_TRUE(questions.isEmpty());
+    EXPECT_EQ(files(*window), 20);
 
     ASSERT_TRUE(m_drives->mount(QStringLiteral("drive.img"), drive()));
     for (int index = 21; index <= 30; ++index) {
@@ -129,6 +136,7 @@ TEST_F(CaptureDriveWindowReliability, aDocumentOpenedWhileItsDriveIsAwayCountsIt
         [&] { return files(*window) == 30 && !window->worker().catchingUp(); }, 30000))
         << files(*window) << " of 30";
     EXPECT_EQ(alerts, (QStringList{QStringLiteral("The capture folder is no longer there."),
+                                   QStringLiteral("The capture folder is no longer there."),
                                    QStringLiteral("The capture folder is back.")}));
 }
 
