@@ -397,6 +397,13 @@ void SessionWorker::warnUserOnce(const QString& message, const QString& reason) 
     warnUser(message, reason);
 }
 
+void SessionWorker::warnUserResolved(const QString& message, const QString& resolution,
+                                     const QString& reason) {
+    onMain([message, resolution, reason](SessionWorker& worker) {
+        emit worker.operationWarningResolved(message, resolution, reason);
+    });
+}
+
 void SessionWorker::warnUser(const QString& message, const std::exception_ptr& error) {
     QString reason;
     try {

@@ -3,9 +3,11 @@
 #include "app/data/reports/ReportBox.h"
 #include "app/document/ContentViewSelection.h"
 #include "app/live/CatchUpRequest.h"
+#include "app/live/StorageCoordinator.h"
 #include "capture_one/capture_one/CaptureOne.h"
 #include "platform/concurrency/Mutex.h"
 #include "platform/concurrency/ThreadRole.h"
+#include "platform/documents/FileSystemIdentity.h"
 #include "platform/sql/DatabaseCancellable.h"
 #include "platform/sql/DatabaseQueue.h"
 #include "session_core/database/DocumentSettings.h"
@@ -161,6 +163,16 @@ public:
     // stood for is closed. Reports of a replaced watcher are dropped: the rebuild that
     // replaced it noted what is owed since.
     void noteCaughtUp(const StorageCoordinator* coordinator, const CatchUpRequest& request);
+    // The watcher's thread: its catch-up from `request` left the folder, or part of it,
+    // unseen: the gap it stood for stays owed, kept with the document.
+    void noteLeftUnseen(const StorageCoordinator* coordinator, const CatchUpRequest& request);
+    // The watcher's thread: a folder is at the capture folder's path on another disk than
+    // the one its files were counted on. The user is told once, until the folder is back.
+    void noteOtherDiskAtFolder(const StorageCoordinator* coordinator);
+    // What the user is told while the capture folder is away, or another disk is at its path.
+    static QString folderAwayMessage();
+    static QString folderBackMessage();
+    static QString otherDiskMessage();
     // The warning about files that cannot be recorded, and its resolution.
     static QString writeFailureMessage();
     static QString writeFailureResolution();
@@ -210,7 +222,11 @@ public:
     // Background operations. Each returns at once; the future is ready once the
     // operation has ended and its changes to the worker's state have been made on the
     // main thread (for callers that want to wait; the window does not).
-    std::shared_future<void> indexCaptureFolder();
+    // Index Capture Folder counts the capture folder anew. While the folder is away it
+    // changes nothing and says so; on another disk than the one its files were counted on
+    // it asks first (indexCaptureFolderQuestion), unless `onDiskAsItIs`: the user asked
+    // for it with the disk as it is.
+    std::shared_future<void> indexCaptureFolder(bool onDiskAsItIs = false);
     std::shared_future<void> scanMetadata();
     // Reads the reader's files outside any transaction, then saves them in one write
     // and sets metadataScanned. Runs on the caller's thread; throws.
@@ -344,6 +360,10 @@ public:
     // As warnUser, but a message told once is not told again while the document is open:
     // for what every comparison of the capture folder finds again.
     void warnUserOnce(const QString& message, const QString& reason = QString());
+    // What an earlier warning with `message` told no longer holds: operationWarningResolved,
+    // emitted on the main thread. Any thread.
+    void warnUserResolved(const QString& message, const QString& resolution,
+                          const QString& reason = QString());
 
 signals:
     void metadataScannedChanged();
@@ -367,6 +387,13 @@ signals:
     // says what holds now, `reason` (may be empty) more.
     void operationWarningResolved(const QString& message, const QString& resolution,
                                   const QString& reason = QString());
+    // What an earlier operationWarning with `message` told has passed, and nothing is to be
+    // said of it: an alert that still shows it goes.
+    void operationWarningWithdrawn(const QString& message);
+    // Index Capture Folder would count the folder on another disk than the one its files
+    // were counted on: the window asks the user (`text`, `informativeText`), and on
+    // "Count Anew" calls indexCaptureFolder(true).
+    void indexCaptureFolderQuestion(const QString& text, const QString& informativeText);
 
     void databaseURLChanged();
     // Main thread: a commit changed what the document's file holds (see
@@ -380,6 +407,11 @@ signals:
     void catchingUpChanged(bool catchingUp);
 
 private:
+    // The capture folder is watched again: what was told of its departure is closed, and
+    // the user told it is back (and being caught up with). Any thread.
+    void noteFolderBack(bool catchingUp);
+    // Another disk than `expected` is at `folder`'s path: told once, until it is back.
+    void noteOtherDisk(const QUrl& folder, const std::optional<Platform::FileSystemIdentity>& expected);
     // The log every part of the worker writes to.
     static const Platform::Logger& logger();
 
@@ -464,6 +496,10 @@ private:
     // has recorded them; only compared, never followed. Exchanged by the watchers'
     // threads.
     std::atomic<const StorageCoordinator*> m_toldWriteFailure{nullptr};
+    // The user was told that the capture folder is away, or that another disk is at its
+    // path, and it has not been back since. Exchanged by the watchers' threads and rebuilds.
+    std::atomic<bool> m_toldFolderAway{false};
+    std::atomic<bool> m_toldOtherDisk{false};
     // Replaced by the operation's task as each step starts, read by the sheet on main.
     std::atomic<std::shared_ptr<Keelstone::Progress>> m_progress;
     std::shared_ptr<ReportBox> m_shotlistReport GUARDED_BY(Platform::mainThread);
@@ -495,5 +531,11 @@ std::shared_ptr<StorageCoordinator> makeCaptureFolderCoordinator(const Keelstone
                                                                  SessionWorker& worker,
                                                                  const std::optional<QString>& documentName,
                                                                  StorageCoordinator* predecessor = nullptr);
+// The same over `folder`, with where it is expected and whether it is away (see
+// StorageCoordinator::Whereabouts).
+std::shared_ptr<StorageCoordinator>
+makeCaptureFolderCoordinator(const QUrl& folder, const Keelstone::DocumentSettings& settings,
+                             SessionWorker& worker, const std::optional<QString>& documentName,
+                             StorageCoordinator* predecessor, StorageCoordinator::Whereabouts where = {});
 
 } // namespace Tessery

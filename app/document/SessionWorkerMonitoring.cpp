@@ -3,10 +3,12 @@
 #include "app/live/StorageCoordinator.h"
 #include "platform/concurrency/MutexLocker.h"
 #include "platform/core/Error.h"
+#include "platform/documents/FileSystemIdentity.h"
 #include "platform/log/Logger.h"
 #include "platform/sql/Database.h"
 #include "platform/sql/DatabaseError.h"
 #include "platform/sql/Record.h"
+#include "session_core/database/CountedFolder.h"
 #include "session_core/database/ShotURL.h"
 #include "session_core/database/WatchGap.h"
 #include "session_core/indexing/ShotFolders.h"
@@ -117,7 +119,90 @@ QDateTime gapStart(const StorageCoordinator& previous) {
     return since;
 }
 
+// The capture folder as a rebuild finds it.
+struct FolderFound {
+    // Resolved, or the path it was last known at when it is not there.
+    std::optional<QUrl> folder;
+    // The document's capture files were counted from it.
+    bool counted = false;
+    // The disk they were counted on, where known.
+    std::optional<Platform::FileSystemIdentity> expectedDisk;
+    // Not at its path, or on another disk (`otherDisk`) than the one expected.
+    bool away = false;
+    bool otherDisk = false;
+};
+
+// Finds the capture folder of `settings` and whether the document's files were counted
+// from it, on the disk that is there. A document that holds no capture file has counted
+// nothing: the folder there now is the one, on the disk it is on. Inside the rebuild's write.
+FolderFound findCaptureFolder(Platform::Sql::Database& db, const Keelstone::DocumentSettings& settings) {
+    FolderFound found;
+    if (settings.captureFolder) {
+        found.folder = settings.captureFolder;
+    } else if (settings.captureFolderUnresolved && !settings.captureFolderUnresolved->path.isEmpty()) {
+        found.folder = QUrl::fromLocalFile(settings.captureFolderUnresolved->path);
+        found.away = true;
+    }
+    if (!found.folder) {
+        return found;
+    }
+    const std::optional<Platform::FileSystemIdentity> there =
+        found.away ? std::nullopt : Platform::FileSystemIdentity::of(found.folder->toLocalFile());
+    std::optional<Keelstone::CountedFolder> counted = Keelstone::CountedFolder::find(db);
+    const bool holdsFiles =
+        db.fetchValue<std::int64_t>(QStringLiteral("SELECT EXISTS (SELECT 1 FROM captureFile)"))
+            .value_or(0) != 0;
+    // Files counted before the disk was kept are not taken for counted on an empty
+    // folder: that is likelier the mount point of their disk, away.
+    const bool countable =
+        !holdsFiles ||
+        !QDir(found.folder->toLocalFile()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    if (there && countable &&
+        (!counted || !holdsFiles || (counted->is(*found.folder) && !counted->fileSystem))) {
+        // Kept from now on: the disk is what tells this folder from another one at its path.
+        Keelstone::CountedFolder::set(db, *found.folder, there->text());
+        counted = Keelstone::CountedFolder::find(db);
+    }
+    // A document from before the disk was kept counted from its capture folder.
+    found.counted = !counted || counted->is(*found.folder);
+    if (found.counted && counted->fileSystem) {
+        found.expectedDisk = Platform::FileSystemIdentity::fromText(*counted->fileSystem);
+    }
+    if (there && found.expectedDisk && !there->sameAs(*found.expectedDisk)) {
+        found.away = true;
+        // An empty mount point, or a folder made in it while the disk is away, is no
+        // other disk: the disk is away.
+        found.otherDisk = !there->holdsMountPointOf(*found.expectedDisk);
+    }
+    return found;
+}
+
+// Notes a gap in the watch of `folder` when it is the counted folder (or none is known
+// yet): only that one is ever compared with the document's files.
+void noteGap(Platform::Sql::Database& db, const QUrl& folder, const QDateTime& since) {
+    const std::optional<Keelstone::CountedFolder> counted = Keelstone::CountedFolder::find(db);
+    if (!counted || counted->is(folder)) {
+        Keelstone::WatchGap::note(db, folder, since);
+    }
+}
+
+QString folderText(const QUrl& folder) {
+    return QDir::toNativeSeparators(Keelstone::WatchGap::folderKey(folder));
+}
+
 } // namespace
+
+QString SessionWorker::folderAwayMessage() {
+    return QStringLiteral("The capture folder is no longer there.");
+}
+
+QString SessionWorker::folderBackMessage() {
+    return QStringLiteral("The capture folder is back.");
+}
+
+QString SessionWorker::otherDiskMessage() {
+    return QStringLiteral("Another disk is where the capture folder was.");
+}
 
 void SessionWorker::buildShotLocationCache() {
     logger().notice("Building shot location cache %s folder observation",
@@ -134,26 +219,66 @@ void SessionWorker::buildShotLocationCache() {
         const std::optional<QUrl> location = databaseURL();
         const std::optional<QString> name = documentName(location);
         const Keelstone::DocumentSettings settings = Keelstone::DocumentSettings::find(db, baseURL(location));
+        const FolderFound found = findCaptureFolder(db, settings);
         previous = captureFolderCoordinator();
+        // The first build with an opened document's location: its capture folder may have
+        // changed while it was closed (since it was last saved).
+        std::optional<CatchUpRequest> opening;
+        if (location && m_catchUpOnFirstLocation.exchange(false)) {
+            const QFileInfo saved(location->toLocalFile());
+            opening = CatchUpRequest{saved.exists() ? std::optional(saved.lastModified()) : std::nullopt,
+                                     m_openedByRevert ? CatchUpRequest::Cause::reverting
+                                                      : CatchUpRequest::Cause::opening};
+        }
+        if (found.away) {
+            const QDateTime now = QDateTime::currentDateTime();
+            // What changed while it was closed is owed to it, from the start when nobody knows.
+            if (opening && found.counted) {
+                noteGap(db, *found.folder, opening->since.value_or(Keelstone::WatchGap::beginning()));
+            }
+            if (found.otherDisk) {
+                noteOtherDisk(*found.folder, found.expectedDisk);
+            }
+            if (previous &&
+                Keelstone::WatchGap::folderKey(previous->captureFolder()) ==
+                    Keelstone::WatchGap::folderKey(*found.folder) &&
+                (previous->madeAway() || previous->watchEnded())) {
+                // Its folder is still away: the watcher that lost it goes on looking for it.
+                if (previous->shotlistUpdates()) {
+                    noteGap(db, previous->captureFolder(), gapStart(*previous));
+                }
+                previous.reset();
+                return;
+            }
+            if (previous) {
+                previous->stopMonitoring();
+                if (previous->shotlistUpdates()) {
+                    noteGap(db, previous->captureFolder(), gapStart(*previous));
+                }
+            }
+            // A watcher that only looks for the folder, on the disk its files were counted on.
+            const std::optional<QDateTime> owed =
+                found.counted ? Keelstone::WatchGap::find(db, *found.folder) : std::nullopt;
+            std::shared_ptr<StorageCoordinator> looking = makeCaptureFolderCoordinator(
+                *found.folder, settings, *this, name, nullptr, {found.expectedDisk, owed.value_or(now)});
+            if (looking) {
+                looking->startMonitoring();
+            }
+            setCaptureFolderCoordinator(looking);
+            return;
+        }
         // Made before the old one stops: over the same folder it takes over the old one's
         // stream, so that no file closed during the change goes unseen.
         std::shared_ptr<StorageCoordinator> coordinator =
-            makeCaptureFolderCoordinator(settings, *this, name, previous.get());
-        if (previous && !coordinator && previous->watchEnded() && settings.captureFolderUnresolved &&
-            Keelstone::WatchGap::folderKey(QUrl::fromLocalFile(settings.captureFolderUnresolved->path)) ==
-                Keelstone::WatchGap::folderKey(previous->captureFolder())) {
-            // Its folder is still away: the watcher that lost it goes on looking for it.
-            if (previous->shotlistUpdates()) {
-                Keelstone::WatchGap::note(db, previous->captureFolder(), gapStart(*previous));
-            }
-            previous.reset();
-            return;
-        }
+            found.folder ? makeCaptureFolderCoordinator(*found.folder, settings, *this, name, previous.get(),
+                                                        {found.expectedDisk, std::nullopt})
+                         : nullptr;
         if (previous) {
             previous->stopMonitoring();
             // The watch limit may not hold the watches of two folders at once.
-            if (!coordinator && settings.captureFolder) {
-                coordinator = makeCaptureFolderCoordinator(settings, *this, name);
+            if (!coordinator && found.folder) {
+                coordinator = makeCaptureFolderCoordinator(*found.folder, settings, *this, name, nullptr,
+                                                           {found.expectedDisk, std::nullopt});
             }
         }
         std::optional<CatchUpRequest> catchUp;
@@ -167,18 +292,15 @@ void SessionWorker::buildShotLocationCache() {
                 // asked for before the new one takes over so that the sign stays up.
                 catchUp = previous->unfinishedCatchUp();
             } else if (previous->shotlistUpdates()) {
-                Keelstone::WatchGap::note(db, previous->captureFolder(), gapStart(*previous));
+                noteGap(db, previous->captureFolder(), gapStart(*previous));
             }
         }
-        // The first build with an opened document's location: its capture folder may have
-        // changed while it was closed (since it was last saved).
-        if (location && m_catchUpOnFirstLocation.exchange(false) && !catchUp) {
-            const QFileInfo saved(location->toLocalFile());
-            catchUp = CatchUpRequest{saved.exists() ? std::optional(saved.lastModified()) : std::nullopt,
-                                     m_openedByRevert ? CatchUpRequest::Cause::reverting
-                                                      : CatchUpRequest::Cause::opening};
+        // A folder chosen anew is watched from now on: only the one the files were
+        // counted from is compared with them.
+        if (opening && !catchUp && found.counted) {
+            catchUp = opening;
         }
-        if (coordinator && coordinator->shotlistUpdates()) {
+        if (coordinator && coordinator->shotlistUpdates() && found.counted) {
             // The catch-up owed to this folder since its last watch ended, kept with the
             // document until one has recorded everything.
             if (const std::optional<QDateTime> owed =
@@ -193,8 +315,8 @@ void SessionWorker::buildShotLocationCache() {
         } else if (coordinator && catchUp) {
             // A watcher that leaves capture files alone would drop it: it waits for the
             // next one that updates the shotlist.
-            Keelstone::WatchGap::note(db, coordinator->captureFolder(),
-                                      catchUp->since.value_or(QDateTime::currentDateTime().addSecs(-1)));
+            noteGap(db, coordinator->captureFolder(),
+                    catchUp->since.value_or(QDateTime::currentDateTime().addSecs(-1)));
             catchUp.reset();
         }
         if (coordinator) {
@@ -202,6 +324,7 @@ void SessionWorker::buildShotLocationCache() {
             if (catchUp) {
                 coordinator->catchUp(catchUp->since, catchUp->cause);
             }
+            noteFolderBack(catchUp.has_value());
         }
         setCaptureFolderCoordinator(coordinator);
         if (!settings.captureFolder) {
@@ -231,6 +354,36 @@ void SessionWorker::buildShotLocationCache() {
     m_shotLocationCacheLiveFolders = liveFolders ? 1 : 0;
 }
 
+void SessionWorker::noteFolderBack(bool catchingUp) {
+    // Told once per departure, and closed once the folder is back.
+    if (m_toldOtherDisk.exchange(false)) {
+        onMain([](SessionWorker& worker) { emit worker.operationWarningWithdrawn(otherDiskMessage()); });
+    }
+    if (!m_toldFolderAway.exchange(false)) {
+        return;
+    }
+    warnUserResolved(folderAwayMessage(), folderBackMessage(),
+                     catchingUp ? QStringLiteral("What changed in it while it was away is being counted.")
+                                : QString());
+}
+
+void SessionWorker::noteOtherDisk(const QUrl& folder,
+                                  const std::optional<Platform::FileSystemIdentity>& expected) {
+    if (m_toldOtherDisk.exchange(true)) {
+        return;
+    }
+    // The departure it stands for is told, and closed with it.
+    m_toldFolderAway = true;
+    onMain([](SessionWorker& worker) { emit worker.operationWarningWithdrawn(folderAwayMessage()); });
+    const QString disk = expected ? expected->displayName() : QStringLiteral("the one they were counted on");
+    warnUser(
+        otherDiskMessage(),
+        QStringLiteral("“%1” is on another disk than the one its files were counted on, %2. The files "
+                       "counted before are kept, and nothing on this disk is counted. Connect that disk, "
+                       "or choose Index Capture Folder to count the folder anew on the disk that is there.")
+            .arg(folderText(folder), disk));
+}
+
 void SessionWorker::noteCaptureFolderPresence(const StorageCoordinator* coordinator, bool present) {
     if (present) {
         // A new watch of the folder back at its path, catching up from when the last ended.
@@ -257,17 +410,64 @@ void SessionWorker::noteCaptureFolderPresence(const StorageCoordinator* coordina
         // Kept with the document at once: it may be saved and closed before the disk is back.
         try {
             m_dbQueue->write([&](Platform::Sql::Database& db) {
-                Keelstone::WatchGap::note(db, current.captureFolder(), gapStart(current));
+                noteGap(db, current.captureFolder(), gapStart(current));
             });
         } catch (const std::exception& error) {
             logger().error("Failed to note the gap in watching the capture folder: %s",
                            Platform::describe(error));
         }
     }
-    warnUser(QStringLiteral("The capture folder is no longer there."),
+    // One alert per departure, however many watchers look for the folder meanwhile; that
+    // it was back has passed.
+    if (m_toldFolderAway.exchange(true)) {
+        return;
+    }
+    onMain([](SessionWorker& worker) { emit worker.operationWarningWithdrawn(folderBackMessage()); });
+    warnUser(folderAwayMessage(),
              QStringLiteral("“%1” was removed, or the disk that holds it was disconnected. Files are counted "
                             "again as soon as it is back.")
-                 .arg(QDir::toNativeSeparators(Keelstone::WatchGap::folderKey(current.captureFolder()))));
+                 .arg(folderText(current.captureFolder())));
+}
+
+void SessionWorker::noteOtherDiskAtFolder(const StorageCoordinator* coordinator) {
+    std::optional<Platform::FileSystemIdentity> expected;
+    QUrl folder;
+    {
+        const Platform::MutexLocker lock(m_captureFolderCoordinatorMutex);
+        if (m_captureFolderCoordinator.get() != coordinator) {
+            return;
+        }
+        folder = coordinator->captureFolder();
+    }
+    try {
+        m_dbQueue->read([&](Platform::Sql::Database& db) {
+            const std::optional<Keelstone::CountedFolder> counted = Keelstone::CountedFolder::find(db);
+            if (counted && counted->is(folder) && counted->fileSystem) {
+                expected = Platform::FileSystemIdentity::fromText(*counted->fileSystem);
+            }
+        });
+    } catch (const std::exception& error) {
+        logger().error("Failed to read the disk of the capture folder: %s", Platform::describe(error));
+    }
+    noteOtherDisk(folder, expected);
+}
+
+void SessionWorker::noteLeftUnseen(const StorageCoordinator* coordinator, const CatchUpRequest& request) {
+    try {
+        m_dbQueue->write([&](Platform::Sql::Database& db) {
+            {
+                const Platform::MutexLocker lock(m_captureFolderCoordinatorMutex);
+                if (m_captureFolderCoordinator.get() != coordinator) {
+                    return;
+                }
+            }
+            // Kept with the document: the next open, or the next watch, catches up again.
+            noteGap(db, coordinator->captureFolder(),
+                    request.since.value_or(Keelstone::WatchGap::beginning()));
+        });
+    } catch (const std::exception& error) {
+        logger().error("Failed to note what a catch-up left unseen: %s", Platform::describe(error));
+    }
 }
 
 void SessionWorker::noteCaughtUp(const StorageCoordinator* coordinator, const CatchUpRequest& request) {
@@ -303,9 +503,16 @@ std::shared_ptr<StorageCoordinator> makeCaptureFolderCoordinator(const Keelstone
     if (!settings.captureFolder) {
         return nullptr;
     }
+    return makeCaptureFolderCoordinator(*settings.captureFolder, settings, worker, documentName, predecessor);
+}
+
+std::shared_ptr<StorageCoordinator>
+makeCaptureFolderCoordinator(const QUrl& folder, const Keelstone::DocumentSettings& settings,
+                             SessionWorker& worker, const std::optional<QString>& documentName,
+                             StorageCoordinator* predecessor, StorageCoordinator::Whereabouts where) {
     std::shared_ptr<StorageCoordinator> coordinator = StorageCoordinator::create(
-        *settings.captureFolder, settings.outputFolder, worker.dbQueue(), documentName,
-        worker.enableLiveFolders(), settings.testFolderName, predecessor);
+        folder, settings.outputFolder, worker.dbQueue(), documentName, worker.enableLiveFolders(),
+        settings.testFolderName, predecessor, {}, std::move(where));
     if (coordinator) {
         // The worker outlives its watchers: it lets them go before its queue.
         coordinator->setPendingEventsHandler([&worker, raw = coordinator.get()](int count, bool catchingUp) {
@@ -326,6 +533,11 @@ std::shared_ptr<StorageCoordinator> makeCaptureFolderCoordinator(const Keelstone
         coordinator->setCaughtUpHandler([&worker, raw = coordinator.get()](const CatchUpRequest& request) {
             worker.noteCaughtUp(raw, request);
         });
+        coordinator->setLeftUnseenHandler([&worker, raw = coordinator.get()](const CatchUpRequest& request) {
+            worker.noteLeftUnseen(raw, request);
+        });
+        coordinator->setOtherDiskHandler(
+            [&worker, raw = coordinator.get()] { worker.noteOtherDiskAtFolder(raw); });
     }
     return coordinator;
 }

@@ -128,11 +128,14 @@ compareCaptureFolder(const QString& captureFolder, const std::optional<QString>&
                 comparison.removed << file.key();
             }
         }
-        // A drive that is away leaves its mount point empty: a folder found empty that held
-        // every stored file is far likelier that than a shoot deleted whole.
-        if (found.empty() && !stored.isEmpty() && comparison.removed.size() == stored.size()) {
+        // A drive that is away leaves its mount point empty, or with what was written into
+        // it meanwhile: a folder that holds none of the stored files is far likelier that,
+        // or another disk at its path, than a shoot deleted whole.
+        if (!stored.isEmpty() && comparison.removed.size() == stored.size()) {
             comparison.removed.clear();
-            comparison.emptyFolder = true;
+            comparison.emptyFolder = found.empty();
+            comparison.noneOfTheStored = !found.empty();
+            return comparison;
         }
         Keelstone::SettingsFolderCache settings;
         QHash<QString, CaptureOneFolder> captureOneFolders;

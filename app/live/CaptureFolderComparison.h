@@ -27,16 +27,22 @@ struct CaptureFolderComparison {
     // UTF-8, the items of a folder read in part): the stored files there stay, and the
     // user is to be told.
     std::vector<Keelstone::CaptureFolderWalkError> skipped;
-    // The walk found no RAW file while every stored file would have been removed: the
-    // folder is empty, or a drive's mount point without its drive. Nothing is removed,
-    // and the user is to be told.
+    // Every stored file would have been removed: the folder is empty (`emptyFolder`), a
+    // drive's mount point without its drive, another disk at its path or a folder made
+    // anew there (`noneOfTheStored`, when other files are there). Nothing is removed or
+    // added, and the user is to be told.
     bool emptyFolder = false;
+    bool noneOfTheStored = false;
+    // Whether the walk left part of the folder unseen (see `skipped`), or all of it (it
+    // could not be walked): what changed there is still owed.
+    bool partlyUnseen() const { return unseen || !skipped.empty(); }
+    bool unseen = false;
 };
 
 // Walks `captureFolder` (ending in "/") and compares its RAW files with the stored
 // ones, whose sizes `storedSizes` reads once the walk is done. A stored file that the
-// walk could not look for (see CaptureFolderFilter::isUnseen) is not removed, nor is any
-// when the walk found nothing at all (see emptyFolder). With `changedFiles`, a
+// walk could not look for (see CaptureFolderFilter::isUnseen) is not removed; nothing
+// changes when every stored file would be removed (see emptyFolder). With `changedFiles`, a
 // stored file whose size changed, or which (or whose XMP sidecar or settings file) was
 // written after `since`, is changed. Gives nullopt once `stopped` says so (asked now
 // and then). Throws CaptureFolderWalkError when the folder cannot be walked, and what

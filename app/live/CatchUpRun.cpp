@@ -64,6 +64,7 @@ CatchUpRun::State CatchUpRun::takeComparison() {
             }
         }
     }
+    m_leftUnseen = comparison->partlyUnseen() || comparison->emptyFolder || comparison->noneOfTheStored;
     m_writing = true;
     return State::compared;
 }

@@ -54,6 +54,9 @@ public:
     void written(std::size_t count) REQUIRES(liveLoop);
     // The files not yet written, counting those that will be left out.
     std::size_t remaining() const REQUIRES(liveLoop) { return m_files.size() - m_next; }
+    // Whether the comparison left the folder, or part of it, unseen, or changed nothing
+    // as the folder held none of the stored files: what changed there is still owed.
+    bool leftUnseen() const REQUIRES(liveLoop) { return m_leftUnseen; }
 
     // A live event created, removed or renamed the file at `path`.
     void noteExistenceSettled(const QString& path) REQUIRES(liveLoop) { m_existenceSettled.insert(path); }
@@ -73,6 +76,7 @@ private:
     std::future<std::optional<CaptureFolderComparison>>
         m_comparison GUARDED_BY(liveLoop) = m_promise.get_future();
     bool m_writing GUARDED_BY(liveLoop) = false;
+    bool m_leftUnseen GUARDED_BY(liveLoop) = false;
     std::vector<File> m_files GUARDED_BY(liveLoop); // removed, added, read again
     std::size_t m_next GUARDED_BY(liveLoop) = 0;
     // Where the files last taken are, and where the look for them ended.

@@ -154,8 +154,11 @@ void LiveCatchUp::catchUpIfAsked(const std::function<void()>& wake) {
             } catch (const std::exception& error) {
                 logger().error("Failed to rescan %s: %s", m_folderName, Platform::describe(error));
                 tellWalkFailed(error);
-                // A folder that cannot be walked now will not be walked by the next watcher either.
-                return CaptureFolderComparison{};
+                // A folder that cannot be walked now will not be walked by this watcher
+                // either: it stays owed to the next one.
+                CaptureFolderComparison unseen;
+                unseen.unseen = true;
+                return unseen;
             }
         },
         // Wakes the event loop, which takes the comparison in on its next turn.
@@ -191,7 +194,19 @@ bool LiveCatchUp::takeFiles(std::deque<LiveWork>& work) {
 void LiveCatchUp::filesWritten(std::size_t written) {
     m_run->written(written);
     if (m_run->remaining() == 0) {
-        endCatchUp(true);
+        // What it did not see stays owed, to the next catch-up that can see it.
+        const bool leftUnseen = m_run->leftUnseen();
+        if (leftUnseen && m_shotlistUpdates && m_onLeftUnseen) {
+            std::optional<CatchUpRequest> owed;
+            {
+                const Platform::MutexLocker lock(m_mutex);
+                owed = m_unfinished;
+            }
+            if (owed) {
+                m_onLeftUnseen(*owed);
+            }
+        }
+        endCatchUp(!leftUnseen);
     }
 }
 
@@ -277,14 +292,24 @@ QHash<QString, std::int64_t> LiveCatchUp::storedSizes() {
 }
 
 void LiveCatchUp::tellSkipped(const CaptureFolderComparison& comparison) const {
+    const QString folder =
+        m_captureFolderPath.size() > 1 ? m_captureFolderPath.chopped(1) : m_captureFolderPath;
     if (comparison.emptyFolder) {
         logger().error("Keeping every stored file of %s: the folder is empty or not mounted", m_folderName);
         if (m_onSkipped) {
-            m_onSkipped(QStringLiteral("The capture folder “%1” is empty or not mounted.")
-                            .arg(m_captureFolderPath.size() > 1 ? m_captureFolderPath.chopped(1)
-                                                                : m_captureFolderPath),
+            m_onSkipped(QStringLiteral("The capture folder “%1” is empty or not mounted.").arg(folder),
                         QStringLiteral("The files counted in it before are kept. If they were removed on "
                                        "purpose, Index Capture Folder counts the folder anew."));
+        }
+    }
+    if (comparison.noneOfTheStored) {
+        logger().error("Keeping every stored file of %s: the folder holds none of them", m_folderName);
+        if (m_onSkipped) {
+            m_onSkipped(
+                QStringLiteral("The capture folder “%1” holds none of the files counted in it.").arg(folder),
+                QStringLiteral("It may be another disk, or a folder made anew where the disk was. The "
+                               "files counted before are kept and nothing is added. If this is the "
+                               "folder to count, Index Capture Folder counts it anew."));
         }
     }
     if (comparison.skipped.empty() || !m_onSkipped) {

@@ -41,6 +41,9 @@ public:
     using SkippedHandler = std::function<void(const QString& message, const QString& reason)>;
     // Told (on the loop) that the catch-up asked for has written all it found.
     using CaughtUpHandler = std::function<void(const CatchUpRequest& request)>;
+    // Told (on the loop) that the catch-up asked for has ended leaving the folder, or part
+    // of it, unseen: what it stood for is still owed.
+    using LeftUnseenHandler = std::function<void(const CatchUpRequest& request)>;
 
     // `folderName` names the capture folder in the log; `captureFolderPath` ends with "/";
     // `testFolderName` names the folder the indexer leaves out. A catch-up ends at its
@@ -57,6 +60,7 @@ public:
     // Set before the stream starts.
     void setSkippedHandler(SkippedHandler handler) { m_onSkipped = std::move(handler); }
     void setCaughtUpHandler(CaughtUpHandler handler) { m_onCaughtUp = std::move(handler); }
+    void setLeftUnseenHandler(LeftUnseenHandler handler) { m_onLeftUnseen = std::move(handler); }
 
     // Asks for a catch-up (see StorageCoordinator::catchUp()); the event loop starts it on
     // its next turn (see LiveEventLoop::askCatchUp()). Any thread, as are the two below.
@@ -125,6 +129,7 @@ private:
     const std::atomic<bool>& m_stopping;
     SkippedHandler m_onSkipped;
     CaughtUpHandler m_onCaughtUp;
+    LeftUnseenHandler m_onLeftUnseen;
     mutable Platform::Mutex m_mutex;
     // Taken by the event loop before its next group: a request made before monitoring
     // starts is met as soon as the loop runs.

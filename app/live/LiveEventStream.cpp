@@ -31,7 +31,19 @@ private:
     bool m_handled = false;
 };
 
+class NoStream final : public LiveEventStream {
+public:
+    void setGroupHandler(GroupHandler) override {}
+    void start() override {}
+    void stop() override {}
+    bool isRunning() const override { return false; }
+};
+
 } // namespace
+
+std::shared_ptr<LiveEventStream> LiveEventStream::none() {
+    return std::make_shared<NoStream>();
+}
 
 std::shared_ptr<LiveEventStream> LiveEventStream::watching(const QUrl& folder) {
     std::shared_ptr<Driftwatch::FileSystemStream> stream = Driftwatch::FileSystemStream::create(

@@ -20,6 +20,9 @@ public:
     // The service's stream of `folder` and every folder below it (see
     // Driftwatch::FileSystemStream); nullptr when the service cannot make one.
     static std::shared_ptr<LiveEventStream> watching(const QUrl& folder);
+    // A stream that watches nothing and delivers nothing: the watcher of a folder that is
+    // away only looks for it.
+    static std::shared_ptr<LiveEventStream> none();
 
     LiveEventStream() = default;
     virtual ~LiveEventStream() = default;

@@ -22,11 +22,40 @@ QString lastComponentOf(const QString& path) {
 
 } // namespace
 
-LiveFolderPresence::LiveFolderPresence(QString folderPath, std::optional<Identity> watched)
+LiveFolderPresence::LiveFolderPresence(QString folderPath, std::optional<Identity> watched,
+                                       std::optional<Platform::FileSystemIdentity> expectedDisk,
+                                       std::optional<QDateTime> awaySince)
     : m_path(std::move(folderPath))
-    , m_watched(watched ? watched : identityAt(m_path))
+    , m_watched(awaySince ? std::nullopt
+                : watched ? watched
+                          : identityAt(m_path))
+    , m_expectedDisk(std::move(expectedDisk))
     , m_lastLook(std::chrono::steady_clock::now())
-    , m_lastSeen(QDateTime::currentDateTime()) {}
+    , m_lastSeen(awaySince.value_or(QDateTime::currentDateTime())) {
+    if (awaySince) {
+        // What is at the path now is not it (an empty mount point, another disk).
+        m_lostNoted = true;
+        m_leftBehind = identityAt(m_path);
+        const Platform::MutexLocker lock(m_mutex);
+        m_ended = awaySince;
+    }
+}
+
+bool LiveFolderPresence::onAnotherDisk() const {
+    if (!m_expectedDisk) {
+        return false;
+    }
+    const std::optional<Platform::FileSystemIdentity> there = Platform::FileSystemIdentity::of(m_path);
+    return there && !there->sameAs(*m_expectedDisk) && !there->holdsMountPointOf(*m_expectedDisk);
+}
+
+bool LiveFolderPresence::onExpectedDisk() const {
+    if (!m_expectedDisk) {
+        return true;
+    }
+    const std::optional<Platform::FileSystemIdentity> there = Platform::FileSystemIdentity::of(m_path);
+    return there && there->sameAs(*m_expectedDisk);
+}
 
 std::optional<LiveFolderPresence::Identity> LiveFolderPresence::identityAt(const QString& path) {
     struct stat info {};
@@ -76,7 +105,15 @@ void LiveFolderPresence::look() {
             return;
         }
         // Another folder took the path without the stream noticing (a disk mounted over
-        // it): the watch sees nothing of it.
+        // it): the watch sees nothing of it. On another disk it is not the folder at all.
+        if (!onExpectedDisk()) {
+            lose(m_lastSeen, there);
+            tell(false);
+            if (onAnotherDisk()) {
+                tellOtherDisk();
+            }
+            return;
+        }
         {
             const Platform::MutexLocker lock(m_mutex);
             m_ended = m_lastSeen;
@@ -85,9 +122,28 @@ void LiveFolderPresence::look() {
         tell(true);
         return;
     }
-    if (there && (there != m_leftBehind || there == m_watched)) {
+    if (!there) {
+        m_otherDiskTold = false;
+        return;
+    }
+    const bool changed = there != m_leftBehind || there == m_watched;
+    if (m_expectedDisk ? onExpectedDisk() : changed) {
         liveLogger().notice("%s is back, watching it anew", lastComponentOf(m_path));
         tell(true);
+    } else if (changed && onAnotherDisk()) {
+        tellOtherDisk();
+    }
+}
+
+void LiveFolderPresence::tellOtherDisk() {
+    if (m_otherDiskTold) {
+        return;
+    }
+    m_otherDiskTold = true;
+    liveLogger().error("%s is on another disk than the one its files were counted on, not watching it",
+                       lastComponentOf(m_path));
+    if (m_otherDiskHandler) {
+        m_otherDiskHandler();
     }
 }
 

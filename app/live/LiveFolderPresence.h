@@ -2,6 +2,7 @@
 
 #include "app/live/LiveLoopRole.h"
 #include "platform/concurrency/Mutex.h"
+#include "platform/documents/FileSystemIdentity.h"
 
 #include <QDateTime>
 #include <QString>
@@ -16,8 +17,9 @@ namespace Tessery {
 // ends when the folder goes (its disk unmounted, the folder removed or moved away:
 // the stream reports it) or when another folder takes its path unseen (a disk mounted
 // over it). Once it has ended, the path is looked at now and then until a folder is
-// back there, for a new watch to take over. The handler hears of each once, on the
-// event loop (liveLoop), outside any transaction.
+// back there, for a new watch to take over. A folder at the path on another disk than
+// the one expected is not it: the path is looked at until the expected disk is back.
+// The handlers hear of each once, on the event loop (liveLoop), outside any transaction.
 class LiveFolderPresence {
 public:
     // The folder at a path, told apart from another one made or mounted there later.
@@ -29,16 +31,23 @@ public:
     // `present` false: the watch ended with the folder gone; true: a folder is at the
     // path again (or another one took it), to be watched anew.
     using Handler = std::function<void(bool present)>;
+    // A folder is at the path, on another disk than the one expected.
+    using OtherDiskHandler = std::function<void()>;
     static constexpr std::chrono::milliseconds lookInterval{500};
 
     // The folder at `folderPath` is the one watched: `watched`, or the one there now.
-    explicit LiveFolderPresence(QString folderPath, std::optional<Identity> watched = std::nullopt);
+    // With `expectedDisk`, only a folder on that disk is it. With `awaySince`, nothing is
+    // watched: the folder has been away since then, and is looked for.
+    explicit LiveFolderPresence(QString folderPath, std::optional<Identity> watched = std::nullopt,
+                                std::optional<Platform::FileSystemIdentity> expectedDisk = std::nullopt,
+                                std::optional<QDateTime> awaySince = std::nullopt);
 
     // The folder at `path` now; none when nothing, or no folder, is there.
     static std::optional<Identity> identityAt(const QString& path);
 
     // Set before the stream starts.
     void setHandler(Handler handler) { m_handler = std::move(handler); }
+    void setOtherDiskHandler(OtherDiskHandler handler) { m_otherDiskHandler = std::move(handler); }
     const std::optional<Identity>& watched() const { return m_watched; }
 
     // The stream reported that its watch of the folder ended (inside a transaction: the
@@ -55,11 +64,19 @@ public:
 private:
     void lose(const QDateTime& when, std::optional<Identity> leftBehind) EXCLUDES(m_mutex) REQUIRES(liveLoop);
     void tell(bool present) REQUIRES(liveLoop);
+    void tellOtherDisk() REQUIRES(liveLoop);
+    // Whether the folder at the path is on the disk expected (any, when none is).
+    bool onExpectedDisk() const;
+    // Whether a folder at the path is on a disk other than the one expected and the one
+    // beneath its mount point.
+    bool onAnotherDisk() const;
 
     QString m_path;
     // Set once, when it is made.
     std::optional<Identity> m_watched;
+    std::optional<Platform::FileSystemIdentity> m_expectedDisk;
     Handler m_handler;
+    OtherDiskHandler m_otherDiskHandler;
     std::chrono::steady_clock::time_point m_lastLook GUARDED_BY(liveLoop);
     // The last moment the watched folder was seen at its path.
     QDateTime m_lastSeen GUARDED_BY(liveLoop);
@@ -69,6 +86,7 @@ private:
     bool m_lostNoted GUARDED_BY(liveLoop) = false;
     bool m_goneTold GUARDED_BY(liveLoop) = false;
     bool m_backTold GUARDED_BY(liveLoop) = false;
+    bool m_otherDiskTold GUARDED_BY(liveLoop) = false;
     // When the watch ended, for any thread to ask.
     mutable Platform::Mutex m_mutex;
     std::optional<QDateTime> m_ended GUARDED_BY(m_mutex);

@@ -38,15 +38,14 @@ void StorageCoordinator::setCatchUpComparedHookForTesting(std::function<void()> 
     CatchUpRun::setComparedHookForTesting(std::move(hook));
 }
 
-std::shared_ptr<StorageCoordinator>
-StorageCoordinator::create(QUrl captureFolder, std::optional<QUrl> outputFolder,
-                           Platform::Sql::DatabaseQueue& dbQueue, std::optional<QString> documentName,
-                           bool shotlistUpdates, std::optional<QString> testFolderName,
-                           StorageCoordinator* predecessor, const LiveEventStream::Factory& makeStream) {
+std::shared_ptr<StorageCoordinator> StorageCoordinator::create(
+    QUrl captureFolder, std::optional<QUrl> outputFolder, Platform::Sql::DatabaseQueue& dbQueue,
+    std::optional<QString> documentName, bool shotlistUpdates, std::optional<QString> testFolderName,
+    StorageCoordinator* predecessor, const LiveEventStream::Factory& makeStream, Whereabouts where) {
     try {
         return std::make_shared<StorageCoordinator>(
             Private{}, std::move(captureFolder), std::move(outputFolder), dbQueue, std::move(documentName),
-            shotlistUpdates, std::move(testFolderName), predecessor, makeStream);
+            shotlistUpdates, std::move(testFolderName), predecessor, makeStream, std::move(where));
     } catch (const Platform::Error&) {
         return nullptr;
     }
@@ -56,7 +55,7 @@ StorageCoordinator::StorageCoordinator(Private, QUrl captureFolder, std::optiona
                                        Platform::Sql::DatabaseQueue& dbQueue,
                                        std::optional<QString> documentName, bool shotlistUpdates,
                                        std::optional<QString> testFolderName, StorageCoordinator* predecessor,
-                                       const LiveEventStream::Factory& makeStream)
+                                       const LiveEventStream::Factory& makeStream, Whereabouts where)
     : m_captureFolder(std::move(captureFolder))
     , m_captureFolderPath(folderPath(m_captureFolder))
     , m_outputFolder(std::move(outputFolder))
@@ -82,15 +81,19 @@ StorageCoordinator::StorageCoordinator(Private, QUrl captureFolder, std::optiona
                                               m_stopping)) {
     // inotify keeps no history: a new stream sees nothing of what happens before its
     // watches are in place, so the running one is taken over instead.
-    m_stream = predecessor ? predecessor->handOverStream(m_captureFolder) : nullptr;
+    m_madeAway = where.awaySince.has_value();
+    m_stream = predecessor && !m_madeAway ? predecessor->handOverStream(m_captureFolder) : nullptr;
     const bool takenOver = m_stream != nullptr;
     m_tookOver = takenOver;
     // The folder the stream watches, to tell it from one that takes its path later.
     m_presence = std::make_unique<LiveFolderPresence>(
-        m_captureFolderPath, takenOver ? predecessor->m_presence->watched() : std::nullopt);
+        m_captureFolderPath, takenOver ? predecessor->m_presence->watched() : std::nullopt,
+        std::move(where.expectedDisk), where.awaySince);
     std::shared_future<void> predecessorDrained;
     if (takenOver) {
         predecessorDrained = predecessor->m_loop->drained();
+    } else if (m_madeAway) {
+        m_stream = LiveEventStream::none();
     } else {
         m_stream = makeStream ? makeStream(m_captureFolder) : LiveEventStream::watching(m_captureFolder);
     }

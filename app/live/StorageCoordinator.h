@@ -69,12 +69,20 @@ public:
     // over that watcher's stream, so that no event falls between the two, and handles
     // its events only once the predecessor has written what it received before.
     // `makeStream` makes a stream that does not come from the file-event service (tests
-    // drive one by hand).
+    // drive one by hand). `where` says on which disk the folder is expected, and whether
+    // it is away.
+    struct Whereabouts {
+        // Only a folder at its path on this disk is the capture folder.
+        std::optional<Platform::FileSystemIdentity> expectedDisk;
+        // Away since then (not at its path, or on another disk): nothing is watched, and
+        // the path is looked at until the folder is back (see setPresenceHandler()).
+        std::optional<QDateTime> awaySince;
+    };
     static std::shared_ptr<StorageCoordinator>
     create(QUrl captureFolder, std::optional<QUrl> outputFolder, Platform::Sql::DatabaseQueue& dbQueue,
            std::optional<QString> documentName, bool shotlistUpdates,
            std::optional<QString> testFolderName = std::nullopt, StorageCoordinator* predecessor = nullptr,
-           const LiveEventStream::Factory& makeStream = {});
+           const LiveEventStream::Factory& makeStream = {}, Whereabouts where = {});
 
     // Runs `hook` on a catch-up's thread once it has compared the folder, before it writes
     // (tests hold a catch-up there); nullptr removes it.
@@ -84,7 +92,7 @@ public:
                        Platform::Sql::DatabaseQueue& dbQueue, std::optional<QString> documentName,
                        bool shotlistUpdates, std::optional<QString> testFolderName,
                        StorageCoordinator* predecessor = nullptr,
-                       const LiveEventStream::Factory& makeStream = {});
+                       const LiveEventStream::Factory& makeStream = {}, Whereabouts where = {});
     // Stops the stream and waits until the event loop has handled what was queued.
     virtual ~StorageCoordinator() EXCLUDES(liveLoop);
 
@@ -115,10 +123,22 @@ public:
     // watched anew (true). Set before startMonitoring().
     using PresenceHandler = LiveFolderPresence::Handler;
     void setPresenceHandler(PresenceHandler handler) { m_presence->setHandler(std::move(handler)); }
+    // Told (on the loop) when a folder is at its path on another disk than the expected
+    // one. Set before startMonitoring().
+    void setOtherDiskHandler(LiveFolderPresence::OtherDiskHandler handler) {
+        m_presence->setOtherDiskHandler(std::move(handler));
+    }
+    // Whether it only looks for its folder, which was away when it was made.
+    bool madeAway() const { return m_madeAway; }
     // Told (on the loop) when a catch-up asked for has recorded all it
     // found. Set before startMonitoring().
     using CaughtUpHandler = LiveCatchUp::CaughtUpHandler;
     void setCaughtUpHandler(CaughtUpHandler handler) { m_catchUp->setCaughtUpHandler(std::move(handler)); }
+    // Told (on the loop) when a catch-up asked for ended leaving the folder, or part of
+    // it, unseen. Set before startMonitoring().
+    void setLeftUnseenHandler(LiveCatchUp::LeftUnseenHandler handler) {
+        m_catchUp->setLeftUnseenHandler(std::move(handler));
+    }
 
     virtual void startMonitoring();
     // Ends delivery; groups already queued are still handled, then the event loop ends.
@@ -220,6 +240,7 @@ private:
     // comparison's task and a successor taking the stream over.
     std::atomic<bool> m_stopping{false};
     bool m_tookOver = false;
+    bool m_madeAway = false;
     std::unique_ptr<LiveFolderPresence> m_presence;
     std::unique_ptr<LiveEventLoop> m_loop;
     // The catch-ups and rescans, on the event loop; the task of one that runs wakes the

@@ -93,6 +93,30 @@ DocumentWindow::DocumentWindow(DocumentScene& scene, ShotlistDocument& document,
                 const QString title = m_document ? m_document->displayName() : QString();
                 TessUI::Dialogs::showAlert(this, {title, resolution, reason, {}});
             });
+    // A state that has passed (the capture folder away, another disk at its path) leaves
+    // no alert behind.
+    connect(m_worker.get(), &SessionWorker::operationWarningWithdrawn, this, [this](const QString& message) {
+        for (QMessageBox* box : findChildren<QMessageBox*>(QStringLiteral("alert"))) {
+            if (box->text() == message) {
+                box->done(QMessageBox::Ok);
+            }
+        }
+    });
+    // Counting the capture folder anew on another disk replaces the files counted on the
+    // one expected: only when the user says so.
+    connect(m_worker.get(), &SessionWorker::indexCaptureFolderQuestion, this,
+            [this](const QString& text, const QString& informativeText) {
+                Platform::assertMainThread();
+                const TessUI::Dialogs::Question question{m_document ? m_document->displayName() : QString(),
+                                                         text,
+                                                         informativeText,
+                                                         {tr("Count Anew"), tr("Cancel")},
+                                                         1,
+                                                         1};
+                if (TessUI::Dialogs::ask(this, question).value_or(1) == 0) {
+                    m_worker->indexCaptureFolder(true);
+                }
+            });
     connect(&document, &Platform::Document::editedChanged, this,
             [this](bool edited) { setWindowModified(edited); });
     connect(&document, &Platform::Document::readOnlyChanged, this, &DocumentWindow::updateTitle);

@@ -116,14 +116,22 @@ void migrateV8(Database& db) {
         QStringLiteral("CREATE TABLE watchGap (folder TEXT PRIMARY KEY NOT NULL, since DATETIME NOT NULL)"));
 }
 
+void migrateV9(Database& db) {
+    // Which folder, on which disk, the capture files were counted from: only that one is
+    // compared with them.
+    db.execute(
+        QStringLiteral("CREATE TABLE countedFolder (id INTEGER PRIMARY KEY CHECK (id = 1), folder TEXT "
+                       "NOT NULL, fileSystem TEXT)"));
+}
+
 } // namespace
 
 DatabaseMigrator SessionRepository::makeMigrator() const {
     DatabaseMigrator migrator;
-    static constexpr const char* messages[] = {"Registering v1 Migration.", "Registering v2 Migration.",
-                                               "Registering v3 Migration.", "Registering v4 Migration.",
-                                               "Registering v5 Migration.", "Registering v6 Migration.",
-                                               "Registering v7 Migration.", "Registering v8 Migration."};
+    static constexpr const char* messages[] = {
+        "Registering v1 Migration.", "Registering v2 Migration.", "Registering v3 Migration.",
+        "Registering v4 Migration.", "Registering v5 Migration.", "Registering v6 Migration.",
+        "Registering v7 Migration.", "Registering v8 Migration.", "Registering v9 Migration."};
     const auto add = [&](int number, DatabaseMigrator::Migration migration) {
         logger().debug(messages[number - 1]);
         migrator.registerMigration(QStringLiteral("v%1").arg(number), std::move(migration));
@@ -136,6 +144,7 @@ DatabaseMigrator SessionRepository::makeMigrator() const {
     add(6, &migrateV6);
     add(7, &migrateV7);
     add(8, &migrateV8);
+    add(9, &migrateV9);
     return migrator;
 }
 

@@ -19,11 +19,15 @@ struct WatchGap {
 
     // The key of `folder`: its local path without a trailing "/".
     static QString folderKey(const QUrl& folder);
+    // The moment a stored moment that cannot be read stands for: the beginning, so that
+    // the catch-up reads everything again rather than nothing.
+    static QDateTime beginning();
 
     // Notes that the watch of `folder` ended at `since`; an earlier moment noted before
     // stays.
     static void note(Platform::Sql::Database& db, const QUrl& folder, const QDateTime& since);
-    // Since when `folder` is owed a catch-up; none when it is not.
+    // Since when `folder` is owed a catch-up; none when it is not. A moment stored in a
+    // form that cannot be read (another tool, a damaged file) is beginning().
     static std::optional<QDateTime> find(Platform::Sql::Database& db, const QUrl& folder);
     // A catch-up of `folder` from `since` recorded everything: the gap that began then
     // or later is closed. An earlier one noted meanwhile stays.

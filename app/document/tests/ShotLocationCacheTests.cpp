@@ -340,9 +340,9 @@ TEST(ShotLocationCacheTest, FilesThatArriveWhileTheCaptureFolderIsSetElsewhereAr
                      << " files counted";
     EXPECT_EQ(live.count(QStringLiteral("SELECT count(*) FROM captureFile WHERE shotlistID IS NULL")), 0);
     EXPECT_EQ(live.count(QStringLiteral("SELECT count(*) FROM outputFile")), files);
-    // Only the other folder is owed a catch-up now: the capture folder's gap closed with
-    // the catch-up that covered it.
-    EXPECT_EQ(live.count(QStringLiteral("SELECT count(*) FROM watchGap")), 1);
+    // Nothing is owed now: the capture folder's gap closed with the catch-up that covered
+    // it, and the other folder, whose files the document never counted, is only watched.
+    EXPECT_EQ(live.count(QStringLiteral("SELECT count(*) FROM watchGap")), 0);
 }
 
 } // namespace

@@ -486,9 +486,11 @@ TEST(CoordinatorHandlerTest, LostEventsRescanTheCaptureFolder) {
     live.write(QStringLiteral("A/A_0001.IIQ"));
     live.write(QStringLiteral("A/A_0002.IIQ"));
     live.write(QStringLiteral("Tests/A/A_0001.IIQ"));
+    // One stored file is still there: a folder that holds none of the stored ones is
+    // taken for another disk and changes nothing.
     live.worker().dbQueue().write([](Database& db) {
         db.execute(QStringLiteral("INSERT INTO captureFile (path, fileSize, starRating, colorTag) "
-                                  "VALUES ('A/gone.IIQ', 1, 0, 0)"));
+                                  "VALUES ('A/gone.IIQ', 1, 0, 0), ('A/A_0001.IIQ', 3, 0, 0)"));
     });
     // The test plays the watcher's event loop, whose call this is.
     const Platform::ThreadRoleScope loop(Tessery::liveLoop);

@@ -27,7 +27,7 @@ QStringList tableColumns(DatabaseQueue& queue, const QString& table) {
     return queue.read([&](Database& db) { return db.columnNames(table); });
 }
 
-const QStringList allMigrations{"v1", "v2", "v3", "v4", "v5", "v6", "v7", "v8"};
+const QStringList allMigrations{"v1", "v2", "v3", "v4", "v5", "v6", "v7", "v8", "v9"};
 
 } // namespace
 
@@ -126,7 +126,7 @@ TEST(SessionRepository, ShotURLNeverReachesTheDocumentFile) {
     for (const QString& file : {path, folder.filePath(QStringLiteral("Copy.shotlist"))}) {
         EXPECT_EQ(sqliteCli(file, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'shotURL';"
                                                  "SELECT count(*) FROM grdb_migrations;")),
-                  QStringLiteral("0\n8\n"));
+                  QStringLiteral("0\n9\n"));
     }
 }
 
@@ -276,12 +276,13 @@ TEST(SessionRepository, DatabaseFromANewerSchemaOpensAndKeepsEverything) {
         auto queue = openDocument(path);
         SessionRepository(*queue).prepare();
     }
-    sqliteCli(path, QStringLiteral("INSERT INTO grdb_migrations VALUES ('v9');"
+    sqliteCli(path, QStringLiteral("INSERT INTO grdb_migrations VALUES ('v99');"
                                    "CREATE TABLE futureTable (x); INSERT INTO futureTable VALUES (42);"
                                    "INSERT INTO shotlist (name) VALUES ('Kept');"));
     auto queue = openDocument(path);
     SessionRepository(*queue).prepare();
-    EXPECT_EQ(appliedMigrations(*queue), (QStringList{"v1", "v2", "v3", "v4", "v5", "v6", "v7", "v8", "v9"}));
+    EXPECT_EQ(appliedMigrations(*queue),
+              (QStringList{"v1", "v2", "v3", "v4", "v5", "v6", "v7", "v8", "v9", "v99"}));
     EXPECT_EQ(column(*queue, "SELECT x FROM futureTable"), QStringList{"42"});
     EXPECT_EQ(column(*queue, "SELECT name FROM shotlist"), QStringList{"Kept"});
 }

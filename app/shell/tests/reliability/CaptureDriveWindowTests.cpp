@@ -1,0 +1,244 @@
+// A document window whose capture folder lives on a disk that comes and goes, or is
+// replaced by another disk at the same path (ext4 on loop devices).
+#include "app/document/SessionWorker.h"
+#include "app/live/StorageCoordinator.h"
+#include "app/shell/DocumentSheets.h"
+#include "app/shell/tests/ShellFixture.h"
+#include "platform/sql/Database.h"
+#include "platform/sql/DatabaseQueue.h"
+#include "platform/testing/LoopDrive.h"
+#include "session_core/database/DocumentSettings.h"
+#include "session_core/database/SessionRepository.h"
+#include "ui_kit/ui_extensions/Dialogs.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QComboBox>
+#include <QDateTime>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenuBar>
+#include <QStringList>
+#include <chrono>
+#include <future>
+#include <memory>
+
+namespace {
+
+using Platform::Sql::Database;
+using ShellTesting::ShellTest;
+
+class CaptureDriveWindowReliability : public ShellTest {
+protected:
+    void SetUp() override {
+        // The mount namespace comes before the application's threads, so they share it.
+        m_drives = std::make_unique<Testing::LoopDrives>(m_images.path());
+        if (!m_drives->available()) {
+            GTEST_SKIP() << m_drives->whyNot().toStdString();
+        }
+        if (!m_drives->make(QStringLiteral("drive.img")) ||
+            !m_drives->mount(QStringLiteral("drive.img"), drive())) {
+            GTEST_SKIP() << "loop devices cannot be mounted here";
+        }
+        ShellTest::SetUp();
+        TessUI::Dialogs::Handlers handlers;
+        handlers.showAlert = [this](QWidget*, const TessUI::Dialogs::Alert& alert) {
+            alerts << alert.description;
+        };
+        handlers.ask = [this](QWidget*, const TessUI::Dialogs::Question& question) {
+            questions << question.text + QLatin1Char('\n') + question.informativeText;
+            return std::optional<int>(answer);
+        };
+        m_dialogs = std::make_unique<TessUI::Dialogs::ScopedDialogOverride>(handlers);
+    }
+
+    void TearDown() override {
+        if (scene) {
+            ShellTest::TearDown();
+        }
+        m_dialogs.reset();
+        m_drives.reset();
+    }
+
+    QString drive() const { return m_images.filePath(QStringLiteral("Drive")); }
+    QString capture() const { return drive() + QStringLiteral("/Capture"); }
+
+    static QString raw(int index) { return QStringLiteral("A/A_%1.IIQ").arg(index, 4, 10, QLatin1Char('0')); }
+    static void write(const QString& path) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("raw");
+    }
+
+    // A shoot saved a minute ago with its 20 files counted from the drive.
+    QString countedShoot() {
+        const QString path = savedShoot(QStringLiteral("Shoot.shotlist"), capture());
+        for (int index = 1; index <= 20; ++index) {
+            write(capture() + QLatin1Char('/') + raw(index));
+        }
+        {
+            Tessery::SessionWorker worker(QUrl::fromLocalFile(path), true);
+            const std::shared_future<void> taken = worker.updateDatabaseURL(QUrl::fromLocalFile(path));
+            EXPECT_TRUE(ShellTesting::waitUntil(
+                [&] { return taken.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+            EXPECT_TRUE(ShellTesting::waitUntil([&] { return counted(worker) == 20 && !worker.catchingUp(); },
+                                                30000));
+        }
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadWrite));
+        EXPECT_TRUE(
+            file.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
+        return path;
+    }
+
+    static std::int64_t counted(Tessery::SessionWorker& worker) {
+        return worker.dbQueue().read([](Database& db) {
+            return db.fetchValue<std::int64_t>(QStringLiteral("SELECT count(*) FROM captureFile"))
+                .value_or(-1);
+        });
+    }
+    static std::int64_t files(Tessery::DocumentWindow& window) { return counted(window.worker()); }
+
+    QTemporaryDir m_images;
+    std::unique_ptr<Testing::LoopDrives> m_drives;
+    std::unique_ptr<TessUI::Dialogs::ScopedDialogOverride> m_dialogs;
+    QStringList alerts;
+    QStringList questions;
+    int answer = 1;
+};
+
+// Opened while its drive is unplugged: the window says the folder is away, and once the
+// drive is back it counts what is on it, and what arrives after, and says it is back.
+TEST_F(CaptureDriveWindowReliability, aDocumentOpenedWhileItsDriveIsAwayCountsItsFilesOnceItIsBack) {
+    const QString path = countedShoot();
+    ASSERT_TRUE(Testing::LoopDrives::unmount(drive()));
+    Tessery::DocumentWindow* window = scene->openPath(path, nullptr);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(ShellTesting::waitUntil([&] { return !alerts.isEmpty(); }));
+    EXPECT_EQ(alerts, QStringList{QStringLiteral("The capture folder is no longer there.")});
+    EXPECT_EQ(files(*window), 20);
+    // Index Capture Folder from the menu meanwhile keeps every file and says why.
+    ASSERT_TRUE(ShellTesting::waitUntil([&] { return window->isActiveWindow(); }));
+    window->menuBar()->findChild<QAction*>(QStringLiteral("indexCaptureFolder"))->trigger();
+    ASSERT_TRUE(ShellTesting::waitUntil([&] { return alerts.size() == 2; }));
+    EXPECT_EQ(alerts.last(), QStringLiteral("The capture folder is no longer there."));
+    EXPECT_TRUE(questions.isEmpty());
+    EXPECT_EQ(files(*window), 20);
+
+    ASSERT_TRUE(m_drives->mount(QStringLiteral("drive.img"), drive()));
+    for (int index = 21; index <= 30; ++index) {
+        write(capture() + QLatin1Char('/') + raw(index));
+    }
+    EXPECT_TRUE(ShellTesting::waitUntil(
+        [&] { return files(*window) == 30 && !window->worker().catchingUp(); }, 30000))
+        << files(*window) << " of 30";
+    EXPECT_EQ(alerts, (QStringList{QStringLiteral("The capture folder is no longer there."),
+                                   QStringLiteral("The capture folder is no longer there."),
+                                   QStringLiteral("The capture folder is back.")}));
+}
+
+// Another disk mounted where the capture drive was: the document keeps its files and
+// says which disk it expects; Index Capture Folder from the menu asks before it counts
+// the other disk, and counts it only when told to.
+TEST_F(CaptureDriveWindowReliability, anotherDiskAtTheDrivesPathIsCountedOnlyWhenTheUserAsks) {
+    const QString path = countedShoot();
+    Tessery::DocumentWindow* window = scene->openPath(path, nullptr);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(ShellTesting::waitUntil(
+        [&] { return !window->worker().catchingUp() && window->worker().captureFolderCoordinator(); }));
+    ASSERT_TRUE(Testing::LoopDrives::unmount(drive()));
+    ASSERT_TRUE(m_drives->make(QStringLiteral("other.img")));
+    ASSERT_TRUE(m_drives->mount(QStringLiteral("other.img"), drive()));
+    for (int index = 1; index <= 3; ++index) {
+        write(capture() + QLatin1Char('/') + raw(index));
+    }
+    ASSERT_TRUE(ShellTesting::waitUntil(
+        [&] { return alerts.contains(QStringLiteral("Another disk is where the capture folder was.")); },
+        10000))
+        << alerts.join(u'|').toStdString();
+    EXPECT_EQ(files(*window), 20);
+
+    QAction* index = window->menuBar()->findChild<QAction*>(QStringLiteral("indexCaptureFolder"));
+    ASSERT_NE(index, nullptr);
+    answer = 1;
+    index->trigger();
+    ASSERT_TRUE(ShellTesting::waitUntil([&] { return questions.size() == 1; }));
+    EXPECT_TRUE(
+        questions.first().startsWith(QStringLiteral("Count “Capture” anew on the disk that is there now?")))
+        << questions.first().toStdString();
+    EXPECT_TRUE(questions.first().contains(QStringLiteral("replaces the 20 files")))
+        << questions.first().toStdString();
+    ShellTesting::waitUntil([&] { return !window->worker().working(); });
+    EXPECT_EQ(files(*window), 20);
+
+    answer = 0;
+    index->trigger();
+    EXPECT_TRUE(ShellTesting::waitUntil([&] { return files(*window) == 3; }, 10000)) << files(*window);
+    // Watched on the disk it was counted on now.
+    write(capture() + QLatin1Char('/') + raw(4));
+    EXPECT_TRUE(ShellTesting::waitUntil([&] { return files(*window) == 4; }, 10000)) << files(*window);
+}
+
+// Session Settings: another folder chosen, the capture folder chosen back, Close, twice
+// over, then the other folder again. The folder chosen anew is watched from then on and
+// never compared with the files counted from the capture folder, which all stay.
+TEST_F(CaptureDriveWindowReliability, aFolderChosenBeforeIsNeverComparedWithTheFilesCountedElsewhere) {
+    const QString path = countedShoot();
+    const QString day2 = m_images.filePath(QStringLiteral("day2"));
+    for (int index = 1; index <= 3; ++index) {
+        write(day2 + QLatin1Char('/') + raw(index));
+    }
+    Tessery::DocumentWindow* window = scene->openPath(path, nullptr);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(
+        ShellTesting::waitUntil([&] { return files(*window) == 20 && !window->worker().catchingUp(); }));
+    QString chosen;
+    TessUI::Dialogs::Handlers handlers;
+    handlers.chooseFolder = [&](QWidget*, const TessUI::Dialogs::FileRequest&) {
+        return std::optional<QString>(chosen);
+    };
+    const TessUI::Dialogs::ScopedDialogOverride folders(handlers);
+    const auto choose = [&](const QString& folder) {
+        chosen = folder;
+        // The menus act on the window that has the focus, which the closed sheet gave back.
+        window->activateWindow();
+        ASSERT_TRUE(ShellTesting::waitUntil([&] { return window->isActiveWindow(); }));
+        window->menuBar()->findChild<QAction*>(QStringLiteral("sessionSettings"))->trigger();
+        QDialog* sheet = nullptr;
+        ASSERT_TRUE(ShellTesting::waitUntil([&] {
+            sheet = window->sheets()->sheet(QStringLiteral("settings_sheet"));
+            return sheet != nullptr;
+        }));
+        auto* control = sheet->findChild<QWidget*>(QStringLiteral("capture_folder_control"));
+        ASSERT_NE(control, nullptr);
+        auto* popUp = control->findChild<QComboBox*>(QStringLiteral("path_control_popup"));
+        ASSERT_NE(popUp, nullptr);
+        popUp->setCurrentIndex(popUp->count() - 1);
+        emit popUp->activated(popUp->count() - 1);
+        auto* close = sheet->findChild<QAbstractButton*>(QStringLiteral("close_settings_button"));
+        ASSERT_NE(close, nullptr);
+        close->click();
+        ASSERT_TRUE(ShellTesting::waitUntil(
+            [&] { return window->sheets()->sheet(QStringLiteral("settings_sheet")) == nullptr; }));
+        ASSERT_TRUE(ShellTesting::waitUntil([&] {
+            const auto watcher = window->worker().captureFolderCoordinator();
+            return watcher &&
+                   QDir::cleanPath(watcher->captureFolder().toLocalFile()) == QDir::cleanPath(folder) &&
+                   !window->worker().catchingUp();
+        }));
+        // The watchers look at their folders a few times.
+        ShellTesting::waitUntil([] { return false; }, 1500);
+    };
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_NO_FATAL_FAILURE(choose(day2));
+        ASSERT_NO_FATAL_FAILURE(choose(capture()));
+    }
+    ASSERT_NO_FATAL_FAILURE(choose(day2));
+    EXPECT_EQ(files(*window), 20);
+    EXPECT_TRUE(alerts.isEmpty()) << alerts.join(u'|').toStdString();
+}
+
+} // namespace
