@@ -94,12 +94,11 @@ void DocumentEdits::outputPatternsInRowOrder(
 }
 
 EditResult<MatchingPattern> DocumentEdits::capturePattern() const {
-    return attemptValue<MatchingPattern>(
-        // A read cannot store the default pattern of a document that has none yet.
-        [&] {
-            return queue().readSnapshot(
-                [](Database& db) { return MatchingPattern::capturePatternOrDefault(db); });
-        });
+    // A read cannot store the default pattern of a document that has none yet: there the
+    // fetch's insertion fails, and so does the read.
+    return attemptValue<MatchingPattern>([&] {
+        return queue().readSnapshot([](Database& db) { return MatchingPattern::capturePattern(db); });
+    });
 }
 
 EditOutcome DocumentEdits::updatePatternText(std::int64_t id, const QString& text) const {

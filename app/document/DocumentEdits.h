@@ -55,6 +55,8 @@ public:
     void deletePattern(std::int64_t id, std::function<void(EditOutcome)> done) const;
     void outputPatternsInRowOrder(
         std::function<void(EditResult<std::vector<Keelstone::MatchingPattern>>)> done) const;
+    // The stored capture pattern; in a document that has none, a failure: a read stores no
+    // default.
     EditResult<Keelstone::MatchingPattern> capturePattern() const;
     EditOutcome updatePatternText(std::int64_t id, const QString& text) const;
     EditOutcome applyCapturePreset(const QString& text) const;

@@ -48,7 +48,7 @@ std::shared_future<void> SessionWorker::importShots(const ImportOutcome& outcome
             warnUser(failed, std::current_exception());
             return;
         }
-        logger().notice("Imported %{public}ld shots from text file.", names.size());
+        logger().notice("Imported %ld shots from text file.", names.size());
         if (const std::optional<ShotFolderNamesNotice> notice =
                 shotFolderNamesNotice(names, testFolderName)) {
             warnUser(notice->description, notice->reason);

@@ -270,14 +270,19 @@ std::shared_future<void> SessionWorker::indexOutputFolder() {
         onMain([](SessionWorker& worker) {
             Platform::assertMainThread();
             worker.endWorking();
-            worker.setForceOutputGeneration(false);
         });
         try {
             metrics.logSession(*this);
         } catch (...) {
-            logger().error("Error posting the session metrics: %s",
-                           Platform::describe(std::current_exception()));
+            // The index stays committed; forcing the outputs waits for an indexing whose
+            // metrics are posted too.
+            logger().error("Error indexing output folder: %s", Platform::describe(std::current_exception()));
+            return;
         }
+        onMain([](SessionWorker& worker) {
+            Platform::assertMainThread();
+            worker.setForceOutputGeneration(false);
+        });
     });
 }
 

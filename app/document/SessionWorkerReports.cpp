@@ -146,7 +146,7 @@ std::shared_future<void> SessionWorker::exportCaptureFolders() {
             logger().error("Error exporting folders: %s", Platform::describe(failure));
             return;
         }
-        logger().info("Exported %{public}ld capture folders.", exported);
+        logger().info("Exported %ld capture folders.", exported);
         // The export reports success otherwise: the user would look for folders that are not there.
         if (!leftOut.isEmpty()) {
             warnUser(

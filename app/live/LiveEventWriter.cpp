@@ -194,7 +194,6 @@ void LiveEventWriter::addFile(Batch& batch, const QUrl& url) {
         });
     } catch (const std::exception& error) {
         liveLogger().error("Failed to save file at %s to shotlist: %s", path, Platform::describe(error));
-        batch.noteFailure(error);
     }
 }
 
@@ -216,7 +215,6 @@ void LiveEventWriter::removeFile(Batch& batch, const QUrl& url) {
     } catch (const std::exception& error) {
         liveLogger().error("Failed to remove url %s from file list: %s", lastComponent(url),
                            Platform::describe(error));
-        batch.noteFailure(error);
     }
 }
 
@@ -291,7 +289,6 @@ void LiveEventWriter::updateMetadata(Batch& batch, const QUrl& url) {
     } catch (const std::exception& error) {
         liveLogger().error("Failed to update metadata of %s: %s", lastComponent(url),
                            Platform::describe(error));
-        batch.noteFailure(error);
     }
 }
 

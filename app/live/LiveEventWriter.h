@@ -27,7 +27,8 @@ namespace Tessery {
 // folder's existence, and the status of the shots whose files changed. Each write is a
 // savepoint of the batch it is handed (see LiveTransaction), on the document's queue in
 // the loop's role (liveLoop); every failure is logged, a failure of the disk is kept in
-// the batch for its outcome (see LiveBatchWriter), and the next write goes on.
+// the batch for its outcome by the savepoint it met (see LiveBatchWriter), and the next
+// write goes on.
 class LiveEventWriter {
 public:
     using Batch = LiveTransaction::Batch;

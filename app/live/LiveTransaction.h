@@ -68,11 +68,19 @@ public:
     void inBatch(LiveReadAhead* readAhead, const std::function<void(Batch& batch)>& body) REQUIRES(liveLoop);
 
     // A savepoint of the batch's transaction, undone when `body` throws; and a read in it.
+    // Every write and read of a batch passes here, so a failure of the disk beneath the
+    // document is noted in the batch (see LiveBatch::noteFailure()) whatever the writer
+    // then does with the error.
     template <typename F>
     static auto write(Batch& batch, F&& body) -> std::invoke_result_t<F, Platform::Sql::Database&>;
     template <typename F>
     static auto read(Batch& batch, F&& body) -> std::invoke_result_t<F, Platform::Sql::Database&> {
-        return body(batch.db);
+        try {
+            return body(batch.db);
+        } catch (const std::exception& error) {
+            batch.noteFailure(error);
+            throw;
+        }
     }
 
 private:
@@ -82,8 +90,8 @@ private:
 template <typename F>
 auto LiveTransaction::write(Batch& batch, F&& body) -> std::invoke_result_t<F, Platform::Sql::Database&> {
     Platform::Sql::Database& db = batch.db;
-    Platform::Sql::Savepoint savepoint(db, QStringLiteral("liveEvent"));
     try {
+        Platform::Sql::Savepoint savepoint(db, QStringLiteral("liveEvent"));
         if constexpr (std::is_void_v<std::invoke_result_t<F, Platform::Sql::Database&>>) {
             body(db);
             savepoint.release();
@@ -92,8 +100,12 @@ auto LiveTransaction::write(Batch& batch, F&& body) -> std::invoke_result_t<F, P
             savepoint.release();
             return result;
         }
-    } catch (...) {
+    } catch (const std::exception& error) {
         // What the rows were written from is no longer known; the savepoint undoes the event.
+        batch.writtenFrom.clear();
+        batch.noteFailure(error);
+        throw;
+    } catch (...) {
         batch.writtenFrom.clear();
         throw;
     }

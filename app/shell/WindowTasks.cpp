@@ -55,7 +55,7 @@ void WindowTasks::decideGuidedImport(bool isNewDocument) {
     Platform::assertMainThread();
     logger().notice("New window is%{public}s new document", isNewDocument ? "" : " not");
     const bool present = isNewDocument && m_ctx.defaults->boolValue(DefaultsKey::guidedImport);
-    logger().notice("Presenting Guided Import for new window: %{public}d", present ? 1 : 0);
+    logger().notice("Presenting Guided Import for new window: %{bool}d", present);
     m_ctx.worker->setPresentWizard(present);
 }
 

@@ -5,6 +5,7 @@
 #include "foundation/extensions/Coding.h"
 
 #include <QString>
+#include <atomic>
 #include <optional>
 
 namespace CaptureOne {
@@ -27,7 +28,10 @@ struct CaptureNaming {
     QString captureFormat;
     QString captureName;
 
-    static Corvane::DescriptorType descriptorType() { return Corvane::DescriptorType::list; }
+    // A process-wide setting, `list` from the start; atomic, since whoever changes it may
+    // do so while any thread reads a handler's answer.
+    static inline std::atomic<Corvane::DescriptorType> descriptorTypeValue{Corvane::DescriptorType::list};
+    static Corvane::DescriptorType descriptorType() { return descriptorTypeValue.load(); }
     // A list of two texts, the format first.
     Corvane::AppleEventDescriptor toDescriptor() const;
     // Items 1 and 2 read as texts; none when either is missing or no text. Later

@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QString>
 #include <QUrl>
+#include <atomic>
 #include <optional>
 
 namespace CaptureOne {
@@ -26,7 +27,10 @@ struct CaptureOneCollection {
         std::optional<QString> rules;
         std::optional<QUrl> folder;
 
-        static Corvane::DescriptorType descriptorType() { return Corvane::DescriptorType::list; }
+        // A process-wide setting, `list` from the start; atomic, since whoever changes it
+        // may do so while any thread reads a handler's answer.
+        static inline std::atomic<Corvane::DescriptorType> descriptorTypeValue{Corvane::DescriptorType::list};
+        static Corvane::DescriptorType descriptorType() { return descriptorTypeValue.load(); }
         // An information is never sent to a script: always the null descriptor.
         Corvane::AppleEventDescriptor toDescriptor() const;
         static std::optional<Information> fromDescriptor(const Corvane::AppleEventDescriptor& descriptor);

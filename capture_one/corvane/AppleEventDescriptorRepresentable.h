@@ -9,6 +9,7 @@
 #include <QList>
 #include <QString>
 #include <QUrl>
+#include <atomic>
 #include <cmath>
 #include <concepts>
 #include <optional>
@@ -81,12 +82,13 @@ struct DescriptorConversion<AppleEventDescriptor> {
     }
 };
 
-// The basic kinds' descriptor types; the text, date and file-URL readers compare with
-// them.
+// Each basic kind keeps its descriptor type in a process-wide setting, the table's value
+// from the start; the text, date and file-URL readers compare with its current value.
+// Atomic: whoever changes a setting may do so while any thread converts.
 template <>
 struct DescriptorConversion<QString> {
-    static constexpr DescriptorType type = DescriptorType::string;
-    static DescriptorType descriptorType() { return type; }
+    static inline std::atomic<DescriptorType> type{DescriptorType::string};
+    static DescriptorType descriptorType() { return type.load(); }
     static AppleEventDescriptor toDescriptor(const QString& value) {
         return AppleEventDescriptor::string(value);
     }
@@ -100,8 +102,8 @@ struct DescriptorConversion<QString> {
 
 template <>
 struct DescriptorConversion<QDateTime> {
-    static constexpr DescriptorType type = DescriptorType::date;
-    static DescriptorType descriptorType() { return type; }
+    static inline std::atomic<DescriptorType> type{DescriptorType::date};
+    static DescriptorType descriptorType() { return type.load(); }
     static AppleEventDescriptor toDescriptor(const QDateTime& value) {
         return AppleEventDescriptor::date(value);
     }
@@ -115,8 +117,8 @@ struct DescriptorConversion<QDateTime> {
 
 template <>
 struct DescriptorConversion<bool> {
-    static constexpr DescriptorType type = DescriptorType::boolean;
-    static DescriptorType descriptorType() { return type; }
+    static inline std::atomic<DescriptorType> type{DescriptorType::boolean};
+    static DescriptorType descriptorType() { return type.load(); }
     static AppleEventDescriptor toDescriptor(const bool& value) {
         return AppleEventDescriptor::boolean(value);
     }
@@ -134,8 +136,8 @@ struct DescriptorConversion<bool> {
 
 template <>
 struct DescriptorConversion<double> {
-    static constexpr DescriptorType type = DescriptorType::double_;
-    static DescriptorType descriptorType() { return type; }
+    static inline std::atomic<DescriptorType> type{DescriptorType::double_};
+    static DescriptorType descriptorType() { return type.load(); }
     static AppleEventDescriptor toDescriptor(const double& value) {
         return AppleEventDescriptor::real(value);
     }
@@ -152,8 +154,8 @@ struct DescriptorConversion<double> {
 
 template <>
 struct DescriptorConversion<QUrl> {
-    static constexpr DescriptorType type = DescriptorType::fileURL;
-    static DescriptorType descriptorType() { return type; }
+    static inline std::atomic<DescriptorType> type{DescriptorType::fileURL};
+    static DescriptorType descriptorType() { return type.load(); }
     static AppleEventDescriptor toDescriptor(const QUrl& value) {
         return AppleEventDescriptor::fileURL(value);
     }
@@ -175,8 +177,8 @@ struct DescriptorConversion<QUrl> {
 // zero when it is finite and fits 64 bits.
 template <>
 struct DescriptorConversion<qint64> {
-    static constexpr DescriptorType type = DescriptorType::int32;
-    static DescriptorType descriptorType() { return type; }
+    static inline std::atomic<DescriptorType> type{DescriptorType::int32};
+    static DescriptorType descriptorType() { return type.load(); }
     static AppleEventDescriptor toDescriptor(const qint64& value) { return int32Descriptor(value); }
     static std::optional<qint64> fromDescriptor(const AppleEventDescriptor& descriptor) {
         switch (typeOfDescriptor(descriptor)) {

@@ -38,7 +38,7 @@ void Corvane::checkAutomationPermission(const QString& bundleIdentifier, bool as
     systemLog().notice("Checking AppleEvents permission");
     // No application here can be automated through Apple events, so the answer is
     // always that the target is not there.
-    systemLog().notice("%{public}d", procNotFound);
+    systemLog().notice("%d", procNotFound);
 }
 
 Platform::AppleEventDescriptor

@@ -255,14 +255,17 @@ void InotifyTree::handle(const inotify_event& event, const char* rest, const cha
         }
         // About the watched folder itself: its parent's watch reports it, except for a root.
         if ((event.mask & (IN_DELETE_SELF | IN_MOVE_SELF)) && isRoot(folder)) {
-            FileEventFlags flags = itemIsDir | ((event.mask & IN_DELETE_SELF) ? itemRemoved : itemRenamed);
-            if (m_createFlags & FileEventCreateFlag::watchRoot) {
-                flags |= rootChanged;
-            }
-            report(out, folder, flags);
+            const FileEventFlags flags =
+                itemIsDir | ((event.mask & IN_DELETE_SELF) ? itemRemoved : itemRenamed);
             dropTree(folder);
-            // Whatever comes to the path later is another folder, watched by nobody.
-            loseRoot(folder, none, out);
+            // Whatever comes to the path later is another folder, watched by nobody. A
+            // stream that watches its roots hears both in one report.
+            if (m_createFlags & FileEventCreateFlag::watchRoot) {
+                loseRoot(folder, flags, out);
+            } else {
+                report(out, folder, flags);
+                loseRoot(folder, none, out);
+            }
         }
         return;
     }

@@ -19,6 +19,7 @@ namespace {
 
 struct Conversion {
     bool isPublic = false;
+    bool isPrivate = false;
     std::string flags;
     std::string width;
     std::string precision; // with its leading '.', or empty
@@ -109,14 +110,23 @@ bool isLengthModifier(char c) {
     return c == 'h' || c == 'l' || c == 'q' || c == 'L' || c == 'j' || c == 'z' || c == 't';
 }
 
-bool isPublicAttribute(const char* begin, const char* end) {
+std::string_view attributeName(const char* begin, const char* end) {
     while (begin < end && std::isspace(static_cast<unsigned char>(*begin))) {
         ++begin;
     }
     while (end > begin && std::isspace(static_cast<unsigned char>(end[-1]))) {
         --end;
     }
-    return std::string_view(begin, std::size_t(end - begin)) == "public";
+    return {begin, std::size_t(end - begin)};
+}
+
+// Texts and objects may name a person, a place or a file: private unless the format
+// says "{public}". Numbers are shown unless it says "{private}".
+bool isShown(const Conversion& conversion, const LogArgument& argument) {
+    if (argument.kind == LogArgument::Kind::Text) {
+        return conversion.isPublic;
+    }
+    return !conversion.isPrivate;
 }
 
 } // namespace
@@ -165,7 +175,9 @@ FormattedLogMessage formatLogMessage(const char* format, std::span<const LogArgu
             }
             for (const char* attribute = j + 1; attribute <= close;) {
                 const char* comma = std::find(attribute, close, ',');
-                conversion.isPublic = conversion.isPublic || isPublicAttribute(attribute, comma);
+                const std::string_view name = attributeName(attribute, comma);
+                conversion.isPublic = conversion.isPublic || name == "public";
+                conversion.isPrivate = conversion.isPrivate || name == "private";
                 attribute = comma + 1;
             }
             j = close + 1;
@@ -193,7 +205,7 @@ FormattedLogMessage formatLogMessage(const char* format, std::span<const LogArgu
         appendLiteral(literal, percent);
         if (next >= arguments.size()) {
             append(QStringLiteral("<missing>"));
-        } else if (conversion.isPublic) {
+        } else if (isShown(conversion, arguments[next])) {
             append(render(conversion, arguments[next++]));
         } else {
             message.redacted += QStringLiteral("<private>");

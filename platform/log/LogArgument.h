@@ -70,8 +70,9 @@ struct LogArgument {
         : LogArgument(static_cast<std::underlying_type_t<T>>(value)) {}
 };
 
-// A message formatted from a printf-style format. Every argument is private unless
-// its conversion says "{public}": `redacted` then shows "<private>" in its place.
+// A message formatted from a printf-style format. A text (or an object, an error, a
+// URL) is private unless its conversion says "{public}", a number is shown unless it
+// says "{private}": `redacted` shows "<private>" in place of each private argument.
 struct FormattedLogMessage {
     QString redacted;
     QString full;

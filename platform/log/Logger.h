@@ -10,9 +10,9 @@
 namespace Platform {
 
 // A logger with a subsystem and a category, like the system log's. Messages use
-// printf conversions ("%s", "%ld", "%{public}s"); arguments are private unless the
-// conversion says "{public}". Every entry at info level and above goes into
-// LogStore::shared(); entries at or above the level named by TESSERY_LOG (debug, info,
+// printf conversions ("%s", "%ld", "%{public}s"); a text is private unless the
+// conversion says "{public}", a number is shown unless it says "{private}". Every entry at info level and
+// above goes into LogStore::shared(); entries at or above the level named by TESSERY_LOG (debug, info,
 // notice, error) also go to stderr. Debug entries are kept only when TESSERY_LOG is
 // "debug" or while the store has an observer; otherwise they cost a test of the level,
 // neither their arguments' conversion nor their formatting.

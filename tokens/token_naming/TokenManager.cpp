@@ -54,7 +54,7 @@ void TokenManager::registerToken(const TokenType& token, bool replacingExistingT
 }
 
 void TokenManager::registerTokens(const TokenTypeList& tokens, bool replacingExistingTokens) {
-    registrationLog().info("Registering %{public}ld new tokens.", qint64(tokens.size()));
+    registrationLog().info("Registering %ld new tokens.", qint64(tokens.size()));
     for (const TokenType* token : tokens) {
         registerToken(*token, replacingExistingTokens);
     }

@@ -71,8 +71,8 @@ void TokenFieldCoordinator::menuAction(const QAction& item) {
     // The position belongs to the list the menu was made from; a list that has since become
     // shorter has nothing there to change.
     if (menuToken.token < 0 || menuToken.token >= qint64(items.size())) {
-        logger().debug("Menu choice for position %{public}ld outside a list of %{public}ld tokens",
-                       menuToken.token, qint64(items.size()));
+        logger().debug("Menu choice for position %ld outside a list of %ld tokens", menuToken.token,
+                       qint64(items.size()));
         return;
     }
     PatternItem& element = items[std::size_t(menuToken.token)];
@@ -89,7 +89,7 @@ void TokenFieldCoordinator::menuAction(const QAction& item) {
 
 void TokenFieldCoordinator::update(const PatternItems& items) {
     const TokenField::BindingWrite write(m_parent);
-    logger().info("Updating %{public}ld tokens", qint64(items.size()));
+    logger().info("Updating %ld tokens", qint64(items.size()));
     m_data.set(items);
 }
 

@@ -48,7 +48,7 @@ void ExportedLogs::collectLogs(const Platform::LogStore& store, bool filterToPro
             collected.emplace_back(LogMessage::from(entry));
         }
         logEntries = std::move(collected);
-        log.notice("Read %{public}ld logs from store", qint64(logEntries.size()));
+        log.notice("Read %ld logs from store", qint64(logEntries.size()));
     } catch (const std::exception& error) {
         log.error("%s", Platform::describe(error));
     }
@@ -66,10 +66,10 @@ std::vector<LogMessage> ExportedLogs::messages() const {
 QByteArray ExportedLogs::write(const QString& contentType) const {
     const std::vector<LogMessage> entries = messages();
     if (contentType == propertyListType) {
-        logger().debug("Archiving %{public}ld as property list.", qint64(entries.size()));
+        logger().debug("Archiving %ld as property list.", qint64(entries.size()));
         return archivedLogMessages(entries);
     }
-    logger().debug("Encoding %{public}ld as TSV.", qint64(entries.size()));
+    logger().debug("Encoding %ld as TSV.", qint64(entries.size()));
     return tabSeparatedLogText(entries).toUtf8();
 }
 
@@ -79,7 +79,7 @@ ExportedLogs ExportedLogs::read(const QByteArray& contents, const QString& conte
     for (LogMessage& message : unarchivedLogMessages(contents)) {
         wrappers.emplace_back(std::move(message));
     }
-    logger().info("Read %{public}ld logs from disk", qint64(wrappers.size()));
+    logger().info("Read %ld logs from disk", qint64(wrappers.size()));
     return ExportedLogs(std::move(wrappers));
 }
 

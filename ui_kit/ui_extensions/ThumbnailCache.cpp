@@ -133,7 +133,7 @@ void ThumbnailCache::thumbnail(const QUrl& url, int maxSize, Completion completi
     const std::optional<QImage> cached = cachedThumbnail(url, maxSize);
     m_queue.async([this, url, maxSize, cached, completion = std::move(completion)] {
         if (cached) {
-            m_logger.debug("Returning cached %{public}ld image for %s ", qint64(maxSize), fileName(url));
+            m_logger.debug("Returning cached %ld image for %s ", qint64(maxSize), fileName(url));
             Platform::runOnMain([cached, completion] {
                 Platform::assertMainThread();
                 completion(cached);
@@ -165,7 +165,7 @@ void ThumbnailCache::fullImage(const QUrl& url, Completion completion) {
 }
 
 std::optional<QImage> ThumbnailCache::createThumbnail(const QUrl& url, int maxSize) const {
-    m_logger.debug("Creating %{public}ld thumbnail for %s ", qint64(maxSize), fileName(url));
+    m_logger.debug("Creating %ld thumbnail for %s ", qint64(maxSize), fileName(url));
     if (!url.isLocalFile() || !QFileInfo(url.toLocalFile()).isFile()) {
         return std::nullopt;
     }

@@ -321,8 +321,7 @@ TEST(PresetManager, DuplicatingPortraitWhilePortrait2ExistsGivesPortrait3) {
     EXPECT_EQ(copy.kind, PresetKind::output);
     EXPECT_EQ(copy.pattern, portrait.pattern);
     EXPECT_NE(copy.id, portrait.id);
-    EXPECT_EQ(log.messages(),
-              (QStringList{"Duplicating <private> presets", "Copied Portrait to Portrait 3"}));
+    EXPECT_EQ(log.messages(), (QStringList{"Duplicating 1 presets", "Copied Portrait to Portrait 3"}));
 }
 
 TEST(PresetManager, DuplicatingSeveralCountsEarlierCopies) {
@@ -339,7 +338,7 @@ TEST(PresetManager, EmptySelectionsLogZeroAndChangeNothing) {
     Platform::LogCapture log(logSubsystem);
     manager->duplicatePresets({});
     manager->removePresets(std::set<PresetManager::PresetID>{});
-    EXPECT_EQ(log.messages(), (QStringList{"Duplicating <private> presets", "Removing <private> presets"}));
+    EXPECT_EQ(log.messages(), (QStringList{"Duplicating 0 presets", "Removing 0 presets"}));
     EXPECT_TRUE(waitForNames(*manager, {"New Preset"}));
 }
 
@@ -351,7 +350,7 @@ TEST(PresetManager, RemovingSeveral) {
     const TokenPreset c = manager->createPreset(PresetKind::output);
     Platform::LogCapture log(logSubsystem);
     manager->removePresets({a.id, c.id, std::nullopt});
-    EXPECT_EQ(log.messages(), QStringList{"Removing <private> presets"});
+    EXPECT_EQ(log.messages(), QStringList{"Removing 3 presets"});
     EXPECT_TRUE(waitForNames(*manager, {"New Preset 2"}));
     EXPECT_EQ(manager->presets().front(), b);
 }

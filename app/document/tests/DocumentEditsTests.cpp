@@ -140,15 +140,19 @@ TEST_F(DocumentEditsTest, PatternsAddedDuplicatedAndDeletedLaterThroughTheDoor) 
     EXPECT_EQ(std::find(ids.begin(), ids.end(), copy.value->id), ids.end());
 }
 
-// Saving the capture pattern as a preset reads it; a document that has none yet offers
-// the default one rather than a failed write inside a read.
-TEST_F(DocumentEditsTest, ADocumentWithoutCapturePatternOffersTheDefaultOne) {
+// Saving the capture pattern as a preset reads it; in a document that has none the read
+// cannot store the default one, and fails, storing nothing.
+TEST_F(DocumentEditsTest, ADocumentWithoutCapturePatternFailsTheReadAndStoresNothing) {
     m_worker.dbQueue().write(
         [](Database& db) { db.execute(QStringLiteral("DELETE FROM matchingPattern WHERE isOutput = 0")); });
     const EditResult<MatchingPattern> read = m_edits.capturePattern();
-    ASSERT_FALSE(read.outcome.failed());
-    ASSERT_TRUE(read.value);
-    EXPECT_EQ(read.value->pattern, MatchingPattern::defaultPattern().pattern);
+    EXPECT_TRUE(read.outcome.failed());
+    EXPECT_FALSE(read.value);
+    EXPECT_EQ(m_worker.dbQueue().read([](Database& db) {
+        return db.fetchValue<std::int64_t>(
+            QStringLiteral("SELECT count(*) FROM matchingPattern WHERE isOutput = 0"));
+    }),
+              0);
 }
 
 // A shot's context menu reads the selected shots as it opens: the window does not wait

@@ -172,7 +172,7 @@ TEST_F(ShootFixture, OnlyAFailedOutputIndexKeepsTheForceFlag) {
     m_worker.setForceOutputGeneration(true);
 
     // A metrics server that cannot be reached fails the post alone: the regenerated
-    // index stays committed, so the flag is lowered.
+    // index stays committed, and the flag stays for the next indexing.
     QTcpServer closed;
     ASSERT_TRUE(closed.listen(QHostAddress(QStringLiteral("127.0.0.1")), 0));
     const quint16 port = closed.serverPort();
@@ -181,12 +181,15 @@ TEST_F(ShootFixture, OnlyAFailedOutputIndexKeepsTheForceFlag) {
                                                 QStringLiteral("http://127.0.0.1:%1").arg(port));
     Platform::LogCapture log(QStringLiteral("Tessery"));
     finish(m_worker.indexOutputFolder());
-    EXPECT_FALSE(m_worker.forceOutputGeneration());
+    EXPECT_TRUE(m_worker.forceOutputGeneration());
     EXPECT_FALSE(m_worker.working());
     EXPECT_EQ(statuses().at(QStringLiteral("Hero")), 2);
-    EXPECT_EQ(log.messages().count(QStringLiteral("Error indexing output folder: <private>")), 0);
-    EXPECT_EQ(log.messages().count(QStringLiteral("Error posting the session metrics: <private>")), 1);
+    EXPECT_EQ(log.messages().count(QStringLiteral("Error indexing output folder: <private>")), 1);
     Platform::UserDefaults::standard().remove(MetricsSettings::serverKey);
+
+    // With the metrics off the indexing is whole: the flag is consumed.
+    finish(m_worker.indexOutputFolder());
+    EXPECT_FALSE(m_worker.forceOutputGeneration());
 
     // Without output folder nothing changes and the flag stays.
     m_worker.setForceOutputGeneration(true);
@@ -196,7 +199,7 @@ TEST_F(ShootFixture, OnlyAFailedOutputIndexKeepsTheForceFlag) {
     });
     finish(m_worker.indexOutputFolder());
     EXPECT_EQ(statuses().at(QStringLiteral("Hero")), 0);
-    EXPECT_EQ(log.messages().count(QStringLiteral("Error indexing output folder: <private>")), 1);
+    EXPECT_EQ(log.messages().count(QStringLiteral("Error indexing output folder: <private>")), 2);
     EXPECT_TRUE(m_worker.forceOutputGeneration());
 }
 

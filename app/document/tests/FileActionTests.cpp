@@ -139,7 +139,7 @@ TEST_F(FileActionTest, CaptureOneNotRunningChangesNothingAndReportsNothing) {
     finish(live.worker().openFilesInCaptureOne({}, &context, [&](std::exception_ptr) { ++failures; }));
     EXPECT_EQ(failures, 0);
     EXPECT_TRUE(host->handlers().isEmpty());
-    EXPECT_EQ(log.messages().count(QStringLiteral("Opening <private> files(s) in Capture One")), 1);
+    EXPECT_EQ(log.messages().count(QStringLiteral("Opening 2 files(s) in Capture One")), 1);
     EXPECT_EQ(log.messages().filter(QStringLiteral("in Capture One")).size(), 1);
 }
 

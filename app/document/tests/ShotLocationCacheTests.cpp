@@ -295,6 +295,9 @@ TEST(ShotLocationCacheTest, WhatChangedWhileMonitoringWasOffIsTakenInOnceItIsBac
                   QStringLiteral("Catching up with <private> after monitoring was turned back on")),
               1);
     EXPECT_EQ(log.messages().count(QStringLiteral("Catching up with <private> after opening")), 0);
+    // The counts are shown; the folder's name is not.
+    EXPECT_EQ(log.messages().filter(QStringLiteral("Catching up: 3 files added, 1 removed, ")).size(), 1)
+        << log.messages().filter(QStringLiteral("Catching up: ")).join(u'\n').toStdString();
 }
 
 // The capture folder changed in the session settings and put back while files keep

@@ -8,6 +8,7 @@
 #include "app/live/LiveWriteRetry.h"
 #include "app/live/tests/BatchFixture.h"
 
+#include <functional>
 #include <future>
 #include <gtest/gtest.h>
 #include <optional>
@@ -84,25 +85,48 @@ TEST(LiveEventLoop, EventsThatArrivedTogetherAreWrittenInBatchesOfAtMostFiveHund
 TEST(LiveEventLoop, AStorageFailureReachesTheRetryAndNoOtherFailureDoes) {
     const struct {
         const char* name;
-        bool full;
+        int files;
+        std::function<void(LoopFixture&)> prepare;
         std::vector<std::optional<DatabaseError::Storage>> told;
+        bool everyFileStored;
     } cases[] = {
-        {"the disk is full", true, {DatabaseError::Storage::full}},
-        {"a row is refused", false, {}},
+        {"the disk is full",
+         300,
+         [](LoopFixture& fixture) { fixture.limitPages(true); },
+         {DatabaseError::Storage::full},
+         false},
+        {"a row is refused",
+         300,
+         [](LoopFixture& fixture) {
+             fixture.execute(QStringLiteral("CREATE TEMP TRIGGER refuse AFTER INSERT ON captureFile "
+                                            "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+         },
+         {},
+         false},
+        // The files fit in the pages there are; counting their shot's status again needs
+        // more room than the disk has left.
+        {"only a shot's status finds the disk full",
+         2,
+         [](LoopFixture& fixture) {
+             fixture.execute(QStringLiteral("INSERT INTO shotlist (name, status) VALUES ('A', 0)"));
+             fixture.execute(QStringLiteral("CREATE TABLE ballast (bytes BLOB)"));
+             fixture.execute(QStringLiteral("CREATE TRIGGER grow AFTER UPDATE OF status ON shotlist "
+                                            "BEGIN INSERT INTO ballast VALUES (zeroblob(1000000)); END"));
+             fixture.limitPages(true);
+         },
+         {DatabaseError::Storage::full},
+         true},
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.name);
         LoopFixture fixture;
-        const std::deque<Tessery::LiveWork> work = fixture.rawFiles(300, true);
-        if (testCase.full) {
-            fixture.limitPages(true);
-        } else {
-            fixture.execute(QStringLiteral("CREATE TEMP TRIGGER refuse AFTER INSERT ON captureFile "
-                                           "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
-        }
+        const std::deque<Tessery::LiveWork> work = fixture.rawFiles(testCase.files, true);
+        testCase.prepare(fixture);
         fixture.run(work, 50);
         EXPECT_EQ(fixture.told, testCase.told);
-        EXPECT_EQ(fixture.retry.failed(), testCase.full);
+        EXPECT_EQ(fixture.retry.failed(), !testCase.told.empty());
+        EXPECT_EQ(fixture.count(QStringLiteral("SELECT count(*) FROM captureFile")) == testCase.files,
+                  testCase.everyFileStored);
         // Written or not, every event was taken.
         EXPECT_EQ(fixture.pending.events(), 0);
         EXPECT_EQ(fixture.written().back(), 0);

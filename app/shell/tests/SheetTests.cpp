@@ -1,13 +1,16 @@
 #include "app/data/AppDefaults.h"
 #include "app/document/SessionWorker.h"
 #include "app/document/tests/DocumentFixtures.h"
+#include "app/settings/PresetSavePrompt.h"
 #include "app/shell/DocumentSheets.h"
 #include "app/shell/ProgressSheet.h"
 #include "app/shell/tests/ShellFixture.h"
+#include "app/views/settings/DocumentSettingsView.h"
 #include "platform/log/LogCapture.h"
 #include "platform/log/LogStore.h"
 #include "platform/sql/DatabaseQueue.h"
 #include "session_core/database/DocumentSettings.h"
+#include "session_core/database/MatchingPattern.h"
 #include "session_core/database/SessionRepository.h"
 #include "ui_kit/ui_extensions/Dialogs.h"
 
@@ -15,6 +18,9 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
 #include <QProgressBar>
@@ -234,6 +240,66 @@ TEST_F(SheetTest, eachPhaseHandsTheSheetItsProgressAsItStarts) {
         }
     }
     EXPECT_TRUE(ShellTesting::waitUntil([&] { return !worker.working(); }, 20000));
+}
+
+// "Save User Preset" in the capture pattern row's menu asks for the name of the stored
+// pattern; in a document that has none by the time it is chosen, the read that cannot
+// store one fails: the failure is logged and no prompt opens.
+TEST_F(SheetTest, savingTheCapturePatternAsAPresetPromptsOnlyForAStoredPattern) {
+    Platform::assertMainThread();
+    Tessery::DocumentWindow& window = newWindow();
+    // Stored as indexing or the settings store it.
+    window.worker().dbQueue().write(
+        [](Platform::Sql::Database& db) { Keelstone::MatchingPattern::capturePattern(db); });
+    window.worker().setShowSettings(true);
+    QDialog* sheet = window.sheets()->sheet(QStringLiteral("settings_sheet"));
+    ASSERT_NE(sheet, nullptr);
+    auto* view = sheet->findChild<Tessery::DocumentSettingsView*>(QStringLiteral("document_settings"));
+    ASSERT_NE(view, nullptr);
+    QListWidgetItem* capture = nullptr;
+    ASSERT_TRUE(ShellTesting::waitUntil([&] {
+        const auto found = view->sidebarList()->findItems(QStringLiteral("Capture"), Qt::MatchExactly);
+        capture = found.isEmpty() ? nullptr : found.first();
+        return capture != nullptr;
+    }));
+    const auto chooseSave = [&] {
+        QMenu menu;
+        view->fillContextMenu(&menu, capture);
+        QAction* save = menu.findChild<QAction*>(QStringLiteral("saveUserPreset"));
+        ASSERT_NE(save, nullptr);
+        save->trigger();
+    };
+    const auto errors = [](const Platform::LogCapture& log) {
+        QStringList lines;
+        for (const Platform::LogEntry& entry : log.entries()) {
+            if (entry.level == Platform::LogLevel::Error) {
+                lines << entry.category + QStringLiteral(": ") + entry.message;
+            }
+        }
+        return lines;
+    };
+
+    {
+        Platform::LogCapture log(QStringLiteral("Tessery"));
+        chooseSave();
+        const auto prompts = view->findChildren<Tessery::PresetSavePrompt*>();
+        ASSERT_EQ(prompts.size(), 1);
+        EXPECT_EQ(prompts[0]->nameField()->text(), QString());
+        EXPECT_EQ(prompts[0]->kind(), Tessery::PresetKind::capture);
+        EXPECT_EQ(errors(log), QStringList());
+        delete prompts[0];
+    }
+
+    window.worker().dbQueue().write([](Platform::Sql::Database& db) {
+        db.execute(QStringLiteral("DELETE FROM matchingPattern WHERE isOutput = 0"));
+    });
+    Platform::LogCapture log(QStringLiteral("Tessery"));
+    chooseSave();
+    EXPECT_TRUE(view->findChildren<Tessery::PresetSavePrompt*>().isEmpty());
+    const QStringList failures = errors(log);
+    ASSERT_EQ(failures.size(), 1) << failures.join(u'\n').toStdString();
+    EXPECT_TRUE(failures[0].startsWith(QStringLiteral("DocumentSettingsView: ")))
+        << failures[0].toStdString();
 }
 
 } // namespace

@@ -1,10 +1,14 @@
 #include "app/data/tests/Printers.h"
 #include "app/views/menus/ShotContextMenu.h"
 #include "app/views/tests/ViewTestDocument.h"
+#include "platform/log/LogCapture.h"
 #include "platform/sql/Record.h"
 #include "platform/testing/TestEnvironment.h"
+#include "session_core/tokens/SessionTokenManager.h"
 
 #include <QAction>
+#include <QDir>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 namespace {
@@ -122,6 +126,60 @@ TEST_F(ShotMenu, FolderItemsFollowTheCachedFolderAndReadMetadataTheCaptureFolder
     // The folder deleted on disk, as the watcher records it.
     doc.run(QStringLiteral("UPDATE shotURL SET pathExists = 0"));
     ASSERT_TRUE(::Testing::waitUntil([&] { return !item(menu, "addToFavorites")->isEnabled(); }));
+}
+
+// What a Linux user sees of the Capture One items with TESSERY_LOG=info: the capture
+// application never runs, so each writes its lines and nothing else happens. The README
+// gives these lines.
+TEST_F(ShotMenu, CaptureOneItemsWriteTheLinesTheReadmeGives) {
+    const std::int64_t hero = doc.addShot(QStringLiteral("Hero"));
+    doc.setFolders(true, false);
+    const QString folder = doc.folder(QStringLiteral("Capture/Hero"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    doc.run(QStringLiteral("INSERT INTO shotURL (shotlistID, path, pathExists) VALUES (?, ?, 1)"),
+            {hero, QUrl::fromLocalFile(folder + QLatin1Char('/')).toString()});
+    const QString lookup = QStringLiteral("<Notice> [Tessery:OutputGenerator] Returning cached path for "
+                                          "shot %1: <private>")
+                               .arg(hero);
+    const QString settings = QStringLiteral(
+        "<Info> [Keelstone:DocumentSettings] Resolving bookmarks for session folders relative to "
+        "<private>");
+    const struct {
+        const char* item;
+        QStringList lines;
+    } cases[] = {
+        {"showInCaptureOne",
+         {settings, lookup, settings,
+          QStringLiteral("<Info> [Tessery:SessionWorker] Opening folder 'Hero' in Capture One")}},
+        {"setAsCaptureFolder", {settings, lookup, settings}},
+        {"addToFavorites",
+         {settings, lookup, settings,
+          QStringLiteral("<Info> [Tessery:SessionWorker] Adding folder 'Hero' to Capture One favorites")}},
+        {"removeFromFavorites",
+         {settings, lookup, settings,
+          QStringLiteral(
+              "<Info> [Tessery:SessionWorker] Removing folder 'Hero' from Capture One favorites")}},
+    };
+    // The naming tokens register once, as the application starts.
+    Keelstone::sessionTokenManager();
+    for (const auto& example : cases) {
+        SCOPED_TRACE(example.item);
+        Platform::LogCapture log;
+        // Opening the menu reads the document's settings; choosing the item, the rest.
+        ShotContextMenu menu(shot(hero), doc.context());
+        ASSERT_TRUE(
+            ::Testing::waitUntil([&] { return menu.loaded() && item(menu, example.item)->isEnabled(); }));
+        item(menu, example.item)->trigger();
+        QStringList shown;
+        for (const Platform::LogEntry& entry : log.entries()) {
+            if (entry.level >= Platform::LogLevel::Info) {
+                shown << QStringLiteral("<%1> [%2:%3] %4")
+                             .arg(Platform::logLevelName(entry.level), entry.subsystem, entry.category,
+                                  entry.message);
+            }
+        }
+        EXPECT_EQ(shown, example.lines) << shown.join(u'\n').toStdString();
+    }
 }
 
 } // namespace

@@ -267,7 +267,7 @@ TEST(ShotFilesView, FooterCopyEscapeAndTheMissingOutputFilter) {
 // Capture One never runs on Linux: "Select in Capture One" changes nothing in the
 // window. What it writes at info level and above (what TESSERY_LOG=info shows, and the
 // README quotes): the settings read for the capture folder, and what it would have
-// selected, the count private as every argument not marked public.
+// selected, the count shown as every number is.
 TEST(ShotFilesView, SelectInCaptureOneLogsTwoLines) {
     TableDocument document;
     ShotFilesView view(document.context(), Configuration{document.shotID(QStringLiteral("Hero")), false});
@@ -293,10 +293,9 @@ TEST(ShotFilesView, SelectInCaptureOneLogsTwoLines) {
     eventually([] { return false; }, 500);
     EXPECT_EQ(
         lines(),
-        (QStringList{
-            QStringLiteral("<Info> [Keelstone:DocumentSettings] Resolving bookmarks for session "
-                           "folders relative to <private>"),
-            QStringLiteral("<Info> [Tessery:SessionWorker] Opening <private> files(s) in Capture One")}))
+        (QStringList{QStringLiteral("<Info> [Keelstone:DocumentSettings] Resolving bookmarks for session "
+                                    "folders relative to <private>"),
+                     QStringLiteral("<Info> [Tessery:SessionWorker] Opening 2 files(s) in Capture One")}))
         << lines().join(u'\n').toStdString();
 }
 

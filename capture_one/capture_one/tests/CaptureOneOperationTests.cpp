@@ -1,6 +1,10 @@
 #include "HandlerCallFixture.h"
+#include "capture_one/corvane/HandlerCalls.h"
 #include "capture_one/corvane/ResultError.h"
 #include "capture_one/corvane/ScriptError.h"
+
+#include <atomic>
+#include <functional>
 
 namespace {
 
@@ -252,6 +256,38 @@ TEST_F(OperationResults, CollectionAndFolderInformation) {
     EXPECT_EQ(object.folderInfo(shotFolder).rawValue, 5);
     host->answer("getCaptureFolder", AppleEventDescriptor::fileURL(shotFolder));
     EXPECT_EQ(object.getCaptureFolder(), shotFolder);
+}
+
+// The records read from lists keep their descriptor type in a process-wide setting: a
+// typed call whose answer does not read names the setting's current value.
+TEST_F(OperationResults, RecordsNameTheCurrentValueOfTheirDescriptorType) {
+    CaptureOne::CaptureOne object;
+    const std::shared_ptr<Platform::CompiledScript> script = Corvane::loadAppleScript(scriptURL);
+    const AppleEventDescriptor tooShort = Corvane::stringListDescriptor({"Shots"});
+    host->answer("collectionInfo", tooShort);
+    host->answer("getCaptureName", tooShort);
+    const struct {
+        const char* name;
+        std::atomic<Corvane::DescriptorType>& setting;
+        std::function<void()> call;
+    } records[] = {
+        {"collection information", CaptureOne::CaptureOneCollection::Information::descriptorTypeValue,
+         [&] { object.collectionInfo("Shots"); }},
+        {"capture naming", CaptureOne::CaptureNaming::descriptorTypeValue,
+         [&] { Corvane::executeHandlerValue<CaptureOne::CaptureNaming>(*script, "getCaptureName"); }},
+    };
+    for (const auto& record : records) {
+        SCOPED_TRACE(record.name);
+        const auto expected = [&] {
+            const auto error = caught<Corvane::ResultError>(record.call);
+            return error ? error->expected() : Corvane::DescriptorType::unknown;
+        };
+        EXPECT_EQ(expected(), Corvane::DescriptorType::list);
+        record.setting = Corvane::DescriptorType::record;
+        const Corvane::DescriptorType changed = expected();
+        record.setting = Corvane::DescriptorType::list;
+        EXPECT_EQ(changed, Corvane::DescriptorType::record);
+    }
 }
 
 TEST_F(OperationResults, HandlerFailurePassesThrough) {

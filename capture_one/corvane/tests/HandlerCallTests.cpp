@@ -4,6 +4,8 @@
 #include "platform/apple_events/testing/RecordingScriptHost.h"
 
 #include <QTemporaryDir>
+#include <QTimeZone>
+#include <atomic>
 #include <gtest/gtest.h>
 #include <ostream>
 
@@ -150,6 +152,93 @@ TEST_F(HandlerCalls, UnexpectedType) {
     EXPECT_EQ(error.printableDescription(),
               "AppleScript Handler 'setCaptureFolder' expected 'string' but returned ''long'(7)'\n"
               "No failure reason specified\nNo suggested recovery");
+}
+
+// Sets a kind's process-wide descriptor type for one case and puts the old one back.
+class ScopedDescriptorType {
+public:
+    ScopedDescriptorType(std::atomic<DescriptorType>& setting, DescriptorType value)
+        : m_setting(setting)
+        , m_old(setting.exchange(value)) {}
+    ~ScopedDescriptorType() { m_setting.store(m_old); }
+
+    ScopedDescriptorType(const ScopedDescriptorType&) = delete;
+    ScopedDescriptorType& operator=(const ScopedDescriptorType&) = delete;
+
+private:
+    std::atomic<DescriptorType>& m_setting;
+    DescriptorType m_old;
+};
+
+// A basic kind's setting, and the kind a typed call expecting that kind names when the
+// answer does not read.
+struct BasicKindRow {
+    const char* name;
+    std::atomic<DescriptorType>* setting;
+    DescriptorType initial;
+    DescriptorType (*expectedByFailedCall)(Platform::CompiledScript& script);
+};
+
+void PrintTo(const BasicKindRow& row, std::ostream* out) {
+    *out << row.name;
+}
+
+template <typename T>
+DescriptorType expectedByFailedCall(Platform::CompiledScript& script) {
+    try {
+        executeHandlerValue<T>(script, "answer");
+    } catch (const ResultError& error) {
+        return error.expected();
+    }
+    ADD_FAILURE() << "the answer was read";
+    return DescriptorType::unknown;
+}
+
+class BasicKindSettings : public HandlerCalls, public ::testing::WithParamInterface<BasicKindRow> {};
+
+TEST_P(BasicKindSettings, ATypedCallNamesTheKindsCurrentSetting) {
+    const BasicKindRow& row = GetParam();
+    // No basic kind reads an empty list.
+    host->answer("answer", AppleEventDescriptor::listDescriptor());
+    EXPECT_EQ(row.expectedByFailedCall(*script), row.initial);
+    {
+        const ScopedDescriptorType changed(*row.setting, DescriptorType::record);
+        EXPECT_EQ(row.expectedByFailedCall(*script), DescriptorType::record);
+    }
+    EXPECT_EQ(row.expectedByFailedCall(*script), row.initial);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SixKinds, BasicKindSettings,
+    ::testing::Values(BasicKindRow{"text", &DescriptorConversion<QString>::type, DescriptorType::string,
+                                   &expectedByFailedCall<QString>},
+                      BasicKindRow{"date", &DescriptorConversion<QDateTime>::type, DescriptorType::date,
+                                   &expectedByFailedCall<QDateTime>},
+                      BasicKindRow{"boolean", &DescriptorConversion<bool>::type, DescriptorType::boolean,
+                                   &expectedByFailedCall<bool>},
+                      BasicKindRow{"real", &DescriptorConversion<double>::type, DescriptorType::double_,
+                                   &expectedByFailedCall<double>},
+                      BasicKindRow{"fileURL", &DescriptorConversion<QUrl>::type, DescriptorType::fileURL,
+                                   &expectedByFailedCall<QUrl>},
+                      BasicKindRow{"integer", &DescriptorConversion<qint64>::type, DescriptorType::int32,
+                                   &expectedByFailedCall<qint64>}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The text and date readers take a descriptor of the kind their setting holds now.
+TEST_F(HandlerCalls, TextAndDateReadersFollowTheirSetting) {
+    const AppleEventDescriptor plainText(fourCharCode("TEXT"), "Shots");
+    const QDateTime date(QDate(2023, 3, 4), QTime(5, 6, 7), QTimeZone::utc());
+    host->answer("name", plainText);
+    host->answer("date", AppleEventDescriptor::date(date));
+    EXPECT_EQ(executeHandlerOptional<QString>(*script, "name"), std::nullopt);
+    EXPECT_EQ(executeHandlerOptional<QDateTime>(*script, "date"), date);
+    {
+        const ScopedDescriptorType text(DescriptorConversion<QString>::type, DescriptorType::char_);
+        const ScopedDescriptorType dates(DescriptorConversion<QDateTime>::type, DescriptorType::string);
+        EXPECT_EQ(executeHandlerOptional<QString>(*script, "name"), "Shots");
+        EXPECT_EQ(executeHandlerOptional<QDateTime>(*script, "date"), std::nullopt);
+    }
+    EXPECT_EQ(executeHandlerOptional<QString>(*script, "name"), std::nullopt);
 }
 
 TEST_F(HandlerCalls, OptionalResultOfMissingValueIsNone) {

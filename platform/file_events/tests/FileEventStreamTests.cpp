@@ -368,39 +368,43 @@ TEST_F(FileEventStreamTest, RemovingTheWatchedFolderIsReportedForItsPath) {
 }
 
 // Whatever takes the watched folder's path later is another folder: the stream says its
-// watch ended, once, and has ended, while a stream over a folder below it goes on.
+// watch ended, once, whether or not it was asked to watch its roots, and has ended.
 TEST_F(FileEventStreamTest, AWatchedFolderRemovedOrMovedAwayEndsTheStream) {
-    for (const bool moved : {false, true}) {
-        SCOPED_TRACE(moved ? "moved away" : "removed");
-        const QString watched = path(moved ? QStringLiteral("moved") : QStringLiteral("removed"));
-        ASSERT_TRUE(QDir().mkpath(watched + QStringLiteral("/Shot")));
-        FileEventStreamContext context;
-        context.info = &recorder;
-        auto stream = FileEventStream::create(&Recorder::callback, &context, {watched}, fileEventIdSinceNow,
-                                              0, standardFlags);
-        ASSERT_NE(stream, nullptr);
-        stream->setDispatchQueue(&queue);
-        stream->start();
-        EXPECT_FALSE(stream->hasEnded());
-        if (moved) {
-            ASSERT_TRUE(QDir().rename(watched, path("elsewhere")));
-        } else {
-            ASSERT_TRUE(QDir(watched).removeRecursively());
+    for (const bool watchRoot : {false, true})
+        for (const bool moved : {false, true}) {
+            SCOPED_TRACE(moved ? "moved away" : "removed");
+            SCOPED_TRACE(watchRoot ? "watching its root" : "standard");
+            const QString watched = path((moved ? QStringLiteral("moved") : QStringLiteral("removed")) +
+                                         (watchRoot ? QStringLiteral(" root") : QString()));
+            ASSERT_TRUE(QDir().mkpath(watched + QStringLiteral("/Shot")));
+            FileEventStreamContext context;
+            context.info = &recorder;
+            auto stream = FileEventStream::create(
+                &Recorder::callback, &context, {watched}, fileEventIdSinceNow, 0,
+                standardFlags | (watchRoot ? FileEventCreateFlag::watchRoot : FileEventFlags(0)));
+            ASSERT_NE(stream, nullptr);
+            stream->setDispatchQueue(&queue);
+            stream->start();
+            EXPECT_FALSE(stream->hasEnded());
+            if (moved) {
+                ASSERT_TRUE(QDir().rename(watched, watched + QStringLiteral(" elsewhere")));
+            } else {
+                ASSERT_TRUE(QDir(watched).removeRecursively());
+            }
+            ASSERT_TRUE(recorder.waitFor(watched, rootChanged));
+            EXPECT_TRUE(stream->hasEnded());
+            EXPECT_EQ(stream->watchCount(), 0u);
+            // Back at its path, the folder is nobody's.
+            ASSERT_TRUE(QDir().mkpath(watched));
+            writeFile(watched + QStringLiteral("/after.raw"));
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            int ends = 0;
+            for (const Event& event : recorder.events()) {
+                EXPECT_NE(event.path, watched + QStringLiteral("/after.raw"));
+                ends += event.path == watched && (event.flags & rootChanged) ? 1 : 0;
+            }
+            EXPECT_EQ(ends, 1);
         }
-        ASSERT_TRUE(recorder.waitFor(watched, rootChanged));
-        EXPECT_TRUE(stream->hasEnded());
-        EXPECT_EQ(stream->watchCount(), 0u);
-        // Back at its path, the folder is nobody's.
-        ASSERT_TRUE(QDir().mkpath(watched));
-        writeFile(watched + QStringLiteral("/after.raw"));
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        int ends = 0;
-        for (const Event& event : recorder.events()) {
-            EXPECT_NE(event.path, watched + QStringLiteral("/after.raw"));
-            ends += event.path == watched && (event.flags & rootChanged) ? 1 : 0;
-        }
-        EXPECT_EQ(ends, 1);
-    }
 }
 
 TEST_F(FileEventStreamTest, SymbolicLinksAndAttributesCarryTheirFlags) {

@@ -27,7 +27,9 @@ FormattedLogMessage format(const char* text, const Args&... args) {
     return message;
 }
 
-TEST(LogFormat, PrivateUnlessMarkedPublic) {
+// Texts and objects are private unless marked public; numbers are shown unless marked
+// private.
+TEST(LogFormat, TextsPrivateUnlessMarkedPublicNumbersShownUnlessMarkedPrivate) {
     struct Case {
         FormattedLogMessage message;
         QString redacted;
@@ -40,7 +42,13 @@ TEST(LogFormat, PrivateUnlessMarkedPublic) {
          "Failed to add <private> to favorites: <private>", "Failed to add Shot 1 to favorites: denied"},
         {format("Opening %{public}ld folder(s) in Finder", 3L), "Opening 3 folder(s) in Finder",
          "Opening 3 folder(s) in Finder"},
-        {format("Duplicating %ld presets", 2), "Duplicating <private> presets", "Duplicating 2 presets"},
+        {format("Duplicating %ld presets", 2), "Duplicating 2 presets", "Duplicating 2 presets"},
+        {format("Catching up: %lld files added, %lld removed, %.1f%% of %s", 3LL, 0U, 2.5, "Capture"),
+         "Catching up: 3 files added, 0 removed, 2.5% of <private>",
+         "Catching up: 3 files added, 0 removed, 2.5% of Capture"},
+        {format("%{private}ld of %s", 7L, 8), "<private> of 8", "7 of 8"},
+        {format("%d is text", QStringLiteral("seven")), "<private> is text", "seven is text"},
+        {format("shown: %{bool}d", false), "shown: 0", "shown: 0"},
         {format("%{ public , bool}d%%", true), "1%", "1%"},
         {format("%{public}04lld|%{public}-5s|%{public}.2s|%{public}.1f", 42, "ab", "xyz", 2.25),
          "0042|ab   |xy|2.2", "0042|ab   |xy|2.2"},

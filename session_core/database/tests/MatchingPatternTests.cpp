@@ -198,9 +198,8 @@ TEST(MatchingPattern, OutputCountView) {
     });
     EXPECT_EQ(rows, (QStringList{"(1, 1)", "(NULL, 1)"}));
     EXPECT_EQ(log.messages(),
-              (QStringList{"Creating output view for <private> <private>",
-                           "Creating output view for <private> <private>",
-                           "Dropping output view for <private>", "Dropping output view for <private>"}));
+              (QStringList{"Creating output view for <private> 7", "Creating output view for <private> 7",
+                           "Dropping output view for 7", "Dropping output view for 99"}));
 }
 
 TEST(MatchingPattern, ViewsOnlyForStoredOutputPatterns) {

@@ -89,7 +89,7 @@ TEST(CaptureFolderIndexerTests, ReplacesEveryRowByTheRawFilesOfTheShoot) {
     EXPECT_EQ(shown->value().description, QStringLiteral("Indexing Capture Folder"));
     EXPECT_TRUE(shown->value().isIndeterminate());
     EXPECT_EQ(logs.messages(), (QStringList{QStringLiteral("Searching folder '<private>' for RAW files."),
-                                            QStringLiteral("Added <private> files to the database.")}));
+                                            QStringLiteral("Added 8 files to the database.")}));
 }
 
 TEST(CaptureFolderIndexerTests, IndexingAnUnchangedFolderTwiceGivesTheSamePathsWithNewIds) {

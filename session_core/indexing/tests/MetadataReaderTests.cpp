@@ -113,7 +113,7 @@ TEST(MetadataReaderTests, ReadsEachFileAndKeepsEarlierValuesWhereASourceFails) {
     EXPECT_EQ(shown->value().completedUnitCount, 4);
     EXPECT_EQ(shown->value().additionalDescription, QStringLiteral("D.eip"));
     const QStringList messages = logs.messages();
-    EXPECT_TRUE(messages.contains(QStringLiteral("Reading the metadata of <private> files.")));
+    EXPECT_TRUE(messages.contains(QStringLiteral("Reading the metadata of 4 files.")));
     EXPECT_TRUE(messages.filter(QStringLiteral("Error reading metadata from B.NEF")).isEmpty());
     EXPECT_EQ(messages.filter(QStringLiteral("Error reading metadata from C.IIQ, with error: ")).size(), 1);
 }
@@ -148,7 +148,7 @@ TEST(MetadataReaderTests, AnEmptyPassReturnsNothingWithATotalOfZero) {
     EXPECT_TRUE(MetadataReader(settingsFor(folder), std::vector<CaptureFile>{}).readMetadata(shown).empty());
     EXPECT_EQ(shown->value().totalUnitCount, 0);
     EXPECT_EQ(shown->value().completedUnitCount, 0);
-    EXPECT_TRUE(logs.messages().contains(QStringLiteral("Reading the metadata of <private> files.")));
+    EXPECT_TRUE(logs.messages().contains(QStringLiteral("Reading the metadata of 0 files.")));
 }
 
 TEST(MetadataReaderTests, ConstructorsLoadTheSettingsBesideTheDocumentAndFetchTheirRows) {

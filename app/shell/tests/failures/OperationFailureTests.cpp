@@ -167,17 +167,17 @@ TEST_F(OperationFailureTest, anUnreachableMetricsServerNeitherHoldsTheSheetNorFa
         EXPECT_TRUE(waitUntil([&] { return sheetOpen(window) || !window.worker().working(); }));
         // The index commits and the sheet closes while the server says nothing.
         EXPECT_TRUE(waitUntil([&] { return !sheetOpen(window) && !window.worker().working(); }, 20000));
+        // The failed post is logged as the indexing's failure once the server has said
+        // so; the index stays committed.
+        const auto failures = [&] {
+            return log.messages().count(QStringLiteral("Error indexing output folder: <private>"));
+        };
         if (example.answersNothing) {
-            EXPECT_TRUE(log.messages().filter(QStringLiteral("Error posting the session metrics")).isEmpty());
+            EXPECT_EQ(failures(), 0);
             // The server goes; the post fails at once.
             server.reset();
         }
-        EXPECT_TRUE(waitUntil(
-            [&] {
-                return !log.messages().filter(QStringLiteral("Error posting the session metrics")).isEmpty();
-            },
-            20000));
-        EXPECT_TRUE(log.messages().filter(QStringLiteral("Error indexing output folder")).isEmpty());
+        EXPECT_TRUE(waitUntil([&] { return failures() == 1; }, 20000));
     }
 }
 
