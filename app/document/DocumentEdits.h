@@ -56,7 +56,7 @@ struct EditResult {
 // one transaction of the document's queue and returns its outcome instead of throwing;
 // the synchronous ones wait for the queue (short writes a user's action asks for), the
 // ones taking a completion run later and call it on the main thread. Observed queries
-// do not come here: they take the queue. A value type, cheap to copy; without a queue
+// do not come here: views start them through ObservedDocument. A value type, cheap to copy; without a queue
 // every operation fails. The shotlist's edits run as tasks of the document's worker,
 // which a window's edits carry (SessionWorker::edits()).
 class DocumentEdits {

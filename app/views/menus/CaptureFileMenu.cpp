@@ -1,7 +1,6 @@
 #include "app/views/menus/CaptureFileMenu.h"
 
 #include "app/document/SessionWorker.h"
-#include "app/views/editing/FailurePresenter.h"
 #include "ui_kit/ui_extensions/Dialogs.h"
 
 #include <QMenu>
@@ -23,8 +22,7 @@ QMenu* CaptureFileMenu::make(QWidget* parent, SessionWorker& worker,
     QAction* select = menu->addAction(captureOneTitle, menu, [guard, ids, parent] {
         if (guard) {
             guard->openFilesInCaptureOne(ids, parent, [parent](std::exception_ptr error) {
-                FailurePresenter::tell(
-                    parent, QStringLiteral("The files could not be selected in Capture One."), error);
+                TessUI::Dialogs::showException(parent, error);
             });
         }
     });
