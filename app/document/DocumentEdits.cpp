@@ -1,8 +1,11 @@
 #include "app/document/DocumentEdits.h"
 
 #include "app/data/editing/PatternEditing.h"
+#include "app/data/editing/TextColumns.h"
 #include "app/data/presets/WizardPatterns.h"
+#include "app/document/SessionWorker.h"
 #include "platform/core/Error.h"
+#include "platform/sql/DatabaseError.h"
 #include "platform/sql/Record.h"
 
 #include <QCoreApplication>
@@ -23,8 +26,10 @@ EditOutcome attempt(F&& body) {
     try {
         body();
         return {};
+    } catch (const std::exception& error) {
+        return EditOutcome::caught(error);
     } catch (...) {
-        return EditOutcome{std::current_exception()};
+        return EditOutcome::caughtUnknown();
     }
 }
 
@@ -32,9 +37,26 @@ template <typename T, typename F>
 EditResult<T> attemptValue(F&& body) {
     try {
         return EditResult<T>{body(), {}};
+    } catch (const std::exception& error) {
+        return EditResult<T>{std::nullopt, EditOutcome::caught(error)};
     } catch (...) {
-        return EditResult<T>{std::nullopt, EditOutcome{std::current_exception()}};
+        return EditResult<T>{std::nullopt, EditOutcome::caughtUnknown()};
     }
+}
+
+// `column` of the record with `key` written with `text`, as DocumentEdits::commitText says.
+template <typename R>
+std::optional<DocumentEdits::StoredText> writeText(Database& db, const Platform::Sql::DatabaseValue& key,
+                                                   const TextColumn<R>& column, const QString& text) {
+    const std::optional<R> stored = writeTextColumn(db, key, column, text);
+    if (!stored) {
+        return std::nullopt;
+    }
+    DocumentEdits::StoredText written{column.read(*stored), std::nullopt};
+    if (column.notice) {
+        written.notice = column.notice(db, written.text);
+    }
+    return written;
 }
 
 std::function<void(DatabaseResult<void>)> deliver(std::function<void(EditOutcome)> done) {
@@ -47,6 +69,71 @@ std::function<void(DatabaseResult<void>)> deliver(std::function<void(EditOutcome
 
 } // namespace
 
+EditOutcome EditOutcome::caught(const std::exception& caught) {
+    EditOutcome outcome{std::current_exception()};
+    outcome.description = Platform::describe(caught);
+    if (const auto* own = dynamic_cast<const Platform::Error*>(&caught)) {
+        outcome.failureReason = own->failureReason();
+        outcome.recoverySuggestion = own->recoverySuggestion();
+    }
+    if (const auto* database = dynamic_cast<const Platform::Sql::DatabaseError*>(&caught)) {
+        outcome.databaseCode = database->extendedResultCode();
+        outcome.storageFailure = database->isStorageFailure();
+    }
+    return outcome;
+}
+
+EditOutcome EditOutcome::caughtUnknown() {
+    EditOutcome outcome{std::current_exception()};
+    outcome.description = QStringLiteral("unknown error");
+    return outcome;
+}
+
+template <typename F>
+std::shared_future<void> DocumentEdits::onWorker(F&& operation) const {
+    if (m_worker == nullptr) {
+        std::promise<void> none;
+        none.set_value();
+        return none.get_future().share();
+    }
+    return operation(*m_worker);
+}
+
+std::shared_future<void> DocumentEdits::addShot() const {
+    return onWorker([](SessionWorker& worker) { return worker.addShot(); });
+}
+
+std::shared_future<void> DocumentEdits::deleteShot(std::int64_t id) const {
+    return onWorker([id](SessionWorker& worker) { return worker.deleteShot(id); });
+}
+
+std::shared_future<void> DocumentEdits::deleteShots(const std::vector<std::int64_t>& ids) const {
+    return onWorker([&](SessionWorker& worker) { return worker.deleteShots(ids); });
+}
+
+std::shared_future<void>
+DocumentEdits::importShots(const std::variant<QUrl, std::exception_ptr>& outcome) const {
+    return onWorker([&](SessionWorker& worker) { return worker.importShots(outcome); });
+}
+
+std::shared_future<void> DocumentEdits::setNestingMode(Keelstone::NestingMode mode) const {
+    return onWorker([mode](SessionWorker& worker) { return worker.setNestingMode(mode); });
+}
+
+std::shared_future<void> DocumentEdits::toggleDroppedStatus(const std::vector<Shot>& shots,
+                                                            bool dropped) const {
+    return onWorker([&](SessionWorker& worker) { return worker.toggleDroppedStatus(shots, dropped); });
+}
+
+std::shared_future<void> DocumentEdits::resetNicknames(const std::vector<Shot>& shots) const {
+    return onWorker([&](SessionWorker& worker) { return worker.resetNicknames(shots); });
+}
+
+std::shared_future<void> DocumentEdits::updateSetList(std::int64_t shotID,
+                                                      const std::optional<QString>& setList) const {
+    return onWorker([&](SessionWorker& worker) { return worker.updateSetList(shotID, setList); });
+}
+
 Platform::Sql::DatabaseQueue& DocumentEdits::queue() const {
     if (!m_database) {
         throw Platform::Error(QCoreApplication::translate("DBTextField", "The window has no database."));
@@ -54,8 +141,26 @@ Platform::Sql::DatabaseQueue& DocumentEdits::queue() const {
     return *m_database;
 }
 
-EditResult<std::optional<QString>> DocumentEdits::commitText(const TextWrite& write) const {
-    return attemptValue<std::optional<QString>>([&] { return queue().write(write); });
+EditResult<std::optional<DocumentEdits::StoredText>>
+DocumentEdits::commitText(EditedText field, const Platform::Sql::DatabaseValue& key,
+                          const QString& text) const {
+    return attemptValue<std::optional<StoredText>>([&] {
+        return queue().write([&](Database& db) -> std::optional<StoredText> {
+            switch (field) {
+            case EditedText::shotName:
+                return writeText(db, key, TextColumns::shotName(), text);
+            case EditedText::shotNickname:
+                return writeText(db, key, TextColumns::shotNickname(), text);
+            case EditedText::shotSetList:
+                return writeText(db, key, TextColumns::shotSetList(), text);
+            case EditedText::shotSetListAsTyped:
+                return writeText(db, key, TextColumns::shotSetListAsTyped(), text);
+            case EditedText::patternName:
+                return writeText(db, key, TextColumns::patternName(), text);
+            }
+            return std::nullopt;
+        });
+    });
 }
 
 EditResult<MatchingPattern> DocumentEdits::addPattern() const {
@@ -182,6 +287,21 @@ EditResult<std::vector<Shot>> DocumentEdits::shots(const std::set<std::int64_t>&
                 .fetchAll(db);
         });
     });
+}
+
+EditResult<std::vector<Keelstone::SidebarGroupState>> DocumentEdits::sidebarGroupStates() const {
+    using States = std::vector<Keelstone::SidebarGroupState>;
+    return attemptValue<States>([&] {
+        return queue().read(
+            [](Database& db) { return Platform::Sql::fetchAll<Keelstone::SidebarGroupState>(db); });
+    });
+}
+
+void DocumentEdits::saveSidebarGroupState(bool expanded, const QString& path,
+                                          std::function<void(EditOutcome)> done) const {
+    writeLater(
+        [expanded, path](Database& db) { Keelstone::SidebarGroupState::saveState(expanded, path, db); },
+        std::move(done));
 }
 
 } // namespace Tessery

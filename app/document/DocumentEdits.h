@@ -1,28 +1,47 @@
 #pragma once
 
+#include "app/data/editing/EditedText.h"
+#include "app/data/editing/RecordColumnWrite.h"
 #include "app/data/editing/ShotFolderImport.h"
 #include "platform/sql/DatabaseQueue.h"
 #include "session_core/database/DocumentSettings.h"
 #include "session_core/database/MatchingPattern.h"
 #include "session_core/database/Shot.h"
+#include "session_core/database/SidebarGroupState.h"
 
 #include <QString>
 #include <QUrl>
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <future>
 #include <optional>
 #include <set>
+#include <variant>
 #include <vector>
 
 namespace Tessery {
 
-// How an edit ended: empty when it was stored, else the error it failed with. The view
-// that asked decides what the user sees of it.
+class SessionWorker;
+
+// How an edit ended: empty when it was stored, else the error it failed with, with what
+// the error says read where it was caught. The view that asked decides what the user
+// sees of it.
 struct EditOutcome {
     std::exception_ptr error;
+    // SQLite's extended result code of a database error, 0 for any other.
+    int databaseCode = 0;
+    // A full or failing disk refused the edit: trying again at once would not mend it.
+    bool storageFailure = false;
+    QString description;
+    QString failureReason;
+    QString recoverySuggestion;
 
     bool failed() const { return static_cast<bool>(error); }
+    // The outcome of `caught`, the exception being handled. Only inside a catch.
+    static EditOutcome caught(const std::exception& caught);
+    // The same for a failure that is no std::exception.
+    static EditOutcome caughtUnknown();
 };
 
 // An edit's outcome with the value it returned (absent when it failed).
@@ -38,16 +57,41 @@ struct EditResult {
 // one transaction of the document's queue and returns its outcome instead of throwing;
 // the synchronous ones wait for the queue (short writes a user's action asks for), the
 // ones taking a completion run later and call it on the main thread. Observed queries
-// do not come here: they take the queue. A value type, cheap to copy; without a queue
-// every operation fails.
+// do not come here: views start them through ObservedDocument. A value type, cheap to copy; without a queue
+// every operation fails. The shotlist's edits run as tasks of the document's worker,
+// which a window's edits carry (SessionWorker::edits()).
 class DocumentEdits {
 public:
-    explicit DocumentEdits(Platform::Sql::DatabaseQueue* database)
-        : m_database(database) {}
+    explicit DocumentEdits(Platform::Sql::DatabaseQueue* database, SessionWorker* worker = nullptr)
+        : m_database(database)
+        , m_worker(worker) {}
 
-    using TextWrite = std::function<std::optional<QString>(Platform::Sql::Database&)>;
-    // A text edit of one record's column: `write`'s stored text, none when the record is gone.
-    EditResult<std::optional<QString>> commitText(const TextWrite& write) const;
+    // The shotlist. Each returns at once and writes in a task of the worker's own, with
+    // the log lines of the operation of the same name; a failure is told to the user of
+    // the document's window (SessionWorker::operationWarning). The future is ready once
+    // the task and what it posted to the main thread have run; at once without a worker.
+    std::shared_future<void> addShot() const;
+    std::shared_future<void> deleteShot(std::int64_t id) const;
+    std::shared_future<void> deleteShots(const std::vector<std::int64_t>& ids) const;
+    // The shots of a text file, from the file chooser's outcome.
+    std::shared_future<void> importShots(const std::variant<QUrl, std::exception_ptr>& outcome) const;
+    std::shared_future<void> setNestingMode(Keelstone::NestingMode mode) const;
+    std::shared_future<void> toggleDroppedStatus(const std::vector<Keelstone::Shot>& shots,
+                                                 bool dropped) const;
+    std::shared_future<void> resetNicknames(const std::vector<Keelstone::Shot>& shots) const;
+    std::shared_future<void> updateSetList(std::int64_t shotID, const std::optional<QString>& setList) const;
+
+    // A text as committed: the column as stored, and what the user is told of it (a shot
+    // name that makes a hidden folder), if anything.
+    struct StoredText {
+        QString text;
+        std::optional<TextNotice> notice;
+    };
+    // The text edit: writes `text` into the column `field` of the record whose primary key
+    // is `key`, only that column, into the row read again inside the write. None when no
+    // record has the key.
+    EditResult<std::optional<StoredText>>
+    commitText(EditedText field, const Platform::Sql::DatabaseValue& key, const QString& text) const;
 
     // Matching patterns.
     EditResult<Keelstone::MatchingPattern> addPattern() const;
@@ -81,6 +125,12 @@ public:
     // The stored shots of `ids`, in one read.
     EditResult<std::vector<Keelstone::Shot>> shots(const std::set<std::int64_t>& ids) const;
 
+    // The sidebar's expanded groups: every stored row, read as the sidebar is made (after
+    // the saves queued before it), and one group's state saved later, in the order asked.
+    EditResult<std::vector<Keelstone::SidebarGroupState>> sidebarGroupStates() const;
+    void saveSidebarGroupState(bool expanded, const QString& path,
+                               std::function<void(EditOutcome)> done) const;
+
 private:
     Platform::Sql::DatabaseQueue& queue() const;
     // `body` as a write of its own, queued; `done` hears how it ended on the main thread,
@@ -88,7 +138,12 @@ private:
     void writeLater(std::function<void(Platform::Sql::Database&)> body,
                     std::function<void(EditOutcome)> done) const;
 
+    // Runs `operation` on the worker, or returns a ready future without one.
+    template <typename F>
+    std::shared_future<void> onWorker(F&& operation) const;
+
     Platform::Sql::DatabaseQueue* m_database;
+    SessionWorker* m_worker;
 };
 
 } // namespace Tessery

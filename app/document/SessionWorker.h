@@ -1,7 +1,9 @@
 #pragma once
 
+#include "app/data/queries/ObservedDocument.h"
 #include "app/data/reports/ReportBox.h"
 #include "app/document/ContentViewSelection.h"
+#include "app/document/DocumentEdits.h"
 #include "app/live/CatchUpRequest.h"
 #include "app/live/StorageCoordinator.h"
 #include "capture_one/capture_one/CaptureOne.h"
@@ -36,6 +38,19 @@ namespace Platform {
 class Logger;
 }
 
+// What the views' library may not call: the raw queue and the writes DocumentEdits names.
+// A view observes through queries() and writes through edits(); its library is compiled
+// with TESSERY_VIEW_LIBRARY, which makes a call to these a compile error there.
+#if defined(TESSERY_VIEW_LIBRARY) && defined(__clang__)
+#define TESSERY_NOT_FOR_VIEWS                                                                                \
+    __attribute__((unavailable("a view observes through queries() and writes through edits()")))
+#elif defined(TESSERY_VIEW_LIBRARY)
+#define TESSERY_NOT_FOR_VIEWS                                                                                \
+    __attribute__((error("a view observes through queries() and writes through edits()")))
+#else
+#define TESSERY_NOT_FOR_VIEWS
+#endif
+
 namespace Tessery {
 
 class StorageCoordinator;
@@ -69,7 +84,10 @@ public:
 
     // The document's database: one writer on its queue, and read connections beside it
     // for observations and snapshots.
-    Platform::Sql::DatabaseQueue& dbQueue() const { return *m_dbQueue; }
+    TESSERY_NOT_FOR_VIEWS Platform::Sql::DatabaseQueue& dbQueue() const { return *m_dbQueue; }
+    // What the document's views hold of it: observations, and the named edits.
+    ObservedDocument queries() const { return *m_dbQueue; }
+    DocumentEdits edits() { return DocumentEdits(m_dbQueue.get(), this); }
     // Read connections each document keeps beside its writer.
     static constexpr int readerCount = 3;
     // The identifier read from the settings when the worker was made; the key of the
@@ -239,9 +257,10 @@ public:
 
     // Shotlist editing.
     using ImportOutcome = std::variant<QUrl, std::exception_ptr>;
-    std::shared_future<void> importShots(const ImportOutcome& outcome);
-    std::shared_future<void> addShot();
-    std::shared_future<void> deleteShot(std::int64_t id);
+    // Reached by views through DocumentEdits.
+    TESSERY_NOT_FOR_VIEWS std::shared_future<void> importShots(const ImportOutcome& outcome);
+    TESSERY_NOT_FOR_VIEWS std::shared_future<void> addShot();
+    TESSERY_NOT_FOR_VIEWS std::shared_future<void> deleteShot(std::int64_t id);
     // Moves the selection off the shot about to be deleted. Runs off the main thread;
     // throws the database's error.
     void selectPreviousShot(std::int64_t id);
@@ -338,16 +357,19 @@ public:
     // Sidebar, menu and shot context menu operations. Each returns at once and writes in
     // a task of the worker's own; failures are logged. Shots are changed by id, and only
     // the column the operation is about: a shot deleted meanwhile stays deleted.
-    std::shared_future<void> setNestingMode(Keelstone::NestingMode mode);
-    std::shared_future<void> toggleDroppedStatus(const std::vector<Keelstone::Shot>& shots, bool dropped);
-    std::shared_future<void> resetNicknames(const std::vector<Keelstone::Shot>& shots);
+    // Reached by views through DocumentEdits, as the set list and the deletion below.
+    TESSERY_NOT_FOR_VIEWS std::shared_future<void> setNestingMode(Keelstone::NestingMode mode);
+    TESSERY_NOT_FOR_VIEWS std::shared_future<void>
+    toggleDroppedStatus(const std::vector<Keelstone::Shot>& shots, bool dropped);
+    TESSERY_NOT_FOR_VIEWS std::shared_future<void> resetNicknames(const std::vector<Keelstone::Shot>& shots);
     // Reads the metadata of the shots' capture files, raising `working` meanwhile.
     std::shared_future<void> scanSelectedMetadata(const std::vector<Keelstone::Shot>& shots);
     // Moves one shot into a set list ("/" at either end dropped; none or "" at the top
     // level stays as given). Nothing for an id of no shot.
-    std::shared_future<void> updateSetList(std::int64_t shotID, const std::optional<QString>& setList);
+    TESSERY_NOT_FOR_VIEWS std::shared_future<void> updateSetList(std::int64_t shotID,
+                                                                 const std::optional<QString>& setList);
     // Deletes the shots in one write, first moving the selection off them.
-    std::shared_future<void> deleteShots(const std::vector<std::int64_t>& ids);
+    TESSERY_NOT_FOR_VIEWS std::shared_future<void> deleteShots(const std::vector<std::int64_t>& ids);
     // Posts the session metrics ("Submit Logs"); a failure is dropped.
     std::shared_future<void> submitLogs();
 

@@ -73,6 +73,7 @@ std::shared_future<void> SessionWorker::addShot() {
             });
         } catch (const std::exception& failure) {
             logger().error("Error adding new shot: %s", Platform::describe(failure));
+            warnUser(QStringLiteral("The shot could not be added."), std::current_exception());
             return;
         }
         if (!id) {
@@ -93,12 +94,14 @@ std::shared_future<void> SessionWorker::deleteShot(std::int64_t id) {
             selectPreviousShot(id);
         } catch (const std::exception& failure) {
             logger().error("Error deleting shot: %s", Platform::describe(failure));
+            warnUser(QStringLiteral("The shot could not be deleted."), std::current_exception());
             return;
         }
         try {
             m_dbQueue->write([id](Database& db) { Platform::Sql::deleteOne<Keelstone::Shot>(db, id); });
         } catch (const std::exception& failure) {
             logger().error("Error deleting shot: %s", Platform::describe(failure));
+            warnUser(QStringLiteral("The shot could not be deleted."), std::current_exception());
         }
     });
 }

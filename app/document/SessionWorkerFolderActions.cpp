@@ -55,6 +55,7 @@ void SessionWorker::openInFinder(const Keelstone::Shot& shot) {
         revealInFileManager(folder);
     } catch (const std::exception& error) {
         logger().error("Failed to read shot folder location: %s", Platform::describe(error));
+        warnUser(QStringLiteral("The shot’s folder could not be shown."), std::current_exception());
     }
 }
 
@@ -70,6 +71,8 @@ void SessionWorker::openInCaptureOne(const Keelstone::Shot& shot) {
         m_captureOne->browseFolder(folder);
     } catch (const std::exception& error) {
         logger().error("Failed to read shot folder location: %s", Platform::describe(error));
+        warnUser(QStringLiteral("The shot’s folder could not be opened in Capture One."),
+                 std::current_exception());
     }
 }
 
@@ -83,6 +86,8 @@ void SessionWorker::setCaptureFolder(const Keelstone::Shot& shot) {
         m_captureOne->setCaptureFolder(folder.toLocalFile());
     } catch (const std::exception& error) {
         logger().error("Failed to set %s as capture folder: %s", shot.name, Platform::describe(error));
+        warnUser(QStringLiteral("The shot’s folder could not be set as Capture One’s capture folder."),
+                 std::current_exception());
     }
 }
 
@@ -97,6 +102,8 @@ void SessionWorker::addFavorite(const Keelstone::Shot& shot) {
         m_captureOne->addFavorites({folder});
     } catch (const std::exception& error) {
         logger().error("Failed to add %s to favorites: %s", shot.name, Platform::describe(error));
+        warnUser(QStringLiteral("The shot’s folder could not be added to Capture One’s favorites."),
+                 std::current_exception());
     }
 }
 
@@ -111,6 +118,8 @@ void SessionWorker::removeFavorite(const Keelstone::Shot& shot) {
         m_captureOne->removeFavorites({folder});
     } catch (const std::exception& error) {
         logger().error("Failed to remove %s from favorites: %s", shot.name, Platform::describe(error));
+        warnUser(QStringLiteral("The shot’s folder could not be removed from Capture One’s favorites."),
+                 std::current_exception());
     }
 }
 

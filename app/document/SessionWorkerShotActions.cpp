@@ -65,6 +65,8 @@ std::shared_future<void> SessionWorker::setNestingMode(Keelstone::NestingMode mo
             });
         } catch (const std::exception& failure) {
             viewMenuLogger().error("Failed to set sidebar nesting mode: %s", Platform::describe(failure));
+            warnUser(QStringLiteral("The sidebar’s grouping could not be changed."),
+                     std::current_exception());
         }
     });
 }
@@ -83,6 +85,9 @@ std::shared_future<void> SessionWorker::toggleDroppedStatus(const std::vector<Ke
             });
         } catch (const std::exception& failure) {
             logger().error("%s", Platform::describe(failure));
+            warnUser(dropped ? QStringLiteral("The shots could not be marked as dropped.")
+                             : QStringLiteral("The shots could not be marked as not dropped."),
+                     std::current_exception());
         }
     });
 }
@@ -96,6 +101,7 @@ std::shared_future<void> SessionWorker::resetNicknames(const std::vector<Keelsto
                 [&](Database& db) { updateEach(db, QStringLiteral("\"nickname\" = NULL"), ids); });
         } catch (const std::exception& failure) {
             logger().error("Failed save the %ld shot nicknames: %s", count, Platform::describe(failure));
+            warnUser(QStringLiteral("The shots’ nicknames could not be reset."), std::current_exception());
         }
     });
 }
@@ -119,6 +125,8 @@ std::shared_future<void> SessionWorker::updateSetList(std::int64_t shotID,
         } catch (const std::exception& failure) {
             logger().error("Failed to move shot %ld into its set list: %s", shotID,
                            Platform::describe(failure));
+            warnUser(QStringLiteral("The shot could not be moved into its set list."),
+                     std::current_exception());
         }
     });
 }
@@ -163,6 +171,7 @@ std::shared_future<void> SessionWorker::deleteShots(const std::vector<std::int64
             });
         } catch (const std::exception& failure) {
             logger().error("Error deleting shot: %s", Platform::describe(failure));
+            warnUser(QStringLiteral("The shots could not be deleted."), std::current_exception());
         }
     });
 }

@@ -12,6 +12,7 @@
 #include "app/shell/ShotListImporter.h"
 #include "app/shell/TesseryApp.h"
 #include "app/shell/WindowTasks.h"
+#include "app/views/editing/FailurePresenter.h"
 #include "app/views/editing/UndoManager.h"
 #include "app/views/menus/FocusedDocument.h"
 #include "ui_kit/ui_extensions/Dialogs.h"
@@ -19,7 +20,6 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QScreen>
 
 namespace Tessery {
@@ -74,24 +74,17 @@ DocumentWindow::DocumentWindow(DocumentScene& scene, ShotlistDocument& document,
 
     updateTitle();
     connect(m_content->detail(), &DetailColumn::subtitleChanged, this, &DocumentWindow::updateTitle);
-    // An operation that failed, or left something out (an unreadable folder inside the
-    // capture folder), is told to the user with its reason, not only logged.
+    // The window's one voice for what went wrong: an operation that failed, or left
+    // something out (an unreadable folder inside the capture folder), is told with its
+    // reason; a warning that no longer holds (files recorded after all) makes way for
+    // the one that says what holds now.
+    m_failures =
+        new FailurePresenter(this, [this] { return m_document ? m_document->displayName() : QString(); });
     connect(m_worker.get(), &SessionWorker::operationWarning, this,
-            [this](const QString& message, const QString& reason) {
-                const QString title = m_document ? m_document->displayName() : QString();
-                TessUI::Dialogs::showAlert(this, {title, message, reason, {}});
-            });
-    // A warning that no longer holds (files recorded after all) is not left on screen:
-    // its alert, if still open, makes way for the one that says what holds now.
+            [this](const QString& message, const QString& reason) { m_failures->tell(message, reason); });
     connect(m_worker.get(), &SessionWorker::operationWarningResolved, this,
             [this](const QString& message, const QString& resolution, const QString& reason) {
-                for (QMessageBox* box : findChildren<QMessageBox*>(QStringLiteral("alert"))) {
-                    if (box->text() == message) {
-                        box->done(QMessageBox::Ok);
-                    }
-                }
-                const QString title = m_document ? m_document->displayName() : QString();
-                TessUI::Dialogs::showAlert(this, {title, resolution, reason, {}});
+                m_failures->resolve(message, resolution, reason);
             });
     // A state that has passed (the capture folder away, another disk at its path) leaves
     // no alert behind.

@@ -12,6 +12,7 @@ class ContentView;
 class DocumentScene;
 class DocumentSheets;
 class DocumentToolbar;
+class FailurePresenter;
 class ShotlistDocument;
 class WindowTasks;
 
@@ -56,6 +57,7 @@ private:
     DocumentToolbar* m_toolbar = nullptr;
     DocumentSheets* m_sheets = nullptr;
     WindowTasks* m_tasks = nullptr;
+    FailurePresenter* m_failures = nullptr;
     bool m_detached = false;
 };
 

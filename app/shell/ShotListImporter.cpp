@@ -35,7 +35,7 @@ void ShotListImporter::present() {
     worker.setPresentFileImporter(false);
     if (choice) {
         // The worker reads the file and writes the shots in its own task.
-        worker.importShots(QUrl::fromLocalFile(choice->path));
+        worker.edits().importShots(QUrl::fromLocalFile(choice->path));
     }
 }
 

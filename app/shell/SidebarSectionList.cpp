@@ -65,13 +65,13 @@ SidebarSectionList::SidebarSectionList(const ViewContext& ctx, QWidget* parent)
 
     QPointer<SidebarSectionList> self(this);
     m_unassignedCount =
-        observe(CaptureFileUnassignedShotCount{}, m_ctx.worker->dbQueue(), [self](const std::int64_t& count) {
+        m_ctx.queries().observe(CaptureFileUnassignedShotCount{}, [self](const std::int64_t& count) {
             if (self) {
                 self->setBadge(Kind::unassigned, count);
             }
         });
     m_missingOutputCount =
-        observe(CaptureFileMissingOutputCount{}, m_ctx.worker->dbQueue(), [self](const std::int64_t& count) {
+        m_ctx.queries().observe(CaptureFileMissingOutputCount{}, [self](const std::int64_t& count) {
             if (self) {
                 self->setBadge(Kind::missingOutput, count);
             }

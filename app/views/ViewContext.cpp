@@ -6,7 +6,11 @@
 namespace Tessery {
 
 DocumentEdits ViewContext::edits() const {
-    return DocumentEdits(worker ? &worker->dbQueue() : nullptr);
+    return worker ? worker->edits() : DocumentEdits(nullptr);
+}
+
+ObservedDocument ViewContext::queries() const {
+    return worker->queries();
 }
 
 } // namespace Tessery

@@ -10,6 +10,7 @@ class UserDefaults;
 namespace Tessery {
 
 class DocumentEdits;
+class ObservedDocument;
 class PresetManager;
 class SessionWorker;
 class UndoManager;
@@ -24,8 +25,10 @@ struct ViewContext {
     // The window's undo history; the shell makes one per document window.
     UndoManager* undo = nullptr;
 
-    // The document's edits: the one way a view writes (observed queries take the queue).
+    // The document's edits: the one way a view writes.
     DocumentEdits edits() const;
+    // The document's observed queries: the one way a view reads.
+    ObservedDocument queries() const;
 };
 
 } // namespace Tessery

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/data/editing/EditedText.h"
 #include "platform/sql/Record.h"
 
 #include <QString>
@@ -14,11 +15,13 @@ struct TextNotice {
     QString reason;
 };
 
-// How a text edit reaches one column of a record: the column it changes, how the
-// record's column reads as text (NULL as "") and how a text is written into it. The
-// write may transform the text (a set list loses its outer "/") or throw.
+// How a text edit reaches one column of a record: its name among the edited texts, the
+// column it changes, how the record's column reads as text (NULL as "") and how a text
+// is written into it. The write may transform the text (a set list loses its outer "/")
+// or throw.
 template <typename R>
 struct TextColumn {
+    EditedText field;
     QString column;
     std::function<QString(const R&)> read;
     std::function<void(R&, const QString&)> write;
@@ -28,14 +31,15 @@ struct TextColumn {
     std::function<std::optional<TextNotice>(Platform::Sql::Database&, const QString&)> notice = {};
 
     // A text column that stores the text unchanged (an empty text stays empty).
-    static TextColumn plain(QString column, QString R::*member) {
-        return {std::move(column), [member](const R& record) { return record.*member; },
+    static TextColumn plain(EditedText field, QString column, QString R::*member) {
+        return {field, std::move(column), [member](const R& record) { return record.*member; },
                 [member](R& record, const QString& text) { record.*member = text; }};
     }
 
     // An optional text column: an empty text stores NULL, any other text unchanged.
-    static TextColumn optional(QString column, std::optional<QString> R::*member) {
-        return {std::move(column), [member](const R& record) { return (record.*member).value_or(QString()); },
+    static TextColumn optional(EditedText field, QString column, std::optional<QString> R::*member) {
+        return {field, std::move(column),
+                [member](const R& record) { return (record.*member).value_or(QString()); },
                 [member](R& record, const QString& text) {
                     record.*member = text.isEmpty() ? std::nullopt : std::optional<QString>(text);
                 }};

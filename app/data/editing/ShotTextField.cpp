@@ -8,7 +8,7 @@ TextColumn<Keelstone::Shot> shotTextColumn(ShotTextField field) {
     using Keelstone::Shot;
     switch (field) {
     case ShotTextField::setList:
-        return TextColumn<Shot>::optional(Shot::Columns::setList, &Shot::setList);
+        return TextColumns::shotSetListAsTyped();
     case ShotTextField::name:
         return TextColumns::shotName();
     case ShotTextField::nickname:

@@ -15,6 +15,8 @@ TextColumn<Keelstone::Shot> shotName();
 TextColumn<Keelstone::Shot> shotNickname();
 // An empty text stores NULL; any other loses its leading and trailing "/".
 TextColumn<Keelstone::Shot> shotSetList();
+// An empty text stores NULL, any other as typed (the overview's cell).
+TextColumn<Keelstone::Shot> shotSetListAsTyped();
 TextColumn<Keelstone::MatchingPattern> patternName();
 
 } // namespace Tessery::TextColumns

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/data/queries/ObservedDocument.h"
 #include "app/data/queries/ObservedQuery.h"
 #include "app/data/queries/Presence.h"
 #include "platform/concurrency/MainThread.h"
@@ -24,8 +25,8 @@ class QueryObserver {
 public:
     using Value = typename Query::Value;
 
-    explicit QueryObserver(Platform::Sql::DatabaseQueue& queue)
-        : m_queue(&queue) {}
+    explicit QueryObserver(ObservedDocument document)
+        : m_document(document) {}
 
     QueryObserver(const QueryObserver&) = delete;
     QueryObserver& operator=(const QueryObserver&) = delete;
@@ -44,8 +45,8 @@ public:
         m_cancellable.cancel();
         m_query = query;
         m_lastError = nullptr;
-        m_cancellable = observeSharing(
-            query, *m_queue,
+        m_cancellable = m_document.observeSharing(
+            query,
             [this](const std::shared_ptr<const Value>& value) {
                 m_value = value;
                 m_lastError = nullptr;
@@ -87,7 +88,7 @@ private:
         }
     }
 
-    Platform::Sql::DatabaseQueue* m_queue;
+    ObservedDocument m_document;
     std::optional<Query> m_query;
     std::shared_ptr<const Value> m_value = std::make_shared<const Value>(Query::defaultValue());
     std::exception_ptr m_lastError;
@@ -103,8 +104,8 @@ class PresenceObserver {
 public:
     using Record = typename Query::Value::value_type;
 
-    explicit PresenceObserver(Platform::Sql::DatabaseQueue& queue)
-        : m_observer(queue) {
+    explicit PresenceObserver(ObservedDocument document)
+        : m_observer(document) {
         m_observer.onChange = [this](const std::optional<Record>& fetched) {
             m_presence = m_presence.updated(fetched);
             if (onChange) {

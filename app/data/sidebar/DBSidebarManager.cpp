@@ -28,24 +28,42 @@ QString describe(const std::exception_ptr& error) {
 
 } // namespace
 
-DBSidebarManager::DBSidebarManager(DatabaseQueue& dbQueue, QObject* parent)
-    : NodeStateManager(loadStates(dbQueue), parent)
-    , m_dbQueue(dbQueue) {}
+DBSidebarManager::Store DBSidebarManager::Store::of(DatabaseQueue& dbQueue) {
+    return Store{[&dbQueue]() -> Rows {
+                     try {
+                         return dbQueue.read(
+                             [](Database& db) { return fetchAll<Keelstone::SidebarGroupState>(db); });
+                     } catch (...) {
+                         return std::current_exception();
+                     }
+                 },
+                 [&dbQueue](bool expanded, const QString& path, Done done) {
+                     dbQueue.asyncWrite<void>(
+                         [expanded, path](Database& db) {
+                             Keelstone::SidebarGroupState::saveState(expanded, path, db);
+                         },
+                         [done = std::move(done)](const DatabaseResult<void>& result) {
+                             done(result.succeeded() ? nullptr : result.error());
+                         });
+                 }};
+}
 
-DBSidebarManager::States DBSidebarManager::loadStates(DatabaseQueue& dbQueue) {
+DBSidebarManager::DBSidebarManager(Store store, QObject* parent)
+    : NodeStateManager(loadStates(store), parent)
+    , m_store(std::move(store)) {}
+
+DBSidebarManager::States DBSidebarManager::loadStates(const Store& store) {
     logger().notice("Loading sidebar expanded states from database. ");
-    try {
-        return dbQueue.read([](Database& db) {
-            States states;
-            for (const Keelstone::SidebarGroupState& row : fetchAll<Keelstone::SidebarGroupState>(db)) {
-                states[row.groupPath] = row.state;
-            }
-            return states;
-        });
-    } catch (const std::exception& error) {
-        logger().error("Failed to load sidebar states from database: %s", Platform::describe(error));
+    const Store::Rows rows = store.read();
+    if (const auto* error = std::get_if<std::exception_ptr>(&rows)) {
+        logger().error("Failed to load sidebar states from database: %s", describe(*error));
         return {};
     }
+    States states;
+    for (const Keelstone::SidebarGroupState& row : std::get<0>(rows)) {
+        states[row.groupPath] = row.state;
+    }
+    return states;
 }
 
 void DBSidebarManager::setValue(const QString& path, bool expanded) {
@@ -61,16 +79,13 @@ void DBSidebarManager::update(const QString& path, const std::function<void(bool
 
 void DBSidebarManager::saveState(bool expanded, const QString& path) {
     logger().debug("Saving node state for path '%s' to database.", path);
-    // Posted to the document's serial queue from the main thread, so saves reach
-    // the database in the order they were made and the last one decides.
-    m_dbQueue.asyncWrite<void>(
-        [expanded, path](Database& db) { Keelstone::SidebarGroupState::saveState(expanded, path, db); },
-        [path](const DatabaseResult<void>& result) {
-            if (!result.succeeded()) {
-                logger().error("Failed to save sidebar state for path '%s' to database: %s", path,
-                               describe(result.error()));
-            }
-        });
+    // Saved in the order they were made from the main thread, so the last one decides.
+    m_store.save(expanded, path, [path](const std::exception_ptr& error) {
+        if (error) {
+            logger().error("Failed to save sidebar state for path '%s' to database: %s", path,
+                           describe(error));
+        }
+    });
 }
 
 } // namespace Tessery

@@ -43,7 +43,20 @@ TEST(DocumentEditsWithoutDatabase, EveryEditReturnsItsFailureInsteadOfThrowing) 
     const DocumentEdits edits(nullptr);
     const std::pair<const char*, std::function<EditOutcome()>> cases[] = {
         {"commitText",
-         [&] { return edits.commitText([](Database&) { return std::optional<QString>(); }).outcome; }},
+         [&] {
+             return edits
+                 .commitText(EditedText::shotName, Platform::Sql::DatabaseValue(std::int64_t(1)),
+                             QStringLiteral("x"))
+                 .outcome;
+         }},
+        {"sidebarGroupStates", [&] { return edits.sidebarGroupStates().outcome; }},
+        {"saveSidebarGroupState",
+         [&] {
+             EditOutcome outcome;
+             edits.saveSidebarGroupState(true, QStringLiteral("/Set"),
+                                         [&](EditOutcome delivered) { outcome = delivered; });
+             return outcome;
+         }},
         {"addPattern", [&] { return edits.addPattern().outcome; }},
         {"duplicatePattern", [&] { return edits.duplicatePattern(1).outcome; }},
         {"capturePattern", [&] { return edits.capturePattern().outcome; }},
@@ -95,16 +108,46 @@ TEST_F(DocumentEditsTest, ShotsReadsTheAskedIdsOnly) {
     EXPECT_TRUE(none.value->empty());
 }
 
-TEST_F(DocumentEditsTest, AFailedWriteRollsBackAndKeepsTheDatabaseError) {
-    const auto failed = m_edits.commitText([](Database& db) -> std::optional<QString> {
-        db.execute(QStringLiteral("INSERT INTO shotlist (name, status) VALUES ('Half', 0)"));
-        db.execute(QStringLiteral("INSERT INTO no_such_table VALUES (1)"));
-        return QStringLiteral("never");
+// The text edit is a keyed write of one column: the named column of the keyed row, read
+// again inside the write; the view hands it no transaction body.
+TEST_F(DocumentEditsTest, ATextCommitWritesTheNamedColumnOfTheKeyedRowOnly) {
+    const std::int64_t hero = addShot(m_worker, QStringLiteral("Hero"));
+    const std::int64_t detail = addShot(m_worker, QStringLiteral("Detail"));
+    const auto key = [](std::int64_t id) { return Platform::Sql::DatabaseValue(id); };
+
+    const auto setList = m_edits.commitText(EditedText::shotSetList, key(hero), QStringLiteral("/Day 1/"));
+    ASSERT_FALSE(setList.failed());
+    EXPECT_EQ((*setList.value)->text, QStringLiteral("Day 1"));
+    const auto names = m_edits.shots({hero});
+    EXPECT_EQ(names.value->front().name, QStringLiteral("Hero"));
+
+    const auto gone = m_edits.commitText(EditedText::shotName, key(detail + 100), QStringLiteral("Wide"));
+    ASSERT_FALSE(gone.failed());
+    EXPECT_FALSE(gone.value->has_value());
+
+    // A name another shot has: the write fails whole, its SQLite code read where it was caught.
+    const auto taken = m_edits.commitText(EditedText::shotName, key(detail), QStringLiteral("Hero"));
+    ASSERT_TRUE(taken.failed());
+    EXPECT_EQ(taken.outcome.databaseCode, 2067); // SQLITE_CONSTRAINT_UNIQUE
+    EXPECT_FALSE(taken.outcome.storageFailure);
+    EXPECT_EQ(m_edits.shots({detail}).value->front().name, QStringLiteral("Detail"));
+}
+
+TEST_F(DocumentEditsTest, AFailedWriteRollsBackAndKeepsWhatTheDatabaseErrorSays) {
+    // The document may not grow: a name that needs new pages fails as on a full disk.
+    m_worker.dbQueue().writeWithoutTransaction([](Database& db) {
+        const std::int64_t pages =
+            db.fetchValue<std::int64_t>(QStringLiteral("PRAGMA page_count")).value_or(0);
+        db.execute(QStringLiteral("PRAGMA max_page_count = %1").arg(pages));
     });
-    ASSERT_TRUE(failed.failed());
-    // The text field's alert reads the SQLite code from the error as thrown.
-    EXPECT_THROW(std::rethrow_exception(failed.outcome.error), Platform::Sql::DatabaseError);
-    EXPECT_TRUE(m_edits.shots({1}).value->empty());
+    const std::int64_t hero = addShot(m_worker, QStringLiteral("Hero"));
+    const auto full = m_edits.commitText(EditedText::shotName, Platform::Sql::DatabaseValue(hero),
+                                         QStringLiteral("Hero ").repeated(4000));
+    ASSERT_TRUE(full.failed());
+    EXPECT_TRUE(full.outcome.storageFailure);
+    EXPECT_EQ(full.outcome.databaseCode & 0xff, 13); // SQLITE_FULL
+    EXPECT_EQ(full.outcome.recoverySuggestion, QStringLiteral("Make space on that disk, then try again."));
+    EXPECT_EQ(m_edits.shots({hero}).value->front().name, QStringLiteral("Hero"));
 
     const EditOutcome settings = m_edits.changeSettings([](DocumentSettings& stored) {
         stored.testFolderName = QStringLiteral("Lost");

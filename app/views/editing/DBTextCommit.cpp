@@ -1,5 +1,6 @@
 #include "app/views/editing/DBTextCommit.h"
 
+#include "app/views/editing/FailurePresenter.h"
 #include "platform/log/Logger.h"
 #include "platform/sql/DatabaseError.h"
 #include "ui_kit/ui_extensions/Dialogs.h"
@@ -16,77 +17,45 @@ const Platform::Logger& logger() {
     return instance;
 }
 
-Platform::Error recordGone() {
-    return Platform::Error(QCoreApplication::translate("DBTextField", "The record no longer exists."));
-}
-
 } // namespace
 
-DBTextCommit::DBTextCommit(DocumentEdits edits, Platform::Sql::DatabaseValue key, UndoManager* undo,
-                           Write write)
+DBTextCommit::DBTextCommit(DocumentEdits edits, Platform::Sql::DatabaseValue key, EditedText field,
+                           UndoManager* undo)
     : m_edits(edits)
     , m_key(std::move(key))
-    , m_undo(undo)
-    , m_write(std::move(write)) {}
-
-std::optional<DBTextCommit::Written> DBTextCommit::write(const QString& text) {
-    // The door returns the failure; the commit's alert and its undo step read it as before.
-    // The notice is worked out in the same transaction as the write.
-    std::optional<TextNotice> notice;
-    auto result = m_edits.commitText([&](Platform::Sql::Database& db) -> std::optional<QString> {
-        std::optional<Written> written = m_write(db, text);
-        if (!written) {
-            return std::nullopt;
-        }
-        notice = written->notice;
-        return written->text;
-    });
-    if (result.failed()) {
-        std::rethrow_exception(result.outcome.error);
-    }
-    if (!*result.value) {
-        return std::nullopt;
-    }
-    return Written{**result.value, notice};
-}
+    , m_field(field)
+    , m_undo(undo) {}
 
 DBTextCommit::Result DBTextCommit::commit(const QString& originalValue, const QString& text,
                                           QWidget* alertParent) {
     Result result;
-    std::optional<TextNotice> notice;
-    try {
-        const std::optional<Written> stored = write(text);
-        if (stored) {
-            result.outcome = Outcome::saved;
-            result.storedText = stored->text;
-            notice = stored->notice;
-        } else {
-            logger().error("Attempting to update a model that no longer exists.");
-            result.outcome = Outcome::recordGone;
-        }
-    } catch (const Platform::Sql::DatabaseError& error) {
-        logger().error("Could not save model: %s", error.description());
-        result.error = TextFieldError{error.extendedResultCode(), text, {}, {}};
+    // The notice is worked out in the same transaction as the write.
+    const auto stored = m_edits.commitText(m_field, m_key, text);
+    if (stored.failed()) {
+        const EditOutcome& failure = stored.outcome;
+        logger().error("Could not save model: %s", failure.description);
+        result.error = TextFieldError{failure.databaseCode != 0 ? failure.databaseCode : 1, text, {}, {}};
         // A full or failing disk is not cured by trying again at once: the alert says so
         // in the disk's words, below the field's own sentence.
-        if (error.isStorageFailure()) {
-            QStringList reason{error.description(), error.failureReason()};
+        if (failure.storageFailure) {
+            QStringList reason{failure.description, failure.failureReason};
             reason.removeAll(QString());
             result.error->failureReason = reason.join(u' ');
-            result.error->recoverySuggestion = error.recoverySuggestion();
+            result.error->recoverySuggestion = failure.recoverySuggestion;
         }
-    } catch (const std::exception& error) {
-        logger().error("Could not save model: %s", Platform::describe(error));
-        result.error = TextFieldError{1, text, {}, {}};
-    }
-    if (result.error) {
-        TessUI::Dialogs::showAlert(alertParent, TessUI::Dialogs::Alert{{},
-                                                                       result.error->errorDescription(),
-                                                                       result.error->failureReason,
-                                                                       result.error->recoverySuggestion});
+        FailurePresenter::tell(alertParent, result.error->errorDescription(), result.error->failureReason,
+                               result.error->recoverySuggestion);
         return result;
     }
+    if (*stored.value) {
+        result.outcome = Outcome::saved;
+        result.storedText = (*stored.value)->text;
+    } else {
+        logger().error("Attempting to update a model that no longer exists.");
+        result.outcome = Outcome::recordGone;
+    }
     registerUndo(originalValue, text);
+    const std::optional<TextNotice> notice = *stored.value ? (*stored.value)->notice : std::nullopt;
     if (result.outcome == Outcome::saved && notice && result.storedText != originalValue) {
         TessUI::Dialogs::showAlert(alertParent,
                                    TessUI::Dialogs::Alert{{}, notice->description, notice->reason, {}});
@@ -110,16 +79,18 @@ void DBTextCommit::registerUndo(const QString& from, const QString& to) {
 
 void DBTextCommit::performUndo(const QString& value) {
     logger().notice("Performing undo to '%s'", value);
-    try {
-        const std::optional<Written> stored = write(value);
-        if (!stored) {
-            throw recordGone();
-        }
-        if (m_onUndoApplied) {
-            m_onUndoApplied(stored->text);
-        }
-    } catch (const std::exception& error) {
-        logger().error("Failed to undo change: %s", Platform::describe(error));
+    const auto stored = m_edits.commitText(m_field, m_key, value);
+    if (stored.failed()) {
+        logger().error("Failed to undo change: %s", stored.outcome.description);
+        return;
+    }
+    if (!*stored.value) {
+        logger().error("Failed to undo change: %s",
+                       QCoreApplication::translate("DBTextField", "The record no longer exists."));
+        return;
+    }
+    if (m_onUndoApplied) {
+        m_onUndoApplied((*stored.value)->text);
     }
 }
 

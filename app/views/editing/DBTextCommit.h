@@ -31,21 +31,8 @@ public:
     template <typename R>
     static std::shared_ptr<DBTextCommit> make(DocumentEdits edits, const R& record, TextColumn<R> column,
                                               UndoManager* undo) {
-        const Platform::Sql::DatabaseValue key = Platform::Sql::primaryKeyValue(record);
         return std::shared_ptr<DBTextCommit>(
-            new DBTextCommit(edits, key, undo,
-                             [key, column = std::move(column)](
-                                 Platform::Sql::Database& db, const QString& text) -> std::optional<Written> {
-                                 const std::optional<R> stored = writeTextColumn(db, key, column, text);
-                                 if (!stored) {
-                                     return std::nullopt;
-                                 }
-                                 Written written{column.read(*stored), std::nullopt};
-                                 if (column.notice) {
-                                     written.notice = column.notice(db, written.text);
-                                 }
-                                 return written;
-                             }));
+            new DBTextCommit(edits, Platform::Sql::primaryKeyValue(record), column.field, undo));
     }
 
     enum class Outcome {
@@ -77,23 +64,15 @@ public:
     }
 
 private:
-    // The column's text as stored, and the column's notice about it.
-    struct Written {
-        QString text;
-        std::optional<TextNotice> notice;
-    };
-    using Write = std::function<std::optional<Written>(Platform::Sql::Database&, const QString&)>;
+    DBTextCommit(DocumentEdits edits, Platform::Sql::DatabaseValue key, EditedText field, UndoManager* undo);
 
-    DBTextCommit(DocumentEdits edits, Platform::Sql::DatabaseValue key, UndoManager* undo, Write write);
-
-    std::optional<Written> write(const QString& text);
     void registerUndo(const QString& from, const QString& to);
     void performUndo(const QString& value);
 
     DocumentEdits m_edits;
     Platform::Sql::DatabaseValue m_key;
+    EditedText m_field;
     QPointer<UndoManager> m_undo;
-    Write m_write;
     std::function<void(const QString&)> m_onUndoApplied;
 };
 

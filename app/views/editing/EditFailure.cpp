@@ -1,5 +1,6 @@
 #include "app/views/editing/EditFailure.h"
 
+#include "app/views/editing/FailurePresenter.h"
 #include "platform/core/Error.h"
 
 namespace Tessery {
@@ -16,6 +17,15 @@ bool showEditFailure(const EditOutcome& outcome, const std::function<void(const 
         if (show)
             show(Platform::Error(QStringLiteral("Unknown error")));
     }
+    return true;
+}
+
+bool tellEditFailure(const EditOutcome& outcome, QWidget* within, const QString& message,
+                     const std::function<void(const std::exception&)>& log) {
+    if (!showEditFailure(outcome, log)) {
+        return false;
+    }
+    FailurePresenter::tell(within, message, outcome.error);
     return true;
 }
 

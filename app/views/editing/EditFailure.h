@@ -5,6 +5,9 @@
 #include <exception>
 #include <functional>
 
+class QString;
+class QWidget;
+
 namespace Tessery {
 
 // How a view shows a failed edit: hands the edit's error to `show` (the view's log
@@ -14,6 +17,18 @@ bool showEditFailure(const EditOutcome& outcome, const std::function<void(const 
 template <typename T>
 bool showEditFailure(const EditResult<T>& result, const std::function<void(const std::exception&)>& show) {
     return showEditFailure(result.outcome, show);
+}
+
+// A failed edit the user asked for: `log` writes the view's log line, then the window's
+// FailurePresenter tells `message` with the error's reason (over `within`). Says whether
+// it failed; nothing happens for a stored edit.
+bool tellEditFailure(const EditOutcome& outcome, QWidget* within, const QString& message,
+                     const std::function<void(const std::exception&)>& log);
+
+template <typename T>
+bool tellEditFailure(const EditResult<T>& result, QWidget* within, const QString& message,
+                     const std::function<void(const std::exception&)>& log) {
+    return tellEditFailure(result.outcome, within, message, log);
 }
 
 } // namespace Tessery

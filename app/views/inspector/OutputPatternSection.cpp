@@ -4,10 +4,10 @@
 
 namespace Tessery {
 
-OutputPatternSection::OutputPatternSection(Platform::Sql::DatabaseQueue& database,
-                                           std::optional<std::int64_t> shotID, QWidget* parent)
+OutputPatternSection::OutputPatternSection(ObservedDocument document, std::optional<std::int64_t> shotID,
+                                           QWidget* parent)
     : DetailsSection(QStringLiteral("outputFilesSection"), tr("Output Files"), true, parent)
-    , m_database(database)
+    , m_document(document)
     , m_shotID(shotID) {
     setVisible(false);
 }
@@ -22,7 +22,7 @@ void OutputPatternSection::setValues(const std::vector<Keelstone::MatchingPatter
         m_patterns = outputPatterns;
         for (const Keelstone::MatchingPattern& pattern : m_patterns) {
             auto* count =
-                new OutputFileCount(m_database, OutputFileFileCountQuery{m_shotID, pattern.id, true},
+                new OutputFileCount(m_document, OutputFileFileCountQuery{m_shotID, pattern.id, true},
                                     captureFileCount, OutputFileCount::DisplayMode::outputOnly);
             // Shown as stored: a pattern's name is the user's own text.
             addRow(QString::number(pattern.id.value_or(0)), pattern.name, count);

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "app/data/queries/ObservedDocument.h"
 #include "app/views/inspector/DetailsSection.h"
-#include "platform/sql/DatabaseQueue.h"
 #include "session_core/database/MatchingPattern.h"
 
 #include <cstdint>
@@ -19,14 +19,14 @@ class OutputPatternSection : public DetailsSection {
     Q_OBJECT
 
 public:
-    OutputPatternSection(Platform::Sql::DatabaseQueue& database, std::optional<std::int64_t> shotID,
+    OutputPatternSection(ObservedDocument document, std::optional<std::int64_t> shotID,
                          QWidget* parent = nullptr);
 
     void setValues(const std::vector<Keelstone::MatchingPattern>& outputPatterns,
                    std::int64_t captureFileCount);
 
 private:
-    Platform::Sql::DatabaseQueue& m_database;
+    ObservedDocument m_document;
     std::optional<std::int64_t> m_shotID;
     std::vector<Keelstone::MatchingPattern> m_patterns;
     std::vector<OutputFileCount*> m_counts;

@@ -33,10 +33,10 @@ ShotDetailsView::ShotDetailsView(std::optional<std::int64_t> shotID, const ViewC
     : QScrollArea(parent)
     , m_shotID(shotID)
     , m_context(context)
-    , m_shotPresence(context.worker->dbQueue())
-    , m_counts(context.worker->dbQueue())
-    , m_totals(context.worker->dbQueue())
-    , m_outputPatterns(context.worker->dbQueue()) {
+    , m_shotPresence(context.queries())
+    , m_counts(context.queries())
+    , m_totals(context.queries())
+    , m_outputPatterns(context.queries()) {
     setObjectName(QStringLiteral("shotDetailsView"));
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
@@ -69,7 +69,7 @@ ShotDetailsView::ShotDetailsView(std::optional<std::int64_t> shotID, const ViewC
     m_rawFilesSection->setRowVisible(QStringLiteral("Unassigned"), !m_shotID);
     layout->addWidget(m_rawFilesSection);
 
-    m_outputSection = new OutputPatternSection(context.worker->dbQueue(), m_shotID);
+    m_outputSection = new OutputPatternSection(context.queries(), m_shotID);
     layout->addWidget(m_outputSection);
     m_colorTagsSection = new ColorTagsSection;
     layout->addWidget(m_colorTagsSection);

@@ -63,7 +63,7 @@ void setSlices(QPieSeries* series, const std::vector<std::pair<std::int64_t, QCo
 
 StatsView::StatsView(const ViewContext& context, QWidget* parent)
     : QWidget(parent)
-    , m_totals(context.worker->dbQueue()) {
+    , m_totals(context.queries()) {
     setObjectName(QStringLiteral("stats_view"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 16, 16, 16);

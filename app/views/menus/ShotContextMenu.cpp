@@ -22,12 +22,15 @@ const Platform::Logger& logger() {
 }
 
 // The stored shots of the ids, in one read; none when the read fails (logged).
-std::vector<Shot> fetchShots(const DocumentEdits& edits, const std::set<std::int64_t>& ids) {
+std::vector<Shot> fetchShots(const DocumentEdits& edits, const std::set<std::int64_t>& ids, QWidget* within) {
     auto shots = edits.shots(ids);
-    if (showEditFailure(shots, [](const std::exception& error) {
-            logger().error("Failed to read the selected shots: %@", Platform::describe(error));
-        }))
+    if (tellEditFailure(shots, within, QStringLiteral("The selected shots could not be read."),
+                        [](const std::exception& error) {
+                            logger().error("Failed to read the selected shots: %@",
+                                           Platform::describe(error));
+                        })) {
         return {};
+    }
     return std::move(*shots.value);
 }
 
@@ -57,7 +60,7 @@ ShotContextMenu::ShotContextMenu(const std::vector<std::optional<std::int64_t>>&
         }
     }
     if (m_worker) {
-        m_selectedShots = fetchShots(context.edits(), ids);
+        m_selectedShots = fetchShots(context.edits(), ids, parent);
     }
     // The clicked row when it is selected, else the first selected id.
     if (!ids.empty()) {
@@ -107,7 +110,7 @@ void ShotContextMenu::build() {
     });
     QAction* reset = add(inflect(tr("Reset %lld Nicknames"), m_selectionCount), "resetNicknames", [this] {
         if (m_worker) {
-            m_worker->resetNicknames(m_selectedShots);
+            m_worker->edits().resetNicknames(m_selectedShots);
         }
     });
     reset->setEnabled(std::any_of(m_selectedShots.begin(), m_selectedShots.end(),
@@ -119,7 +122,7 @@ void ShotContextMenu::build() {
         add(inflect(anyDropped ? tr("Restore %lld Shots") : tr("Drop %lld Shots"), m_selectionCount),
             "toggleDropped", [this, anyDropped] {
                 if (m_worker) {
-                    m_worker->toggleDroppedStatus(m_selectedShots, !anyDropped);
+                    m_worker->edits().toggleDroppedStatus(m_selectedShots, !anyDropped);
                 }
             });
     const bool firstHasID = m_firstShot && m_firstShot->id;
@@ -132,7 +135,7 @@ void ShotContextMenu::build() {
             }
         }
         if (m_worker && m_firstShot && m_firstShot->id) {
-            m_worker->deleteShots(ids);
+            m_worker->edits().deleteShots(ids);
         }
     });
     remove->setEnabled(firstHasID);
@@ -144,7 +147,7 @@ void ShotContextMenu::build() {
     }
     // The folder items follow the shot's cached folder; Read Metadata follows the
     // document's capture folder. Both arrive shortly after the menu opens.
-    m_shotURL = std::make_unique<PresenceObserver<ShotURLQuery>>(m_worker->dbQueue());
+    m_shotURL = std::make_unique<PresenceObserver<ShotURLQuery>>(m_worker->queries());
     m_shotURL->onChange = [this](const Presence<Keelstone::ShotURL>&) { updateFolderItems(); };
     m_shotURL->setQuery(ShotURLQuery{m_firstShot ? m_firstShot->id : std::nullopt});
     m_settings = new DocumentSettingsFollower(m_worker, this);

@@ -60,7 +60,7 @@ ViewMenu::ViewMenu(QMenuBar* bar, Platform::UserDefaults& defaults)
         connect(choice, &QAction::triggered, this, [this, mode] {
             SessionWorker* worker = FocusedDocument::shared().worker();
             if (worker) {
-                worker->setNestingMode(mode);
+                worker->edits().setNestingMode(mode);
             }
             // The mark follows the stored value, which arrives with the next delivery.
             updateGrouping();

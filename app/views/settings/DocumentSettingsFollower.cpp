@@ -21,7 +21,7 @@ void DocumentSettingsFollower::setWorker(SessionWorker* worker) {
     const bool hadSettings = m_settings.has_value();
     m_settings.reset();
     if (worker) {
-        m_observer = std::make_unique<QueryObserver<DocumentSettingsQuery>>(worker->dbQueue());
+        m_observer = std::make_unique<QueryObserver<DocumentSettingsQuery>>(worker->queries());
         m_observer->onChange = [this](const Keelstone::DocumentSettings& settings) {
             m_settings = settings;
             emit changed();

@@ -66,13 +66,21 @@ void logFailure(const std::exception& error) {
     logger().error("%s", Platform::describe(error));
 }
 
+QString deleteFailed() {
+    return QStringLiteral("The pattern could not be deleted.");
+}
+
+QString presetFailed() {
+    return QStringLiteral("The preset could not be applied.");
+}
+
 } // namespace
 
 DocumentSettingsView::DocumentSettingsView(const ViewContext& context, QWidget* parent)
     : QWidget(parent)
     , m_context(context)
-    , m_capturePatterns(context.worker->dbQueue())
-    , m_outputPatterns(context.worker->dbQueue()) {
+    , m_capturePatterns(context.queries())
+    , m_outputPatterns(context.queries()) {
     setObjectName(QStringLiteral("document_settings_view"));
     setWindowTitle(QStringLiteral("Document Settings"));
     setMinimumSize(600, 400);
@@ -251,7 +259,7 @@ void DocumentSettingsView::showSelection() {
 
 void DocumentSettingsView::addPattern() {
     const auto pattern = m_context.edits().addPattern();
-    if (!showEditFailure(pattern, logFailure))
+    if (!tellEditFailure(pattern, this, QStringLiteral("The pattern could not be added."), logFailure))
         setSelection(DocumentSettingsSelection::pattern(pattern.value->id, pattern.value->isOutput));
 }
 
@@ -261,7 +269,7 @@ void DocumentSettingsView::duplicatePattern(const MatchingPattern& pattern) {
     const std::int64_t id = *pattern.id;
     logger().info("Duplicating pattern %ld", static_cast<long>(id));
     const auto copy = m_context.edits().duplicatePattern(id);
-    if (!showEditFailure(copy, logFailure))
+    if (!tellEditFailure(copy, this, QStringLiteral("The pattern could not be duplicated."), logFailure))
         setSelection(DocumentSettingsSelection::pattern(copy.value->id, copy.value->isOutput));
 }
 
@@ -285,18 +293,19 @@ void DocumentSettingsView::deletePattern(const MatchingPattern& pattern, std::fu
     }
     const std::int64_t id = *pattern.id;
     const DocumentEdits edits = m_context.edits();
-    selectPreviousPattern(id, [edits, id, done = std::move(done)](bool proceed) {
-        if (!proceed) {
-            if (done)
-                done();
-            return;
-        }
-        edits.deletePattern(id, [done](const EditOutcome& outcome) {
-            showEditFailure(outcome, logFailure);
-            if (done)
-                done();
+    selectPreviousPattern(
+        id, [self = QPointer<DocumentSettingsView>(this), edits, id, done = std::move(done)](bool proceed) {
+            if (!proceed) {
+                if (done)
+                    done();
+                return;
+            }
+            edits.deletePattern(id, [self, done](const EditOutcome& outcome) {
+                tellEditFailure(outcome, self, deleteFailed(), logFailure);
+                if (done)
+                    done();
+            });
         });
-    });
 }
 
 void DocumentSettingsView::selectPreviousPattern(std::int64_t id, std::function<void(bool proceed)> next) {
@@ -315,7 +324,7 @@ void DocumentSettingsView::selectPreviousPattern(std::int64_t id, std::function<
         [self, id, next = std::move(next)](const EditResult<std::vector<MatchingPattern>>& result) {
             if (!self)
                 return;
-            if (showEditFailure(result, logFailure)) {
+            if (tellEditFailure(result, self, deleteFailed(), logFailure)) {
                 next(false);
                 return;
             }
@@ -374,13 +383,13 @@ std::vector<TokenPreset> DocumentSettingsView::userPresets(PresetKind kind) cons
 
 void DocumentSettingsView::applyCapturePreset(const QString& presetName, const QString& text) {
     logger().info("Setting pattern Capture Pattern to preset %s", presetName);
-    showEditFailure(m_context.edits().applyCapturePreset(text), logFailure);
+    tellEditFailure(m_context.edits().applyCapturePreset(text), this, presetFailed(), logFailure);
 }
 
 void DocumentSettingsView::applyOutputPreset(const MatchingPattern& pattern, const QString& presetName,
                                              const QString& text) {
     logger().info("Setting pattern %s to preset %s", pattern.name, presetName);
-    showEditFailure(m_context.edits().applyOutputPreset(pattern, text), logFailure);
+    tellEditFailure(m_context.edits().applyOutputPreset(pattern, text), this, presetFailed(), logFailure);
 }
 
 void DocumentSettingsView::saveCapturePatternAsPreset() {

@@ -168,11 +168,13 @@ void MatchingPatternWizard::captureWrite() {
     }
     m_context.edits().applyCapturePatternLater(
         *text, [runs = m_captureRun, run] { return runs->load() == run; },
-        [finished = m_finished](const EditOutcome& outcome) {
+        [finished = m_finished, self = QPointer<MatchingPatternWizard>(this)](const EditOutcome& outcome) {
             ++*finished;
-            showEditFailure(outcome, [](const std::exception& error) {
-                logger().error("Failed to update capture pattern: %@", Platform::describe(error));
-            });
+            tellEditFailure(outcome, self, QStringLiteral("The capture pattern could not be set."),
+                            [](const std::exception& error) {
+                                logger().error("Failed to update capture pattern: %@",
+                                               Platform::describe(error));
+                            });
         });
 }
 
@@ -188,15 +190,13 @@ void MatchingPatternWizard::outputWrite() {
     const QString name = WizardPatterns::outputPatternName(m_context.defaults->string(recipeKey()));
     m_context.edits().writeOutputPatternLater(
         name, *text, [runs = m_outputRun, run] { return runs->load() == run; },
-        [finished = m_finished,
-         worker = QPointer<SessionWorker>(m_context.worker)](const EditOutcome& outcome) {
+        [finished = m_finished, self = QPointer<MatchingPatternWizard>(this)](const EditOutcome& outcome) {
             ++*finished;
-            showEditFailure(outcome, [&](const std::exception& error) {
-                logger().error("Failed to update output pattern: %@", Platform::describe(error));
-                if (worker) {
-                    worker->warnUser(QStringLiteral("The output pattern could not be set."), outcome.error);
-                }
-            });
+            tellEditFailure(outcome, self, QStringLiteral("The output pattern could not be set."),
+                            [](const std::exception& error) {
+                                logger().error("Failed to update output pattern: %@",
+                                               Platform::describe(error));
+                            });
         });
 }
 

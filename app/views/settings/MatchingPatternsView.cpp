@@ -31,7 +31,7 @@ const Platform::Logger& logger() {
 MatchingPatternsView::MatchingPatternsView(const ViewContext& context, QWidget* parent)
     : QWidget(parent)
     , m_context(context)
-    , m_presence(context.worker->dbQueue()) {
+    , m_presence(context.queries()) {
     setObjectName(QStringLiteral("matching_patterns_view"));
     setMinimumWidth(400);
     m_stack = new QStackedLayout(this);
@@ -122,7 +122,8 @@ void MatchingPatternsView::store(const Quillmark::PatternItems& items) {
     m_pattern->pattern = text;
     m_shownText = text;
     const std::int64_t id = *m_pattern->id;
-    showEditFailure(m_context.edits().updatePatternText(id, text),
+    tellEditFailure(m_context.edits().updatePatternText(id, text), this,
+                    QStringLiteral("The pattern could not be changed."),
                     [](const std::exception& error) { logger().error("%s", Platform::describe(error)); });
 }
 

@@ -30,7 +30,7 @@ SessionSettings::SessionSettings(const ViewContext& context, std::optional<QUrl>
     : QWidget(parent)
     , m_context(context)
     , m_baseURL(std::move(baseURL))
-    , m_settings(context.worker->dbQueue()) {
+    , m_settings(context.queries()) {
     setObjectName(QStringLiteral("session_settings"));
     auto* rows = new TessUIExtensions::LabelledRows;
 
@@ -97,38 +97,43 @@ void SessionSettings::show(const DocumentSettings& settings) {
 
 void SessionSettings::setFolder(DocumentSettings::FolderField field, const std::optional<QUrl>& folder) {
     const bool capture = field == &DocumentSettings::captureFolder;
+    const QString failed = capture ? QStringLiteral("The capture folder could not be changed.")
+                                   : QStringLiteral("The output folder could not be changed.");
     SessionWorker& worker = *m_context.worker;
-    if (showEditFailure(m_context.edits().setFolder(field, folder, worker.baseURL()),
+    if (tellEditFailure(m_context.edits().setFolder(field, folder, worker.baseURL()), this, failed,
                         [capture](const std::exception& error) {
                             if (capture) {
                                 logger().error("Failed to set Capture Folder: %@", Platform::describe(error));
                             } else {
                                 logger().error("Failed to set Output Folder: %@", Platform::describe(error));
                             }
-                        }))
+                        })) {
         return;
+    }
     // Rebuilding walks the new folder for every shot's folder: a worker task's job.
     // Its failure is one of setting the folder; the folder stays stored.
-    if (capture)
-        worker.rebuildShotLocationCache([](const std::exception& error) {
+    if (capture) {
+        worker.rebuildShotLocationCache([worker = &worker, failed](const std::exception& error) {
             logger().error("Failed to set Capture Folder: %@", Platform::describe(error));
+            worker->warnUser(failed, std::current_exception());
         });
+    }
 }
 
 void SessionSettings::setTestFolderName(const QString& text) {
-    // Logged only: the field shows the stored name again after the next fetch.
-    showEditFailure(m_context.edits().changeSettings([&](DocumentSettings& settings) {
+    tellEditFailure(m_context.edits().changeSettings([&](DocumentSettings& settings) {
         settings.testFolderName = text.isEmpty() ? std::nullopt : std::optional<QString>(text);
     }),
+                    this, QStringLiteral("The test folder name could not be changed."),
                     [](const std::exception& error) {
                         logger().error("Failed to set Test Folder Name: %@", Platform::describe(error));
                     });
 }
 
 void SessionSettings::setAutoMetadataImport(bool on) {
-    // Logged only: the switch shows the stored flag again after the next fetch.
-    showEditFailure(m_context.edits().changeSettings(
+    tellEditFailure(m_context.edits().changeSettings(
                         [&](DocumentSettings& settings) { settings.autoMetadataImport = on; }),
+                    this, QStringLiteral("Reading metadata automatically could not be changed."),
                     [](const std::exception& error) {
                         logger().error("Failed to set Auto Metadata Import: %@", Platform::describe(error));
                     });

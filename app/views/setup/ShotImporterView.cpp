@@ -53,7 +53,7 @@ QColor ShotImporterView::setListColor() {
 ShotImporterView::ShotImporterView(const ViewContext& context, std::optional<QUrl> baseURL, QWidget* parent)
     : QWidget(parent)
     , m_context(context)
-    , m_settings(context.worker->dbQueue()) {
+    , m_settings(context.queries()) {
     setObjectName(QStringLiteral("shot_importer_view"));
     setMinimumSize(600, 250);
 

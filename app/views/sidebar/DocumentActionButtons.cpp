@@ -30,7 +30,7 @@ QAction* makeAction(QObject* parent, const QString& objectName, const QString& t
 DocumentActionButtons::DocumentActionButtons(const ViewContext& context, QObject* parent)
     : QObject(parent)
     , m_context(context)
-    , m_settings(context.worker->dbQueue()) {
+    , m_settings(context.queries()) {
     m_openWizard = makeAction(this, QStringLiteral("OpenWizardButton"), QStringLiteral("Guided Import"),
                               QStringLiteral("custom.text.below.photo.badge.arrow.down"),
                               QStringLiteral("Open Guided Import"), true);

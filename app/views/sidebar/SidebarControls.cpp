@@ -15,7 +15,7 @@ namespace Tessery {
 SidebarControls::SidebarControls(const ViewContext& context, QWidget* parent)
     : QWidget(parent)
     , m_worker(context.worker)
-    , m_empty(context.worker->dbQueue()) {
+    , m_empty(context.queries()) {
     setObjectName(QStringLiteral("sidebarControls"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(3, 0, 0, 3);
@@ -48,7 +48,7 @@ SidebarControls::SidebarControls(const ViewContext& context, QWidget* parent)
     QAction* addShot =
         m_addMenu->addAction(TessUIExtensions::symbolIcon(QStringLiteral("plus")), tr("Add Shot"));
     addShot->setObjectName(QStringLiteral("addShot"));
-    connect(addShot, &QAction::triggered, this, [this] { m_worker->addShot(); });
+    connect(addShot, &QAction::triggered, this, [this] { m_worker->edits().addShot(); });
     m_addMenu->addSeparator();
     // The same import buttons as the toolbar's, "Import from Capture Folder" enabled
     // while the document has a capture folder.
@@ -61,7 +61,7 @@ SidebarControls::SidebarControls(const ViewContext& context, QWidget* parent)
     connect(m_deleteButton, &QAbstractButton::clicked, this, [this] {
         const ContentViewSelection navigation = m_worker->navigation();
         if (navigation.kind == ContentViewSelection::Kind::shot) {
-            m_worker->deleteShot(navigation.shotID);
+            m_worker->edits().deleteShot(navigation.shotID);
         }
     });
 

@@ -43,8 +43,8 @@ SidebarShotTree::SidebarShotTree(const ViewContext& context, QWidget* parent)
     , m_context(context)
     , m_model(new SidebarTreeModel(this))
     , m_delegate(new SidebarRowDelegate(this))
-    , m_shots(context.worker->dbQueue())
-    , m_settings(context.worker->dbQueue()) {
+    , m_shots(context.queries())
+    , m_settings(context.queries()) {
     setObjectName(QStringLiteral("sidebarShotTree"));
     setModel(m_model);
     setItemDelegate(m_delegate);
@@ -62,7 +62,22 @@ SidebarShotTree::SidebarShotTree(const ViewContext& context, QWidget* parent)
     setIconSize(QSize(16, 16));
     setMouseTracking(true);
 
-    m_states = new DBSidebarManager(context.worker->dbQueue(), this);
+    const DocumentEdits edits = context.edits();
+    m_states = new DBSidebarManager(
+        DBSidebarManager::Store{
+            [edits]() -> DBSidebarManager::Store::Rows {
+                auto states = edits.sidebarGroupStates();
+                if (states.failed()) {
+                    return states.outcome.error;
+                }
+                return std::move(*states.value);
+            },
+            [edits](bool expanded, const QString& path, DBSidebarManager::Store::Done done) {
+                edits.saveSidebarGroupState(
+                    expanded, path,
+                    [done = std::move(done)](const EditOutcome& outcome) { done(outcome.error); });
+            }},
+        this);
     m_binding = new Arborlin::ExpandedStateBinding(this, m_states);
 
     Platform::UserDefaults& defaults =
@@ -211,7 +226,7 @@ bool SidebarShotTree::dropShot(const QMimeData& data, const QModelIndex& target)
     }
     const QVariant setList = target.data(SidebarTreeModel::DropSetListRole);
     dropLogger().notice("Dropped shot id %ld onto set list '%s'", qint64(*id), setList.toString());
-    m_context.worker->updateSetList(*id, setList.isNull() ? std::nullopt : std::optional(setList.toString()));
+    m_context.edits().updateSetList(*id, setList.isNull() ? std::nullopt : std::optional(setList.toString()));
     return true;
 }
 

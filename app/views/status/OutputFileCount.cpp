@@ -19,13 +19,12 @@ LabelColor OutputFileCount::countColor(std::int64_t processed, std::int64_t rawC
     return processed == rawCount ? LabelColor::primary : LabelColor::red;
 }
 
-OutputFileCount::OutputFileCount(Platform::Sql::DatabaseQueue& database,
-                                 const OutputFileFileCountQuery& query, std::int64_t rawCount,
-                                 DisplayMode mode, QWidget* parent)
+OutputFileCount::OutputFileCount(ObservedDocument document, const OutputFileFileCountQuery& query,
+                                 std::int64_t rawCount, DisplayMode mode, QWidget* parent)
     : QLabel(parent)
     , m_rawCount(rawCount)
     , m_mode(mode)
-    , m_observer(database) {
+    , m_observer(document) {
     setObjectName(QStringLiteral("outputFileCount"));
     useMonospacedDigits(this);
     m_observer.onChange = [this](const std::int64_t&) { refresh(); };

@@ -24,8 +24,8 @@ public:
     static QString countText(std::int64_t processed, std::int64_t rawCount, DisplayMode mode);
     static LabelColor countColor(std::int64_t processed, std::int64_t rawCount, DisplayMode mode);
 
-    OutputFileCount(Platform::Sql::DatabaseQueue& database, const OutputFileFileCountQuery& query,
-                    std::int64_t rawCount, DisplayMode mode, QWidget* parent = nullptr);
+    OutputFileCount(ObservedDocument document, const OutputFileFileCountQuery& query, std::int64_t rawCount,
+                    DisplayMode mode, QWidget* parent = nullptr);
 
     void setRawCount(std::int64_t rawCount);
     std::int64_t processedCount() const { return m_observer.value(); }

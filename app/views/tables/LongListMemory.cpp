@@ -1,22 +1,14 @@
 #include "app/views/tables/LongListMemory.h"
 
+#include "app/data/queries/ObservedDocument.h"
 #include "platform/concurrency/FreedMemory.h"
-#include "platform/sql/DatabaseQueue.h"
-
-#include <QCoreApplication>
-#include <QTimer>
-#include <memory>
 
 namespace Tessery {
 
-void returnFreedMemoryAfterQueue(Platform::Sql::DatabaseQueue& queue) {
+void returnFreedMemoryAfterQueue(const ObservedDocument& document) {
     // On the next turn of the event loop: the view and its model, deleted after the
     // caller's body, have let go of their rows by then.
-    QTimer::singleShot(0, QCoreApplication::instance(), [core = std::weak_ptr(queue.core())] {
-        if (const auto strong = core.lock()) {
-            strong->queue->async([] { Platform::returnFreedMemory(); });
-        }
-    });
+    document.afterQueue([] { Platform::returnFreedMemory(); });
 }
 
 } // namespace Tessery

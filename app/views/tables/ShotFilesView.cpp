@@ -46,11 +46,11 @@ ShotFilesView::ShotFilesView(const ViewContext& context, Configuration configura
     , m_table(new RecordTableView(this))
     , m_footer(new TableFooter(QStringLiteral("%lld images"), this))
     , m_sorting(*m_table->horizontalHeader(), *m_model, 0)
-    , m_settings(context.worker->dbQueue())
-    , m_shot(context.worker->dbQueue())
-    , m_patterns(context.worker->dbQueue())
-    , m_files(context.worker->dbQueue())
-    , m_outputs(context.worker->dbQueue()) {
+    , m_settings(context.queries())
+    , m_shot(context.queries())
+    , m_patterns(context.queries())
+    , m_files(context.queries())
+    , m_outputs(context.queries()) {
     setObjectName(QStringLiteral("shotFilesView"));
     m_table->setObjectName(QStringLiteral("shotFilesTable"));
     m_table->setModel(m_model);
@@ -161,7 +161,7 @@ ShotFilesView::~ShotFilesView() {
     // A long list was read on one of the document's readers and stays resident in that
     // thread's arena once let go, while the next is read on another.
     if (m_model->rowCount() >= longListRows) {
-        returnFreedMemoryAfterQueue(m_context.worker->dbQueue());
+        returnFreedMemoryAfterQueue(m_context.queries());
     }
 }
 

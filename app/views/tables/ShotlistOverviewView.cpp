@@ -27,8 +27,8 @@ ShotlistOverviewView::ShotlistOverviewView(const ViewContext& context, QWidget* 
     , m_footer(new TableFooter(QStringLiteral("%lld shots"), this))
     , m_statusDelegate(new ShotStatusDelegate(m_table))
     , m_sorting(*m_table->horizontalHeader(), *m_model, ShotlistOverviewModel::shot)
-    , m_patterns(context.worker->dbQueue())
-    , m_shots(context.worker->dbQueue()) {
+    , m_patterns(context.queries())
+    , m_shots(context.queries()) {
     setObjectName(QStringLiteral("shotlistOverviewView"));
     m_table->setObjectName(QStringLiteral("shotlistOverviewTable"));
     m_table->setModel(m_model);
@@ -94,7 +94,7 @@ ShotlistOverviewView::ShotlistOverviewView(const ViewContext& context, QWidget* 
 ShotlistOverviewView::~ShotlistOverviewView() {
     m_customization->flush();
     if (m_model->rowCount() >= longListRows) {
-        returnFreedMemoryAfterQueue(m_context.worker->dbQueue());
+        returnFreedMemoryAfterQueue(m_context.queries());
     }
 }
 

@@ -35,8 +35,8 @@ UnassignedFilesView::UnassignedFilesView(const ViewContext& context, std::option
     , m_model(new UnassignedFilesModel(this))
     , m_table(new RecordTableView(this))
     , m_footer(new TableFooter(QStringLiteral("%lld images"), this))
-    , m_settings(context.worker->dbQueue())
-    , m_files(context.worker->dbQueue()) {
+    , m_settings(context.queries())
+    , m_files(context.queries()) {
     setObjectName(QStringLiteral("unassignedFilesView"));
     m_table->setObjectName(QStringLiteral("unassignedFilesTable"));
     m_table->setModel(m_model);

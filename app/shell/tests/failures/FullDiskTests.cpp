@@ -1,0 +1,256 @@
+// What the user asked for in the window, refused by the disk beneath the document: each
+// is told once, in the window's one voice, with the disk's reason and what to do. The
+// document cannot grow (SQLite's page limit fails a write that needs a new page as a full
+// disk does), and the table written to is filled up to its last page first, so that the
+// write needs one.
+#include "app/data/AppDefaults.h"
+#include "app/document/SessionWorker.h"
+#include "app/shell/DocumentSheets.h"
+#include "app/shell/tests/ShellFixture.h"
+#include "app/views/menus/FocusedDocument.h"
+#include "app/views/tables/ShotlistOverviewModel.h"
+#include "app/views/tables/ShotlistOverviewView.h"
+#include "platform/sql/DatabaseError.h"
+#include "session_core/database/DocumentSettings.h"
+#include "ui_kit/ui_extensions/Dialogs.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QMenuBar>
+
+namespace {
+
+using Platform::Sql::Database;
+using ShellTesting::ShellTest;
+using ShellTesting::waitUntil;
+using TessUI::Dialogs::Alert;
+
+enum class Request { addShot, deleteShot, addPattern, changeCaptureFolder, rename };
+
+struct FullDiskCase {
+    const char* name;
+    Request request;
+    QString told;
+    // The page limit refuses what needs a new page; a deletion frees pages, so a failing
+    // drive refuses it instead.
+    bool full = true;
+};
+
+void PrintTo(const FullDiskCase& example, std::ostream* out) {
+    *out << example.name;
+}
+
+const QString refusal = QStringLiteral("the disk refused the write");
+
+class FullDiskReliability : public ShellTest, public ::testing::WithParamInterface<FullDiskCase> {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        defaults->setValue(Tessery::DefaultsKey::guidedImport, false);
+    }
+
+    Tessery::DocumentWindow& frontWindow() {
+        Tessery::DocumentWindow& window = newWindow();
+        QApplication::setActiveWindow(&window);
+        EXPECT_TRUE(
+            waitUntil([&] { return Tessery::FocusedDocument::shared().worker() == &window.worker(); }));
+        return window;
+    }
+
+    // The document may grow no further: the pages it has are all it gets, and the free
+    // ones among them are taken.
+    static void fillDisk(Tessery::SessionWorker& worker) {
+        worker.dbQueue().writeWithoutTransaction([](Database& db) {
+            const std::int64_t pages =
+                db.fetchValue<std::int64_t>(QStringLiteral("PRAGMA page_count")).value_or(0);
+            db.execute(QStringLiteral("PRAGMA max_page_count = %1").arg(pages));
+            try {
+                db.execute(QStringLiteral("CREATE TABLE filler (data BLOB)"));
+            } catch (const Platform::Sql::DatabaseError&) {
+                return;
+            }
+            fillWith(db, [](int size, int) {
+                return QStringLiteral("INSERT INTO filler VALUES (zeroblob(%1))").arg(size);
+            });
+        });
+    }
+
+    // Fills `table`'s last page with rows of `insert` (given a size and a count), from
+    // large to small, until none fits.
+    static void fillWith(Database& db, const std::function<QString(int size, int count)>& insert) {
+        int count = 0;
+        for (const int size : {2000, 500, 120, 30, 8, 1}) {
+            try {
+                for (;;) {
+                    db.execute(insert(size, ++count));
+                }
+            } catch (const Platform::Sql::DatabaseError& error) {
+                EXPECT_EQ(error.storage(), Platform::Sql::DatabaseError::Storage::full) << error.what();
+            }
+        }
+    }
+
+    static void fillTable(Tessery::SessionWorker& worker, const QString& table, const QString& columns,
+                          const QString& rest) {
+        worker.dbQueue().writeWithoutTransaction([&](Database& db) {
+            fillWith(db, [&](int size, int count) {
+                const QString name = QStringLiteral("~%1%2").arg(count, 0, 36).arg(QString(size, u'x'));
+                return QStringLiteral("INSERT INTO %1 (%2) VALUES ('%3'%4)").arg(table, columns, name, rest);
+            });
+        });
+    }
+
+    static std::int64_t count(Tessery::SessionWorker& worker, const QString& sql) {
+        return worker.dbQueue().read(
+            [&](Database& db) { return db.fetchValue<std::int64_t>(sql).value_or(-1); });
+    }
+
+    static QDialog* settingsSheet(Tessery::DocumentWindow& window) {
+        auto* item = window.menuBar()->findChild<QAction*>(QStringLiteral("sessionSettings"));
+        EXPECT_NE(item, nullptr);
+        item->trigger();
+        QDialog* sheet = window.sheets()->sheet(QStringLiteral("settings_sheet"));
+        EXPECT_NE(sheet, nullptr);
+        return sheet;
+    }
+
+    // A folder whose path is nearly as long as a path may be.
+    QString deepFolder(char16_t letter) {
+        QString path = folder.path();
+        for (int level = 0; level < 14; ++level) {
+            path += QLatin1Char('/') + QString(240, QChar(letter));
+        }
+        EXPECT_TRUE(QDir().mkpath(path));
+        return path;
+    }
+};
+
+TEST_P(FullDiskReliability, whatTheUserAskedForIsToldWithTheDisksReasonAndWhatToDo) {
+    const FullDiskCase& example = GetParam();
+    std::vector<Alert> alerts;
+    const QString capture = deepFolder(u'c');
+    TessUI::Dialogs::Handlers handlers;
+    handlers.showAlert = [&](QWidget*, const Alert& alert) { alerts.push_back(alert); };
+    handlers.chooseFolder = [&](QWidget*, const TessUI::Dialogs::FileRequest&) {
+        return std::optional<QString>(capture);
+    };
+    const TessUI::Dialogs::ScopedDialogOverride dialogs(handlers);
+    Tessery::DocumentWindow& window = frontWindow();
+    Tessery::SessionWorker& worker = window.worker();
+    worker.dbQueue().write(
+        [](Database& db) { db.execute(QStringLiteral("INSERT INTO shotlist (name) VALUES ('Hero')")); });
+    const std::int64_t hero = count(worker, QStringLiteral("SELECT id FROM shotlist WHERE name = 'Hero'"));
+    const QString shots = QStringLiteral("SELECT count(*) FROM shotlist WHERE name NOT LIKE '~%'");
+
+    switch (example.request) {
+    case Request::addShot: {
+        fillDisk(worker);
+        fillTable(worker, QStringLiteral("shotlist"), QStringLiteral("name"), QString());
+        auto* item = window.findChild<QAction*>(QStringLiteral("addShot"));
+        ASSERT_NE(item, nullptr);
+        item->trigger();
+        ASSERT_TRUE(waitUntil([&] { return !alerts.empty(); }));
+        EXPECT_EQ(count(worker, shots), 1);
+        break;
+    }
+    case Request::deleteShot: {
+        worker.setNavigation(Tessery::ContentViewSelection::shot(hero));
+        auto* button = window.findChild<QAbstractButton*>(QStringLiteral("deleteShot"));
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return button->isEnabled(); }));
+        worker.dbQueue().write([](Database& db) {
+            db.execute(QStringLiteral(
+                           "CREATE TEMP TRIGGER refuse BEFORE DELETE ON shotlist BEGIN SELECT RAISE(ABORT, "
+                           "'%1'); END")
+                           .arg(refusal));
+        });
+        button->click();
+        ASSERT_TRUE(waitUntil([&] { return !alerts.empty(); }));
+        EXPECT_EQ(count(worker, shots), 1);
+        break;
+    }
+    case Request::addPattern: {
+        QDialog* sheet = settingsSheet(window);
+        ASSERT_NE(sheet, nullptr);
+        const std::int64_t patterns = count(worker, QStringLiteral("SELECT count(*) FROM matchingPattern"));
+        fillDisk(worker);
+        fillTable(worker, QStringLiteral("matchingPattern"), QStringLiteral("name, pattern, isOutput"),
+                  QStringLiteral(", '', 0"));
+        auto* add = sheet->findChild<QAbstractButton*>(QStringLiteral("add_pattern_button"));
+        ASSERT_NE(add, nullptr);
+        add->click();
+        ASSERT_TRUE(waitUntil([&] { return !alerts.empty(); }));
+        EXPECT_EQ(
+            count(worker, QStringLiteral("SELECT count(*) FROM matchingPattern WHERE name NOT LIKE '~%'")),
+            patterns);
+        break;
+    }
+    case Request::changeCaptureFolder: {
+        QDialog* sheet = settingsSheet(window);
+        ASSERT_NE(sheet, nullptr);
+        auto* control = sheet->findChild<QWidget*>(QStringLiteral("capture_folder_control"));
+        ASSERT_NE(control, nullptr);
+        auto* popUp = control->findChild<QComboBox*>();
+        ASSERT_NE(popUp, nullptr);
+        // With the output folder beside it, the settings no longer fit on their page.
+        using Settings = Keelstone::DocumentSettings;
+        Settings::setFolder(&Settings::outputFolder, QUrl::fromLocalFile(deepFolder(u'o')), worker.baseURL(),
+                            worker.dbQueue());
+        fillDisk(worker);
+        emit popUp->activated(popUp->findText(QStringLiteral("Choose…")));
+        ASSERT_TRUE(waitUntil([&] { return !alerts.empty(); }));
+        EXPECT_EQ(count(worker, QStringLiteral("SELECT count(*) FROM documentSettings WHERE "
+                                               "captureFolderBookmark IS NOT NULL")),
+                  0);
+        break;
+    }
+    case Request::rename: {
+        worker.setNavigation(
+            Tessery::ContentViewSelection::section(Tessery::ContentViewSelection::Kind::overview));
+        auto* overview = window.findChild<Tessery::ShotlistOverviewView*>();
+        ASSERT_NE(overview, nullptr);
+        Tessery::ShotlistOverviewModel* model = overview->model();
+        ASSERT_TRUE(waitUntil([&] { return model->rowCount() == 1; }));
+        fillDisk(worker);
+        model->setData(model->index(0, Tessery::ShotlistOverviewModel::shotName),
+                       QStringLiteral("Hero ").repeated(4000));
+        ASSERT_FALSE(alerts.empty());
+        EXPECT_EQ(count(worker, QStringLiteral("SELECT count(*) FROM shotlist WHERE name = 'Hero'")), 1);
+        break;
+    }
+    }
+
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].title, QStringLiteral("Untitled"));
+    EXPECT_EQ(alerts[0].description, example.told);
+    const QString told = (alerts[0].failureReason + u' ' + alerts[0].recoverySuggestion).trimmed();
+    if (example.full) {
+        EXPECT_TRUE(alerts[0].failureReason.startsWith(QStringLiteral(
+            "There isn’t enough space on the disk to record the changes. The disk that holds the "
+            "folder “")))
+            << told.toStdString();
+        EXPECT_TRUE(told.endsWith(QStringLiteral("Make space on that disk, then try again.")))
+            << told.toStdString();
+    } else {
+        EXPECT_TRUE(told.contains(refusal)) << told.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, FullDiskReliability,
+    ::testing::Values(
+        FullDiskCase{"AddShot", Request::addShot, QStringLiteral("The shot could not be added.")},
+        FullDiskCase{"DeleteShot", Request::deleteShot, QStringLiteral("The shot could not be deleted."),
+                     false},
+        FullDiskCase{"AddPattern", Request::addPattern, QStringLiteral("The pattern could not be added.")},
+        FullDiskCase{"ChangeCaptureFolder", Request::changeCaptureFolder,
+                     QStringLiteral("The capture folder could not be changed.")},
+        FullDiskCase{"Rename", Request::rename,
+                     QStringLiteral("The record could not be saved, please try again.")}),
+    [](const ::testing::TestParamInfo<FullDiskCase>& info) { return std::string(info.param.name); });
+
+} // namespace
