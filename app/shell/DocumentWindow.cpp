@@ -88,13 +88,8 @@ DocumentWindow::DocumentWindow(DocumentScene& scene, ShotlistDocument& document,
             });
     // A state that has passed (the capture folder away, another disk at its path) leaves
     // no alert behind.
-    connect(m_worker.get(), &SessionWorker::operationWarningWithdrawn, this, [this](const QString& message) {
-        for (QMessageBox* box : findChildren<QMessageBox*>(QStringLiteral("alert"))) {
-            if (box->text() == message) {
-                box->done(QMessageBox::Ok);
-            }
-        }
-    });
+    connect(m_worker.get(), &SessionWorker::operationWarningWithdrawn, this,
+            [this](const QString& message) { m_failures->withdraw(message); });
     // Counting the capture folder anew on another disk replaces the files counted on the
     // one expected: only when the user says so.
     connect(m_worker.get(), &SessionWorker::indexCaptureFolderQuestion, this,

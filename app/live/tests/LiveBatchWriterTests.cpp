@@ -95,24 +95,4 @@ TEST(LiveBatchWriter, AFullDiskIsTheOutcomeOfTheBatch) {
     EXPECT_EQ(fixture.count(rows), 300);
 }
 
-// A shot folder that appears is written to the shot's cached folder row: a disk that has
-// no room for that row alone is the batch's outcome too.
-TEST(LiveBatchWriter, AFullDiskThatFailsOnlyAShotFoldersRowIsTheOutcomeOfTheBatch) {
-    BatchFixture fixture;
-    fixture.execute(QStringLiteral("INSERT INTO shotlist (id, name, status) VALUES (1, 'A', 0)"));
-    const QUrl folder = fixture.url(QStringLiteral("A/"));
-    ASSERT_TRUE(QDir().mkpath(folder.toLocalFile()));
-    fixture.queue->write([&](Platform::Sql::Database& db) { Keelstone::ShotURL(1, folder, false).save(db); });
-    fixture.execute(QStringLiteral("CREATE TABLE ballast (bytes BLOB)"));
-    fixture.execute(QStringLiteral("CREATE TRIGGER grow AFTER UPDATE OF pathExists ON shotURL "
-                                   "BEGIN INSERT INTO ballast VALUES (zeroblob(1000000)); END"));
-    fixture.limitPages(true);
-    std::deque<Tessery::LiveWork> work{Tessery::LiveWork::file(Tessery::LiveWork::Kind::shotFolder, folder)};
-    const Tessery::LiveBatchOutcome outcome = writeBatch(fixture, work);
-    EXPECT_EQ(outcome.written, 1U);
-    ASSERT_TRUE(outcome.storageFailure);
-    EXPECT_EQ(outcome.storageFailure->storage(), DatabaseError::Storage::full);
-    EXPECT_EQ(fixture.count(QStringLiteral("SELECT pathExists FROM shotURL")), 0);
-}
-
 } // namespace

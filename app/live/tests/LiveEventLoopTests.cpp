@@ -110,7 +110,7 @@ TEST(LiveEventLoop, AStorageFailureReachesTheRetryAndNoOtherFailureDoes) {
          [](LoopFixture& fixture) {
              fixture.execute(QStringLiteral("INSERT INTO shotlist (name, status) VALUES ('A', 0)"));
              fixture.execute(QStringLiteral("CREATE TABLE ballast (bytes BLOB)"));
-             fixture.execute(QStringLiteral("CREATE TRIGGER grow AFTER UPDATE OF status ON shotlist "
+             fixture.execute(QStringLiteral("CREATE TEMP TRIGGER grow AFTER UPDATE OF status ON shotlist "
                                             "BEGIN INSERT INTO ballast VALUES (zeroblob(1000000)); END"));
              fixture.limitPages(true);
          },

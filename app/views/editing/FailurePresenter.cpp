@@ -83,12 +83,16 @@ void FailurePresenter::tell(const QString& message, const QString& reason, const
 
 void FailurePresenter::resolve(const QString& message, const QString& resolution,
                                const QString& reason) const {
+    withdraw(message);
+    tell(resolution, reason);
+}
+
+void FailurePresenter::withdraw(const QString& message) const {
     for (QMessageBox* box : m_window->findChildren<QMessageBox*>(QStringLiteral("alert"))) {
         if (box->text() == message) {
             box->done(QMessageBox::Ok);
         }
     }
-    tell(resolution, reason);
 }
 
 } // namespace Tessery

@@ -36,6 +36,8 @@ public:
     // What an earlier alert with `message` told no longer holds: that alert, if still
     // open, makes way for the one that says what holds now.
     void resolve(const QString& message, const QString& resolution, const QString& reason) const;
+    // What an earlier alert with `message` told has passed: that alert, if still open, closes.
+    void withdraw(const QString& message) const;
 
 private:
     QWidget* m_window;
