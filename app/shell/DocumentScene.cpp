@@ -399,18 +399,7 @@ bool DocumentScene::saveReadOnly(DocumentWindow& window) {
     if (TessUI::Dialogs::ask(&window, question).value_or(1) != 0) {
         return false;
     }
-    const auto path =
-        askSaveLocation(*document, &window, QStringLiteral("%1 (Copy)").arg(document->displayName()));
-    if (!path) {
-        return false;
-    }
-    try {
-        m_controller.saveAs(*document, *path);
-        return true;
-    } catch (...) {
-        showFileFailure(&window, QStringLiteral("Save"), couldNotSave(*path), std::current_exception());
-        return false;
-    }
+    return saveUnderNewName(window, *document, QStringLiteral("%1 (Copy)").arg(document->displayName()));
 }
 
 bool DocumentScene::saveAs(DocumentWindow& window) {
@@ -421,12 +410,17 @@ bool DocumentScene::saveAs(DocumentWindow& window) {
     if (!finishEditsFor(window, document)) {
         return false;
     }
-    const auto path = askSaveLocation(*document, &window);
+    return saveUnderNewName(window, *document);
+}
+
+bool DocumentScene::saveUnderNewName(DocumentWindow& window, ShotlistDocument& document,
+                                     const QString& suggestedName) {
+    const auto path = askSaveLocation(document, &window, suggestedName);
     if (!path) {
         return false;
     }
     try {
-        m_controller.saveAs(*document, *path);
+        m_controller.saveAs(document, *path);
         return true;
     } catch (...) {
         showFileFailure(&window, QStringLiteral("Save"), couldNotSave(*path), std::current_exception());

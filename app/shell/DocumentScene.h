@@ -72,6 +72,9 @@ private:
     // Save in a window whose document another Tessery holds: says so, and offers to save
     // it as a document of another name.
     bool saveReadOnly(DocumentWindow& window);
+    // Asks where to save `document` and saves it there; false when not saved.
+    bool saveUnderNewName(DocumentWindow& window, ShotlistDocument& document,
+                          const QString& suggestedName = {});
     // Stores what is being typed in `window` (finishOpenEdits) before a command on
     // `document`. A failed write's alert lets events through, and a quit from another
     // window may take this one and its document meanwhile: whether both are still there.
