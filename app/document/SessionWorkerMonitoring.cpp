@@ -375,13 +375,12 @@ void SessionWorker::noteOtherDisk(const QUrl& folder,
     // The departure it stands for is told, and closed with it.
     m_toldFolderAway = true;
     onMain([](SessionWorker& worker) { emit worker.operationWarningWithdrawn(folderAwayMessage()); });
-    const QString disk = expected ? expected->displayName() : QStringLiteral("the one they were counted on");
     warnUser(
         otherDiskMessage(),
         QStringLiteral("“%1” is on another disk than the one its files were counted on, %2. The files "
                        "counted before are kept, and nothing on this disk is counted. Connect that disk, "
                        "or choose Index Capture Folder to count the folder anew on the disk that is there.")
-            .arg(folderText(folder), disk));
+            .arg(folderText(folder), Platform::FileSystemIdentity::named(expected)));
 }
 
 void SessionWorker::noteCaptureFolderPresence(const StorageCoordinator* coordinator, bool present) {

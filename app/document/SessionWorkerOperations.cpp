@@ -117,18 +117,18 @@ std::optional<IndexRefusal> indexRefusal(Database& db, const Keelstone::Document
     if (there->holdsMountPointOf(*expected)) {
         return IndexRefusal{
             false, SessionWorker::folderAwayMessage(),
-            QStringLiteral("The disk that holds “%1”, %2, is not connected. The files counted "
+            QStringLiteral("The disk that holds “%1” is not connected%2. The files counted "
                            "in it are kept.")
                 .arg(QDir::toNativeSeparators(Keelstone::WatchGap::folderKey(*settings.captureFolder)),
-                     expected->displayName())};
+                     Platform::FileSystemIdentity::named(expected))};
     }
     const QString folder = Keelstone::WatchGap::folderKey(*settings.captureFolder);
     return IndexRefusal{
         true,
         QStringLiteral("Count “%1” anew on the disk that is there now?").arg(QFileInfo(folder).fileName()),
-        QStringLiteral("Its files were counted on another disk, %1. Counting it anew replaces the %2 files "
+        QStringLiteral("Its files were counted on another disk%1. Counting it anew replaces the %2 files "
                        "counted before with the files on the disk at “%3” now.")
-            .arg(expected->displayName())
+            .arg(Platform::FileSystemIdentity::named(expected))
             .arg(files)
             .arg(QDir::toNativeSeparators(folder))};
 }

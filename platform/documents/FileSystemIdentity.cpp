@@ -128,13 +128,18 @@ QString FileSystemIdentity::displayName() const {
     if (!label.isEmpty()) {
         return QStringLiteral("“%1”").arg(label);
     }
-    if (!mountPoint.isEmpty() && mountPoint != QStringLiteral("/")) {
+    if (!mountPoint.isEmpty()) {
         return QStringLiteral("the one mounted at “%1”").arg(QDir::toNativeSeparators(mountPoint));
     }
     if (!uuid.isEmpty()) {
         return QStringLiteral("the one with the ID %1").arg(uuid);
     }
-    return QStringLiteral("the one they were counted on");
+    return {};
+}
+
+QString FileSystemIdentity::named(const std::optional<FileSystemIdentity>& disk) {
+    const QString name = disk ? disk->displayName() : QString();
+    return name.isEmpty() ? QString() : QStringLiteral(", %1").arg(name);
 }
 
 QString FileSystemIdentity::text() const {

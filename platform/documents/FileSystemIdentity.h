@@ -27,8 +27,12 @@ struct FileSystemIdentity {
     // Whether this is the disk beneath `disk`'s mount point: what is at its paths while
     // `disk` is away (an empty mount point, or what was written there meanwhile).
     bool holdsMountPointOf(const FileSystemIdentity& disk) const;
-    // The disk as the user knows it: its label, else the folder it was mounted at.
+    // The disk as the user knows it: its label, else the folder it was mounted at; empty
+    // when nothing is known of it.
     QString displayName() const;
+    // ", " and the name of `disk` to follow a mention of it in a sentence, or nothing
+    // when it has none.
+    static QString named(const std::optional<FileSystemIdentity>& disk);
 
     // A stored form, and the identity read back from it (none when it is not one).
     QString text() const;

@@ -51,4 +51,25 @@ TEST(FileSystemIdentity, AFolderIsOnTheDiskOfItsParentAndNothingIsOnNone) {
     EXPECT_FALSE(FileSystemIdentity::fromText(QStringLiteral("not kept by us")));
 }
 
+// A disk is named by what the user knows of it; one known by nothing is not named at
+// all rather than by a phrase that says nothing.
+TEST(FileSystemIdentity, IsNamedInASentenceByWhatTheUserKnowsOfIt) {
+    const struct {
+        FileSystemIdentity disk;
+        QString named;
+    } cases[] = {
+        {{QStringLiteral("A1"), 7, 2049, QStringLiteral("CARD"), QStringLiteral("/media/card")},
+         QStringLiteral(", “CARD”")},
+        {{QStringLiteral("A1"), 7, 2049, {}, QStringLiteral("/media/card")},
+         QStringLiteral(", the one mounted at “/media/card”")},
+        {{{}, 7, 2049, {}, QStringLiteral("/")}, QStringLiteral(", the one mounted at “/”")},
+        {{QStringLiteral("A1"), 7, 2049, {}, {}}, QStringLiteral(", the one with the ID A1")},
+        {{{}, 7, 2049, {}, {}}, QString()},
+    };
+    for (const auto& known : cases) {
+        EXPECT_EQ(FileSystemIdentity::named(known.disk), known.named);
+    }
+    EXPECT_EQ(FileSystemIdentity::named(std::nullopt), QString());
+}
+
 } // namespace
