@@ -97,6 +97,9 @@ TEST_P(FailingDiskReliability, ArrivingFilesAreToldOnceAndRecordedOnceTheDiskWor
     EXPECT_EQ(log.messages().count(
                   QStringLiteral("The files in <private> that could not be recorded are recorded now")),
               1);
+    // Nothing is left to show as waiting.
+    EXPECT_TRUE(
+        LiveFolder::eventually([&] { return worker.pendingLiveEvents() == 0 && !worker.catchingUp(); }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, FailingDiskReliability,
@@ -111,5 +114,27 @@ INSTANTIATE_TEST_SUITE_P(Faults, FailingDiskReliability,
                          [](const testing::TestParamInfo<DiskFault>& info) {
                              return std::string(info.param.name);
                          });
+
+// One commit fails and the next works: the files of the failed one are recorded by the
+// retry the working commit asks for at once, and the user hears of both once.
+TEST(FailedCommitReliability, ItsFilesAreRecordedByTheRetryTheNextCommitAsksFor) {
+    FaultInjectingVfs disk;
+    LiveFolder live({QStringLiteral("Hero")});
+    SessionWorker& worker = live.worker();
+    QSignalSpy warnings(&worker, &SessionWorker::operationWarning);
+    QSignalSpy resolved(&worker, &SessionWorker::operationWarningResolved);
+    const QString files = QStringLiteral("SELECT count(*) FROM captureFile");
+    disk.onlyFilesStartingWith(worker.dbQueue().path());
+    disk.fail(Operation::commit, SQLITE_IOERR_WRITE);
+    live.write(rawName(1));
+    ASSERT_TRUE(LiveFolder::eventually([&] { return warnings.count() > 0; }));
+    EXPECT_EQ(disk.fired(Operation::commit), 1);
+    EXPECT_EQ(live.count(files), 0);
+    live.write(rawName(2));
+    EXPECT_TRUE(LiveFolder::eventually([&] { return live.count(files) == 2 && resolved.count() > 0; }))
+        << live.count(files);
+    EXPECT_EQ(warnings.count(), 1);
+    EXPECT_EQ(resolved.count(), 1);
+}
 
 } // namespace
