@@ -1,12 +1,16 @@
 #include "platform/testing/FaultInjectingVfs.h"
 
+#include "platform/concurrency/Mutex.h"
 #include "platform/concurrency/MutexLocker.h"
 
+#include <QByteArray>
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cassert>
 #include <cstddef>
 #include <cstring>
+#include <new>
 #include <sqlite3.h>
 
 namespace Testing {
@@ -34,44 +38,62 @@ std::size_t index(FaultInjectingVfs::Operation operation) {
     return static_cast<std::size_t>(operation);
 }
 
-// A file of this file system, followed in the same block by the wrapped file's own
-// object, which SQLite sized through szOsFile.
-struct OpenFile {
-    sqlite3_file base;
-    FaultInjectingVfs* owner;
-    // SQLite keeps the name until the file is closed; none for a temporary file.
-    const char* path;
-    bool writeAheadLog;
-};
-constexpr std::size_t wrappedOffset =
-    (sizeof(OpenFile) + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1);
-
 } // namespace
+
+struct FaultInjectingVfs::State : std::enable_shared_from_this<State> {
+    sqlite3_vfs vfs{};
+    sqlite3_vfs* wrapped = nullptr;
+    bool sharedMemory = true;
+    Platform::Mutex mutex;
+    struct Armed {
+        int code = 0;
+        int left = 0;
+    };
+    std::array<Armed, 3> armed GUARDED_BY(mutex){};
+    std::array<int, 3> fired GUARDED_BY(mutex){};
+    std::array<int, 3> seen GUARDED_BY(mutex){};
+    QByteArray prefix GUARDED_BY(mutex);
+
+    // The code an operation on the file at `path` fails with, or SQLITE_OK when it is
+    // done; a commit is also a write.
+    int failure(Operation operation, const char* path) EXCLUDES(mutex);
+};
 
 // The wrapping file system's calls: each file's reach the wrapped file, the rest the
 // wrapped file system.
 struct FaultInjectingVfs::File {
-    static OpenFile* of(sqlite3_file* file) { return reinterpret_cast<OpenFile*>(file); }
+    // A file of this file system, followed in the same block by the wrapped file's own
+    // object, which SQLite sized through szOsFile.
+    struct Open {
+        sqlite3_file base;
+        std::shared_ptr<State> state;
+        // SQLite keeps the name until the file is closed; none for a temporary file.
+        const char* path;
+        bool writeAheadLog;
+    };
+    static constexpr std::size_t wrappedOffset =
+        (sizeof(Open) + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1);
+
+    static Open* of(sqlite3_file* file) { return reinterpret_cast<Open*>(file); }
     static sqlite3_file* wrapped(sqlite3_file* file) {
         return reinterpret_cast<sqlite3_file*>(reinterpret_cast<char*>(file) + wrappedOffset);
     }
     static const sqlite3_io_methods& methods(sqlite3_file* file) { return *wrapped(file)->pMethods; }
 
     static int open(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags) {
-        auto* owner = static_cast<FaultInjectingVfs*>(vfs->pAppData);
-        OpenFile* own = of(file);
-        own->base.pMethods = nullptr;
-        own->owner = owner;
-        own->path = name;
-        own->writeAheadLog = (flags & SQLITE_OPEN_WAL) != 0;
+        State& state = *static_cast<State*>(vfs->pAppData);
         sqlite3_file* inner = wrapped(file);
         inner->pMethods = nullptr;
-        const int result = owner->m_wrapped->xOpen(owner->m_wrapped, name, inner, flags, outFlags);
+        const int result = state.wrapped->xOpen(state.wrapped, name, inner, flags, outFlags);
         // A file the wrapped system gave methods is closed through them, opened or not.
-        if (inner->pMethods != nullptr) {
-            // The first version of the methods has no shared memory.
-            own->base.pMethods = &table(owner->m_sharedMemory ? inner->pMethods->iVersion : 1);
+        if (inner->pMethods == nullptr) {
+            file->pMethods = nullptr;
+            return result;
         }
+        // Kept until the file is closed, and the file system with it.
+        new (file) Open{{}, state.shared_from_this(), name, (flags & SQLITE_OPEN_WAL) != 0};
+        // The first version of the methods has no shared memory.
+        file->pMethods = &table(state.sharedMemory ? inner->pMethods->iVersion : 1);
         return result;
     }
 
@@ -105,16 +127,20 @@ struct FaultInjectingVfs::File {
         return tables.at(static_cast<std::size_t>(std::clamp(version, 1, 3) - 1));
     }
 
-    static int close(sqlite3_file* file) { return methods(file).xClose(wrapped(file)); }
+    static int close(sqlite3_file* file) {
+        const int result = methods(file).xClose(wrapped(file));
+        of(file)->~Open();
+        return result;
+    }
     static int read(sqlite3_file* file, void* data, int amount, sqlite3_int64 offset) {
         return methods(file).xRead(wrapped(file), data, amount, offset);
     }
     static int write(sqlite3_file* file, const void* data, int amount, sqlite3_int64 offset) {
-        OpenFile* own = of(file);
+        const Open* own = of(file);
         const Operation operation = own->writeAheadLog && commitsTransaction(data, amount, offset)
                                         ? Operation::commit
                                         : Operation::write;
-        if (const int code = own->owner->failure(operation, own->path); code != SQLITE_OK) {
+        if (const int code = own->state->failure(operation, own->path); code != SQLITE_OK) {
             return code;
         }
         return methods(file).xWrite(wrapped(file), data, amount, offset);
@@ -123,8 +149,8 @@ struct FaultInjectingVfs::File {
         return methods(file).xTruncate(wrapped(file), size);
     }
     static int sync(sqlite3_file* file, int flags) {
-        OpenFile* own = of(file);
-        if (const int code = own->owner->failure(Operation::sync, own->path); code != SQLITE_OK) {
+        const Open* own = of(file);
+        if (const int code = own->state->failure(Operation::sync, own->path); code != SQLITE_OK) {
             return code;
         }
         return methods(file).xSync(wrapped(file), flags);
@@ -162,9 +188,7 @@ struct FaultInjectingVfs::File {
     }
 
     // The file system's own calls go to the wrapped one.
-    static sqlite3_vfs* inner(sqlite3_vfs* vfs) {
-        return static_cast<FaultInjectingVfs*>(vfs->pAppData)->m_wrapped;
-    }
+    static sqlite3_vfs* inner(sqlite3_vfs* vfs) { return static_cast<State*>(vfs->pAppData)->wrapped; }
     static int remove(sqlite3_vfs* vfs, const char* name, int syncFolder) {
         return inner(vfs)->xDelete(inner(vfs), name, syncFolder);
     }
@@ -209,96 +233,98 @@ struct FaultInjectingVfs::File {
 };
 
 FaultInjectingVfs::FaultInjectingVfs(bool sharedMemory)
-    : m_vfs(std::make_unique<sqlite3_vfs>())
-    , m_wrapped(sqlite3_vfs_find(nullptr))
-    , m_sharedMemory(sharedMemory) {
+    : m_state(std::make_shared<State>()) {
     [[maybe_unused]] const bool first = !alive.exchange(true);
     assert(first && "one fault-injecting file system at a time");
-    assert(m_wrapped != nullptr);
-    const int version = std::min(m_wrapped->iVersion, 3);
-    *m_vfs = {};
-    m_vfs->iVersion = version;
-    m_vfs->szOsFile = static_cast<int>(wrappedOffset) + m_wrapped->szOsFile;
-    m_vfs->mxPathname = m_wrapped->mxPathname;
-    m_vfs->zName = name;
-    m_vfs->pAppData = this;
-    m_vfs->xOpen = &File::open;
-    m_vfs->xDelete = &File::remove;
-    m_vfs->xAccess = &File::access;
-    m_vfs->xFullPathname = &File::fullPathname;
-    m_vfs->xDlOpen = &File::dlOpen;
-    m_vfs->xDlError = &File::dlError;
-    m_vfs->xDlSym = &File::dlSym;
-    m_vfs->xDlClose = &File::dlClose;
-    m_vfs->xRandomness = &File::randomness;
-    m_vfs->xSleep = &File::sleep;
-    m_vfs->xCurrentTime = &File::currentTime;
-    m_vfs->xGetLastError = &File::lastError;
+    State& state = *m_state;
+    state.wrapped = sqlite3_vfs_find(nullptr);
+    assert(state.wrapped != nullptr);
+    state.sharedMemory = sharedMemory;
+    const int version = std::min(state.wrapped->iVersion, 3);
+    sqlite3_vfs& vfs = state.vfs;
+    vfs.iVersion = version;
+    vfs.szOsFile = static_cast<int>(File::wrappedOffset) + state.wrapped->szOsFile;
+    vfs.mxPathname = state.wrapped->mxPathname;
+    vfs.zName = name;
+    vfs.pAppData = &state;
+    vfs.xOpen = &File::open;
+    vfs.xDelete = &File::remove;
+    vfs.xAccess = &File::access;
+    vfs.xFullPathname = &File::fullPathname;
+    vfs.xDlOpen = &File::dlOpen;
+    vfs.xDlError = &File::dlError;
+    vfs.xDlSym = &File::dlSym;
+    vfs.xDlClose = &File::dlClose;
+    vfs.xRandomness = &File::randomness;
+    vfs.xSleep = &File::sleep;
+    vfs.xCurrentTime = &File::currentTime;
+    vfs.xGetLastError = &File::lastError;
     if (version >= 2) {
-        m_vfs->xCurrentTimeInt64 = &File::currentTimeInt64;
+        vfs.xCurrentTimeInt64 = &File::currentTimeInt64;
     }
     if (version >= 3) {
-        m_vfs->xSetSystemCall = &File::setSystemCall;
-        m_vfs->xGetSystemCall = &File::getSystemCall;
-        m_vfs->xNextSystemCall = &File::nextSystemCall;
+        vfs.xSetSystemCall = &File::setSystemCall;
+        vfs.xGetSystemCall = &File::getSystemCall;
+        vfs.xNextSystemCall = &File::nextSystemCall;
     }
-    sqlite3_vfs_register(m_vfs.get(), 1);
+    sqlite3_vfs_register(&vfs, 1);
 }
 
 FaultInjectingVfs::~FaultInjectingVfs() {
-    sqlite3_vfs_register(m_wrapped, 1);
-    sqlite3_vfs_unregister(m_vfs.get());
+    sqlite3_vfs_register(m_state->wrapped, 1);
+    sqlite3_vfs_unregister(&m_state->vfs);
+    heal();
     alive = false;
 }
 
 void FaultInjectingVfs::fail(Operation operation, int code, int count) {
     assert(code != SQLITE_OK && (count > 0 || count == untilHealed));
-    const Platform::MutexLocker lock(m_mutex);
-    m_armed.at(index(operation)) = {code, count};
+    const Platform::MutexLocker lock(m_state->mutex);
+    m_state->armed.at(index(operation)) = {code, count};
 }
 
 void FaultInjectingVfs::onlyFilesStartingWith(const QString& prefix) {
-    const Platform::MutexLocker lock(m_mutex);
-    m_prefix = prefix.toUtf8();
+    const Platform::MutexLocker lock(m_state->mutex);
+    m_state->prefix = prefix.toUtf8();
 }
 
 void FaultInjectingVfs::heal() {
-    const Platform::MutexLocker lock(m_mutex);
-    m_armed = {};
+    const Platform::MutexLocker lock(m_state->mutex);
+    m_state->armed = {};
 }
 
 int FaultInjectingVfs::fired(Operation operation) const {
-    const Platform::MutexLocker lock(m_mutex);
-    return m_fired.at(index(operation));
+    const Platform::MutexLocker lock(m_state->mutex);
+    return m_state->fired.at(index(operation));
 }
 
 int FaultInjectingVfs::seen(Operation operation) const {
-    const Platform::MutexLocker lock(m_mutex);
-    return m_seen.at(index(operation));
+    const Platform::MutexLocker lock(m_state->mutex);
+    return m_state->seen.at(index(operation));
 }
 
-int FaultInjectingVfs::failure(Operation operation, const char* path) {
-    const Platform::MutexLocker lock(m_mutex);
-    if (!m_prefix.isEmpty() &&
-        (path == nullptr || std::strncmp(path, m_prefix.constData(), m_prefix.size()) != 0)) {
+int FaultInjectingVfs::State::failure(Operation operation, const char* path) {
+    const Platform::MutexLocker lock(mutex);
+    if (!prefix.isEmpty() &&
+        (path == nullptr || std::strncmp(path, prefix.constData(), prefix.size()) != 0)) {
         return SQLITE_OK;
     }
     // A commit is a write as well: whichever fault is armed fails it.
-    std::array<Operation, 2> kinds{operation, Operation::write};
+    const std::array<Operation, 2> kinds{operation, Operation::write};
     const std::size_t count = operation == Operation::commit ? 2 : 1;
     for (std::size_t kind = 0; kind < count; ++kind) {
-        ++m_seen.at(index(kinds.at(kind)));
+        ++seen.at(index(kinds.at(kind)));
     }
     for (std::size_t kind = 0; kind < count; ++kind) {
-        Armed& armed = m_armed.at(index(kinds.at(kind)));
-        if (armed.left == 0) {
+        Armed& fault = armed.at(index(kinds.at(kind)));
+        if (fault.left == 0) {
             continue;
         }
-        if (armed.left > 0) {
-            --armed.left;
+        if (fault.left > 0) {
+            --fault.left;
         }
-        ++m_fired.at(index(kinds.at(kind)));
-        return armed.code;
+        ++fired.at(index(kinds.at(kind)));
+        return fault.code;
     }
     return SQLITE_OK;
 }

@@ -1,14 +1,7 @@
 #pragma once
 
-#include "platform/concurrency/Mutex.h"
-
-#include <QByteArray>
 #include <QString>
-#include <array>
-#include <cstddef>
 #include <memory>
-
-struct sqlite3_vfs;
 
 namespace Testing {
 
@@ -18,8 +11,8 @@ namespace Testing {
 // opens without naming a file system goes through it. Faults are armed from any thread
 // and fail the connections' own threads.
 //
-// Make it before the first connection it should see, and let it go after the last one
-// closes: an open file keeps using it. One at a time.
+// Make it before the first connection it should see. A connection still open when it
+// goes keeps the wrapped file system, failing no more. One at a time.
 class FaultInjectingVfs {
 public:
     // What a fault fails.
@@ -47,39 +40,23 @@ public:
     // disk gives, SQLITE_IOERR_WRITE or SQLITE_IOERR_FSYNC as a failing one), each
     // failing with nothing done; `untilHealed` fails every one until heal().
     static constexpr int untilHealed = -1;
-    void fail(Operation operation, int code, int count = 1) EXCLUDES(m_mutex);
+    void fail(Operation operation, int code, int count = 1);
     // Only files whose path starts with `prefix` fail: a document with its journal and
     // its write-ahead log, not the temporary files of its readers. Every file when empty.
-    void onlyFilesStartingWith(const QString& prefix) EXCLUDES(m_mutex);
+    void onlyFilesStartingWith(const QString& prefix);
     // The disk works again: the faults not yet used are dropped.
-    void heal() EXCLUDES(m_mutex);
+    void heal();
 
     // How many operations of the kind a fault failed.
-    int fired(Operation operation) const EXCLUDES(m_mutex);
+    int fired(Operation operation) const;
     // How many operations of the kind the files that may fail were asked for, failed or not.
-    int seen(Operation operation) const EXCLUDES(m_mutex);
+    int seen(Operation operation) const;
 
 private:
+    // The file system and its faults, kept by every file open through it.
+    struct State;
     struct File;
-    friend struct File;
-    struct Armed {
-        int code = 0;
-        int left = 0;
-    };
-    static constexpr std::size_t kinds = 3;
-
-    // The code an operation on the file at `path` fails with, or 0 when it is done; a
-    // commit is also a write.
-    int failure(Operation operation, const char* path) EXCLUDES(m_mutex);
-
-    std::unique_ptr<sqlite3_vfs> m_vfs;
-    sqlite3_vfs* m_wrapped = nullptr;
-    bool m_sharedMemory;
-    mutable Platform::Mutex m_mutex;
-    std::array<Armed, kinds> m_armed GUARDED_BY(m_mutex){};
-    std::array<int, kinds> m_fired GUARDED_BY(m_mutex){};
-    std::array<int, kinds> m_seen GUARDED_BY(m_mutex){};
-    QByteArray m_prefix GUARDED_BY(m_mutex);
+    std::shared_ptr<State> m_state;
 };
 
 } // namespace Testing
