@@ -72,6 +72,7 @@ TEST_P(FaultInjectingVfsTest, ATransactionThatMeetsTheFaultLeavesTheFileWithItsO
                   SQLITE_OK);
 
         disk.fail(testCase.operation, testCase.code);
+        const int seenBefore = disk.seen(testCase.operation);
         // Enough pages that the commit writes several.
         const int inserted = run(db.get(), "BEGIN; WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
                                            "FROM n WHERE i < 2000) INSERT INTO shot SELECT 'C' || i FROM n");
@@ -81,6 +82,8 @@ TEST_P(FaultInjectingVfsTest, ATransactionThatMeetsTheFaultLeavesTheFileWithItsO
                       testCase.fails == Fails::atItsCommit ? testCase.code : SQLITE_OK);
         }
         EXPECT_EQ(disk.fired(testCase.operation), fails ? 1 : 0);
+        // A fault that never fired met no such operation.
+        EXPECT_EQ(disk.seen(testCase.operation) > seenBefore, fails);
         run(db.get(), "ROLLBACK");
         EXPECT_EQ(rows(path), fails ? 2 : 2002);
 

@@ -115,9 +115,13 @@ INSTANTIATE_TEST_SUITE_P(Faults, FailingDiskReliability,
                              return std::string(info.param.name);
                          });
 
-// One commit fails and the next works: the files of the failed one are recorded by the
-// retry the working commit asks for at once, and the user hears of both once.
-TEST(FailedCommitReliability, ItsFilesAreRecordedByTheRetryTheNextCommitAsksFor) {
+class FailedCommitReliability : public testing::TestWithParam<bool> {};
+
+// One commit fails and the disk works again: the files it held are recorded by the
+// retry, which the next file's commit asks for at once and the clock asks for when no
+// file comes, and the user hears of the failure and of its end once.
+TEST_P(FailedCommitReliability, ItsFilesAreRecordedByTheRetry) {
+    const bool nextFileArrives = GetParam();
     FaultInjectingVfs disk;
     LiveFolder live({QStringLiteral("Hero")});
     SessionWorker& worker = live.worker();
@@ -130,11 +134,19 @@ TEST(FailedCommitReliability, ItsFilesAreRecordedByTheRetryTheNextCommitAsksFor)
     ASSERT_TRUE(LiveFolder::eventually([&] { return warnings.count() > 0; }));
     EXPECT_EQ(disk.fired(Operation::commit), 1);
     EXPECT_EQ(live.count(files), 0);
-    live.write(rawName(2));
-    EXPECT_TRUE(LiveFolder::eventually([&] { return live.count(files) == 2 && resolved.count() > 0; }))
+    if (nextFileArrives) {
+        live.write(rawName(2));
+    }
+    const int expected = nextFileArrives ? 2 : 1;
+    EXPECT_TRUE(LiveFolder::eventually([&] { return live.count(files) == expected && resolved.count() > 0; }))
         << live.count(files);
     EXPECT_EQ(warnings.count(), 1);
     EXPECT_EQ(resolved.count(), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Retries, FailedCommitReliability, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "WhenTheNextFileArrives" : "WhenNoFileComes");
+                         });
 
 } // namespace
