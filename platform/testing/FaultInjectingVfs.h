@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+
+namespace Testing {
+
+// A disk beneath SQLite that fails when a test says so, as LevelDB's SpecialEnv fails
+// the writes and syncs of its files: SQLite's default file system, wrapped, made the
+// default for as long as this object lives, so that every connection the code under test
+// opens without naming a file system goes through it. Faults are armed from any thread
+// and fail the connections' own threads.
+//
+// Make it before the first connection it should see. A connection still open when it
+// goes keeps the wrapped file system, failing no more. One at a time.
+class FaultInjectingVfs {
+public:
+    // What a fault fails.
+    enum class Operation {
+        // Any write of a file: its pages, its journal or write-ahead log.
+        write,
+        // Any sync of a file to the disk.
+        sync,
+        // The write that commits a transaction to the write-ahead log (the header of the
+        // frame that marks it committed); the pages before it are written. A rollback
+        // journal has no such write: its commit fails at the journal's sync.
+        commit,
+    };
+    static constexpr const char* name = "tessery-faults";
+
+    // Without `sharedMemory` its files offer none, as some network file systems: SQLite
+    // keeps a rollback journal where it would keep a write-ahead log.
+    explicit FaultInjectingVfs(bool sharedMemory = true);
+    // Makes the file system that was the default the default again.
+    ~FaultInjectingVfs();
+    FaultInjectingVfs(const FaultInjectingVfs&) = delete;
+    FaultInjectingVfs& operator=(const FaultInjectingVfs&) = delete;
+
+    // Fails the next `count` operations of the kind with `code` (SQLITE_FULL as a full
+    // disk gives, SQLITE_IOERR_WRITE or SQLITE_IOERR_FSYNC as a failing one), each
+    // failing with nothing done; `untilHealed` fails every one until heal().
+    static constexpr int untilHealed = -1;
+    void fail(Operation operation, int code, int count = 1);
+    // Only files whose path starts with `prefix` fail: a document with its journal and
+    // its write-ahead log, not the temporary files of its readers. Every file when empty.
+    void onlyFilesStartingWith(const QString& prefix);
+    // The disk works again: the faults not yet used are dropped.
+    void heal();
+
+    // How many operations of the kind a fault failed.
+    int fired(Operation operation) const;
+    // How many operations of the kind the files that may fail were asked for, failed or not.
+    int seen(Operation operation) const;
+
+private:
+    // The file system and its faults, kept by every file open through it.
+    struct State;
+    struct File;
+    std::shared_ptr<State> m_state;
+};
+
+} // namespace Testing
