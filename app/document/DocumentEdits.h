@@ -63,9 +63,11 @@ struct EditResult {
 // one transaction of the document's queue and returns its outcome instead of throwing;
 // the synchronous ones wait for the queue (short writes a user's action asks for), the
 // ones taking a completion run later and call it on the main thread. Observed queries
-// do not come here: views start them through ObservedDocument. A value type, cheap to copy; without a queue
-// every operation fails. The shotlist's edits run as tasks of the document's worker,
-// which a window's edits carry (SessionWorker::edits()).
+// do not come here: views start them through ObservedDocument. A value type, cheap to
+// copy; without a queue, or once the worker that gave it has gone, every operation fails.
+// The shotlist's edits and the worker's operations run as tasks of the document's
+// worker, which a window's edits carry (SessionWorker::edits()) and never hand out: a
+// view sees of the worker only its read-only status().
 class DocumentEdits {
 public:
     explicit DocumentEdits(Platform::Sql::DatabaseQueue* database, SessionWorker* worker = nullptr);
@@ -169,6 +171,7 @@ public:
                                                    std::function<void(std::exception_ptr)> onFailure) const;
     std::shared_future<void> scanCaptureFileMetadata(std::vector<Keelstone::CaptureFile> files) const;
     // Tells the window's user that what they asked for failed (SessionWorker::warnUser).
+    // Any thread the worker's own task runs on.
     void warnUser(const QString& message, const std::exception_ptr& error) const;
 
     // The window's state the worker keeps: what it shows and which sheet it presents.
