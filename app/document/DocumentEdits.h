@@ -3,12 +3,17 @@
 #include "app/data/editing/EditedText.h"
 #include "app/data/editing/RecordColumnWrite.h"
 #include "app/data/editing/ShotFolderImport.h"
+#include "app/document/ContentViewSelection.h"
 #include "platform/sql/DatabaseQueue.h"
+#include "session_core/database/CaptureFile.h"
 #include "session_core/database/DocumentSettings.h"
 #include "session_core/database/MatchingPattern.h"
 #include "session_core/database/Shot.h"
 #include "session_core/database/SidebarGroupState.h"
+#include "session_core/indexing/ShotFolders.h"
 
+#include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 #include <cstdint>
@@ -22,6 +27,7 @@
 
 namespace Tessery {
 
+class SessionStatus;
 class SessionWorker;
 
 // How an edit ended: empty when it was stored, else the error it failed with, with what
@@ -57,14 +63,14 @@ struct EditResult {
 // one transaction of the document's queue and returns its outcome instead of throwing;
 // the synchronous ones wait for the queue (short writes a user's action asks for), the
 // ones taking a completion run later and call it on the main thread. Observed queries
-// do not come here: views start them through ObservedDocument. A value type, cheap to copy; without a queue
-// every operation fails. The shotlist's edits run as tasks of the document's worker,
-// which a window's edits carry (SessionWorker::edits()).
+// do not come here: views start them through ObservedDocument. A value type, cheap to
+// copy; without a queue, or once the worker that gave it has gone, every operation fails.
+// The shotlist's edits and the worker's operations run as tasks of the document's
+// worker, which a window's edits carry (SessionWorker::edits()) and never hand out: a
+// view sees of the worker only its read-only status().
 class DocumentEdits {
 public:
-    explicit DocumentEdits(Platform::Sql::DatabaseQueue* database, SessionWorker* worker = nullptr)
-        : m_database(database)
-        , m_worker(worker) {}
+    explicit DocumentEdits(Platform::Sql::DatabaseQueue* database, SessionWorker* worker = nullptr);
 
     // The shotlist. Each returns at once and writes in a task of the worker's own, with
     // the log lines of the operation of the same name; a failure is told to the user of
@@ -131,6 +137,52 @@ public:
     void saveSidebarGroupState(bool expanded, const QString& path,
                                std::function<void(EditOutcome)> done) const;
 
+    // What the document's worker shows, read only; null without a worker.
+    const SessionStatus* status() const;
+
+    // The worker's operations a view starts (see the operation of the same name on
+    // SessionWorker). Each returns at once and does nothing without a worker, or once it
+    // has gone; a failure is logged and told as the operation says. Main thread.
+    std::shared_future<void> indexCaptureFolder() const;
+    std::shared_future<void> indexOutputFolder() const;
+    std::shared_future<void> scanMetadata() const;
+    std::shared_future<void> scanSelectedMetadata(const std::vector<Keelstone::Shot>& shots) const;
+    std::shared_future<void> reassignCaptureFiles(bool leaveWorking, bool reset) const;
+    std::shared_future<void> deleteAllShots() const;
+    std::shared_future<void> exportCaptureFolders() const;
+    std::shared_future<void> prepareShotlistReport() const;
+    std::shared_future<void> prepareCaptureFileReport() const;
+    std::shared_future<void> submitLogs() const;
+    using FailureLog = std::function<void(const std::exception&)>;
+    std::shared_future<void> rebuildShotLocationCache(FailureLog logFailure) const;
+    using ShotFolderListing = std::variant<std::vector<Keelstone::ListedFolder>, std::exception_ptr>;
+    std::shared_future<void> listShotFolders(const QUrl& captureFolder,
+                                             const std::optional<QString>& testFolderName, QObject* context,
+                                             std::function<void(const ShotFolderListing&)> done) const;
+    // The shot's folder, in the file manager and in Capture One.
+    void openInFinder(const Keelstone::Shot& shot) const;
+    void openInCaptureOne(const Keelstone::Shot& shot) const;
+    void setCaptureFolder(const Keelstone::Shot& shot) const;
+    void addFavorite(const Keelstone::Shot& shot) const;
+    void removeFavorite(const Keelstone::Shot& shot) const;
+    // The capture files of `ids`.
+    std::shared_future<void> revealCaptureFilesInFinder(const std::set<std::int64_t>& ids) const;
+    std::shared_future<void> openFilesInCaptureOne(const std::set<std::int64_t>& ids, QObject* context,
+                                                   std::function<void(std::exception_ptr)> onFailure) const;
+    std::shared_future<void> scanCaptureFileMetadata(std::vector<Keelstone::CaptureFile> files) const;
+    // Tells the window's user that what they asked for failed (SessionWorker::warnUser).
+    // Any thread the worker's own task runs on.
+    void warnUser(const QString& message, const std::exception_ptr& error) const;
+
+    // The window's state the worker keeps: what it shows and which sheet it presents.
+    void setNavigation(const ContentViewSelection& selection) const;
+    void setShowSettings(bool value) const;
+    void setPresentFileImporter(bool value) const;
+    void setPresentShotImporter(bool value) const;
+    void setPresentWizard(bool value) const;
+    void setRunIndexing(bool value) const;
+    void setForceOutputGeneration(bool value) const;
+
 private:
     Platform::Sql::DatabaseQueue& queue() const;
     // `body` as a write of its own, queued; `done` hears how it ended on the main thread,
@@ -143,7 +195,9 @@ private:
     std::shared_future<void> onWorker(F&& operation) const;
 
     Platform::Sql::DatabaseQueue* m_database;
-    SessionWorker* m_worker;
+    // Null without a worker, or once it has gone.
+    QPointer<SessionWorker> m_worker;
+    bool m_hasWorker;
 };
 
 } // namespace Tessery

@@ -4,6 +4,7 @@
 #include "app/data/reports/ReportBox.h"
 #include "app/document/ContentViewSelection.h"
 #include "app/document/DocumentEdits.h"
+#include "app/document/SessionStatus.h"
 #include "app/live/CatchUpRequest.h"
 #include "app/live/StorageCoordinator.h"
 #include "capture_one/capture_one/CaptureOne.h"
@@ -38,19 +39,6 @@ namespace Platform {
 class Logger;
 }
 
-// What the views' library may not call: the raw queue and the writes DocumentEdits names.
-// A view observes through queries() and writes through edits(); its library is compiled
-// with TESSERY_VIEW_LIBRARY, which makes a call to these a compile error there.
-#if defined(TESSERY_VIEW_LIBRARY) && defined(__clang__)
-#define TESSERY_NOT_FOR_VIEWS                                                                                \
-    __attribute__((unavailable("a view observes through queries() and writes through edits()")))
-#elif defined(TESSERY_VIEW_LIBRARY)
-#define TESSERY_NOT_FOR_VIEWS                                                                                \
-    __attribute__((error("a view observes through queries() and writes through edits()")))
-#else
-#define TESSERY_NOT_FOR_VIEWS
-#endif
-
 namespace Tessery {
 
 class StorageCoordinator;
@@ -84,10 +72,12 @@ public:
 
     // The document's database: one writer on its queue, and read connections beside it
     // for observations and snapshots.
-    TESSERY_NOT_FOR_VIEWS Platform::Sql::DatabaseQueue& dbQueue() const { return *m_dbQueue; }
-    // What the document's views hold of it: observations, and the named edits.
+    Platform::Sql::DatabaseQueue& dbQueue() const { return *m_dbQueue; }
+    // What the document's views hold of it: observations, and the named edits (with the
+    // read-only status they follow, status()).
     ObservedDocument queries() const { return *m_dbQueue; }
     DocumentEdits edits() { return DocumentEdits(m_dbQueue.get(), this); }
+    const SessionStatus& status() const { return *m_status; }
     // Read connections each document keeps beside its writer.
     static constexpr int readerCount = 3;
     // The identifier read from the settings when the worker was made; the key of the
@@ -258,9 +248,9 @@ public:
     // Shotlist editing.
     using ImportOutcome = std::variant<QUrl, std::exception_ptr>;
     // Reached by views through DocumentEdits.
-    TESSERY_NOT_FOR_VIEWS std::shared_future<void> importShots(const ImportOutcome& outcome);
-    TESSERY_NOT_FOR_VIEWS std::shared_future<void> addShot();
-    TESSERY_NOT_FOR_VIEWS std::shared_future<void> deleteShot(std::int64_t id);
+    std::shared_future<void> importShots(const ImportOutcome& outcome);
+    std::shared_future<void> addShot();
+    std::shared_future<void> deleteShot(std::int64_t id);
     // Moves the selection off the shot about to be deleted. Runs off the main thread;
     // throws the database's error.
     void selectPreviousShot(std::int64_t id);
@@ -358,18 +348,16 @@ public:
     // a task of the worker's own; failures are logged. Shots are changed by id, and only
     // the column the operation is about: a shot deleted meanwhile stays deleted.
     // Reached by views through DocumentEdits, as the set list and the deletion below.
-    TESSERY_NOT_FOR_VIEWS std::shared_future<void> setNestingMode(Keelstone::NestingMode mode);
-    TESSERY_NOT_FOR_VIEWS std::shared_future<void>
-    toggleDroppedStatus(const std::vector<Keelstone::Shot>& shots, bool dropped);
-    TESSERY_NOT_FOR_VIEWS std::shared_future<void> resetNicknames(const std::vector<Keelstone::Shot>& shots);
+    std::shared_future<void> setNestingMode(Keelstone::NestingMode mode);
+    std::shared_future<void> toggleDroppedStatus(const std::vector<Keelstone::Shot>& shots, bool dropped);
+    std::shared_future<void> resetNicknames(const std::vector<Keelstone::Shot>& shots);
     // Reads the metadata of the shots' capture files, raising `working` meanwhile.
     std::shared_future<void> scanSelectedMetadata(const std::vector<Keelstone::Shot>& shots);
     // Moves one shot into a set list ("/" at either end dropped; none or "" at the top
     // level stays as given). Nothing for an id of no shot.
-    TESSERY_NOT_FOR_VIEWS std::shared_future<void> updateSetList(std::int64_t shotID,
-                                                                 const std::optional<QString>& setList);
+    std::shared_future<void> updateSetList(std::int64_t shotID, const std::optional<QString>& setList);
     // Deletes the shots in one write, first moving the selection off them.
-    TESSERY_NOT_FOR_VIEWS std::shared_future<void> deleteShots(const std::vector<std::int64_t>& ids);
+    std::shared_future<void> deleteShots(const std::vector<std::int64_t>& ids);
     // Posts the session metrics ("Submit Logs"); a failure is dropped.
     std::shared_future<void> submitLogs();
 
@@ -540,6 +528,8 @@ private:
     // Read again from its file by Revert to Saved rather than opened: written on main,
     // read by that rebuild.
     std::atomic<bool> m_openedByRevert{false};
+    // A child of the worker: goes with it.
+    SessionStatus* m_status = new SessionStatus(*this);
     // Declared last: the destructor waits for running tasks before anything goes.
     std::unique_ptr<WorkerTasks> m_tasks;
 };

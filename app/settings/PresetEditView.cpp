@@ -42,7 +42,7 @@ PresetEditView::PresetEditView(std::optional<std::int64_t> presetID, PresetManag
     , m_tokenManager(tokenManager)
     , m_defaults(defaults)
     , m_documentLocation(std::move(documentLocation))
-    , m_observer(presets.dbQueue()) {
+    , m_observer(presets.queries()) {
     setObjectName(QStringLiteral("presetEditView"));
     setMinimumWidth(350);
     auto* layout = new QVBoxLayout(this);

@@ -42,8 +42,8 @@ PresetsPreferencesView::PresetsPreferencesView(PresetManager& presets, Quillmark
     , m_presets(presets)
     , m_tokenManager(tokenManager)
     , m_defaults(defaults)
-    , m_capturePresets(presets.dbQueue())
-    , m_outputPresets(presets.dbQueue()) {
+    , m_capturePresets(presets.queries())
+    , m_outputPresets(presets.queries()) {
     setObjectName(QStringLiteral("presetsPreferences"));
     // The Settings window is 600 wide; its tab frame takes a little of that.
     setMinimumHeight(400);

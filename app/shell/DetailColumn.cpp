@@ -12,7 +12,7 @@ namespace Tessery {
 DetailColumn::DetailColumn(const ViewContext& ctx, QWidget* parent)
     : QWidget(parent)
     , m_ctx(ctx)
-    , m_selection(ctx.worker->navigation())
+    , m_selection(ctx.edits().status()->navigation())
     , m_layout(new QVBoxLayout(this)) {
     setObjectName(QStringLiteral("detail_column"));
     setMinimumWidth(400);
@@ -26,12 +26,12 @@ DetailColumn::DetailColumn(const ViewContext& ctx, QWidget* parent)
     divider->setForegroundRole(QPalette::Mid);
     m_layout->addWidget(divider);
     m_layout->addWidget(makeBottomBar(m_ctx, this));
-    connect(m_ctx.worker, &SessionWorker::navigationChanged, this, &DetailColumn::followNavigation);
+    connect(m_ctx.edits().status(), &SessionStatus::navigationChanged, this, &DetailColumn::followNavigation);
     followSubtitle();
 }
 
 void DetailColumn::followNavigation() {
-    const ContentViewSelection selection = m_ctx.worker->navigation();
+    const ContentViewSelection selection = m_ctx.edits().status()->navigation();
     if (selection == m_selection && m_view != nullptr) {
         return;
     }

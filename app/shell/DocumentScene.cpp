@@ -11,7 +11,9 @@
 #include "app/shell/OpenEdits.h"
 #include "app/shell/ReplaceConfirmation.h"
 #include "app/shell/TesseryApp.h"
+#include "app/views/editing/FailurePresenter.h"
 #include "app/views/menus/FocusedDocument.h"
+#include "platform/core/Error.h"
 #include "platform/documents/DocumentController.h"
 #include "platform/documents/DocumentError.h"
 #include "platform/log/Logger.h"
@@ -137,9 +139,9 @@ QString recoverySuggestion(std::exception_ptr error) {
     }
 }
 
-void showFileFailure(QWidget* parent, const QString& title, const QString& text, std::exception_ptr error) {
-    TessUI::Dialogs::showAlert(
-        parent, TessUI::Dialogs::Alert{title, text, failureReason(error), recoverySuggestion(error)});
+// Told through the presenter of the window the user asked in, with the file's own reason.
+void showFileFailure(QWidget* parent, const QString& text, std::exception_ptr error) {
+    FailurePresenter::tell(parent, text, failureReason(error), recoverySuggestion(error));
 }
 
 QString couldNotSave(const QString& path) {
@@ -254,8 +256,9 @@ DocumentWindow* DocumentScene::newDocument() {
     try {
         return windowFor(m_controller.newDocument());
     } catch (...) {
-        TessUI::Dialogs::showException(nullptr, std::current_exception(),
-                                       QStringLiteral("A new document could not be made."));
+        logger().error("Failed to make a new document: %@", Platform::describe(std::current_exception()));
+        FailurePresenter::tell(nullptr, QStringLiteral("A new document could not be made."),
+                               std::current_exception());
         return nullptr;
     }
 }
@@ -294,14 +297,14 @@ DocumentWindow* DocumentScene::openPath(const QString& path, QWidget* parent) {
             window->raise();
             window->activateWindow();
             for (const Platform::Document::Notice& notice : opened->takeOpenNotices()) {
-                TessUI::Dialogs::showAlert(window, {QStringLiteral("Open"), notice.text, notice.detail, {}});
+                FailurePresenter::tell(window, notice.text, notice.detail);
             }
         }
         return window;
     } catch (...) {
         logger().error("Failed to open %s", path);
         showFileFailure(
-            asking.data(), QStringLiteral("Open"),
+            asking.data(),
             QStringLiteral("The document “%1” couldn’t be opened.").arg(QFileInfo(path).fileName()),
             std::current_exception());
         return nullptr;
@@ -379,8 +382,7 @@ bool DocumentScene::save(DocumentWindow& window) {
     try {
         return m_controller.save(*document);
     } catch (...) {
-        showFileFailure(&window, QStringLiteral("Save"), couldNotSave(*document->fileURL()),
-                        std::current_exception());
+        showFileFailure(&window, couldNotSave(*document->fileURL()), std::current_exception());
         return false;
     }
 }
@@ -423,7 +425,7 @@ bool DocumentScene::saveUnderNewName(DocumentWindow& window, ShotlistDocument& d
         m_controller.saveAs(document, *path);
         return true;
     } catch (...) {
-        showFileFailure(&window, QStringLiteral("Save"), couldNotSave(*path), std::current_exception());
+        showFileFailure(&window, couldNotSave(*path), std::current_exception());
         return false;
     }
 }
@@ -450,8 +452,10 @@ void DocumentScene::revert(DocumentWindow& window) {
     try {
         m_controller.revert(*document);
     } catch (...) {
-        TessUI::Dialogs::showException(&window, std::current_exception(),
-                                       QStringLiteral("The document could not be reverted."));
+        logger().error("Failed to revert %s: %@", document->displayName(),
+                       Platform::describe(std::current_exception()));
+        FailurePresenter::tell(&window, QStringLiteral("The document could not be reverted."),
+                               std::current_exception());
     }
 }
 
@@ -499,8 +503,7 @@ bool DocumentScene::closeDocument(DocumentWindow& window) {
     try {
         return m_controller.close(*document, prompts);
     } catch (...) {
-        showFileFailure(&window, QStringLiteral("Save"), couldNotSave(destination.value_or(QString())),
-                        std::current_exception());
+        showFileFailure(&window, couldNotSave(destination.value_or(QString())), std::current_exception());
         return false;
     }
 }

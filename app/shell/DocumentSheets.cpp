@@ -59,35 +59,35 @@ struct DocumentSheets::Binding {
     QPointer<QDialog> dialog;
 };
 
-DocumentSheets::DocumentSheets(const ViewContext& ctx, QWidget* window)
+DocumentSheets::DocumentSheets(const ViewContext& ctx, SessionWorker& worker, QWidget* window)
     : QObject(window)
     , m_ctx(ctx)
+    , m_worker(&worker)
     , m_window(window) {
-    SessionWorker* worker = ctx.worker;
     bind(
         QStringLiteral("settings_sheet"), &SessionWorker::showSettingsChanged,
-        [worker] { return worker->showSettings(); },
-        [worker] {
+        [worker = &worker] { return worker->showSettings(); },
+        [worker = &worker] {
             Platform::assertMainThread();
             worker->setShowSettings(false);
         },
         [ctx](QWidget* parent) { return makeSettingsSheet(ctx, parent); });
     bind(
         QStringLiteral("shot_importer_sheet"), &SessionWorker::presentShotImporterChanged,
-        [worker] { return worker->presentShotImporter(); },
-        [worker] {
+        [worker = &worker] { return worker->presentShotImporter(); },
+        [worker = &worker] {
             Platform::assertMainThread();
             worker->setPresentShotImporter(false);
         },
         [ctx](QWidget* parent) { return makeShotImporterSheet(ctx, parent); });
     bind(
         QStringLiteral("progress_sheet"), &SessionWorker::workingChanged,
-        [worker] { return worker->working(); }, {},
-        [worker](QWidget* parent) { return new ProgressSheet(*worker, parent); });
+        [worker = &worker] { return worker->working(); }, {},
+        [worker = &worker](QWidget* parent) { return new ProgressSheet(*worker, parent); });
     bind(
         QStringLiteral("wizard_sheet"), &SessionWorker::presentWizardChanged,
-        [worker] { return worker->presentWizard(); },
-        [worker] {
+        [worker = &worker] { return worker->presentWizard(); },
+        [worker = &worker] {
             Platform::assertMainThread();
             worker->setPresentWizard(false);
         },
@@ -154,7 +154,7 @@ void DocumentSheets::bind(const QString& objectName, void (SessionWorker::*chang
             dialog->done(QDialog::Accepted);
         }
     };
-    connect(m_ctx.worker, changed, this, follow);
+    connect(m_worker, changed, this, follow);
     follow();
 }
 

@@ -13,6 +13,8 @@ class QWidget;
 
 namespace Tessery {
 
+class SessionWorker;
+
 // Turns the worker's presentation flags into window-modal sheets over the document
 // window: the document settings, the shot importer, the progress of a long operation
 // and the guided set-up. A sheet shows while its flag is raised; dismissing it lowers
@@ -21,7 +23,7 @@ class DocumentSheets : public QObject {
     Q_OBJECT
 
 public:
-    DocumentSheets(const ViewContext& ctx, QWidget* window);
+    DocumentSheets(const ViewContext& ctx, SessionWorker& worker, QWidget* window);
     ~DocumentSheets() override;
 
     // The open sheet of that object name ("settings_sheet", "shot_importer_sheet",
@@ -34,6 +36,8 @@ private:
               std::function<void()> lower, std::function<QWidget*(QWidget*)> content);
 
     ViewContext m_ctx;
+    // The window's document: the shell holds its worker, the views only its handles.
+    SessionWorker* m_worker;
     QWidget* m_window;
     std::vector<std::unique_ptr<Binding>> m_bindings;
 };

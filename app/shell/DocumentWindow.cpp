@@ -44,15 +44,13 @@ DocumentWindow::DocumentWindow(DocumentScene& scene, ShotlistDocument& document,
     : QMainWindow(parent)
     , m_scene(scene)
     , m_document(&document)
-    , m_worker(document.worker()) {
+    , m_worker(document.worker())
+    , m_ctx(m_worker->queries(), m_worker->edits(), scene.app().presetManager().get(),
+            &scene.app().defaults(), &scene.app().tokenManager()) {
     setObjectName(QStringLiteral("document_window"));
     setAttribute(Qt::WA_DeleteOnClose);
     setMinimumSize(windowMinimum);
     resize(initialSize(screen() ? screen() : QGuiApplication::primaryScreen()));
-    m_ctx.worker = m_worker.get();
-    m_ctx.presets = scene.app().presetManager().get();
-    m_ctx.defaults = &scene.app().defaults();
-    m_ctx.tokens = &scene.app().tokenManager();
     // The window's own undo history, which its views and the Edit menu share.
     m_ctx.undo = new UndoManager(this);
 
@@ -67,10 +65,10 @@ DocumentWindow::DocumentWindow(DocumentScene& scene, ShotlistDocument& document,
     addToolBar(Qt::TopToolBarArea, m_toolbar);
     setUnifiedTitleAndToolBarOnMac(true);
     installAppMenus(menuBar(), scene, *this);
-    m_sheets = new DocumentSheets(m_ctx, this);
-    new ShotListImporter(m_ctx, this);
-    new ReportExporter(m_ctx, this);
-    m_tasks = new WindowTasks(m_ctx, document.isNewDocument(), this);
+    m_sheets = new DocumentSheets(m_ctx, *m_worker, this);
+    new ShotListImporter(m_ctx, *m_worker, this);
+    new ReportExporter(m_ctx, *m_worker, this);
+    m_tasks = new WindowTasks(m_ctx, *m_worker, document.isNewDocument(), this);
 
     updateTitle();
     connect(m_content->detail(), &DetailColumn::subtitleChanged, this, &DocumentWindow::updateTitle);
@@ -140,7 +138,7 @@ void DocumentWindow::detach() {
     m_document.clear();
     // One window per document: when it goes, so does what it started in the worker.
     m_worker->stopLiveWork();
-    if (FocusedDocument::shared().worker() == m_worker.get()) {
+    if (FocusedDocument::shared().status() == &m_worker->status()) {
         FocusedDocument::shared().setContext(std::nullopt);
     }
 }

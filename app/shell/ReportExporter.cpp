@@ -4,6 +4,7 @@
 #include "app/document/ReportFile.h"
 #include "app/document/SessionWorker.h"
 #include "app/shell/ReplaceConfirmation.h"
+#include "app/views/editing/FailurePresenter.h"
 #include "platform/log/Logger.h"
 #include "ui_kit/ui_extensions/Dialogs.h"
 
@@ -31,32 +32,32 @@ QString filterFor(const ReportBox::Export& format) {
 
 } // namespace
 
-ReportExporter::ReportExporter(const ViewContext& ctx, QWidget* window)
+ReportExporter::ReportExporter(const ViewContext& ctx, SessionWorker& worker, QWidget* window)
     : QObject(window)
     , m_ctx(ctx)
+    , m_worker(&worker)
     , m_window(window) {
-    connect(m_ctx.worker, &SessionWorker::presentReportExporterChanged, this, &ReportExporter::present,
+    connect(m_worker, &SessionWorker::presentReportExporterChanged, this, &ReportExporter::present,
             Qt::QueuedConnection);
     present();
 }
 
 void ReportExporter::present() {
     Platform::assertMainThread();
-    SessionWorker& worker = *m_ctx.worker;
-    if (!worker.presentReportExporter() || m_presenting) {
+    if (!m_worker->presentReportExporter() || m_presenting) {
         return;
     }
-    const std::shared_ptr<ReportBox> report = worker.shotlistReport();
+    const std::shared_ptr<ReportBox> report = m_worker->shotlistReport();
     if (!report) {
-        worker.setPresentReportExporter(false);
+        m_worker->setPresentReportExporter(false);
         return;
     }
     const std::vector<ReportBox::Export> formats = report->transferRepresentation();
     TessUI::Dialogs::FileRequest request;
     request.title = QStringLiteral("Export Report");
-    const std::optional<QUrl> folder = worker.baseURL();
+    const std::optional<QUrl> folder = m_worker->baseURL();
     request.directory = folder ? folder->toLocalFile() : QDir::homePath();
-    request.suggestedName = suggestedReportFileName(report->report(), worker.documentName());
+    request.suggestedName = suggestedReportFileName(report->report(), m_worker->documentName());
     for (const ReportBox::Export& format : formats) {
         request.filters << filterFor(format);
     }
@@ -68,7 +69,7 @@ void ReportExporter::present() {
     m_presenting = true;
     const auto choice = TessUI::Dialogs::saveFile(m_window, request);
     m_presenting = false;
-    worker.setPresentReportExporter(false);
+    m_worker->setPresentReportExporter(false);
     if (!choice) {
         return;
     }
@@ -93,10 +94,10 @@ void ReportExporter::present() {
     // The text of a large report takes a while to build: the worker writes it in a task
     // and shows its progress sheet meanwhile.
     Platform::assertMainThread();
-    worker.exportReport(format, path, this, [this, path](const std::exception_ptr& failure) {
+    m_worker->exportReport(format, path, this, [this, path](const std::exception_ptr& failure) {
         if (failure) {
             logger().error("%s", Platform::describe(failure));
-            TessUI::Dialogs::showException(m_window, failure);
+            FailurePresenter::tell(m_window, QStringLiteral("The report could not be exported."), failure);
             return;
         }
         logger().notice("Exported report to %s", QFileInfo(path).fileName());

@@ -8,6 +8,8 @@ class QWidget;
 
 namespace Tessery {
 
+class SessionWorker;
+
 // The save dialog for the report the worker prepared: shown while the worker's
 // `presentReportExporter` is raised, in comma-separated, tab-separated or Markdown
 // text under the report's title. The worker writes the chosen file in a task behind
@@ -17,12 +19,14 @@ class ReportExporter : public QObject {
     Q_OBJECT
 
 public:
-    ReportExporter(const ViewContext& ctx, QWidget* window);
+    ReportExporter(const ViewContext& ctx, SessionWorker& worker, QWidget* window);
 
 private:
     void present();
 
     ViewContext m_ctx;
+    // The window's document: the shell holds its worker, the views only its handles.
+    SessionWorker* m_worker;
     QWidget* m_window;
     bool m_presenting = false;
 };

@@ -8,6 +8,8 @@ class QWidget;
 
 namespace Tessery {
 
+class SessionWorker;
+
 // The open dialog for a shot list: shown while the worker's `presentFileImporter` is
 // raised, for one plain-text file, which the worker imports in a task of its own.
 // Cancelling imports nothing.
@@ -15,12 +17,14 @@ class ShotListImporter : public QObject {
     Q_OBJECT
 
 public:
-    ShotListImporter(const ViewContext& ctx, QWidget* window);
+    ShotListImporter(const ViewContext& ctx, SessionWorker& worker, QWidget* window);
 
 private:
     void present();
 
     ViewContext m_ctx;
+    // The window's document: the shell holds its worker, the views only its handles.
+    SessionWorker* m_worker;
     QWidget* m_window;
     bool m_presenting = false;
 };

@@ -54,11 +54,12 @@ SidebarSectionList::SidebarSectionList(const ViewContext& ctx, QWidget* parent)
     setFixedHeight(sizeHintForRow(0) * count() + 2 * frameWidth() + 4);
 
     followNavigation();
-    connect(m_ctx.worker, &SessionWorker::navigationChanged, this, &SidebarSectionList::followNavigation);
+    connect(m_ctx.edits().status(), &SessionStatus::navigationChanged, this,
+            &SidebarSectionList::followNavigation);
     connect(this, &QListWidget::itemSelectionChanged, this, [this] {
         const QList<QListWidgetItem*> selected = selectedItems();
         if (!selected.isEmpty()) {
-            m_ctx.worker->setNavigation(
+            m_ctx.edits().setNavigation(
                 ContentViewSelection::section(static_cast<Kind>(selected.front()->data(KindRole).toInt())));
         }
     });
@@ -105,7 +106,7 @@ QItemSelectionModel::SelectionFlags SidebarSectionList::selectionCommand(const Q
 }
 
 void SidebarSectionList::followNavigation() {
-    const ContentViewSelection navigation = m_ctx.worker->navigation();
+    const ContentViewSelection navigation = m_ctx.edits().status()->navigation();
     const QSignalBlocker blocker(this);
     QListWidgetItem* current = navigation.kind == Kind::shot ? nullptr : rowFor(navigation.kind);
     clearSelection();

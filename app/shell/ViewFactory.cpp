@@ -115,7 +115,7 @@ QWidget* makeBottomBar(const ViewContext& ctx, QWidget* parent) {
     layout->setContentsMargins(8, 0, 8, 0);
     layout->addStretch(1);
     // The capture folder's work still to do, under the table and its footer.
-    layout->addWidget(new CatchUpIndicator(*ctx.worker, bar));
+    layout->addWidget(new CatchUpIndicator(*ctx.edits().status(), bar));
     return bar;
 }
 
@@ -136,13 +136,13 @@ QWidget* makeSettingsSheet(const ViewContext& ctx, QWidget* parent) {
 }
 
 QWidget* makeShotImporterSheet(const ViewContext& ctx, QWidget* parent) {
-    auto* sheet = new ShotImporterSheet(ctx, ctx.worker->baseURL(), parent);
+    auto* sheet = new ShotImporterSheet(ctx, ctx.edits().status()->baseURL(), parent);
     sheet->setObjectName(QStringLiteral("shot_importer"));
     return sheet;
 }
 
 QWidget* makeWizardSheet(const ViewContext& ctx, QWidget* parent) {
-    auto* sheet = new SessionWizard(ctx, ctx.worker->baseURL(), parent);
+    auto* sheet = new SessionWizard(ctx, ctx.edits().status()->baseURL(), parent);
     sheet->setObjectName(QStringLiteral("session_wizard"));
     return sheet;
 }

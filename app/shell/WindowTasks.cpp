@@ -16,39 +16,40 @@ const Platform::Logger& logger() {
 
 } // namespace
 
-WindowTasks::WindowTasks(const ViewContext& ctx, bool isNewDocument, QObject* parent)
+WindowTasks::WindowTasks(const ViewContext& ctx, SessionWorker& worker, bool isNewDocument, QObject* parent)
     : QObject(parent)
-    , m_ctx(ctx) {
-    connect(m_ctx.worker, &SessionWorker::runIndexingChanged, this, &WindowTasks::takeIndexingRequest);
+    , m_ctx(ctx)
+    , m_worker(&worker) {
+    connect(m_worker, &SessionWorker::runIndexingChanged, this, &WindowTasks::takeIndexingRequest);
     takeIndexingRequest();
     m_ctx.defaults->observe(DefaultsKey::enableLiveFolders, this, [this] { followMonitoringSetting(true); });
     followMonitoringSetting(false);
     Platform::assertMainThread();
-    m_ctx.worker->observeShotlistCounts();
+    m_worker->observeShotlistCounts();
     decideGuidedImport(isNewDocument);
 }
 
 void WindowTasks::takeIndexingRequest() {
     Platform::assertMainThread();
-    if (!m_ctx.worker->runIndexing()) {
+    if (!m_worker->runIndexing()) {
         return;
     }
-    m_ctx.worker->setRunIndexing(false);
-    m_ctx.worker->indexCaptureFolder();
+    m_worker->setRunIndexing(false);
+    m_worker->indexCaptureFolder();
 }
 
 void WindowTasks::followMonitoringSetting(bool changed) {
-    m_ctx.worker->setEnableLiveFolders(m_ctx.defaults->boolValue(DefaultsKey::enableLiveFolders));
+    m_worker->setEnableLiveFolders(m_ctx.defaults->boolValue(DefaultsKey::enableLiveFolders));
     // An opened document's watcher was started with this setting when the window took
     // its location; starting it again would walk the capture folder a second time. A
     // change always restarts it: a quick off and on again may find the rebuild of the
     // first not yet run, and the watcher must still catch up with what came meanwhile.
-    if (!changed && m_ctx.worker->shotLocationCacheIsCurrent()) {
+    if (!changed && m_worker->shotLocationCacheIsCurrent()) {
         return;
     }
     // The rebuild writes on the worker's queue in a task of its own, so the window does
     // not wait behind an indexing write; its failure is logged there.
-    m_ctx.worker->rebuildShotLocationCache();
+    m_worker->rebuildShotLocationCache();
 }
 
 void WindowTasks::decideGuidedImport(bool isNewDocument) {
@@ -56,7 +57,7 @@ void WindowTasks::decideGuidedImport(bool isNewDocument) {
     logger().notice("New window is%{public}s new document", isNewDocument ? "" : " not");
     const bool present = isNewDocument && m_ctx.defaults->boolValue(DefaultsKey::guidedImport);
     logger().notice("Presenting Guided Import for new window: %{bool}d", present);
-    m_ctx.worker->setPresentWizard(present);
+    m_worker->setPresentWizard(present);
 }
 
 } // namespace Tessery

@@ -6,6 +6,8 @@
 
 namespace Tessery {
 
+class SessionWorker;
+
 // The document window's four background tasks, for as long as the window lives: the
 // indexing request, the monitoring setting, the shot-count observation and the guided
 // import of a new document. All run on the main thread; what they start belongs to the
@@ -14,7 +16,7 @@ class WindowTasks : public QObject {
     Q_OBJECT
 
 public:
-    WindowTasks(const ViewContext& ctx, bool isNewDocument, QObject* parent = nullptr);
+    WindowTasks(const ViewContext& ctx, SessionWorker& worker, bool isNewDocument, QObject* parent = nullptr);
 
 private:
     void takeIndexingRequest();
@@ -23,6 +25,8 @@ private:
     void decideGuidedImport(bool isNewDocument);
 
     ViewContext m_ctx;
+    // The window's document: the shell holds its worker, the views only its handles.
+    SessionWorker* m_worker;
 };
 
 } // namespace Tessery

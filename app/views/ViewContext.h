@@ -1,5 +1,8 @@
 #pragma once
 
+#include "app/data/queries/ObservedDocument.h"
+#include "app/document/DocumentEdits.h"
+
 namespace Quillmark {
 class TokenManager;
 }
@@ -9,26 +12,39 @@ class UserDefaults;
 
 namespace Tessery {
 
-class DocumentEdits;
-class ObservedDocument;
 class PresetManager;
-class SessionWorker;
 class UndoManager;
 
-// What a document window hands to each of its views: the document's engine and the
-// application's shared services. None is owned; each outlives the window's views.
+// What a document window hands to each of its views: the document's two handles and the
+// application's shared services. A view holds nothing else of the document: it observes
+// through queries(), and writes, starts the worker's operations and follows its status
+// through edits(); neither names the worker or its queue. No service is owned; each
+// outlives the window's views.
 struct ViewContext {
-    SessionWorker* worker = nullptr;
+    ViewContext(ObservedDocument queries, DocumentEdits edits, PresetManager* presets = nullptr,
+                Platform::UserDefaults* defaults = nullptr, Quillmark::TokenManager* tokens = nullptr,
+                UndoManager* undo = nullptr)
+        : presets(presets)
+        , defaults(defaults)
+        , tokens(tokens)
+        , undo(undo)
+        , m_queries(queries)
+        , m_edits(std::move(edits)) {}
+
     PresetManager* presets = nullptr;
     Platform::UserDefaults* defaults = nullptr;
     Quillmark::TokenManager* tokens = nullptr;
     // The window's undo history; the shell makes one per document window.
     UndoManager* undo = nullptr;
 
-    // The document's edits: the one way a view writes.
-    DocumentEdits edits() const;
     // The document's observed queries: the one way a view reads.
-    ObservedDocument queries() const;
+    const ObservedDocument& queries() const { return m_queries; }
+    // The document's edits: the one way a view writes.
+    const DocumentEdits& edits() const { return m_edits; }
+
+private:
+    ObservedDocument m_queries;
+    DocumentEdits m_edits;
 };
 
 } // namespace Tessery

@@ -112,6 +112,12 @@ PresetManager::PresetManager(std::unique_ptr<DatabaseQueue> dbQueue, QObject* pa
     startObservation();
 }
 
+bool PresetManager::hasStoredPresets() const {
+    return m_dbQueue->read([](Database& db) {
+        return db.fetchValue<qint64>(QStringLiteral("SELECT count(*) FROM tokenPreset")).value_or(0) > 0;
+    });
+}
+
 PresetManager::~PresetManager() {
     if (m_observerID == 0) {
         return;

@@ -2,6 +2,7 @@
 
 #include "app/data/presets/PresetKind.h"
 #include "app/data/presets/TokenPreset.h"
+#include "app/data/queries/ObservedDocument.h"
 #include "platform/concurrency/ThreadRole.h"
 #include "platform/sql/DatabaseQueue.h"
 #include "platform/sql/DatabaseResult.h"
@@ -34,7 +35,11 @@ public:
     explicit PresetManager(std::unique_ptr<Platform::Sql::DatabaseQueue> dbQueue, QObject* parent = nullptr);
     ~PresetManager() override;
 
-    Platform::Sql::DatabaseQueue& dbQueue() const { return *m_dbQueue; }
+    // The store's observed queries, for the views that list presets; the store is written
+    // only through the operations below.
+    ObservedDocument queries() const { return *m_dbQueue; }
+    // Whether the store holds any preset, read now.
+    bool hasStoredPresets() const;
 
     // All presets of both kinds in the Finder's name order; empty until the first
     // read has been published.
@@ -96,6 +101,9 @@ signals:
     void presetsFetchFailed(const QString& description);
 
 private:
+    // The tests reach the store's queue to set up and read rows (app/data/tests).
+    friend struct PresetStoreAccess;
+
     class DatabaseObservation;
 
     void startObservation();

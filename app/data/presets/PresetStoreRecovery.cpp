@@ -134,9 +134,7 @@ RecoveredPresetStore keptInMemory(const QString& named, QString reason, const QS
     recovered.inMemory = true;
     recovered.description = QStringLiteral("Presets cannot be saved in \u201c%1\u201d.").arg(named);
     recovered.failureReason = std::move(reason);
-    const bool copied = recovered.manager->dbQueue().read([](Platform::Sql::Database& db) {
-        return db.fetchValue<qint64>(QStringLiteral("SELECT count(*) FROM tokenPreset")).value_or(0) > 0;
-    });
+    const bool copied = recovered.manager->hasStoredPresets();
     recovered.recoverySuggestion =
         QStringLiteral("Tessery keeps presets in memory until it quits%1: changes to them will be lost. %2")
             .arg(copied ? QStringLiteral(", starting from the saved ones") : QString(), remedy);

@@ -2,6 +2,7 @@
 #include "app/data/presets/PresetStore.h"
 #include "app/data/presets/PresetStoreError.h"
 #include "app/data/presets/PresetStoreRecovery.h"
+#include "app/data/tests/PresetStoreAccess.h"
 #include "app/data/tests/Printers.h"
 #include "platform/concurrency/MainThread.h"
 #include "platform/log/LogCapture.h"
@@ -59,7 +60,7 @@ TokenPreset stored(PresetManager& manager, const QString& name, PresetKind kind,
                    const QString& pattern = {}) {
     TokenPreset preset{std::nullopt, name, kind, pattern};
     manager.savePreset(preset);
-    return *manager.dbQueue().read([&](Database& db) {
+    return *Tessery::PresetStoreAccess::queue(manager).read([&](Database& db) {
         return Platform::Sql::fetchOne<TokenPreset>(
             db, QStringLiteral("SELECT * FROM tokenPreset WHERE name = ?"), {name});
     });
@@ -72,10 +73,10 @@ TEST(PresetStore, FirstStartCreatesFolderFileAndTable) {
     EXPECT_TRUE(QFileInfo(presetStoreFolder()).isDir());
     EXPECT_TRUE(QFileInfo(storePath()).isFile());
     EXPECT_TRUE(presetStoreFolder().endsWith(QStringLiteral("/Tessery")));
-    EXPECT_TRUE(
-        manager->dbQueue().read([](Database& db) { return db.tableExists(QStringLiteral("tokenPreset")); }));
-    const QStringList columns =
-        manager->dbQueue().read([](Database& db) { return db.columnNames(QStringLiteral("tokenPreset")); });
+    EXPECT_TRUE(Tessery::PresetStoreAccess::queue(*manager).read(
+        [](Database& db) { return db.tableExists(QStringLiteral("tokenPreset")); }));
+    const QStringList columns = Tessery::PresetStoreAccess::queue(*manager).read(
+        [](Database& db) { return db.columnNames(QStringLiteral("tokenPreset")); });
     EXPECT_EQ(columns, (QStringList{"id", "name", "kind", "pattern"}));
     EXPECT_TRUE(manager->presets().empty());
     EXPECT_FALSE(manager->lastFetchError().has_value());
@@ -88,7 +89,7 @@ TEST(PresetStore, ReopeningKeepsPresetsAndMigratesOnce) {
     }
     const auto manager = openPresetStore();
     ASSERT_TRUE(waitForNames(*manager, {"New Preset"}));
-    const auto applied = manager->dbQueue().read([](Database& db) {
+    const auto applied = Tessery::PresetStoreAccess::queue(*manager).read([](Database& db) {
         return db.fetchValues<QString>(QStringLiteral("SELECT identifier FROM grdb_migrations"));
     });
     EXPECT_EQ(applied, std::vector<QString>{"v1"});
@@ -164,7 +165,8 @@ TEST(PresetStoreReliability, AnUnreadableStoreGoesAsideWithItsJournalUnderAFreeN
         EXPECT_FALSE(QFileInfo::exists(storePath() + QStringLiteral("-journal")));
         ASSERT_NE(recovered.manager, nullptr);
         recovered.manager->createPreset(PresetKind::capture);
-        EXPECT_EQ(recovered.manager->dbQueue().read(&PresetManager::fetchAll).size(), 1u);
+        EXPECT_EQ(Tessery::PresetStoreAccess::queue(*recovered.manager).read(&PresetManager::fetchAll).size(),
+                  1u);
     }
     EXPECT_NO_THROW(openPresetStore());
 }
@@ -176,7 +178,7 @@ TEST(PresetStoreReliability, AStoreANewerVersionAddedToStillOpens) {
     runOnFile(storePath(), "ALTER TABLE tokenPreset ADD COLUMN colour TEXT; "
                            "INSERT INTO grdb_migrations VALUES ('v2');");
     const auto manager = openPresetStore();
-    EXPECT_EQ(manager->dbQueue().read(&PresetManager::fetchAll).size(), 1u);
+    EXPECT_EQ(Tessery::PresetStoreAccess::queue(*manager).read(&PresetManager::fetchAll).size(), 1u);
 }
 
 // A sound store that another process holds locked is never moved aside: presets are
@@ -198,7 +200,8 @@ TEST(PresetStoreReliability, AStoreLockedByAnotherProcessIsLeftAlone) {
         EXPECT_TRUE(recovered.recoverySuggestion.contains(QStringLiteral("in memory")));
         EXPECT_TRUE(recovered.recoverySuggestion.contains(QStringLiteral("other program")));
         ASSERT_NE(recovered.manager, nullptr);
-        EXPECT_TRUE(recovered.manager->dbQueue().read(&PresetManager::fetchAll).empty());
+        EXPECT_TRUE(
+            Tessery::PresetStoreAccess::queue(*recovered.manager).read(&PresetManager::fetchAll).empty());
     }
     sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(other);
@@ -248,7 +251,7 @@ TEST(PresetManager, ChangesMadeOnAWorkerThreadArePublishedOnTheMainThread) {
                      [&] { everOffMain = everOffMain || !Platform::isMainThread(); });
     std::thread worker([&] {
         manager->createPreset(PresetKind::output);
-        manager->duplicatePresets({manager->dbQueue().read([](Database& db) {
+        manager->duplicatePresets({Tessery::PresetStoreAccess::queue(*manager).read([](Database& db) {
             return db.fetchValue<std::int64_t>(QStringLiteral("SELECT id FROM tokenPreset"));
         })});
     });
@@ -270,7 +273,7 @@ TEST(PresetManager, SavingNothingDoesNothing) {
     Platform::LogCapture log(logSubsystem);
     manager->savePreset(std::nullopt);
     EXPECT_TRUE(log.messages().isEmpty());
-    EXPECT_EQ(manager->dbQueue().read([](Database& db) {
+    EXPECT_EQ(Tessery::PresetStoreAccess::queue(*manager).read([](Database& db) {
         return db.fetchValue<std::int64_t>(QStringLiteral("SELECT count(*) FROM tokenPreset"));
     }),
               0);
@@ -408,13 +411,13 @@ TEST(PresetManager, RowWithUnknownKindIsReportedAndTheListRecovers) {
     EXPECT_EQ(failed.count(), 1);
 
     // Reading by id fails too, with the same error.
-    const auto oddID = manager->dbQueue().read([](Database& db) {
+    const auto oddID = Tessery::PresetStoreAccess::queue(*manager).read([](Database& db) {
         return db.fetchValue<std::int64_t>(QStringLiteral("SELECT id FROM tokenPreset WHERE name = 'Odd'"));
     });
     EXPECT_THROW(manager->pattern(oddID), Platform::Sql::RowDecodingError);
 
     // Not frozen: the next commit reads the list again.
-    manager->dbQueue().write(
+    Tessery::PresetStoreAccess::queue(*manager).write(
         [](Database& db) { db.execute(QStringLiteral("UPDATE tokenPreset SET kind = 'output'")); });
     ASSERT_TRUE(waitForNames(*manager, {"New Preset", "Odd"}));
     EXPECT_FALSE(manager->lastFetchError().has_value());
@@ -425,7 +428,7 @@ TEST(PresetManager, NullColumnsFailTheFetch) {
     const auto manager = openPresetStore();
     manager->createPreset(PresetKind::capture);
     ASSERT_TRUE(waitForNames(*manager, {"New Preset"}));
-    manager->dbQueue().write([](Database& db) {
+    Tessery::PresetStoreAccess::queue(*manager).write([](Database& db) {
         db.execute(QStringLiteral("INSERT INTO tokenPreset (name, kind) VALUES ('x', 'capture')"));
     });
     ASSERT_TRUE(Testing::waitUntil([&] {

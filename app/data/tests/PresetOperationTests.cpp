@@ -1,6 +1,7 @@
 #include "app/data/presets/PatternPresetBox.h"
 #include "app/data/presets/PresetManager.h"
 #include "app/data/presets/PresetStore.h"
+#include "app/data/tests/PresetStoreAccess.h"
 #include "app/data/tests/Printers.h"
 #include "platform/concurrency/MainThread.h"
 #include "platform/sql/DatabaseError.h"
@@ -34,13 +35,14 @@ struct Deliveries {
 };
 
 std::int64_t presetCount(PresetManager& manager) {
-    return manager.dbQueue().read([](Database& db) {
+    return Tessery::PresetStoreAccess::queue(manager).read([](Database& db) {
         return db.fetchValue<std::int64_t>(QStringLiteral("SELECT count(*) FROM tokenPreset")).value_or(-1);
     });
 }
 
 void dropTable(PresetManager& manager) {
-    manager.dbQueue().write([](Database& db) { db.execute(QStringLiteral("DROP TABLE tokenPreset")); });
+    Tessery::PresetStoreAccess::queue(manager).write(
+        [](Database& db) { db.execute(QStringLiteral("DROP TABLE tokenPreset")); });
 }
 
 TEST(PresetOperations, RunInTheOrderStartedAndReportOnTheMainThread) {
@@ -71,7 +73,7 @@ TEST(PresetOperations, RunInTheOrderStartedAndReportOnTheMainThread) {
     for (const auto& result : saved.results) {
         EXPECT_TRUE(result.succeeded());
     }
-    const auto stored = manager->dbQueue().read([](Database& db) {
+    const auto stored = Tessery::PresetStoreAccess::queue(*manager).read([](Database& db) {
         return db.fetchValues<QString>(
             QStringLiteral("SELECT name || '=' || pattern FROM tokenPreset ORDER BY id"));
     });

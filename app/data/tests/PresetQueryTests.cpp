@@ -2,6 +2,7 @@
 #include "app/data/presets/PresetManager.h"
 #include "app/data/presets/PresetQuery.h"
 #include "app/data/presets/PresetStore.h"
+#include "app/data/tests/PresetStoreAccess.h"
 #include "app/data/tests/Printers.h"
 #include "platform/testing/TestEnvironment.h"
 
@@ -23,7 +24,8 @@ TEST(PresetQuery, ObservesThePresetsOfOneKindInNameOrder) {
     const auto manager = openPresetStore();
     std::optional<std::vector<TokenPreset>> latest;
     const auto cancellable = TokenPreset::PresetQuery{PresetKind::output}.observe(
-        manager->dbQueue(), [&](const std::vector<TokenPreset>& presets) { latest = presets; });
+        Tessery::PresetStoreAccess::queue(*manager),
+        [&](const std::vector<TokenPreset>& presets) { latest = presets; });
     ASSERT_TRUE(Testing::waitUntil([&] { return latest.has_value(); }));
     EXPECT_TRUE(latest->empty());
     EXPECT_TRUE(TokenPreset::PresetQuery::defaultValue().empty());
@@ -39,7 +41,8 @@ TEST(PresenceQuery, FollowsOnePreset) {
     const TokenPreset preset = manager->createPreset(PresetKind::capture);
     std::vector<std::optional<TokenPreset>> values;
     const auto cancellable = TokenPreset::PresenceQuery{preset.id}.observe(
-        manager->dbQueue(), [&](const std::optional<TokenPreset>& value) { values.push_back(value); });
+        Tessery::PresetStoreAccess::queue(*manager),
+        [&](const std::optional<TokenPreset>& value) { values.push_back(value); });
     ASSERT_TRUE(Testing::waitUntil([&] { return !values.empty(); }));
     EXPECT_EQ(values.back(), preset);
     manager->removePreset(preset);
@@ -47,7 +50,8 @@ TEST(PresenceQuery, FollowsOnePreset) {
 
     std::optional<std::optional<TokenPreset>> none;
     const auto noID = TokenPreset::PresenceQuery{std::nullopt}.observe(
-        manager->dbQueue(), [&](const std::optional<TokenPreset>& value) { none = value; });
+        Tessery::PresetStoreAccess::queue(*manager),
+        [&](const std::optional<TokenPreset>& value) { none = value; });
     ASSERT_TRUE(Testing::waitUntil([&] { return none.has_value(); }));
     EXPECT_FALSE(none->has_value());
 }

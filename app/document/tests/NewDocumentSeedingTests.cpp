@@ -1,5 +1,6 @@
 #include "app/data/AppDefaults.h"
 #include "app/data/presets/PresetManager.h"
+#include "app/data/tests/PresetStoreAccess.h"
 #include "app/document/ShotlistDocument.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/log/LogCapture.h"
@@ -135,7 +136,8 @@ TEST_F(NewDocumentSeedingTest, AUserPresetGivesItsStoredPattern) {
 }
 
 TEST_F(NewDocumentSeedingTest, AFailingStepIsLoggedAndEndsTheSeedingKeepingWhatWasDone) {
-    presets->dbQueue().write([](Database& db) { db.execute(QStringLiteral("DROP TABLE tokenPreset")); });
+    Tessery::PresetStoreAccess::queue(*presets).write(
+        [](Database& db) { db.execute(QStringLiteral("DROP TABLE tokenPreset")); });
     defaults.setValue(DefaultsKey::testFolderName, QStringLiteral("Kept"));
     defaults.setValue(DefaultsKey::capturePattern, QStringLiteral("userDefined 1"));
     defaults.setValue(DefaultsKey::outputPattern, QStringLiteral("systemOutput sessionPath"));

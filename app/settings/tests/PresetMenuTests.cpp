@@ -1,5 +1,6 @@
 #include "app/data/presets/CapturePatternPreset.h"
 #include "app/data/presets/OutputPatternPreset.h"
+#include "app/data/tests/PresetStoreAccess.h"
 #include "app/settings/PresetMenu.h"
 #include "app/settings/PresetSavePrompt.h"
 #include "app/settings/tests/SettingsFixture.h"
@@ -116,7 +117,7 @@ TEST_F(PresetMenus, DeleteRemovesThePresetAndTouchesNoPattern) {
     EXPECT_TRUE(calls.isEmpty());
 
     // A failed delete is logged and the preset stays.
-    presets->dbQueue().write([](Database& db) {
+    Tessery::PresetStoreAccess::queue(*presets).write([](Database& db) {
         db.execute(QStringLiteral("CREATE TEMP TRIGGER refuse BEFORE DELETE ON tokenPreset "
                                   "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     });
@@ -149,7 +150,7 @@ TEST_F(SavePrompt, SaveIsEnabledOnlyWithANameAndStoresOnePreset) {
     EXPECT_FALSE(prompt.saveButton()->isEnabled());
     prompt.save();
     ASSERT_TRUE(accepted.wait(5000));
-    const auto stored = presets->dbQueue().read([](Database& db) {
+    const auto stored = Tessery::PresetStoreAccess::queue(*presets).read([](Database& db) {
         return Platform::Sql::fetchAll<TokenPreset>(db, QStringLiteral("SELECT * FROM tokenPreset"));
     });
     ASSERT_EQ(stored.size(), 1u);
@@ -168,7 +169,8 @@ TEST_F(SavePrompt, CancelSavesNothingAndAFailedSaveKeepsThePromptOpen) {
         prompt.cancelButton()->click();
         EXPECT_EQ(rejected.count(), 1);
     }
-    presets->dbQueue().write([](Database& db) { db.execute(QStringLiteral("DROP TABLE tokenPreset")); });
+    Tessery::PresetStoreAccess::queue(*presets).write(
+        [](Database& db) { db.execute(QStringLiteral("DROP TABLE tokenPreset")); });
     PresetSavePrompt prompt(*presets, outputPattern(), PresetKind::output);
     prompt.show();
     QSignalSpy accepted(&prompt, &QDialog::accepted);

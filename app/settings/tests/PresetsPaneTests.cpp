@@ -1,3 +1,4 @@
+#include "app/data/tests/PresetStoreAccess.h"
 #include "app/settings/PresetEditView.h"
 #include "app/settings/PresetListModel.h"
 #include "app/settings/PresetsPreferencesView.h"
@@ -60,7 +61,7 @@ protected:
         return nullptr;
     }
     std::optional<std::int64_t> idOf(const QString& name) {
-        return presets->dbQueue().read([&](Database& db) {
+        return Tessery::PresetStoreAccess::queue(*presets).read([&](Database& db) {
             return std::optional<std::int64_t>(db.fetchValue<std::int64_t>(
                 QStringLiteral("SELECT id FROM tokenPreset WHERE name = ?"), {name}));
         });
@@ -212,7 +213,7 @@ TEST_F(PresetsPane, RenamingStoresTheNameAndKeepsTheRow) {
         {.showAlert = [&](QWidget*, const TessUI::Dialogs::Alert& alert) {
             alerts.push_back(alert.description);
         }});
-    presets->dbQueue().write([](Database& db) {
+    Tessery::PresetStoreAccess::queue(*presets).write([](Database& db) {
         db.execute(QStringLiteral("CREATE TEMP TRIGGER refuse BEFORE UPDATE ON tokenPreset "
                                   "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     });
@@ -253,7 +254,7 @@ TEST_F(PresetsPane, ARenameTypedInTheListLogsThatItCannotBeUndone) {
 
     TessUI::Dialogs::ScopedDialogOverride answer(
         {.showAlert = [](QWidget*, const TessUI::Dialogs::Alert&) {}});
-    presets->dbQueue().write([](Database& db) {
+    Tessery::PresetStoreAccess::queue(*presets).write([](Database& db) {
         db.execute(QStringLiteral("CREATE TEMP TRIGGER refuse BEFORE UPDATE ON tokenPreset "
                                   "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     });

@@ -2,6 +2,7 @@
 
 #include "app/data/presets/PresetManager.h"
 #include "app/data/presets/PresetStore.h"
+#include "app/data/tests/PresetStoreAccess.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/testing/TestEnvironment.h"
 
@@ -43,7 +44,8 @@ protected:
         return ::Testing::waitUntil([&] {
             Platform::assertMainThread();
             return presets->presets().size() == count &&
-                   presets->presets() == presets->dbQueue().read(&PresetManager::fetchAll);
+                   presets->presets() ==
+                       Tessery::PresetStoreAccess::queue(*presets).read(&PresetManager::fetchAll);
         });
     }
 

@@ -100,8 +100,11 @@ TEST_F(CommandTest, aReportThatCannotBeSavedReachesTheAlertAndStaysPrepared) {
     Platform::assertMainThread();
     DocumentTesting::finish(window.worker().prepareShotlistReport());
     ASSERT_TRUE(ShellTesting::waitUntil([&] { return shown.has_value(); }));
-    EXPECT_TRUE(shown->description.contains(QStringLiteral("Report.csv")));
-    EXPECT_FALSE(shown->failureReason.isEmpty());
+    // Told by the document's window, saying what did not happen and the file's reason.
+    EXPECT_EQ(shown->title, window.document()->displayName());
+    EXPECT_EQ(shown->description, QStringLiteral("The report could not be exported."));
+    EXPECT_TRUE(shown->failureReason.contains(QStringLiteral("“Report.csv”")))
+        << shown->failureReason.toStdString();
     EXPECT_FALSE(revealed);
     EXPECT_NE(window.worker().shotlistReport(), nullptr);
 }

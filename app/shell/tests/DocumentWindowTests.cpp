@@ -151,17 +151,17 @@ TEST_F(ShellTest, theActiveWindowIsTheFocusedDocumentUntilItCloses) {
     ASSERT_EQ(scene->windows().size(), 2U);
     QApplication::setActiveWindow(&first);
     EXPECT_TRUE(ShellTesting::waitUntil(
-        [&] { return Tessery::FocusedDocument::shared().worker() == &first.worker(); }));
+        [&] { return Tessery::FocusedDocument::shared().status() == &first.worker().status(); }));
     QApplication::setActiveWindow(&second);
     EXPECT_TRUE(ShellTesting::waitUntil(
-        [&] { return Tessery::FocusedDocument::shared().worker() == &second.worker(); }));
+        [&] { return Tessery::FocusedDocument::shared().status() == &second.worker().status(); }));
     EXPECT_EQ(controller->currentDocument(), second.document());
 
     TessUI::Dialogs::Handlers handlers;
     handlers.ask = [](QWidget*, const TessUI::Dialogs::Question&) { return std::optional<int>(1); };
     const TessUI::Dialogs::ScopedDialogOverride dialogs(handlers);
     EXPECT_TRUE(second.close());
-    EXPECT_EQ(Tessery::FocusedDocument::shared().worker(), nullptr);
+    EXPECT_EQ(Tessery::FocusedDocument::shared().status(), nullptr);
     EXPECT_TRUE(ShellTesting::waitUntil([&] { return scene->windows().size() == 1U; }));
 }
 

@@ -1,5 +1,6 @@
 #include "app/data/AppDefaults.h"
 #include "app/data/presets/PresetStore.h"
+#include "app/data/tests/PresetStoreAccess.h"
 #include "app/shell/ApplicationMain.h"
 #include "app/shell/tests/ShellFixture.h"
 #include "platform/testing/TestEnvironment.h"
@@ -184,7 +185,8 @@ TEST_P(StartupReliability, theApplicationStartsAndSaysWhatBecameOfTheStore) {
         EXPECT_TRUE(alerts[0].recoverySuggestion.contains(QFileInfo(aside).fileName()));
         // The new store is sound and starts empty.
         const auto manager = Tessery::openPresetStore();
-        EXPECT_TRUE(manager->dbQueue().read(&Tessery::PresetManager::fetchAll).empty());
+        EXPECT_TRUE(
+            Tessery::PresetStoreAccess::queue(*manager).read(&Tessery::PresetManager::fetchAll).empty());
     }
 }
 

@@ -4,7 +4,7 @@
 #include "app/data/formatting/ByteCountFormat.h"
 #include "app/data/formatting/NumberFormat.h"
 #include "app/data/formatting/ShotStatusDisplay.h"
-#include "app/document/SessionWorker.h"
+#include "app/document/SessionStatus.h"
 #include "app/views/editing/DBTextField.h"
 #include "app/views/inspector/ColorTagsSection.h"
 #include "app/views/inspector/DetailsSection.h"

@@ -1,6 +1,6 @@
 #include "app/views/inspector/ShotInspector.h"
 
-#include "app/document/SessionWorker.h"
+#include "app/document/SessionStatus.h"
 #include "app/views/inspector/ShotDetailsView.h"
 
 #include <QVBoxLayout>
@@ -9,8 +9,8 @@ namespace Tessery {
 
 namespace {
 
-std::optional<std::int64_t> selectedShot(const SessionWorker& worker) {
-    const ContentViewSelection selection = worker.navigation();
+std::optional<std::int64_t> selectedShot(const SessionStatus& document) {
+    const ContentViewSelection selection = document.navigation();
     if (selection.kind == ContentViewSelection::Kind::shot) {
         return selection.shotID;
     }
@@ -25,12 +25,12 @@ ShotInspector::ShotInspector(const ViewContext& context, QWidget* parent)
     setObjectName(QStringLiteral("shotInspector"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    connect(m_context.worker, &SessionWorker::navigationChanged, this, &ShotInspector::follow);
+    connect(m_context.edits().status(), &SessionStatus::navigationChanged, this, &ShotInspector::follow);
     follow();
 }
 
 void ShotInspector::follow() {
-    const std::optional<std::int64_t> shotID = selectedShot(*m_context.worker);
+    const std::optional<std::int64_t> shotID = selectedShot(*m_context.edits().status());
     if (m_details && m_details->shotID() == shotID) {
         return;
     }

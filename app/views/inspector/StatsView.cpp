@@ -1,7 +1,7 @@
 #include "app/views/inspector/StatsView.h"
 
 #include "app/data/formatting/ColorTagDisplay.h"
-#include "app/document/SessionWorker.h"
+#include "app/document/SessionStatus.h"
 
 #include <QChart>
 #include <QChartView>

@@ -1,35 +1,45 @@
 #include "app/views/menus/CaptureFileMenu.h"
 
-#include "app/document/SessionWorker.h"
-#include "ui_kit/ui_extensions/Dialogs.h"
+#include "app/document/DocumentEdits.h"
+#include "app/views/editing/FailurePresenter.h"
+#include "platform/core/Error.h"
 
 #include <QMenu>
 #include <QPointer>
 
 namespace Tessery {
 
-QMenu* CaptureFileMenu::make(QWidget* parent, SessionWorker& worker,
+namespace {
+
+// Capture One's own words say what did not happen; told by the window the table is in.
+void tellSelectionFailure(QWidget* within, const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const Platform::Error& failure) {
+        FailurePresenter::tell(within, failure.description(), failure.failureReason(),
+                               failure.recoverySuggestion());
+    } catch (...) {
+        FailurePresenter::tell(within, Platform::describe(error), QString());
+    }
+}
+
+} // namespace
+
+QMenu* CaptureFileMenu::make(QWidget* parent, const DocumentEdits& edits,
                              const std::set<std::int64_t>& ids) const {
     auto* menu = new QMenu(parent);
     menu->setObjectName(QStringLiteral("captureFileMenu"));
-    QPointer<SessionWorker> guard(&worker);
-    QAction* reveal = menu->addAction(QStringLiteral("Show in Finder"), menu, [guard, ids] {
-        if (guard) {
-            guard->revealCaptureFilesInFinder(ids);
-        }
-    });
+    QAction* reveal = menu->addAction(QStringLiteral("Show in Finder"), menu,
+                                      [edits, ids] { edits.revealCaptureFilesInFinder(ids); });
     reveal->setObjectName(QStringLiteral("showInFinder"));
-    QAction* select = menu->addAction(captureOneTitle, menu, [guard, ids, parent] {
-        if (guard) {
-            guard->openFilesInCaptureOne(ids, parent, [parent](std::exception_ptr error) {
-                TessUI::Dialogs::showException(parent, error);
-            });
-        }
+    QAction* select = menu->addAction(captureOneTitle, menu, [edits, ids, parent] {
+        edits.openFilesInCaptureOne(
+            ids, parent, [parent](std::exception_ptr error) { tellSelectionFailure(parent, error); });
     });
     select->setObjectName(QStringLiteral("selectInCaptureOne"));
-    QAction* read = menu->addAction(QStringLiteral("Read Metadata"), menu, [guard, records = records] {
-        if (guard && records) {
-            guard->scanCaptureFileMetadata(records());
+    QAction* read = menu->addAction(QStringLiteral("Read Metadata"), menu, [edits, records = records] {
+        if (records) {
+            edits.scanCaptureFileMetadata(records());
         }
     });
     read->setObjectName(QStringLiteral("readMetadata"));

@@ -14,7 +14,7 @@ class QWidget;
 
 namespace Tessery {
 
-class SessionWorker;
+class DocumentEdits;
 
 // The context menu of the capture-file tables for the rows `ids`: "Show in Finder",
 // the Capture One entry (its title differs per table) and "Read Metadata". Every entry
@@ -26,7 +26,7 @@ struct CaptureFileMenu {
     // The records of the ids, in table order, read when "Read Metadata" is chosen.
     std::function<std::vector<Keelstone::CaptureFile>()> records;
 
-    QMenu* make(QWidget* parent, SessionWorker& worker, const std::set<std::int64_t>& ids) const;
+    QMenu* make(QWidget* parent, const DocumentEdits& edits, const std::set<std::int64_t>& ids) const;
 
     // `records` over the rows `ids` of a keyed table model whose rows hold their
     // `captureFile`: none once the model has gone.

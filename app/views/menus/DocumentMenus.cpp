@@ -1,6 +1,6 @@
 #include "app/views/menus/DocumentMenus.h"
 
-#include "app/document/SessionWorker.h"
+#include "app/document/DocumentEdits.h"
 #include "app/views/menus/FocusedDocument.h"
 #include "app/views/menus/MenuBarPlacement.h"
 #include "app/views/menus/ViewMenu.h"
@@ -26,21 +26,21 @@ QAction* addItem(QMenu* menu, const QString& title, const char* objectName,
 
 template <typename Operation>
 void DocumentMenus::perform(Operation operation) const {
-    if (SessionWorker* worker = FocusedDocument::shared().worker()) {
-        operation(*worker);
+    if (const auto edits = FocusedDocument::shared().edits()) {
+        operation(*edits);
     }
 }
 
 DocumentMenus::DocumentMenus(QMenuBar* bar)
     : QObject(bar)
     , m_bar(bar)
-    , m_settings(new DocumentSettingsFollower(FocusedDocument::shared().worker(), this)) {
+    , m_settings(new DocumentSettingsFollower(FocusedDocument::shared().context(), this)) {
     setObjectName(QStringLiteral("documentMenus"));
-    const auto raise = [this](void (SessionWorker::*setter)(bool)) {
-        return [this, setter] { perform([setter](SessionWorker& worker) { (worker.*setter)(true); }); };
+    const auto raise = [this](void (DocumentEdits::*setter)(bool) const) {
+        return [this, setter] { perform([setter](const DocumentEdits& edits) { (edits.*setter)(true); }); };
     };
     const auto start = [this](auto operation) {
-        return [this, operation] { perform([operation](SessionWorker& worker) { operation(worker); }); };
+        return [this, operation] { perform([operation](const DocumentEdits& edits) { operation(edits); }); };
     };
 
     // The File menu's import and export group, at the place the menu keeps for it.
@@ -49,60 +49,56 @@ DocumentMenus::DocumentMenus(QMenuBar* bar)
     QMenu* import = file.addMenu(tr("Import Shotlist From"));
     import->setObjectName(QStringLiteral("importShotlistMenu"));
     connect(addItem(import, tr("Text File…"), "importTextFile", QKeySequence(Qt::CTRL | Qt::Key_I)),
-            &QAction::triggered, this, raise(&SessionWorker::setPresentFileImporter));
+            &QAction::triggered, this, raise(&DocumentEdits::setPresentFileImporter));
     m_importCaptureFolder = addItem(import, tr("Capture Folder…"), "importCaptureFolder",
                                     QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I));
-    connect(m_importCaptureFolder, &QAction::triggered, this, raise(&SessionWorker::setPresentShotImporter));
+    connect(m_importCaptureFolder, &QAction::triggered, this, raise(&DocumentEdits::setPresentShotImporter));
     QAction* guided = file.addAction(tr("Guided Import…"));
     guided->setObjectName(QStringLiteral("guidedImport"));
     guided->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_I));
-    connect(guided, &QAction::triggered, this, raise(&SessionWorker::setPresentWizard));
+    connect(guided, &QAction::triggered, this, raise(&DocumentEdits::setPresentWizard));
     QMenu* exportMenu = file.addMenu(tr("Export"));
     exportMenu->setObjectName(QStringLiteral("exportMenu"));
     connect(addItem(exportMenu, tr("Capture Folders"), "exportCaptureFolders"), &QAction::triggered, this,
-            start([](SessionWorker& worker) { worker.exportCaptureFolders(); }));
+            start([](const DocumentEdits& edits) { edits.exportCaptureFolders(); }));
     connect(addItem(exportMenu, tr("Shotlist Report…"), "shotlistReport", QKeySequence(Qt::CTRL | Qt::Key_E)),
-            &QAction::triggered, this, start([](SessionWorker& worker) {
-                Platform::assertMainThread();
-                worker.prepareShotlistReport();
-            }));
+            &QAction::triggered, this,
+            start([](const DocumentEdits& edits) { edits.prepareShotlistReport(); }));
     connect(addItem(exportMenu, tr("Capture File Report…"), "captureFileReport",
                     QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E)),
-            &QAction::triggered, this, start([](SessionWorker& worker) {
-                Platform::assertMainThread();
-                worker.prepareCaptureFileReport();
-            }));
+            &QAction::triggered, this,
+            start([](const DocumentEdits& edits) { edits.prepareCaptureFileReport(); }));
     file.addSeparator();
 
     QMenu* shotlist = addMenuAfter(bar, tr("Shotlist"), QStringLiteral("shotlistMenu"), tr("View"));
     connect(
         addItem(shotlist, tr("Session Settings…"), "sessionSettings", QKeySequence(Qt::CTRL | Qt::Key_Less)),
-        &QAction::triggered, this, raise(&SessionWorker::setShowSettings));
+        &QAction::triggered, this, raise(&DocumentEdits::setShowSettings));
     QMenu* reset = shotlist->addMenu(tr("Reset Database"));
     reset->setObjectName(QStringLiteral("resetDatabaseMenu"));
     connect(addItem(reset, tr("Delete Shotlist"), "deleteShotlist"), &QAction::triggered, this,
-            start([](SessionWorker& worker) { worker.deleteAllShots(); }));
+            start([](const DocumentEdits& edits) { edits.deleteAllShots(); }));
     shotlist->addSeparator();
     m_indexCaptureFolder = addItem(shotlist, tr("Index Capture Folder"), "indexCaptureFolder",
                                    QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_C));
     connect(m_indexCaptureFolder, &QAction::triggered, this,
-            start([](SessionWorker& worker) { worker.indexCaptureFolder(); }));
+            start([](const DocumentEdits& edits) { edits.indexCaptureFolder(); }));
     m_indexOutputFolder = addItem(shotlist, tr("Index Output Folder"), "indexOutputFolder",
                                   QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_O));
     connect(m_indexOutputFolder, &QAction::triggered, this,
-            start([](SessionWorker& worker) { worker.indexOutputFolder(); }));
+            start([](const DocumentEdits& edits) { edits.indexOutputFolder(); }));
     m_readMetadata =
         addItem(shotlist, tr("Read Metadata"), "readMetadata", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_M));
     connect(m_readMetadata, &QAction::triggered, this,
-            start([](SessionWorker& worker) { worker.scanMetadata(); }));
+            start([](const DocumentEdits& edits) { edits.scanMetadata(); }));
     shotlist->addSeparator();
     connect(addItem(shotlist, tr("Reassign Capture Files"), "reassignCaptureFiles"), &QAction::triggered,
-            this, start([](SessionWorker& worker) { worker.reassignCaptureFiles(false, true); }));
+            this, start([](const DocumentEdits& edits) { edits.reassignCaptureFiles(false, true); }));
     connect(addItem(shotlist, tr("Submit Logs"), "submitLogs"), &QAction::triggered, this,
-            start([](SessionWorker& worker) { worker.submitLogs(); }));
+            start([](const DocumentEdits& edits) { edits.submitLogs(); }));
 
     connect(&FocusedDocument::shared(), &FocusedDocument::changed, this,
-            [this] { m_settings->setWorker(FocusedDocument::shared().worker()); });
+            [this] { m_settings->setDocument(FocusedDocument::shared().context()); });
     connect(m_settings, &DocumentSettingsFollower::changed, this, &DocumentMenus::updateEnabling);
     updateEnabling();
 }

@@ -13,14 +13,14 @@ class UserDefaults;
 namespace Tessery {
 
 class DocumentSettingsFollower;
-class SessionWorker;
+class DocumentEdits;
 
 // The document commands of the menu bar: "Import Shotlist From", "Guided Import…" and
 // "Export" in the File menu, and the "Shotlist" menu. They act on the focused document
 // (FocusedDocument::shared()): the folder items are enabled only while it has that
 // folder's bookmark; every other item is enabled and does nothing without a focused
-// document. Each item raises one worker flag (the window presents the sheet) or starts
-// one worker operation. Owned by the bar.
+// document. Each item raises one of the window's flags (the window presents the sheet) or
+// starts one of the worker's operations, through the document's edits. Owned by the bar.
 class DocumentMenus : public QObject {
     Q_OBJECT
 
@@ -32,7 +32,7 @@ public:
 
 private:
     void updateEnabling();
-    // Calls `operation` on the focused worker, when there is one.
+    // Calls `operation` with the focused document's edits, when there is one.
     template <typename Operation>
     void perform(Operation operation) const;
 

@@ -7,11 +7,23 @@ FocusedDocument& FocusedDocument::shared() {
     return instance;
 }
 
+std::optional<DocumentEdits> FocusedDocument::edits() const {
+    if (!m_context) {
+        return std::nullopt;
+    }
+    return m_context->edits();
+}
+
+const SessionStatus* FocusedDocument::status() const {
+    return m_context ? m_context->edits().status() : nullptr;
+}
+
 void FocusedDocument::setContext(std::optional<ViewContext> context) {
-    const SessionWorker* before = worker();
+    const SessionStatus* before = status();
     m_context = std::move(context);
-    if (worker() != before)
+    if (status() != before) {
         emit changed();
+    }
 }
 
 } // namespace Tessery

@@ -18,8 +18,11 @@ public:
 
     // The focused window's context; nullopt without a focused document window.
     const std::optional<ViewContext>& context() const { return m_context; }
-    SessionWorker* worker() const { return m_context ? m_context->worker : nullptr; }
-    // Announces only a change of worker.
+    // The focused document's edits; nullopt without a focused document window.
+    std::optional<DocumentEdits> edits() const;
+    // The focused document's status, which says which document it is; null without one.
+    const SessionStatus* status() const;
+    // Announces only a change of document.
     void setContext(std::optional<ViewContext> context);
 
 signals:

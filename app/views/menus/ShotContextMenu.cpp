@@ -1,7 +1,6 @@
 #include "app/views/menus/ShotContextMenu.h"
 
 #include "app/data/formatting/Inflection.h"
-#include "app/document/SessionWorker.h"
 #include "app/views/editing/EditFailure.h"
 #include "app/views/settings/DocumentSettingsFollower.h"
 #include "platform/core/Error.h"
@@ -38,7 +37,7 @@ std::vector<Shot> fetchShots(const DocumentEdits& edits, const std::set<std::int
 
 ShotContextMenu::ShotContextMenu(const Shot& shot, const ViewContext& context, QWidget* parent)
     : QMenu(parent)
-    , m_worker(context.worker)
+    , m_context(context)
     , m_firstShot(shot)
     , m_selectedShots{shot}
     , m_selectionCount(1) {
@@ -49,7 +48,7 @@ ShotContextMenu::ShotContextMenu(const std::vector<std::optional<std::int64_t>>&
                                  std::optional<std::int64_t> clickedID, const ViewContext& context,
                                  QWidget* parent)
     : QMenu(parent)
-    , m_worker(context.worker) {
+    , m_context(context) {
     // A set: equal elements count once.
     const std::set<std::optional<std::int64_t>> elements(selectedIDs.begin(), selectedIDs.end());
     m_selectionCount = int(elements.size());
@@ -59,9 +58,7 @@ ShotContextMenu::ShotContextMenu(const std::vector<std::optional<std::int64_t>>&
             ids.insert(*id);
         }
     }
-    if (m_worker) {
-        m_selectedShots = fetchShots(context.edits(), ids, parent);
-    }
+    m_selectedShots = fetchShots(context.edits(), ids, parent);
     // The clicked row when it is selected, else the first selected id.
     if (!ids.empty()) {
         const std::int64_t first = clickedID && ids.count(*clickedID) != 0 ? *clickedID : *ids.begin();
@@ -84,35 +81,32 @@ void ShotContextMenu::build() {
         connect(item, &QAction::triggered, this, action);
         return item;
     };
-    const auto onFirstShot = [this](void (SessionWorker::*operation)(const Shot&)) {
+    const auto onFirstShot = [this](void (DocumentEdits::*operation)(const Shot&) const) {
         return [this, operation] {
-            if (m_worker && m_firstShot) {
-                (m_worker->*operation)(*m_firstShot);
+            if (m_firstShot) {
+                (m_context.edits().*operation)(*m_firstShot);
             }
         };
     };
     m_folderActions.push_back(
-        add(tr("Show in Finder"), "showInFinder", onFirstShot(&SessionWorker::openInFinder)));
+        add(tr("Show in Finder"), "showInFinder", onFirstShot(&DocumentEdits::openInFinder)));
     m_folderActions.push_back(
-        add(tr("Show in Capture One"), "showInCaptureOne", onFirstShot(&SessionWorker::openInCaptureOne)));
+        add(tr("Show in Capture One"), "showInCaptureOne", onFirstShot(&DocumentEdits::openInCaptureOne)));
     addSeparator();
     m_folderActions.push_back(add(tr("Set as Capture Folder"), "setAsCaptureFolder",
-                                  onFirstShot(&SessionWorker::setCaptureFolder)));
+                                  onFirstShot(&DocumentEdits::setCaptureFolder)));
     m_folderActions.push_back(
-        add(tr("Add to Favorites"), "addToFavorites", onFirstShot(&SessionWorker::addFavorite)));
+        add(tr("Add to Favorites"), "addToFavorites", onFirstShot(&DocumentEdits::addFavorite)));
     m_folderActions.push_back(
-        add(tr("Remove from Favorites"), "removeFromFavorites", onFirstShot(&SessionWorker::removeFavorite)));
+        add(tr("Remove from Favorites"), "removeFromFavorites", onFirstShot(&DocumentEdits::removeFavorite)));
     addSeparator();
     m_readMetadata = add(tr("Read Metadata"), "readMetadata", [this] {
-        if (m_worker && m_firstShot) {
-            m_worker->scanSelectedMetadata(m_selectedShots);
+        if (m_firstShot) {
+            m_context.edits().scanSelectedMetadata(m_selectedShots);
         }
     });
-    QAction* reset = add(inflect(tr("Reset %lld Nicknames"), m_selectionCount), "resetNicknames", [this] {
-        if (m_worker) {
-            m_worker->edits().resetNicknames(m_selectedShots);
-        }
-    });
+    QAction* reset = add(inflect(tr("Reset %lld Nicknames"), m_selectionCount), "resetNicknames",
+                         [this] { m_context.edits().resetNicknames(m_selectedShots); });
     reset->setEnabled(std::any_of(m_selectedShots.begin(), m_selectedShots.end(),
                                   [](const Shot& shot) { return shot.nickname.has_value(); }));
     addSeparator();
@@ -120,11 +114,8 @@ void ShotContextMenu::build() {
                                         [](const Shot& shot) { return shot.dropped(); });
     QAction* toggle =
         add(inflect(anyDropped ? tr("Restore %lld Shots") : tr("Drop %lld Shots"), m_selectionCount),
-            "toggleDropped", [this, anyDropped] {
-                if (m_worker) {
-                    m_worker->edits().toggleDroppedStatus(m_selectedShots, !anyDropped);
-                }
-            });
+            "toggleDropped",
+            [this, anyDropped] { m_context.edits().toggleDroppedStatus(m_selectedShots, !anyDropped); });
     const bool firstHasID = m_firstShot && m_firstShot->id;
     toggle->setEnabled(firstHasID);
     QAction* remove = add(tr("Remove from Shotlist"), "removeFromShotlist", [this] {
@@ -134,23 +125,20 @@ void ShotContextMenu::build() {
                 ids.push_back(*shot.id);
             }
         }
-        if (m_worker && m_firstShot && m_firstShot->id) {
-            m_worker->edits().deleteShots(ids);
+        if (m_firstShot && m_firstShot->id) {
+            m_context.edits().deleteShots(ids);
         }
     });
     remove->setEnabled(firstHasID);
 
     updateFolderItems();
     updateReadMetadata();
-    if (!m_worker) {
-        return;
-    }
     // The folder items follow the shot's cached folder; Read Metadata follows the
     // document's capture folder. Both arrive shortly after the menu opens.
-    m_shotURL = std::make_unique<PresenceObserver<ShotURLQuery>>(m_worker->queries());
+    m_shotURL = std::make_unique<PresenceObserver<ShotURLQuery>>(m_context.queries());
     m_shotURL->onChange = [this](const Presence<Keelstone::ShotURL>&) { updateFolderItems(); };
     m_shotURL->setQuery(ShotURLQuery{m_firstShot ? m_firstShot->id : std::nullopt});
-    m_settings = new DocumentSettingsFollower(m_worker, this);
+    m_settings = new DocumentSettingsFollower(m_context, this);
     connect(m_settings, &DocumentSettingsFollower::changed, this, &ShotContextMenu::updateReadMetadata);
 }
 

@@ -18,7 +18,7 @@ class DocumentSettingsFollower;
 // The context menu of one or more shots: folder actions on the shot the menu was
 // opened on (enabled while its cached folder exists), and reading metadata, resetting
 // nicknames, dropping or restoring and removing for every selected shot. Built for
-// each showing; its items call worker operations and present nothing themselves.
+// each showing; its items call the document's edits and present nothing themselves.
 class ShotContextMenu : public QMenu {
     Q_OBJECT
 
@@ -48,7 +48,7 @@ private:
     void updateFolderItems();
     void updateReadMetadata();
 
-    SessionWorker* m_worker;
+    ViewContext m_context;
     std::optional<Keelstone::Shot> m_firstShot;
     std::vector<Keelstone::Shot> m_selectedShots;
     int m_selectionCount = 0;

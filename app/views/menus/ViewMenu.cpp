@@ -1,6 +1,5 @@
 #include "app/views/menus/ViewMenu.h"
 
-#include "app/document/SessionWorker.h"
 #include "app/views/menus/FocusedDocument.h"
 #include "app/views/menus/MenuBarPlacement.h"
 #include "app/views/settings/DocumentSettingsFollower.h"
@@ -26,7 +25,7 @@ bool showBadges(const Platform::UserDefaults& defaults) {
 ViewMenu::ViewMenu(QMenuBar* bar, Platform::UserDefaults& defaults)
     : QObject(bar)
     , m_defaults(defaults)
-    , m_settings(new DocumentSettingsFollower(FocusedDocument::shared().worker(), this)) {
+    , m_settings(new DocumentSettingsFollower(FocusedDocument::shared().context(), this)) {
     setObjectName(QStringLiteral("viewMenuEntries"));
     // After the sidebar commands, at the place the View menu keeps for its additions.
     MenuGroup view(findOrAddMenu(bar, tr("View"), QStringLiteral("viewMenu"), tr("Window")),
@@ -58,9 +57,8 @@ ViewMenu::ViewMenu(QMenuBar* bar, Platform::UserDefaults& defaults)
         m_grouping->addAction(choice);
         const Keelstone::NestingMode mode = modes[i].second;
         connect(choice, &QAction::triggered, this, [this, mode] {
-            SessionWorker* worker = FocusedDocument::shared().worker();
-            if (worker) {
-                worker->edits().setNestingMode(mode);
+            if (const auto edits = FocusedDocument::shared().edits()) {
+                edits->setNestingMode(mode);
             }
             // The mark follows the stored value, which arrives with the next delivery.
             updateGrouping();
@@ -80,15 +78,15 @@ ViewMenu::ViewMenu(QMenuBar* bar, Platform::UserDefaults& defaults)
         button->setObjectName(QString::fromLatin1(name));
         button->setShortcut(QKeySequence(Qt::CTRL | key));
         connect(button, &QAction::triggered, this, [kind = kind] {
-            if (SessionWorker* worker = FocusedDocument::shared().worker()) {
-                worker->setNavigation(ContentViewSelection::section(kind));
+            if (const auto edits = FocusedDocument::shared().edits()) {
+                edits->setNavigation(ContentViewSelection::section(kind));
             }
         });
     }
     view.addSeparator();
 
     connect(&FocusedDocument::shared(), &FocusedDocument::changed, this,
-            [this] { m_settings->setWorker(FocusedDocument::shared().worker()); });
+            [this] { m_settings->setDocument(FocusedDocument::shared().context()); });
     connect(m_settings, &DocumentSettingsFollower::changed, this, &ViewMenu::updateGrouping);
     updateGrouping();
 }

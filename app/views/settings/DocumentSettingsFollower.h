@@ -2,7 +2,8 @@
 
 #include "app/data/queries/DocumentQueries.h"
 #include "app/data/queries/QueryObserver.h"
-#include "app/document/SessionWorker.h"
+#include "app/document/SessionStatus.h"
+#include "app/views/ViewContext.h"
 
 #include <QObject>
 #include <QPointer>
@@ -12,18 +13,18 @@
 namespace Tessery {
 
 // The settings row of one document as its observed query delivers it, for menus and
-// controls whose enabling depends on the document's folders and grouping. The worker
-// may change (the focused document); without a worker, or before the first delivery,
-// there are no settings. Main thread.
+// controls whose enabling depends on the document's folders and grouping. The document
+// may change (the focused one); without a document, or before the first delivery, there
+// are no settings. Main thread.
 class DocumentSettingsFollower : public QObject {
     Q_OBJECT
 
 public:
-    explicit DocumentSettingsFollower(SessionWorker* worker = nullptr, QObject* parent = nullptr);
+    explicit DocumentSettingsFollower(const std::optional<ViewContext>& document = std::nullopt,
+                                      QObject* parent = nullptr);
     ~DocumentSettingsFollower() override;
 
-    void setWorker(SessionWorker* worker);
-    SessionWorker* worker() const { return m_worker; }
+    void setDocument(const std::optional<ViewContext>& document);
     const std::optional<Keelstone::DocumentSettings>& settings() const { return m_settings; }
 
     bool hasCaptureFolderBookmark() const { return m_settings && m_settings->hasCaptureFolder(); }
@@ -33,7 +34,8 @@ signals:
     void changed();
 
 private:
-    QPointer<SessionWorker> m_worker;
+    // The followed document's status: who it is, and when it has gone.
+    QPointer<const SessionStatus> m_status;
     std::optional<Keelstone::DocumentSettings> m_settings;
     std::unique_ptr<QueryObserver<DocumentSettingsQuery>> m_observer;
     QMetaObject::Connection m_destroyed;

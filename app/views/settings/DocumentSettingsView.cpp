@@ -5,7 +5,7 @@
 #include "app/data/presets/CapturePatternPreset.h"
 #include "app/data/presets/OutputPatternPreset.h"
 #include "app/data/presets/PresetManager.h"
-#include "app/document/SessionWorker.h"
+#include "app/document/SessionStatus.h"
 #include "app/settings/PresetMenu.h"
 #include "app/views/editing/DBTextCommit.h"
 #include "app/views/editing/EditFailure.h"
@@ -122,7 +122,7 @@ DocumentSettingsView::DocumentSettingsView(const ViewContext& context, QWidget* 
     m_detail = new QStackedWidget(this);
     m_detail->setObjectName(QStringLiteral("document_settings_detail"));
     m_detail->setMinimumWidth(400);
-    m_sessionSettings = new SessionSettings(context, context.worker->baseURL(), m_detail);
+    m_sessionSettings = new SessionSettings(context, context.edits().status()->baseURL(), m_detail);
     auto* sessionPage = new QWidget(m_detail);
     auto* sessionLayout = new QVBoxLayout(sessionPage);
     sessionLayout->setContentsMargins(20, 20, 20, 20);
@@ -486,22 +486,19 @@ void DocumentSettingsView::closeSettings(std::function<void()> done) {
 
 void DocumentSettingsView::trimWhitespaceOfAllPatterns(std::function<void()> done) {
     logger().notice("Trimming whitespace from all matching patterns");
-    // The sheet may be gone when the write ends; the worker may be too.
-    QPointer<SessionWorker> worker(m_context.worker);
-    worker->setForceOutputGeneration(true);
-    m_context.edits().trimWhitespaceOfAllPatterns([worker,
-                                                   done = std::move(done)](const EditOutcome& outcome) {
+    // The sheet may be gone when the write ends; the edits do nothing once the worker has.
+    const DocumentEdits edits = m_context.edits();
+    edits.setForceOutputGeneration(true);
+    edits.trimWhitespaceOfAllPatterns([edits, done = std::move(done)](const EditOutcome& outcome) {
         try {
             if (outcome.failed())
                 std::rethrow_exception(outcome.error);
-            if (worker) {
-                worker->reassignCaptureFiles(false, true);
-                // A cache that cannot be rebuilt fails the clean-up, in its words.
-                worker->rebuildShotLocationCache([](const std::exception& error) {
-                    logger().error("Failed to save patterns after trimming whitespace with error: %{public}s",
-                                   Platform::describe(error));
-                });
-            }
+            edits.reassignCaptureFiles(false, true);
+            // A cache that cannot be rebuilt fails the clean-up, in its words.
+            edits.rebuildShotLocationCache([](const std::exception& error) {
+                logger().error("Failed to save patterns after trimming whitespace with error: %{public}s",
+                               Platform::describe(error));
+            });
         } catch (const std::exception& error) {
             logger().error("Failed to save patterns after trimming whitespace with error: %{public}s",
                            Platform::describe(error));

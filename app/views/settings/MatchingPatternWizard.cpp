@@ -5,7 +5,7 @@
 #include "app/data/presets/PatternPresetBox.h"
 #include "app/data/presets/PresetManager.h"
 #include "app/data/presets/WizardPatterns.h"
-#include "app/document/SessionWorker.h"
+#include "app/document/SessionStatus.h"
 #include "app/views/editing/EditFailure.h"
 #include "platform/core/Error.h"
 #include "platform/defaults/UserDefaults.h"

@@ -4,7 +4,7 @@
 #include "app/data/editing/PatternEditing.h"
 #include "app/data/presets/AvailableTokens.h"
 #include "app/data/presets/PreviewContent.h"
-#include "app/document/SessionWorker.h"
+#include "app/document/SessionStatus.h"
 #include "app/views/editing/EditFailure.h"
 #include "platform/core/Error.h"
 #include "platform/log/Logger.h"
@@ -97,7 +97,7 @@ void MatchingPatternsView::rebuildPool() {
 std::shared_ptr<const Quillmark::TokenContext> MatchingPatternsView::previewContext() const {
     const bool regex = m_context.defaults->boolValue(DefaultsKey::regexPreviewMode);
     return std::make_shared<Keelstone::KeelstoneContent>(
-        previewContent(*m_pattern, m_context.worker->databaseURL(), regex));
+        previewContent(*m_pattern, m_context.edits().status()->databaseURL(), regex));
 }
 
 void MatchingPatternsView::updatePreviewContext() {

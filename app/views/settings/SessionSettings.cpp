@@ -1,7 +1,8 @@
 #include "app/views/settings/SessionSettings.h"
 
-#include "app/document/SessionWorker.h"
+#include "app/document/SessionStatus.h"
 #include "app/views/editing/EditFailure.h"
+#include "app/views/editing/FailurePresenter.h"
 #include "app/views/settings/PathControl.h"
 #include "platform/core/Error.h"
 #include "platform/log/Logger.h"
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+#include <utility>
 
 using Keelstone::DocumentSettings;
 
@@ -99,8 +101,8 @@ void SessionSettings::setFolder(DocumentSettings::FolderField field, const std::
     const bool capture = field == &DocumentSettings::captureFolder;
     const QString failed = capture ? QStringLiteral("The capture folder could not be changed.")
                                    : QStringLiteral("The output folder could not be changed.");
-    SessionWorker& worker = *m_context.worker;
-    if (tellEditFailure(m_context.edits().setFolder(field, folder, worker.baseURL()), this, failed,
+    const DocumentEdits& edits = m_context.edits();
+    if (tellEditFailure(edits.setFolder(field, folder, edits.status()->baseURL()), this, failed,
                         [capture](const std::exception& error) {
                             if (capture) {
                                 logger().error("Failed to set Capture Folder: %@", Platform::describe(error));
@@ -113,21 +115,37 @@ void SessionSettings::setFolder(DocumentSettings::FolderField field, const std::
     // Rebuilding walks the new folder for every shot's folder: a worker task's job.
     // Its failure is one of setting the folder; the folder stays stored.
     if (capture) {
-        worker.rebuildShotLocationCache([worker = &worker, failed](const std::exception& error) {
+        edits.rebuildShotLocationCache([edits, failed](const std::exception& error) {
             logger().error("Failed to set Capture Folder: %@", Platform::describe(error));
-            worker->warnUser(failed, std::current_exception());
+            edits.warnUser(failed, std::current_exception());
         });
     }
 }
 
 void SessionSettings::setTestFolderName(const QString& text) {
-    tellEditFailure(m_context.edits().changeSettings([&](DocumentSettings& settings) {
+    const QString failed = QStringLiteral("The test folder name could not be changed.");
+    const auto log = [](const std::exception& error) {
+        logger().error("Failed to set Test Folder Name: %@", Platform::describe(error));
+    };
+    const EditOutcome outcome = m_context.edits().changeSettings([&](DocumentSettings& settings) {
         settings.testFolderName = text.isEmpty() ? std::nullopt : std::optional<QString>(text);
-    }),
-                    this, QStringLiteral("The test folder name could not be changed."),
-                    [](const std::exception& error) {
-                        logger().error("Failed to set Test Folder Name: %@", Platform::describe(error));
-                    });
+    });
+    // Each keystroke writes: a failing disk is told once, until a write is stored again,
+    // and every failed keystroke is logged.
+    if (!outcome.failed()) {
+        if (std::exchange(m_testFolderFailing, false)) {
+            if (const FailurePresenter* presenter = FailurePresenter::of(this)) {
+                presenter->withdraw(failed);
+            }
+        }
+        return;
+    }
+    if (m_testFolderFailing) {
+        showEditFailure(outcome, log);
+        return;
+    }
+    m_testFolderFailing = true;
+    tellEditFailure(outcome, this, failed, log);
 }
 
 void SessionSettings::setAutoMetadataImport(bool on) {

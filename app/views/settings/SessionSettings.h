@@ -51,6 +51,8 @@ private:
     QLineEdit* m_testFolder = nullptr;
     QCheckBox* m_autoMetadata = nullptr;
     bool m_foldersShown = false;
+    // A test folder name failed to be stored and was told; cleared by the next one stored.
+    bool m_testFolderFailing = false;
 };
 
 } // namespace Tessery

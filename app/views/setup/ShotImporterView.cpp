@@ -1,7 +1,8 @@
 #include "app/views/setup/ShotImporterView.h"
 
-#include "app/document/SessionWorker.h"
+#include "app/document/DocumentEdits.h"
 #include "app/views/editing/EditFailure.h"
+#include "platform/concurrency/ThreadRole.h"
 #include "platform/core/Error.h"
 #include "platform/log/Logger.h"
 #include "session_core/indexing/CaptureFolderWalk.h"
@@ -164,9 +165,9 @@ void ShotImporterView::list(const Keelstone::DocumentSettings& settings) {
     m_overlay->resize(m_table->viewport()->size());
     m_overlay->show();
     const QUrl folder = *settings.captureFolder;
-    m_context.worker->listShotFolders(
+    m_context.edits().listShotFolders(
         folder, settings.testFolderName, this,
-        [this, run, folder](const SessionWorker::ShotFolderListing& listing) {
+        [this, run, folder](const DocumentEdits::ShotFolderListing& listing) {
             // A newer listing (the settings changed meanwhile) replaces this one.
             if (run != m_run)
                 return;
@@ -266,13 +267,13 @@ void ShotImporterView::importShots() {
     const auto saved = m_context.edits().saveImportedShots(paths, nameColumn, setColumn);
     if (showEditFailure(saved, [&](const std::exception& error) {
             logger().error("%s", Platform::describe(error));
-            m_context.worker->warnUser(QStringLiteral("The shotlist could not be imported."),
+            m_context.edits().warnUser(QStringLiteral("The shotlist could not be imported."),
                                        saved.outcome.error);
         }))
         return;
     logger().notice("Saved %ld shots to the shotlist", *saved.value);
     emit dismissed();
-    m_context.worker->setRunIndexing(true);
+    m_context.edits().setRunIndexing(true);
 }
 
 } // namespace Tessery

@@ -1,6 +1,6 @@
 #include "app/views/sidebar/DocumentActionButtons.h"
 
-#include "app/document/SessionWorker.h"
+#include "app/document/SessionStatus.h"
 #include "ui_kit/ui_extensions/Symbols.h"
 
 #include <QAction>
@@ -49,23 +49,15 @@ DocumentActionButtons::DocumentActionButtons(const ViewContext& context, QObject
         makeAction(this, QStringLiteral("ReadMetadataButton"), QStringLiteral("Read Metadata"),
                    QStringLiteral("doc.text.magnifyingglass"), QStringLiteral("Read Metadata"), true);
 
-    SessionWorker* worker = context.worker;
+    const DocumentEdits& edits = context.edits();
+    const SessionStatus* document = edits.status();
     // The flag setters announce only a change, so raising a raised flag notifies nobody.
-    connect(m_openWizard, &QAction::triggered, worker, [worker] {
-        Platform::assertMainThread();
-        worker->setPresentWizard(true);
-    });
-    connect(m_openFileImport, &QAction::triggered, worker, [worker] {
-        Platform::assertMainThread();
-        worker->setPresentFileImporter(true);
-    });
-    connect(m_openShotImport, &QAction::triggered, worker, [worker] {
-        Platform::assertMainThread();
-        worker->setPresentShotImporter(true);
-    });
-    connect(m_indexCaptureFolder, &QAction::triggered, worker, [worker] { worker->indexCaptureFolder(); });
-    connect(m_indexOutputFolder, &QAction::triggered, worker, [worker] { worker->indexOutputFolder(); });
-    connect(m_readMetadata, &QAction::triggered, worker, [worker] { worker->scanMetadata(); });
+    connect(m_openWizard, &QAction::triggered, document, [edits] { edits.setPresentWizard(true); });
+    connect(m_openFileImport, &QAction::triggered, document, [edits] { edits.setPresentFileImporter(true); });
+    connect(m_openShotImport, &QAction::triggered, document, [edits] { edits.setPresentShotImporter(true); });
+    connect(m_indexCaptureFolder, &QAction::triggered, document, [edits] { edits.indexCaptureFolder(); });
+    connect(m_indexOutputFolder, &QAction::triggered, document, [edits] { edits.indexOutputFolder(); });
+    connect(m_readMetadata, &QAction::triggered, document, [edits] { edits.scanMetadata(); });
 
     m_settings.onChange = [this](const Keelstone::DocumentSettings& settings) { update(settings); };
     update(m_settings.value());

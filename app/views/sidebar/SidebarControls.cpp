@@ -1,6 +1,6 @@
 #include "app/views/sidebar/SidebarControls.h"
 
-#include "app/document/SessionWorker.h"
+#include "app/document/SessionStatus.h"
 #include "app/views/sidebar/DocumentActionButtons.h"
 #include "app/views/sidebar/PlaceholderLabel.h"
 #include "ui_kit/ui_extensions/SidebarButton.h"
@@ -14,7 +14,7 @@ namespace Tessery {
 
 SidebarControls::SidebarControls(const ViewContext& context, QWidget* parent)
     : QWidget(parent)
-    , m_worker(context.worker)
+    , m_edits(context.edits())
     , m_empty(context.queries()) {
     setObjectName(QStringLiteral("sidebarControls"));
     auto* layout = new QVBoxLayout(this);
@@ -48,7 +48,7 @@ SidebarControls::SidebarControls(const ViewContext& context, QWidget* parent)
     QAction* addShot =
         m_addMenu->addAction(TessUIExtensions::symbolIcon(QStringLiteral("plus")), tr("Add Shot"));
     addShot->setObjectName(QStringLiteral("addShot"));
-    connect(addShot, &QAction::triggered, this, [this] { m_worker->edits().addShot(); });
+    connect(addShot, &QAction::triggered, this, [this] { m_edits.addShot(); });
     m_addMenu->addSeparator();
     // The same import buttons as the toolbar's, "Import from Capture Folder" enabled
     // while the document has a capture folder.
@@ -59,13 +59,13 @@ SidebarControls::SidebarControls(const ViewContext& context, QWidget* parent)
     connect(m_addButton, &QAbstractButton::clicked, this,
             [this] { m_addMenu->popup(m_addButton->mapToGlobal(QPoint(0, m_addButton->height()))); });
     connect(m_deleteButton, &QAbstractButton::clicked, this, [this] {
-        const ContentViewSelection navigation = m_worker->navigation();
+        const ContentViewSelection navigation = m_edits.status()->navigation();
         if (navigation.kind == ContentViewSelection::Kind::shot) {
-            m_worker->edits().deleteShot(navigation.shotID);
+            m_edits.deleteShot(navigation.shotID);
         }
     });
 
-    connect(m_worker, &SessionWorker::navigationChanged, this, &SidebarControls::refresh);
+    connect(m_edits.status(), &SessionStatus::navigationChanged, this, &SidebarControls::refresh);
     m_empty.onChange = [this](bool) { refresh(); };
     m_empty.setQuery(ShotlistEmptyQuery{});
     refresh();
@@ -76,7 +76,7 @@ SidebarControls::~SidebarControls() = default;
 void SidebarControls::refresh() {
     // Shown from the first delivery of an empty shotlist, not before it.
     m_emptyLabel->setVisible(m_empty.deliveries() > 0 && m_empty.value());
-    m_deleteButton->setEnabled(m_worker->navigation().kind == ContentViewSelection::Kind::shot);
+    m_deleteButton->setEnabled(m_edits.status()->navigation().kind == ContentViewSelection::Kind::shot);
 }
 
 } // namespace Tessery

@@ -32,7 +32,7 @@ public:
 private:
     void refresh();
 
-    SessionWorker* m_worker;
+    DocumentEdits m_edits;
     QWidget* m_emptyLabel;
     TessUIExtensions::SidebarButton* m_addButton;
     TessUIExtensions::SidebarButton* m_deleteButton;

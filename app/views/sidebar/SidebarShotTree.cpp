@@ -1,7 +1,7 @@
 #include "app/views/sidebar/SidebarShotTree.h"
 
 #include "app/data/sidebar/DBSidebarManager.h"
-#include "app/document/SessionWorker.h"
+#include "app/document/SessionStatus.h"
 #include "app/views/menus/ShotContextMenu.h"
 #include "app/views/sidebar/ShotDragData.h"
 #include "app/views/sidebar/SidebarNode.h"
@@ -97,9 +97,10 @@ SidebarShotTree::SidebarShotTree(const ViewContext& context, QWidget* parent)
         rebuild();
     };
     m_settings.onChange = [this](const Keelstone::DocumentSettings&) { rebuild(); };
-    m_settings.setQuery(DocumentSettingsQuery{context.worker->baseURL()});
+    m_settings.setQuery(DocumentSettingsQuery{context.edits().status()->baseURL()});
     m_shots.setQuery(ShotQuery{});
-    connect(context.worker, &SessionWorker::navigationChanged, this, &SidebarShotTree::showNavigation);
+    connect(context.edits().status(), &SessionStatus::navigationChanged, this,
+            &SidebarShotTree::showNavigation);
     // After every pass of a delivery: the shown shot's row may have just arrived.
     connect(m_model, &SidebarTreeModel::applied, this, &SidebarShotTree::showNavigation);
     connect(m_model, &SidebarTreeModel::applied, this, &SidebarShotTree::returnFreedMemoryOnceApplied);
@@ -175,7 +176,7 @@ void SidebarShotTree::returnFreedMemoryOnceApplied() {
 }
 
 void SidebarShotTree::showNavigation() {
-    const ContentViewSelection navigation = m_context.worker->navigation();
+    const ContentViewSelection navigation = m_context.edits().status()->navigation();
     const QModelIndex target = navigation.kind == ContentViewSelection::Kind::shot
                                    ? m_model->indexOfShot(navigation.shotID)
                                    : QModelIndex();
@@ -199,7 +200,7 @@ void SidebarShotTree::selectionChanged(const QItemSelection& selected, const QIt
     const QModelIndex index = selected.indexes().constFirst();
     const QVariant id = index.data(SidebarTreeModel::ShotIDRole);
     if (id.isValid()) {
-        m_context.worker->setNavigation(ContentViewSelection::shot(id.toLongLong()));
+        m_context.edits().setNavigation(ContentViewSelection::shot(id.toLongLong()));
     }
 }
 

@@ -1,13 +1,13 @@
 #include "app/views/status/CatchUpIndicator.h"
 
 #include "app/data/formatting/NumberFormat.h"
-#include "app/document/SessionWorker.h"
+#include "app/document/SessionStatus.h"
 
 namespace Tessery {
 
-CatchUpIndicator::CatchUpIndicator(SessionWorker& worker, QWidget* parent)
+CatchUpIndicator::CatchUpIndicator(const SessionStatus& document, QWidget* parent)
     : QLabel(parent)
-    , m_worker(&worker) {
+    , m_document(&document) {
     setObjectName(QStringLiteral("catchUpIndicator"));
     setAlignment(Qt::AlignVCenter | Qt::AlignTrailing);
     setForegroundRole(QPalette::PlaceholderText);
@@ -16,8 +16,8 @@ CatchUpIndicator::CatchUpIndicator(SessionWorker& worker, QWidget* parent)
     m_appear.setTimerType(Qt::PreciseTimer);
     m_appear.setInterval(appearDelay);
     connect(&m_appear, &QTimer::timeout, this, [this] { setVisible(!QLabel::text().isEmpty()); });
-    connect(&worker, &SessionWorker::pendingLiveEventsChanged, this, &CatchUpIndicator::follow);
-    connect(&worker, &SessionWorker::catchingUpChanged, this, &CatchUpIndicator::follow);
+    connect(&document, &SessionStatus::pendingLiveEventsChanged, this, &CatchUpIndicator::follow);
+    connect(&document, &SessionStatus::catchingUpChanged, this, &CatchUpIndicator::follow);
     follow();
 }
 
@@ -30,7 +30,8 @@ QString CatchUpIndicator::text(int pending, bool catchingUp) {
 }
 
 void CatchUpIndicator::follow() {
-    const QString shown = m_worker ? text(m_worker->pendingLiveEvents(), m_worker->catchingUp()) : QString();
+    const QString shown =
+        m_document ? text(m_document->pendingLiveEvents(), m_document->catchingUp()) : QString();
     setText(shown);
     if (shown.isEmpty()) {
         m_appear.stop();

@@ -7,7 +7,7 @@
 
 namespace Tessery {
 
-class SessionWorker;
+class SessionStatus;
 
 // The sign of the capture-folder work still to do, for the window's bottom bar:
 // "Catching up: 1,240 files" while the watcher has files to write, "Catching up…"
@@ -20,7 +20,7 @@ class CatchUpIndicator : public QLabel {
 public:
     static constexpr std::chrono::milliseconds appearDelay{500};
 
-    explicit CatchUpIndicator(SessionWorker& worker, QWidget* parent = nullptr);
+    explicit CatchUpIndicator(const SessionStatus& document, QWidget* parent = nullptr);
 
     // The text for `pending` files, or none when there is nothing to tell.
     static QString text(int pending, bool catchingUp);
@@ -28,7 +28,7 @@ public:
 private:
     void follow();
 
-    QPointer<SessionWorker> m_worker;
+    QPointer<const SessionStatus> m_document;
     // Runs from the moment work is waiting until the sign shows.
     QTimer m_appear;
 };

@@ -1,7 +1,7 @@
 #include "app/views/tables/ShotFilesView.h"
 
 #include "app/data/AppDefaults.h"
-#include "app/document/SessionWorker.h"
+#include "app/document/SessionStatus.h"
 #include "app/views/cells/ColorTagDelegate.h"
 #include "app/views/cells/StarRatingDelegate.h"
 #include "app/views/menus/CaptureFileMenu.h"
@@ -149,7 +149,7 @@ ShotFilesView::ShotFilesView(const ViewContext& context, Configuration configura
             emit subtitleChanged(m_subtitle);
         }
     };
-    m_settings.setQuery(DocumentSettingsQuery{context.worker->baseURL()});
+    m_settings.setQuery(DocumentSettingsQuery{context.edits().status()->baseURL()});
     m_shot.setQuery(ShotPresenceQuery{configuration.shotID});
     m_patterns.setQuery(MatchingPatternQuery{true});
     setQuery({configuration.shotID, captureFileStatusDefaultSortOrder(), configuration.missingOutputOnly});
@@ -239,7 +239,7 @@ QMenu* ShotFilesView::makeContextMenu(const std::set<std::int64_t>& ids) {
     menu.captureOneTitle = QStringLiteral("Select in Capture One");
     menu.hasCaptureFolder = m_settings.value().captureFolder.has_value();
     menu.records = CaptureFileMenu::recordsOf(m_model, ids);
-    return menu.make(this, *m_context.worker, ids);
+    return menu.make(this, m_context.edits(), ids);
 }
 
 } // namespace Tessery

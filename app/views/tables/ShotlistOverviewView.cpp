@@ -1,6 +1,6 @@
 #include "app/views/tables/ShotlistOverviewView.h"
 
-#include "app/document/SessionWorker.h"
+#include "app/document/SessionStatus.h"
 #include "app/views/cells/ShotStatusDelegate.h"
 #include "app/views/cells/ShotStatusIndicator.h"
 #include "app/views/cells/ShotTextDelegate.h"
@@ -103,10 +103,10 @@ void ShotlistOverviewView::setCommit(Commit commit) {
         m_model->setCommit(std::move(commit));
         return;
     }
-    m_model->setCommit([this, worker = QPointer<SessionWorker>(m_context.worker)](
-                           const Keelstone::Shot& shot, ShotTextField field, const QString& text) {
+    // The edits fail once the document's worker has gone.
+    m_model->setCommit([this](const Keelstone::Shot& shot, ShotTextField field, const QString& text) {
         const TextColumn<Keelstone::Shot> column = shotTextColumn(field);
-        DBTextCommit::make(worker ? m_context.edits() : DocumentEdits(nullptr), shot, column, m_context.undo)
+        DBTextCommit::make(m_context.edits(), shot, column, m_context.undo)
             ->commit(column.read(shot), text, window());
     });
 }

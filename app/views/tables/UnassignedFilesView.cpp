@@ -1,6 +1,6 @@
 #include "app/views/tables/UnassignedFilesView.h"
 
-#include "app/document/SessionWorker.h"
+#include "app/document/SessionStatus.h"
 #include "app/views/cells/ColorTagDelegate.h"
 #include "app/views/cells/StarRatingDelegate.h"
 #include "app/views/menus/CaptureFileMenu.h"
@@ -26,7 +26,7 @@ std::vector<ColumnComparator<CaptureFileInfo>> unassignedSortOrder() {
 } // namespace
 
 UnassignedFilesView::UnassignedFilesView(const ViewContext& context, QWidget* parent)
-    : UnassignedFilesView(context, context.worker->baseURL(), parent) {}
+    : UnassignedFilesView(context, context.edits().status()->baseURL(), parent) {}
 
 UnassignedFilesView::UnassignedFilesView(const ViewContext& context, std::optional<QUrl> baseURL,
                                          QWidget* parent)
@@ -79,7 +79,7 @@ QMenu* UnassignedFilesView::makeContextMenu(const std::set<std::int64_t>& ids) {
     menu.captureOneTitle = QStringLiteral("Show in Capture One");
     menu.hasCaptureFolder = m_settings.value().captureFolder.has_value();
     menu.records = CaptureFileMenu::recordsOf(m_model, ids);
-    return menu.make(this, *m_context.worker, ids);
+    return menu.make(this, m_context.edits(), ids);
 }
 
 } // namespace Tessery

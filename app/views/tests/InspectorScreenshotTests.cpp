@@ -46,7 +46,7 @@ TEST(InspectorScreenshots, TheInspectorFitsItsColumnInTheDarkAppearance) {
                                   "VALUES ('Web <small>', '{Filename}', 1, 0)"));
     });
     UndoManager undo;
-    const ViewContext context{&worker, nullptr, nullptr, nullptr, &undo};
+    const ViewContext context{worker.queries(), worker.edits(), nullptr, nullptr, nullptr, &undo};
     for (const auto& [name, shotID] : {std::pair{"shot", std::optional<std::int64_t>(shoot.detail)},
                                        std::pair{"summary", std::optional<std::int64_t>()}}) {
         SCOPED_TRACE(name);

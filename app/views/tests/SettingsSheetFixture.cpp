@@ -31,7 +31,12 @@ SettingsSheetFixture::SettingsSheetFixture() {
 SettingsSheetFixture::~SettingsSheetFixture() = default;
 
 Tessery::ViewContext SettingsSheetFixture::context() const {
-    return {worker.get(), presets.get(), defaults.get(), &Keelstone::sessionTokenManager(), nullptr};
+    return {worker->queries(),
+            worker->edits(),
+            presets.get(),
+            defaults.get(),
+            &Keelstone::sessionTokenManager(),
+            nullptr};
 }
 
 void SettingsSheetFixture::run(const QString& sql, const Platform::Sql::StatementArguments& arguments) {

@@ -23,7 +23,7 @@ protected:
 
     std::unique_ptr<ShotDetailsView> makeView(std::optional<std::int64_t> shotID) {
         auto view = std::make_unique<ShotDetailsView>(
-            shotID, ViewContext{&m_worker, nullptr, nullptr, nullptr, &m_undo});
+            shotID, ViewContext{m_worker.queries(), m_worker.edits(), nullptr, nullptr, nullptr, &m_undo});
         view->resize(260, 900);
         view->show();
         ViewTesting::settle();
@@ -234,7 +234,8 @@ TEST_F(ShotDetailsViewTest, ALongNameShowsItsStart) {
 
 TEST_F(ShotDetailsViewTest, TheInspectorFollowsTheSelectedShot) {
     const ViewTesting::Shoot shoot(m_worker);
-    ShotInspector inspector(ViewContext{&m_worker, nullptr, nullptr, nullptr, &m_undo});
+    ShotInspector inspector(
+        ViewContext{m_worker.queries(), m_worker.edits(), nullptr, nullptr, nullptr, &m_undo});
     EXPECT_EQ(inspector.detailsView()->shotID(), std::nullopt);
     const ShotDetailsView* summary = inspector.detailsView();
     m_worker.setNavigation(ContentViewSelection::section(ContentViewSelection::Kind::statistics));

@@ -20,7 +20,9 @@ public:
     TableDocument();
 
     Tessery::SessionWorker& worker() { return *m_worker; }
-    Tessery::ViewContext context() { return {m_worker.get(), nullptr, m_defaults.get(), nullptr, nullptr}; }
+    Tessery::ViewContext context() {
+        return {m_worker->queries(), m_worker->edits(), nullptr, m_defaults.get()};
+    }
     Platform::UserDefaults& defaults() { return *m_defaults; }
     QString capturePath() const { return m_capture.path(); }
 

@@ -115,11 +115,14 @@ TEST(EditMenu, TheMenuBarsItemsActOnTheFocusedDocument) {
     UndoManager second;
     Counter inFirst{first};
     inFirst.set(1);
-    FocusedDocument::shared().setContext(ViewContext{&firstDocument, nullptr, nullptr, nullptr, &first});
+    FocusedDocument::shared().setContext(
+        ViewContext{firstDocument.queries(), firstDocument.edits(), nullptr, nullptr, nullptr, &first});
     EXPECT_TRUE(undoAction->isEnabled());
-    FocusedDocument::shared().setContext(ViewContext{&secondDocument, nullptr, nullptr, nullptr, &second});
+    FocusedDocument::shared().setContext(
+        ViewContext{secondDocument.queries(), secondDocument.edits(), nullptr, nullptr, nullptr, &second});
     EXPECT_FALSE(undoAction->isEnabled());
-    FocusedDocument::shared().setContext(ViewContext{&firstDocument, nullptr, nullptr, nullptr, &first});
+    FocusedDocument::shared().setContext(
+        ViewContext{firstDocument.queries(), firstDocument.edits(), nullptr, nullptr, nullptr, &first});
     undoAction->trigger();
     EXPECT_EQ(inFirst.value, 0);
     FocusedDocument::shared().setContext(std::nullopt);

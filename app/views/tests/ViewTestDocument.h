@@ -18,7 +18,9 @@ public:
     TestDocument();
 
     Tessery::SessionWorker& worker() { return *m_worker; }
-    Tessery::ViewContext context() { return {m_worker.get(), nullptr, m_defaults.get(), nullptr, nullptr}; }
+    Tessery::ViewContext context() {
+        return {m_worker->queries(), m_worker->edits(), nullptr, m_defaults.get()};
+    }
     Platform::UserDefaults& defaults() { return *m_defaults; }
     QString path() const { return m_path; }
     QString folder(const QString& relative) const { return m_folder.filePath(relative); }

@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QLineEdit>
 #include <QMenuBar>
 
 namespace {
@@ -29,7 +30,7 @@ using ShellTesting::ShellTest;
 using ShellTesting::waitUntil;
 using TessUI::Dialogs::Alert;
 
-enum class Request { addShot, deleteShot, addPattern, changeCaptureFolder, rename };
+enum class Request { addShot, deleteShot, addPattern, changeCaptureFolder, testFolderName, rename };
 
 struct FullDiskCase {
     const char* name;
@@ -56,8 +57,8 @@ protected:
     Tessery::DocumentWindow& frontWindow() {
         Tessery::DocumentWindow& window = newWindow();
         QApplication::setActiveWindow(&window);
-        EXPECT_TRUE(
-            waitUntil([&] { return Tessery::FocusedDocument::shared().worker() == &window.worker(); }));
+        EXPECT_TRUE(waitUntil(
+            [&] { return Tessery::FocusedDocument::shared().status() == &window.worker().status(); }));
         return window;
     }
 
@@ -208,6 +209,28 @@ TEST_P(FullDiskReliability, whatTheUserAskedForIsToldWithTheDisksReasonAndWhatTo
                   0);
         break;
     }
+    case Request::testFolderName: {
+        QDialog* sheet = settingsSheet(window);
+        ASSERT_NE(sheet, nullptr);
+        auto* field = sheet->findChild<QLineEdit*>(QStringLiteral("test_folder_field"));
+        ASSERT_NE(field, nullptr);
+        using Settings = Keelstone::DocumentSettings;
+        Settings::setFolder(&Settings::outputFolder, QUrl::fromLocalFile(deepFolder(u'o')), worker.baseURL(),
+                            worker.dbQueue());
+        fillDisk(worker);
+        // Every keystroke writes the name, and every one is refused: told once.
+        for (const int length : {1500, 1501, 1502}) {
+            const QString typed(length, u't');
+            field->setText(typed);
+            emit field->textEdited(typed);
+        }
+        ASSERT_FALSE(alerts.empty());
+        EXPECT_EQ(
+            count(worker, QStringLiteral("SELECT count(*) FROM documentSettings WHERE testFolderName IS "
+                                         "NULL")),
+            1);
+        break;
+    }
     case Request::rename: {
         worker.setNavigation(
             Tessery::ContentViewSelection::section(Tessery::ContentViewSelection::Kind::overview));
@@ -249,6 +272,8 @@ INSTANTIATE_TEST_SUITE_P(
         FullDiskCase{"AddPattern", Request::addPattern, QStringLiteral("The pattern could not be added.")},
         FullDiskCase{"ChangeCaptureFolder", Request::changeCaptureFolder,
                      QStringLiteral("The capture folder could not be changed.")},
+        FullDiskCase{"TestFolderName", Request::testFolderName,
+                     QStringLiteral("The test folder name could not be changed.")},
         FullDiskCase{"Rename", Request::rename,
                      QStringLiteral("The record could not be saved, please try again.")}),
     [](const ::testing::TestParamInfo<FullDiskCase>& info) { return std::string(info.param.name); });

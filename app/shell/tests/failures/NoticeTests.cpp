@@ -37,8 +37,8 @@ protected:
     Tessery::DocumentWindow& frontWindow() {
         Tessery::DocumentWindow& window = newWindow();
         QApplication::setActiveWindow(&window);
-        EXPECT_TRUE(
-            waitUntil([&] { return Tessery::FocusedDocument::shared().worker() == &window.worker(); }));
+        EXPECT_TRUE(waitUntil(
+            [&] { return Tessery::FocusedDocument::shared().status() == &window.worker().status(); }));
         return window;
     }
 

@@ -59,7 +59,7 @@ protected:
         });
         QApplication::setActiveWindow(&window);
         EXPECT_TRUE(waitUntil([&] {
-            return Tessery::FocusedDocument::shared().worker() == &worker &&
+            return Tessery::FocusedDocument::shared().status() == &worker.status() &&
                    menuItem(window, QStringLiteral("indexOutputFolder"))->isEnabled();
         }));
         return window;

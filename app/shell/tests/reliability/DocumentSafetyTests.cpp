@@ -299,6 +299,8 @@ TEST_F(DocumentSafetyTest, AReadOnlyFileIsRefusedWithAnAlertThatNamesIt) {
     ASSERT_TRUE(shown.has_value());
     EXPECT_EQ(shown->description, QStringLiteral("The document “Locked.shotlist” couldn’t be saved."));
     EXPECT_EQ(shown->failureReason, QStringLiteral("The file “Locked.shotlist” is read-only."));
+    // Told by the window of the document, under its name.
+    EXPECT_EQ(shown->title, window.document()->displayName());
     EXPECT_FALSE(shown->recoverySuggestion.isEmpty());
     EXPECT_EQ(shots(path), 2);
     EXPECT_TRUE(window.document()->isEdited());

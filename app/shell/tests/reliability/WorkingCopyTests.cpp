@@ -117,7 +117,7 @@ TEST_F(WorkingFolderTest, AnUnwritableFolderGivesWayToTheNextAndTheAlertNamesEac
             ASSERT_EQ(alerts.size(), 2u);
             EXPECT_EQ(alerts[0].description,
                       QStringLiteral("The document “Shoot.shotlist” couldn’t be opened."));
-            EXPECT_EQ(alerts[1].title, QStringLiteral("A new document could not be made."));
+            EXPECT_EQ(alerts[1].description, QStringLiteral("A new document could not be made."));
             for (const Alert& alert : alerts) {
                 const QString reason = alert.failureReason;
                 EXPECT_TRUE(

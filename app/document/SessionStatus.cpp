@@ -1,0 +1,36 @@
+#include "app/document/SessionStatus.h"
+
+#include "app/document/SessionWorker.h"
+
+namespace Tessery {
+
+SessionStatus::SessionStatus(SessionWorker& worker)
+    : QObject(&worker)
+    , m_worker(&worker) {
+    connect(&worker, &SessionWorker::navigationChanged, this, &SessionStatus::navigationChanged);
+    connect(&worker, &SessionWorker::pendingLiveEventsChanged, this,
+            &SessionStatus::pendingLiveEventsChanged);
+    connect(&worker, &SessionWorker::catchingUpChanged, this, &SessionStatus::catchingUpChanged);
+}
+
+ContentViewSelection SessionStatus::navigation() const {
+    return m_worker->navigation();
+}
+
+int SessionStatus::pendingLiveEvents() const {
+    return m_worker->pendingLiveEvents();
+}
+
+bool SessionStatus::catchingUp() const {
+    return m_worker->catchingUp();
+}
+
+std::optional<QUrl> SessionStatus::databaseURL() const {
+    return m_worker->databaseURL();
+}
+
+std::optional<QUrl> SessionStatus::baseURL() const {
+    return m_worker->baseURL();
+}
+
+} // namespace Tessery
