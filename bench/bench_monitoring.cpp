@@ -1,10 +1,12 @@
 // The capture-folder watcher on a real folder: how long a RAW file takes from its
-// close to its committed row, how long a burst of files takes to be absorbed, and
-// what replacing the watcher (Save As, the session settings closed) costs while files
+// close to its committed row, how long a burst of files takes to be absorbed, how long
+// a copied tree of 10,000 RAW files takes to be counted once `cp -r` ends, and what
+// replacing the watcher (Save As, the session settings closed) costs while files
 // arrive, beside watching the same folder anew.
 
 #include "CaptureFolderGenerator.h"
 #include "PrivateHome.h"
+#include "ShootRows.h"
 #include "app/document/SessionWorker.h"
 #include "app/live/StorageCoordinator.h"
 #include "foundation/file_stream/FileSystemStream.h"
@@ -15,6 +17,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <atomic>
@@ -146,6 +149,102 @@ void BM_WatchFolderAnew(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_WatchFolderAnew)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+constexpr int photos = 10'000;
+
+// `photos` RAW files with their sidecars and settings files in shot folders, as another
+// disk holds them, made once.
+const QString& photosToCopy() {
+    static QTemporaryDir folder;
+    static const bool generated = BenchSupport::generateCaptureFolder(folder.path(), photos);
+    static const QString path = generated ? folder.path() : QString();
+    return path;
+}
+
+// `cp -r` of the photos into the watched capture folder of a document of `files` capture
+// files (rows only: the live writer looks at no stored file): the time from the copy's
+// end until every copied RAW file is counted. The copy goes again before the next run.
+void BM_CopyIntoCaptureFolder(benchmark::State& state) {
+    const QString& source = photosToCopy();
+    if (source.isEmpty()) {
+        state.SkipWithError("cannot generate the photos");
+        return;
+    }
+    const int files = static_cast<int>(state.range(0));
+    QTemporaryDir capture;
+    Tessery::SessionWorker worker(true);
+    Keelstone::DocumentSettings::setFolder(&Keelstone::DocumentSettings::captureFolder,
+                                           QUrl::fromLocalFile(capture.path()), std::nullopt,
+                                           worker.dbQueue());
+    const int shots = std::max(1, files / 100);
+    worker.dbQueue().write([&](Database& db) {
+        const std::vector<Keelstone::MatchingPattern> patterns{Keelstone::MatchingPattern::create(
+            QStringLiteral("JPEG"), QStringLiteral("{Filename}.jpg"), true, false, db)};
+        BenchSupport::insertShootRows(db, patterns, shots, std::min(files, 100));
+    });
+    // The shots' folders are there; their files are not looked at.
+    for (int shot = 1; shot <= shots; ++shot) {
+        QDir().mkpath(capture.filePath(QStringLiteral("Look %1").arg(shot)));
+    }
+    worker.buildShotLocationCache();
+    // The rows under `folder`: those between "folder/" and "folder0", '0' following '/'.
+    const auto counted = [&](const QString& folder) {
+        return worker.dbQueue()
+            .read([&](Database& db) {
+                return db.fetchValue<std::int64_t>(
+                    QStringLiteral("SELECT count(*) FROM captureFile WHERE path > ? AND path < ?"),
+                    {folder + QLatin1Char('/'), folder + QLatin1Char('0')});
+            })
+            .value_or(0);
+    };
+    const auto waitFor = [&](const QString& folder, std::int64_t count) {
+        const auto limit = Clock::now() + std::chrono::minutes(2);
+        while (counted(folder) != count) {
+            if (Clock::now() > limit) {
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
+    };
+    double copyTotal = 0;
+    int copies = 0;
+    for (auto _ : state) {
+        const QString name = QStringLiteral("Copy %1").arg(++copies);
+        const QString target = capture.filePath(name);
+        const auto start = Clock::now();
+        if (QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-r"), source, target}) != 0) {
+            state.SkipWithError("cp -r failed");
+            return;
+        }
+        const auto copied = Clock::now();
+        if (!waitFor(name, photos)) {
+            state.SkipWithError("the copied files were not all counted");
+            return;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - copied).count());
+        copyTotal += std::chrono::duration<double, std::milli>(copied - start).count();
+        QDir(target).removeRecursively();
+        if (!waitFor(name, 0)) {
+            state.SkipWithError("the removed files were not all dropped");
+            return;
+        }
+    }
+    state.counters["copy_ms"] = copyTotal / copies;
+    // The document's own files, all still there once the copy went.
+    state.counters["document_files"] = static_cast<double>(
+        worker.dbQueue()
+            .read([](Database& db) {
+                return db.fetchValue<std::int64_t>(QStringLiteral("SELECT count(*) FROM captureFile"));
+            })
+            .value_or(0));
+}
+BENCHMARK(BM_CopyIntoCaptureFolder)
+    ->Arg(1000)
+    ->Arg(100'000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
 
 // Replacing the watcher of the shoot's folder (the cache rebuild) while a file is
 // closed every 2 ms: how long a replacement takes, and how many files written during

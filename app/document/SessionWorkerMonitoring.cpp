@@ -163,9 +163,10 @@ FolderFound findCaptureFolder(Platform::Sql::Database& db, const Keelstone::Docu
         Keelstone::CountedFolder::set(db, *found.folder, there->text());
         counted = Keelstone::CountedFolder::find(db);
     }
-    // A document from before the disk was kept counted from its capture folder.
+    // A document from before the disk was kept counted from its capture folder; with
+    // the folder empty or away, no disk is noted for it yet.
     found.counted = !counted || counted->is(*found.folder);
-    if (found.counted && counted->fileSystem) {
+    if (counted && found.counted && counted->fileSystem) {
         found.expectedDisk = Platform::FileSystemIdentity::fromText(*counted->fileSystem);
     }
     if (there && found.expectedDisk && !there->sameAs(*found.expectedDisk)) {
