@@ -52,7 +52,7 @@ struct LoopFixture : BatchFixture {
     }
 
     Tessery::LiveEventScope scope{folder.path() + QLatin1Char('/'), true};
-    Tessery::LivePendingCount pending{scope};
+    Tessery::LivePendingCount pending;
     Tessery::LiveWriteRetry retry{QStringLiteral("Capture")};
     // Set by the test; read by the loop and a comparison's task.
     std::atomic<bool> stopping{false};
