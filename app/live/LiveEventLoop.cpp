@@ -6,12 +6,10 @@
 #include "app/live/LiveClock.h"
 #include "app/live/LiveEventPlan.h"
 #include "app/live/LiveFolderPresence.h"
-#include "app/live/LiveLogger.h"
 #include "app/live/LivePendingCount.h"
 #include "app/live/LiveReadAhead.h"
 #include "app/live/LiveWriteRetry.h"
 #include "platform/concurrency/MutexLocker.h"
-#include "platform/log/Logger.h"
 
 #include <algorithm>
 #include <iterator>
@@ -270,16 +268,22 @@ LiveBatchOutcome LiveEventLoop::writeNow(std::deque<LiveWork> work) {
     std::future<LiveBatchOutcome> outcome;
     {
         const Platform::MutexLocker lock(m_directMutex);
-        if (m_ended) {
-            liveLogger().error("Not writing %ld items: the watcher has stopped",
-                               static_cast<long>(work.size()));
-            return {};
+        if (!m_ended) {
+            m_direct.push_back({std::move(work), {}});
+            outcome = m_direct.back().outcome.get_future();
         }
-        m_direct.push_back({std::move(work), {}});
-        outcome = m_direct.back().outcome.get_future();
     }
-    wake();
-    return outcome.get();
+    if (outcome.valid()) {
+        wake();
+        return outcome.get();
+    }
+    const Platform::MutexLocker late(m_lateMutex);
+    const Platform::ThreadRoleScope role(liveLoop);
+    LiveBatchOutcome written = writeAll(std::move(work));
+    if (written.rescanAsked) {
+        written += rescan();
+    }
+    return written;
 }
 
 LiveBatchOutcome LiveEventLoop::writeDirect(bool last) {

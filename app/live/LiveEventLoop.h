@@ -77,9 +77,9 @@ public:
 
     // Has the loop write `work` in batches of its own on its next turn (a watcher's direct
     // calls), with the rescan an event of it asks for, and waits for the outcome, which the
-    // loop hands to the retry as it does its own. Never on a loop (it waits for one);
-    // once the loop has ended, nothing is written.
-    LiveBatchOutcome writeNow(std::deque<LiveWork> work) EXCLUDES(liveLoop);
+    // loop hands to the retry as it does its own. Never on a loop (it waits for one). Once
+    // the loop has ended, its role is free: the caller plays it, one caller at a time.
+    LiveBatchOutcome writeNow(std::deque<LiveWork> work) EXCLUDES(liveLoop, m_lateMutex);
 
 private:
     using Group = std::vector<LiveWork>;
@@ -138,6 +138,8 @@ private:
     Platform::Mutex m_directMutex;
     std::deque<Direct> m_direct GUARDED_BY(m_directMutex);
     bool m_ended GUARDED_BY(m_directMutex) = false;
+    // Lets one direct call at a time play the loop's role once the loop has ended.
+    Platform::Mutex m_lateMutex;
     // Set however the loop ends, for a successor waiting on it.
     std::promise<void> m_drained;
     std::shared_future<void> m_predecessorDrained GUARDED_BY(liveLoop);
