@@ -139,6 +139,10 @@ public:
     // Any thread: the cache rebuild replaces it on the database queue; the change is
     // announced on the main thread.
     std::shared_ptr<StorageCoordinator> captureFolderCoordinator() const;
+    // What the watchers made from now on measure their waits and moments by: the steady
+    // clock, or a test's, which outlives the worker.
+    const LiveClock& liveClock() const { return *m_liveClock; }
+    void setLiveClockForTesting(const LiveClock& clock) { m_liveClock = &clock; }
     void setCaptureFolderCoordinator(std::shared_ptr<StorageCoordinator> coordinator);
     // RAW files whose events the capture-folder watcher has received and not yet written
     // (each once, with its sidecars), with the files its catch-up has found and not yet
@@ -530,6 +534,8 @@ private:
     std::atomic<bool> m_openedByRevert{false};
     // A child of the worker: goes with it.
     SessionStatus* m_status = new SessionStatus(*this);
+    // Set by a test before the first watcher is made; read by the rebuilds that make them.
+    std::atomic<const LiveClock*> m_liveClock{&LiveClock::steady()};
     // Declared last: the destructor waits for running tasks before anything goes.
     std::unique_ptr<WorkerTasks> m_tasks;
 };

@@ -506,40 +506,59 @@ std::shared_ptr<StorageCoordinator> makeCaptureFolderCoordinator(const Keelstone
     return makeCaptureFolderCoordinator(*settings.captureFolder, settings, worker, documentName, predecessor);
 }
 
+namespace {
+
+// Hands what a watcher tells to the worker, which outlives its watchers: it lets them go
+// before its queue.
+class WorkerListener final : public StorageCoordinator::Listener {
+public:
+    explicit WorkerListener(SessionWorker& worker)
+        : m_worker(worker) {}
+
+    void pendingChanged(const StorageCoordinator& watcher, int pending, bool catchingUp) override {
+        m_worker.notePendingLiveEvents(&watcher, pending, catchingUp);
+    }
+    // A comparison runs on every open and after every loss of events: the user hears of
+    // what it left out once.
+    void skipped(const StorageCoordinator&, const QString& message, const QString& reason) override {
+        m_worker.warnUserOnce(message, reason);
+    }
+    void writeFailed(const StorageCoordinator& watcher, const Platform::Sql::DatabaseError* error) override {
+        m_worker.noteWriteFailure(&watcher, error);
+    }
+    void presenceChanged(const StorageCoordinator& watcher, bool present) override {
+        m_worker.noteCaptureFolderPresence(&watcher, present);
+    }
+    void otherDiskAtFolder(const StorageCoordinator& watcher) override {
+        m_worker.noteOtherDiskAtFolder(&watcher);
+    }
+    void caughtUp(const StorageCoordinator& watcher, const CatchUpRequest& request) override {
+        m_worker.noteCaughtUp(&watcher, request);
+    }
+    void leftUnseen(const StorageCoordinator& watcher, const CatchUpRequest& request) override {
+        m_worker.noteLeftUnseen(&watcher, request);
+    }
+
+private:
+    SessionWorker& m_worker;
+};
+
+} // namespace
+
 std::shared_ptr<StorageCoordinator>
 makeCaptureFolderCoordinator(const QUrl& folder, const Keelstone::DocumentSettings& settings,
                              SessionWorker& worker, const std::optional<QString>& documentName,
                              StorageCoordinator* predecessor, StorageCoordinator::Whereabouts where) {
-    std::shared_ptr<StorageCoordinator> coordinator = StorageCoordinator::create(
-        folder, settings.outputFolder, worker.dbQueue(), documentName, worker.enableLiveFolders(),
-        settings.testFolderName, predecessor, {}, std::move(where));
-    if (coordinator) {
-        // The worker outlives its watchers: it lets them go before its queue.
-        coordinator->setPendingEventsHandler([&worker, raw = coordinator.get()](int count, bool catchingUp) {
-            worker.notePendingLiveEvents(raw, count, catchingUp);
-        });
-        // A comparison runs on every open and after every loss of events: the user hears
-        // of what it left out once.
-        coordinator->setSkippedHandler([&worker](const QString& message, const QString& reason) {
-            worker.warnUserOnce(message, reason);
-        });
-        coordinator->setWriteFailureHandler(
-            [&worker, raw = coordinator.get()](const Platform::Sql::DatabaseError* error) {
-                worker.noteWriteFailure(raw, error);
-            });
-        coordinator->setPresenceHandler([&worker, raw = coordinator.get()](bool present) {
-            worker.noteCaptureFolderPresence(raw, present);
-        });
-        coordinator->setCaughtUpHandler([&worker, raw = coordinator.get()](const CatchUpRequest& request) {
-            worker.noteCaughtUp(raw, request);
-        });
-        coordinator->setLeftUnseenHandler([&worker, raw = coordinator.get()](const CatchUpRequest& request) {
-            worker.noteLeftUnseen(raw, request);
-        });
-        coordinator->setOtherDiskHandler(
-            [&worker, raw = coordinator.get()] { worker.noteOtherDiskAtFolder(raw); });
-    }
-    return coordinator;
+    StorageCoordinator::Options options;
+    options.outputFolder = settings.outputFolder;
+    options.documentName = documentName;
+    options.shotlistUpdates = worker.enableLiveFolders();
+    options.testFolderName = settings.testFolderName;
+    options.predecessor = predecessor;
+    options.where = std::move(where);
+    options.clock = &worker.liveClock();
+    options.listener = std::make_shared<WorkerListener>(worker);
+    return StorageCoordinator::create(folder, worker.dbQueue(), std::move(options));
 }
 
 } // namespace Tessery

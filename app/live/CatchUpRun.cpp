@@ -54,13 +54,14 @@ CatchUpRun::State CatchUpRun::takeComparison() {
     if (!comparison) {
         return State::gaveUp;
     }
-    const std::pair<const QStringList*, Step> steps[] = {{&comparison->removed, Step::remove},
-                                                         {&comparison->added, Step::add},
-                                                         {&comparison->changed, Step::readAgain}};
-    for (const auto& [paths, step] : steps) {
+    using Kind = LiveEventPlan::Kind;
+    const std::pair<const QStringList*, Kind> kinds[] = {{&comparison->removed, Kind::remove},
+                                                         {&comparison->added, Kind::add},
+                                                         {&comparison->changed, Kind::metadata}};
+    for (const auto& [paths, kind] : kinds) {
         for (const QString& path : *paths) {
-            if (!leavesOut({step, path})) {
-                m_files.push_back({step, path});
+            if (!leavesOut({kind, path})) {
+                m_files.push_back({kind, path});
             }
         }
     }
@@ -69,9 +70,9 @@ CatchUpRun::State CatchUpRun::takeComparison() {
     return State::compared;
 }
 
-std::size_t CatchUpRun::count(Step step) const {
+std::size_t CatchUpRun::count(LiveEventPlan::Kind kind) const {
     return static_cast<std::size_t>(std::count_if(m_files.begin(), m_files.end(),
-                                                  [step](const File& file) { return file.step == step; }));
+                                                  [kind](const File& file) { return file.kind == kind; }));
 }
 
 std::vector<CatchUpRun::File> CatchUpRun::take(std::size_t most) {
@@ -95,14 +96,24 @@ void CatchUpRun::written(std::size_t count) {
 }
 
 bool CatchUpRun::leavesOut(const File& file) const {
-    switch (file.step) {
-    case Step::remove:
-        return m_rescanned || m_existenceSettled.contains(file.path) || m_metadataRead.contains(file.path);
-    case Step::add:
+    const bool existenceSettled = m_existenceSettled.contains(file.path);
+    switch (file.kind) {
+    case LiveEventPlan::Kind::remove:
+        return m_rescanned || existenceSettled || m_metadataRead.contains(file.path);
+    case LiveEventPlan::Kind::add:
         // A file only written to meanwhile was not stored by it: it is added now, as it is now.
-        return m_rescanned || m_existenceSettled.contains(file.path);
-    case Step::readAgain:
-        return m_existenceSettled.contains(file.path) || m_metadataRead.contains(file.path);
+        return m_rescanned || existenceSettled;
+    case LiveEventPlan::Kind::metadata:
+        return existenceSettled || m_metadataRead.contains(file.path);
+    case LiveEventPlan::Kind::skip:
+    case LiveEventPlan::Kind::folderLost:
+    case LiveEventPlan::Kind::rescan:
+    case LiveEventPlan::Kind::shotFolder:
+    case LiveEventPlan::Kind::addWithSettingsMetadata:
+    case LiveEventPlan::Kind::rename:
+    case LiveEventPlan::Kind::reconcile:
+    case LiveEventPlan::Kind::none:
+        break;
     }
     return false;
 }

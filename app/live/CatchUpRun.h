@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/live/CaptureFolderComparison.h"
+#include "app/live/LiveEventPlan.h"
 #include "app/live/LiveLoopRole.h"
 
 #include <QSet>
@@ -21,9 +22,9 @@ namespace Tessery {
 // which hands over only its comparison.
 class CatchUpRun {
 public:
-    enum class Step { remove, add, readAgain };
+    // A file to remove, add or read again (`kind` remove, add or metadata).
     struct File {
-        Step step;
+        LiveEventPlan::Kind kind;
         QString path; // relative to the capture folder
     };
     // The comparison, or nullopt when it gave up (monitoring stopped).
@@ -46,8 +47,8 @@ public:
     // settled): `compared` that once, `writing` from then on.
     State takeComparison() REQUIRES(liveLoop);
     bool isWriting() const REQUIRES(liveLoop) { return m_writing; }
-    // How many files of each step were taken in.
-    std::size_t count(Step step) const REQUIRES(liveLoop);
+    // How many files of each kind were taken in.
+    std::size_t count(LiveEventPlan::Kind kind) const REQUIRES(liveLoop);
     // The next files to write, at most `most`, less those left out meanwhile; and once
     // a batch wrote the first `count` of them, the rest are taken again next time.
     std::vector<File> take(std::size_t most) REQUIRES(liveLoop);

@@ -3,6 +3,7 @@
 #include "platform/sql/DatabaseError.h"
 
 #include <cstddef>
+#include <exception>
 #include <optional>
 #include <utility>
 
@@ -14,10 +15,18 @@ namespace Tessery {
 struct LiveBatchOutcome {
     std::size_t written = 0;
     std::optional<Platform::Sql::DatabaseError> storageFailure;
-    // An event of the batch said the service lost events: the writer that wrote it walks
-    // the folder again next. Carried with the batch, so that whoever wrote it rescans,
-    // however many writers the watcher has (its loop, or a caller of handle()).
+    // An item of the batch said the service lost events: the loop walks the folder again
+    // next, before its next events or before a direct call that asked hears its outcome.
     bool rescanAsked = false;
+
+    // Keeps a failed write's error when the disk beneath the document failed it, unless
+    // one is kept already.
+    void noteFailure(const std::exception& error) {
+        const auto* database = dynamic_cast<const Platform::Sql::DatabaseError*>(&error);
+        if (database != nullptr && database->isStorageFailure() && !storageFailure) {
+            storageFailure = *database;
+        }
+    }
 
     // The outcome of this batch and a later one: their items, the first failure, and
     // whether either asked for a rescan.

@@ -5,7 +5,9 @@
 #include "app/live/LiveEventWriter.h"
 #include "app/live/LiveLogger.h"
 #include "platform/log/Logger.h"
+#include "platform/sql/DatabaseQueue.h"
 
+#include <QFileInfo>
 #include <algorithm>
 
 namespace Tessery {
@@ -16,11 +18,10 @@ using Limits = LiveBatchLimits;
 
 } // namespace
 
-LiveBatchWriter::LiveBatchWriter(LiveTransaction& transaction, LiveEventWriter& writer, EventWrite writeEvent,
+LiveBatchWriter::LiveBatchWriter(Platform::Sql::DatabaseQueue& dbQueue, LiveEventWriter& writer,
                                  const LiveClock& clock)
-    : m_transaction(transaction)
+    : m_dbQueue(dbQueue)
     , m_writer(writer)
-    , m_writeEvent(std::move(writeEvent))
     , m_clock(clock) {}
 
 LiveBatchOutcome LiveBatchWriter::write(const std::deque<LiveWork>& work, LiveReadAhead* reads,
@@ -33,58 +34,83 @@ LiveBatchOutcome LiveBatchWriter::write(const std::deque<LiveWork>& work, LiveRe
     const std::size_t most = std::min(work.size(), Limits::maximumBatch);
     const LiveClock::time_point start = m_clock.now();
     try {
-        m_transaction.inBatch(reads, [&](Batch& batch) {
-            liveLoop.assertCurrent();
+        m_dbQueue.write([&](Platform::Sql::Database& db) {
+            // The loop waits for the queue to write its batch: the writes are the loop's work,
+            // and what they touch of the loop's is touched by one thread at a time.
+            const Platform::ThreadRoleScope role(liveLoop);
+            LiveBatch batch{db, reads, outcome};
             do {
-                write(batch, work[outcome.written]);
+                const LiveWork& item = work[outcome.written];
+                write(batch, item);
                 ++outcome.written;
                 // Kept though the commit fails: the events it stands for are gone either way.
-                outcome.rescanAsked = outcome.rescanAsked || batch.rescanAsked;
+                outcome.rescanAsked = outcome.rescanAsked || item.plan.kind == LiveEventPlan::Kind::rescan;
             } while (outcome.written < most && m_clock.now() - start < Limits::batchBudget && !stopped());
             m_writer.updateChangedShots(batch);
-            outcome.storageFailure = std::move(batch.storageFailure);
         });
     } catch (const std::exception& error) {
         liveLogger().error("Failed to write %ld file events: %s", static_cast<long>(outcome.written),
                            Platform::describe(error));
-        const auto* database = dynamic_cast<const Platform::Sql::DatabaseError*>(&error);
-        if (database != nullptr && database->isStorageFailure() && !outcome.storageFailure) {
-            outcome.storageFailure = *database;
-        }
+        outcome.noteFailure(error);
     }
     return outcome;
 }
 
-LiveBatchOutcome LiveBatchWriter::writeAll(std::deque<LiveWork> work) {
-    LiveBatchOutcome outcome;
-    while (!work.empty()) {
-        const LiveBatchOutcome batch = write(work);
-        work.erase(work.begin(), work.begin() + static_cast<std::ptrdiff_t>(batch.written));
-        outcome += batch;
+void LiveBatchWriter::write(LiveBatch& batch, const LiveWork& item) {
+    using Kind = LiveEventPlan::Kind;
+    const Kind kind = item.plan.kind;
+    if (kind == Kind::skip) {
+        return;
     }
-    return outcome;
-}
-
-void LiveBatchWriter::write(Batch& batch, const LiveWork& item) {
     const QUrl& url = item.event.url;
-    switch (item.kind) {
-    case LiveWork::Kind::event:
-        m_writeEvent(batch, item.event);
+    // A live event is logged with what it is; the other items were logged as they were found.
+    const auto tell = [&](const char* line) {
+        if (item.live) {
+            liveLogger().info(line);
+        }
+    };
+    if (item.live) {
+        liveLogger().notice("Event Path: '%s', %s", m_writer.relativePath(url),
+                            item.event.event.debugDescription());
+    }
+    switch (kind) {
+    case Kind::skip:
+    case Kind::none:
+    // The loop tells the folder's presence once the batch is written.
+    case Kind::folderLost:
+    // The service lost events: the folder is walked again once the batch is written.
+    case Kind::rescan:
         break;
-    case LiveWork::Kind::add:
-        m_writer.addFile(batch, url);
-        break;
-    case LiveWork::Kind::remove:
-        m_writer.removeFile(batch, url);
-        break;
-    case LiveWork::Kind::readAgain:
-        m_writer.updateMetadata(batch, url);
-        break;
-    case LiveWork::Kind::shotFolder:
+    case Kind::shotFolder:
+        tell("Event URL is directory, updating shot");
         m_writer.updateShotFolder(batch, url);
         break;
-    case LiveWork::Kind::renamed:
+    case Kind::remove:
+        tell("Event URL is a deleted file, removing file");
+        m_writer.removeFile(batch, url);
+        break;
+    case Kind::add:
+        tell("Event URL is a created file, adding file");
+        m_writer.addFile(batch, url);
+        break;
+    case Kind::addWithSettingsMetadata:
+        tell("Event URL is a created file, adding file");
+        m_writer.addFile(batch, url);
+        if (QFileInfo(url.toLocalFile()).size() > 0) {
+            m_writer.updateMetadata(batch, url);
+        }
+        break;
+    case Kind::rename:
+        tell("File has been renamed, reconcile the shotlist");
         m_writer.reconcileRenamedFile(batch, url);
+        m_writer.updateMetadata(batch, url);
+        break;
+    case Kind::reconcile:
+        m_writer.reconcileRenamedFile(batch, url);
+        break;
+    case Kind::metadata:
+        tell("Event URL is a modified file, updating metadata");
+        m_writer.updateMetadata(batch, url);
         break;
     }
 }

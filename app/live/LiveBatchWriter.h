@@ -1,11 +1,16 @@
 #pragma once
 
+#include "app/live/LiveBatch.h"
 #include "app/live/LiveBatchOutcome.h"
-#include "app/live/LiveTransaction.h"
+#include "app/live/LiveLoopRole.h"
 #include "app/live/LiveWork.h"
 
 #include <deque>
 #include <functional>
+
+namespace Platform::Sql {
+class DatabaseQueue;
+}
 
 namespace Tessery {
 
@@ -14,7 +19,7 @@ class LiveEventWriter;
 class LiveReadAhead;
 
 // Writes the live writer's work, live events and the files a comparison of the folder
-// found alike, in batches: one transaction each (see LiveTransaction), every item in
+// found alike, in batches: one transaction each (see LiveBatch), every item in
 // savepoints of its own, so that observers hear of one commit for many files while a
 // failing item leaves the others written.
 //
@@ -27,33 +32,27 @@ class LiveReadAhead;
 // for the loop (liveLoop), whose thread waits while the queue writes its batch.
 class LiveBatchWriter {
 public:
-    using Batch = LiveTransaction::Batch;
-    // Writes a live event in the batch (see StorageCoordinator::handle()); it runs in the
-    // loop's role (see LiveTransaction::inBatch()).
-    using EventWrite = std::function<void(Batch& batch, const Driftwatch::FSEvent& event)>;
     // Whether the batch takes no more items (checked before each).
     using Stop = std::function<bool()>;
 
-    LiveBatchWriter(LiveTransaction& transaction, LiveEventWriter& writer, EventWrite writeEvent,
-                    const LiveClock& clock);
+    LiveBatchWriter(Platform::Sql::DatabaseQueue& dbQueue, LiveEventWriter& writer, const LiveClock& clock);
 
     LiveBatchWriter(const LiveBatchWriter&) = delete;
     LiveBatchWriter& operator=(const LiveBatchWriter&) = delete;
 
     // Writes one batch from the front of `work` with the reads made ahead for it (or
     // none), and returns its outcome: its first `written` items were taken, and are left
-    // in `work` for the caller to drop. An empty list, or one stopped at once, writes nothing.
+    // in `work` for the caller to drop and to settle (see LiveEventLoop). An empty list,
+    // or one stopped at once, writes nothing.
     LiveBatchOutcome write(const std::deque<LiveWork>& work, LiveReadAhead* reads = nullptr,
                            const Stop& stop = {}) REQUIRES(liveLoop);
-    // Writes the whole of `work`, batch after batch.
-    LiveBatchOutcome writeAll(std::deque<LiveWork> work) REQUIRES(liveLoop);
 
 private:
-    void write(Batch& batch, const LiveWork& item) REQUIRES(liveLoop);
+    // Writes one item as its plan says: the one dispatch of the live writer.
+    void write(LiveBatch& batch, const LiveWork& item) REQUIRES(liveLoop);
 
-    LiveTransaction& m_transaction;
+    Platform::Sql::DatabaseQueue& m_dbQueue;
     LiveEventWriter& m_writer;
-    EventWrite m_writeEvent;
     const LiveClock& m_clock;
 };
 

@@ -102,9 +102,9 @@ void LiveCatchUp::catchUpIfAsked(const std::function<void()>& wake) {
             break;
         case CatchUpRun::State::compared:
             logger().notice("Catching up: %lld files added, %lld removed, %lld changed",
-                            static_cast<long long>(m_run->count(CatchUpRun::Step::add)),
-                            static_cast<long long>(m_run->count(CatchUpRun::Step::remove)),
-                            static_cast<long long>(m_run->count(CatchUpRun::Step::readAgain)));
+                            static_cast<long long>(m_run->count(LiveEventPlan::Kind::add)),
+                            static_cast<long long>(m_run->count(LiveEventPlan::Kind::remove)),
+                            static_cast<long long>(m_run->count(LiveEventPlan::Kind::metadata)));
             break;
         case CatchUpRun::State::comparing:
         case CatchUpRun::State::writing:
@@ -175,18 +175,7 @@ bool LiveCatchUp::takeFiles(std::deque<LiveWork>& work) {
     }
     // Each file is a savepoint of the batch's transaction, as a live event is.
     for (const CatchUpRun::File& file : m_run->take(LiveBatchLimits::maximumBatch)) {
-        const QUrl url = QUrl::fromLocalFile(m_captureFolderPath + file.path);
-        switch (file.step) {
-        case CatchUpRun::Step::remove:
-            work.push_back(LiveWork::file(LiveWork::Kind::remove, url));
-            break;
-        case CatchUpRun::Step::add:
-            work.push_back(LiveWork::file(LiveWork::Kind::add, url));
-            break;
-        case CatchUpRun::Step::readAgain:
-            work.push_back(LiveWork::file(LiveWork::Kind::readAgain, url));
-            break;
-        }
+        work.push_back(LiveWork::file(file.kind, QUrl::fromLocalFile(m_captureFolderPath + file.path)));
     }
     return true;
 }
@@ -262,12 +251,12 @@ LiveCatchUp::Rescan LiveCatchUp::rescanWork() {
                 [] { return false; }, logger());
             tellSkipped(comparison);
             for (const QString& path : comparison.removed) {
-                rescan.work.push_back(
-                    LiveWork::file(LiveWork::Kind::remove, QUrl::fromLocalFile(m_captureFolderPath + path)));
+                rescan.work.push_back(LiveWork::file(LiveEventPlan::Kind::remove,
+                                                     QUrl::fromLocalFile(m_captureFolderPath + path)));
             }
             for (const QString& path : comparison.added) {
-                rescan.work.push_back(
-                    LiveWork::file(LiveWork::Kind::add, QUrl::fromLocalFile(m_captureFolderPath + path)));
+                rescan.work.push_back(LiveWork::file(LiveEventPlan::Kind::add,
+                                                     QUrl::fromLocalFile(m_captureFolderPath + path)));
             }
             rescan.files = static_cast<int>(rescan.work.size());
         } catch (const std::exception& error) {
@@ -279,7 +268,7 @@ LiveCatchUp::Rescan LiveCatchUp::rescanWork() {
         const std::vector<ShotURL> rows =
             m_dbQueue.read([](Database& db) { return ShotURL::all().fetchAll(db); });
         for (const ShotURL& row : rows) {
-            rescan.work.push_back(LiveWork::file(LiveWork::Kind::shotFolder, row.path));
+            rescan.work.push_back(LiveWork::file(LiveEventPlan::Kind::shotFolder, row.path));
         }
     } catch (const std::exception& error) {
         logger().error("Failed to update shot with error: %@", Platform::describe(error));

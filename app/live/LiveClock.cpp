@@ -7,6 +7,7 @@ namespace {
 class SteadyClock final : public LiveClock {
 public:
     time_point now() const override { return std::chrono::steady_clock::now(); }
+    QDateTime currentDateTime() const override { return QDateTime::currentDateTime(); }
 };
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "platform/concurrency/MutexLocker.h"
 
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 namespace Tessery {
@@ -20,10 +21,8 @@ namespace {
 
 using Limits = LiveBatchLimits;
 
-// The reads handling `event` will make, for its batch to make them ahead.
-void addReads(const Driftwatch::FSEvent& event, const LiveEventScope& scope,
-              std::vector<LiveReadAhead::Request>& reads) {
-    const LiveEventPlan plan = LiveEventPlan::of(event, scope);
+// The reads writing the item will make, for its batch to make them ahead.
+void addReads(const LiveEventPlan& plan, std::vector<LiveReadAhead::Request>& reads) {
     if (plan.valuesRead) {
         reads.push_back({LiveReadAhead::Kind::values, *plan.valuesRead});
     }
@@ -46,7 +45,7 @@ LiveEventLoop::LiveEventLoop(LiveBatchWriter& writer, LiveCatchUp& catchUp, Live
     , m_stopping(stopping)
     , m_scope(std::move(scope))
     , m_clock(clock)
-    , m_groups(std::make_shared<Driftwatch::FileSystemStream::EventGroupSequence>())
+    , m_groups(std::make_shared<Platform::AsyncChannel<Group>>())
     , m_predecessorDrained(std::move(predecessorDrained)) {}
 
 LiveEventLoop::~LiveEventLoop() {
@@ -62,10 +61,16 @@ void LiveEventLoop::receive(const Driftwatch::EventGroup& group) {
     if (group.events.empty()) {
         return;
     }
+    // Planned once, here: the count, the reads ahead and the batch take the same plan.
+    Group work;
+    work.reserve(group.events.size());
+    for (const Driftwatch::FSEvent& event : group.events) {
+        work.push_back(LiveWork::of(event, m_scope));
+    }
     // Counted before it can be taken, so the count never goes below nought.
-    m_pending.noteReceived(group.events);
-    if (!m_groups->send(group)) {
-        m_pending.noteRefused(group.events);
+    m_pending.noteReceived(work);
+    if (!m_groups->send(work)) {
+        m_pending.noteRefused(work);
     }
 }
 
@@ -77,12 +82,14 @@ void LiveEventLoop::askCatchUp(std::optional<QDateTime> since, CatchUpRequest::C
         // keeps the sign up across the change.
         m_pending.setCatchingUp(true);
     }
+    // Told outside the sign's lock: the handler takes locks of its own.
+    m_pending.deliver();
     // An empty group wakes the loop, behind the groups already queued.
     wake();
 }
 
 void LiveEventLoop::wake() {
-    m_groups->send(Driftwatch::EventGroup{});
+    m_groups->send(Group{});
 }
 
 void LiveEventLoop::close() {
@@ -119,23 +126,20 @@ void LiveEventLoop::run() {
         m_predecessorDrained.wait();
     }
     std::deque<LiveWork> events;
-    const auto take = [&](const Driftwatch::EventGroup& group) {
-        for (const Driftwatch::FSEvent& event : group.events) {
-            events.push_back(LiveWork::of(event));
-        }
+    const auto take = [&](Group& group) {
+        std::move(group.begin(), group.end(), std::back_inserter(events));
     };
     for (;;) {
         if (events.empty()) {
             const std::optional<std::chrono::milliseconds> wait = idleWait();
-            const std::optional<Driftwatch::EventGroup> group =
-                wait ? m_groups->next(*wait) : m_groups->next();
+            std::optional<Group> group = wait ? m_groups->next(*wait) : m_groups->next();
             if (group) {
                 take(*group);
                 // What comes with the first event is written with it (a catch-up's wake-up
                 // brings none and waits for nothing).
                 const LiveClock::time_point until = m_clock.now() + Limits::batchWindow;
                 while (!events.empty() && m_clock.now() < until && events.size() < Limits::maximumBatch) {
-                    const auto more = m_groups->next(until - m_clock.now());
+                    auto more = m_groups->next(until - m_clock.now());
                     if (!more) {
                         break;
                     }
@@ -151,7 +155,7 @@ void LiveEventLoop::run() {
         bool rescanAsked = false;
         if (!events.empty()) {
             while (events.size() < Limits::maximumBatch) {
-                const auto more = m_groups->next(std::chrono::milliseconds(0));
+                auto more = m_groups->next(std::chrono::milliseconds(0));
                 if (!more) {
                     break;
                 }
@@ -170,6 +174,7 @@ void LiveEventLoop::run() {
         if (rescanAsked) {
             turn += rescan();
         }
+        turn += writeDirect();
         turn += writeCatchUpBatch();
         retryFailedWrites(turn);
         if (!m_stopping) {
@@ -178,25 +183,59 @@ void LiveEventLoop::run() {
     }
     m_catchUp.ended();
     showCatchUp();
+    writeDirect(true);
+}
+
+LiveBatchOutcome LiveEventLoop::writeBatch(const std::deque<LiveWork>& work, LiveReadAhead* reads,
+                                           const std::function<bool()>& stop) {
+    const LiveBatchOutcome outcome = m_writer.write(work, reads, stop);
+    // What the batch's live events settled, though its commit failed: the events are gone
+    // either way.
+    for (std::size_t index = 0; index < outcome.written; ++index) {
+        const LiveWork& item = work[index];
+        if (!item.live) {
+            continue;
+        }
+        if (item.plan.kind == LiveEventPlan::Kind::folderLost) {
+            m_presence.noteLost();
+        } else {
+            m_catchUp.noteLiveEvent(item.plan);
+        }
+    }
+    note(outcome);
+    return outcome;
+}
+
+LiveBatchOutcome LiveEventLoop::writeAll(std::deque<LiveWork> work,
+                                         const std::function<void(std::size_t written)>& before) {
+    LiveBatchOutcome outcome;
+    while (!work.empty()) {
+        if (before) {
+            before(outcome.written);
+        }
+        const LiveBatchOutcome batch = writeBatch(work);
+        work.erase(work.begin(), work.begin() + static_cast<std::ptrdiff_t>(batch.written));
+        outcome += batch;
+    }
+    return outcome;
 }
 
 LiveBatchOutcome LiveEventLoop::writeEvents(std::deque<LiveWork>& events) {
     std::vector<LiveReadAhead::Request> reads;
     for (std::size_t index = 0; index < std::min(events.size(), Limits::maximumBatch); ++index) {
-        addReads(events[index].event, m_scope, reads);
+        addReads(events[index].plan, reads);
     }
     LiveReadAhead readAhead(reads, LiveReadAhead::helperCount());
     const LiveBatchOutcome outcome =
-        m_writer.write(events, &readAhead, [this] { return m_groups->isCancelled(); });
+        writeBatch(events, &readAhead, [this] { return m_groups->isCancelled(); });
     // Counted down once the batch is committed, with the events.
-    std::vector<Driftwatch::FSEvent> written;
+    Group written;
     written.reserve(outcome.written);
     for (std::size_t index = 0; index < outcome.written; ++index) {
-        written.push_back(std::move(events.front().event));
+        written.push_back(std::move(events.front()));
         events.pop_front();
     }
     m_pending.noteWritten(written);
-    note(outcome);
     return outcome;
 }
 
@@ -204,8 +243,7 @@ LiveBatchOutcome LiveEventLoop::writeCatchUpBatch() {
     std::deque<LiveWork> files;
     LiveBatchOutcome outcome;
     if (m_catchUp.takeFiles(files)) {
-        outcome = m_writer.write(files, nullptr, [this] { return m_stopping.load(); });
-        note(outcome);
+        outcome = writeBatch(files, nullptr, [this] { return m_stopping.load(); });
         m_catchUp.filesWritten(outcome.written);
     }
     showCatchUp();
@@ -216,25 +254,59 @@ LiveBatchOutcome LiveEventLoop::rescan() {
     // The sign is up while the folder is walked and what it found is written.
     showCatchUp(0, m_scope.shotlistUpdates);
     LiveCatchUp::Rescan rescan = m_catchUp.rescanWork();
-    LiveBatchOutcome outcome;
     // A rescan finishes though monitoring stops, as the events it stands for would have
     // been handled.
-    while (!rescan.work.empty()) {
-        showCatchUp(std::max(0, rescan.files - static_cast<int>(outcome.written)), m_scope.shotlistUpdates);
-        const LiveBatchOutcome batch = m_writer.write(rescan.work);
-        rescan.work.erase(rescan.work.begin(),
-                          rescan.work.begin() + static_cast<std::ptrdiff_t>(batch.written));
-        note(batch);
-        outcome += batch;
-    }
+    const LiveBatchOutcome outcome = writeAll(std::move(rescan.work), [&](std::size_t written) {
+        liveLoop.assertCurrent();
+        showCatchUp(std::max(0, rescan.files - static_cast<int>(written)), m_scope.shotlistUpdates);
+    });
     showCatchUp();
     return outcome;
 }
 
 LiveBatchOutcome LiveEventLoop::writeNow(std::deque<LiveWork> work) {
-    const LiveBatchOutcome outcome = m_writer.writeAll(std::move(work));
-    note(outcome);
-    return outcome;
+    std::future<LiveBatchOutcome> outcome;
+    {
+        const Platform::MutexLocker lock(m_directMutex);
+        if (!m_ended) {
+            m_direct.push_back({std::move(work), {}});
+            outcome = m_direct.back().outcome.get_future();
+        }
+    }
+    if (outcome.valid()) {
+        wake();
+        return outcome.get();
+    }
+    const Platform::MutexLocker late(m_lateMutex);
+    const Platform::ThreadRoleScope role(liveLoop);
+    LiveBatchOutcome written = writeAll(std::move(work));
+    if (written.rescanAsked) {
+        written += rescan();
+    }
+    return written;
+}
+
+LiveBatchOutcome LiveEventLoop::writeDirect(bool last) {
+    LiveBatchOutcome turn;
+    for (;;) {
+        Direct next;
+        {
+            const Platform::MutexLocker lock(m_directMutex);
+            if (m_direct.empty()) {
+                m_ended = last;
+                return turn;
+            }
+            next = std::move(m_direct.front());
+            m_direct.pop_front();
+        }
+        LiveBatchOutcome outcome = writeAll(std::move(next.work));
+        // A rescan an event of it asked for is written before the caller hears.
+        if (outcome.rescanAsked) {
+            outcome += rescan();
+        }
+        turn += outcome;
+        next.outcome.set_value(std::move(outcome));
+    }
 }
 
 void LiveEventLoop::note(const LiveBatchOutcome& outcome) {
@@ -254,8 +326,11 @@ void LiveEventLoop::retryFailedWrites(const LiveBatchOutcome& turn) {
 }
 
 void LiveEventLoop::showCatchUp(int rescanFiles, bool rescanning) {
-    const Platform::MutexLocker lock(m_signMutex);
-    m_pending.setCatchUp(m_catchUp.filesToWrite() + rescanFiles, rescanning || m_catchUp.catchingUp());
+    {
+        const Platform::MutexLocker lock(m_signMutex);
+        m_pending.setCatchUp(m_catchUp.filesToWrite() + rescanFiles, rescanning || m_catchUp.catchingUp());
+    }
+    m_pending.deliver();
 }
 
 } // namespace Tessery

@@ -7,6 +7,7 @@
 #include "app/live/LiveWork.h"
 #include "foundation/file_stream/FSEvent.h"
 #include "foundation/file_stream/FileSystemStream.h"
+#include "platform/concurrency/AsyncChannel.h"
 #include "platform/concurrency/Mutex.h"
 
 #include <QDateTime>
@@ -14,15 +15,18 @@
 #include <chrono>
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <future>
 #include <memory>
 #include <optional>
 #include <thread>
+#include <vector>
 
 namespace Tessery {
 
 class LiveBatchWriter;
 class LiveCatchUp;
+class LiveReadAhead;
 class LiveClock;
 class LiveFolderPresence;
 class LivePendingCount;
@@ -71,18 +75,34 @@ public:
     // Waits for the loop to end: never on a loop.
     void join() EXCLUDES(liveLoop);
 
-    // Writes `work` in batches of its own, outside the loop's turns (a watcher's direct
-    // calls), its outcome handed to the retry as the loop's are.
-    LiveBatchOutcome writeNow(std::deque<LiveWork> work) REQUIRES(liveLoop);
-    // Walks the folder after lost events and writes what it found.
-    LiveBatchOutcome rescan() EXCLUDES(m_signMutex) REQUIRES(liveLoop);
+    // Has the loop write `work` in batches of its own on its next turn (a watcher's direct
+    // calls), with the rescan an event of it asks for, and waits for the outcome, which the
+    // loop hands to the retry as it does its own. Never on a loop (it waits for one). Once
+    // the loop has ended, its role is free: the caller plays it, one caller at a time.
+    LiveBatchOutcome writeNow(std::deque<LiveWork> work) EXCLUDES(liveLoop, m_lateMutex);
 
 private:
+    using Group = std::vector<LiveWork>;
+
     void run();
     // How long the loop may wait for events now; nullopt for as long as it takes.
     std::optional<std::chrono::milliseconds> idleWait() const REQUIRES(liveLoop);
+    // Writes one batch from the front of `work` (see LiveBatchWriter::write()), tells the
+    // catch-up and the folder's presence what its live events settled, and hands its
+    // outcome to the retry.
+    LiveBatchOutcome writeBatch(const std::deque<LiveWork>& work, LiveReadAhead* reads = nullptr,
+                                const std::function<bool()>& stop = {}) REQUIRES(liveLoop);
+    // Writes the whole of `work`, batch after batch; `before` is told before each batch how
+    // many items were written so far.
+    LiveBatchOutcome writeAll(std::deque<LiveWork> work,
+                              const std::function<void(std::size_t written)>& before = {}) REQUIRES(liveLoop);
     // Writes events from the front of `events` in one batch and drops them.
     LiveBatchOutcome writeEvents(std::deque<LiveWork>& events) REQUIRES(liveLoop);
+    // Walks the folder after lost events and writes what it found.
+    LiveBatchOutcome rescan() EXCLUDES(m_signMutex) REQUIRES(liveLoop);
+    // Writes the direct calls' work queued so far, telling each caller its outcome; the
+    // `last` time, as the loop ends, later calls are refused.
+    LiveBatchOutcome writeDirect(bool last = false) EXCLUDES(m_directMutex, m_signMutex) REQUIRES(liveLoop);
     // Writes the next batch of a running catch-up's files.
     LiveBatchOutcome writeCatchUpBatch() EXCLUDES(m_signMutex) REQUIRES(liveLoop);
     // Hands a batch's storage failure to the retry.
@@ -106,7 +126,20 @@ private:
     // A catch-up asked for on another thread and the loop's own look at the catch-up
     // change the sign in turn: one that went up is not taken down by a look before it.
     Platform::Mutex m_signMutex;
-    std::shared_ptr<Driftwatch::FileSystemStream::EventGroupSequence> m_groups;
+    // The groups received, each event planned as it came (see LiveWork); an empty one wakes
+    // the loop.
+    std::shared_ptr<Platform::AsyncChannel<Group>> m_groups;
+    // The direct calls waiting for the loop to write their work, as LevelDB's writers
+    // queue for the one that writes: the loop's role has one holder.
+    struct Direct {
+        std::deque<LiveWork> work;
+        std::promise<LiveBatchOutcome> outcome;
+    };
+    Platform::Mutex m_directMutex;
+    std::deque<Direct> m_direct GUARDED_BY(m_directMutex);
+    bool m_ended GUARDED_BY(m_directMutex) = false;
+    // Lets one direct call at a time play the loop's role once the loop has ended.
+    Platform::Mutex m_lateMutex;
     // Set however the loop ends, for a successor waiting on it.
     std::promise<void> m_drained;
     std::shared_future<void> m_predecessorDrained GUARDED_BY(liveLoop);

@@ -71,6 +71,7 @@ LiveEventPlan LiveEventPlan::of(const Driftwatch::FSEvent& event, const LiveEven
     case Kind::skip:
     case Kind::folderLost:
     case Kind::shotFolder:
+    case Kind::reconcile:
         return plan;
     case Kind::rescan:
         plan.settlesRescan = true;

@@ -16,8 +16,9 @@ struct LiveEventScope {
 
 // What one file-system event is to a watcher, decided in one place: what it writes,
 // the reads its batch makes ahead for it, the RAW file it keeps waiting, and what it
-// settles for a catch-up that runs meanwhile. The dispatch, the read-ahead, the pending
-// count and the catch-up each take their part of it, so they cannot disagree.
+// settles for a catch-up that runs meanwhile. Made once as the event is received (see
+// LiveWork); the batch writer, the read-ahead, the pending count and the catch-up each
+// take their part of it, so they cannot disagree.
 struct LiveEventPlan {
     enum class Kind {
         // A temporary file (its name begins with "temp"): not even logged.
@@ -35,6 +36,8 @@ struct LiveEventPlan {
         remove,
         // Added or removed as the file is there or not, then its metadata read.
         rename,
+        // Added or removed as the file is there or not (a direct call's, never an event's).
+        reconcile,
         metadata,
         // Nothing to write: a file event while shotlist updates are off, or one that
         // changes nothing stored (its attributes).

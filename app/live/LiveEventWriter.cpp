@@ -51,14 +51,14 @@ bool LiveEventWriter::isExcluded(const QString& relativePath) const {
            Keelstone::CaptureFolderFilter::Verdict::kept;
 }
 
-const std::vector<Keelstone::DecodedOutputPattern>& LiveEventWriter::outputPatterns(Batch& batch) {
+const std::vector<Keelstone::DecodedOutputPattern>& LiveEventWriter::outputPatterns(LiveBatch& batch) {
     if (!batch.outputPatterns) {
         batch.outputPatterns = Keelstone::decodedOutputPatterns(batch.db, Keelstone::sessionTokenManager());
     }
     return *batch.outputPatterns;
 }
 
-void LiveEventWriter::updateStatus(Batch& batch, Shot& shot) {
+void LiveEventWriter::updateStatus(LiveBatch& batch, Shot& shot) {
     if (shot.id) {
         batch.changedShots.insert(*shot.id);
         return;
@@ -66,10 +66,10 @@ void LiveEventWriter::updateStatus(Batch& batch, Shot& shot) {
     shot.updateStatus(batch.db);
 }
 
-void LiveEventWriter::updateChangedShots(Batch& batch) {
+void LiveEventWriter::updateChangedShots(LiveBatch& batch) {
     for (const std::int64_t id : batch.changedShots) {
         try {
-            LiveTransaction::write(batch, [&](Database& db) {
+            batch.write([&](Database& db) {
                 if (std::optional<Shot> shot = Platform::Sql::fetchOne<Shot>(db, id)) {
                     shot->updateStatus(db);
                 }
@@ -97,7 +97,8 @@ std::optional<Shot> LiveEventWriter::matchingShot(Database& db, const QString& p
     return std::nullopt;
 }
 
-ResourceValues LiveEventWriter::resourceValues(Batch& batch, const QUrl& url, const ValuesRead** readAhead) {
+ResourceValues LiveEventWriter::resourceValues(LiveBatch& batch, const QUrl& url,
+                                               const ValuesRead** readAhead) {
     LiveReadAhead* reads = batch.readAhead;
     const ValuesRead* read = reads ? reads->values(url.toLocalFile()) : nullptr;
     if (readAhead) {
@@ -106,7 +107,7 @@ ResourceValues LiveEventWriter::resourceValues(Batch& batch, const QUrl& url, co
     return read ? read->take() : ResourceValues::read(url);
 }
 
-const LiveEventWriter::SidecarsRead* LiveEventWriter::readSidecars(Batch& batch,
+const LiveEventWriter::SidecarsRead* LiveEventWriter::readSidecars(LiveBatch& batch,
                                                                    CaptureOneMetadata& metadata) {
     LiveReadAhead* reads = batch.readAhead;
     const SidecarsRead* read = reads ? reads->sidecars(metadata.rawURL.toLocalFile()) : nullptr;
@@ -122,10 +123,10 @@ const LiveEventWriter::SidecarsRead* LiveEventWriter::readSidecars(Batch& batch,
     return read;
 }
 
-void LiveEventWriter::updateShotFolder(Batch& batch, const QUrl& url) {
+void LiveEventWriter::updateShotFolder(LiveBatch& batch, const QUrl& url) {
     const bool exists = QFileInfo::exists(url.toLocalFile());
     try {
-        LiveTransaction::write(batch, [&](Database& db) {
+        batch.write([&](Database& db) {
             std::optional<ShotURL> row = ShotURL::find(url, db);
             if (!row) {
                 liveLogger().debug("No shot for path %s", url.toString());
@@ -141,7 +142,7 @@ void LiveEventWriter::updateShotFolder(Batch& batch, const QUrl& url) {
     }
 }
 
-void LiveEventWriter::addFile(Batch& batch, const QUrl& url) {
+void LiveEventWriter::addFile(LiveBatch& batch, const QUrl& url) {
     const QString path = relativePath(url);
     try {
         const ValuesRead* valuesRead = nullptr;
@@ -164,7 +165,7 @@ void LiveEventWriter::addFile(Batch& batch, const QUrl& url) {
             liveLogger().error("Failed to read metadata for new file %s: %s", path,
                                Platform::describe(error));
         }
-        LiveTransaction::write(batch, [&](Database& db) {
+        batch.write([&](Database& db) {
             liveLoop.assertCurrent();
             Quillmark::TokenManager& tokenManager = Keelstone::sessionTokenManager();
             std::optional<Shot> shot = matchingShot(db, path);
@@ -197,10 +198,10 @@ void LiveEventWriter::addFile(Batch& batch, const QUrl& url) {
     }
 }
 
-void LiveEventWriter::removeFile(Batch& batch, const QUrl& url) {
+void LiveEventWriter::removeFile(LiveBatch& batch, const QUrl& url) {
     const QString path = relativePath(url);
     try {
-        LiveTransaction::write(batch, [&](Database& db) {
+        batch.write([&](Database& db) {
             batch.writtenFrom.remove(path);
             const std::optional<CaptureFile> file = Keelstone::captureFileAt(db, path);
             if (!file) {
@@ -218,7 +219,7 @@ void LiveEventWriter::removeFile(Batch& batch, const QUrl& url) {
     }
 }
 
-void LiveEventWriter::reconcileRenamedFile(Batch& batch, const QUrl& url) {
+void LiveEventWriter::reconcileRenamedFile(LiveBatch& batch, const QUrl& url) {
     if (QFileInfo::exists(url.toLocalFile())) {
         liveLogger().notice("%s does exists, adding to shotlist", lastComponent(url));
         addFile(batch, url);
@@ -228,7 +229,7 @@ void LiveEventWriter::reconcileRenamedFile(Batch& batch, const QUrl& url) {
     }
 }
 
-void LiveEventWriter::updateMetadata(Batch& batch, const QUrl& url) {
+void LiveEventWriter::updateMetadata(LiveBatch& batch, const QUrl& url) {
     try {
         const ValuesRead* valuesRead = nullptr;
         const ResourceValues values = resourceValues(batch, url, &valuesRead);
@@ -244,10 +245,9 @@ void LiveEventWriter::updateMetadata(Batch& batch, const QUrl& url) {
         liveLogger().info("Searching for capture file with path %s", path);
         // A row this batch wrote is there: no later event of the batch removed it.
         const bool writtenInBatch = batch.writtenFrom.contains(path);
-        const Batch::Reads written = writtenInBatch ? batch.writtenFrom.value(path) : Batch::Reads{};
-        const bool known = writtenInBatch || LiveTransaction::read(batch, [&](Database& db) {
-                               return Keelstone::isCaptureFileStored(db, path);
-                           });
+        const LiveBatch::Reads written = writtenInBatch ? batch.writtenFrom.value(path) : LiveBatch::Reads{};
+        const bool known = writtenInBatch ||
+                           batch.read([&](Database& db) { return Keelstone::isCaptureFileStored(db, path); });
         if (!known) {
             liveLogger().error("Could not find capture file for %s", path);
             return;
@@ -261,7 +261,7 @@ void LiveEventWriter::updateMetadata(Batch& batch, const QUrl& url) {
         }
         // Only the metadata columns (and a RAW file's size) of the row that still has
         // this path: a row deleted meanwhile is not brought back, its shot and outputs stay.
-        const bool updated = LiveTransaction::write(batch, [&](Database& db) {
+        const bool updated = batch.write([&](Database& db) {
             std::optional<CaptureFile> file = Keelstone::captureFileAt(db, path);
             if (!file) {
                 return false;

@@ -24,14 +24,15 @@ QString lastComponentOf(const QString& path) {
 
 LiveFolderPresence::LiveFolderPresence(QString folderPath, std::optional<Identity> watched,
                                        std::optional<Platform::FileSystemIdentity> expectedDisk,
-                                       std::optional<QDateTime> awaySince)
+                                       std::optional<QDateTime> awaySince, const LiveClock& clock)
     : m_path(std::move(folderPath))
     , m_watched(awaySince ? std::nullopt
                 : watched ? watched
                           : identityAt(m_path))
     , m_expectedDisk(std::move(expectedDisk))
-    , m_lastLook(std::chrono::steady_clock::now())
-    , m_lastSeen(awaySince.value_or(QDateTime::currentDateTime())) {
+    , m_clock(clock)
+    , m_lastLook(m_clock.now())
+    , m_lastSeen(awaySince.value_or(m_clock.currentDateTime())) {
     if (awaySince) {
         // What is at the path now is not it (an empty mount point, another disk).
         m_lostNoted = true;
@@ -66,7 +67,7 @@ std::optional<LiveFolderPresence::Identity> LiveFolderPresence::identityAt(const
 }
 
 void LiveFolderPresence::noteLost() {
-    lose(QDateTime::currentDateTime(), identityAt(m_path));
+    lose(m_clock.currentDateTime(), identityAt(m_path));
 }
 
 void LiveFolderPresence::lose(const QDateTime& when, std::optional<Identity> leftBehind) {
@@ -86,7 +87,7 @@ void LiveFolderPresence::look() {
     if (m_lostNoted) {
         tell(false);
     }
-    const auto now = std::chrono::steady_clock::now();
+    const LiveClock::time_point now = m_clock.now();
     if (m_backTold || now - m_lastLook < lookInterval) {
         return;
     }
@@ -94,7 +95,7 @@ void LiveFolderPresence::look() {
     const std::optional<Identity> there = identityAt(m_path);
     if (!m_lostNoted) {
         if (there == m_watched) {
-            m_lastSeen = QDateTime::currentDateTime();
+            m_lastSeen = m_clock.currentDateTime();
             return;
         }
         if (!there) {
@@ -148,8 +149,8 @@ void LiveFolderPresence::tellOtherDisk() {
 }
 
 std::chrono::milliseconds LiveFolderPresence::untilLook() const {
-    const auto left = lookInterval - std::chrono::duration_cast<std::chrono::milliseconds>(
-                                         std::chrono::steady_clock::now() - m_lastLook);
+    const auto left =
+        lookInterval - std::chrono::duration_cast<std::chrono::milliseconds>(m_clock.now() - m_lastLook);
     return std::max(left, std::chrono::milliseconds(0));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/live/LiveClock.h"
 #include "app/live/LiveLoopRole.h"
 #include "platform/concurrency/Mutex.h"
 #include "platform/documents/FileSystemIdentity.h"
@@ -37,10 +38,12 @@ public:
 
     // The folder at `folderPath` is the one watched: `watched`, or the one there now.
     // With `expectedDisk`, only a folder on that disk is it. With `awaySince`, nothing is
-    // watched: the folder has been away since then, and is looked for.
+    // watched: the folder has been away since then, and is looked for. Its looks and
+    // moments are measured by `clock`.
     explicit LiveFolderPresence(QString folderPath, std::optional<Identity> watched = std::nullopt,
                                 std::optional<Platform::FileSystemIdentity> expectedDisk = std::nullopt,
-                                std::optional<QDateTime> awaySince = std::nullopt);
+                                std::optional<QDateTime> awaySince = std::nullopt,
+                                const LiveClock& clock = LiveClock::steady());
 
     // The folder at `path` now; none when nothing, or no folder, is there.
     static std::optional<Identity> identityAt(const QString& path);
@@ -75,9 +78,10 @@ private:
     // Set once, when it is made.
     std::optional<Identity> m_watched;
     std::optional<Platform::FileSystemIdentity> m_expectedDisk;
+    const LiveClock& m_clock;
     Handler m_handler;
     OtherDiskHandler m_otherDiskHandler;
-    std::chrono::steady_clock::time_point m_lastLook GUARDED_BY(liveLoop);
+    LiveClock::time_point m_lastLook GUARDED_BY(liveLoop);
     // The last moment the watched folder was seen at its path.
     QDateTime m_lastSeen GUARDED_BY(liveLoop);
     // What was at the path when the watch ended: a folder back there differs from it

@@ -6,41 +6,43 @@
 
 namespace Tessery {
 
-LivePendingCount::LivePendingCount(LiveEventScope scope)
-    : m_scope(std::move(scope))
-    , m_waitingSinceMs(QDateTime::currentMSecsSinceEpoch()) {}
+LivePendingCount::LivePendingCount(const LiveClock& clock)
+    : m_clock(clock)
+    , m_waitingSinceMs(m_clock.currentDateTime().toMSecsSinceEpoch()) {}
 
 QDateTime LivePendingCount::waitingSince() const {
     return QDateTime::fromMSecsSinceEpoch(m_waitingSinceMs, Qt::UTC);
 }
 
-void LivePendingCount::noteReceived(const std::vector<Driftwatch::FSEvent>& events) {
+void LivePendingCount::noteReceived(const std::vector<LiveWork>& events) {
     if (m_pending == 0) {
-        m_waitingSinceMs = QDateTime::currentMSecsSinceEpoch();
+        m_waitingSinceMs = m_clock.currentDateTime().toMSecsSinceEpoch();
     }
     noteWaitingFiles(events, 1);
     m_pending += static_cast<int>(events.size());
-    report();
+    post();
+    deliver();
 }
 
-void LivePendingCount::noteRefused(const std::vector<Driftwatch::FSEvent>& events) {
+void LivePendingCount::noteRefused(const std::vector<LiveWork>& events) {
     noteGone(events);
 }
 
-void LivePendingCount::noteWritten(const std::vector<Driftwatch::FSEvent>& events) {
+void LivePendingCount::noteWritten(const std::vector<LiveWork>& events) {
     noteGone(events);
 }
 
-void LivePendingCount::noteGone(const std::vector<Driftwatch::FSEvent>& events) {
+void LivePendingCount::noteGone(const std::vector<LiveWork>& events) {
     noteWaitingFiles(events, -1);
     m_pending -= static_cast<int>(events.size());
-    report();
+    post();
+    deliver();
 }
 
-void LivePendingCount::noteWaitingFiles(const std::vector<Driftwatch::FSEvent>& events, int change) {
+void LivePendingCount::noteWaitingFiles(const std::vector<LiveWork>& events, int change) {
     const Platform::MutexLocker lock(m_waitingMutex);
-    for (const Driftwatch::FSEvent& event : events) {
-        const std::optional<QString> key = LiveEventPlan::of(event, m_scope).waitingFileKey;
+    for (const LiveWork& event : events) {
+        const std::optional<QString>& key = event.plan.waitingFileKey;
         if (!key) {
             continue;
         }
@@ -60,12 +62,13 @@ void LivePendingCount::dropEvents() {
         m_waitingFileCount = 0;
     }
     m_pending = 0;
-    report();
+    post();
+    deliver();
 }
 
 void LivePendingCount::setCatchingUp(bool catchingUp) {
     m_catchingUp = catchingUp;
-    report();
+    post();
 }
 
 void LivePendingCount::setCatchUp(int files, bool catchingUp) {
@@ -73,17 +76,42 @@ void LivePendingCount::setCatchUp(int files, bool catchingUp) {
     const bool filesChanged = m_catchUpPending.exchange(files) != files;
     const bool signChanged = m_catchingUp.exchange(catchingUp) != catchingUp;
     if (filesChanged || signChanged) {
-        report();
+        post();
     }
 }
 
-void LivePendingCount::report() {
+void LivePendingCount::post() {
     if (!m_handler || m_silenced) {
         return;
     }
-    // Read and told under one lock: the last report holds the last counts.
+    // Read under the lock the reports are queued by: the last report holds the last counts.
     const Platform::MutexLocker lock(m_reportMutex);
-    m_handler(files(), m_catchingUp);
+    m_reports.push_back({files(), m_catchingUp});
+}
+
+void LivePendingCount::deliver() {
+    std::optional<Report> next;
+    {
+        const Platform::MutexLocker lock(m_reportMutex);
+        if (m_delivering || m_reports.empty()) {
+            return;
+        }
+        m_delivering = true;
+    }
+    for (;;) {
+        {
+            const Platform::MutexLocker lock(m_reportMutex);
+            if (m_reports.empty()) {
+                m_delivering = false;
+                return;
+            }
+            next = m_reports.front();
+            m_reports.pop_front();
+        }
+        if (!m_silenced) {
+            m_handler(next->files, next->catchingUp);
+        }
+    }
 }
 
 } // namespace Tessery

@@ -1,20 +1,24 @@
 #include "app/live/StorageCoordinator.h"
 
 #include "app/live/CatchUpRun.h"
+#include "app/live/LiveBatchLimits.h"
 #include "app/live/LiveBatchWriter.h"
 #include "app/live/LiveCatchUp.h"
-#include "app/live/LiveClock.h"
 #include "app/live/LiveEventLoop.h"
+#include "app/live/LiveEventPlan.h"
 #include "app/live/LiveEventWriter.h"
+#include "app/live/LiveFolderPresence.h"
 #include "app/live/LiveLogger.h"
 #include "app/live/LivePaths.h"
-#include "app/live/LiveTransaction.h"
+#include "app/live/LivePendingCount.h"
+#include "app/live/LiveWork.h"
+#include "app/live/LiveWriteRetry.h"
+#include "platform/concurrency/Mutex.h"
 #include "platform/concurrency/MutexLocker.h"
 #include "platform/core/Error.h"
 #include "platform/log/Logger.h"
 
-#include <QFileInfo>
-#include <algorithm>
+#include <atomic>
 
 namespace Tessery {
 
@@ -34,233 +38,241 @@ QString folderPath(const QUrl& folder) {
 
 } // namespace
 
+const std::chrono::milliseconds StorageCoordinator::batchWindow = LiveBatchLimits::batchWindow;
+const std::chrono::milliseconds StorageCoordinator::writeRetryInterval = LiveWriteRetry::interval;
+
+// The watcher's rooms: what its events are to it, the count of what it has still to write,
+// the retry of failed writes, the writes, the stream, the folder's presence, the event loop
+// and the catch-ups.
+struct StorageCoordinator::Rooms {
+    Rooms(const QUrl& captureFolder, Platform::Sql::DatabaseQueue& dbQueue, const Options& options)
+        : captureFolderPath(folderPath(captureFolder))
+        , clock(*options.clock)
+        , scope{captureFolderPath, options.shotlistUpdates}
+        , pending(clock)
+        , retry(lastComponent(captureFolder), clock)
+        , writer(captureFolderPath, options.outputFolder, options.documentName, options.testFolderName,
+                 dbQueue)
+        , batchWriter(dbQueue, writer, clock)
+        , catchUp(std::make_unique<LiveCatchUp>(lastComponent(captureFolder), captureFolderPath,
+                                                options.testFolderName, options.shotlistUpdates, dbQueue,
+                                                retry, stopping)) {}
+
+    // Stops the stream, unless it was handed over, and ends the reports of this watcher.
+    void stopStream() EXCLUDES(streamMutex);
+    // Gives the stream to the watcher replacing this one when it watches `folder` and
+    // still runs; nullptr otherwise.
+    std::shared_ptr<LiveEventStream> handOverStream(const QUrl& captureFolder, const QUrl& folder)
+        EXCLUDES(streamMutex);
+
+    QString captureFolderPath; // ends with "/"
+    const LiveClock& clock;
+    // What its events are to it (see LiveEventPlan).
+    LiveEventScope scope;
+    // Events received and not yet written, and the files a catch-up has still to write.
+    LivePendingCount pending;
+    LiveWriteRetry retry;
+    LiveEventWriter writer;
+    LiveBatchWriter batchWriter;
+    std::shared_ptr<LiveEventStream> stream;
+    // Keeps the stream's hand-over and the watcher's own stop from crossing.
+    mutable Platform::Mutex streamMutex;
+    bool handedOver GUARDED_BY(streamMutex) = false;
+    // A catch-up ends at its next file once monitoring stops: the next open starts again.
+    // Set by stopStream() on the thread stopping the watcher; read by the loop, a
+    // comparison's task and a successor taking the stream over.
+    std::atomic<bool> stopping{false};
+    std::unique_ptr<LiveFolderPresence> presence;
+    std::unique_ptr<LiveEventLoop> loop;
+    // The catch-ups and rescans, on the event loop; the task of one that runs wakes the
+    // loop, so it goes first.
+    std::unique_ptr<LiveCatchUp> catchUp;
+};
+
 void StorageCoordinator::setCatchUpComparedHookForTesting(std::function<void()> hook) {
     CatchUpRun::setComparedHookForTesting(std::move(hook));
 }
 
-std::shared_ptr<StorageCoordinator> StorageCoordinator::create(
-    QUrl captureFolder, std::optional<QUrl> outputFolder, Platform::Sql::DatabaseQueue& dbQueue,
-    std::optional<QString> documentName, bool shotlistUpdates, std::optional<QString> testFolderName,
-    StorageCoordinator* predecessor, const LiveEventStream::Factory& makeStream, Whereabouts where) {
+std::shared_ptr<StorageCoordinator>
+StorageCoordinator::create(QUrl captureFolder, Platform::Sql::DatabaseQueue& dbQueue, Options options) {
     try {
-        return std::make_shared<StorageCoordinator>(
-            Private{}, std::move(captureFolder), std::move(outputFolder), dbQueue, std::move(documentName),
-            shotlistUpdates, std::move(testFolderName), predecessor, makeStream, std::move(where));
+        return std::make_shared<StorageCoordinator>(Private{}, std::move(captureFolder), dbQueue,
+                                                    std::move(options));
     } catch (const Platform::Error&) {
         return nullptr;
     }
 }
 
-StorageCoordinator::StorageCoordinator(Private, QUrl captureFolder, std::optional<QUrl> outputFolder,
-                                       Platform::Sql::DatabaseQueue& dbQueue,
-                                       std::optional<QString> documentName, bool shotlistUpdates,
-                                       std::optional<QString> testFolderName, StorageCoordinator* predecessor,
-                                       const LiveEventStream::Factory& makeStream, Whereabouts where)
+StorageCoordinator::StorageCoordinator(Private, QUrl captureFolder, Platform::Sql::DatabaseQueue& dbQueue,
+                                       Options options)
     : m_captureFolder(std::move(captureFolder))
-    , m_captureFolderPath(folderPath(m_captureFolder))
-    , m_outputFolder(std::move(outputFolder))
-    , m_dbQueue(dbQueue)
-    , m_documentName(std::move(documentName))
-    , m_shotlistUpdates(shotlistUpdates)
-    , m_testFolderName(std::move(testFolderName))
-    , m_scope{m_captureFolderPath, m_shotlistUpdates}
-    , m_pending(m_scope)
-    , m_retry(lastComponent(m_captureFolder))
-    , m_transaction(std::make_unique<LiveTransaction>(m_dbQueue))
-    , m_writer(std::make_unique<LiveEventWriter>(m_captureFolderPath, m_outputFolder, m_documentName,
-                                                 m_testFolderName, m_dbQueue))
-    , m_batchWriter(std::make_unique<LiveBatchWriter>(
-          *m_transaction, *m_writer,
-          [this](LiveBatch& batch, const Driftwatch::FSEvent& event) {
-              liveLoop.assertCurrent();
-              handle(batch, event);
-          },
-          LiveClock::steady()))
-    , m_catchUp(std::make_unique<LiveCatchUp>(lastComponent(m_captureFolder), m_captureFolderPath,
-                                              m_testFolderName, m_shotlistUpdates, m_dbQueue, m_retry,
-                                              m_stopping)) {
+    , m_outputFolder(options.outputFolder)
+    , m_documentName(options.documentName)
+    , m_shotlistUpdates(options.shotlistUpdates)
+    , m_rooms(std::make_unique<Rooms>(m_captureFolder, dbQueue, options)) {
+    Rooms& rooms = *m_rooms;
     // inotify keeps no history: a new stream sees nothing of what happens before its
     // watches are in place, so the running one is taken over instead.
-    m_madeAway = where.awaySince.has_value();
-    m_stream = predecessor && !m_madeAway ? predecessor->handOverStream(m_captureFolder) : nullptr;
-    const bool takenOver = m_stream != nullptr;
+    StorageCoordinator* predecessor = options.predecessor;
+    m_madeAway = options.where.awaySince.has_value();
+    rooms.stream = predecessor && !m_madeAway
+                       ? predecessor->m_rooms->handOverStream(predecessor->m_captureFolder, m_captureFolder)
+                       : nullptr;
+    const bool takenOver = rooms.stream != nullptr;
     m_tookOver = takenOver;
     // The folder the stream watches, to tell it from one that takes its path later.
-    m_presence = std::make_unique<LiveFolderPresence>(
-        m_captureFolderPath, takenOver ? predecessor->m_presence->watched() : std::nullopt,
-        std::move(where.expectedDisk), where.awaySince);
+    rooms.presence = std::make_unique<LiveFolderPresence>(
+        rooms.captureFolderPath, takenOver ? predecessor->m_rooms->presence->watched() : std::nullopt,
+        std::move(options.where.expectedDisk), options.where.awaySince, rooms.clock);
+    // Every room tells the listener, from before the loop can tell anything.
+    if (const std::shared_ptr<Listener> listener = options.listener) {
+        rooms.pending.setHandler([this, listener](int pending, bool catchingUp) {
+            listener->pendingChanged(*this, pending, catchingUp);
+        });
+        rooms.retry.setHandler([this, listener](const Platform::Sql::DatabaseError* error) {
+            listener->writeFailed(*this, error);
+        });
+        rooms.presence->setHandler(
+            [this, listener](bool present) { listener->presenceChanged(*this, present); });
+        rooms.presence->setOtherDiskHandler([this, listener] { listener->otherDiskAtFolder(*this); });
+        rooms.catchUp->setSkippedHandler([this, listener](const QString& message, const QString& reason) {
+            listener->skipped(*this, message, reason);
+        });
+        rooms.catchUp->setCaughtUpHandler(
+            [this, listener](const CatchUpRequest& request) { listener->caughtUp(*this, request); });
+        rooms.catchUp->setLeftUnseenHandler(
+            [this, listener](const CatchUpRequest& request) { listener->leftUnseen(*this, request); });
+    }
     std::shared_future<void> predecessorDrained;
     if (takenOver) {
-        predecessorDrained = predecessor->m_loop->drained();
+        predecessorDrained = predecessor->m_rooms->loop->drained();
     } else if (m_madeAway) {
-        m_stream = LiveEventStream::none();
+        rooms.stream = LiveEventStream::none();
     } else {
-        m_stream = makeStream ? makeStream(m_captureFolder) : LiveEventStream::watching(m_captureFolder);
+        rooms.stream = options.makeStream ? options.makeStream(m_captureFolder)
+                                          : LiveEventStream::watching(m_captureFolder);
     }
-    if (!m_stream) {
+    if (!rooms.stream) {
         logger().error("Could not create a stream for %s!", lastComponent(m_captureFolder));
         throw Platform::Error(QStringLiteral("Could not create a stream"));
     }
     // Subscribed before the stream can start, so that no early batch finds nobody.
-    m_loop = std::make_unique<LiveEventLoop>(*m_batchWriter, *m_catchUp, *m_presence, m_pending, m_retry,
-                                             m_stopping, m_scope, LiveClock::steady(),
-                                             std::move(predecessorDrained));
-    m_stream->setGroupHandler([this](const Driftwatch::EventGroup& group) { m_loop->receive(group); });
-    m_loop->start();
+    rooms.loop = std::make_unique<LiveEventLoop>(rooms.batchWriter, *rooms.catchUp, *rooms.presence,
+                                                 rooms.pending, rooms.retry, rooms.stopping, rooms.scope,
+                                                 rooms.clock, std::move(predecessorDrained));
+    rooms.stream->setGroupHandler(
+        [&rooms](const Driftwatch::EventGroup& group) { rooms.loop->receive(group); });
+    rooms.loop->start();
 }
 
 StorageCoordinator::~StorageCoordinator() {
-    stopStream();
-    m_loop->close();
-    m_loop->join();
+    m_rooms->stopStream();
+    m_rooms->loop->close();
+    m_rooms->loop->join();
 }
 
-void StorageCoordinator::stopStream() {
-    const Platform::MutexLocker lock(m_streamMutex);
-    m_stopping = true;
-    m_pending.silence();
+void StorageCoordinator::Rooms::stopStream() {
+    const Platform::MutexLocker lock(streamMutex);
+    stopping = true;
+    pending.silence();
     // A stream handed over goes on for the watcher that took it.
-    if (!m_handedOver) {
-        m_stream->stop();
+    if (!handedOver) {
+        stream->stop();
     }
 }
 
-std::shared_ptr<LiveEventStream> StorageCoordinator::handOverStream(const QUrl& folder) {
-    const Platform::MutexLocker lock(m_streamMutex);
+std::shared_ptr<LiveEventStream> StorageCoordinator::Rooms::handOverStream(const QUrl& captureFolder,
+                                                                           const QUrl& folder) {
+    const Platform::MutexLocker lock(streamMutex);
     // A stream whose watch ended sees nothing of the folder back at its path.
-    if (m_handedOver || m_stopping || folder != m_captureFolder || !m_stream->isRunning() ||
-        m_presence->watchEnded()) {
+    if (handedOver || stopping || folder != captureFolder || !stream->isRunning() || presence->watchEnded()) {
         return nullptr;
     }
-    m_handedOver = true;
-    return m_stream;
+    handedOver = true;
+    return stream;
 }
 
 bool StorageCoordinator::isRunning() const {
-    const Platform::MutexLocker lock(m_streamMutex);
-    return !m_handedOver && m_stream->isRunning() && !m_presence->watchEnded();
+    const Platform::MutexLocker lock(m_rooms->streamMutex);
+    return !m_rooms->handedOver && m_rooms->stream->isRunning() && !m_rooms->presence->watchEnded();
+}
+
+std::optional<QDateTime> StorageCoordinator::watchEnded() const {
+    return m_rooms->presence->watchEnded();
 }
 
 void StorageCoordinator::startMonitoring() {
     logger().notice("Beginning to monitor %s", lastComponent(m_captureFolder));
-    m_stream->start();
+    m_rooms->stream->start();
 }
 
 void StorageCoordinator::stopMonitoring() {
     logger().notice("Stopping monitoring %s", lastComponent(m_captureFolder));
-    stopStream();
-    m_loop->close();
+    m_rooms->stopStream();
+    m_rooms->loop->close();
 }
 
 void StorageCoordinator::discardPending() {
     logger().notice("Stopping monitoring %s, dropping %d file events not yet written",
-                    lastComponent(m_captureFolder), m_pending.events());
-    stopStream();
-    m_loop->cancel();
+                    lastComponent(m_captureFolder), m_rooms->pending.events());
+    m_rooms->stopStream();
+    m_rooms->loop->cancel();
+}
+
+int StorageCoordinator::pendingFiles() const {
+    return m_rooms->pending.files();
+}
+
+bool StorageCoordinator::catchingUp() const {
+    return m_rooms->pending.catchingUp();
 }
 
 QString StorageCoordinator::relativePath(const QUrl& url) const {
-    return m_writer->relativePath(url);
+    return m_rooms->writer.relativePath(url);
 }
 
 bool StorageCoordinator::isExcluded(const QString& relativePath) const {
-    return m_writer->isExcluded(relativePath);
+    return m_rooms->writer.isExcluded(relativePath);
 }
 
 void StorageCoordinator::handle(const Driftwatch::FSEvent& event) {
-    // A rescan after lost events is written in batches of its own.
-    if (m_loop->writeNow({LiveWork::of(event)}).rescanAsked) {
-        m_loop->rescan();
-    }
-}
-
-void StorageCoordinator::handle(LiveBatch& batch, const Driftwatch::FSEvent& event) {
-    using Kind = LiveEventPlan::Kind;
-    const LiveEventPlan plan = LiveEventPlan::of(event, m_scope);
-    if (plan.kind == Kind::skip) {
-        return;
-    }
-    logger().notice("Event Path: '%s', %s", relativePath(event.url), event.event.debugDescription());
-    if (plan.kind == Kind::folderLost) {
-        m_presence->noteLost();
-        return;
-    }
-    m_catchUp->noteLiveEvent(plan);
-    switch (plan.kind) {
-    case Kind::skip:
-    case Kind::folderLost:
-    case Kind::none:
-        break;
-    case Kind::rescan:
-        // The service lost events: the folder is walked again so nothing is missed, once
-        // the batch is written.
-        batch.rescanAsked = true;
-        break;
-    case Kind::shotFolder:
-        logger().info("Event URL is directory, updating shot");
-        m_writer->updateShotFolder(batch, event.url);
-        break;
-    case Kind::remove:
-        logger().info("Event URL is a deleted file, removing file");
-        m_writer->removeFile(batch, event.url);
-        break;
-    case Kind::add:
-        logger().info("Event URL is a created file, adding file");
-        m_writer->addFile(batch, event.url);
-        break;
-    case Kind::addWithSettingsMetadata:
-        logger().info("Event URL is a created file, adding file");
-        m_writer->addFile(batch, event.url);
-        if (QFileInfo(event.url.toLocalFile()).size() > 0) {
-            m_writer->updateMetadata(batch, event.url);
-        }
-        break;
-    case Kind::rename:
-        logger().info("File has been renamed, reconcile the shotlist");
-        m_writer->reconcileRenamedFile(batch, event.url);
-        m_writer->updateMetadata(batch, event.url);
-        break;
-    case Kind::metadata:
-        logger().info("Event URL is a modified file, updating metadata");
-        m_writer->updateMetadata(batch, event.url);
-        break;
-    }
+    m_rooms->loop->writeNow({LiveWork::of(event, m_rooms->scope)});
 }
 
 void StorageCoordinator::updateShotFolder(const QUrl& url) {
-    m_loop->writeNow({LiveWork::file(LiveWork::Kind::shotFolder, url)});
+    m_rooms->loop->writeNow({LiveWork::file(LiveEventPlan::Kind::shotFolder, url)});
 }
 
 void StorageCoordinator::updateMetadata(const QUrl& url) {
-    m_loop->writeNow({LiveWork::file(LiveWork::Kind::readAgain, url)});
+    m_rooms->loop->writeNow({LiveWork::file(LiveEventPlan::Kind::metadata, url)});
 }
 
 void StorageCoordinator::reconcileRenamedFile(const QUrl& url) {
-    m_loop->writeNow({LiveWork::file(LiveWork::Kind::renamed, url)});
+    m_rooms->loop->writeNow({LiveWork::file(LiveEventPlan::Kind::reconcile, url)});
 }
 
 void StorageCoordinator::removeFile(const QUrl& url) {
-    m_loop->writeNow({LiveWork::file(LiveWork::Kind::remove, url)});
+    m_rooms->loop->writeNow({LiveWork::file(LiveEventPlan::Kind::remove, url)});
 }
 
 void StorageCoordinator::addFile(const QUrl& url) {
-    m_loop->writeNow({LiveWork::file(LiveWork::Kind::add, url)});
-}
-
-void StorageCoordinator::catchUp(std::optional<QDateTime> since, CatchUpRequest::Cause cause) {
-    m_loop->askCatchUp(std::move(since), cause);
-}
-
-std::optional<CatchUpRequest> StorageCoordinator::unfinishedCatchUp() const {
-    return m_catchUp->unfinished();
-}
-
-bool StorageCoordinator::writesFailed() const {
-    return m_retry.failed();
+    m_rooms->loop->writeNow({LiveWork::file(LiveEventPlan::Kind::add, url)});
 }
 
 void StorageCoordinator::rescan() {
-    m_loop->rescan();
+    m_rooms->loop->writeNow({LiveWork::file(LiveEventPlan::Kind::rescan, m_captureFolder)});
+}
+
+void StorageCoordinator::catchUp(std::optional<QDateTime> since, CatchUpRequest::Cause cause) {
+    m_rooms->loop->askCatchUp(std::move(since), cause);
+}
+
+std::optional<CatchUpRequest> StorageCoordinator::unfinishedCatchUp() const {
+    return m_rooms->catchUp->unfinished();
+}
+
+bool StorageCoordinator::writesFailed() const {
+    return m_rooms->retry.failed();
 }
 
 } // namespace Tessery

@@ -22,8 +22,10 @@ QByteArray ratingSidecar(int rating) {
         .toUtf8();
 }
 
-LiveFolder::LiveFolder(const QStringList& shots, bool liveFolders, std::optional<QString> testFolderName)
+LiveFolder::LiveFolder(const QStringList& shots, bool liveFolders, std::optional<QString> testFolderName,
+                       const Tessery::LiveClock& clock)
     : m_worker(std::make_unique<Tessery::SessionWorker>(liveFolders)) {
+    m_worker->setLiveClockForTesting(clock);
     Keelstone::DocumentSettings::setFolder(&Keelstone::DocumentSettings::captureFolder,
                                            QUrl::fromLocalFile(m_capture.path()), std::nullopt,
                                            m_worker->dbQueue());

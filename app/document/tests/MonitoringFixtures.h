@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/document/SessionWorker.h"
+#include "app/live/LiveClock.h"
 #include "session_core/database/CaptureFile.h"
 
 #include <QByteArray>
@@ -19,8 +20,10 @@ QByteArray ratingSidecar(int rating);
 // and its watcher running after buildShotLocationCache().
 class LiveFolder {
 public:
+    // Its watchers measure their waits and moments by `clock`, which outlives it.
     explicit LiveFolder(const QStringList& shots, bool liveFolders = true,
-                        std::optional<QString> testFolderName = std::nullopt);
+                        std::optional<QString> testFolderName = std::nullopt,
+                        const Tessery::LiveClock& clock = Tessery::LiveClock::steady());
 
     QString path(const QString& relative) const { return m_capture.filePath(relative); }
     QString capturePath() const { return m_capture.path(); }

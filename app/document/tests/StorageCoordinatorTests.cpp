@@ -300,8 +300,7 @@ TEST(LiveMonitoringTest, BadInputIsLoggedAndTheWatcherKeepsRunning) {
         log.messages().contains(QStringLiteral("Failed to read metadata for new file <private>: <private>")));
     // A file that is gone before it is read.
     {
-        // The test plays the watcher's event loop, whose call this is.
-        const Platform::ThreadRoleScope loop(Tessery::liveLoop);
+        // Written by the watcher's event loop while the test waits.
         live.worker().captureFolderCoordinator()->addFile(
             QUrl::fromLocalFile(live.path(QStringLiteral("A/A_0009.IIQ"))));
     }
@@ -348,8 +347,7 @@ TEST(LiveMonitoringReliability, DeeplyNestedSidecarsAreLoggedAndSkipped) {
 TEST(CoordinatorHandlerTest, MetadataUpdatesTouchOnlyMetadataColumnsOfAnExistingRow) {
     LiveFolder live({QStringLiteral("A"), QStringLiteral("B")}, false);
     auto& coordinator = *live.worker().captureFolderCoordinator();
-    // The test plays the watcher's event loop, whose calls these are.
-    const Platform::ThreadRoleScope loop(Tessery::liveLoop);
+    // Written by the watcher's event loop while the test waits.
     live.write(QStringLiteral("A/A_0001.IIQ"), "twelve bytes");
     live.write(QStringLiteral("A/CaptureOne/Settings1/A_0001.IIQ.cos"), settings(5));
     const QUrl url = QUrl::fromLocalFile(live.path(QStringLiteral("A/A_0001.IIQ")));
@@ -401,9 +399,8 @@ TEST(CoordinatorHandlerTest, EventsOfFilesWrittenInPlaceLeaveTheFinalSizeAndSett
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.name);
         LiveFolder live({QStringLiteral("A")}, false);
-        const auto coordinator =
-            Tessery::StorageCoordinator::create(QUrl::fromLocalFile(live.capturePath()), std::nullopt,
-                                                live.worker().dbQueue(), std::nullopt, true, std::nullopt);
+        const auto coordinator = Tessery::StorageCoordinator::create(QUrl::fromLocalFile(live.capturePath()),
+                                                                     live.worker().dbQueue(), {});
         ASSERT_TRUE(coordinator);
         live.write(QStringLiteral("A/A_0001.IIQ"), QByteArray(4096, 'r'));
         live.write(QStringLiteral("A/CaptureOne/Settings9/A_0001.IIQ.cos"), settings(4));
@@ -412,8 +409,7 @@ TEST(CoordinatorHandlerTest, EventsOfFilesWrittenInPlaceLeaveTheFinalSizeAndSett
             db.execute(QStringLiteral("INSERT INTO captureFile (path, fileSize, starRating, colorTag) "
                                       "VALUES ('A/A_0001.IIQ', 1, 0, 0)"));
         });
-        // The test plays the watcher's event loop, whose call this is.
-        const Platform::ThreadRoleScope loop(Tessery::liveLoop);
+        // Written by the watcher's event loop while the test waits.
         coordinator->handle({QUrl::fromLocalFile(live.path(testCase.eventPath)), testCase.flags, 1});
         const auto file = live.file(QStringLiteral("A/A_0001.IIQ"));
         ASSERT_TRUE(file);
@@ -479,9 +475,10 @@ TEST(CoordinatorHandlerTest, LostEventsRescanTheCaptureFolder) {
     // The worker's own watcher leaves files alone; a second, unstarted one sees only
     // what it is handed.
     LiveFolder live({QStringLiteral("A")}, false, QStringLiteral("Tests"));
+    Tessery::StorageCoordinator::Options options;
+    options.testFolderName = QStringLiteral("Tests");
     const auto coordinator = Tessery::StorageCoordinator::create(QUrl::fromLocalFile(live.capturePath()),
-                                                                 std::nullopt, live.worker().dbQueue(),
-                                                                 std::nullopt, true, QStringLiteral("Tests"));
+                                                                 live.worker().dbQueue(), options);
     ASSERT_TRUE(coordinator);
     live.write(QStringLiteral("A/A_0001.IIQ"));
     live.write(QStringLiteral("A/A_0002.IIQ"));
@@ -492,8 +489,7 @@ TEST(CoordinatorHandlerTest, LostEventsRescanTheCaptureFolder) {
         db.execute(QStringLiteral("INSERT INTO captureFile (path, fileSize, starRating, colorTag) "
                                   "VALUES ('A/gone.IIQ', 1, 0, 0), ('A/A_0001.IIQ', 3, 0, 0)"));
     });
-    // The test plays the watcher's event loop, whose call this is.
-    const Platform::ThreadRoleScope loop(Tessery::liveLoop);
+    // Written by the watcher's event loop while the test waits.
     coordinator->handle(
         {QUrl::fromLocalFile(live.capturePath()),
          Driftwatch::StreamEventFlag::mustScanSubDirs | Driftwatch::StreamEventFlag::kernelDropped, 1});
@@ -513,9 +509,8 @@ namespace {
 TEST(CoordinatorHandlerTest, ARescanRefreshesTheShotFoldersInOneCommit) {
     const QStringList shots = {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")};
     LiveFolder live(shots, false);
-    const auto coordinator =
-        Tessery::StorageCoordinator::create(QUrl::fromLocalFile(live.capturePath()), std::nullopt,
-                                            live.worker().dbQueue(), std::nullopt, false, std::nullopt);
+    const auto coordinator = Tessery::StorageCoordinator::create(
+        QUrl::fromLocalFile(live.capturePath()), live.worker().dbQueue(), {.shotlistUpdates = false});
     ASSERT_TRUE(coordinator);
     for (const QString& shot : shots) {
         ASSERT_TRUE(QDir().mkpath(live.path(shot)));
@@ -528,8 +523,7 @@ TEST(CoordinatorHandlerTest, ARescanRefreshesTheShotFoldersInOneCommit) {
             }
         });
     });
-    // The test plays the watcher's event loop, whose call this is.
-    const Platform::ThreadRoleScope loop(Tessery::liveLoop);
+    // Written by the watcher's event loop while the test waits.
     coordinator->handle(
         {QUrl::fromLocalFile(live.capturePath()),
          Driftwatch::StreamEventFlag::mustScanSubDirs | Driftwatch::StreamEventFlag::kernelDropped, 1});

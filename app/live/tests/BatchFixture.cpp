@@ -25,19 +25,8 @@ QString folderPath(const QTemporaryDir& folder) {
 
 BatchFixture::BatchFixture()
     : queue(preparedDocument())
-    , transaction(*queue)
     , writer(folderPath(folder), std::nullopt, std::nullopt, std::nullopt, *queue)
-    , batchWriter(
-          transaction, writer,
-          [this](Tessery::LiveBatch& batch, const Driftwatch::FSEvent& event) {
-              // In the batch, which plays the loop's role.
-              Tessery::liveLoop.assertCurrent();
-              if (eventWrites) {
-                  eventWrites();
-              }
-              writer.addFile(batch, event.url);
-          },
-          clock) {}
+    , batchWriter(*queue, writer, clock) {}
 
 BatchFixture::~BatchFixture() = default;
 
@@ -62,8 +51,9 @@ std::deque<Tessery::LiveWork> BatchFixture::rawFiles(int count, bool events) {
         work.push_back(events ? Tessery::LiveWork::of({file,
                                                        Driftwatch::StreamEventFlag::itemCreated |
                                                            Driftwatch::StreamEventFlag::itemIsFile,
-                                                       static_cast<std::uint64_t>(index)})
-                              : Tessery::LiveWork::file(Tessery::LiveWork::Kind::add, file));
+                                                       static_cast<std::uint64_t>(index)},
+                                                      {folderPath(folder), true})
+                              : Tessery::LiveWork::file(Tessery::LiveEventPlan::Kind::add, file));
     }
     return work;
 }

@@ -3,7 +3,6 @@
 #include "app/live/LiveBatchWriter.h"
 #include "app/live/LiveClock.h"
 #include "app/live/LiveEventWriter.h"
-#include "app/live/LiveTransaction.h"
 #include "platform/sql/DatabaseQueue.h"
 
 #include <QString>
@@ -16,19 +15,6 @@
 
 namespace LiveTesting {
 
-// A clock that moves only when told.
-class TestClock final : public Tessery::LiveClock {
-public:
-    time_point now() const override { return time_point(std::chrono::nanoseconds(m_now.load())); }
-    void advance(std::chrono::milliseconds by) {
-        m_now += std::chrono::duration_cast<std::chrono::nanoseconds>(by).count();
-    }
-
-private:
-    // Moved by the test, also from a batch on the document's queue; read there and by a loop.
-    std::atomic<std::chrono::nanoseconds::rep> m_now{0};
-};
-
 // A capture folder beside a document made from the application's schema, with the live
 // writer's writes over them: RAW files written to the folder become rows through it.
 class BatchFixture {
@@ -40,7 +26,7 @@ public:
     // Writes a RAW file at `relativePath`; its URL.
     QUrl writeRaw(const QString& relativePath);
     // `count` RAW files "A/A_0001.IIQ" on, as work items adding them (as live events
-    // with `events`, else as files a catch-up found).
+    // created, planned for this folder, with `events`, else as files a catch-up found).
     std::deque<Tessery::LiveWork> rawFiles(int count, bool events = false);
 
     int count(const QString& sql);
@@ -50,11 +36,8 @@ public:
 
     QTemporaryDir folder;
     std::unique_ptr<Platform::Sql::DatabaseQueue> queue;
-    Tessery::LiveTransaction transaction;
     Tessery::LiveEventWriter writer;
-    TestClock clock;
-    // What each live event of a batch writes: a created RAW file (after `eventWrites`).
-    std::function<void()> eventWrites;
+    Tessery::ManualLiveClock clock;
     Tessery::LiveBatchWriter batchWriter;
 };
 

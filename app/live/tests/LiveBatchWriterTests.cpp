@@ -51,7 +51,7 @@ TEST(LiveBatchWriter, EndsABatchOnceItsBudgetIsSpentButWritesOneAtLeast) {
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.name);
         BatchFixture fixture;
-        fixture.eventWrites = [&] { fixture.clock.advance(testCase.eachEvent); };
+        fixture.clock.stepEachRead(testCase.eachEvent);
         std::deque<Tessery::LiveWork> work = fixture.rawFiles(600, true);
         const Tessery::LiveBatchOutcome outcome = writeBatch(fixture, work);
         EXPECT_EQ(outcome.written, testCase.written);

@@ -8,6 +8,7 @@
 #include "app/live/LiveWriteRetry.h"
 #include "app/live/tests/BatchFixture.h"
 
+#include <atomic>
 #include <functional>
 #include <future>
 #include <gtest/gtest.h>
@@ -52,7 +53,7 @@ struct LoopFixture : BatchFixture {
     }
 
     Tessery::LiveEventScope scope{folder.path() + QLatin1Char('/'), true};
-    Tessery::LivePendingCount pending{scope};
+    Tessery::LivePendingCount pending;
     Tessery::LiveWriteRetry retry{QStringLiteral("Capture")};
     // Set by the test; read by the loop and a comparison's task.
     std::atomic<bool> stopping{false};
@@ -149,6 +150,36 @@ TEST(LiveEventLoop, ACatchUpsFilesAreWrittenInBatchesAndEveryChangeIsTold) {
     EXPECT_EQ(fixture.signs, (std::vector<std::pair<int, bool>>{
                                  {0, true}, {1200, true}, {700, true}, {200, true}, {0, false}}));
     EXPECT_FALSE(fixture.catchUp.unfinished());
+}
+
+// The counts are told outside every lock of the live writer: a handler that turns to the
+// watcher again, here asking for a catch-up once the first is told done, is heard as the
+// loop goes on.
+TEST(LiveEventLoop, AReportsHandlerMayAskForACatchUp) {
+    LoopFixture fixture;
+    fixture.rawFiles(3);
+    std::promise<void> caughtUpTwice;
+    // Written on the loop; read there and by the thread a report is told on.
+    std::atomic<int> caughtUp{0};
+    fixture.catchUp.setCaughtUpHandler([&](const Tessery::CatchUpRequest&) {
+        if (++caughtUp == 2) {
+            caughtUpTwice.set_value();
+        }
+    });
+    std::atomic<bool> askedAgain{false};
+    fixture.pending.setHandler([&](int files, bool catchingUp) {
+        // On the loop, as the first catch-up's sign goes down.
+        if (caughtUp == 1 && !catchingUp && files == 0 && !askedAgain.exchange(true)) {
+            fixture.loop.askCatchUp(std::nullopt, Tessery::CatchUpRequest::Cause::failedWrites);
+        }
+    });
+    fixture.loop.start();
+    fixture.loop.askCatchUp(std::nullopt, Tessery::CatchUpRequest::Cause::opening);
+    ASSERT_EQ(caughtUpTwice.get_future().wait_for(std::chrono::minutes(2)), std::future_status::ready);
+    fixture.loop.close();
+    fixture.loop.join();
+    EXPECT_TRUE(askedAgain);
+    EXPECT_EQ(fixture.count(QStringLiteral("SELECT count(*) FROM captureFile")), 3);
 }
 
 } // namespace

@@ -63,6 +63,8 @@ std::string text(Kind kind) {
         return "remove";
     case Kind::rename:
         return "rename";
+    case Kind::reconcile:
+        return "reconcile";
     case Kind::metadata:
         return "metadata";
     case Kind::none:

@@ -132,18 +132,36 @@ bool HandStream::isRunning() const {
     return m_started && !m_stopped && !m_ended;
 }
 
-void WatcherReports::listenTo(Tessery::StorageCoordinator& watcher) {
-    watcher.setPendingEventsHandler([this](int pending, bool catchingUp) {
-        const Platform::MutexLocker lock(m_mutex);
-        m_told.counts.push_back(pending);
-        m_told.catchingUp = catchingUp;
-        m_changed.notifyAll();
-    });
-    watcher.setPresenceHandler([this](bool present) {
-        const Platform::MutexLocker lock(m_mutex);
-        m_told.presence.push_back(present);
-        m_changed.notifyAll();
-    });
+class WatcherReports::Listener final : public Tessery::StorageCoordinator::Listener {
+public:
+    explicit Listener(WatcherReports& reports)
+        : m_reports(reports) {}
+    void pendingChanged(const Tessery::StorageCoordinator&, int pending, bool catchingUp) override {
+        m_reports.tellCount(pending, catchingUp);
+    }
+    void presenceChanged(const Tessery::StorageCoordinator&, bool present) override {
+        m_reports.tellPresence(present);
+    }
+
+private:
+    WatcherReports& m_reports;
+};
+
+std::shared_ptr<Tessery::StorageCoordinator::Listener> WatcherReports::listener() {
+    return std::make_shared<Listener>(*this);
+}
+
+void WatcherReports::tellCount(int pending, bool catchingUp) {
+    const Platform::MutexLocker lock(m_mutex);
+    m_told.counts.push_back(pending);
+    m_told.catchingUp = catchingUp;
+    m_changed.notifyAll();
+}
+
+void WatcherReports::tellPresence(bool present) {
+    const Platform::MutexLocker lock(m_mutex);
+    m_told.presence.push_back(present);
+    m_changed.notifyAll();
 }
 
 bool WatcherReports::waitUntilTold(const std::function<bool(const Told&)>& enough) {
@@ -181,11 +199,13 @@ std::vector<int> WatcherReports::counts() const {
 std::shared_ptr<Tessery::StorageCoordinator> startWatcher(LiveTestDocument& document,
                                                           std::shared_ptr<HandStream>& stream,
                                                           WatcherReports& reports, bool shotlistUpdates) {
-    auto watcher = Tessery::StorageCoordinator::create(document.captureURL(), std::nullopt, document.queue(),
-                                                       std::nullopt, shotlistUpdates, std::nullopt, nullptr,
-                                                       HandStream::into(stream));
+    Tessery::StorageCoordinator::Options options;
+    options.shotlistUpdates = shotlistUpdates;
+    options.makeStream = HandStream::into(stream);
+    options.listener = reports.listener();
+    auto watcher =
+        Tessery::StorageCoordinator::create(document.captureURL(), document.queue(), std::move(options));
     if (watcher) {
-        reports.listenTo(*watcher);
         watcher->startMonitoring();
     }
     return watcher;

@@ -91,8 +91,8 @@ private:
 // came back), for a test to wait on what the watcher tells rather than on a clock.
 class WatcherReports {
 public:
-    // Installs the handlers; before the watcher starts.
-    void listenTo(Tessery::StorageCoordinator& watcher) EXCLUDES(m_mutex);
+    // A listener that tells these reports, for a watcher's options.
+    std::shared_ptr<Tessery::StorageCoordinator::Listener> listener();
 
     // Waits until the last report tells no file pending and no catch-up running. A
     // generous limit only keeps a broken test from hanging; nothing is timed.
@@ -113,8 +113,11 @@ private:
         bool catchingUp = false;
         std::vector<bool> presence;
     };
+    class Listener;
     // Waits until `enough` holds of what was told.
     bool waitUntilTold(const std::function<bool(const Told&)>& enough) EXCLUDES(m_mutex);
+    void tellCount(int pending, bool catchingUp) EXCLUDES(m_mutex);
+    void tellPresence(bool present) EXCLUDES(m_mutex);
 
     mutable Platform::Mutex m_mutex;
     Platform::ConditionVariable m_changed;

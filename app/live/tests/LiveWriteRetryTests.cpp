@@ -1,3 +1,4 @@
+#include "app/live/LiveClock.h"
 #include "app/live/LiveWriteRetry.h"
 #include "platform/sql/DatabaseError.h"
 
@@ -12,27 +13,14 @@ namespace {
 
 using namespace std::chrono_literals;
 using Tessery::LiveWriteRetry;
-using Clock = LiveWriteRetry::Clock;
 
 constexpr int sqliteFull = 13;
 
 // A retry on a clock the test moves by hand; each test plays the event loop, whose
 // schedule the retry is.
-// The time the test sets in `now`.
-class FixtureClock final : public Tessery::LiveClock {
-public:
-    explicit FixtureClock(const Clock::time_point& at)
-        : m_at(at) {}
-    time_point now() const override { return m_at; }
-
-private:
-    const Clock::time_point& m_at;
-};
-
 class LiveWriteRetryTest : public testing::Test {
 protected:
-    Clock::time_point now = Clock::time_point{} + 1h;
-    FixtureClock clock{now};
+    Tessery::ManualLiveClock clock;
     std::vector<bool> told; // true: a failure; false: recorded again
     LiveWriteRetry retry{QStringLiteral("Capture"), clock};
     const QDateTime waitingSince = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
@@ -54,9 +42,9 @@ protected:
         EXPECT_TRUE(wait);
         const std::chrono::milliseconds waited = wait.value_or(0ms);
         // Not a moment early.
-        now += waited - 1ms;
+        clock.advance(waited - 1ms);
         EXPECT_FALSE(retry.due(false));
-        now += 1ms;
+        clock.advance(1ms);
         EXPECT_EQ(retry.due(false), waitingSince.addSecs(-5));
         return waited;
     }

@@ -6,6 +6,7 @@
 #include "app/live/LiveBatchWriter.h"
 #include "app/live/LiveCatchUp.h"
 #include "app/live/LiveEventLoop.h"
+#include "app/live/LiveEventWriter.h"
 #include "app/live/LiveFolderPresence.h"
 #include "app/live/LivePendingCount.h"
 #include "app/live/LiveWriteRetry.h"
@@ -38,24 +39,31 @@ void catchUpOffTheLoop(LiveCatchUp& catchUp, LiveFolderPresence& presence, LiveW
     retry.failed();
 }
 
-// A watcher's writes are the loop's; a test plays it to call them.
-void writeOffTheLoop(StorageCoordinator& watcher, LiveBatchWriter& writer, LiveEventLoop& loop) {
-    watcher.rescan();
-    writer.writeAll({});
-    loop.writeNow({});
+// A batch's writes are the loop's; a test plays it to call them.
+void writeOffTheLoop(LiveBatchWriter& writer, LiveEventWriter& events, LiveBatch& batch) {
+    writer.write({});
+    const QUrl file;
+    events.updateShotFolder(batch, file);
+    events.updateMetadata(batch, file);
+    events.removeFile(batch, file);
+    events.updateChangedShots(batch);
 }
 
-// Accepted: in the loop's role.
-void writeOnTheLoop(StorageCoordinator& watcher, LivePendingCount& pending) {
-    const Platform::ThreadRoleScope role(liveLoop);
+// Accepted: a watcher's direct calls wait for its loop, off it; in the loop's role, the
+// counts' own.
+void writeThroughTheLoop(StorageCoordinator& watcher, LiveEventLoop& loop, LivePendingCount& pending) {
     watcher.rescan();
+    loop.writeNow({});
+    const Platform::ThreadRoleScope role(liveLoop);
     pending.setCatchUp(0, false);
 }
 
-// A loop never waits for a loop to end.
-void joinOnTheLoop(LiveEventLoop& loop) {
+// A loop never waits for a loop: to end, or to write a direct call.
+void waitOnTheLoop(StorageCoordinator& watcher, LiveEventLoop& loop) {
     const Platform::ThreadRoleScope role(liveLoop);
     loop.join();
+    watcher.rescan();
+    loop.writeNow({});
 }
 
 } // namespace

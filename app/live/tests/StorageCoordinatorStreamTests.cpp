@@ -143,4 +143,25 @@ TEST(StorageCoordinatorStreamTest, AnAttributeEventLeavesTheCatchUpsReadToIt) {
     EXPECT_EQ(document.file(raw)->starRating, 4);
 }
 
+// A watcher's direct call is written by its event loop while the caller waits, so the
+// row is there when it returns; once monitoring stopped and the loop ended, the caller
+// writes it in the loop's stead.
+TEST(StorageCoordinatorStreamTest, ADirectCallIsWrittenWhenItReturns) {
+    LiveTestDocument document({QStringLiteral("A")});
+    document.write(raw, QByteArray(4096, 'r'));
+    std::shared_ptr<HandStream> stream;
+    WatcherReports reports;
+    const auto watcher = LiveTesting::startWatcher(document, stream, reports);
+    ASSERT_TRUE(watcher);
+    watcher->addFile(document.url(raw));
+    const auto stored = document.file(raw);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->shotlistID, document.shotID(QStringLiteral("A")));
+    watcher->stopMonitoring();
+    watcher->removeFile(document.url(raw));
+    EXPECT_FALSE(document.file(raw));
+    watcher->addFile(document.url(raw));
+    EXPECT_TRUE(document.file(raw));
+}
+
 } // namespace

@@ -3,6 +3,7 @@
 #include "app/document/SessionWorker.h"
 #include "app/document/tests/MonitoringFixtures.h"
 #include "app/live/StorageCoordinator.h"
+#include "platform/log/LogCapture.h"
 #include "platform/sql/Database.h"
 
 #include <QFile>
@@ -31,7 +32,9 @@ QString rawName(int index) {
 }
 
 TEST(FullDocumentReliability, ArrivingFilesAreToldOnceKeptAndRecordedOnceThereIsSpace) {
-    LiveFolder live({QStringLiteral("Hero")});
+    // The retries' waits pass on this clock, when the test moves it.
+    Tessery::ManualLiveClock clock;
+    LiveFolder live({QStringLiteral("Hero")}, true, std::nullopt, clock);
     SessionWorker& worker = live.worker();
     QSignalSpy warnings(&worker, &SessionWorker::operationWarning);
     limitPages(worker, true);
@@ -49,15 +52,30 @@ TEST(FullDocumentReliability, ArrivingFilesAreToldOnceKeptAndRecordedOnceThereIs
     EXPECT_FALSE(reason.contains(QStringLiteral("SQLite"))) << reason.toStdString();
 
     // More files while the disk stays full, and a retry that fails again: told once.
+    const Platform::LogCapture log;
+    const auto retried = [&] {
+        return log.messages().filter(QStringLiteral("after files could not be recorded")).size() > 0;
+    };
     for (int index = 201; index <= 220; ++index) {
         live.write(rawName(index), contents);
     }
-    QTest::qWait(int(Tessery::StorageCoordinator::writeRetryInterval.count()) * 2);
+    ASSERT_TRUE(LiveFolder::eventually([&] {
+        if (!retried()) {
+            clock.advance(Tessery::StorageCoordinator::writeRetryInterval);
+            return false;
+        }
+        return !worker.captureFolderCoordinator()->catchingUp();
+    }));
     EXPECT_EQ(warnings.count(), 1);
 
     // Space again: every file is recorded in its shot, without a new file to set it off.
     limitPages(worker, false);
-    EXPECT_TRUE(LiveFolder::eventually([&] { return live.count(files) == 220; }, 120000))
+    EXPECT_TRUE(LiveFolder::eventually(
+        [&] {
+            clock.advance(std::chrono::minutes(1));
+            return live.count(files) == 220;
+        },
+        120000))
         << live.count(files);
     EXPECT_EQ(live.count(QStringLiteral("SELECT count(*) FROM captureFile JOIN shotlist ON shotlist.id = "
                                         "captureFile.shotlistId WHERE shotlist.name = 'Hero'")),
