@@ -29,9 +29,11 @@ export CCACHE_NOHASHDIR := true
 deps:
 	scripts/install-deps
 
+# The test tree checks the standard library's preconditions: reading an empty optional or
+# indexing past a container's end stops the test at once instead of reading garbage.
 configure: deps
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG=-O0 \
-	  -DCMAKE_CXX_FLAGS_DEBUG=-O0 -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+	  -DCMAKE_CXX_FLAGS_DEBUG="-O0 -D_GLIBCXX_ASSERTIONS" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
 	  -DTESSERY_WERROR=ON -DTESSERY_BENCH=OFF
 
 configure-release: deps

@@ -39,6 +39,7 @@ using Tessery::SessionWorker;
 enum class State {
     there,               // at its path while the document was closed
     awayAtOpen,          // its disk unplugged when the document opens, plugged in later
+    awayAtOpenUnnoted,   // the same, in a document that counted its files before it kept their disk
     awayDuringStream,    // unplugged while open, plugged in again
     anotherDisk,         // unplugged while open, another disk mounted at its path
     strayFileInMount,    // unplugged while open, a file written into the bare mount point
@@ -134,6 +135,16 @@ protected:
         }
     }
 
+    // As a document from before the disk its files were counted on was kept with it.
+    void forgetTheDisk() {
+        const QDateTime saved = QFileInfo(document()).lastModified();
+        {
+            Platform::Sql::DatabaseQueue queue(document(), Keelstone::SessionRepository::configuration());
+            queue.write([](Database& db) { db.execute(QStringLiteral("DELETE FROM countedFolder")); });
+        }
+        setModified(document(), saved);
+    }
+
     std::unique_ptr<SessionWorker> open() {
         auto worker = std::make_unique<SessionWorker>(QUrl::fromLocalFile(document()), true);
         taken(worker->updateDatabaseURL(QUrl::fromLocalFile(document())));
@@ -217,7 +228,11 @@ TEST_P(CaptureFolderStateReliability, keepsWhatItCountedAndCatchesUpOnlyWithTheF
         changeWhileUnwatched(capture(drive()));
         openWatched();
         break;
+    case State::awayAtOpenUnnoted:
     case State::awayAtOpen:
+        if (expected.state == State::awayAtOpenUnnoted) {
+            forgetTheDisk();
+        }
         ASSERT_TRUE(Testing::LoopDrives::unmount(drive()));
         changeElsewhere();
         openWatched();
@@ -321,6 +336,14 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"There", State::there, false, 23, true, true, {}, {}},
         Case{"AwayAtOpen", State::awayAtOpen, false, 24, true, true, {away}, {away}},
         Case{"AwayAtOpenMountPoint", State::awayAtOpen, true, 24, true, true, {away}, {away}},
+        Case{"AwayAtOpenCountedBeforeItsDiskWasKept",
+             State::awayAtOpenUnnoted,
+             false,
+             24,
+             true,
+             true,
+             {away},
+             {away}},
         Case{"AwayDuringStream", State::awayDuringStream, false, 24, true, true, {away}, {away}},
         Case{"AnotherDiskAtItsPath", State::anotherDisk, false, 20, false, false, {away, otherDisk}, {}},
         Case{"AnotherDiskAtItsMountPoint", State::anotherDisk, true, 20, false, false, {away, otherDisk}, {}},
