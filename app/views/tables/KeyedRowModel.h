@@ -320,15 +320,26 @@ private:
         for (std::size_t i = 0; i < next.size(); ++i) {
             nextIds.insert(key(*next[i]), static_cast<int>(i));
         }
+        // A row stays when `next` holds its id and no row before it has that id: a faulty
+        // edit may have left an id twice, and the kept rows must be one per id.
+        QHash<std::int64_t, int> firstOfId;
+        firstOfId.reserve(static_cast<qsizetype>(m_rows.size()));
+        for (std::size_t i = m_rows.size(); i-- > 0;) {
+            firstOfId.insert(key(*m_rows[i]), static_cast<int>(i));
+        }
+        const auto kept = [&](int row) {
+            const std::int64_t id = key(*m_rows[static_cast<std::size_t>(row)]);
+            return nextIds.contains(id) && firstOfId.value(id) == row;
+        };
         bool removed = false;
         int end = static_cast<int>(m_rows.size());
         while (end > 0) {
-            if (nextIds.contains(key(*m_rows[static_cast<std::size_t>(end - 1)]))) {
+            if (kept(end - 1)) {
                 --end;
                 continue;
             }
             int first = end - 1;
-            while (first > 0 && !nextIds.contains(key(*m_rows[static_cast<std::size_t>(first - 1)]))) {
+            while (first > 0 && !kept(first - 1)) {
                 --first;
             }
             beginRemoveRows({}, first, end - 1);
