@@ -24,7 +24,7 @@ export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := true
 
 .PHONY: deps configure configure-release configure-sanitize configure-tsan build build-release run install \
-	test test-sanitize test-tsan bench bench-gui format
+	test test-sanitize test-tsan bench bench-compare bench-gui format
 
 deps:
 	scripts/install-deps
@@ -98,6 +98,15 @@ test-tsan: configure-tsan
 
 bench: build-release
 	scripts/run-benchmarks $(RELEASE)
+
+# This tree's benchmarks beside those of another optimised tree (BASE=<build tree>, such
+# as build-release/ of a worktree of the commit before a change), run in turns ROUNDS times.
+BENCHES ?= bench_live_stream bench_catch_up bench_monitoring
+ROUNDS ?= 5
+bench-compare:
+	@test -n "$(BASE)" || { echo "bench-compare: name the tree to compare with: BASE=<build tree>" >&2; exit 2; }
+	$(MAKE) build-release
+	scripts/compare-benchmarks -n $(ROUNDS) $(BASE) $(RELEASE) $(BENCHES)
 
 # The scale road under Xvfb (not part of `make test`): the optimised window on a
 # 100,000-file shoot while files stream in; its summary goes to $(BENCH_GUI)/bench-summary.tsv.
