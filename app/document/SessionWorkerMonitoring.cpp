@@ -378,7 +378,7 @@ void SessionWorker::noteOtherDisk(const QUrl& folder,
     onMain([](SessionWorker& worker) { emit worker.operationWarningWithdrawn(folderAwayMessage()); });
     warnUser(
         otherDiskMessage(),
-        QStringLiteral("“%1” is on another disk than the one its files were counted on, %2. The files "
+        QStringLiteral("“%1” is on another disk than the one its files were counted on%2. The files "
                        "counted before are kept, and nothing on this disk is counted. Connect that disk, "
                        "or choose Index Capture Folder to count the folder anew on the disk that is there.")
             .arg(folderText(folder), Platform::FileSystemIdentity::named(expected)));
