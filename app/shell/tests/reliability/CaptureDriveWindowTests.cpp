@@ -135,6 +135,8 @@ TEST_F(CaptureDriveWindowReliability, aDocumentOpenedWhileItsDriveIsAwayCountsIt
     EXPECT_TRUE(ShellTesting::waitUntil(
         [&] { return files(*window) == 30 && !window->worker().catchingUp(); }, 30000))
         << files(*window) << " of 30";
+    // Told as the new watch starts, on its way to the window: not before what it counted.
+    ShellTesting::waitUntil([&] { return alerts.size() == 3; });
     EXPECT_EQ(alerts, (QStringList{QStringLiteral("The capture folder is no longer there."),
                                    QStringLiteral("The capture folder is no longer there."),
                                    QStringLiteral("The capture folder is back.")}));
