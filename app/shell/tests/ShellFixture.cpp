@@ -1,6 +1,9 @@
 #include "app/shell/tests/ShellFixture.h"
 
+#include "app/document/SessionStatus.h"
+#include "app/document/SessionWorker.h"
 #include "app/document/tests/DocumentFixtures.h"
+#include "app/views/menus/FocusedDocument.h"
 #include "platform/log/LogStore.h"
 #include "platform/sql/Database.h"
 #include "platform/sql/DatabaseQueue.h"
@@ -42,6 +45,14 @@ Tessery::DocumentWindow& ShellTest::newWindow() {
     DocumentTesting::finish(window->document()->seeding());
     DocumentTesting::drainMainThread();
     return *window;
+}
+
+Tessery::DocumentWindow& ShellTest::frontWindow() {
+    Tessery::DocumentWindow& window = newWindow();
+    QApplication::setActiveWindow(&window);
+    EXPECT_TRUE(
+        waitUntil([&] { return Tessery::FocusedDocument::shared().status() == &window.worker().status(); }));
+    return window;
 }
 
 QString ShellTest::savedDocument(const QString& name, int shots) {

@@ -24,6 +24,8 @@ protected:
 
     // A new document's window, after the document's seeding has ended.
     Tessery::DocumentWindow& newWindow();
+    // A new document's window, active and followed by the menus as the front document.
+    Tessery::DocumentWindow& frontWindow();
     // A saved document with `shots` shots, at a path in the test's folder.
     QString savedDocument(const QString& name, int shots = 0);
     // A saved document at `name` with the one shot "A", watching `capture` (made, with the

@@ -54,14 +54,6 @@ protected:
         defaults->setValue(Tessery::DefaultsKey::guidedImport, false);
     }
 
-    Tessery::DocumentWindow& frontWindow() {
-        Tessery::DocumentWindow& window = newWindow();
-        QApplication::setActiveWindow(&window);
-        EXPECT_TRUE(waitUntil(
-            [&] { return Tessery::FocusedDocument::shared().status() == &window.worker().status(); }));
-        return window;
-    }
-
     // The document may grow no further: the pages it has are all it gets, and the free
     // ones among them are taken.
     static void fillDisk(Tessery::SessionWorker& worker) {

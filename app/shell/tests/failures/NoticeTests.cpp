@@ -34,14 +34,6 @@ protected:
         defaults->setValue(Tessery::DefaultsKey::guidedImport, false);
     }
 
-    Tessery::DocumentWindow& frontWindow() {
-        Tessery::DocumentWindow& window = newWindow();
-        QApplication::setActiveWindow(&window);
-        EXPECT_TRUE(waitUntil(
-            [&] { return Tessery::FocusedDocument::shared().status() == &window.worker().status(); }));
-        return window;
-    }
-
     // The overview of `window`, shown, once its model holds `rows` shots; null (a failed
     // test) when it has no overview.
     static Tessery::ShotlistOverviewModel* shownOverview(Tessery::DocumentWindow& window, int rows) {
