@@ -37,6 +37,7 @@ TEST(FullDocumentReliability, ArrivingFilesAreToldOnceKeptAndRecordedOnceThereIs
     LiveFolder live({QStringLiteral("Hero")}, true, std::nullopt, clock);
     SessionWorker& worker = live.worker();
     QSignalSpy warnings(&worker, &SessionWorker::operationWarning);
+    QSignalSpy resolved(&worker, &SessionWorker::operationWarningResolved);
     limitPages(worker, true);
     const QString files = QStringLiteral("SELECT count(*) FROM captureFile");
     const QByteArray contents(2048, 'r');
@@ -73,7 +74,8 @@ TEST(FullDocumentReliability, ArrivingFilesAreToldOnceKeptAndRecordedOnceThereIs
     EXPECT_TRUE(LiveFolder::eventually(
         [&] {
             clock.advance(std::chrono::minutes(1));
-            return live.count(files) == 220;
+            // Recorded, and the user told so by the retry that recorded them.
+            return live.count(files) == 220 && resolved.count() == 1;
         },
         120000))
         << live.count(files);
