@@ -3,6 +3,7 @@
 #include "platform/log/Logger.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
@@ -89,29 +90,6 @@ Taken lockExclusively(int fd, int& error) {
     return error == EWOULDBLOCK ? Taken::heldElsewhere : Taken::unavailable;
 }
 
-// The lock on the file itself, when it is a regular file: opened without waiting (a
-// named pipe would wait for a writer) and only to be locked.
-Taken lockFileItself(const QString& path, int& fd, QString& problem) {
-    fd = ::open(QFile::encodeName(realPath(path)).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        problem = QString::fromLocal8Bit(std::strerror(errno));
-        return Taken::unavailable;
-    }
-    struct stat status {};
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        ::close(std::exchange(fd, -1));
-        problem = QStringLiteral("not a regular file");
-        return Taken::unavailable;
-    }
-    int error = 0;
-    const Taken taken = lockExclusively(fd, error);
-    if (taken != Taken::held) {
-        ::close(std::exchange(fd, -1));
-        problem = QString::fromLocal8Bit(std::strerror(error));
-    }
-    return taken;
-}
-
 // The lock file of `path` in `folder`, held.
 Taken lockByName(const QString& folder, const QString& lockFile, int& fd, QString& problem) {
     fd = -1;
@@ -143,13 +121,54 @@ Taken lockByName(const QString& folder, const QString& lockFile, int& fd, QStrin
     return Taken::unavailable;
 }
 
+// The identity lock of the file at `path`, held in `lockFile`.
+Taken lockIdentity(const QString& path, QString& lockFile, int& fd, QString& problem) {
+    fd = -1;
+    lockFile = DocumentLock::identityLockPath(path);
+    if (lockFile.isEmpty()) {
+        problem =
+            QFileInfo::exists(path) ? QStringLiteral("not a regular file") : QStringLiteral("no such file");
+        return Taken::unavailable;
+    }
+    return lockByName(DocumentLock::identityFolder(), lockFile, fd, problem);
+}
+
+void letGo(const QString& lockFile, int fd) {
+    if (fd >= 0) {
+        // Removed while still held, so that nobody takes a lock on a file about to go.
+        ::unlink(QFile::encodeName(lockFile).constData());
+        ::close(fd);
+    }
+}
+
 } // namespace
 
+QString DocumentLock::identityFolder() {
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    struct stat info {};
+    if (!runtime.isEmpty() && ::lstat(runtime.constData(), &info) == 0 && S_ISDIR(info.st_mode) &&
+        info.st_uid == ::geteuid() && (info.st_mode & 0077) == 0) {
+        return QFile::decodeName(runtime) + QStringLiteral("/open-files");
+    }
+    return QDir::tempPath() + QStringLiteral("/open-files-") + QString::number(::geteuid());
+}
+
+QString DocumentLock::identityLockPath(const QString& path) {
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISREG(status.st_mode)) {
+        return {};
+    }
+    return identityFolder() + QStringLiteral("/%1-%2.lock")
+                                  .arg(static_cast<qulonglong>(status.st_dev))
+                                  .arg(static_cast<qulonglong>(status.st_ino));
+}
+
 DocumentLock::Result DocumentLock::acquire(const QString& folder, const QString& path) {
-    int fileFd = -1;
-    QString fileProblem;
-    const Taken file = lockFileItself(path, fileFd, fileProblem);
-    if (file == Taken::heldElsewhere) {
+    QString identityFile;
+    int identityFd = -1;
+    QString identityProblem;
+    const Taken identity = lockIdentity(path, identityFile, identityFd, identityProblem);
+    if (identity == Taken::heldElsewhere) {
         return {nullptr, true, {}};
     }
     const QString lockFile = lockFilePath(folder, path);
@@ -157,45 +176,43 @@ DocumentLock::Result DocumentLock::acquire(const QString& folder, const QString&
     QString nameProblem;
     const Taken name = lockByName(folder, lockFile, nameFd, nameProblem);
     if (name == Taken::heldElsewhere) {
-        if (fileFd >= 0) {
-            ::close(fileFd);
-        }
+        letGo(identityFile, identityFd);
         return {nullptr, true, {}};
     }
     if (name == Taken::unavailable) {
         logger().error("No lock of %s can be kept in %s: %s", path, folder, nameProblem);
     }
-    if (file == Taken::unavailable && QFileInfo::exists(path)) {
-        logger().error("Cannot lock %s itself: %s", path, fileProblem);
+    if (identity == Taken::unavailable && QFileInfo::exists(path)) {
+        logger().error("Cannot lock the identity of %s: %s", path, identityProblem);
     }
-    if (file == Taken::unavailable && name == Taken::unavailable) {
+    if (identity == Taken::unavailable && name == Taken::unavailable) {
         return {nullptr, false, nameProblem};
     }
-    return {std::shared_ptr<const DocumentLock>(new DocumentLock(lockFile, nameFd, fileFd)), false, {}};
+    return {std::shared_ptr<const DocumentLock>(new DocumentLock(lockFile, nameFd, identityFile, identityFd)),
+            false,
+            {}};
 }
 
 void DocumentLock::holdFileAt(const QString& path) const {
-    int fd = -1;
-    QString problem;
-    if (lockFileItself(path, fd, problem) != Taken::held) {
-        logger().error("Cannot lock %s itself: %s", path, problem);
+    // Written in place: the same file, held already.
+    if (m_identityFd >= 0 && identityLockPath(path) == m_identityFile) {
         return;
     }
-    if (m_fileFd >= 0) {
-        ::close(m_fileFd);
+    QString identityFile;
+    int fd = -1;
+    QString problem;
+    if (lockIdentity(path, identityFile, fd, problem) != Taken::held) {
+        logger().error("Cannot lock the identity of %s: %s", path, problem);
+        return;
     }
-    m_fileFd = fd;
+    letGo(m_identityFile, m_identityFd);
+    m_identityFile = identityFile;
+    m_identityFd = fd;
 }
 
 DocumentLock::~DocumentLock() {
-    if (m_fd >= 0) {
-        // Removed while still held, so that nobody takes a lock on a file about to go.
-        ::unlink(QFile::encodeName(m_lockFile).constData());
-        ::close(m_fd);
-    }
-    if (m_fileFd >= 0) {
-        ::close(m_fileFd);
-    }
+    letGo(m_lockFile, m_fd);
+    letGo(m_identityFile, m_identityFd);
 }
 
 } // namespace Platform

@@ -15,6 +15,7 @@
 #include <csignal>
 #include <gtest/gtest.h>
 #include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -269,6 +270,54 @@ TEST_F(DocumentLockTest, TheFileItselfIsHeldWhicheverPathOrLockFolderReachesIt) 
     EXPECT_EQ(none.lock, nullptr);
     EXPECT_FALSE(none.heldElsewhere);
     EXPECT_FALSE(none.problem.isEmpty());
+}
+
+// The document's own file is neither held open nor locked while the document is open:
+// the disk that holds it can be unmounted, and another program's flock() of it (a sync
+// tool, a backup) is not another window of this application. The document's identity
+// is held all the same, whichever path reaches it, also once a save replaced the file.
+TEST_F(DocumentLockTest, TheDocumentsOwnFileIsNeitherHeldOpenNorLocked) {
+    const QString shoot = path(QStringLiteral("shoot.txt"));
+    writeFile(shoot, "text:original");
+    holder.start(QStringLiteral("flock"),
+                 {QStringLiteral("-o"), shoot, QStringLiteral("-c"), QStringLiteral("echo held; exec cat")});
+    ASSERT_TRUE(holder.waitForStarted());
+    ASSERT_TRUE(holder.waitForReadyRead(10000));
+
+    Platform::Document* document = controller.openDocument(shoot);
+    ASSERT_NE(document, nullptr);
+    EXPECT_FALSE(document->isReadOnly());
+    EXPECT_TRUE(document->takeOpenNotices().empty());
+    EXPECT_EQ(kindOf([&] { other.openDocument(shoot); }), DocumentError::Kind::openElsewhere);
+
+    const auto heldOpen = [](const QString& file) {
+        struct stat wanted {};
+        if (::stat(QFile::encodeName(file).constData(), &wanted) != 0) {
+            return false;
+        }
+        const QString descriptors = QStringLiteral("/proc/self/fd");
+        for (const QString& fd : QDir(descriptors).entryList(QDir::Files | QDir::System)) {
+            struct stat status {};
+            if (::stat(QFile::encodeName(descriptors + QLatin1Char('/') + fd).constData(), &status) == 0 &&
+                status.st_dev == wanted.st_dev && status.st_ino == wanted.st_ino) {
+                return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_FALSE(heldOpen(shoot));
+    killHolder();
+
+    qobject_cast<TextDocument*>(document)->setText("saved");
+    ASSERT_TRUE(controller.save(*document));
+    EXPECT_FALSE(heldOpen(shoot));
+    const QString hardLink = path(QStringLiteral("hard.txt"));
+    ASSERT_EQ(::link(QFile::encodeName(shoot).constData(), QFile::encodeName(hardLink).constData()), 0);
+    EXPECT_EQ(kindOf([&] { other.openDocument(hardLink); }), DocumentError::Kind::openElsewhere);
+    controller.discard(*document);
+    Platform::Document* after = other.openDocument(hardLink);
+    ASSERT_NE(after, nullptr);
+    other.discard(*after);
 }
 
 } // namespace
