@@ -63,8 +63,7 @@ bool locksFileAt(int lockFd, const QByteArray& lockPath) {
 }
 
 // Whether another process has the SQLite shared-memory file at `path` open: every
-// connection keeps a read lock on it for its life. A copy made before copies had lock
-// files is still in use while this holds.
+// connection keeps a read lock on it for its life.
 bool isSharedMemoryInUse(const QByteArray& path) {
     const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) {
@@ -76,6 +75,39 @@ bool isSharedMemoryInUse(const QByteArray& path) {
     const bool inUse = ::fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
     ::close(fd);
     return inUse;
+}
+
+// Whether any process this user can see has one of `paths` open: a program that opened
+// a copy (sqlite3, a backup tool) may read or write it at any moment, lock or not.
+bool openAnywhere(const std::vector<QByteArray>& paths) {
+    std::vector<std::pair<dev_t, ino_t>> files;
+    for (const QByteArray& path : paths) {
+        struct stat status {};
+        if (::stat(path.constData(), &status) == 0) {
+            files.emplace_back(status.st_dev, status.st_ino);
+        }
+    }
+    if (files.empty()) {
+        return false;
+    }
+    const QStringList processes = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& process : processes) {
+        if (process.isEmpty() || !process.front().isDigit()) {
+            continue;
+        }
+        const QString descriptors = QStringLiteral("/proc/") + process + QStringLiteral("/fd");
+        for (const QString& fd : QDir(descriptors).entryList(QDir::Files | QDir::System)) {
+            struct stat status {};
+            if (::stat(QFile::encodeName(descriptors + QLatin1Char('/') + fd).constData(), &status) != 0) {
+                continue;
+            }
+            if (std::find(files.begin(), files.end(), std::pair(status.st_dev, status.st_ino)) !=
+                files.end()) {
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 // Whether `folder` is ours alone: a folder another user can write in may hold files
@@ -102,37 +134,20 @@ int removeAbandonedIn(const QString& folder) {
         if (fd < 0) {
             continue;
         }
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && locksFileAt(fd, lockPath)) {
-            removeWithCompanions(lockPath.chopped(lockSuffix.size()));
+        // Nobody holds its lock: the process that made it has ended. Another program
+        // that has the copy open keeps it still.
+        const QByteArray copyPath = lockPath.chopped(lockSuffix.size());
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && locksFileAt(fd, lockPath) &&
+            !openAnywhere({copyPath, copyPath + "-journal", copyPath + "-wal", copyPath + "-shm"})) {
+            removeWithCompanions(copyPath);
             ::unlink(lockPath.constData());
             ++removed;
         }
         ::close(fd);
     }
-    // Copies without a lock file: left by a cleaner stopped half-way, or made before
-    // copies had lock files.
-    for (const QString& name : names) {
-        if (name.endsWith(lockSuffix) || !isCopyName(name)) {
-            continue;
-        }
-        QString copy = name;
-        for (const char* suffix : companionSuffixes) {
-            if (copy.endsWith(QLatin1String(suffix))) {
-                copy.chop(qsizetype(qstrlen(suffix)));
-                break;
-            }
-        }
-        const QByteArray copyPath = encodedFolder + '/' + QFile::encodeName(copy);
-        struct stat status {};
-        if (::lstat((copyPath + QFile::encodeName(lockSuffix)).constData(), &status) == 0 ||
-            isSharedMemoryInUse(copyPath + "-shm")) {
-            continue;
-        }
-        if (::lstat((encodedFolder + '/' + QFile::encodeName(name)).constData(), &status) == 0) {
-            removeWithCompanions(copyPath);
-            ++removed;
-        }
-    }
+    // A file without a lock is not provably a copy of this program's: a document the
+    // user saved here under a copy's name, or one of a version that made no locks. It
+    // stays.
     return removed;
 }
 

@@ -23,10 +23,12 @@ QString copyName(const char* unique) {
     return QStringLiteral("0C6F1B2E-8D34-4F7A-9B1C-5E2D7A8F9C01-%1.shotlist").arg(QLatin1String(unique));
 }
 
-// Copies of this process, held, and of processes gone: one with its lock file and
-// journals, one made before copies had lock files, a journal whose copy is gone.
-// A copy without a lock file that an SQLite connection still has open stays too, and
-// so does every file whose name no copy gets: the user saved it there.
+// Copies of this process, held, and of processes gone: only a copy whose lock nobody
+// holds and that nobody has open goes, with its journals. A file without a lock is not
+// provably a copy: one shaped like a copy may be a document the user saved there, or
+// one of a version that made no locks; a journal whose copy is gone is left too. A copy
+// whose process is gone but that another program (sqlite3) has open stays, in WAL mode
+// and in rollback mode alike, and so does every file whose name no copy gets.
 TEST(WorkingCopyReliability, OnlyCopiesNobodyHoldsAreRemoved) {
     const QString folder = WorkingCopy::folder();
     const auto held = WorkingCopy::makeEmpty(QStringLiteral("Held"), QStringLiteral("shotlist"));
@@ -48,27 +50,47 @@ TEST(WorkingCopyReliability, OnlyCopiesNobodyHoldsAreRemoved) {
     for (const QString& name : usersOwn) {
         plant(folder + QLatin1Char('/') + name);
     }
-    // Another process's open connection in WAL mode: it keeps the shared memory locked.
+    // Copies left with their unheld locks that another program has open: one in WAL
+    // mode, one in rollback mode, which holds no lock between its statements.
     const QString inUse = folder + QLatin1Char('/') + copyName("j1k2l3");
-    QProcess connection;
-    connection.start(QStringLiteral("sqlite3"), {inUse});
-    ASSERT_TRUE(connection.waitForStarted());
-    connection.write("PRAGMA journal_mode = WAL;\nCREATE TABLE t (x);\n");
-    ASSERT_TRUE(Testing::waitUntil([&] { return QFileInfo::exists(inUse + QStringLiteral("-shm")); }));
+    const QString rollback = folder + QLatin1Char('/') + copyName("m4n5o6");
+    QProcess connections[2];
+    const struct {
+        const QString& path;
+        const char* script;
+    } opened[] = {{inUse, "PRAGMA journal_mode = WAL;\nCREATE TABLE t (x);\n"},
+                  {rollback, "CREATE TABLE t (x);\n"}};
+    for (int index = 0; index < 2; ++index) {
+        plant(opened[index].path + QStringLiteral(".lock"));
+        connections[index].start(QStringLiteral("sqlite3"), {opened[index].path});
+        ASSERT_TRUE(connections[index].waitForStarted());
+        connections[index].write(opened[index].script);
+    }
+    ASSERT_TRUE(Testing::waitUntil(
+        [&] { return QFileInfo::exists(inUse + QStringLiteral("-shm")) && QFileInfo(rollback).size() > 0; }));
 
-    EXPECT_EQ(WorkingCopy::removeAbandoned(), 3);
+    EXPECT_EQ(WorkingCopy::removeAbandoned(), 1);
 
     QStringList left = QDir(folder).entryList(QDir::Files);
     left.sort();
     const QString heldName = QFileInfo(held->path()).fileName();
-    QStringList expected{heldName, heldName + QStringLiteral(".lock"), copyName("j1k2l3"),
+    QStringList expected{heldName,
+                         heldName + QStringLiteral(".lock"),
+                         copyName("j1k2l3"),
+                         copyName("j1k2l3") + QStringLiteral(".lock"),
                          copyName("j1k2l3") + QStringLiteral("-shm"),
-                         copyName("j1k2l3") + QStringLiteral("-wal")};
+                         copyName("j1k2l3") + QStringLiteral("-wal"),
+                         copyName("m4n5o6"),
+                         copyName("m4n5o6") + QStringLiteral(".lock"),
+                         copyName("d4e5f6"),
+                         copyName("g7h8i9") + QStringLiteral("-wal")};
     expected << usersOwn;
     expected.sort();
     EXPECT_EQ(left, expected);
-    connection.closeWriteChannel();
-    connection.waitForFinished();
+    for (QProcess& connection : connections) {
+        connection.closeWriteChannel();
+        connection.waitForFinished();
+    }
 }
 
 // A copy's lock file goes with it, so closed documents leave nothing.
