@@ -48,6 +48,23 @@ QString saveFailureReason(const std::exception& error, const QString& path) {
     return Platform::describe(error);
 }
 
+// What to do about it: the window keeps the changes either way.
+QString saveFailureSuggestion(const std::exception& error) {
+    const auto* database = dynamic_cast<const Platform::Sql::DatabaseError*>(&error);
+    switch (database != nullptr ? database->resultCode() : 0) {
+    case SQLITE_FULL:
+        return QStringLiteral("Make space on that disk, then save again, or choose Save As… to save the "
+                              "document on another disk.");
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_CANTOPEN:
+        return QStringLiteral("Choose Save As… to save the document in a folder you can write to.");
+    default:
+        return QStringLiteral("Check the disk, then save again, or choose Save As… to save the document "
+                              "elsewhere.");
+    }
+}
+
 } // namespace
 
 DatabaseFileWrapper::DatabaseFileWrapper(std::shared_ptr<Platform::Sql::DatabaseQueue> databaseQueue)
@@ -89,8 +106,8 @@ void DatabaseFileWrapper::writeDatabase(const QUrl& url, const std::optional<QUr
         logger().debug("Backed up database to %s", path);
     } catch (const std::exception& error) {
         logger().error("Failed to write database to %s: %s", path, Platform::describe(error));
-        throw ShotlistDocumentError(ShotlistDocumentError::Kind::couldNotSave,
-                                    saveFailureReason(error, path));
+        throw ShotlistDocumentError(ShotlistDocumentError::Kind::couldNotSave, saveFailureReason(error, path),
+                                    saveFailureSuggestion(error));
     }
 }
 

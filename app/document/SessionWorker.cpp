@@ -397,6 +397,10 @@ void SessionWorker::warnUserOnce(const QString& message, const QString& reason) 
     warnUser(message, reason);
 }
 
+void SessionWorker::warningPassed(const QString& message) {
+    onMain([message](SessionWorker& worker) { emit worker.operationWarningWithdrawn(message); });
+}
+
 void SessionWorker::warnUserResolved(const QString& message, const QString& resolution,
                                      const QString& reason) {
     onMain([message, resolution, reason](SessionWorker& worker) {
@@ -411,9 +415,13 @@ void SessionWorker::warnUser(const QString& message, const std::exception_ptr& e
     } catch (const Keelstone::OperationCancelled&) {
         return;
     } catch (const Platform::Error& failure) {
-        QStringList parts{failure.description(), failure.failureReason(), failure.recoverySuggestion()};
+        // What to do stands in its own paragraph, below what went wrong.
+        QStringList parts{failure.description(), failure.failureReason()};
         parts.removeAll(QString());
         reason = parts.join(u' ');
+        if (!failure.recoverySuggestion().isEmpty()) {
+            reason += (reason.isEmpty() ? QString() : QStringLiteral("\n\n")) + failure.recoverySuggestion();
+        }
     } catch (...) {
         reason = Platform::describe(error);
     }

@@ -374,6 +374,10 @@ public:
     // As warnUser, but a message told once is not told again while the document is open:
     // for what every comparison of the capture folder finds again.
     void warnUserOnce(const QString& message, const QString& reason = QString());
+    // What failed with `message` was asked for anew: operationWarningWithdrawn, so that
+    // its next failure is told again (the window tells each source once until then).
+    // Any thread.
+    void warningPassed(const QString& message);
     // What an earlier warning with `message` told no longer holds: operationWarningResolved,
     // emitted on the main thread. Any thread.
     void warnUserResolved(const QString& message, const QString& resolution,

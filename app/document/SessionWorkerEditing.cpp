@@ -20,6 +20,8 @@ using Platform::Sql::Database;
 std::shared_future<void> SessionWorker::importShots(const ImportOutcome& outcome) {
     return startTask([this, outcome] {
         const QString failed = QStringLiteral("The shotlist could not be imported.");
+        // Asked anew: its failure is told again.
+        warningPassed(failed);
         if (const auto* error = std::get_if<std::exception_ptr>(&outcome)) {
             logger().error("Error importing shots from file: %@", Platform::describe(*error));
             warnUser(failed, *error);
@@ -59,6 +61,8 @@ std::shared_future<void> SessionWorker::importShots(const ImportOutcome& outcome
 std::shared_future<void> SessionWorker::addShot() {
     logger().info("Adding a new shot to the shotlist.");
     return startTask([this] {
+        // Asked anew: its failure is told again.
+        warningPassed(QStringLiteral("The shot could not be added."));
         std::optional<std::int64_t> id;
         try {
             id = m_dbQueue->write([](Database& db) {
@@ -90,6 +94,8 @@ std::shared_future<void> SessionWorker::addShot() {
 std::shared_future<void> SessionWorker::deleteShot(std::int64_t id) {
     logger().info("Deleting shot %ld from the shotlist.", id);
     return startTask([this, id] {
+        // Asked anew: its failure is told again.
+        warningPassed(QStringLiteral("The shot could not be deleted."));
         try {
             selectPreviousShot(id);
         } catch (const std::exception& failure) {

@@ -1,3 +1,4 @@
+#include "app/data/formatting/NumberFormat.h"
 #include "app/document/InfluxLogger.h"
 #include "app/document/SessionWorker.h"
 #include "platform/core/Error.h"
@@ -61,6 +62,8 @@ std::shared_future<void> SessionWorker::scanMetadataWith(MetadataReaderFactory m
     const std::optional<QUrl> url = databaseURL();
     beginWorking();
     return startTask([this, url, makeReader = std::move(makeReader)] {
+        // Asked anew: its failure is told again.
+        warningPassed(QStringLiteral("The metadata of the capture files could not be read."));
         std::exception_ptr failure;
         try {
             const Keelstone::MetadataReader reader =
@@ -129,7 +132,7 @@ std::optional<IndexRefusal> indexRefusal(Database& db, const Keelstone::Document
         QStringLiteral("Its files were counted on another disk%1. Counting it anew replaces the %2 files "
                        "counted before with the files on the disk at “%3” now.")
             .arg(Platform::FileSystemIdentity::named(expected))
-            .arg(files)
+            .arg(formatCount(files))
             .arg(QDir::toNativeSeparators(folder))};
 }
 
@@ -143,6 +146,8 @@ std::shared_future<void> SessionWorker::indexCaptureFolder(bool onDiskAsItIs) {
     const Quillmark::TokenManager& tokenManager = Keelstone::sessionTokenManager();
     beginWorking();
     return startTask([this, base, name, &tokenManager, onDiskAsItIs] {
+        // Asked anew: its failure is told again.
+        warningPassed(QStringLiteral("The capture folder could not be indexed."));
         std::exception_ptr failure;
         std::optional<IndexRefusal> refusal;
         try {
@@ -220,6 +225,8 @@ std::shared_future<void> SessionWorker::reassignCaptureFiles(bool leaveWorking, 
         beginWorking();
     }
     return startTask([this, name, &tokenManager, leaveWorking, reset] {
+        // Asked anew: its failure is told again.
+        warningPassed(QStringLiteral("The capture files could not be assigned to their shots."));
         std::exception_ptr failure;
         try {
             m_dbQueue->write([&](Database& db) {
@@ -251,6 +258,8 @@ std::shared_future<void> SessionWorker::indexOutputFolder() {
     const InfluxLogger& metrics = InfluxLogger::shared();
     beginWorking();
     return startTask([this, url, &tokenManager, &metrics] {
+        // Asked anew: its failure is told again.
+        warningPassed(QStringLiteral("The output folder could not be indexed."));
         try {
             m_dbQueue->write([&](Database& db) {
                 const Keelstone::OutputFolderIndexer indexer(db, forceOutputGeneration(), url);

@@ -51,6 +51,8 @@ std::optional<QString> trimmedSetList(const std::optional<QString>& setList) {
 
 std::shared_future<void> SessionWorker::setNestingMode(Keelstone::NestingMode mode) {
     return startTask([this, mode] {
+        // Asked anew: its failure is told again.
+        warningPassed(QStringLiteral("The sidebar’s grouping could not be changed."));
         try {
             m_dbQueue->write([mode](Database& db) {
                 db.execute(QStringLiteral("UPDATE \"documentSettings\" SET \"sidebarNestingMode\" = ?"),
@@ -76,6 +78,9 @@ std::shared_future<void> SessionWorker::toggleDroppedStatus(const std::vector<Ke
     logger().info("Toggling dropped status for %ld shots from the shotlist.", qint64(shots.size()));
     const std::vector<std::int64_t> ids = idsOf(shots);
     return startTask([this, ids, dropped] {
+        // Asked anew: its failure is told again.
+        warningPassed(dropped ? QStringLiteral("The shots could not be marked as dropped.")
+                              : QStringLiteral("The shots could not be marked as not dropped."));
         try {
             m_dbQueue->write([&](Database& db) {
                 updateEach(db,
@@ -96,6 +101,8 @@ std::shared_future<void> SessionWorker::resetNicknames(const std::vector<Keelsto
     const std::vector<std::int64_t> ids = idsOf(shots);
     const qint64 count = qint64(shots.size());
     return startTask([this, ids, count] {
+        // Asked anew: its failure is told again.
+        warningPassed(QStringLiteral("The shots’ nicknames could not be reset."));
         try {
             m_dbQueue->write(
                 [&](Database& db) { updateEach(db, QStringLiteral("\"nickname\" = NULL"), ids); });
@@ -117,6 +124,8 @@ std::shared_future<void> SessionWorker::updateSetList(std::int64_t shotID,
                                                       const std::optional<QString>& setList) {
     const std::optional<QString> stored = trimmedSetList(setList);
     return startTask([this, shotID, stored] {
+        // Asked anew: its failure is told again.
+        warningPassed(QStringLiteral("The shot could not be moved into its set list."));
         try {
             m_dbQueue->write([&](Database& db) {
                 db.execute(QStringLiteral("UPDATE \"shotlist\" SET \"setList\" = ? WHERE \"id\" = ?"),
@@ -134,6 +143,8 @@ std::shared_future<void> SessionWorker::updateSetList(std::int64_t shotID,
 std::shared_future<void> SessionWorker::deleteShots(const std::vector<std::int64_t>& ids) {
     logger().info("Deleting %ld shots from the shotlist.", qint64(ids.size()));
     return startTask([this, ids] {
+        // Asked anew: its failure is told again.
+        warningPassed(QStringLiteral("The shots could not be deleted."));
         const std::set<std::int64_t> doomed(ids.begin(), ids.end());
         try {
             const ContentViewSelection selection = navigation();

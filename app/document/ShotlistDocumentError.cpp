@@ -2,9 +2,10 @@
 
 namespace Tessery {
 
-ShotlistDocumentError::ShotlistDocumentError(Kind kind, QString reason)
+ShotlistDocumentError::ShotlistDocumentError(Kind kind, QString reason, QString suggestion)
     : m_kind(kind)
-    , m_reason(std::move(reason)) {}
+    , m_reason(std::move(reason))
+    , m_suggestion(std::move(suggestion)) {}
 
 QString ShotlistDocumentError::description() const {
     switch (m_kind) {
@@ -27,6 +28,9 @@ QString ShotlistDocumentError::failureReason() const {
 }
 
 QString ShotlistDocumentError::recoverySuggestion() const {
+    if (!m_suggestion.isEmpty()) {
+        return m_suggestion;
+    }
     switch (m_kind) {
     case Kind::newerVersion:
         return QStringLiteral("Open it with that version, or update Tessery.");

@@ -25,7 +25,7 @@ public:
         couldNotSave,
     };
 
-    explicit ShotlistDocumentError(Kind kind, QString reason = {});
+    explicit ShotlistDocumentError(Kind kind, QString reason = {}, QString suggestion = {});
 
     Kind kind() const { return m_kind; }
 
@@ -36,6 +36,7 @@ public:
 private:
     Kind m_kind;
     QString m_reason;
+    QString m_suggestion;
 };
 
 } // namespace Tessery

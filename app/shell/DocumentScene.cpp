@@ -141,7 +141,26 @@ QString recoverySuggestion(std::exception_ptr error) {
 
 // Told through the presenter of the window the user asked in, with the file's own reason.
 void showFileFailure(QWidget* parent, const QString& text, std::exception_ptr error) {
-    FailurePresenter::tell(parent, text, failureReason(error), recoverySuggestion(error));
+    FailurePresenter::tellAnew(parent, text, failureReason(error), recoverySuggestion(error));
+}
+
+// A read-only document is saved under another name, as the user chooses: Save As… or
+// Cancel.
+bool confirmSavingReadOnlyElsewhere(const Platform::Document& document, QWidget* parent) {
+    const QString held = QFileInfo(document.fileURL().value_or(QString())).fileName();
+    TessUI::Dialogs::Question question;
+    question.title = QStringLiteral("Save");
+    question.text = QStringLiteral("“%1” is open read-only.").arg(held);
+    question.informativeText =
+        QStringLiteral("Another Tessery has it open, so this window can’t save over it. "
+                       "You can save your changes as a document of another name.");
+    question.buttons = {QStringLiteral("Save As…"), QStringLiteral("Cancel")};
+    question.cancelButton = 1;
+    return TessUI::Dialogs::ask(parent, question).value_or(1) == 0;
+}
+
+QString readOnlyCopyName(const Platform::Document& document) {
+    return QStringLiteral("%1 (Copy)").arg(document.displayName());
 }
 
 QString couldNotSave(const QString& path) {
@@ -343,7 +362,9 @@ std::optional<QString> DocumentScene::askSaveLocation(Platform::Document& docume
         return std::nullopt;
     }
     QString path = choice->path;
-    if (QFileInfo(path).suffix() != extension) {
+    // The dialog takes "Up.SHOTLIST" as a shotlist's name and asked about replacing that
+    // file: it is the one written.
+    if (QFileInfo(path).suffix().compare(extension, Qt::CaseInsensitive) != 0) {
         path += QLatin1Char('.') + extension;
         // The dialog asked about the name it returned, not about this one.
         if (QFileInfo::exists(path) && !confirmReplacing(path, request.title, parent)) {
@@ -389,19 +410,10 @@ bool DocumentScene::save(DocumentWindow& window) {
 
 bool DocumentScene::saveReadOnly(DocumentWindow& window) {
     ShotlistDocument* document = window.document();
-    const QString held = QFileInfo(document->fileURL().value_or(QString())).fileName();
-    TessUI::Dialogs::Question question;
-    question.title = QStringLiteral("Save");
-    question.text = QStringLiteral("“%1” is open read-only.").arg(held);
-    question.informativeText =
-        QStringLiteral("Another Tessery has it open, so this window can’t save over it. "
-                       "You can save your changes as a document of another name.");
-    question.buttons = {QStringLiteral("Save As…"), QStringLiteral("Cancel")};
-    question.cancelButton = 1;
-    if (TessUI::Dialogs::ask(&window, question).value_or(1) != 0) {
+    if (!confirmSavingReadOnlyElsewhere(*document, &window)) {
         return false;
     }
-    return saveUnderNewName(window, *document, QStringLiteral("%1 (Copy)").arg(document->displayName()));
+    return saveUnderNewName(window, *document, readOnlyCopyName(*document));
 }
 
 bool DocumentScene::saveAs(DocumentWindow& window) {
@@ -454,8 +466,18 @@ void DocumentScene::revert(DocumentWindow& window) {
     } catch (...) {
         logger().error("Failed to revert %s: %@", document->displayName(),
                        Platform::describe(std::current_exception()));
-        FailurePresenter::tell(&window, QStringLiteral("The document could not be reverted."),
-                               std::current_exception());
+        const QString failed = QStringLiteral("The document could not be reverted.");
+        const QString path = document->fileURL().value_or(QString());
+        // Nothing saved to go back to: what the window holds is all there is.
+        if (!path.isEmpty() && !QFileInfo::exists(path)) {
+            FailurePresenter::tellAnew(
+                &window, failed,
+                QStringLiteral("The file “%1” is no longer there: it was moved, renamed or deleted.")
+                    .arg(QFileInfo(path).fileName()),
+                QStringLiteral("This window keeps the document as it is. Choose Save As… to save it."));
+            return;
+        }
+        FailurePresenter::tellAnew(&window, failed, std::current_exception());
     }
 }
 
@@ -488,6 +510,14 @@ bool DocumentScene::closeDocument(DocumentWindow& window) {
     const DocumentController::ClosePrompts prompts{
         [&window](Platform::Document& asked) { return askToSave(asked, &window); },
         [this, &window, &destination](Platform::Document& asked) {
+            // Save in the close's question does what Save does: a read-only document says
+            // why it goes elsewhere, and offers a copy's name.
+            if (asked.isReadOnly() && asked.fileURL()) {
+                destination = confirmSavingReadOnlyElsewhere(asked, &window)
+                                  ? askSaveLocation(asked, &window, readOnlyCopyName(asked))
+                                  : std::nullopt;
+                return destination;
+            }
             destination = askSaveLocation(asked, &window);
             return destination;
         }};

@@ -16,11 +16,13 @@
 #include "app/views/editing/UndoManager.h"
 #include "app/views/menus/FocusedDocument.h"
 #include "ui_kit/ui_extensions/Dialogs.h"
+#include "ui_kit/ui_extensions/MessageBar.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QScreen>
+#include <QVBoxLayout>
 
 namespace Tessery {
 
@@ -59,8 +61,16 @@ DocumentWindow::DocumentWindow(DocumentScene& scene, ShotlistDocument& document,
     // tasks rebuild the shot-folder cache once they start.
     takeDocumentLocation(false);
 
-    m_content = new ContentView(m_ctx, this);
-    setCentralWidget(m_content);
+    // News that needs no answer shows in a bar above the document's content.
+    auto* central = new QWidget(this);
+    auto* column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_messages = new TessUI::MessageBar(central);
+    column->addWidget(m_messages);
+    m_content = new ContentView(m_ctx, central);
+    column->addWidget(m_content, 1);
+    setCentralWidget(central);
     m_toolbar = new DocumentToolbar(m_ctx, m_content->inspectorAction(), this);
     addToolBar(Qt::TopToolBarArea, m_toolbar);
     setUnifiedTitleAndToolBarOnMac(true);
@@ -78,6 +88,7 @@ DocumentWindow::DocumentWindow(DocumentScene& scene, ShotlistDocument& document,
     // the one that says what holds now.
     m_failures =
         new FailurePresenter(this, [this] { return m_document ? m_document->displayName() : QString(); });
+    m_failures->setMessageBar(m_messages);
     connect(m_worker.get(), &SessionWorker::operationWarning, this,
             [this](const QString& message, const QString& reason) { m_failures->tell(message, reason); });
     connect(m_worker.get(), &SessionWorker::operationWarningResolved, this,

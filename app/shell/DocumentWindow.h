@@ -6,6 +6,10 @@
 #include <QPointer>
 #include <memory>
 
+namespace TessUI {
+class MessageBar;
+}
+
 namespace Tessery {
 
 class ContentView;
@@ -32,6 +36,8 @@ public:
     const ViewContext& context() const { return m_ctx; }
     SessionWorker& worker() const { return *m_worker; }
     ContentView* contentView() const { return m_content; }
+    // Where news that needs no answer shows.
+    TessUI::MessageBar* messageBar() const { return m_messages; }
     DocumentToolbar* toolbar() const { return m_toolbar; }
     DocumentSheets* sheets() const { return m_sheets; }
     bool canRevert() const;
@@ -58,6 +64,7 @@ private:
     DocumentSheets* m_sheets = nullptr;
     WindowTasks* m_tasks = nullptr;
     FailurePresenter* m_failures = nullptr;
+    TessUI::MessageBar* m_messages = nullptr;
     bool m_detached = false;
 };
 

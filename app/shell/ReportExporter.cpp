@@ -97,7 +97,8 @@ void ReportExporter::present() {
     m_worker->exportReport(format, path, this, [this, path](const std::exception_ptr& failure) {
         if (failure) {
             logger().error("%s", Platform::describe(failure));
-            FailurePresenter::tell(m_window, QStringLiteral("The report could not be exported."), failure);
+            FailurePresenter::tellAnew(m_window, QStringLiteral("The report could not be exported."),
+                                       failure);
             return;
         }
         logger().notice("Exported report to %s", QFileInfo(path).fileName());

@@ -126,7 +126,10 @@ QString DocumentError::plainReason(int systemError, const QString& path, bool wr
     case ENAMETOOLONG:
         return QStringLiteral("The name “%1” is too long.").arg(file.fileName());
     default:
-        return QString::fromLocal8Bit(std::strerror(systemError));
+        // The system's own words, after a sentence of ours.
+        return (writing ? QStringLiteral("The file “%1” couldn’t be written: %2.")
+                        : QStringLiteral("The file “%1” couldn’t be read: %2."))
+            .arg(file.fileName(), QString::fromLocal8Bit(std::strerror(systemError)));
     }
 }
 
@@ -150,7 +153,8 @@ QString DocumentError::recoverySuggestion() const {
         if (m_systemError == EACCES || m_systemError == EPERM || m_systemError == EROFS) {
             return QStringLiteral("Save the document in a folder you can write to.");
         }
-        return {};
+        return QStringLiteral(
+            "Check the disk, then save again, or save the document elsewhere with Save As.");
     case Kind::couldNotRead:
         return {};
     }

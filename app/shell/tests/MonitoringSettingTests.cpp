@@ -12,6 +12,7 @@
 #include "session_core/database/DocumentSettings.h"
 #include "session_core/database/SessionRepository.h"
 #include "ui_kit/ui_extensions/Dialogs.h"
+#include "ui_kit/ui_extensions/MessageBar.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -158,10 +159,13 @@ TEST_F(MonitoringSettingTest, FilesRecordedAfterADiskWasFullAreToldRecorded) {
     EXPECT_EQ(alerts.front().description, QStringLiteral("New capture files can’t be recorded."));
     EXPECT_LT(stored(window), 200);
     limitPages(false);
-    ASSERT_TRUE(ShellTesting::waitUntil([&] { return stored(window) == 200 && alerts.size() == 2; }, 120000))
-        << stored(window) << " " << alerts.size();
-    EXPECT_EQ(alerts.back().description, QStringLiteral("New capture files are recorded again."));
-    EXPECT_FALSE(alerts.back().failureReason.isEmpty());
+    // Good news needs no answer: it shows in the window's message bar, not in an alert.
+    TessUI::MessageBar* bar = window.messageBar();
+    ASSERT_TRUE(ShellTesting::waitUntil([&] { return stored(window) == 200 && bar->isVisible(); }, 120000))
+        << stored(window) << " " << bar->isVisible();
+    EXPECT_EQ(bar->text(), QStringLiteral("New capture files are recorded again."));
+    EXPECT_FALSE(bar->detail().isEmpty());
+    EXPECT_EQ(alerts.size(), 1u);
 }
 
 } // namespace

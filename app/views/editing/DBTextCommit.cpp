@@ -17,6 +17,9 @@ const Platform::Logger& logger() {
     return instance;
 }
 
+// SQLITE_CONSTRAINT_UNIQUE.
+constexpr int uniqueConstraint = 2067;
+
 } // namespace
 
 DBTextCommit::DBTextCommit(DocumentEdits edits, Platform::Sql::DatabaseValue key, EditedText field,
@@ -43,10 +46,16 @@ DBTextCommit::Result DBTextCommit::commit(const QString& originalValue, const QS
             result.error->failureReason = reason.join(u' ');
             result.error->recoverySuggestion = failure.recoverySuggestion;
         }
+        // A name already taken answers the name typed, each time; a refused write is told
+        // once, until one is stored again.
+        if (!failure.storageFailure && failure.databaseCode == uniqueConstraint) {
+            FailurePresenter::succeeded(alertParent, result.error->errorDescription());
+        }
         FailurePresenter::tell(alertParent, result.error->errorDescription(), result.error->failureReason,
                                result.error->recoverySuggestion);
         return result;
     }
+    FailurePresenter::succeeded(alertParent, TextFieldError{}.errorDescription());
     if (*stored.value) {
         result.outcome = Outcome::saved;
         result.storedText = (*stored.value)->text;

@@ -23,6 +23,8 @@ bool showEditFailure(const EditOutcome& outcome, const std::function<void(const 
 bool tellEditFailure(const EditOutcome& outcome, QWidget* within, const QString& message,
                      const std::function<void(const std::exception&)>& log) {
     if (!showEditFailure(outcome, log)) {
+        // Stored: the next refusal of the same edit is told again.
+        FailurePresenter::succeeded(within, message);
         return false;
     }
     FailurePresenter::tell(within, message, outcome.error);

@@ -20,8 +20,8 @@ bool showEditFailure(const EditResult<T>& result, const std::function<void(const
 }
 
 // A failed edit the user asked for: `log` writes the view's log line, then the window's
-// FailurePresenter tells `message` with the error's reason (over `within`). Says whether
-// it failed; nothing happens for a stored edit.
+// FailurePresenter tells `message` with the error's reason (over `within`), once until
+// the same edit is stored again. Says whether it failed.
 bool tellEditFailure(const EditOutcome& outcome, QWidget* within, const QString& message,
                      const std::function<void(const std::exception&)>& log);
 

@@ -2,8 +2,9 @@
 
 #include "platform/core/Error.h"
 #include "session_core/indexing/Progress.h"
-#include "ui_kit/ui_extensions/Dialogs.h"
+#include "ui_kit/ui_extensions/MessageBar.h"
 
+#include <QApplication>
 #include <QMessageBox>
 #include <QStringList>
 #include <QWidget>
@@ -34,6 +35,15 @@ std::optional<Told> describe(const std::exception_ptr& error) {
     }
 }
 
+bool inside(const QWidget* widget, const QWidget* window) {
+    for (const QWidget* at = widget; at != nullptr; at = at->parentWidget()) {
+        if (at == window) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 FailurePresenter::FailurePresenter(QWidget* window, std::function<QString()> title)
@@ -41,6 +51,10 @@ FailurePresenter::FailurePresenter(QWidget* window, std::function<QString()> tit
     , m_window(window)
     , m_title(std::move(title)) {
     setObjectName(QStringLiteral("failure_presenter"));
+}
+
+void FailurePresenter::setMessageBar(TessUI::MessageBar* bar) {
+    m_bar = bar;
 }
 
 FailurePresenter* FailurePresenter::of(const QWidget* widget) {
@@ -53,8 +67,8 @@ FailurePresenter* FailurePresenter::of(const QWidget* widget) {
 }
 
 void FailurePresenter::tell(QWidget* within, const QString& message, const std::exception_ptr& error) {
-    if (const FailurePresenter* presenter = of(within)) {
-        presenter->tell(message, error);
+    if (FailurePresenter* presenter = of(within)) {
+        presenter->tell(message, error, within);
         return;
     }
     if (const std::optional<Told> told = describe(error)) {
@@ -64,34 +78,101 @@ void FailurePresenter::tell(QWidget* within, const QString& message, const std::
 
 void FailurePresenter::tell(QWidget* within, const QString& message, const QString& reason,
                             const QString& suggestion) {
-    if (const FailurePresenter* presenter = of(within)) {
-        presenter->tell(message, reason, suggestion);
+    if (FailurePresenter* presenter = of(within)) {
+        presenter->tell(message, reason, suggestion, within);
         return;
     }
     TessUI::Dialogs::showAlert(within, {{}, message, reason, suggestion});
 }
 
-void FailurePresenter::tell(const QString& message, const std::exception_ptr& error) const {
-    if (const std::optional<Told> told = describe(error)) {
-        tell(message, told->reason, told->suggestion);
+void FailurePresenter::succeeded(QWidget* within, const QString& message) {
+    if (FailurePresenter* presenter = of(within)) {
+        presenter->withdraw(message);
     }
 }
 
-void FailurePresenter::tell(const QString& message, const QString& reason, const QString& suggestion) const {
-    TessUI::Dialogs::showAlert(m_window, {m_title ? m_title() : QString(), message, reason, suggestion});
+void FailurePresenter::tellAnew(QWidget* within, const QString& message, const QString& reason,
+                                const QString& suggestion) {
+    succeeded(within, message);
+    tell(within, message, reason, suggestion);
 }
 
-void FailurePresenter::resolve(const QString& message, const QString& resolution,
-                               const QString& reason) const {
+void FailurePresenter::tellAnew(QWidget* within, const QString& message, const std::exception_ptr& error) {
+    succeeded(within, message);
+    tell(within, message, error);
+}
+
+void FailurePresenter::tell(const QString& message, const std::exception_ptr& error, QWidget* over) {
+    if (const std::optional<Told> told = describe(error)) {
+        tell(message, told->reason, told->suggestion, over);
+    }
+}
+
+void FailurePresenter::tell(const QString& message, const QString& reason, const QString& suggestion,
+                            QWidget* over) {
+    // The source said so already and has not succeeded since: its caller logged it.
+    if (m_told.contains(message)) {
+        return;
+    }
+    m_told.insert(message);
+    m_pending.push_back({alertParent(over), {m_title ? m_title() : QString(), message, reason, suggestion}});
+    showPending();
+}
+
+void FailurePresenter::inform(const QString& news, const QString& detail) {
+    if (m_bar == nullptr) {
+        tell(news, detail);
+        return;
+    }
+    m_bar->showMessage(news, detail, TessUI::MessageBar::Kind::positive);
+}
+
+void FailurePresenter::resolve(const QString& message, const QString& resolution, const QString& reason) {
     withdraw(message);
-    tell(resolution, reason);
+    inform(resolution, reason);
 }
 
-void FailurePresenter::withdraw(const QString& message) const {
+void FailurePresenter::withdraw(const QString& message) {
+    m_told.remove(message);
+    std::erase_if(m_pending, [&](const Pending& pending) { return pending.alert.description == message; });
+    if (m_bar != nullptr) {
+        m_bar->withdraw(message);
+    }
     for (QMessageBox* box : m_window->findChildren<QMessageBox*>(QStringLiteral("alert"))) {
         if (box->text() == message) {
             box->done(QMessageBox::Ok);
         }
+    }
+}
+
+QWidget* FailurePresenter::alertParent(QWidget* over) const {
+    if (over != nullptr && over->window() != nullptr) {
+        return over->window();
+    }
+    // A sheet of this window in front: the alert goes over it, so that the focus comes
+    // back to the sheet the user is in once it is dismissed.
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal != nullptr && modal != m_window && inside(modal, m_window)) {
+        return modal;
+    }
+    return m_window;
+}
+
+void FailurePresenter::showPending() {
+    // One alert at a time: what is told meanwhile waits for the one on screen.
+    if (m_showing) {
+        return;
+    }
+    const QPointer<FailurePresenter> self(this);
+    while (!m_pending.empty()) {
+        Pending next = std::move(m_pending.front());
+        m_pending.pop_front();
+        m_showing = true;
+        TessUI::Dialogs::showAlert(next.over ? next.over.data() : m_window, next.alert);
+        if (!self) {
+            return;
+        }
+        m_showing = false;
     }
 }
 

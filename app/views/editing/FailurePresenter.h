@@ -1,11 +1,20 @@
 #pragma once
 
+#include "ui_kit/ui_extensions/Dialogs.h"
+
 #include <QObject>
+#include <QPointer>
+#include <QSet>
 #include <QString>
+#include <deque>
 #include <exception>
 #include <functional>
 
 class QWidget;
+
+namespace TessUI {
+class MessageBar;
+}
 
 namespace Tessery {
 
@@ -15,7 +24,14 @@ namespace Tessery {
 // to do (for a full or failing disk: make space, check the disk); a cancelled
 // operation tells nothing, since the user stopped it. Background work nobody waits
 // for is logged by its own part and not told here, unless a shoot's data is at stake.
-// Each caller logs its own line before it tells. Main thread.
+//
+// Each failure has a source, named by the sentence that says what did not happen. A
+// source is told once, until it succeeds again (`succeeded`, `withdraw`, `resolve`):
+// a field written on every keystroke, or a watcher that finds the same folder gone,
+// says so once. One alert shows at a time, over the window or sheet that asked; the
+// next waits for it. News that needs no answer (what was wrong has mended) shows in
+// the window's message bar instead. Each caller logs its own line before it tells.
+// Main thread.
 class FailurePresenter : public QObject {
     Q_OBJECT
 
@@ -23,25 +39,58 @@ public:
     // `window` owns the presenter; `title` names the document as the alerts show it.
     FailurePresenter(QWidget* window, std::function<QString()> title);
 
+    // Where news that needs no answer shows; without one, it is an alert.
+    void setMessageBar(TessUI::MessageBar* bar);
+
     // The window's presenter for a widget inside it (a sheet's too); nullptr when none.
     static FailurePresenter* of(const QWidget* widget);
-    // What `within`'s window asked for did not happen: told through its presenter, or in
-    // an untitled alert over `within` when it is shown outside a document window.
+    // What `within`'s window asked for did not happen: told through its presenter over
+    // `within`'s own window (a sheet when it asked), or in an untitled alert over `within`
+    // when it is shown outside a document window.
     static void tell(QWidget* within, const QString& message, const std::exception_ptr& error);
     static void tell(QWidget* within, const QString& message, const QString& reason,
                      const QString& suggestion = QString());
+    // What failed with `message` in `within`'s window succeeded: told again when it fails
+    // again, and its alert, if still open, closes.
+    static void succeeded(QWidget* within, const QString& message);
+    // A request the user made anew (a save, an open, an export) that did not happen: told
+    // however often it was told before.
+    static void tellAnew(QWidget* within, const QString& message, const QString& reason,
+                         const QString& suggestion = QString());
+    static void tellAnew(QWidget* within, const QString& message, const std::exception_ptr& error);
 
-    void tell(const QString& message, const std::exception_ptr& error) const;
-    void tell(const QString& message, const QString& reason, const QString& suggestion = QString()) const;
+    // Told over `over`'s window, or over the sheet that is in front of this window when
+    // none is given.
+    void tell(const QString& message, const std::exception_ptr& error, QWidget* over = nullptr);
+    void tell(const QString& message, const QString& reason, const QString& suggestion = QString(),
+              QWidget* over = nullptr);
+    // News that needs no answer, in the message bar.
+    void inform(const QString& news, const QString& detail);
     // What an earlier alert with `message` told no longer holds: that alert, if still
-    // open, makes way for the one that says what holds now.
-    void resolve(const QString& message, const QString& resolution, const QString& reason) const;
-    // What an earlier alert with `message` told has passed: that alert, if still open, closes.
-    void withdraw(const QString& message) const;
+    // open, makes way for the news of what holds now.
+    void resolve(const QString& message, const QString& resolution, const QString& reason);
+    // What an earlier alert or news with `message` told has passed: it goes, and its
+    // source is told again when it fails again.
+    void withdraw(const QString& message);
+
+    // Whether `message` was told and its source has not succeeded since.
+    bool isTold(const QString& message) const { return m_told.contains(message); }
 
 private:
+    struct Pending {
+        QPointer<QWidget> over;
+        TessUI::Dialogs::Alert alert;
+    };
+
+    QWidget* alertParent(QWidget* over) const;
+    void showPending();
+
     QWidget* m_window;
     std::function<QString()> m_title;
+    QPointer<TessUI::MessageBar> m_bar;
+    QSet<QString> m_told;
+    std::deque<Pending> m_pending;
+    bool m_showing = false;
 };
 
 } // namespace Tessery

@@ -16,10 +16,12 @@ void tellSelectionFailure(QWidget* within, const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
     } catch (const Platform::Error& failure) {
-        FailurePresenter::tell(within, failure.description(), failure.failureReason(),
-                               failure.recoverySuggestion());
+        FailurePresenter::tellAnew(within, failure.description(), failure.failureReason(),
+                                   failure.recoverySuggestion());
     } catch (...) {
-        FailurePresenter::tell(within, Platform::describe(error), QString());
+        // The system's words after a sentence of ours.
+        FailurePresenter::tellAnew(within, QStringLiteral("The files could not be selected in Capture One."),
+                                   Platform::describe(error));
     }
 }
 

@@ -168,8 +168,13 @@ void MatchingPatternWizard::captureWrite() {
     }
     m_context.edits().applyCapturePatternLater(
         *text, [runs = m_captureRun, run] { return runs->load() == run; },
-        [finished = m_finished, self = QPointer<MatchingPatternWizard>(this)](const EditOutcome& outcome) {
+        [finished = m_finished, runs = m_captureRun, run,
+         self = QPointer<MatchingPatternWizard>(this)](const EditOutcome& outcome) {
             ++*finished;
+            // A run a later choice replaced wrote nothing: neither told nor a success.
+            if (runs->load() != run) {
+                return;
+            }
             tellEditFailure(outcome, self, QStringLiteral("The capture pattern could not be set."),
                             [](const std::exception& error) {
                                 logger().error("Failed to update capture pattern: %@",
@@ -190,8 +195,13 @@ void MatchingPatternWizard::outputWrite() {
     const QString name = WizardPatterns::outputPatternName(m_context.defaults->string(recipeKey()));
     m_context.edits().writeOutputPatternLater(
         name, *text, [runs = m_outputRun, run] { return runs->load() == run; },
-        [finished = m_finished, self = QPointer<MatchingPatternWizard>(this)](const EditOutcome& outcome) {
+        [finished = m_finished, runs = m_outputRun, run,
+         self = QPointer<MatchingPatternWizard>(this)](const EditOutcome& outcome) {
             ++*finished;
+            // A run a later choice replaced wrote nothing: neither told nor a success.
+            if (runs->load() != run) {
+                return;
+            }
             tellEditFailure(outcome, self, QStringLiteral("The output pattern could not be set."),
                             [](const std::exception& error) {
                                 logger().error("Failed to update output pattern: %@",

@@ -2,7 +2,6 @@
 
 #include "app/document/SessionStatus.h"
 #include "app/views/editing/EditFailure.h"
-#include "app/views/editing/FailurePresenter.h"
 #include "app/views/settings/PathControl.h"
 #include "platform/core/Error.h"
 #include "platform/log/Logger.h"
@@ -79,6 +78,8 @@ SessionSettings::SessionSettings(const ViewContext& context, std::optional<QUrl>
 SessionSettings::~SessionSettings() = default;
 
 void SessionSettings::show(const DocumentSettings& settings) {
+    m_storedCapture = settings.captureFolder;
+    m_storedOutput = settings.outputFolder;
     // The path controls start with the folders of the first fetch, where their dialogs
     // open, and show the user's own choices after it, not later changes made elsewhere.
     if (!m_foldersShown) {
@@ -110,6 +111,8 @@ void SessionSettings::setFolder(DocumentSettings::FolderField field, const std::
                                 logger().error("Failed to set Output Folder: %@", Platform::describe(error));
                             }
                         })) {
+        // Refused: the pop-up shows the folder the document keeps, not the one chosen.
+        (capture ? m_captureFolder : m_outputFolder)->setURL(capture ? m_storedCapture : m_storedOutput);
         return;
     }
     // Rebuilding walks the new folder for every shot's folder: a worker task's job.
@@ -132,19 +135,6 @@ void SessionSettings::setTestFolderName(const QString& text) {
     });
     // Each keystroke writes: a failing disk is told once, until a write is stored again,
     // and every failed keystroke is logged.
-    if (!outcome.failed()) {
-        if (std::exchange(m_testFolderFailing, false)) {
-            if (const FailurePresenter* presenter = FailurePresenter::of(this)) {
-                presenter->withdraw(failed);
-            }
-        }
-        return;
-    }
-    if (m_testFolderFailing) {
-        showEditFailure(outcome, log);
-        return;
-    }
-    m_testFolderFailing = true;
     tellEditFailure(outcome, this, failed, log);
 }
 

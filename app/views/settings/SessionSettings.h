@@ -51,8 +51,9 @@ private:
     QLineEdit* m_testFolder = nullptr;
     QCheckBox* m_autoMetadata = nullptr;
     bool m_foldersShown = false;
-    // A test folder name failed to be stored and was told; cleared by the next one stored.
-    bool m_testFolderFailing = false;
+    // The folders the document holds, as last read.
+    std::optional<QUrl> m_storedCapture;
+    std::optional<QUrl> m_storedOutput;
 };
 
 } // namespace Tessery

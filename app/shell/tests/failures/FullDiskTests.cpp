@@ -8,6 +8,8 @@
 #include "app/shell/DocumentSheets.h"
 #include "app/shell/tests/ShellFixture.h"
 #include "app/views/menus/FocusedDocument.h"
+#include "app/views/settings/MatchingPatternWizard.h"
+#include "app/views/settings/PathControl.h"
 #include "app/views/tables/ShotlistOverviewModel.h"
 #include "app/views/tables/ShotlistOverviewView.h"
 #include "platform/sql/DatabaseError.h"
@@ -20,8 +22,10 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QTest>
 
 namespace {
 
@@ -90,8 +94,10 @@ protected:
     static void fillTable(Tessery::SessionWorker& worker, const QString& table, const QString& columns,
                           const QString& rest) {
         worker.dbQueue().writeWithoutTransaction([&](Database& db) {
-            fillWith(db, [&](int size, int count) {
-                const QString name = QStringLiteral("~%1%2").arg(count, 0, 36).arg(QString(size, u'x'));
+            // Names unique across fills of the same table.
+            static int serial = 0;
+            fillWith(db, [&](int size, int) {
+                const QString name = QStringLiteral("~%1%2").arg(++serial, 0, 36).arg(QString(size, u'x'));
                 return QStringLiteral("INSERT INTO %1 (%2) VALUES ('%3'%4)").arg(table, columns, name, rest);
             });
         });
@@ -199,6 +205,11 @@ TEST_P(FullDiskReliability, whatTheUserAskedForIsToldWithTheDisksReasonAndWhatTo
         EXPECT_EQ(count(worker, QStringLiteral("SELECT count(*) FROM documentSettings WHERE "
                                                "captureFolderBookmark IS NOT NULL")),
                   0);
+        // The pop-up shows what the document keeps: no folder, not the one refused.
+        auto* path = qobject_cast<Tessery::PathControl*>(control);
+        ASSERT_NE(path, nullptr);
+        EXPECT_FALSE(path->url().has_value()) << path->url()->toLocalFile().toStdString();
+        EXPECT_NE(popUp->currentText(), QFileInfo(capture).fileName());
         break;
     }
     case Request::testFolderName: {
@@ -269,5 +280,64 @@ INSTANTIATE_TEST_SUITE_P(
         FullDiskCase{"Rename", Request::rename,
                      QStringLiteral("The record could not be saved, please try again.")}),
     [](const ::testing::TestParamInfo<FullDiskCase>& info) { return std::string(info.param.name); });
+
+// The guided set-up writes the patterns as it opens and the output pattern again on
+// every keystroke of the recipe's name: on a full disk each is told once, not once per
+// write, until one is stored again.
+class FullDiskGuidedSetUp : public FullDiskReliability {};
+
+TEST_F(FullDiskGuidedSetUp, eachRefusedPatternIsToldOnceUntilOneIsStored) {
+    std::vector<Alert> alerts;
+    const TessUI::Dialogs::ScopedDialogOverride dialogs(
+        {.showAlert = [&](QWidget*, const Alert& alert) { alerts.push_back(alert); }});
+    Tessery::DocumentWindow& window = frontWindow();
+    Tessery::SessionWorker& worker = window.worker();
+    fillDisk(worker);
+    fillTable(worker, QStringLiteral("matchingPattern"), QStringLiteral("name, pattern, isOutput"),
+              QStringLiteral(", '', 0"));
+    auto* item = window.menuBar()->findChild<QAction*>(QStringLiteral("guidedImport"));
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    Tessery::MatchingPatternWizard* wizard = nullptr;
+    QLineEdit* recipe = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        wizard = window.findChild<Tessery::MatchingPatternWizard*>();
+        recipe = window.findChild<QLineEdit*>(QStringLiteral("wizard_recipe_field"));
+        return wizard != nullptr && recipe != nullptr && recipe->isVisible();
+    }));
+    const auto settled = [&](int writes) {
+        const bool done = waitUntil([&] { return wizard->finishedWrites() >= writes; });
+        EXPECT_TRUE(done) << wizard->finishedWrites() << " of " << writes;
+        return done;
+    };
+    // The capture and the output pattern as it opens.
+    ASSERT_TRUE(settled(2));
+    recipe->setFocus();
+    QTest::keyClicks(recipe, QStringLiteral("Print"));
+    ASSERT_TRUE(settled(2 + 5));
+    const auto told = [&](const QString& message) {
+        return std::count_if(alerts.begin(), alerts.end(),
+                             [&](const Alert& alert) { return alert.description == message; });
+    };
+    const QString output = QStringLiteral("The output pattern could not be set.");
+    EXPECT_EQ(told(output), 1);
+    EXPECT_LE(told(QStringLiteral("The capture pattern could not be set.")), 1);
+
+    // Stored again once the disk has room, and refused again: told again.
+    worker.dbQueue().writeWithoutTransaction(
+        [](Database& db) { db.execute(QStringLiteral("PRAGMA max_page_count = 1000000")); });
+    QTest::keyClicks(recipe, QStringLiteral("s"));
+    ASSERT_TRUE(settled(2 + 6));
+    worker.dbQueue().writeWithoutTransaction([](Database& db) {
+        const std::int64_t pages =
+            db.fetchValue<std::int64_t>(QStringLiteral("PRAGMA page_count")).value_or(0);
+        db.execute(QStringLiteral("PRAGMA max_page_count = %1").arg(pages));
+    });
+    fillTable(worker, QStringLiteral("matchingPattern"), QStringLiteral("name, pattern, isOutput"),
+              QStringLiteral(", '', 0"));
+    QTest::keyClicks(recipe, QStringLiteral(" Long Recipe Name That Needs Room"));
+    ASSERT_TRUE(settled(2 + 6 + 33));
+    EXPECT_EQ(told(output), 2);
+}
 
 } // namespace

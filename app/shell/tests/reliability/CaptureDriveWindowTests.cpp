@@ -10,6 +10,7 @@
 #include "session_core/database/DocumentSettings.h"
 #include "session_core/database/SessionRepository.h"
 #include "ui_kit/ui_extensions/Dialogs.h"
+#include "ui_kit/ui_extensions/MessageBar.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -120,11 +121,12 @@ TEST_F(CaptureDriveWindowReliability, aDocumentOpenedWhileItsDriveIsAwayCountsIt
     ASSERT_TRUE(ShellTesting::waitUntil([&] { return !alerts.isEmpty(); }));
     EXPECT_EQ(alerts, QStringList{QStringLiteral("The capture folder is no longer there.")});
     EXPECT_EQ(files(*window), 20);
-    // Index Capture Folder from the menu meanwhile keeps every file and says why.
+    // Index Capture Folder from the menu meanwhile keeps every file, and the folder's
+    // departure, told already, is not told again.
     ASSERT_TRUE(ShellTesting::waitUntil([&] { return window->isActiveWindow(); }));
     window->menuBar()->findChild<QAction*>(QStringLiteral("indexCaptureFolder"))->trigger();
-    ASSERT_TRUE(ShellTesting::waitUntil([&] { return alerts.size() == 2; }));
-    EXPECT_EQ(alerts.last(), QStringLiteral("The capture folder is no longer there."));
+    ASSERT_TRUE(ShellTesting::waitUntil([&] { return !window->worker().working(); }));
+    EXPECT_EQ(alerts, QStringList{QStringLiteral("The capture folder is no longer there.")});
     EXPECT_TRUE(questions.isEmpty());
     EXPECT_EQ(files(*window), 20);
 
@@ -136,10 +138,12 @@ TEST_F(CaptureDriveWindowReliability, aDocumentOpenedWhileItsDriveIsAwayCountsIt
         [&] { return files(*window) == 30 && !window->worker().catchingUp(); }, 30000))
         << files(*window) << " of 30";
     // Told as the new watch starts, on its way to the window: not before what it counted.
-    ShellTesting::waitUntil([&] { return alerts.size() == 3; });
-    EXPECT_EQ(alerts, (QStringList{QStringLiteral("The capture folder is no longer there."),
-                                   QStringLiteral("The capture folder is no longer there."),
-                                   QStringLiteral("The capture folder is back.")}));
+    // Good news needs no answer: it shows in the window, and no alert waits for OK.
+    TessUI::MessageBar* bar = window->messageBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(ShellTesting::waitUntil([&] { return bar->isVisible(); }));
+    EXPECT_EQ(bar->text(), QStringLiteral("The capture folder is back."));
+    EXPECT_EQ(alerts, QStringList{QStringLiteral("The capture folder is no longer there.")});
 }
 
 // Another disk mounted where the capture drive was: the document keeps its files and

@@ -126,6 +126,60 @@ TEST_F(DocumentSafetyTest, ANameTypedWithoutTheExtensionIsAskedAboutBeforeItsFil
     }
 }
 
+// The extension typed in capitals is the document's: the dialog asks about that file, and
+// it is the file written, not another beside it.
+TEST_F(DocumentSafetyTest, AnExtensionTypedInCapitalsSavesTheFileTheDialogAskedAbout) {
+    for (const bool replace : {false, true}) {
+        SCOPED_TRACE(replace ? "replace" : "keep");
+        const QString existing = QDir::home().filePath(QStringLiteral("Up.SHOTLIST"));
+        QFile::remove(existing);
+        ASSERT_TRUE(QFile::copy(savedDocument(QStringLiteral("Earlier.shotlist"), 3), existing));
+        Tessery::DocumentWindow& window = newWindow();
+        edit(window);
+        QStringList asked;
+        const TessUI::Dialogs::ScopedDialogOverride dialogs({.ask = [&](QWidget*, const Question& question) {
+            asked << question.text;
+            return std::optional<int>(1);
+        }});
+        SaveDialogUser user(QStringLiteral("Up.SHOTLIST"), replace);
+        menuItem(window, "file_save_as")->trigger();
+
+        EXPECT_EQ(user.dialogs, 1);
+        ASSERT_EQ(user.questions.size(), 1);
+        EXPECT_TRUE(user.questions.front().startsWith(QStringLiteral("Up.SHOTLIST already exists.")))
+            << user.questions.front().toStdString();
+        EXPECT_TRUE(asked.isEmpty()) << asked.join(u'|').toStdString();
+        EXPECT_EQ(shots(existing), replace ? 1 : 3);
+        EXPECT_EQ(QDir::home().entryList({QStringLiteral("Up.*")}, QDir::Files), QStringList{"Up.SHOTLIST"});
+        if (replace) {
+            EXPECT_EQ(window.document()->fileURL(), existing);
+        }
+        for (Platform::Document* document : controller->documents()) {
+            controller->discard(*document);
+        }
+        ASSERT_TRUE(waitUntil([&] { return scene->windows().empty(); }));
+    }
+}
+
+// Revert with the saved file gone says what is left to do, in a paragraph of its own.
+TEST_F(DocumentSafetyTest, RevertAfterTheFileWasDeletedSaysWhatToDoNext) {
+    const QString path = savedDocument(QStringLiteral("Gone.shotlist"), 2);
+    Tessery::DocumentWindow& window = editedWindowOf(path);
+    ASSERT_TRUE(QFile::remove(path));
+    std::vector<TessUI::Dialogs::Alert> alerts;
+    const TessUI::Dialogs::ScopedDialogOverride dialogs(
+        {.showAlert = [&](QWidget*, const TessUI::Dialogs::Alert& alert) { alerts.push_back(alert); },
+         .ask = [](QWidget*, const Question&) { return std::optional<int>(0); }});
+    menuItem(window, "file_revert")->trigger();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].description, QStringLiteral("The document could not be reverted."));
+    EXPECT_TRUE(alerts[0].failureReason.contains(QStringLiteral("“Gone.shotlist”")))
+        << alerts[0].failureReason.toStdString();
+    EXPECT_TRUE(alerts[0].recoverySuggestion.contains(QStringLiteral("Save As…")))
+        << alerts[0].recoverySuggestion.toStdString();
+    EXPECT_TRUE(window.document()->isEdited());
+}
+
 TEST_F(DocumentSafetyTest, AFileChangedByAnotherApplicationIsReplacedOnlyAfterAskingAgain) {
     for (const bool saveAnyway : {false, true}) {
         SCOPED_TRACE(saveAnyway);

@@ -113,6 +113,18 @@ TEST_F(OpenElsewhereTest, ADocumentAnotherTesseryHasOpenOpensOnlyReadOnlyAndIsNe
     EXPECT_EQ(saveDialogs, 1);
     EXPECT_EQ(suggested, QStringLiteral("Shoot (Copy).shotlist"));
     EXPECT_TRUE(window->document()->isEdited());
+
+    // Save in the close's question does what Save does.
+    questions.clear();
+    suggested.clear();
+    answer = 0;
+    EXPECT_FALSE(window->close());
+    ASSERT_EQ(questions.size(), 2);
+    EXPECT_TRUE(questions[0].startsWith(QStringLiteral("Do you want to save the changes")))
+        << questions[0].toStdString();
+    EXPECT_EQ(questions[1], readOnly);
+    EXPECT_EQ(suggested, QStringLiteral("Shoot (Copy).shotlist"));
+    EXPECT_TRUE(window->document()->isEdited());
     EXPECT_EQ(Testing::readFile(path), saved);
     EXPECT_EQ(other.state(), QProcess::Running);
 }

@@ -1,0 +1,84 @@
+// Under a window manager (scripts/under-window-manager), which activates windows and
+// gives them the focus as a user's desktop does: an alert goes over the sheet in front,
+// whoever tells it, and once dismissed the sheet has the focus again, so that what the
+// user types goes on into the sheet's field.
+#include "app/views/editing/FailurePresenter.h"
+#include "platform/testing/TestEnvironment.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QProcess>
+#include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Tessery::FailurePresenter;
+using Testing::waitUntil;
+
+// Types `text` as X key presses into whatever window has the focus.
+bool typeOnKeyboard(const QString& text) {
+    return QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("type"), text}) == 0;
+}
+
+class AlertFocus : public ::testing::TestWithParam<bool> {};
+
+TEST_P(AlertFocus, theSheetInFrontHasTheFocusBackOnceTheAlertIsDismissed) {
+    const bool toldFromTheSheet = GetParam();
+    ASSERT_EQ(QApplication::platformName(), QStringLiteral("xcb"))
+        << "run under scripts/under-window-manager";
+    QMainWindow window;
+    window.resize(900, 600);
+    auto* presenter = new FailurePresenter(&window, [] { return QStringLiteral("Shoot"); });
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return window.isActiveWindow(); }, 10000));
+
+    auto* sheet = new QDialog(&window);
+    sheet->setWindowModality(Qt::WindowModal);
+    auto* field = new QLineEdit(sheet);
+    (new QVBoxLayout(sheet))->addWidget(field);
+    sheet->open();
+    ASSERT_TRUE(waitUntil([&] { return sheet->isActiveWindow() && field->hasFocus(); }, 10000));
+
+    // The user answers the alert as soon as it is in front.
+    int answered = 0;
+    QTimer user;
+    user.setInterval(20);
+    QObject::connect(&user, &QTimer::timeout, &window, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeWindow());
+        if (box != nullptr && box->objectName() == QStringLiteral("alert") && box->isVisible()) {
+            ++answered;
+            QTest::keyClick(box, Qt::Key_Return);
+        }
+    });
+    user.start();
+    // Told from the event loop, as a worker's word or a refused edit reaches the window.
+    QTimer::singleShot(0, &window, [&] {
+        if (toldFromTheSheet) {
+            FailurePresenter::tell(field, QStringLiteral("The name “Capture” is already taken."), QString());
+        } else {
+            presenter->tell(QStringLiteral("The capture folder is no longer there."), QString());
+        }
+    });
+    ASSERT_TRUE(waitUntil([&] { return answered > 0; }, 10000));
+    user.stop();
+    EXPECT_TRUE(waitUntil([&] { return QApplication::activeWindow() == sheet && field->hasFocus(); }, 10000))
+        << "active: "
+        << (QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className() : "none");
+    ASSERT_TRUE(typeOnKeyboard(QStringLiteral("Print")));
+    EXPECT_TRUE(waitUntil([&] { return field->text() == QStringLiteral("Print"); }, 10000))
+        << field->text().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Tellers, AlertFocus, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "FromTheSheet" : "FromTheWorker");
+                         });
+
+} // namespace
