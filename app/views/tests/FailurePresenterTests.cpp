@@ -1,12 +1,18 @@
 // The window's one voice: each source told once until it succeeds again, one alert at a
 // time over the window or sheet that asked, and news that needs no answer in the bar.
 #include "app/views/editing/FailurePresenter.h"
+#include "platform/testing/TestEnvironment.h"
+#include "ui_kit/ui_extensions/Appearance.h"
 #include "ui_kit/ui_extensions/Dialogs.h"
 #include "ui_kit/ui_extensions/MessageBar.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <vector>
@@ -122,6 +128,52 @@ TEST_F(FailurePresenterTest, newsThatNeedsNoAnswerShowsInTheBarUntilItPasses) {
     EXPECT_FALSE(bar->isVisible());
     presenter->tell(away, QString());
     EXPECT_EQ(texts(), (QStringList{away, away}));
+}
+
+// Saves pictures of the message bar in the dark palette for a person to look at; runs
+// only when TESSERY_SCREENSHOT_DIR names a folder (under xvfb-run for real fonts; with
+// QT_SCALE_FACTOR=2 for a high-density screen).
+TEST(MessageBarScreenshots, SaveForReview) {
+    const QString folder = qEnvironmentVariable("TESSERY_SCREENSHOT_DIR");
+    if (folder.isEmpty()) {
+        GTEST_SKIP() << "TESSERY_SCREENSHOT_DIR is not set";
+    }
+    QDir().mkpath(folder);
+    const QPalette previous = qApp->palette();
+    qApp->setPalette(TessUI::darkPalette());
+    QWidget page;
+    page.resize(900, 260);
+    auto* column = new QVBoxLayout(&page);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* bar = new TessUI::MessageBar(&page);
+    column->addWidget(bar);
+    auto* content = new QLabel(QStringLiteral("Shotlist"), &page);
+    content->setAlignment(Qt::AlignCenter);
+    column->addWidget(content, 1);
+    page.show();
+    ASSERT_TRUE(::Testing::waitUntil([&] { return page.isVisible(); }));
+    const QString scale = qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1"));
+    const struct {
+        const char* name;
+        QString text;
+        QString detail;
+        TessUI::MessageBar::Kind kind;
+    } shots[] = {
+        {"back", QStringLiteral("The capture folder is back."),
+         QStringLiteral("What changed in it while it was away is being counted."),
+         TessUI::MessageBar::Kind::positive},
+        {"recorded", QStringLiteral("New capture files are recorded again."),
+         QStringLiteral(
+             "The capture files that arrived while the document could not be written are recorded."),
+         TessUI::MessageBar::Kind::positive},
+    };
+    for (const auto& shot : shots) {
+        bar->showMessage(shot.text, shot.detail, shot.kind);
+        ASSERT_TRUE(::Testing::waitUntil([&] { return bar->isVisible(); }));
+        page.grab().save(QDir(folder).filePath(
+            QStringLiteral("message-bar-%1-%2x.png").arg(QLatin1String(shot.name), scale)));
+    }
+    qApp->setPalette(previous);
 }
 
 } // namespace

@@ -52,9 +52,12 @@ TEST_P(AlertFocus, theSheetInFrontHasTheFocusBackOnceTheAlertIsDismissed) {
     user.setInterval(20);
     QObject::connect(&user, &QTimer::timeout, &window, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeWindow());
-        if (box != nullptr && box->objectName() == QStringLiteral("alert") && box->isVisible()) {
+        if (box != nullptr && box->objectName() == QStringLiteral("alert") && box->isVisible() &&
+            answered == 0) {
             ++answered;
-            QTest::keyClick(box, Qt::Key_Return);
+            // On the keyboard, through the X server, as the user does.
+            QProcess::startDetached(QStringLiteral("xdotool"),
+                                    {QStringLiteral("key"), QStringLiteral("Return")});
         }
     });
     user.start();
@@ -66,7 +69,7 @@ TEST_P(AlertFocus, theSheetInFrontHasTheFocusBackOnceTheAlertIsDismissed) {
             presenter->tell(QStringLiteral("The capture folder is no longer there."), QString());
         }
     });
-    ASSERT_TRUE(waitUntil([&] { return answered > 0; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return answered > 0 && QApplication::activeModalWidget() == sheet; }, 10000));
     user.stop();
     EXPECT_TRUE(waitUntil([&] { return QApplication::activeWindow() == sheet && field->hasFocus(); }, 10000))
         << "active: "
