@@ -114,10 +114,15 @@ mode_t currentUmask() {
 } // namespace
 
 void saveSafely(const FileWrapper& wrapper, const QString& destination) {
-    // A symbolic link stays a link: the file it points to is the one replaced.
+    // A symbolic link stays a link: the file it points to is the one replaced, also
+    // when that file is not there (its disk gone); where its folder is gone too, the
+    // save fails saying so rather than putting a file where the link was.
     const QFileInfo given(destination);
-    const QFileInfo info(given.isSymLink() && given.exists() ? given.canonicalFilePath()
-                                                             : given.absoluteFilePath());
+    QString resolved = given.absoluteFilePath();
+    for (int hop = 0; hop < 40 && QFileInfo(resolved).isSymLink(); ++hop) {
+        resolved = QFileInfo(resolved).symLinkTarget();
+    }
+    const QFileInfo info(resolved);
     const QString absolute = info.absoluteFilePath();
     const QByteArray target = QFile::encodeName(absolute);
 

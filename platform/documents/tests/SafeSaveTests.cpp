@@ -89,6 +89,32 @@ TEST(SafeSaveTest, SavingThroughASymbolicLinkReplacesTheFileItPointsTo) {
     EXPECT_EQ(readFile(target), QByteArray("second"));
 }
 
+// A link whose file is gone (its disk unmounted, the file removed) stays a link: the
+// save writes the file it points to where its folder is there, and fails naming that
+// folder where it is not, never replacing the link with a file of its own.
+TEST(SafeSaveTest, SavingThroughALinkWhoseFileIsGoneWritesItsTargetOrFails) {
+    QTemporaryDir folder;
+    const QString removed = folder.filePath(QStringLiteral("removed.bin"));
+    const QString link = folder.filePath(QStringLiteral("link.bin"));
+    ASSERT_TRUE(QFile::link(removed, link));
+    Platform::saveSafely(Platform::FileWrapper("written"), link);
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(readFile(removed), QByteArray("written"));
+
+    const QString unmounted = folder.filePath(QStringLiteral("Drive/doc.bin"));
+    const QString away = folder.filePath(QStringLiteral("away.bin"));
+    ASSERT_TRUE(QFile::link(unmounted, away));
+    try {
+        Platform::saveSafely(Platform::FileWrapper("lost"), away);
+        FAIL() << "saved where the link was";
+    } catch (const Platform::DocumentError& error) {
+        EXPECT_TRUE(error.failureReason().contains(folder.filePath(QStringLiteral("Drive"))))
+            << error.failureReason().toStdString();
+    }
+    EXPECT_TRUE(QFileInfo(away).isSymLink());
+    EXPECT_FALSE(QFileInfo::exists(away));
+}
+
 TEST(SafeSaveTest, AFolderAtTheDestinationIsNotReplaced) {
     QTemporaryDir folder;
     ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("taken")));
