@@ -139,6 +139,8 @@ Platform::DocumentType ShotlistDocument::documentType(Platform::UserDefaults& de
     type.identifier = ContentType::shotlist().identifier;
     type.preferredExtension = ContentType::shotlist().preferredFilenameExtension;
     type.lockFolder = openDocumentLockFolder();
+    // Another program's commits may sit in the write-ahead log, not yet in the file.
+    type.companionSuffixes = {QStringLiteral("-wal")};
     type.makeNew = [&defaults, presetManager]() -> std::unique_ptr<Platform::Document> {
         return makeNew(defaults, presetManager);
     };

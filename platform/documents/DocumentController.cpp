@@ -79,7 +79,7 @@ std::unique_ptr<Document> DocumentController::read(const QString& path) const {
     ReadConfiguration configuration{FileWrapper::forFile(path), m_type.identifier};
     // Taken before the copy: a file written while it is copied then differs from the
     // stamp, and the next save asks before replacing it.
-    const auto stamp = FileStamp::of(*configuration.file->path());
+    const auto stamp = FileStamp::of(*configuration.file->path(), m_type.companionSuffixes);
     auto document = m_type.makeFromFile(configuration);
     document->setFileType(m_type.identifier);
     document->setFileURL(*configuration.file->path());
@@ -185,7 +185,7 @@ void DocumentController::writeDocument(Document& document, const QString& path) 
         return;
     }
     document.setFileURL(QFileInfo(path).absoluteFilePath());
-    document.setFileStamp(FileStamp::of(path));
+    document.setFileStamp(FileStamp::of(path, m_type.companionSuffixes));
     if (document.changeGeneration() == generation) {
         document.updateChangeCount(ChangeKind::cleared);
     }
@@ -201,7 +201,7 @@ bool DocumentController::save(Document& document) {
         throw DocumentError(DocumentError::Kind::openedReadOnly, path);
     }
     // A file removed meanwhile is simply written again.
-    if (const auto onDisk = FileStamp::of(path);
+    if (const auto onDisk = FileStamp::of(path, m_type.companionSuffixes);
         onDisk && document.fileStamp() && onDisk != document.fileStamp()) {
         if (!m_changedFilePrompt || !m_changedFilePrompt(document)) {
             return false;

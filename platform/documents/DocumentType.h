@@ -3,6 +3,7 @@
 #include "platform/documents/DocumentConfiguration.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -22,6 +23,10 @@ struct DocumentType {
     // Where the locks of open files live (DocumentLock), the same folder for every
     // process of the user; empty: files are not locked against other processes.
     QString lockFolder;
+    // Files beside a document's file that hold part of what it reads, by the suffix
+    // they add to its name (SQLite's write-ahead log, "-wal"): another program's change
+    // may live in one of them alone, so their versions are part of the file's.
+    QStringList companionSuffixes;
 };
 
 } // namespace Platform

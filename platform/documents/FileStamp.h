@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <optional>
 
@@ -15,10 +17,13 @@ struct FileStamp {
     std::int64_t size = 0;
     std::int64_t modifiedSeconds = 0;
     std::int64_t modifiedNanoseconds = 0;
+    // The same of each companion file that holds something, in the order asked for.
+    QByteArray companions;
 
-    // The stamp of the file at `path` (symbolic links followed); none when there is
-    // no such file.
-    static std::optional<FileStamp> of(const QString& path);
+    // The stamp of the file at `path` (symbolic links followed), with those of the
+    // files beside it named by `path` and each of `companionSuffixes` (an empty one
+    // counts as none); none when there is no such file.
+    static std::optional<FileStamp> of(const QString& path, const QStringList& companionSuffixes = {});
 
     friend bool operator==(const FileStamp&, const FileStamp&) = default;
 };

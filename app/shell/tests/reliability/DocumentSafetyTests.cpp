@@ -6,6 +6,7 @@
 #include "app/shell/SingleInstance.h"
 #include "app/shell/tests/SaveDialogUser.h"
 #include "app/shell/tests/ShellFixture.h"
+#include "platform/testing/TestFiles.h"
 #include "ui_kit/ui_extensions/Dialogs.h"
 
 #include <QAbstractButton>
@@ -178,6 +179,43 @@ TEST_F(DocumentSafetyTest, RevertAfterTheFileWasDeletedSaysWhatToDoNext) {
     EXPECT_TRUE(alerts[0].recoverySuggestion.contains(QStringLiteral("Save As…")))
         << alerts[0].recoverySuggestion.toStdString();
     EXPECT_TRUE(window.document()->isEdited());
+}
+
+// Another program keeps the document open in WAL mode and commits into its log without
+// a checkpoint: the file's own bytes are as they were, but what SQLite reads of it is
+// not, and Save asks before replacing those rows.
+TEST_F(DocumentSafetyTest, CommitsAnotherProgramKeepsInItsLogAreReplacedOnlyAfterAsking) {
+    const QString path = savedDocument(QStringLiteral("Logged.shotlist"), 2);
+    QProcess other;
+    other.start(QStringLiteral("sqlite3"), {path});
+    ASSERT_TRUE(other.waitForStarted());
+    QByteArray said;
+    const auto answered = [&](const QByteArray& mark) {
+        return waitUntil([&] {
+            said += other.readAllStandardOutput();
+            return said.contains(mark);
+        });
+    };
+    other.write("PRAGMA journal_mode = WAL;\nPRAGMA wal_autocheckpoint = 0;\nSELECT 'ready';\n");
+    ASSERT_TRUE(answered("ready")) << said.toStdString();
+    Tessery::DocumentWindow& window = editedWindowOf(path);
+    const QByteArray bytes = Testing::readFile(path);
+    other.write("INSERT INTO shotlist (name, status) VALUES ('Theirs', 0);\nSELECT 'inserted';\n");
+    ASSERT_TRUE(answered("inserted")) << said.toStdString();
+    ASSERT_EQ(Testing::readFile(path), bytes);
+
+    std::optional<Question> asked;
+    const TessUI::Dialogs::ScopedDialogOverride dialogs({.ask = [&](QWidget*, const Question& question) {
+        asked = question;
+        return std::optional<int>(1);
+    }});
+    menuItem(window, "file_save")->trigger();
+    ASSERT_TRUE(asked.has_value());
+    EXPECT_EQ(asked->text, QStringLiteral("“Logged.shotlist” has been changed by another application."));
+    other.write("SELECT 'theirs=' || count(*) FROM shotlist WHERE name = 'Theirs';\n");
+    EXPECT_TRUE(answered("theirs=1")) << said.toStdString();
+    other.closeWriteChannel();
+    other.waitForFinished();
 }
 
 TEST_F(DocumentSafetyTest, AFileChangedByAnotherApplicationIsReplacedOnlyAfterAskingAgain) {
