@@ -22,6 +22,8 @@ namespace Tessery {
 // A change while a write is still waiting cancels that write.
 class MatchingPatternWizard : public QWidget {
     Q_OBJECT
+    // Read by the window's tests, which see the wizard as a widget.
+    Q_PROPERTY(int finishedWrites READ finishedWrites)
 
 public:
     explicit MatchingPatternWizard(const ViewContext& context, QWidget* parent = nullptr);

@@ -8,8 +8,6 @@
 #include "app/shell/DocumentSheets.h"
 #include "app/shell/tests/ShellFixture.h"
 #include "app/views/menus/FocusedDocument.h"
-#include "app/views/settings/MatchingPatternWizard.h"
-#include "app/views/settings/PathControl.h"
 #include "app/views/tables/ShotlistOverviewModel.h"
 #include "app/views/tables/ShotlistOverviewView.h"
 #include "platform/sql/DatabaseError.h"
@@ -206,10 +204,7 @@ TEST_P(FullDiskReliability, whatTheUserAskedForIsToldWithTheDisksReasonAndWhatTo
                                                "captureFolderBookmark IS NOT NULL")),
                   0);
         // The pop-up shows what the document keeps: no folder, not the one refused.
-        auto* path = qobject_cast<Tessery::PathControl*>(control);
-        ASSERT_NE(path, nullptr);
-        EXPECT_FALSE(path->url().has_value()) << path->url()->toLocalFile().toStdString();
-        EXPECT_NE(popUp->currentText(), QFileInfo(capture).fileName());
+        EXPECT_EQ(popUp->findText(QFileInfo(capture).fileName()), -1) << popUp->currentText().toStdString();
         break;
     }
     case Request::testFolderName: {
@@ -298,16 +293,17 @@ TEST_F(FullDiskGuidedSetUp, eachRefusedPatternIsToldOnceUntilOneIsStored) {
     auto* item = window.menuBar()->findChild<QAction*>(QStringLiteral("guidedImport"));
     ASSERT_NE(item, nullptr);
     item->trigger();
-    Tessery::MatchingPatternWizard* wizard = nullptr;
+    QWidget* wizard = nullptr;
     QLineEdit* recipe = nullptr;
     ASSERT_TRUE(waitUntil([&] {
-        wizard = window.findChild<Tessery::MatchingPatternWizard*>();
+        wizard = window.findChild<QWidget*>(QStringLiteral("matching_pattern_wizard"));
         recipe = window.findChild<QLineEdit*>(QStringLiteral("wizard_recipe_field"));
         return wizard != nullptr && recipe != nullptr && recipe->isVisible();
     }));
     const auto settled = [&](int writes) {
-        const bool done = waitUntil([&] { return wizard->finishedWrites() >= writes; });
-        EXPECT_TRUE(done) << wizard->finishedWrites() << " of " << writes;
+        const auto finished = [&] { return wizard->property("finishedWrites").toInt(); };
+        const bool done = waitUntil([&] { return finished() >= writes; });
+        EXPECT_TRUE(done) << finished() << " of " << writes;
         return done;
     };
     // The capture and the output pattern as it opens.
