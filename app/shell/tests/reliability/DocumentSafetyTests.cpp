@@ -35,6 +35,8 @@ using ShellTesting::SaveDialogUser;
 using ShellTesting::ShellTest;
 using ShellTesting::waitUntil;
 using TessUI::Dialogs::Alert;
+using TessUI::Dialogs::FileChoice;
+using TessUI::Dialogs::FileRequest;
 using TessUI::Dialogs::Question;
 
 class DocumentSafetyTest : public ShellTest {
@@ -450,6 +452,23 @@ TEST_F(DocumentSafetyTest, AFailedSaveSaysWhichFileAndWhyInPlainWords) {
             EXPECT_FALSE(text.contains(QStringLiteral("NS"))) << text.toStdString();
             EXPECT_FALSE(text.contains(QStringLiteral("error 13"))) << text.toStdString();
         }
+        // What to do next, in a paragraph of its own.
+        EXPECT_TRUE(shown->recoverySuggestion.contains(QStringLiteral("Save As")))
+            << shown->recoverySuggestion.toStdString();
+
+        // Save As into the same folder says the same of the new file.
+        shown.reset();
+        const QString other = example.folder + QStringLiteral("/Other.shotlist");
+        const TessUI::Dialogs::ScopedDialogOverride saveAs(
+            {.saveFile = [&](QWidget*, const FileRequest& request) {
+                return std::optional<FileChoice>(FileChoice{other, request.filters.front()});
+            }});
+        menuItem(window, "file_save_as")->trigger();
+        ASSERT_TRUE(shown.has_value());
+        EXPECT_EQ(shown->description, QStringLiteral("The document “Other.shotlist” couldn’t be saved."));
+        EXPECT_FALSE(shown->failureReason.isEmpty());
+        EXPECT_TRUE(shown->recoverySuggestion.contains(QStringLiteral("Save As")))
+            << shown->recoverySuggestion.toStdString();
         EXPECT_TRUE(window.document()->isEdited());
         controller->discard(*window.document());
     }
