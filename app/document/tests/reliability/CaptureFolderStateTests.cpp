@@ -291,7 +291,8 @@ TEST_P(CaptureFolderStateReliability, removesNoRowUnseenAndCountsEveryFileThatAr
         write(capture(drive()) + raw(26));
         linger();
         ASSERT_TRUE(m_drives->mount(QStringLiteral("drive.img"), drive()));
-        ASSERT_TRUE(LiveFolder::eventually([&] { return watching() && toldOf(hidden); }));
+        ASSERT_TRUE(
+            LiveFolder::eventually([&] { return watching() && toldOf(hidden) && resolved->count() > 0; }));
         break;
     case State::recreatedInMount: {
         unplugWhileOpen();
@@ -303,11 +304,13 @@ TEST_P(CaptureFolderStateReliability, removesNoRowUnseenAndCountsEveryFileThatAr
                   0);
         ASSERT_TRUE(LiveFolder::eventually([&] { return toldOf(holdsNone) && watching(); }));
         ASSERT_TRUE(m_drives->mount(QStringLiteral("drive.img"), drive()));
-        ASSERT_TRUE(LiveFolder::eventually([&] { return watching() && toldOf(hidden); }));
+        ASSERT_TRUE(
+            LiveFolder::eventually([&] { return watching() && toldOf(hidden) && resolved->count() > 0; }));
         break;
     }
     case State::chosenAnew: {
         const QString day2 = m_folder.filePath(QStringLiteral("day2/"));
+        ASSERT_TRUE(QDir().mkpath(day2));
         openWatched();
         ASSERT_TRUE(LiveFolder::eventually([&] { return settled(*worker, 20) && watching(); }));
         chooseFolder(*worker, day2);
