@@ -138,7 +138,12 @@ DatabaseMigrator SessionRepository::makeMigrator() const {
 void SessionRepository::dropRetiredMigrations(Database& db) {
     static constexpr std::pair<const char*, const char*> retired[] = {{"v8", "watchGap"},
                                                                       {"v9", "countedFolder"}};
-    if (!db.tableExists(DatabaseMigrator::tableName)) {
+    // A document with a trigger is none of this application's: it is left for the checks
+    // that refuse it, and no write here may run what it holds.
+    if (!db.tableExists(DatabaseMigrator::tableName) ||
+        db.fetchValue<std::int64_t>(
+              QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'trigger'"))
+                .value_or(0) != 0) {
         return;
     }
     const QStringList applied = DatabaseMigrator::appliedIdentifiers(db);

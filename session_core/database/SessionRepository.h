@@ -49,7 +49,9 @@ public:
     // made, added to a document (the tables watchGap and countedFolder, which held only
     // that application's own bookkeeping of its capture folder), and their records, so
     // that such a document is read, and saved, as v7. A table is dropped only beside the
-    // record of its migration. One transaction on a connection outside any.
+    // record of its migration, and nothing in a document that holds a trigger. One
+    // transaction on a connection outside any; before a document is checked, as it writes
+    // nothing of the document's own.
     static void dropRetiredMigrations(Platform::Sql::Database& db);
 
     Platform::Sql::DatabaseMigrator makeMigrator() const;

@@ -341,6 +341,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "CREATE TABLE watchGap (folder TEXT);",
                     allMigrations,
                     {QStringLiteral("watchGap")}},
+        // Another program's: nothing is dropped, for the checks to refuse.
+        RetiredCase{"V8BesideATrigger",
+                    watchGapV8 + "CREATE TRIGGER keep AFTER INSERT ON shotlist BEGIN SELECT 1; END;",
+                    allMigrations + QStringList{QStringLiteral("v8")},
+                    {QStringLiteral("watchGap")}},
         RetiredCase{"V8AndV9BesideANewerMigration",
                     watchGapV8 + countedFolderV9 + "INSERT INTO grdb_migrations VALUES ('v99');",
                     allMigrations + QStringList{QStringLiteral("v99")},
