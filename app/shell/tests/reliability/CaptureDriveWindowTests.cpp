@@ -22,6 +22,7 @@
 #include <QMenuBar>
 #include <QStringList>
 #include <chrono>
+#include <cstdio>
 #include <future>
 #include <memory>
 
@@ -186,6 +187,42 @@ TEST_F(CaptureDriveWindowReliability, anotherCardAtTheDrivesPathIsCountedOnlyWhe
     // Watched as ever.
     write(capture() + QLatin1Char('/') + raw(4));
     EXPECT_TRUE(ShellTesting::waitUntil([&] { return files(*window) == 4; }, 10000)) << files(*window);
+}
+
+// Unplugged while open, and the capture program makes its folder again in the drive's
+// bare mount point, with a frame: the window says the folder there holds none of the
+// files counted, counts nothing of it, and once the drive is mounted over it says where
+// the hidden frame is, and that the folder holds its files again.
+TEST_F(CaptureDriveWindowReliability, aFrameWrittenBeneathTheDrivesMountPointIsNamedOnceTheDriveIsBack) {
+    const QString path = countedShoot();
+    Tessery::DocumentWindow* window = scene->openPath(path, nullptr);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(ShellTesting::waitUntil(
+        [&] { return !window->worker().catchingUp() && window->worker().captureFolderCoordinator(); }));
+    ASSERT_TRUE(Testing::LoopDrives::unmount(drive()));
+    ASSERT_TRUE(ShellTesting::waitUntil(
+        [&] { return alerts.contains(QStringLiteral("The capture folder is no longer there.")); }));
+    const QString staging = m_images.filePath(QStringLiteral("Staging"));
+    write(staging + QStringLiteral("/Capture/") + raw(21), QByteArrayLiteral("a stray frame"));
+    ASSERT_EQ(::rename(QFile::encodeName(staging + QStringLiteral("/Capture")).constData(),
+                       QFile::encodeName(capture()).constData()),
+              0);
+    const QString holdsNone = QStringLiteral("The capture folder holds none of the 20 files counted in it.");
+    ASSERT_TRUE(ShellTesting::waitUntil([&] { return alerts.contains(holdsNone); }, 10000))
+        << alerts.join(u'|').toStdString();
+    EXPECT_EQ(files(*window), 20);
+
+    ASSERT_TRUE(m_drives->mount(QStringLiteral("drive.img"), drive()));
+    const QString hidden =
+        QStringLiteral("Files written where the capture folder was are hidden by its disk.");
+    ASSERT_TRUE(ShellTesting::waitUntil([&] { return alerts.contains(hidden); }, 10000))
+        << alerts.join(u'|').toStdString();
+    EXPECT_TRUE(ShellTesting::waitUntil([&] {
+        return alerts.contains(QStringLiteral("The capture folder holds the files counted in it again."));
+    })) << alerts.join(u'|').toStdString();
+    EXPECT_EQ(files(*window), 20);
+    write(capture() + QLatin1Char('/') + raw(22));
+    EXPECT_TRUE(ShellTesting::waitUntil([&] { return files(*window) == 21; }, 10000)) << files(*window);
 }
 
 // Session Settings: another folder chosen, the capture folder chosen back, Close, twice
