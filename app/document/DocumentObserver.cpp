@@ -19,8 +19,7 @@ bool DocumentObserver::changesTheFile(const Platform::Sql::TableSet& changedTabl
     // Nothing to destroy at exit: a watcher's last commit may still be heard while the
     // process's statics go.
     static constexpr std::array notEdits{QLatin1String("shoturl"), QLatin1String("sidebargroupstate"),
-                                         QLatin1String("sqlite_sequence"), QLatin1String("watchgap"),
-                                         QLatin1String("countedfolder")};
+                                         QLatin1String("sqlite_sequence")};
     return std::any_of(changedTables.begin(), changedTables.end(), [](const QString& table) {
         return std::none_of(notEdits.begin(), notEdits.end(),
                             [&](QLatin1String notEdit) { return table == notEdit; });

@@ -10,7 +10,6 @@
 #include "capture_one/capture_one/CaptureOne.h"
 #include "platform/concurrency/Mutex.h"
 #include "platform/concurrency/ThreadRole.h"
-#include "platform/documents/FileSystemIdentity.h"
 #include "platform/sql/DatabaseCancellable.h"
 #include "platform/sql/DatabaseQueue.h"
 #include "session_core/database/DocumentSettings.h"
@@ -21,6 +20,7 @@
 #include "session_core/indexing/ShotFolders.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QObject>
 #include <QStringList>
 #include <QUrl>
@@ -167,24 +167,25 @@ public:
     // once the watcher that told has recorded them, that warning is resolved.
     void noteWriteFailure(const StorageCoordinator* coordinator, const Platform::Sql::DatabaseError* error);
     // The watcher's thread: the watch of the capture folder ended with the folder gone
-    // (`present` false: the gap is kept with the document and the user told), or the
-    // folder is back (a new watch catches up from when the last ended). Reports of a
-    // replaced watcher are dropped.
+    // (`present` false: the user is told), or the folder is back (a new watch catches up
+    // from when the last ended). Reports of a replaced watcher are dropped.
     void noteCaptureFolderPresence(const StorageCoordinator* coordinator, bool present);
-    // The watcher's thread: its catch-up from `request` recorded everything; the gap it
-    // stood for is closed. Reports of a replaced watcher are dropped: the rebuild that
-    // replaced it noted what is owed since.
-    void noteCaughtUp(const StorageCoordinator* coordinator, const CatchUpRequest& request);
-    // The watcher's thread: its catch-up from `request` left the folder, or part of it,
-    // unseen: the gap it stood for stays owed, kept with the document.
-    void noteLeftUnseen(const StorageCoordinator* coordinator, const CatchUpRequest& request);
-    // The watcher's thread: a folder is at the capture folder's path on another disk than
-    // the one its files were counted on. The user is told once, until the folder is back.
-    void noteOtherDiskAtFolder(const StorageCoordinator* coordinator);
-    // What the user is told while the capture folder is away, or another disk is at its path.
+    // A catch-up's thread: what it found of the capture folder against the files counted
+    // in it. A folder that holds none of them is told once, until one holds them again;
+    // one that does closes what was told of its departure. Reports of a replaced watcher
+    // are dropped.
+    void noteFolderChecked(const StorageCoordinator* coordinator, const CatchUpRequest& request,
+                           const FolderCheck& check);
+    // The watcher's thread: a disk mounted at the capture folder's path hides `files` RAW
+    // files written where the folder was while its disk was away. The user is told where
+    // they are and how many. Reports of a replaced watcher are dropped.
+    void noteFilesHidden(const StorageCoordinator* coordinator, std::size_t files);
+    static QString filesHiddenMessage();
+    // What the user is told while the capture folder is away, when it is back, and when
+    // the folder at its path holds none of the `counted` files counted in it.
     static QString folderAwayMessage();
     static QString folderBackMessage();
-    static QString otherDiskMessage();
+    static QString holdsNoneMessage(std::size_t counted);
     // The warning about files that cannot be recorded, and its resolution.
     static QString writeFailureMessage();
     static QString writeFailureResolution();
@@ -235,10 +236,10 @@ public:
     // operation has ended and its changes to the worker's state have been made on the
     // main thread (for callers that want to wait; the window does not).
     // Index Capture Folder counts the capture folder anew. While the folder is away it
-    // changes nothing and says so; on another disk than the one its files were counted on
-    // it asks first (indexCaptureFolderQuestion), unless `onDiskAsItIs`: the user asked
-    // for it with the disk as it is.
-    std::shared_future<void> indexCaptureFolder(bool onDiskAsItIs = false);
+    // changes nothing and says so; when the folder holds none of the files counted before
+    // and other files, which would replace them all, it asks first
+    // (indexCaptureFolderQuestion), unless `confirmed`: the user said so.
+    std::shared_future<void> indexCaptureFolder(bool confirmed = false);
     std::shared_future<void> scanMetadata();
     // Reads the reader's files outside any transaction, then saves them in one write
     // and sets metadataScanned. Runs on the caller's thread; throws.
@@ -408,9 +409,9 @@ signals:
     // What an earlier operationWarning with `message` told has passed, and nothing is to be
     // said of it: an alert that still shows it goes.
     void operationWarningWithdrawn(const QString& message);
-    // Index Capture Folder would count the folder on another disk than the one its files
-    // were counted on: the window asks the user (`text`, `informativeText`), and on
-    // "Count Anew" calls indexCaptureFolder(true).
+    // Index Capture Folder would replace every file counted before with others, as the
+    // folder holds none of them: the window asks the user (`text`, `informativeText`), and
+    // on "Count Anew" calls indexCaptureFolder(true).
     void indexCaptureFolderQuestion(const QString& text, const QString& informativeText);
 
     void databaseURLChanged();
@@ -425,11 +426,13 @@ signals:
     void catchingUpChanged(bool catchingUp);
 
 private:
-    // The capture folder is watched again: what was told of its departure is closed, and
-    // the user told it is back (and being caught up with). Any thread.
-    void noteFolderBack(bool catchingUp);
-    // Another disk than `expected` is at `folder`'s path: told once, until it is back.
-    void noteOtherDisk(const QUrl& folder, const std::optional<Platform::FileSystemIdentity>& expected);
+    // The capture folder is watched again, and no catch-up will check it: what was told of
+    // its departure is closed, and the user told it is back. Any thread.
+    void noteFolderBack();
+    // The folder at the capture folder's path holds the files counted in it (a catch-up
+    // found so, or it was counted anew): what was told of its departure, or of a folder
+    // holding none of them, is closed, with `reason`. Any thread.
+    void noteFolderHoldsItsFiles(const QString& reason);
     // The log every part of the worker writes to.
     static const Platform::Logger& logger();
 
@@ -514,10 +517,18 @@ private:
     // has recorded them; only compared, never followed. Exchanged by the watchers'
     // threads.
     std::atomic<const StorageCoordinator*> m_toldWriteFailure{nullptr};
-    // The user was told that the capture folder is away, or that another disk is at its
-    // path, and it has not been back since. Exchanged by the watchers' threads and rebuilds.
+    // The user was told that the capture folder is away, and it has not been back since.
+    // Exchanged by the watchers' threads and rebuilds.
     std::atomic<bool> m_toldFolderAway{false};
-    std::atomic<bool> m_toldOtherDisk{false};
+    // What the user was told of a folder at the capture folder's path that holds none of
+    // the files counted in it, until one holds them again; empty when nothing is told.
+    Platform::Mutex m_toldHoldsNoneMutex;
+    QString m_toldHoldsNone GUARDED_BY(m_toldHoldsNoneMutex);
+    // The catch-ups owed to capture folders watched before in this session, by folder:
+    // what happened in one since its watch ended is caught up with when it is chosen again.
+    // Kept in the rebuild's write.
+    Platform::Mutex m_owedCatchUpsMutex;
+    QHash<QString, CatchUpRequest> m_owedCatchUps GUARDED_BY(m_owedCatchUpsMutex);
     // Replaced by the operation's task as each step starts, read by the sheet on main.
     std::atomic<std::shared_ptr<Keelstone::Progress>> m_progress;
     std::shared_ptr<ReportBox> m_shotlistReport GUARDED_BY(Platform::mainThread);
@@ -553,11 +564,12 @@ std::shared_ptr<StorageCoordinator> makeCaptureFolderCoordinator(const Keelstone
                                                                  SessionWorker& worker,
                                                                  const std::optional<QString>& documentName,
                                                                  StorageCoordinator* predecessor = nullptr);
-// The same over `folder`, with where it is expected and whether it is away (see
-// StorageCoordinator::Whereabouts).
+// The same over `folder`; with `awaySince`, the folder is away and only looked for (see
+// StorageCoordinator::Options::awaySince).
 std::shared_ptr<StorageCoordinator>
 makeCaptureFolderCoordinator(const QUrl& folder, const Keelstone::DocumentSettings& settings,
                              SessionWorker& worker, const std::optional<QString>& documentName,
-                             StorageCoordinator* predecessor, StorageCoordinator::Whereabouts where = {});
+                             StorageCoordinator* predecessor,
+                             std::optional<QDateTime> awaySince = std::nullopt);
 
 } // namespace Tessery

@@ -3,20 +3,19 @@
 #include "app/live/StorageCoordinator.h"
 #include "platform/concurrency/MutexLocker.h"
 #include "platform/core/Error.h"
-#include "platform/documents/FileSystemIdentity.h"
 #include "platform/log/Logger.h"
 #include "platform/sql/Database.h"
 #include "platform/sql/DatabaseError.h"
 #include "platform/sql/Record.h"
-#include "session_core/database/CountedFolder.h"
 #include "session_core/database/ShotURL.h"
-#include "session_core/database/WatchGap.h"
 #include "session_core/indexing/ShotFolders.h"
 #include "session_core/tokens/SessionTokenManager.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
+#include <utility>
 
 namespace Tessery {
 
@@ -107,35 +106,26 @@ void SessionWorker::noteWriteFailure(const StorageCoordinator* coordinator,
 
 namespace {
 
-// Since when the folder of `previous` is owed a catch-up now that its watch ends: when
-// it ended by itself, else now (a second early, so that a file written in the same
-// instant is read again rather than missed), or the catch-up it had not finished.
-QDateTime gapStart(const StorageCoordinator& previous) {
-    QDateTime since = previous.watchEnded().value_or(QDateTime::currentDateTime()).addSecs(-1);
-    const std::optional<CatchUpRequest> unfinished = previous.unfinishedCatchUp();
-    if (unfinished && unfinished->since && *unfinished->since < since) {
-        since = *unfinished->since;
-    }
-    return since;
+// What the watch of `previous` leaves owed to its folder now that it ends: what happened
+// there since its watch ended by itself, else since now (a second early, so that a file
+// written in the same instant is read again rather than missed), and the catch-up it
+// had not finished or was owed.
+std::optional<CatchUpRequest> owedBy(const StorageCoordinator& previous, CatchUpRequest::Cause cause) {
+    std::optional<CatchUpRequest> owed = CatchUpRequest::earlier(
+        CatchUpRequest{previous.watchEnded().value_or(QDateTime::currentDateTime()).addSecs(-1), cause},
+        previous.unfinishedCatchUp());
+    owed->cause = cause;
+    return owed;
 }
 
 // The capture folder as a rebuild finds it.
 struct FolderFound {
     // Resolved, or the path it was last known at when it is not there.
     std::optional<QUrl> folder;
-    // The document's capture files were counted from it.
-    bool counted = false;
-    // The disk they were counted on, where known.
-    std::optional<Platform::FileSystemIdentity> expectedDisk;
-    // Not at its path, or on another disk (`otherDisk`) than the one expected.
     bool away = false;
-    bool otherDisk = false;
 };
 
-// Finds the capture folder of `settings` and whether the document's files were counted
-// from it, on the disk that is there. A document that holds no capture file has counted
-// nothing: the folder there now is the one, on the disk it is on. Inside the rebuild's write.
-FolderFound findCaptureFolder(Platform::Sql::Database& db, const Keelstone::DocumentSettings& settings) {
+FolderFound findCaptureFolder(const Keelstone::DocumentSettings& settings) {
     FolderFound found;
     if (settings.captureFolder) {
         found.folder = settings.captureFolder;
@@ -143,52 +133,16 @@ FolderFound findCaptureFolder(Platform::Sql::Database& db, const Keelstone::Docu
         found.folder = QUrl::fromLocalFile(settings.captureFolderUnresolved->path);
         found.away = true;
     }
-    if (!found.folder) {
-        return found;
-    }
-    const std::optional<Platform::FileSystemIdentity> there =
-        found.away ? std::nullopt : Platform::FileSystemIdentity::of(found.folder->toLocalFile());
-    std::optional<Keelstone::CountedFolder> counted = Keelstone::CountedFolder::find(db);
-    const bool holdsFiles =
-        db.fetchValue<std::int64_t>(QStringLiteral("SELECT EXISTS (SELECT 1 FROM captureFile)"))
-            .value_or(0) != 0;
-    // Files counted before the disk was kept are not taken for counted on an empty
-    // folder: that is likelier the mount point of their disk, away.
-    const bool countable =
-        !holdsFiles ||
-        !QDir(found.folder->toLocalFile()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
-    if (there && countable &&
-        (!counted || !holdsFiles || (counted->is(*found.folder) && !counted->fileSystem))) {
-        // Kept from now on: the disk is what tells this folder from another one at its path.
-        Keelstone::CountedFolder::set(db, *found.folder, there->text());
-        counted = Keelstone::CountedFolder::find(db);
-    }
-    // A document from before the disk was kept counted from its capture folder; with
-    // the folder empty or away, no disk is noted for it yet.
-    found.counted = !counted || counted->is(*found.folder);
-    if (counted && found.counted && counted->fileSystem) {
-        found.expectedDisk = Platform::FileSystemIdentity::fromText(*counted->fileSystem);
-    }
-    if (there && found.expectedDisk && !there->sameAs(*found.expectedDisk)) {
-        found.away = true;
-        // An empty mount point, or a folder made in it while the disk is away, is no
-        // other disk: the disk is away.
-        found.otherDisk = !there->holdsMountPointOf(*found.expectedDisk);
-    }
     return found;
 }
 
-// Notes a gap in the watch of `folder` when it is the counted folder (or none is known
-// yet): only that one is ever compared with the document's files.
-void noteGap(Platform::Sql::Database& db, const QUrl& folder, const QDateTime& since) {
-    const std::optional<Keelstone::CountedFolder> counted = Keelstone::CountedFolder::find(db);
-    if (!counted || counted->is(folder)) {
-        Keelstone::WatchGap::note(db, folder, since);
-    }
+// A folder as the catch-ups owed to it are kept: its local path without a trailing "/".
+QString folderKey(const QUrl& folder) {
+    return QDir::cleanPath(folder.toLocalFile());
 }
 
 QString folderText(const QUrl& folder) {
-    return QDir::toNativeSeparators(Keelstone::WatchGap::folderKey(folder));
+    return QDir::toNativeSeparators(folderKey(folder));
 }
 
 } // namespace
@@ -201,8 +155,10 @@ QString SessionWorker::folderBackMessage() {
     return QStringLiteral("The capture folder is back.");
 }
 
-QString SessionWorker::otherDiskMessage() {
-    return QStringLiteral("Another disk is where the capture folder was.");
+QString SessionWorker::holdsNoneMessage(std::size_t counted) {
+    return counted == 1 ? QStringLiteral("The capture folder does not hold the file counted in it.")
+                        : QStringLiteral("The capture folder holds none of the %1 files counted in it.")
+                              .arg(QLocale().toString(static_cast<qulonglong>(counted)));
 }
 
 void SessionWorker::buildShotLocationCache() {
@@ -220,10 +176,10 @@ void SessionWorker::buildShotLocationCache() {
         const std::optional<QUrl> location = databaseURL();
         const std::optional<QString> name = documentName(location);
         const Keelstone::DocumentSettings settings = Keelstone::DocumentSettings::find(db, baseURL(location));
-        const FolderFound found = findCaptureFolder(db, settings);
+        const FolderFound found = findCaptureFolder(settings);
         previous = captureFolderCoordinator();
-        // The first build with an opened document's location: its capture folder may have
-        // changed while it was closed (since it was last saved).
+        // The first build with an opened document's location: its capture folder, whichever
+        // it is, may have changed while it was closed (since it was last saved).
         std::optional<CatchUpRequest> opening;
         if (location && m_catchUpOnFirstLocation.exchange(false)) {
             const QFileInfo saved(location->toLocalFile());
@@ -231,38 +187,56 @@ void SessionWorker::buildShotLocationCache() {
                                      m_openedByRevert ? CatchUpRequest::Cause::reverting
                                                       : CatchUpRequest::Cause::opening};
         }
+        const bool sameFolder =
+            previous && found.folder && folderKey(previous->captureFolder()) == folderKey(*found.folder);
+        // A folder left for another is owed what happens in it from now on, should it be
+        // chosen again while the document is open.
+        const auto leaveFolder = [&] {
+            if (!previous || sameFolder) {
+                return;
+            }
+            const std::optional<CatchUpRequest> owed = owedBy(*previous, CatchUpRequest::Cause::folderChosen);
+            const Platform::MutexLocker lock(m_owedCatchUpsMutex);
+            const QString key = folderKey(previous->captureFolder());
+            m_owedCatchUps.insert(key, *CatchUpRequest::earlier(owed, m_owedCatchUps.value(key)));
+        };
+        const auto owedToChosen = [&]() -> std::optional<CatchUpRequest> {
+            const Platform::MutexLocker lock(m_owedCatchUpsMutex);
+            const auto owed = m_owedCatchUps.constFind(folderKey(*found.folder));
+            if (owed == m_owedCatchUps.constEnd()) {
+                return std::nullopt;
+            }
+            return CatchUpRequest{owed->since, CatchUpRequest::Cause::folderChosen};
+        };
+        const auto forgetOwedToChosen = [&] {
+            const Platform::MutexLocker lock(m_owedCatchUpsMutex);
+            m_owedCatchUps.remove(folderKey(*found.folder));
+        };
         if (found.away) {
-            const QDateTime now = QDateTime::currentDateTime();
-            // What changed while it was closed is owed to it, from the start when nobody knows.
-            if (opening && found.counted) {
-                noteGap(db, *found.folder, opening->since.value_or(Keelstone::WatchGap::beginning()));
-            }
-            if (found.otherDisk) {
-                noteOtherDisk(*found.folder, found.expectedDisk);
-            }
-            if (previous &&
-                Keelstone::WatchGap::folderKey(previous->captureFolder()) ==
-                    Keelstone::WatchGap::folderKey(*found.folder) &&
-                (previous->madeAway() || previous->watchEnded())) {
-                // Its folder is still away: the watcher that lost it goes on looking for it.
-                if (previous->shotlistUpdates()) {
-                    noteGap(db, previous->captureFolder(), gapStart(*previous));
+            if (sameFolder && (previous->madeAway() || previous->watchEnded())) {
+                // Its folder is still away: the watcher that lost it goes on looking for it,
+                // owing what it would have caught up with.
+                if (opening) {
+                    previous->oweCatchUp(*opening);
                 }
                 previous.reset();
                 return;
             }
+            const std::optional<CatchUpRequest> owed = CatchUpRequest::earlier(
+                opening,
+                sameFolder ? owedBy(*previous, CatchUpRequest::Cause::watchResumed) : owedToChosen());
+            leaveFolder();
             if (previous) {
                 previous->stopMonitoring();
-                if (previous->shotlistUpdates()) {
-                    noteGap(db, previous->captureFolder(), gapStart(*previous));
-                }
             }
-            // A watcher that only looks for the folder, on the disk its files were counted on.
-            const std::optional<QDateTime> owed =
-                found.counted ? Keelstone::WatchGap::find(db, *found.folder) : std::nullopt;
+            // A watcher that only looks for the folder, carrying the catch-up owed to it.
             std::shared_ptr<StorageCoordinator> looking = makeCaptureFolderCoordinator(
-                *found.folder, settings, *this, name, nullptr, {found.expectedDisk, owed.value_or(now)});
+                *found.folder, settings, *this, name, nullptr, QDateTime::currentDateTime());
             if (looking) {
+                forgetOwedToChosen();
+                if (owed) {
+                    looking->oweCatchUp(*owed);
+                }
                 looking->startMonitoring();
             }
             setCaptureFolderCoordinator(looking);
@@ -271,61 +245,54 @@ void SessionWorker::buildShotLocationCache() {
         // Made before the old one stops: over the same folder it takes over the old one's
         // stream, so that no file closed during the change goes unseen.
         std::shared_ptr<StorageCoordinator> coordinator =
-            found.folder ? makeCaptureFolderCoordinator(*found.folder, settings, *this, name, previous.get(),
-                                                        {found.expectedDisk, std::nullopt})
+            found.folder ? makeCaptureFolderCoordinator(*found.folder, settings, *this, name, previous.get())
                          : nullptr;
         if (previous) {
             previous->stopMonitoring();
             // The watch limit may not hold the watches of two folders at once.
             if (!coordinator && found.folder) {
-                coordinator = makeCaptureFolderCoordinator(*found.folder, settings, *this, name, nullptr,
-                                                           {found.expectedDisk, std::nullopt});
+                coordinator = makeCaptureFolderCoordinator(*found.folder, settings, *this, name, nullptr);
             }
         }
         std::optional<CatchUpRequest> catchUp;
-        if (previous) {
+        if (sameFolder) {
             // Watching for the shotlist goes on without a break only in a watcher that took
-            // the stream over and updates the shotlist too. Otherwise what happens in the
-            // old folder from now on is owed to it, whenever it is watched again: after
-            // monitoring is back on, the capture folder put back, its disk back.
-            if (coordinator && coordinator->tookOverStream() && coordinator->shotlistUpdates()) {
-                // A catch-up the replaced watcher had not finished goes on in the new one,
-                // asked for before the new one takes over so that the sign stays up.
+            // the stream over from one that updated the shotlist, and updates it too.
+            // Otherwise what happened since the old watch ended, or capture files were last
+            // looked after, is owed.
+            if (coordinator && coordinator->tookOverStream() && previous->shotlistUpdates() &&
+                coordinator->shotlistUpdates()) {
                 catchUp = previous->unfinishedCatchUp();
-            } else if (previous->shotlistUpdates()) {
-                noteGap(db, previous->captureFolder(), gapStart(*previous));
+            } else {
+                catchUp =
+                    owedBy(*previous, previous->shotlistUpdates() ? CatchUpRequest::Cause::watchResumed
+                                                                  : CatchUpRequest::Cause::monitoringOn);
             }
+        } else {
+            leaveFolder();
+            // A folder watched before in this session is owed what happened since.
+            catchUp = found.folder ? owedToChosen() : std::nullopt;
         }
-        // A folder chosen anew is watched from now on: only the one the files were
-        // counted from is compared with them.
-        if (opening && !catchUp && found.counted) {
-            catchUp = opening;
-        }
-        if (coordinator && coordinator->shotlistUpdates() && found.counted) {
-            // The catch-up owed to this folder since its last watch ended, kept with the
-            // document until one has recorded everything.
-            if (const std::optional<QDateTime> owed =
-                    Keelstone::WatchGap::find(db, coordinator->captureFolder())) {
-                if (!catchUp || !catchUp->since || *owed < *catchUp->since) {
-                    const bool monitoringBackOn = previous && !previous->shotlistUpdates();
-                    catchUp = CatchUpRequest{owed, monitoringBackOn ? CatchUpRequest::Cause::monitoringOn
-                                                   : catchUp        ? catchUp->cause
-                                                                    : CatchUpRequest::Cause::watchResumed};
-                }
-            }
-        } else if (coordinator && catchUp) {
-            // A watcher that leaves capture files alone would drop it: it waits for the
-            // next one that updates the shotlist.
-            noteGap(db, coordinator->captureFolder(),
-                    catchUp->since.value_or(QDateTime::currentDateTime().addSecs(-1)));
-            catchUp.reset();
-        }
+        // Whichever folder the document holds when opened catches up with what changed
+        // while it was closed.
+        catchUp = CatchUpRequest::earlier(opening, catchUp);
         if (coordinator) {
-            coordinator->startMonitoring();
-            if (catchUp) {
-                coordinator->catchUp(catchUp->since, catchUp->cause);
+            if (!sameFolder) {
+                forgetOwedToChosen();
             }
-            noteFolderBack(catchUp.has_value());
+            coordinator->startMonitoring();
+            const bool checking = catchUp && coordinator->shotlistUpdates();
+            if (checking) {
+                coordinator->catchUp(catchUp->since, catchUp->cause);
+            } else if (catchUp) {
+                // A watcher that leaves capture files alone keeps it for the next one.
+                coordinator->oweCatchUp(*catchUp);
+            }
+            // Whether the folder back is the one its files were counted in is the
+            // catch-up's to tell.
+            if (!checking) {
+                noteFolderBack();
+            }
         }
         setCaptureFolderCoordinator(coordinator);
         if (!settings.captureFolder) {
@@ -355,33 +322,91 @@ void SessionWorker::buildShotLocationCache() {
     m_shotLocationCacheLiveFolders = liveFolders ? 1 : 0;
 }
 
-void SessionWorker::noteFolderBack(bool catchingUp) {
-    // Told once per departure, and closed once the folder is back.
-    if (m_toldOtherDisk.exchange(false)) {
-        onMain([](SessionWorker& worker) { emit worker.operationWarningWithdrawn(otherDiskMessage()); });
+void SessionWorker::noteFolderBack() {
+    if (m_toldFolderAway.exchange(false)) {
+        warnUserResolved(folderAwayMessage(), folderBackMessage());
     }
-    if (!m_toldFolderAway.exchange(false)) {
-        return;
-    }
-    warnUserResolved(folderAwayMessage(), folderBackMessage(),
-                     catchingUp ? QStringLiteral("What changed in it while it was away is being counted.")
-                                : QString());
 }
 
-void SessionWorker::noteOtherDisk(const QUrl& folder,
-                                  const std::optional<Platform::FileSystemIdentity>& expected) {
-    if (m_toldOtherDisk.exchange(true)) {
+void SessionWorker::noteFolderHoldsItsFiles(const QString& reason) {
+    if (m_toldFolderAway.exchange(false)) {
+        warnUserResolved(folderAwayMessage(), folderBackMessage(), reason);
+    }
+    QString toldHoldsNone;
+    {
+        const Platform::MutexLocker lock(m_toldHoldsNoneMutex);
+        toldHoldsNone = std::exchange(m_toldHoldsNone, QString());
+    }
+    if (!toldHoldsNone.isEmpty()) {
+        warnUserResolved(toldHoldsNone,
+                         QStringLiteral("The capture folder holds the files counted in it again."), reason);
+    }
+}
+
+void SessionWorker::noteFolderChecked(const StorageCoordinator* coordinator, const CatchUpRequest& request,
+                                      const FolderCheck& check) {
+    QUrl folder;
+    {
+        const Platform::MutexLocker lock(m_captureFolderCoordinatorMutex);
+        if (m_captureFolderCoordinator.get() != coordinator) {
+            return;
+        }
+        folder = coordinator->captureFolder();
+    }
+    if (!check.holdsNone) {
+        noteFolderHoldsItsFiles(QStringLiteral("What changed in it while it was away is being counted."));
         return;
     }
-    // The departure it stands for is told, and closed with it.
-    m_toldFolderAway = true;
-    onMain([](SessionWorker& worker) { emit worker.operationWarningWithdrawn(folderAwayMessage()); });
-    warnUser(
-        otherDiskMessage(),
-        QStringLiteral("“%1” is on another disk than the one its files were counted on%2. The files "
-                       "counted before are kept, and nothing on this disk is counted. Connect that disk, "
-                       "or choose Index Capture Folder to count the folder anew on the disk that is there.")
-            .arg(folderText(folder), Platform::FileSystemIdentity::named(expected)));
+    // What is at its path now is told instead of its departure.
+    if (m_toldFolderAway.exchange(false)) {
+        onMain([](SessionWorker& worker) { emit worker.operationWarningWithdrawn(folderAwayMessage()); });
+    }
+    const QString message = holdsNoneMessage(check.counted);
+    {
+        const Platform::MutexLocker lock(m_toldHoldsNoneMutex);
+        if (m_toldHoldsNone == message) {
+            return;
+        }
+        m_toldHoldsNone = message;
+    }
+    logger().error(
+        "The capture folder holds none of the %lld files counted in it, counting nothing in it (%d)",
+        static_cast<long long>(check.counted), static_cast<int>(request.cause));
+    const QString files =
+        check.notCounted == 0 ? QStringLiteral("The files counted before are kept.")
+        : check.notCounted == 1
+            ? QStringLiteral("The files counted before are kept, and the RAW file in it is not counted.")
+            : QStringLiteral("The files counted before are kept, and the %1 RAW files in it are not counted.")
+                  .arg(QLocale().toString(static_cast<qulonglong>(check.notCounted)));
+    warnUser(message,
+             QStringLiteral("“%1” may be another disk or card at its path, the bare mount point of a drive "
+                            "that is away, or a folder made anew there. %2 If this is the folder to count, "
+                            "choose Index Capture Folder to count it anew.")
+                 .arg(folderText(folder), files));
+}
+
+QString SessionWorker::filesHiddenMessage() {
+    return QStringLiteral("Files written where the capture folder was are hidden by its disk.");
+}
+
+void SessionWorker::noteFilesHidden(const StorageCoordinator* coordinator, std::size_t files) {
+    QUrl folder;
+    {
+        const Platform::MutexLocker lock(m_captureFolderCoordinatorMutex);
+        if (m_captureFolderCoordinator.get() != coordinator) {
+            return;
+        }
+        folder = coordinator->captureFolder();
+    }
+    const QString count =
+        files == 1
+            ? QStringLiteral("One RAW file was")
+            : QStringLiteral("%1 RAW files were").arg(QLocale().toString(static_cast<qulonglong>(files)));
+    warnUser(filesHiddenMessage(),
+             QStringLiteral("%1 written to “%2” while its disk was away, into the folder beneath the disk's "
+                            "mount point. The disk now mounted there hides them, and they are not counted. "
+                            "Unmount the disk to reach them, and copy them onto it.")
+                 .arg(count, folderText(folder)));
 }
 
 void SessionWorker::noteCaptureFolderPresence(const StorageCoordinator* coordinator, bool present) {
@@ -399,38 +424,6 @@ void SessionWorker::noteCaptureFolderPresence(const StorageCoordinator* coordina
     // waits for. A reference taken here could be the last one once the worker let the
     // watcher go meanwhile, leaving the watcher to end on its own loop and the worker to
     // close its queue under it.
-    {
-        const Platform::MutexLocker lock(m_captureFolderCoordinatorMutex);
-        if (m_captureFolderCoordinator.get() != coordinator) {
-            return;
-        }
-    }
-    const StorageCoordinator& current = *coordinator;
-    if (current.shotlistUpdates()) {
-        // Kept with the document at once: it may be saved and closed before the disk is back.
-        try {
-            m_dbQueue->write([&](Platform::Sql::Database& db) {
-                noteGap(db, current.captureFolder(), gapStart(current));
-            });
-        } catch (const std::exception& error) {
-            logger().error("Failed to note the gap in watching the capture folder: %s",
-                           Platform::describe(error));
-        }
-    }
-    // One alert per departure, however many watchers look for the folder meanwhile; that
-    // it was back has passed.
-    if (m_toldFolderAway.exchange(true)) {
-        return;
-    }
-    onMain([](SessionWorker& worker) { emit worker.operationWarningWithdrawn(folderBackMessage()); });
-    warnUser(folderAwayMessage(),
-             QStringLiteral("“%1” was removed, or the disk that holds it was disconnected. Files are counted "
-                            "again as soon as it is back.")
-                 .arg(folderText(current.captureFolder())));
-}
-
-void SessionWorker::noteOtherDiskAtFolder(const StorageCoordinator* coordinator) {
-    std::optional<Platform::FileSystemIdentity> expected;
     QUrl folder;
     {
         const Platform::MutexLocker lock(m_captureFolderCoordinatorMutex);
@@ -439,57 +432,26 @@ void SessionWorker::noteOtherDiskAtFolder(const StorageCoordinator* coordinator)
         }
         folder = coordinator->captureFolder();
     }
-    try {
-        m_dbQueue->read([&](Platform::Sql::Database& db) {
-            const std::optional<Keelstone::CountedFolder> counted = Keelstone::CountedFolder::find(db);
-            if (counted && counted->is(folder) && counted->fileSystem) {
-                expected = Platform::FileSystemIdentity::fromText(*counted->fileSystem);
-            }
-        });
-    } catch (const std::exception& error) {
-        logger().error("Failed to read the disk of the capture folder: %s", Platform::describe(error));
-    }
-    noteOtherDisk(folder, expected);
-}
-
-void SessionWorker::noteLeftUnseen(const StorageCoordinator* coordinator, const CatchUpRequest& request) {
-    try {
-        m_dbQueue->write([&](Platform::Sql::Database& db) {
-            {
-                const Platform::MutexLocker lock(m_captureFolderCoordinatorMutex);
-                if (m_captureFolderCoordinator.get() != coordinator) {
-                    return;
-                }
-            }
-            // Kept with the document: the next open, or the next watch, catches up again.
-            noteGap(db, coordinator->captureFolder(),
-                    request.since.value_or(Keelstone::WatchGap::beginning()));
-        });
-    } catch (const std::exception& error) {
-        logger().error("Failed to note what a catch-up left unseen: %s", Platform::describe(error));
-    }
-}
-
-void SessionWorker::noteCaughtUp(const StorageCoordinator* coordinator, const CatchUpRequest& request) {
-    if (!request.since) {
+    // One alert per departure, however many watchers look for the folder meanwhile; that
+    // it was back, or held none of its files, has passed.
+    if (m_toldFolderAway.exchange(true)) {
         return;
     }
-    try {
-        m_dbQueue->write([&](Platform::Sql::Database& db) {
-            // A watcher replaced meanwhile leaves the gaps alone: the rebuild that replaced
-            // it, in a write before this one, noted what is owed since, and carried its
-            // catch-up on where the new watcher keeps watching.
-            {
-                const Platform::MutexLocker lock(m_captureFolderCoordinatorMutex);
-                if (m_captureFolderCoordinator.get() != coordinator) {
-                    return;
-                }
-            }
-            Keelstone::WatchGap::close(db, coordinator->captureFolder(), *request.since);
-        });
-    } catch (const std::exception& error) {
-        logger().error("Failed to note a caught-up capture folder: %s", Platform::describe(error));
+    QString toldHoldsNone;
+    {
+        const Platform::MutexLocker lock(m_toldHoldsNoneMutex);
+        toldHoldsNone = std::exchange(m_toldHoldsNone, QString());
     }
+    onMain([toldHoldsNone](SessionWorker& worker) {
+        emit worker.operationWarningWithdrawn(folderBackMessage());
+        if (!toldHoldsNone.isEmpty()) {
+            emit worker.operationWarningWithdrawn(toldHoldsNone);
+        }
+    });
+    warnUser(folderAwayMessage(),
+             QStringLiteral("“%1” was removed, or the disk that holds it was disconnected. Files are counted "
+                            "again as soon as it is back.")
+                 .arg(folderText(folder)));
 }
 
 bool SessionWorker::shotLocationCacheIsCurrent() const {
@@ -529,14 +491,12 @@ public:
     void presenceChanged(const StorageCoordinator& watcher, bool present) override {
         m_worker.noteCaptureFolderPresence(&watcher, present);
     }
-    void otherDiskAtFolder(const StorageCoordinator& watcher) override {
-        m_worker.noteOtherDiskAtFolder(&watcher);
+    void folderChecked(const StorageCoordinator& watcher, const CatchUpRequest& request,
+                       const FolderCheck& check) override {
+        m_worker.noteFolderChecked(&watcher, request, check);
     }
-    void caughtUp(const StorageCoordinator& watcher, const CatchUpRequest& request) override {
-        m_worker.noteCaughtUp(&watcher, request);
-    }
-    void leftUnseen(const StorageCoordinator& watcher, const CatchUpRequest& request) override {
-        m_worker.noteLeftUnseen(&watcher, request);
+    void filesHidden(const StorageCoordinator& watcher, std::size_t files) override {
+        m_worker.noteFilesHidden(&watcher, files);
     }
 
 private:
@@ -548,14 +508,14 @@ private:
 std::shared_ptr<StorageCoordinator>
 makeCaptureFolderCoordinator(const QUrl& folder, const Keelstone::DocumentSettings& settings,
                              SessionWorker& worker, const std::optional<QString>& documentName,
-                             StorageCoordinator* predecessor, StorageCoordinator::Whereabouts where) {
+                             StorageCoordinator* predecessor, std::optional<QDateTime> awaySince) {
     StorageCoordinator::Options options;
     options.outputFolder = settings.outputFolder;
     options.documentName = documentName;
     options.shotlistUpdates = worker.enableLiveFolders();
     options.testFolderName = settings.testFolderName;
     options.predecessor = predecessor;
-    options.where = std::move(where);
+    options.awaySince = std::move(awaySince);
     options.clock = &worker.liveClock();
     options.listener = std::make_shared<WorkerListener>(worker);
     return StorageCoordinator::create(folder, worker.dbQueue(), std::move(options));

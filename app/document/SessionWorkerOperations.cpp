@@ -2,12 +2,9 @@
 #include "app/document/InfluxLogger.h"
 #include "app/document/SessionWorker.h"
 #include "platform/core/Error.h"
-#include "platform/documents/FileSystemIdentity.h"
 #include "platform/log/Logger.h"
 #include "platform/sql/Record.h"
-#include "session_core/database/CountedFolder.h"
 #include "session_core/database/OutputFile.h"
-#include "session_core/database/WatchGap.h"
 #include "session_core/indexing/CaptureFolderIndexer.h"
 #include "session_core/indexing/OutputFolderIndexer.h"
 #include "session_core/indexing/ShotUpdater.h"
@@ -82,107 +79,71 @@ std::shared_future<void> SessionWorker::scanMetadataWith(MetadataReaderFactory m
 
 namespace {
 
-// What stands in the way of counting the capture folder of `settings` anew: the folder
-// is away (an alert), or on another disk than the files were counted on (a question).
-struct IndexRefusal {
-    bool ask = false;
-    QString text;
-    QString informativeText;
-};
-
-std::optional<IndexRefusal> indexRefusal(Database& db, const Keelstone::DocumentSettings& settings,
-                                         const std::optional<Platform::FileSystemIdentity>& there,
-                                         bool onDiskAsItIs) {
-    if (!settings.captureFolder) {
-        const auto& unresolved = settings.captureFolderUnresolved;
-        // One that is there and cannot be reached says why when the index is made.
-        if (!unresolved || unresolved->path.isEmpty() || unresolved->code != ENOENT) {
-            return std::nullopt;
-        }
-        return IndexRefusal{
-            false, SessionWorker::folderAwayMessage(),
-            QStringLiteral("“%1” was removed, or the disk that holds it is not connected. The "
-                           "files counted in it are kept.")
-                .arg(QDir::toNativeSeparators(unresolved->path))};
-    }
-    const std::optional<Keelstone::CountedFolder> counted = Keelstone::CountedFolder::find(db);
-    if (onDiskAsItIs || !there || !counted || !counted->is(*settings.captureFolder) || !counted->fileSystem) {
+// The capture folder is away: counting it anew would find nothing, and changes nothing.
+std::optional<QString> folderAway(const Keelstone::DocumentSettings& settings) {
+    const auto& unresolved = settings.captureFolderUnresolved;
+    // One that is there and cannot be reached says why when the index is made.
+    if (settings.captureFolder || !unresolved || unresolved->path.isEmpty() || unresolved->code != ENOENT) {
         return std::nullopt;
     }
-    const std::optional<Platform::FileSystemIdentity> expected =
-        Platform::FileSystemIdentity::fromText(*counted->fileSystem);
-    const std::int64_t files =
-        db.fetchValue<std::int64_t>(QStringLiteral("SELECT count(*) FROM captureFile")).value_or(0);
-    if (!expected || there->sameAs(*expected) || files == 0) {
-        return std::nullopt;
-    }
-    // An empty mount point, or what was written into it, is no disk to count: its disk is away.
-    if (there->holdsMountPointOf(*expected)) {
-        return IndexRefusal{
-            false, SessionWorker::folderAwayMessage(),
-            QStringLiteral("The disk that holds “%1” is not connected%2. The files counted "
-                           "in it are kept.")
-                .arg(QDir::toNativeSeparators(Keelstone::WatchGap::folderKey(*settings.captureFolder)),
-                     Platform::FileSystemIdentity::named(expected))};
-    }
-    const QString folder = Keelstone::WatchGap::folderKey(*settings.captureFolder);
-    return IndexRefusal{
-        true,
-        QStringLiteral("Count “%1” anew on the disk that is there now?").arg(QFileInfo(folder).fileName()),
-        QStringLiteral("Its files were counted on another disk%1. Counting it anew replaces the %2 files "
-                       "counted before with the files on the disk at “%3” now.")
-            .arg(Platform::FileSystemIdentity::named(expected))
-            .arg(formatCount(files))
-            .arg(QDir::toNativeSeparators(folder))};
+    return QStringLiteral("“%1” was removed, or the disk that holds it is not connected. The files counted "
+                          "in it are kept.")
+        .arg(QDir::toNativeSeparators(unresolved->path));
 }
+
+// Ends an index that would replace every file counted with others before the user says so.
+struct AskFirst {
+    Keelstone::CountedBefore before;
+    std::size_t found = 0;
+};
 
 } // namespace
 
-std::shared_future<void> SessionWorker::indexCaptureFolder(bool onDiskAsItIs) {
+std::shared_future<void> SessionWorker::indexCaptureFolder(bool confirmed) {
     Platform::assertMainThread();
     const std::optional<QUrl> base = baseURL();
     const std::optional<QString> name = documentName();
     logger().info("Indexing the capture folder.");
     const Quillmark::TokenManager& tokenManager = Keelstone::sessionTokenManager();
     beginWorking();
-    return startTask([this, base, name, &tokenManager, onDiskAsItIs] {
+    return startTask([this, base, name, &tokenManager, confirmed] {
         // Asked anew: its failure is told again.
         warningPassed(QStringLiteral("The capture folder could not be indexed."));
         std::exception_ptr failure;
-        std::optional<IndexRefusal> refusal;
+        std::optional<QString> away;
+        std::optional<AskFirst> ask;
+        QString folder;
         try {
             std::vector<Keelstone::CaptureFolderWalkError> skippedFolders;
             const std::optional<Keelstone::MetadataReader> reader =
                 m_dbQueue->write([&](Database& db) -> std::optional<Keelstone::MetadataReader> {
                     const Keelstone::DocumentSettings settings = Keelstone::DocumentSettings::find(db, base);
-                    // The disk as it is when counted: the folder's files are counted on it from now on.
-                    const std::optional<Platform::FileSystemIdentity> there =
-                        settings.captureFolder
-                            ? Platform::FileSystemIdentity::of(settings.captureFolder->toLocalFile())
-                            : std::nullopt;
-                    refusal = indexRefusal(db, settings, there, onDiskAsItIs);
-                    if (refusal) {
+                    away = folderAway(settings);
+                    if (away) {
                         return std::nullopt;
                     }
                     setProgress(Keelstone::Progress::make());
                     progress()->setDescription(QStringLiteral("Indexing Capture Folder"));
                     setMetadataScanned(false);
                     const Keelstone::CaptureFolderIndexer indexer(settings);
+                    folder = QDir::toNativeSeparators(QDir::cleanPath(indexer.captureFolder().toLocalFile()));
                     // The index replaces the capture files and with them their outputs; what
                     // the output folder held is still known.
                     Keelstone::FoundOutputs found = Keelstone::foundOutputs(db);
-                    withProgress(indexer.progress(), [&](std::shared_ptr<Keelstone::Progress>& progress) {
-                        indexer.indexCaptureFolder(db, progress, &skippedFolders);
-                    });
+                    Keelstone::CountedBefore before;
+                    const std::vector<Keelstone::CaptureFile> files =
+                        withProgress(indexer.progress(), [&](std::shared_ptr<Keelstone::Progress>& progress) {
+                            return indexer.indexCaptureFolder(db, progress, &skippedFolders, &before);
+                        });
+                    // Every file counted replaced by others: another disk or card at its
+                    // path, a drive's bare mount point. Taken back until the user says so.
+                    if (!confirmed && before.files > 0 && before.held == 0 && files.size() > before.kept) {
+                        throw AskFirst{before, files.size() - before.kept};
+                    }
                     const Keelstone::ShotUpdater updater(db, tokenManager, name);
                     withProgress(updater.progress(), [&](std::shared_ptr<Keelstone::Progress>& progress) {
                         updater.updateShotlist(db, progress, true, std::move(found));
                     });
-                    // Counted anew: nothing is owed to the folder, and it is the one compared
-                    // with the files from now on.
-                    Keelstone::CountedFolder::set(db, indexer.captureFolder(),
-                                                  there ? std::optional(there->text()) : std::nullopt);
-                    Keelstone::WatchGap::close(db, indexer.captureFolder(), Keelstone::WatchGap::beginning());
                     if (settings.autoMetadataImport) {
                         return Keelstone::MetadataReader(settings, db);
                     }
@@ -194,6 +155,8 @@ std::shared_future<void> SessionWorker::indexCaptureFolder(bool onDiskAsItIs) {
             if (reader) {
                 scanMetadataTimed(*reader);
             }
+        } catch (const AskFirst& asked) {
+            ask = asked;
         } catch (...) {
             failure = std::current_exception();
             logger().error("Error indexing capture folder: %s", Platform::describe(failure));
@@ -201,17 +164,26 @@ std::shared_future<void> SessionWorker::indexCaptureFolder(bool onDiskAsItIs) {
         endWorkingOnMain();
         if (failure) {
             warnUser(QStringLiteral("The capture folder could not be indexed."), failure);
-        } else if (refusal && refusal->ask) {
-            logger().notice("Not indexing the capture folder on another disk without asking.");
-            onMain([refusal = *refusal](SessionWorker& worker) {
-                emit worker.indexCaptureFolderQuestion(refusal.text, refusal.informativeText);
+        } else if (ask) {
+            logger().notice("Not replacing every file counted without asking.");
+            const QString text =
+                QStringLiteral("Count “%1” anew?")
+                    .arg(QFileInfo(folder).fileName().isEmpty() ? folder : QFileInfo(folder).fileName());
+            const QLocale locale;
+            const QString informative =
+                QStringLiteral("It holds none of the %1 files counted in it. Counting it anew replaces them "
+                               "with the %2 files at “%3” now.")
+                    .arg(locale.toString(static_cast<qulonglong>(ask->before.files)),
+                         locale.toString(static_cast<qulonglong>(ask->found)), folder);
+            onMain([text, informative](SessionWorker& worker) {
+                emit worker.indexCaptureFolderQuestion(text, informative);
             });
-        } else if (refusal) {
+        } else if (away) {
             logger().error("Not indexing the capture folder: it is away.");
-            warnUser(refusal->text, refusal->informativeText);
-        } else if (onDiskAsItIs) {
-            // The watcher that looked for the other disk watches it now.
-            onMain([](SessionWorker& worker) { worker.rebuildShotLocationCache(); });
+            warnUser(folderAwayMessage(), *away);
+        } else {
+            // Counted anew: a folder that held none of its files now holds them.
+            noteFolderHoldsItsFiles(QString());
         }
     });
 }

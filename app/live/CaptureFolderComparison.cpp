@@ -8,7 +8,7 @@
 #include "session_core/indexing/CaptureOneMetadataSources.h"
 #include "session_core/indexing/MetadataFileError.h"
 
-#include <QSet>
+#include <algorithm>
 #include <iterator>
 #include <vector>
 
@@ -114,46 +114,41 @@ compareCaptureFolder(const QString& captureFolder, const std::optional<QString>&
                 filter.noteUnreadable(skipped.relativePath());
             }
         }
-        QSet<QString> onDisk;
-        onDisk.reserve(static_cast<qsizetype>(found.size()));
-        for (const Keelstone::WalkedFile& file : found) {
-            onDisk.insert(file.path);
-        }
         checkStop();
         const QHash<QString, std::int64_t> stored = storedSizes();
-        for (auto file = stored.begin(); file != stored.end(); ++file) {
-            // Not found where the walk could not look is not gone.
-            if (!onDisk.contains(file.key()) &&
-                !Keelstone::CaptureFolderFilter::isUnseen(filter.path(file.key()))) {
-                comparison.removed << file.key();
+        comparison.stored = static_cast<std::size_t>(stored.size());
+        // A stored file the walk could not look for says nothing of the folder.
+        const bool lookedForAny = std::any_of(stored.keyBegin(), stored.keyEnd(), [&](const QString& path) {
+            return !Keelstone::CaptureFolderFilter::isUnseen(filter.path(path));
+        });
+        std::vector<const Keelstone::WalkedFile*> held;
+        for (const Keelstone::WalkedFile& file : found) {
+            const auto storedFile = stored.constFind(file.path);
+            if (storedFile == stored.constEnd()) {
+                comparison.added << file.path;
+            } else if (*storedFile == file.fileSize) {
+                held.push_back(&file);
             }
         }
-        // A drive that is away leaves its mount point empty, or with what was written into
-        // it meanwhile: a folder that holds none of the stored files is far likelier that,
-        // or another disk at its path, than a shoot deleted whole.
-        if (!stored.isEmpty() && comparison.removed.size() == stored.size()) {
-            comparison.removed.clear();
-            comparison.emptyFolder = found.empty();
-            comparison.noneOfTheStored = !found.empty();
+        comparison.notStored = static_cast<std::size_t>(comparison.added.size());
+        if (lookedForAny && held.empty()) {
+            comparison.holdsNoneOfTheStored = true;
+            comparison.added.clear();
+            return comparison;
+        }
+        if (!changedFiles || !since) {
             return comparison;
         }
         Keelstone::SettingsFolderCache settings;
         QHash<QString, CaptureOneFolder> captureOneFolders;
-        const std::optional<std::int64_t> sinceNanoseconds =
-            since ? std::optional(since->toMSecsSinceEpoch() * 1'000'000 + 999'999) : std::nullopt;
+        const std::int64_t sinceNanoseconds = since->toMSecsSinceEpoch() * 1'000'000 + 999'999;
         std::size_t looked = 0;
-        for (const Keelstone::WalkedFile& file : found) {
+        for (const Keelstone::WalkedFile* file : held) {
             if (++looked % 4096 == 0) {
                 checkStop();
             }
-            const auto storedFile = stored.constFind(file.path);
-            if (storedFile == stored.constEnd()) {
-                comparison.added << file.path;
-            } else if (changedFiles &&
-                       (*storedFile != file.fileSize ||
-                        (sinceNanoseconds && writtenSince(captureFolder, file, *sinceNanoseconds, settings,
-                                                          captureOneFolders, logger)))) {
-                comparison.changed << file.path;
+            if (writtenSince(captureFolder, *file, sinceNanoseconds, settings, captureOneFolders, logger)) {
+                comparison.changed << file->path;
             }
         }
         return comparison;

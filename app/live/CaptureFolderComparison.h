@@ -18,21 +18,25 @@ class Logger;
 namespace Tessery {
 
 // The RAW files a comparison of the capture folder with the stored files found to
-// write, by path relative to the capture folder.
+// write, by path relative to the capture folder. It never finds a stored file to remove:
+// a file goes only when its removal is seen while the folder is watched, or when the
+// user counts the folder anew.
 struct CaptureFolderComparison {
-    QStringList removed; // stored and not found
     QStringList added;   // found and not stored
-    QStringList changed; // stored and found, to be read again
+    QStringList changed; // stored and found with the stored size, to be read again
     // What the walk left out without looking (unreadable, too deep, a name that is not
     // UTF-8, the items of a folder read in part): the stored files there stay, and the
     // user is to be told.
     std::vector<Keelstone::CaptureFolderWalkError> skipped;
-    // Every stored file would have been removed: the folder is empty (`emptyFolder`), a
-    // drive's mount point without its drive, another disk at its path or a folder made
-    // anew there (`noneOfTheStored`, when other files are there). Nothing is removed or
-    // added, and the user is to be told.
-    bool emptyFolder = false;
-    bool noneOfTheStored = false;
+    // How many files were stored, and whether the folder holds none of them (none found
+    // at its path with its size, though the walk looked where they were): then it is not
+    // the folder they were counted in (another disk or card at its path, the bare mount
+    // point of a drive that is away, a folder made anew there), and nothing is added or
+    // read again.
+    std::size_t stored = 0;
+    bool holdsNoneOfTheStored = false;
+    // The RAW files found that are not stored, whether added or not.
+    std::size_t notStored = 0;
     // Whether the walk left part of the folder unseen (see `skipped`), or all of it (it
     // could not be walked): what changed there is still owed.
     bool partlyUnseen() const { return unseen || !skipped.empty(); }
@@ -40,12 +44,13 @@ struct CaptureFolderComparison {
 };
 
 // Walks `captureFolder` (ending in "/") and compares its RAW files with the stored
-// ones, whose sizes `storedSizes` reads once the walk is done. A stored file that the
-// walk could not look for (see CaptureFolderFilter::isUnseen) is not removed; nothing
-// changes when every stored file would be removed (see emptyFolder). With `changedFiles`, a
-// stored file whose size changed, or which (or whose XMP sidecar or settings file) was
-// written after `since`, is changed. Gives nullopt once `stopped` says so (asked now
-// and then). Throws CaptureFolderWalkError when the folder cannot be walked, and what
+// ones, whose sizes `storedSizes` reads once the walk is done: a file is stored when a
+// row has its path and its size. A file at a stored path with another size is left as
+// the row says, for a live event or an index to settle. Nothing is added or changed when
+// the folder holds none of the stored files (see holdsNoneOfTheStored). With
+// `changedFiles`, a stored file which (or whose XMP sidecar or settings file) was
+// written after `since` is changed. Gives nullopt once `stopped` says so (asked now and
+// then). Throws CaptureFolderWalkError when the folder cannot be walked, and what
 // `storedSizes` throws. The walk looks at the disk through `fileSystem`.
 std::optional<CaptureFolderComparison>
 compareCaptureFolder(const QString& captureFolder, const std::optional<QString>& testFolderName,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <cstddef>
 #include <optional>
 
 namespace Tessery {
@@ -15,10 +16,34 @@ struct CatchUpRequest {
         monitoringOn, // monitoring was off
         failedWrites, // files could not be recorded
         watchResumed, // the folder was watched again after a gap (put back, its disk back)
+        folderChosen, // another capture folder was chosen, or the one watched before chosen back
+        lostEvents,   // the file-event service lost events
     };
 
     std::optional<QDateTime> since;
     Cause cause = Cause::opening;
+
+    // The earlier of the two: the one that begins first, its cause kept.
+    static std::optional<CatchUpRequest> earlier(const std::optional<CatchUpRequest>& one,
+                                                 const std::optional<CatchUpRequest>& other) {
+        if (!one || !other) {
+            return one ? one : other;
+        }
+        if (!one->since || (other->since && *one->since <= *other->since)) {
+            return one;
+        }
+        return other;
+    }
+};
+
+// What a comparison found of the capture folder against the files counted in it.
+struct FolderCheck {
+    std::size_t counted = 0;
+    // None of the counted files is there at its path with its size: it is not the folder
+    // they were counted in, and nothing in it is counted.
+    bool holdsNone = false;
+    // RAW files in it that are not counted.
+    std::size_t notCounted = 0;
 };
 
 } // namespace Tessery

@@ -55,8 +55,7 @@ CatchUpRun::State CatchUpRun::takeComparison() {
         return State::gaveUp;
     }
     using Kind = LiveEventPlan::Kind;
-    const std::pair<const QStringList*, Kind> kinds[] = {{&comparison->removed, Kind::remove},
-                                                         {&comparison->added, Kind::add},
+    const std::pair<const QStringList*, Kind> kinds[] = {{&comparison->added, Kind::add},
                                                          {&comparison->changed, Kind::metadata}};
     for (const auto& [paths, kind] : kinds) {
         for (const QString& path : *paths) {
@@ -65,7 +64,7 @@ CatchUpRun::State CatchUpRun::takeComparison() {
             }
         }
     }
-    m_leftUnseen = comparison->partlyUnseen() || comparison->emptyFolder || comparison->noneOfTheStored;
+    m_leftUnseen = comparison->partlyUnseen() || comparison->holdsNoneOfTheStored;
     m_writing = true;
     return State::compared;
 }

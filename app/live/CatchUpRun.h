@@ -22,7 +22,7 @@ namespace Tessery {
 // which hands over only its comparison.
 class CatchUpRun {
 public:
-    // A file to remove, add or read again (`kind` remove, add or metadata).
+    // A file to add or read again (`kind` add or metadata).
     struct File {
         LiveEventPlan::Kind kind;
         QString path; // relative to the capture folder
@@ -78,7 +78,7 @@ private:
         m_comparison GUARDED_BY(liveLoop) = m_promise.get_future();
     bool m_writing GUARDED_BY(liveLoop) = false;
     bool m_leftUnseen GUARDED_BY(liveLoop) = false;
-    std::vector<File> m_files GUARDED_BY(liveLoop); // removed, added, read again
+    std::vector<File> m_files GUARDED_BY(liveLoop); // added, read again
     std::size_t m_next GUARDED_BY(liveLoop) = 0;
     // Where the files last taken are, and where the look for them ended.
     std::vector<std::size_t> m_taken GUARDED_BY(liveLoop);

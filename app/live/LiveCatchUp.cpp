@@ -47,8 +47,13 @@ LiveCatchUp::~LiveCatchUp() = default;
 
 void LiveCatchUp::ask(std::optional<QDateTime> since, CatchUpRequest::Cause cause) {
     const Platform::MutexLocker lock(m_mutex);
-    m_request = CatchUpRequest{since, cause};
-    m_unfinished = CatchUpRequest{std::move(since), cause};
+    m_unfinished = CatchUpRequest::earlier(CatchUpRequest{std::move(since), cause}, m_unfinished);
+    m_request = m_unfinished;
+}
+
+void LiveCatchUp::owe(const CatchUpRequest& request) {
+    const Platform::MutexLocker lock(m_mutex);
+    m_unfinished = CatchUpRequest::earlier(request, m_unfinished);
 }
 
 std::optional<CatchUpRequest> LiveCatchUp::unfinished() const {
@@ -101,9 +106,8 @@ void LiveCatchUp::catchUpIfAsked(const std::function<void()>& wake) {
             endCatchUp(false);
             break;
         case CatchUpRun::State::compared:
-            logger().notice("Catching up: %lld files added, %lld removed, %lld changed",
+            logger().notice("Catching up: %lld files added, %lld changed",
                             static_cast<long long>(m_run->count(LiveEventPlan::Kind::add)),
-                            static_cast<long long>(m_run->count(LiveEventPlan::Kind::remove)),
                             static_cast<long long>(m_run->count(LiveEventPlan::Kind::metadata)));
             break;
         case CatchUpRun::State::comparing:
@@ -136,19 +140,26 @@ void LiveCatchUp::catchUpIfAsked(const std::function<void()>& wake) {
     case CatchUpRequest::Cause::watchResumed:
         logger().notice("Catching up with %s after watching it again", m_folderName);
         break;
+    case CatchUpRequest::Cause::folderChosen:
+        logger().notice("Catching up with %s after it was chosen", m_folderName);
+        break;
+    case CatchUpRequest::Cause::lostEvents:
+        logger().notice("Catching up with %s after lost file events", m_folderName);
+        break;
     }
     if (!m_shotlistUpdates) {
-        endCatchUp(true);
+        // Capture files are left alone: it stays owed to the next watcher that counts them.
+        endCatchUp(false);
         return;
     }
     m_run = std::make_unique<CatchUpRun>(
-        [this, since = request->since]() -> std::optional<CaptureFolderComparison> {
+        [this, request = *request]() -> std::optional<CaptureFolderComparison> {
             try {
                 std::optional<CaptureFolderComparison> comparison = compareCaptureFolder(
-                    m_captureFolderPath, m_testFolderName, [this] { return storedSizes(); }, since, true,
-                    [this] { return m_stopping.load(); }, logger());
+                    m_captureFolderPath, m_testFolderName, [this] { return storedSizes(); }, request.since,
+                    true, [this] { return m_stopping.load(); }, logger());
                 if (comparison) {
-                    tellSkipped(*comparison);
+                    tellChecked(request, *comparison);
                 }
                 return comparison;
             } catch (const std::exception& error) {
@@ -184,18 +195,7 @@ void LiveCatchUp::filesWritten(std::size_t written) {
     m_run->written(written);
     if (m_run->remaining() == 0) {
         // What it did not see stays owed, to the next catch-up that can see it.
-        const bool leftUnseen = m_run->leftUnseen();
-        if (leftUnseen && m_shotlistUpdates && m_onLeftUnseen) {
-            std::optional<CatchUpRequest> owed;
-            {
-                const Platform::MutexLocker lock(m_mutex);
-                owed = m_unfinished;
-            }
-            if (owed) {
-                m_onLeftUnseen(*owed);
-            }
-        }
-        endCatchUp(!leftUnseen);
+        endCatchUp(!m_run->leftUnseen());
     }
 }
 
@@ -249,11 +249,7 @@ LiveCatchUp::Rescan LiveCatchUp::rescanWork() {
             const CaptureFolderComparison comparison = *compareCaptureFolder(
                 m_captureFolderPath, m_testFolderName, [this] { return storedSizes(); }, std::nullopt, false,
                 [] { return false; }, logger());
-            tellSkipped(comparison);
-            for (const QString& path : comparison.removed) {
-                rescan.work.push_back(LiveWork::file(LiveEventPlan::Kind::remove,
-                                                     QUrl::fromLocalFile(m_captureFolderPath + path)));
-            }
+            tellChecked(CatchUpRequest{std::nullopt, CatchUpRequest::Cause::lostEvents}, comparison);
             for (const QString& path : comparison.added) {
                 rescan.work.push_back(LiveWork::file(LiveEventPlan::Kind::add,
                                                      QUrl::fromLocalFile(m_captureFolderPath + path)));
@@ -280,26 +276,15 @@ QHash<QString, std::int64_t> LiveCatchUp::storedSizes() {
     return m_dbQueue.read([](Database& db) { return Keelstone::storedFileSizes(db); });
 }
 
-void LiveCatchUp::tellSkipped(const CaptureFolderComparison& comparison) const {
-    const QString folder =
-        m_captureFolderPath.size() > 1 ? m_captureFolderPath.chopped(1) : m_captureFolderPath;
-    if (comparison.emptyFolder) {
-        logger().error("Keeping every stored file of %s: the folder is empty or not mounted", m_folderName);
-        if (m_onSkipped) {
-            m_onSkipped(QStringLiteral("The capture folder “%1” is empty or not mounted.").arg(folder),
-                        QStringLiteral("The files counted in it before are kept. If they were removed on "
-                                       "purpose, Index Capture Folder counts the folder anew."));
-        }
+void LiveCatchUp::tellChecked(const CatchUpRequest& request,
+                              const CaptureFolderComparison& comparison) const {
+    if (comparison.holdsNoneOfTheStored) {
+        logger().error("Keeping every stored file of %s and adding none: the folder holds none of them",
+                       m_folderName);
     }
-    if (comparison.noneOfTheStored) {
-        logger().error("Keeping every stored file of %s: the folder holds none of them", m_folderName);
-        if (m_onSkipped) {
-            m_onSkipped(
-                QStringLiteral("The capture folder “%1” holds none of the files counted in it.").arg(folder),
-                QStringLiteral("It may be another disk, or a folder made anew where the disk was. The "
-                               "files counted before are kept and nothing is added. If this is the "
-                               "folder to count, Index Capture Folder counts it anew."));
-        }
+    if (m_onChecked) {
+        m_onChecked(request,
+                    FolderCheck{comparison.stored, comparison.holdsNoneOfTheStored, comparison.notStored});
     }
     if (comparison.skipped.empty() || !m_onSkipped) {
         return;

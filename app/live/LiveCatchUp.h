@@ -36,14 +36,13 @@ class LiveWriteRetry;
 class LiveCatchUp {
 public:
     // Told (on a comparison's task, or on the loop for a rescan) what a comparison left
-    // out: the folders and files whose stored files stay, or a capture folder found empty
-    // whose stored files all stay.
+    // out: the folders and files whose stored files stay.
     using SkippedHandler = std::function<void(const QString& message, const QString& reason)>;
     // Told (on the loop) that the catch-up asked for has written all it found.
     using CaughtUpHandler = std::function<void(const CatchUpRequest& request)>;
-    // Told (on the loop) that the catch-up asked for has ended leaving the folder, or part
-    // of it, unseen: what it stood for is still owed.
-    using LeftUnseenHandler = std::function<void(const CatchUpRequest& request)>;
+    // Told (on a comparison's task, or on the loop for a rescan) what a comparison found
+    // of the folder against the stored files, for the catch-up `request`.
+    using CheckedHandler = std::function<void(const CatchUpRequest& request, const FolderCheck& check)>;
 
     // `folderName` names the capture folder in the log; `captureFolderPath` ends with "/";
     // `testFolderName` names the folder the indexer leaves out. A catch-up ends at its
@@ -60,12 +59,16 @@ public:
     // Set before the stream starts.
     void setSkippedHandler(SkippedHandler handler) { m_onSkipped = std::move(handler); }
     void setCaughtUpHandler(CaughtUpHandler handler) { m_onCaughtUp = std::move(handler); }
-    void setLeftUnseenHandler(LeftUnseenHandler handler) { m_onLeftUnseen = std::move(handler); }
+    void setCheckedHandler(CheckedHandler handler) { m_onChecked = std::move(handler); }
 
     // Asks for a catch-up (see StorageCoordinator::catchUp()); the event loop starts it on
-    // its next turn (see LiveEventLoop::askCatchUp()). Any thread, as are the two below.
+    // its next turn (see LiveEventLoop::askCatchUp()). One not yet ended that begins
+    // earlier is met with it. Any thread, as are the three below.
     void ask(std::optional<QDateTime> since, CatchUpRequest::Cause cause = CatchUpRequest::Cause::opening)
         EXCLUDES(m_mutex);
+    // Keeps a catch-up owed without starting it (the folder is away, or capture files are
+    // left alone): the watcher that replaces this one carries it on.
+    void owe(const CatchUpRequest& request) EXCLUDES(m_mutex);
     // The catch-up asked for and not yet ended, or the one that finds the files whose
     // writes failed.
     std::optional<CatchUpRequest> unfinished() const EXCLUDES(m_mutex);
@@ -95,9 +98,8 @@ public:
     // Notes what a live event settles for a catch-up that runs (see LiveEventPlan).
     void noteLiveEvent(const LiveEventPlan& plan) REQUIRES(liveLoop);
 
-    // The work of a rescan: the stored files that are gone removed, the RAW files not yet
-    // stored added (`files` of them together), then the existence of every cached shot
-    // folder refreshed.
+    // The work of a rescan: the RAW files not yet stored added (`files` of them), then the
+    // existence of every cached shot folder refreshed. Stored files that are gone stay.
     struct Rescan {
         std::deque<LiveWork> work;
         int files = 0;
@@ -111,9 +113,8 @@ private:
     std::optional<std::chrono::milliseconds> untilWriteRetry() const REQUIRES(liveLoop);
     // The path and size of every stored capture file.
     QHash<QString, std::int64_t> storedSizes();
-    // Tells the handler what a comparison left out, if anything, and that it found an
-    // empty folder where stored files were.
-    void tellSkipped(const CaptureFolderComparison& comparison) const;
+    // Tells the handlers what a comparison found of the folder and what it left out.
+    void tellChecked(const CatchUpRequest& request, const CaptureFolderComparison& comparison) const;
     // Tells the handler that the capture folder could not be walked, when that is why a
     // comparison failed: nothing was changed.
     void tellWalkFailed(const std::exception& error) const;
@@ -129,7 +130,7 @@ private:
     const std::atomic<bool>& m_stopping;
     SkippedHandler m_onSkipped;
     CaughtUpHandler m_onCaughtUp;
-    LeftUnseenHandler m_onLeftUnseen;
+    CheckedHandler m_onChecked;
     mutable Platform::Mutex m_mutex;
     // Taken by the event loop before its next group: a request made before monitoring
     // starts is met as soon as the loop runs.

@@ -2,10 +2,14 @@
 
 #include "app/live/LiveLogger.h"
 #include "platform/concurrency/MutexLocker.h"
+#include "platform/core/Error.h"
 #include "platform/log/Logger.h"
+#include "session_core/indexing/CaptureFolderWalk.h"
 
 #include <QFile>
 #include <algorithm>
+#include <exception>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace Tessery {
@@ -23,39 +27,22 @@ QString lastComponentOf(const QString& path) {
 } // namespace
 
 LiveFolderPresence::LiveFolderPresence(QString folderPath, std::optional<Identity> watched,
-                                       std::optional<Platform::FileSystemIdentity> expectedDisk,
                                        std::optional<QDateTime> awaySince, const LiveClock& clock)
     : m_path(std::move(folderPath))
     , m_watched(awaySince ? std::nullopt
                 : watched ? watched
                           : identityAt(m_path))
-    , m_expectedDisk(std::move(expectedDisk))
     , m_clock(clock)
     , m_lastLook(m_clock.now())
     , m_lastSeen(awaySince.value_or(m_clock.currentDateTime())) {
     if (awaySince) {
-        // What is at the path now is not it (an empty mount point, another disk).
+        // What is at the path now is not it (an empty mount point).
         m_lostNoted = true;
         m_leftBehind = identityAt(m_path);
+        m_leftBehindFolder = holdLeftBehind(m_path, m_leftBehind);
         const Platform::MutexLocker lock(m_mutex);
         m_ended = awaySince;
     }
-}
-
-bool LiveFolderPresence::onAnotherDisk() const {
-    if (!m_expectedDisk) {
-        return false;
-    }
-    const std::optional<Platform::FileSystemIdentity> there = Platform::FileSystemIdentity::of(m_path);
-    return there && !there->sameAs(*m_expectedDisk) && !there->holdsMountPointOf(*m_expectedDisk);
-}
-
-bool LiveFolderPresence::onExpectedDisk() const {
-    if (!m_expectedDisk) {
-        return true;
-    }
-    const std::optional<Platform::FileSystemIdentity> there = Platform::FileSystemIdentity::of(m_path);
-    return there && there->sameAs(*m_expectedDisk);
 }
 
 std::optional<LiveFolderPresence::Identity> LiveFolderPresence::identityAt(const QString& path) {
@@ -76,6 +63,7 @@ void LiveFolderPresence::lose(const QDateTime& when, std::optional<Identity> lef
     }
     m_lostNoted = true;
     m_leftBehind = leftBehind;
+    m_leftBehindFolder = holdLeftBehind(m_path, m_leftBehind);
     {
         const Platform::MutexLocker lock(m_mutex);
         m_ended = when;
@@ -106,45 +94,71 @@ void LiveFolderPresence::look() {
             return;
         }
         // Another folder took the path without the stream noticing (a disk mounted over
-        // it): the watch sees nothing of it. On another disk it is not the folder at all.
-        if (!onExpectedDisk()) {
-            lose(m_lastSeen, there);
-            tell(false);
-            if (onAnotherDisk()) {
-                tellOtherDisk();
-            }
-            return;
-        }
+        // it): the watch sees nothing of it.
         {
             const Platform::MutexLocker lock(m_mutex);
             m_ended = m_lastSeen;
         }
         liveLogger().notice("Another folder is at %s now, watching it anew", lastComponentOf(m_path));
+        tellHidden(*there, true);
         tell(true);
         return;
     }
-    if (!there) {
-        m_otherDiskTold = false;
-        return;
-    }
-    const bool changed = there != m_leftBehind || there == m_watched;
-    if (m_expectedDisk ? onExpectedDisk() : changed) {
+    if (there && (there != m_leftBehind || there == m_watched)) {
         liveLogger().notice("%s is back, watching it anew", lastComponentOf(m_path));
+        tellHidden(*there, false);
         tell(true);
-    } else if (changed && onAnotherDisk()) {
-        tellOtherDisk();
     }
 }
 
-void LiveFolderPresence::tellOtherDisk() {
-    if (m_otherDiskTold) {
+Platform::FileDescriptor LiveFolderPresence::holdLeftBehind(const QString& path,
+                                                            const std::optional<Identity>& leftBehind) {
+    if (!leftBehind) {
+        return {};
+    }
+    // O_PATH: the folder is held, never read through, and its disk stays free to go.
+    Platform::FileDescriptor folder(
+        ::open(QFile::encodeName(path).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    struct stat info {};
+    if (!folder.isValid() || ::fstat(folder.get(), &info) != 0 ||
+        Identity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)} !=
+            *leftBehind) {
+        return {};
+    }
+    return folder;
+}
+
+void LiveFolderPresence::tellHidden(const Identity& there, bool watchedCovered) {
+    std::size_t files = 0;
+    if (watchedCovered) {
+        // The folder watched is beneath a disk now (not moved away: that stays on its own).
+        if (m_watched && m_watched->device != there.device && m_uncountedFiles) {
+            files = m_uncountedFiles();
+        }
+    } else if (m_leftBehindFolder.isValid() && m_leftBehind && m_leftBehind->device != there.device) {
+        // What stayed at the path when the watch ended is beneath the disk back over it,
+        // unless it went meanwhile: counted through the descriptor, which still reaches it.
+        struct stat info {};
+        if (::fstat(m_leftBehindFolder.get(), &info) == 0 && info.st_nlink > 0) {
+            try {
+                files = Keelstone::walkCaptureFolder(
+                            QStringLiteral("/proc/self/fd/%1").arg(m_leftBehindFolder.get()), std::nullopt,
+                            liveLogger())
+                            .size();
+            } catch (const std::exception& error) {
+                liveLogger().error("Could not look beneath %s: %s", lastComponentOf(m_path),
+                                   Platform::describe(error));
+            }
+        }
+    }
+    m_leftBehindFolder.reset();
+    if (files == 0) {
         return;
     }
-    m_otherDiskTold = true;
-    liveLogger().error("%s is on another disk than the one its files were counted on, not watching it",
-                       lastComponentOf(m_path));
-    if (m_otherDiskHandler) {
-        m_otherDiskHandler();
+    liveLogger().error("%lld files in %s are hidden beneath the disk mounted there",
+                       static_cast<long long>(files), lastComponentOf(m_path));
+    if (m_hiddenHandler) {
+        m_hiddenHandler(files);
     }
 }
 

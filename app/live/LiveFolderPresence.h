@@ -3,11 +3,12 @@
 #include "app/live/LiveClock.h"
 #include "app/live/LiveLoopRole.h"
 #include "platform/concurrency/Mutex.h"
-#include "platform/documents/FileSystemIdentity.h"
+#include "platform/file_events/FileDescriptor.h"
 
 #include <QDateTime>
 #include <QString>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -18,9 +19,9 @@ namespace Tessery {
 // ends when the folder goes (its disk unmounted, the folder removed or moved away:
 // the stream reports it) or when another folder takes its path unseen (a disk mounted
 // over it). Once it has ended, the path is looked at now and then until a folder is
-// back there, for a new watch to take over. A folder at the path on another disk than
-// the one expected is not it: the path is looked at until the expected disk is back.
-// The handlers hear of each once, on the event loop (liveLoop), outside any transaction.
+// back there, for a new watch to take over; whether it is the folder the document's files
+// were counted in is for the catch-up of that watch to tell. The handler hears of each once, on the event
+// loop (liveLoop), outside any transaction.
 class LiveFolderPresence {
 public:
     // The folder at a path, told apart from another one made or mounted there later.
@@ -32,16 +33,18 @@ public:
     // `present` false: the watch ended with the folder gone; true: a folder is at the
     // path again (or another one took it), to be watched anew.
     using Handler = std::function<void(bool present)>;
-    // A folder is at the path, on another disk than the one expected.
-    using OtherDiskHandler = std::function<void()>;
+    // A disk mounted at the path (or above it) hides `files` RAW files written into what
+    // was there before it: the bare mount point, or a folder made anew in it.
+    using HiddenHandler = std::function<void(std::size_t files)>;
+    // How many RAW files the folder watched holds that are not counted, as its catch-up
+    // found them when it held none of the counted files; 0 otherwise. Any thread.
+    using UncountedFiles = std::function<std::size_t()>;
     static constexpr std::chrono::milliseconds lookInterval{500};
 
     // The folder at `folderPath` is the one watched: `watched`, or the one there now.
-    // With `expectedDisk`, only a folder on that disk is it. With `awaySince`, nothing is
-    // watched: the folder has been away since then, and is looked for. Its looks and
-    // moments are measured by `clock`.
+    // With `awaySince`, nothing is watched: the folder has been away since then, and is
+    // looked for. Its looks and moments are measured by `clock`.
     explicit LiveFolderPresence(QString folderPath, std::optional<Identity> watched = std::nullopt,
-                                std::optional<Platform::FileSystemIdentity> expectedDisk = std::nullopt,
                                 std::optional<QDateTime> awaySince = std::nullopt,
                                 const LiveClock& clock = LiveClock::steady());
 
@@ -50,7 +53,8 @@ public:
 
     // Set before the stream starts.
     void setHandler(Handler handler) { m_handler = std::move(handler); }
-    void setOtherDiskHandler(OtherDiskHandler handler) { m_otherDiskHandler = std::move(handler); }
+    void setHiddenHandler(HiddenHandler handler) { m_hiddenHandler = std::move(handler); }
+    void setUncountedFiles(UncountedFiles files) { m_uncountedFiles = std::move(files); }
     const std::optional<Identity>& watched() const { return m_watched; }
 
     // The stream reported that its watch of the folder ended (inside a transaction: the
@@ -66,31 +70,33 @@ public:
 
 private:
     void lose(const QDateTime& when, std::optional<Identity> leftBehind) EXCLUDES(m_mutex) REQUIRES(liveLoop);
+    // What was left behind at `path` (`leftBehind`), held open while it is still there.
+    static Platform::FileDescriptor holdLeftBehind(const QString& path,
+                                                   const std::optional<Identity>& leftBehind);
     void tell(bool present) REQUIRES(liveLoop);
-    void tellOtherDisk() REQUIRES(liveLoop);
-    // Whether the folder at the path is on the disk expected (any, when none is).
-    bool onExpectedDisk() const;
-    // Whether a folder at the path is on a disk other than the one expected and the one
-    // beneath its mount point.
-    bool onAnotherDisk() const;
+    // Tells the hidden handler of the RAW files left beneath `there`, the folder now at
+    // the path: what was left behind when the watch ended, or the folder watched.
+    void tellHidden(const Identity& there, bool watchedCovered) REQUIRES(liveLoop);
 
     QString m_path;
     // Set once, when it is made.
     std::optional<Identity> m_watched;
-    std::optional<Platform::FileSystemIdentity> m_expectedDisk;
     const LiveClock& m_clock;
     Handler m_handler;
-    OtherDiskHandler m_otherDiskHandler;
+    HiddenHandler m_hiddenHandler;
+    UncountedFiles m_uncountedFiles;
     LiveClock::time_point m_lastLook GUARDED_BY(liveLoop);
     // The last moment the watched folder was seen at its path.
     QDateTime m_lastSeen GUARDED_BY(liveLoop);
     // What was at the path when the watch ended: a folder back there differs from it
     // (an empty mount point stays behind when its disk goes).
     std::optional<Identity> m_leftBehind GUARDED_BY(liveLoop);
+    // What was left behind, held open (not its contents, nor its disk's mount: it is on
+    // the disk beneath), so that what a disk mounted over it hides can still be counted.
+    Platform::FileDescriptor m_leftBehindFolder GUARDED_BY(liveLoop);
     bool m_lostNoted GUARDED_BY(liveLoop) = false;
     bool m_goneTold GUARDED_BY(liveLoop) = false;
     bool m_backTold GUARDED_BY(liveLoop) = false;
-    bool m_otherDiskTold GUARDED_BY(liveLoop) = false;
     // When the watch ended, for any thread to ask.
     mutable Platform::Mutex m_mutex;
     std::optional<QDateTime> m_ended GUARDED_BY(m_mutex);

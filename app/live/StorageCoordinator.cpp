@@ -83,6 +83,10 @@ struct StorageCoordinator::Rooms {
     // comparison's task and a successor taking the stream over.
     std::atomic<bool> stopping{false};
     std::unique_ptr<LiveFolderPresence> presence;
+    // The RAW files in the folder that are not counted, when its last comparison found it
+    // holding none of the counted ones: what a disk mounted over it hides. Written by a
+    // comparison's task (or the loop), read by the loop.
+    std::atomic<std::size_t> uncounted{0};
     std::unique_ptr<LiveEventLoop> loop;
     // The catch-ups and rescans, on the event loop; the task of one that runs wakes the
     // loop, so it goes first.
@@ -114,7 +118,7 @@ StorageCoordinator::StorageCoordinator(Private, QUrl captureFolder, Platform::Sq
     // inotify keeps no history: a new stream sees nothing of what happens before its
     // watches are in place, so the running one is taken over instead.
     StorageCoordinator* predecessor = options.predecessor;
-    m_madeAway = options.where.awaySince.has_value();
+    m_madeAway = options.awaySince.has_value();
     rooms.stream = predecessor && !m_madeAway
                        ? predecessor->m_rooms->handOverStream(predecessor->m_captureFolder, m_captureFolder)
                        : nullptr;
@@ -123,7 +127,7 @@ StorageCoordinator::StorageCoordinator(Private, QUrl captureFolder, Platform::Sq
     // The folder the stream watches, to tell it from one that takes its path later.
     rooms.presence = std::make_unique<LiveFolderPresence>(
         rooms.captureFolderPath, takenOver ? predecessor->m_rooms->presence->watched() : std::nullopt,
-        std::move(options.where.expectedDisk), options.where.awaySince, rooms.clock);
+        options.awaySince, rooms.clock);
     // Every room tells the listener, from before the loop can tell anything.
     if (const std::shared_ptr<Listener> listener = options.listener) {
         rooms.pending.setHandler([this, listener](int pending, bool catchingUp) {
@@ -134,15 +138,20 @@ StorageCoordinator::StorageCoordinator(Private, QUrl captureFolder, Platform::Sq
         });
         rooms.presence->setHandler(
             [this, listener](bool present) { listener->presenceChanged(*this, present); });
-        rooms.presence->setOtherDiskHandler([this, listener] { listener->otherDiskAtFolder(*this); });
         rooms.catchUp->setSkippedHandler([this, listener](const QString& message, const QString& reason) {
             listener->skipped(*this, message, reason);
         });
-        rooms.catchUp->setCaughtUpHandler(
-            [this, listener](const CatchUpRequest& request) { listener->caughtUp(*this, request); });
-        rooms.catchUp->setLeftUnseenHandler(
-            [this, listener](const CatchUpRequest& request) { listener->leftUnseen(*this, request); });
+        rooms.presence->setHiddenHandler(
+            [this, listener](std::size_t files) { listener->filesHidden(*this, files); });
     }
+    rooms.presence->setUncountedFiles([&rooms] { return rooms.uncounted.load(); });
+    rooms.catchUp->setCheckedHandler(
+        [this, &rooms, listener = options.listener](const CatchUpRequest& request, const FolderCheck& check) {
+            rooms.uncounted = check.holdsNone ? check.notCounted : 0;
+            if (listener) {
+                listener->folderChecked(*this, request, check);
+            }
+        });
     std::shared_future<void> predecessorDrained;
     if (takenOver) {
         predecessorDrained = predecessor->m_rooms->loop->drained();
@@ -265,6 +274,10 @@ void StorageCoordinator::rescan() {
 
 void StorageCoordinator::catchUp(std::optional<QDateTime> since, CatchUpRequest::Cause cause) {
     m_rooms->loop->askCatchUp(std::move(since), cause);
+}
+
+void StorageCoordinator::oweCatchUp(const CatchUpRequest& request) {
+    m_rooms->catchUp->owe(request);
 }
 
 std::optional<CatchUpRequest> StorageCoordinator::unfinishedCatchUp() const {

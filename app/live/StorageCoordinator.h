@@ -5,7 +5,6 @@
 #include "app/live/LiveEventStream.h"
 #include "app/live/LiveLoopRole.h"
 #include "foundation/file_stream/FSEvent.h"
-#include "platform/documents/FileSystemIdentity.h"
 
 #include <QDateTime>
 #include <QString>
@@ -62,21 +61,15 @@ public:
         // The watch ended with the folder gone (false), or a folder is at its path again
         // to be watched anew (true).
         virtual void presenceChanged(const StorageCoordinator& /*watcher*/, bool /*present*/) {}
-        // A folder is at its path on another disk than the expected one.
-        virtual void otherDiskAtFolder(const StorageCoordinator& /*watcher*/) {}
-        // A catch-up asked for has recorded all it found.
-        virtual void caughtUp(const StorageCoordinator& /*watcher*/, const CatchUpRequest& /*request*/) {}
-        // A catch-up asked for ended leaving the folder, or part of it, unseen.
-        virtual void leftUnseen(const StorageCoordinator& /*watcher*/, const CatchUpRequest& /*request*/) {}
+        // What a catch-up (or a rescan) asked for as `request` found of the folder against
+        // the stored files (on its task, or the loop for a rescan), before it writes.
+        virtual void folderChecked(const StorageCoordinator& /*watcher*/, const CatchUpRequest& /*request*/,
+                                   const FolderCheck& /*check*/) {}
+        // A disk mounted at the folder's path (or above it) hides `files` RAW files that were
+        // written where the folder was while its own disk was away.
+        virtual void filesHidden(const StorageCoordinator& /*watcher*/, std::size_t /*files*/) {}
     };
 
-    struct Whereabouts {
-        // Only a folder at its path on this disk is the capture folder.
-        std::optional<Platform::FileSystemIdentity> expectedDisk;
-        // Away since then (not at its path, or on another disk): nothing is watched, and
-        // the path is looked at until the folder is back (see Listener::presenceChanged()).
-        std::optional<QDateTime> awaySince;
-    };
     // What a watcher is made with, besides its capture folder and its document.
     struct Options {
         std::optional<QUrl> outputFolder;
@@ -88,8 +81,9 @@ public:
         // so that no event falls between the two; it handles its events only once the
         // predecessor has written what it received before.
         StorageCoordinator* predecessor = nullptr;
-        // On which disk the folder is expected, and whether it is away.
-        Whereabouts where;
+        // Away since then (not at its path): nothing is watched, and the path is looked at
+        // until a folder is back there (see Listener::presenceChanged()).
+        std::optional<QDateTime> awaySince;
         // Makes a stream that does not come from the file-event service (tests drive one
         // by hand); the service's stream when empty.
         LiveEventStream::Factory makeStream;
@@ -162,20 +156,26 @@ public:
     virtual void reconcileRenamedFile(const QUrl& url) EXCLUDES(liveLoop);
     virtual void removeFile(const QUrl& url) EXCLUDES(liveLoop);
     virtual void addFile(const QUrl& url) EXCLUDES(liveLoop);
-    // After the service lost events: adds the RAW files not yet stored, removes the
-    // stored ones that are gone and refreshes the existence of every cached shot folder.
+    // After the service lost events: adds the RAW files not yet stored (unless the folder
+    // holds none of the stored ones, which stay though gone) and refreshes the existence
+    // of every cached shot folder.
     virtual void rescan() EXCLUDES(liveLoop);
 
-    // Compares the folder with the stored files: as rescan(), and the stored files whose
-    // size changed, or which (or whose XMP sidecar or settings file) were written after
-    // `since` (when the document was last saved), have their metadata read again. The
+    // Compares the folder with the stored files: as rescan(), and the stored files which
+    // (or whose XMP sidecar or settings file) were written after `since` (when the
+    // document was last saved) have their metadata read again. No stored file is
+    // removed, and nothing changes when the folder holds none of them. The
     // folder is walked and compared in a task while live events go on; its files are
     // then written in batches between theirs, leaving out every file a live event
     // settled meanwhile (the live view is the newer one).
     void catchUp(std::optional<QDateTime> since,
                  CatchUpRequest::Cause cause = CatchUpRequest::Cause::opening);
-    // The catch-up asked for and not yet ended (one stopped early has not): the
-    // watcher that replaces this one carries it on.
+    // Keeps a catch-up owed without starting it, for the watcher that replaces this one:
+    // one made away, or one that leaves capture files alone.
+    void oweCatchUp(const CatchUpRequest& request);
+    // The catch-up asked for or owed and not yet ended (one stopped early has not, nor one
+    // that found the folder holding none of the stored files): the watcher that replaces
+    // this one carries it on.
     std::optional<CatchUpRequest> unfinishedCatchUp() const;
 
     // The path relative to the capture folder, as capture files store it; the whole

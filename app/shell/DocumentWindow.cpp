@@ -95,12 +95,12 @@ DocumentWindow::DocumentWindow(DocumentScene& scene, ShotlistDocument& document,
             [this](const QString& message, const QString& resolution, const QString& reason) {
                 m_failures->resolve(message, resolution, reason);
             });
-    // A state that has passed (the capture folder away, another disk at its path) leaves
-    // no alert behind.
+    // A state that has passed (the capture folder away, or holding none of its files)
+    // leaves no alert behind.
     connect(m_worker.get(), &SessionWorker::operationWarningWithdrawn, this,
             [this](const QString& message) { m_failures->withdraw(message); });
-    // Counting the capture folder anew on another disk replaces the files counted on the
-    // one expected: only when the user says so.
+    // Counting anew a capture folder that holds none of the files counted in it replaces
+    // them all: only when the user says so.
     connect(m_worker.get(), &SessionWorker::indexCaptureFolderQuestion, this,
             [this](const QString& text, const QString& informativeText) {
                 Platform::assertMainThread();

@@ -3,6 +3,9 @@
 #include "session_core/database/SessionRepository.h"
 
 #include <QUuid>
+#include <algorithm>
+#include <iterator>
+#include <utility>
 
 // The document schema. Every statement here is part of the document format: a
 // document written by another build of the application must migrate to the same
@@ -110,28 +113,14 @@ void migrateV7(Database& db) {
         "\t(SELECT count(*) FROM shotlistOverview WHERE status >= 1024) as \"droppedCount\""));
 }
 
-void migrateV8(Database& db) {
-    // Kept with the document: a gap in watching a capture folder outlives closing it.
-    db.execute(
-        QStringLiteral("CREATE TABLE watchGap (folder TEXT PRIMARY KEY NOT NULL, since DATETIME NOT NULL)"));
-}
-
-void migrateV9(Database& db) {
-    // Which folder, on which disk, the capture files were counted from: only that one is
-    // compared with them.
-    db.execute(
-        QStringLiteral("CREATE TABLE countedFolder (id INTEGER PRIMARY KEY CHECK (id = 1), folder TEXT "
-                       "NOT NULL, fileSystem TEXT)"));
-}
-
 } // namespace
 
 DatabaseMigrator SessionRepository::makeMigrator() const {
     DatabaseMigrator migrator;
-    static constexpr const char* messages[] = {
-        "Registering v1 Migration.", "Registering v2 Migration.", "Registering v3 Migration.",
-        "Registering v4 Migration.", "Registering v5 Migration.", "Registering v6 Migration.",
-        "Registering v7 Migration.", "Registering v8 Migration.", "Registering v9 Migration."};
+    static constexpr const char* messages[] = {"Registering v1 Migration.", "Registering v2 Migration.",
+                                               "Registering v3 Migration.", "Registering v4 Migration.",
+                                               "Registering v5 Migration.", "Registering v6 Migration.",
+                                               "Registering v7 Migration."};
     const auto add = [&](int number, DatabaseMigrator::Migration migration) {
         logger().debug(messages[number - 1]);
         migrator.registerMigration(QStringLiteral("v%1").arg(number), std::move(migration));
@@ -143,9 +132,37 @@ DatabaseMigrator SessionRepository::makeMigrator() const {
     add(5, &migrateV5);
     add(6, &migrateV6);
     add(7, &migrateV7);
-    add(8, &migrateV8);
-    add(9, &migrateV9);
     return migrator;
+}
+
+void SessionRepository::dropRetiredMigrations(Database& db) {
+    static constexpr std::pair<const char*, const char*> retired[] = {{"v8", "watchGap"},
+                                                                      {"v9", "countedFolder"}};
+    // A document with a trigger is none of this application's: it is left for the checks
+    // that refuse it, and no write here may run what it holds.
+    if (!db.tableExists(DatabaseMigrator::tableName) ||
+        db.fetchValue<std::int64_t>(
+              QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'trigger'"))
+                .value_or(0) != 0) {
+        return;
+    }
+    const QStringList applied = DatabaseMigrator::appliedIdentifiers(db);
+    if (std::none_of(std::begin(retired), std::end(retired), [&](const auto& migration) {
+            return applied.contains(QLatin1String(migration.first));
+        })) {
+        return;
+    }
+    db.inTransaction([&] {
+        for (const auto& [identifier, table] : retired) {
+            if (applied.contains(QLatin1String(identifier))) {
+                db.execute(QStringLiteral("DROP TABLE IF EXISTS %1").arg(QLatin1String(table)));
+                db.execute(
+                    QStringLiteral("DELETE FROM %1 WHERE identifier = ?").arg(DatabaseMigrator::tableName),
+                    {QString::fromLatin1(identifier)});
+            }
+        }
+    });
+    logger().notice("Dropped the parts an earlier build added after v7.");
 }
 
 } // namespace Keelstone

@@ -12,6 +12,7 @@
 #include "session_core/indexing/CaptureFolderWalk.h"
 #include "session_core/indexing/RequiredCaptureFolder.h"
 
+#include <QSet>
 #include <cerrno>
 #include <exception>
 #include <sqlite3.h>
@@ -91,9 +92,13 @@ void CaptureFolderIndexer::walk(const std::function<void(std::vector<WalkedFile>
 
 std::vector<CaptureFile>
 CaptureFolderIndexer::indexCaptureFolder(Platform::Sql::Database& db, std::shared_ptr<Progress>& progress,
-                                         std::vector<CaptureFolderWalkError>* skippedFolders) const {
+                                         std::vector<CaptureFolderWalkError>* skippedFolders,
+                                         CountedBefore* before) const {
     progress = m_progress;
     Platform::Sql::Savepoint savepoint(db, QStringLiteral("indexCaptureFolder"));
+    // What was counted: the files of a folder the walk cannot read stay counted.
+    const QHash<QString, std::int64_t> counted = storedFileSizes(db);
+    std::vector<CaptureFolderWalkError> skipped;
     deleteAllCaptureFiles(db);
     // Under the table's clause for a path that is there already (REPLACE) and its
     // foreign keys, every insert keeps a statement journal. On a WAL document that
@@ -122,7 +127,7 @@ CaptureFolderIndexer::indexCaptureFolder(Platform::Sql::Database& db, std::share
                         throw WalkStopped();
                     }
                 },
-                skippedFolders);
+                &skipped);
         } catch (const WalkStopped&) {
         } catch (...) {
             walkError = std::current_exception();
@@ -130,26 +135,34 @@ CaptureFolderIndexer::indexCaptureFolder(Platform::Sql::Database& db, std::share
         batches.close();
     });
     std::vector<CaptureFile> files;
+    const auto insertFile = [&](WalkedFile&& walked) {
+        std::vector<Platform::Sql::DatabaseValue> row = prototype;
+        row[0] = Platform::Sql::DatabaseValue(walked.path);
+        row[1] = Platform::Sql::DatabaseValue(walked.fileSize);
+        const Platform::Sql::StatementArguments arguments(std::move(row));
+        try {
+            insert->execute(arguments);
+        } catch (const Platform::Sql::DatabaseError& error) {
+            if (error.extendedResultCode() != SQLITE_CONSTRAINT_UNIQUE) {
+                throw;
+            }
+            if (!replacingInsert) {
+                replacingInsert = db.makeStatement(captureFileInsertSQL(CaptureFileConflict::tableClause));
+            }
+            replacingInsert->execute(arguments);
+        }
+        files.push_back(newCaptureFile(std::move(walked)));
+    };
+    CountedBefore outcome;
+    outcome.files = static_cast<std::size_t>(counted.size());
     try {
         while (auto batch = batches.next()) {
             for (WalkedFile& walked : *batch) {
-                std::vector<Platform::Sql::DatabaseValue> row = prototype;
-                row[0] = Platform::Sql::DatabaseValue(walked.path);
-                row[1] = Platform::Sql::DatabaseValue(walked.fileSize);
-                const Platform::Sql::StatementArguments arguments(std::move(row));
-                try {
-                    insert->execute(arguments);
-                } catch (const Platform::Sql::DatabaseError& error) {
-                    if (error.extendedResultCode() != SQLITE_CONSTRAINT_UNIQUE) {
-                        throw;
-                    }
-                    if (!replacingInsert) {
-                        replacingInsert =
-                            db.makeStatement(captureFileInsertSQL(CaptureFileConflict::tableClause));
-                    }
-                    replacingInsert->execute(arguments);
+                const auto known = counted.constFind(walked.path);
+                if (known != counted.constEnd() && *known == walked.fileSize) {
+                    ++outcome.held;
                 }
-                files.push_back(newCaptureFile(std::move(walked)));
+                insertFile(std::move(walked));
             }
         }
     } catch (...) {
@@ -159,6 +172,38 @@ CaptureFolderIndexer::indexCaptureFolder(Platform::Sql::Database& db, std::share
     walker.join();
     if (walkError) {
         std::rethrow_exception(walkError);
+    }
+    if (!skipped.empty() && !counted.isEmpty()) {
+        CaptureFolderFilter unread(m_testFolderName);
+        for (const CaptureFolderWalkError& item : skipped) {
+            if (item.isReadInPart()) {
+                for (const QString& path : item.unreadItems()) {
+                    unread.noteUnreadable(path);
+                }
+            } else if (item.isFolder()) {
+                unread.noteUnreadable(item.relativePath());
+            }
+        }
+        QSet<QString> found;
+        for (const CaptureFile& file : files) {
+            found.insert(file.path);
+        }
+        for (auto file = counted.constBegin(); file != counted.constEnd(); ++file) {
+            if (!found.contains(file.key()) && CaptureFolderFilter::isUnseen(unread.path(file.key()))) {
+                insertFile(WalkedFile{file.key(), file.value(), 0});
+                ++outcome.kept;
+            }
+        }
+        if (outcome.kept > 0) {
+            logger().info("Kept %ld files counted in folders that could not be read.",
+                          static_cast<long>(outcome.kept));
+        }
+    }
+    if (skippedFolders) {
+        skippedFolders->insert(skippedFolders->end(), skipped.begin(), skipped.end());
+    }
+    if (before) {
+        *before = outcome;
     }
     savepoint.release();
     logger().info("Added %ld files to the database.", static_cast<long>(files.size()));

@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QUrl>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -17,6 +18,13 @@ class Database;
 }
 
 namespace Keelstone {
+
+// What an index found of the files counted before it.
+struct CountedBefore {
+    std::size_t files = 0; // counted before the index
+    std::size_t held = 0;  // found again, at their paths with their sizes
+    std::size_t kept = 0;  // kept as they were, in folders the walk could not read
+};
 
 // Rebuilds a document's capture files from the RAW files in its capture folder.
 // Made for one run inside the caller's write transaction.
@@ -42,12 +50,15 @@ public:
                       std::vector<CaptureFolderWalkError>* skippedFolders = nullptr) const;
 
     // Replaces every row of captureFile by the files the walk finds, in one savepoint
-    // of the caller's transaction; the rows go in while the walk goes on. A failed
-    // walk or insert throws and leaves the table as it was. Returns the inserted
-    // values (without their ids), in walk order.
-    std::vector<CaptureFile>
-    indexCaptureFolder(Platform::Sql::Database& db, std::shared_ptr<Progress>& progress,
-                       std::vector<CaptureFolderWalkError>* skippedFolders = nullptr) const;
+    // of the caller's transaction; the rows go in while the walk goes on. The files
+    // counted in a folder the walk left out (one it could not read) are counted again as
+    // they were. A failed walk or insert throws and leaves the table as it was. Returns
+    // the inserted values (without their ids), in walk order, those kept last; `before`
+    // says what became of the files counted before.
+    std::vector<CaptureFile> indexCaptureFolder(Platform::Sql::Database& db,
+                                                std::shared_ptr<Progress>& progress,
+                                                std::vector<CaptureFolderWalkError>* skippedFolders = nullptr,
+                                                CountedBefore* before = nullptr) const;
 
 private:
     QString folderPath() const;

@@ -68,13 +68,6 @@ struct DirectoryCloser {
 };
 using DirectoryHandle = std::unique_ptr<DIR, DirectoryCloser>;
 
-// A folder that the user may not read, such as another user's folder or
-// "lost+found"; other failures end the walk, so that an index is never silently
-// partial.
-bool isUnreadable(int code) {
-    return code == EACCES || code == EPERM;
-}
-
 class Walk {
 public:
     Walk(const QString& root, const std::optional<QString>& testFolderName, const Platform::Logger& logger,
@@ -324,14 +317,16 @@ private:
         m_skippedFolders->push_back(std::move(skipped));
     }
 
-    // A folder inside the capture folder that cannot be read is left out with a log
-    // line and handed to the caller; the capture folder itself, or any other failure,
-    // fails the walk. `prefix` is "" for the capture folder, else may end in "/".
+    // A folder inside the capture folder that cannot be opened or read, for whatever
+    // reason (another user's folder, a dead network mount, an I/O error), is left out with
+    // a log line and handed to the caller, so that what was counted there stands and the
+    // rest is read; only the capture folder itself fails the walk. `prefix` is "" for the
+    // capture folder, else may end in "/".
     void failFolder(QString prefix, int code) {
         if (prefix.endsWith(QLatin1Char('/'))) {
             prefix.chop(1);
         }
-        if (prefix.isEmpty() || !isUnreadable(code)) {
+        if (prefix.isEmpty()) {
             CaptureFolderWalkError error(displayPath(prefix), code);
             error.setRelativePath(prefix);
             throw error;

@@ -76,19 +76,19 @@ private:
 // Symbolic links are neither followed nor indexed. An item removed while the walk runs
 // is logged and skipped.
 //
-// A folder inside the capture folder that the user may not read (another user's
-// folder, "lost+found"), that cannot be looked into (a folder of mode 0644, as
-// `chmod -R 644` leaves a copied card: every name listed, nothing in it seen), or that
-// lies more than maximumCaptureFolderNesting folders deep, and a RAW file or folder whose
-// name is not valid UTF-8, is logged, left out and added to `skippedFolders` when given.
+// A folder inside the capture folder that cannot be opened or read for any reason (the
+// user may not read it, as another user's folder or "lost+found"; a dead network mount;
+// an I/O error), that cannot be looked into (a folder of mode 0644, as `chmod -R 644`
+// leaves a copied card: every name listed, nothing in it seen), or that lies more than
+// maximumCaptureFolderNesting folders deep, and a RAW file or folder whose name is not
+// valid UTF-8, is logged, left out and added to `skippedFolders` when given.
 // An item that is listed but cannot be looked at for another reason than its absence
 // (an I/O error or a stale handle on a network share) is logged and skipped, and the
 // walk goes on; its folder, the capture folder too, is added to `skippedFolders` as read
 // in part, naming the item.
 // Throws CaptureFolderWalkError when the capture folder itself cannot be opened, read
-// or looked into, or a folder inside it fails for another reason, so that a failed walk
-// never passes for an empty or partial folder. `fileSystem` answers the walk's looks at
-// the disk.
+// or looked into, so that a failed walk never passes for an empty folder. `fileSystem`
+// answers the walk's looks at the disk.
 std::vector<WalkedFile> walkCaptureFolder(const QString& captureFolder,
                                           const std::optional<QString>& testFolderName,
                                           const Platform::Logger& logger,

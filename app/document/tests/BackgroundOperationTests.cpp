@@ -5,12 +5,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -102,6 +105,8 @@ TEST(MetadataScanTest, WithoutCaptureFilesTheWriteCommitsAndWithoutFolderItFails
     EXPECT_TRUE(worker.metadataScanned());
 }
 
+// A folder inside that cannot be read is left out and named, the rest indexed, and the
+// files counted in it before stay counted; the capture folder itself fails the index.
 TEST(IndexCaptureFolderTest, AnUnreadableFolderInsideIsReportedAndTheRestIndexed) {
     const struct {
         const char* name;
@@ -110,14 +115,14 @@ TEST(IndexCaptureFolderTest, AnUnreadableFolderInsideIsReportedAndTheRestIndexed
         qsizetype warnings;
         mode_t mode = 0;
     } cases[] = {
-        {"another user's shot folder", QStringLiteral("Other"), 2, 1},
-        {"lost+found deeper down", QStringLiteral("Hero/lost+found"), 2, 1},
+        {"another user's shot folder", QStringLiteral("Other"), 3, 1},
+        {"lost+found deeper down", QStringLiteral("Hero/lost+found"), 3, 1},
         // Listed, but nothing in it can be looked at, as `chmod -R 644` leaves a copied card.
-        {"a shot folder of mode 0644", QStringLiteral("Card"), 2, 1, 0644},
+        {"a shot folder of mode 0644", QStringLiteral("Card"), 3, 1, 0644},
         // The capture folder itself still fails the whole index, which is told; earlier
         // rows stay.
-        {"the capture folder", QStringLiteral("."), 1, 1},
-        {"the capture folder of mode 0644", QStringLiteral("."), 1, 1, 0644},
+        {"the capture folder", QStringLiteral("."), 2, 1},
+        {"the capture folder of mode 0644", QStringLiteral("."), 2, 1, 0644},
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.name);
@@ -135,19 +140,106 @@ TEST(IndexCaptureFolderTest, AnUnreadableFolderInsideIsReportedAndTheRestIndexed
             ASSERT_TRUE(permissions.active());
             SessionWorker worker(false);
             setCaptureFolder(worker, capture.path());
-            worker.dbQueue().write([](Database& db) {
+            worker.dbQueue().write([&](Database& db) {
                 db.execute(QStringLiteral("INSERT INTO captureFile (path, fileSize, starRating, colorTag) "
-                                          "VALUES ('earlier.IIQ', 1, 0, 0)"));
+                                          "VALUES ('earlier.IIQ', 1, 0, 0), ('loose_0001.IIQ', 3, 0, 0)"));
+                if (testCase.locked != QStringLiteral(".")) {
+                    db.execute(
+                        QStringLiteral("INSERT INTO captureFile (path, fileSize, starRating, colorTag) "
+                                       "VALUES (?, 3, 0, 0)"),
+                        {testCase.locked + QStringLiteral("/X_0001.IIQ")});
+                }
             });
             QSignalSpy warnings(&worker, &SessionWorker::operationWarning);
             finish(worker.indexCaptureFolder());
             EXPECT_EQ(count(worker, QStringLiteral("captureFile")), testCase.indexed);
+            if (testCase.locked != QStringLiteral(".")) {
+                EXPECT_EQ(
+                    count(worker,
+                          QStringLiteral("captureFile WHERE path = '%1/X_0001.IIQ'").arg(testCase.locked)),
+                    1);
+            }
             ASSERT_EQ(warnings.count(), testCase.warnings);
             if (testCase.warnings > 0) {
                 EXPECT_TRUE(warnings.front().front().toString().contains(testCase.locked));
             }
         }
         ::chmod(locked.constData(), 0700);
+    }
+}
+
+// Index Capture Folder replaces the files counted with what the folder holds. When the
+// folder holds none of them and other files (another card at its path, a drive's bare
+// mount point written into), which would replace them all, it asks first and changes
+// nothing until the user says so.
+TEST(IndexCaptureFolderTest, AFolderHoldingNoneOfTheCountedFilesIsCountedAnewOnlyWhenTheUserSaysSo) {
+    const struct {
+        const char* name;
+        std::vector<std::pair<const char*, const char*>> disk; // path, contents
+        const char* counted;                                   // rows, as SQL values
+        QStringList before;                                    // counted before
+        bool asks;
+        QStringList after; // counted after the index, confirmed when asked
+    } cases[] = {
+        {"another card",
+         {{"C_0001.IIQ", "raw"}},
+         "('A_0001.IIQ', 3), ('A_0002.IIQ', 3)",
+         {QStringLiteral("A_0001.IIQ"), QStringLiteral("A_0002.IIQ")},
+         true,
+         {QStringLiteral("C_0001.IIQ")}},
+        {"another card with the same names",
+         {{"A_0001.IIQ", "other raw"}},
+         "('A_0001.IIQ', 3)",
+         {QStringLiteral("A_0001.IIQ")},
+         true,
+         {QStringLiteral("A_0001.IIQ")}},
+        {"some counted files there",
+         {{"A_0001.IIQ", "raw"}, {"C_0001.IIQ", "raw"}},
+         "('A_0001.IIQ', 3), ('A_0002.IIQ', 3)",
+         {QStringLiteral("A_0001.IIQ"), QStringLiteral("A_0002.IIQ")},
+         false,
+         {QStringLiteral("A_0001.IIQ"), QStringLiteral("C_0001.IIQ")}},
+        {"an empty folder", {}, "('A_0001.IIQ', 3)", {QStringLiteral("A_0001.IIQ")}, false, {}},
+        {"nothing counted yet", {{"C_0001.IIQ", "raw"}}, nullptr, {}, false, {QStringLiteral("C_0001.IIQ")}},
+    };
+    const auto paths = [](SessionWorker& worker) {
+        const std::vector<QString> rows = worker.dbQueue().read([](Database& db) {
+            return db.fetchValues<QString>(QStringLiteral("SELECT path FROM captureFile ORDER BY path"));
+        });
+        return QStringList(rows.begin(), rows.end());
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        QTemporaryDir capture;
+        for (const auto& [path, contents] : testCase.disk) {
+            DocumentTesting::writeFile(capture.filePath(QString::fromLatin1(path)), QByteArray(contents));
+        }
+        SessionWorker worker(false);
+        setCaptureFolder(worker, capture.path());
+        if (testCase.counted) {
+            worker.dbQueue().write([&](Database& db) {
+                db.execute(QStringLiteral("INSERT INTO captureFile (path, fileSize) VALUES ") +
+                           QString::fromLatin1(testCase.counted));
+            });
+        }
+        QSignalSpy asked(&worker, &SessionWorker::indexCaptureFolderQuestion);
+        QSignalSpy warnings(&worker, &SessionWorker::operationWarning);
+        finish(worker.indexCaptureFolder());
+        EXPECT_EQ(warnings.count(), 0);
+        ASSERT_EQ(asked.count(), testCase.asks ? 1 : 0);
+        if (testCase.asks) {
+            EXPECT_EQ(paths(worker), testCase.before);
+            EXPECT_EQ(asked.front().at(0).toString(),
+                      QStringLiteral("Count “%1” anew?").arg(QFileInfo(capture.path()).fileName()));
+            const QString informative = asked.front().at(1).toString();
+            EXPECT_TRUE(informative.startsWith(
+                QStringLiteral("It holds none of the %1 files counted in it.").arg(testCase.before.size())))
+                << informative.toStdString();
+            EXPECT_TRUE(informative.contains(capture.path())) << informative.toStdString();
+            // The user said "Count Anew".
+            finish(worker.indexCaptureFolder(true));
+        }
+        EXPECT_EQ(paths(worker), testCase.after);
     }
 }
 

@@ -44,15 +44,10 @@ TEST_F(DocumentObserverTest, ACommitMarksTheDocumentWhoseDatabaseCommitted) {
     EXPECT_TRUE(Testing::waitUntil([&] { return front->isEdited(); }, 30000));
 }
 
-TEST_F(DocumentObserverTest, ChangesOfTheShotFolderCacheTheSidebarsGroupsWatchGapsOrRollbacksMarkNothing) {
+TEST_F(DocumentObserverTest, ChangesOfTheShotFolderCacheTheSidebarsGroupsOrRollbacksMarkNothing) {
     write(background, QStringLiteral("INSERT INTO shotURL (shotlistID, path) VALUES (1, '/tmp/Shot 1/')"));
     write(background, QStringLiteral("INSERT INTO sidebarGroupState (groupPath, state) VALUES ('/A', 1)"));
     write(background, QStringLiteral("UPDATE sidebarGroupState SET state = 0"));
-    // Monitoring turned off, and back on once caught up.
-    write(background,
-          QStringLiteral(
-              "INSERT INTO watchGap (folder, since) VALUES ('/Capture', '2026-01-01 00:00:00.000')"));
-    write(background, QStringLiteral("DELETE FROM watchGap"));
     EXPECT_THROW(shotlist(background).worker()->dbQueue().write([](Database& db) {
         db.execute(QStringLiteral("INSERT INTO shotlist (name, status) VALUES ('Rolled back', 0)"));
         throw std::runtime_error("abandoned");

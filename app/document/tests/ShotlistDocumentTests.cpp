@@ -89,7 +89,7 @@ TEST_F(ShotlistDocumentTest, SaveCloseAndReopenKeepsEverything) {
     }
     EXPECT_FALSE(schema.contains(QLatin1String("shotURL"))) << "the temporary table stays out of the file";
     EXPECT_EQ(sqliteCli(file, QStringLiteral("SELECT identifier FROM grdb_migrations ORDER BY identifier;")),
-              QStringLiteral("v1\nv2\nv3\nv4\nv5\nv6\nv7\nv8\nv9"));
+              QStringLiteral("v1\nv2\nv3\nv4\nv5\nv6\nv7"));
     const QString stored = sqliteCli(file, QStringLiteral("SELECT hex(documentID) FROM documentSettings;"));
     const QString attribute = getfattr(file, ShotlistFile::identifierAttribute);
     ASSERT_EQ(attribute.size(), 36);

@@ -2,12 +2,17 @@
 #include "platform/log/Logger.h"
 #include "session_core/indexing/WalkFileSystem.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <cerrno>
 #include <gtest/gtest.h>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -37,8 +42,20 @@ void write(const QString& path) {
     file.write("raw");
 }
 
-// A file that cannot be looked at now is not gone: its stored row stays, while the
-// rest of its folder catches up.
+void write(const QString& path, const QByteArray& contents) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(contents);
+}
+
+const Platform::Logger& comparisonLogger() {
+    static const Platform::Logger logger(QStringLiteral("Tessery"), QStringLiteral("StorageCoordinator"));
+    return logger;
+}
+
+// A file that cannot be looked at now is not gone, nor is one the walk found gone: no
+// stored row is ever to be removed, while the rest of the folder catches up.
 TEST(CaptureFolderComparison, AStoredFileThatCannotBeLookedAtIsKeptAndTheRestComparedAsEver) {
     QTemporaryDir capture;
     ASSERT_TRUE(capture.isValid());
@@ -51,22 +68,120 @@ TEST(CaptureFolderComparison, AStoredFileThatCannotBeLookedAtIsKeptAndTheRestCom
                                               {QStringLiteral("Shot/S_0002.IIQ"), 3},
                                               {QStringLiteral("gone.IIQ"), 3},
                                               {QStringLiteral("Shot/gone.IIQ"), 3}};
-    const Platform::Logger logger(QStringLiteral("Tessery"), QStringLiteral("StorageCoordinator"));
     for (const QString& failing : {QStringLiteral("B_0001.IIQ"), QStringLiteral("Shot/S_0002.IIQ")}) {
         SCOPED_TRACE(failing.toStdString());
         const OneFileFails disk(failing);
         const std::optional<Tessery::CaptureFolderComparison> comparison = Tessery::compareCaptureFolder(
-            root, std::nullopt, [&] { return stored; }, std::nullopt, false, [] { return false; }, logger,
-            disk);
+            root, std::nullopt, [&] { return stored; }, std::nullopt, false, [] { return false; },
+            comparisonLogger(), disk);
         ASSERT_TRUE(comparison.has_value());
-        QStringList removed = comparison->removed;
-        removed.sort();
-        EXPECT_EQ(removed, (QStringList{QStringLiteral("Shot/gone.IIQ"), QStringLiteral("gone.IIQ")}));
         EXPECT_EQ(comparison->added, QStringList{QStringLiteral("Shot/S_0001.IIQ")});
         ASSERT_EQ(comparison->skipped.size(), 1u);
         EXPECT_EQ(comparison->skipped.front().unreadItems(), QStringList{failing});
-        EXPECT_FALSE(comparison->emptyFolder);
+        EXPECT_FALSE(comparison->holdsNoneOfTheStored);
+        EXPECT_EQ(comparison->stored, 5u);
     }
 }
+
+// The disk, but opening the folder `failing` (relative to the capture folder) fails
+// with `code`, as a dead network mount inside the capture folder does.
+class OneFolderFails : public Keelstone::WalkFileSystem {
+public:
+    OneFolderFails(QString failing, int code)
+        : m_failing(std::move(failing))
+        , m_code(code) {}
+
+    int openFolder(int parent, const QString& folder, const char* name) const override {
+        if (folder + QString::fromUtf8(name) == m_failing) {
+            errno = m_code;
+            return -1;
+        }
+        return WalkFileSystem::openFolder(parent, folder, name);
+    }
+
+private:
+    QString m_failing;
+    int m_code;
+};
+
+// What a folder holds against what was counted: a file is the one counted when a row has
+// its path and its size.
+struct HeldCase {
+    const char* name;
+    std::vector<std::pair<const char*, const char*>> disk; // path, contents
+    std::vector<std::pair<const char*, std::int64_t>> stored;
+    QStringList added;
+    QStringList changed;
+    bool holdsNone;
+    // A folder inside whose opening fails (ENOTCONN): what was counted there is not looked for.
+    const char* deadFolder = nullptr;
+};
+
+void PrintTo(const HeldCase& testCase, std::ostream* out) {
+    *out << testCase.name;
+}
+
+class CaptureFolderHeld : public ::testing::TestWithParam<HeldCase> {};
+
+TEST_P(CaptureFolderHeld, AddsOnlyToTheFolderTheFilesWereCountedInAndRemovesNothing) {
+    const HeldCase& testCase = GetParam();
+    QTemporaryDir capture;
+    ASSERT_TRUE(capture.isValid());
+    const QString root = capture.path() + QLatin1Char('/');
+    QDir().mkpath(root);
+    for (const auto& [path, contents] : testCase.disk) {
+        write(root + QString::fromLatin1(path), QByteArray(contents));
+    }
+    QHash<QString, std::int64_t> stored;
+    for (const auto& [path, size] : testCase.stored) {
+        stored.insert(QString::fromLatin1(path), size);
+    }
+    const OneFolderFails disk(QString::fromLatin1(testCase.deadFolder ? testCase.deadFolder : ""), ENOTCONN);
+    // Everything on the disk was written after the document was saved.
+    const std::optional<Tessery::CaptureFolderComparison> comparison = Tessery::compareCaptureFolder(
+        root, std::nullopt, [&] { return stored; }, QDateTime::currentDateTime().addSecs(-60), true,
+        [] { return false; }, comparisonLogger(), disk);
+    ASSERT_TRUE(comparison.has_value());
+    QStringList added = comparison->added;
+    added.sort();
+    QStringList changed = comparison->changed;
+    changed.sort();
+    EXPECT_EQ(added, testCase.added);
+    EXPECT_EQ(changed, testCase.changed);
+    EXPECT_EQ(comparison->holdsNoneOfTheStored, testCase.holdsNone);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, CaptureFolderHeld,
+    ::testing::Values(
+        HeldCase{"FilesAddedAndRemovedWhileUnwatched",
+                 {{"A/A_1.IIQ", "raw"}, {"A/A_4.IIQ", "raw"}},
+                 {{"A/A_1.IIQ", 3}, {"A/A_2.IIQ", 3}, {"A/A_3.IIQ", 3}},
+                 {QStringLiteral("A/A_4.IIQ")},
+                 {QStringLiteral("A/A_1.IIQ")},
+                 false},
+        HeldCase{"AnotherCardWithTheSameNamesAndOtherSizes",
+                 {{"A/A_1.IIQ", "other"}, {"A/A_2.IIQ", "other"}, {"A/A_9.IIQ", "other"}},
+                 {{"A/A_1.IIQ", 3}, {"A/A_2.IIQ", 3}},
+                 {},
+                 {},
+                 true},
+        HeldCase{"AStrayFileInTheBareMountPoint", {{"A/A_26.IIQ", "raw"}}, {{"A/A_1.IIQ", 3}}, {}, {}, true},
+        HeldCase{"AnEmptyFolder", {}, {{"A/A_1.IIQ", 3}}, {}, {}, true},
+        HeldCase{"AFileAtACountedPathWithAnotherSizeIsLeftAsCounted",
+                 {{"A/A_1.IIQ", "raw"}, {"A/A_2.IIQ", "rewritten"}, {"A/A_3.IIQ", "raw"}},
+                 {{"A/A_1.IIQ", 3}, {"A/A_2.IIQ", 3}},
+                 {QStringLiteral("A/A_3.IIQ")},
+                 {QStringLiteral("A/A_1.IIQ")},
+                 false},
+        HeldCase{"NothingCountedYet", {{"A/A_1.IIQ", "raw"}}, {}, {QStringLiteral("A/A_1.IIQ")}, {}, false},
+        HeldCase{"EveryCountedFileInAFolderThatCannotBeOpened",
+                 {{"A/A_1.IIQ", "raw"}, {"B/B_1.IIQ", "raw"}},
+                 {{"A/A_1.IIQ", 3}},
+                 {QStringLiteral("B/B_1.IIQ")},
+                 {},
+                 false,
+                 "A"}),
+    [](const ::testing::TestParamInfo<HeldCase>& info) { return std::string(info.param.name); });
 
 } // namespace

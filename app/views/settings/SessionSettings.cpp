@@ -115,12 +115,15 @@ void SessionSettings::setFolder(DocumentSettings::FolderField field, const std::
         (capture ? m_captureFolder : m_outputFolder)->setURL(capture ? m_storedCapture : m_storedOutput);
         return;
     }
-    // Rebuilding walks the new folder for every shot's folder: a worker task's job.
-    // Its failure is one of setting the folder; the folder stays stored.
+    // Rebuilding walks the new folder for every shot's folder: a worker task's job. The
+    // folder is stored and watched by then, so its failure leaves only the shots'
+    // folders unknown, which is what the user is told.
     if (capture) {
-        edits.rebuildShotLocationCache([edits, failed](const std::exception& error) {
+        edits.rebuildShotLocationCache([edits](const std::exception& error) {
             logger().error("Failed to set Capture Folder: %@", Platform::describe(error));
-            edits.warnUser(failed, std::current_exception());
+            edits.warnUser(QStringLiteral("The capture folder was changed, but its shot folders could not be "
+                                          "looked up."),
+                           std::current_exception());
         });
     }
 }

@@ -7,7 +7,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <sqlite3.h>
+#include <string>
 
 using namespace Platform::Sql;
 using namespace Keelstone;
@@ -27,7 +29,7 @@ QStringList tableColumns(DatabaseQueue& queue, const QString& table) {
     return queue.read([&](Database& db) { return db.columnNames(table); });
 }
 
-const QStringList allMigrations{"v1", "v2", "v3", "v4", "v5", "v6", "v7", "v8", "v9"};
+const QStringList allMigrations{"v1", "v2", "v3", "v4", "v5", "v6", "v7"};
 
 } // namespace
 
@@ -126,7 +128,7 @@ TEST(SessionRepository, ShotURLNeverReachesTheDocumentFile) {
     for (const QString& file : {path, folder.filePath(QStringLiteral("Copy.shotlist"))}) {
         EXPECT_EQ(sqliteCli(file, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'shotURL';"
                                                  "SELECT count(*) FROM grdb_migrations;")),
-                  QStringLiteral("0\n9\n"));
+                  QStringLiteral("0\n7\n"));
     }
 }
 
@@ -281,11 +283,74 @@ TEST(SessionRepository, DatabaseFromANewerSchemaOpensAndKeepsEverything) {
                                    "INSERT INTO shotlist (name) VALUES ('Kept');"));
     auto queue = openDocument(path);
     SessionRepository(*queue).prepare();
-    EXPECT_EQ(appliedMigrations(*queue),
-              (QStringList{"v1", "v2", "v3", "v4", "v5", "v6", "v7", "v8", "v9", "v99"}));
+    EXPECT_EQ(appliedMigrations(*queue), (QStringList{"v1", "v2", "v3", "v4", "v5", "v6", "v7", "v99"}));
     EXPECT_EQ(column(*queue, "SELECT x FROM futureTable"), QStringList{"42"});
     EXPECT_EQ(column(*queue, "SELECT name FROM shotlist"), QStringList{"Kept"});
 }
+
+// Two earlier builds added migrations "v8" (table watchGap) and "v9" (table
+// countedFolder) for their own bookkeeping: a document they saved is prepared as v7, its
+// shots kept. A table of that name without its migration's record is not theirs, and stays.
+struct RetiredCase {
+    const char* name;
+    std::string sql;
+    QStringList migrations;
+    QStringList tables;
+};
+
+void PrintTo(const RetiredCase& testCase, std::ostream* out) {
+    *out << testCase.name;
+}
+
+class RetiredMigrations : public ::testing::TestWithParam<RetiredCase> {};
+
+TEST_P(RetiredMigrations, ArePreparedAsV7) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("Earlier.shotlist"));
+    {
+        auto queue = openDocument(path);
+        SessionRepository(*queue).prepare();
+    }
+    sqliteCli(path, QStringLiteral("INSERT INTO shotlist (name) VALUES ('Kept');") +
+                        QString::fromStdString(GetParam().sql));
+    auto queue = openDocument(path);
+    SessionRepository(*queue).prepare();
+    EXPECT_EQ(appliedMigrations(*queue), GetParam().migrations);
+    EXPECT_EQ(column(*queue, "SELECT name FROM sqlite_master WHERE name IN ('watchGap', 'countedFolder') "
+                             "ORDER BY name"),
+              GetParam().tables);
+    EXPECT_EQ(column(*queue, "SELECT name FROM shotlist"), QStringList{"Kept"});
+}
+
+const std::string watchGapV8 =
+    "INSERT INTO grdb_migrations VALUES ('v8');"
+    "CREATE TABLE watchGap (folder TEXT PRIMARY KEY NOT NULL, since DATETIME NOT NULL);"
+    "INSERT INTO watchGap VALUES ('/Volumes/Card', '2026-01-01 00:00:00.000');";
+const std::string countedFolderV9 = "INSERT INTO grdb_migrations VALUES ('v9');"
+                                    "CREATE TABLE countedFolder (id INTEGER PRIMARY KEY CHECK (id = 1), "
+                                    "folder TEXT NOT NULL, fileSystem TEXT);"
+                                    "INSERT INTO countedFolder VALUES (1, '/Volumes/Card', 'uuid:1234');";
+
+INSTANTIATE_TEST_SUITE_P(
+    EarlierBuilds, RetiredMigrations,
+    ::testing::Values(
+        RetiredCase{"V8", watchGapV8, allMigrations, {}},
+        RetiredCase{"V8AndV9", watchGapV8 + countedFolderV9, allMigrations, {}},
+        RetiredCase{"V9WithoutItsTable", "INSERT INTO grdb_migrations VALUES ('v9');", allMigrations, {}},
+        RetiredCase{"WatchGapTableWithoutItsMigration",
+                    "CREATE TABLE watchGap (folder TEXT);",
+                    allMigrations,
+                    {QStringLiteral("watchGap")}},
+        // Another program's: nothing is dropped, for the checks to refuse.
+        RetiredCase{"V8BesideATrigger",
+                    watchGapV8 + "CREATE TRIGGER keep AFTER INSERT ON shotlist BEGIN SELECT 1; END;",
+                    allMigrations + QStringList{QStringLiteral("v8")},
+                    {QStringLiteral("watchGap")}},
+        RetiredCase{"V8AndV9BesideANewerMigration",
+                    watchGapV8 + countedFolderV9 + "INSERT INTO grdb_migrations VALUES ('v99');",
+                    allMigrations + QStringList{QStringLiteral("v99")},
+                    {}}),
+    [](const ::testing::TestParamInfo<RetiredCase>& info) { return std::string(info.param.name); });
 
 TEST(SessionRepository, FileThatIsNotADatabaseFailsToOpen) {
     QTemporaryDir folder;

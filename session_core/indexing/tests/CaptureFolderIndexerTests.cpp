@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <gtest/gtest.h>
+#include <ostream>
+#include <string>
 #include <vector>
 
 using namespace Keelstone;
@@ -138,32 +140,54 @@ TEST(CaptureFolderIndexerTests, AFailedWalkThrowsAndNeverEmptiesTheTable) {
     EXPECT_EQ(captureFileRows(*queue), before);
 }
 
-// A walk that began and then failed in a folder inside the capture folder says which
-// folder and why, not that the walk could not start. Here a folder deep down cannot be
-// opened for want of descriptors.
-TEST(CaptureFolderIndexerTests, AWalkThatFailsInsideTheFolderNamesThatFolderInTheLog) {
+// A folder inside the capture folder whose opening fails, whatever the reason (a dead
+// network mount, an I/O error, no descriptor left, a folder listed but not entered), is
+// left out and named, the rest indexed, and what was counted in it stays counted.
+struct DeadFolder {
+    const char* name;
+    const char* failing; // as the walk's file system is asked for it
+    int code;
+};
+
+void PrintTo(const DeadFolder& testCase, std::ostream* out) {
+    *out << testCase.name;
+}
+
+class CaptureFolderIndexerDeadFolder : public ::testing::TestWithParam<DeadFolder> {};
+
+TEST_P(CaptureFolderIndexerDeadFolder, IsLeftOutAndNamedAndWhatWasCountedInItStays) {
     FixtureFolder folder;
-    ASSERT_TRUE(QDir().mkpath(folder.path(QStringLiteral("Level0/Level1/Level2"))));
-    folder.write(QStringLiteral("Level0/L_0001.IIQ"));
-    const FailingFileSystem disk({{QStringLiteral("Level0/Level1"), EMFILE}});
+    folder.write(QStringLiteral("A_0001.IIQ"));
+    folder.write(QStringLiteral("Old/IMG_0003.IIQ"));
+    auto queue = preparedDocument();
+    seedEarlierIndex(*queue);
+    const FailingFileSystem disk({{QString::fromLatin1(GetParam().failing), GetParam().code}});
     const CaptureFolderIndexer indexer(settingsFor(folder), disk);
     std::shared_ptr<Progress> shown;
+    std::vector<CaptureFolderWalkError> skipped;
+    CountedBefore before;
     Platform::LogCapture logs(QStringLiteral("Tessery"));
-    std::optional<CaptureFolderWalkError> failure;
-    try {
-        indexer.scanCaptureFolder(shown);
-    } catch (const CaptureFolderWalkError& error) {
-        failure = error;
-    }
-    ASSERT_TRUE(failure.has_value());
-    EXPECT_EQ(failure->code(), EMFILE);
-    EXPECT_EQ(failure->relativePath(), QStringLiteral("Level0/Level1"));
-    EXPECT_FALSE(logs.messages().contains(QStringLiteral("Failed to initialize enumerator for <private>.")))
-        << logs.messages().join(u'\n').toStdString();
-    EXPECT_TRUE(logs.messages().contains(
-        QStringLiteral("Failed to read the folder <private> in <private>: <private>")))
-        << logs.messages().join(u'\n').toStdString();
+    queue->write([&](Database& db) { indexer.indexCaptureFolder(db, shown, &skipped, &before); });
+    EXPECT_EQ(captureFileRows(*queue), (QStringList{QStringLiteral("A_0001.IIQ|3|0|0|-|-"),
+                                                    QStringLiteral("Old/IMG_0001.IIQ|10|0|0|-|-"),
+                                                    QStringLiteral("Old/IMG_0002.IIQ|20|0|0|-|-")}));
+    ASSERT_EQ(skipped.size(), 1u);
+    EXPECT_EQ(skipped.front().relativePath(), QStringLiteral("Old"));
+    EXPECT_EQ(skipped.front().code(), GetParam().code);
+    EXPECT_FALSE(skipped.front().isReadInPart());
+    EXPECT_EQ(before.files, 2u);
+    EXPECT_EQ(before.kept, 2u);
+    EXPECT_FALSE(logs.messages().contains(QStringLiteral("Failed to initialize enumerator for <private>.")));
 }
+
+INSTANTIATE_TEST_SUITE_P(Failures, CaptureFolderIndexerDeadFolder,
+                         ::testing::Values(DeadFolder{"ADeadNetworkMount", "Old", ENOTCONN},
+                                           DeadFolder{"AnInputOutputError", "Old", EIO},
+                                           DeadFolder{"NoDescriptorLeft", "Old", EMFILE},
+                                           DeadFolder{"ListedButNotEntered", "Old/.", EACCES}),
+                         [](const ::testing::TestParamInfo<DeadFolder>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // One file at the top of the capture folder that cannot be looked at (an I/O error on a
 // network share) leaves the rest to be indexed, and is named with its folder.

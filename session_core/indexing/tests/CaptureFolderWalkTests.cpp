@@ -276,7 +276,8 @@ QStringList without(QStringList files, const QStringList& gone) {
 
 // An item that can be listed but not looked at is skipped and the walk goes on; its
 // folder, the capture folder too, is named as read in part. A folder that cannot be
-// looked into at all (mode 0644) is left out, and the capture folder fails the walk.
+// looked into at all (mode 0644), or opened (a dead network mount), is left out, and the
+// capture folder fails the walk.
 TEST_P(CaptureFolderWalkFailures, SkipAnItemThatCannotBeLookedAtAndFailOnlyAFolderWithNothingToLookAt) {
     const InjectedFailure& failure = GetParam();
     FixtureFolder folder;
@@ -348,6 +349,13 @@ INSTANTIATE_TEST_SUITE_P(
                     InjectedFailure{"AShotFolderThatCannotBeLookedInto",
                                     "Shot/.",
                                     EACCES,
+                                    false,
+                                    without(everyFile, {QStringLiteral("Shot/S_0001.IIQ"),
+                                                        QStringLiteral("Shot/S_0002.IIQ")}),
+                                    {QStringLiteral("left out Shot")}},
+                    InjectedFailure{"ADeadNetworkMountAsAShotFolder",
+                                    "Shot",
+                                    ENOTCONN,
                                     false,
                                     without(everyFile, {QStringLiteral("Shot/S_0001.IIQ"),
                                                         QStringLiteral("Shot/S_0002.IIQ")}),

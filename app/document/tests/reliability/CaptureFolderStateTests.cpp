@@ -1,6 +1,9 @@
 // What a document does with the files it counted when its capture folder is there, away,
-// on another disk, or another folder: one table of the folder's states against what the
-// document held, on real disks (ext4 on loop devices).
+// another disk or card, a copy, or another folder: one table of the drive's events against
+// what the document held, on real disks (ext4 on loop devices). Whatever happens, no row
+// goes without a removal seen while watching (or an index the user chose), every file
+// that arrived is counted once the folder holding the counted files is there, and what
+// the user reads is true.
 #include "app/document/SessionWorker.h"
 #include "app/document/tests/MonitoringFixtures.h"
 #include "app/live/StorageCoordinator.h"
@@ -21,7 +24,9 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <future>
 #include <gtest/gtest.h>
 #include <memory>
@@ -39,12 +44,13 @@ using Tessery::SessionWorker;
 enum class State {
     there,               // at its path while the document was closed
     awayAtOpen,          // its disk unplugged when the document opens, plugged in later
-    awayAtOpenUnnoted,   // the same, in a document that counted its files before it kept their disk
-    awayDuringStream,    // unplugged while open, plugged in again
-    anotherDisk,         // unplugged while open, another disk mounted at its path
-    strayFileInMount,    // unplugged while open, a file written into the bare mount point
+    awayDuringStream,    // unplugged while open, plugged in again (on another loop device)
+    awayAtClose,         // unplugged while open, the document closed, opened once it is back
+    copyOfTheImage,      // unplugged while open, a copy of its disk plugged in instead
+    anotherDisk,         // unplugged while open, another card with some of its names mounted there
+    strayFileInMount,    // unplugged while open, a frame written into the bare mount point
     recreatedInMount,    // unplugged while open, the folder made again in the bare mount point
-    chosenBefore,        // another folder chosen, the capture folder chosen back, the other again
+    chosenAnew,          // another folder chosen while open, files arrive there while closed
     unreadableThenOpened // a shot folder at 0644 when opened, readable at the next open
 };
 
@@ -54,10 +60,9 @@ struct Case {
     // The capture folder is the disk's mount point itself, not a folder on it.
     bool atMountPoint;
     // What the document holds after: how many files, whether the files added while it
-    // did not watch are counted and the removed ones gone, whether a rating written
-    // meanwhile was read again.
+    // did not watch are counted, whether a rating written meanwhile was read again.
     int rows;
-    bool addedAndRemoved;
+    bool added;
     bool ratingReadAgain;
     // What the user is told, and what is closed as no longer holding.
     QStringList told;
@@ -69,7 +74,8 @@ void PrintTo(const Case& testCase, std::ostream* out) {
 }
 
 const QString away = QStringLiteral("The capture folder is no longer there.");
-const QString otherDisk = QStringLiteral("Another disk is where the capture folder was.");
+const QString holdsNone = QStringLiteral("The capture folder holds none of the 20 files counted in it.");
+const QString hidden = QStringLiteral("Files written where the capture folder was are hidden by its disk.");
 
 class CaptureFolderStateReliability : public ::testing::TestWithParam<Case> {
 protected:
@@ -135,16 +141,6 @@ protected:
         }
     }
 
-    // As a document from before the disk its files were counted on was kept with it.
-    void forgetTheDisk() {
-        const QDateTime saved = QFileInfo(document()).lastModified();
-        {
-            Platform::Sql::DatabaseQueue queue(document(), Keelstone::SessionRepository::configuration());
-            queue.write([](Database& db) { db.execute(QStringLiteral("DELETE FROM countedFolder")); });
-        }
-        setModified(document(), saved);
-    }
-
     std::unique_ptr<SessionWorker> open() {
         auto worker = std::make_unique<SessionWorker>(QUrl::fromLocalFile(document()), true);
         taken(worker->updateDatabaseURL(QUrl::fromLocalFile(document())));
@@ -168,8 +164,8 @@ protected:
     }
 
     // The drive elsewhere (another computer) while the document does not see it.
-    void changeElsewhere() {
-        ASSERT_TRUE(m_drives->mount(QStringLiteral("drive.img"), laptop()));
+    void changeElsewhere(const QString& image = QStringLiteral("drive.img")) {
+        ASSERT_TRUE(m_drives->mount(image, laptop()));
         changeWhileUnwatched(capture(laptop()));
         ASSERT_TRUE(Testing::LoopDrives::unmount(laptop()));
     }
@@ -205,7 +201,7 @@ protected:
     std::unique_ptr<Testing::LoopDrives> m_drives;
 };
 
-TEST_P(CaptureFolderStateReliability, keepsWhatItCountedAndCatchesUpOnlyWithTheFolderItCountedFrom) {
+TEST_P(CaptureFolderStateReliability, removesNoRowUnseenAndCountsEveryFileThatArrived) {
     const Case& expected = GetParam();
     saveShoot();
     std::unique_ptr<SessionWorker> worker;
@@ -221,6 +217,17 @@ TEST_P(CaptureFolderStateReliability, keepsWhatItCountedAndCatchesUpOnlyWithTheF
         const auto watcher = worker->captureFolderCoordinator();
         return watcher && watcher->isRunning();
     };
+    const auto toldOf = [&](const QString& message) {
+        return std::any_of(told->begin(), told->end(), [&](const QList<QVariant>& warning) {
+            return warning.at(0).toString() == message;
+        });
+    };
+    const auto unplugWhileOpen = [&] {
+        openWatched();
+        ASSERT_TRUE(LiveFolder::eventually([&] { return settled(*worker, 20) && watching(); }));
+        ASSERT_TRUE(Testing::LoopDrives::unmount(drive()));
+        ASSERT_TRUE(LiveFolder::eventually([&] { return toldOf(away); }));
+    };
     std::optional<Testing::BindingPermissions> permissions;
 
     switch (expected.state) {
@@ -228,67 +235,96 @@ TEST_P(CaptureFolderStateReliability, keepsWhatItCountedAndCatchesUpOnlyWithTheF
         changeWhileUnwatched(capture(drive()));
         openWatched();
         break;
-    case State::awayAtOpenUnnoted:
     case State::awayAtOpen:
-        if (expected.state == State::awayAtOpenUnnoted) {
-            forgetTheDisk();
-        }
         ASSERT_TRUE(Testing::LoopDrives::unmount(drive()));
         changeElsewhere();
         openWatched();
         linger();
         EXPECT_EQ(count(*worker, QStringLiteral("SELECT count(*) FROM captureFile")), 20);
         ASSERT_TRUE(m_drives->mount(QStringLiteral("drive.img"), drive()));
-        ASSERT_TRUE(LiveFolder::eventually(watching));
+        ASSERT_TRUE(LiveFolder::eventually([&] { return watching() && resolved->count() > 0; }));
         // Watched again: a file arriving now is counted too.
         write(capture(drive()) + raw(26));
         break;
     case State::awayDuringStream:
-        openWatched();
-        ASSERT_TRUE(LiveFolder::eventually([&] { return settled(*worker, 20) && watching(); }));
-        ASSERT_TRUE(Testing::LoopDrives::unmount(drive()));
-        ASSERT_TRUE(LiveFolder::eventually([&] { return !told->isEmpty(); }));
+        unplugWhileOpen();
         changeElsewhere();
         ASSERT_TRUE(m_drives->mount(QStringLiteral("drive.img"), drive()));
-        ASSERT_TRUE(LiveFolder::eventually(watching));
+        ASSERT_TRUE(LiveFolder::eventually([&] { return watching() && resolved->count() > 0; }));
+        write(capture(drive()) + raw(26));
+        break;
+    case State::awayAtClose:
+        unplugWhileOpen();
+        worker.reset();
+        changeElsewhere();
+        ASSERT_TRUE(m_drives->mount(QStringLiteral("drive.img"), drive()));
+        openWatched();
+        ASSERT_TRUE(LiveFolder::eventually([&] { return settled(*worker, 25) && watching(); }));
+        write(capture(drive()) + raw(26));
+        break;
+    case State::copyOfTheImage:
+        unplugWhileOpen();
+        ASSERT_TRUE(QFile::copy(m_folder.filePath(QStringLiteral("drive.img")),
+                                m_folder.filePath(QStringLiteral("copy.img"))));
+        changeElsewhere(QStringLiteral("copy.img"));
+        ASSERT_TRUE(m_drives->mount(QStringLiteral("copy.img"), drive()));
+        ASSERT_TRUE(LiveFolder::eventually([&] { return watching() && resolved->count() > 0; }));
         write(capture(drive()) + raw(26));
         break;
     case State::anotherDisk:
-        openWatched();
-        ASSERT_TRUE(LiveFolder::eventually([&] { return settled(*worker, 20) && watching(); }));
-        ASSERT_TRUE(Testing::LoopDrives::unmount(drive()));
+        unplugWhileOpen();
+        // Another card with frames of the same names, and others: none is a counted file.
         ASSERT_TRUE(m_drives->make(QStringLiteral("other.img")));
-        ASSERT_TRUE(m_drives->mount(QStringLiteral("other.img"), drive()));
+        ASSERT_TRUE(m_drives->mount(QStringLiteral("other.img"), laptop()));
         for (int index = 1; index <= 3; ++index) {
-            write(capture(drive()) + raw(index));
+            write(capture(laptop()) + raw(index), QByteArrayLiteral("another frame"));
         }
+        write(capture(laptop()) + raw(30), QByteArrayLiteral("another frame"));
+        ASSERT_TRUE(Testing::LoopDrives::unmount(laptop()));
+        ASSERT_TRUE(m_drives->mount(QStringLiteral("other.img"), drive()));
+        ASSERT_TRUE(LiveFolder::eventually([&] { return toldOf(holdsNone) && watching(); }));
+        // A frame shot onto it now is counted as it arrives.
         write(capture(drive()) + raw(26));
-        linger();
         break;
     case State::strayFileInMount:
-    case State::recreatedInMount:
-        openWatched();
-        ASSERT_TRUE(LiveFolder::eventually([&] { return settled(*worker, 20) && watching(); }));
-        ASSERT_TRUE(Testing::LoopDrives::unmount(drive()));
-        ASSERT_TRUE(LiveFolder::eventually([&] { return !told->isEmpty(); }));
+        unplugWhileOpen();
         write(capture(drive()) + raw(26));
         linger();
+        ASSERT_TRUE(m_drives->mount(QStringLiteral("drive.img"), drive()));
+        ASSERT_TRUE(
+            LiveFolder::eventually([&] { return watching() && toldOf(hidden) && resolved->count() > 0; }));
         break;
-    case State::chosenBefore: {
+    case State::recreatedInMount: {
+        unplugWhileOpen();
+        // Made with a frame in it at once, as a capture program recreates its folder.
+        const QString staging = m_folder.filePath(QStringLiteral("Staging"));
+        write(capture(staging) + raw(26));
+        ASSERT_EQ(::rename(QFile::encodeName(staging + QStringLiteral("/Session")).constData(),
+                           QFile::encodeName(drive() + QStringLiteral("/Session")).constData()),
+                  0);
+        ASSERT_TRUE(LiveFolder::eventually([&] { return toldOf(holdsNone) && watching(); }));
+        ASSERT_TRUE(m_drives->mount(QStringLiteral("drive.img"), drive()));
+        ASSERT_TRUE(
+            LiveFolder::eventually([&] { return watching() && toldOf(hidden) && resolved->count() > 0; }));
+        break;
+    }
+    case State::chosenAnew: {
         const QString day2 = m_folder.filePath(QStringLiteral("day2/"));
-        for (int index = 1; index <= 3; ++index) {
-            write(day2 + raw(index));
-        }
+        ASSERT_TRUE(QDir().mkpath(day2));
         openWatched();
         ASSERT_TRUE(LiveFolder::eventually([&] { return settled(*worker, 20) && watching(); }));
-        for (int round = 0; round < 2; ++round) {
-            chooseFolder(*worker, day2);
-            linger();
-            chooseFolder(*worker, capture(drive()));
-            ASSERT_TRUE(LiveFolder::eventually([&] { return !worker->catchingUp(); }));
-        }
         chooseFolder(*worker, day2);
-        linger();
+        // Frames shot into it while it is open are counted as they arrive...
+        for (int index = 21; index <= 23; ++index) {
+            write(day2 + raw(index));
+        }
+        ASSERT_TRUE(LiveFolder::eventually([&] { return settled(*worker, 23); }));
+        worker.reset();
+        setModified(document(), QDateTime::currentDateTime().addSecs(-60));
+        // ...and those shot while it is closed once it is opened again.
+        write(day2 + raw(24));
+        write(day2 + raw(25));
+        openWatched();
         break;
     }
     case State::unreadableThenOpened: {
@@ -312,8 +348,11 @@ TEST_P(CaptureFolderStateReliability, keepsWhatItCountedAndCatchesUpOnlyWithTheF
     ASSERT_TRUE(LiveFolder::eventually([&] { return settled(*worker, expected.rows); }))
         << count(*worker, QStringLiteral("SELECT count(*) FROM captureFile")) << " files, not "
         << expected.rows;
-    EXPECT_EQ(stored(*worker, raw(21)).has_value(), expected.addedAndRemoved);
-    EXPECT_EQ(stored(*worker, raw(20)).has_value(), !expected.addedAndRemoved);
+    // No file counted before goes, though two were removed while nobody watched.
+    for (int index = 1; index <= 20; ++index) {
+        EXPECT_TRUE(stored(*worker, raw(index)).has_value()) << raw(index).toStdString();
+    }
+    EXPECT_EQ(stored(*worker, raw(21)).has_value(), expected.added);
     const auto rated = stored(*worker, raw(1));
     ASSERT_TRUE(rated);
     EXPECT_EQ(rated->starRating == 4, expected.ratingReadAgain);
@@ -331,33 +370,37 @@ TEST_P(CaptureFolderStateReliability, keepsWhatItCountedAndCatchesUpOnlyWithTheF
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    FolderStates, CaptureFolderStateReliability,
+    DriveEvents, CaptureFolderStateReliability,
     ::testing::Values(
-        Case{"There", State::there, false, 23, true, true, {}, {}},
-        Case{"AwayAtOpen", State::awayAtOpen, false, 24, true, true, {away}, {away}},
-        Case{"AwayAtOpenMountPoint", State::awayAtOpen, true, 24, true, true, {away}, {away}},
-        Case{"AwayAtOpenCountedBeforeItsDiskWasKept",
-             State::awayAtOpenUnnoted,
+        Case{"There", State::there, false, 25, true, true, {}, {}},
+        Case{"AwayAtOpen", State::awayAtOpen, false, 26, true, true, {away}, {away}},
+        // The bare mount point is there at its path, holding none of the files.
+        Case{"AwayAtOpenMountPoint", State::awayAtOpen, true, 26, true, true, {holdsNone}, {holdsNone}},
+        Case{"AwayDuringStream", State::awayDuringStream, false, 26, true, true, {away}, {away}},
+        Case{"AwayDuringStreamMountPoint", State::awayDuringStream, true, 26, true, true, {away}, {away}},
+        // Told of its departure while open; the document opened again has nothing to tell.
+        Case{"AwayAtClose", State::awayAtClose, false, 26, true, true, {}, {}},
+        Case{"ACopyOfItsDisk", State::copyOfTheImage, false, 26, true, true, {away}, {away}},
+        Case{"AnotherCardAtItsPath", State::anotherDisk, false, 21, false, false, {away, holdsNone}, {}},
+        Case{"AnotherCardAtItsMountPoint", State::anotherDisk, true, 21, false, false, {away, holdsNone}, {}},
+        Case{"StrayFileInTheBareMountPoint",
+             State::strayFileInMount,
+             true,
+             20,
              false,
-             24,
-             true,
-             true,
-             {away},
+             false,
+             {away, hidden},
              {away}},
-        Case{"AwayDuringStream", State::awayDuringStream, false, 24, true, true, {away}, {away}},
-        Case{"AnotherDiskAtItsPath", State::anotherDisk, false, 20, false, false, {away, otherDisk}, {}},
-        Case{"AnotherDiskAtItsMountPoint", State::anotherDisk, true, 20, false, false, {away, otherDisk}, {}},
-        Case{"StrayFileInTheBareMountPoint", State::strayFileInMount, true, 20, false, false, {away}, {}},
         Case{"FolderMadeAgainInTheBareMountPoint",
              State::recreatedInMount,
              false,
              20,
              false,
              false,
-             {away},
-             {}},
-        Case{"FolderChosenBefore", State::chosenBefore, false, 20, false, false, {}, {}},
-        Case{"UnreadableShotFolderMadeReadable", State::unreadableThenOpened, false, 23, true, true, {}, {}}),
+             {away, holdsNone, hidden},
+             {holdsNone}},
+        Case{"FolderChosenAnew", State::chosenAnew, false, 25, true, false, {}, {}},
+        Case{"UnreadableShotFolderMadeReadable", State::unreadableThenOpened, false, 25, true, true, {}, {}}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -451,8 +451,8 @@ TEST(ShotlistSchema, AnOlderDocumentIsReadAsItsVersionWroteIt) {
     SharedController controller;
     const QString source = folder.filePath(QStringLiteral("Source.shotlist"));
     saveWithOutputPattern(*controller, source);
-    const QString asVersion7 =
-        QStringLiteral("DELETE FROM grdb_migrations WHERE identifier = 'v8'; DROP TABLE watchGap;");
+    // This version's own.
+    const QString asVersion7 = QStringLiteral("SELECT 1;");
     const Spelling opens[] = {{"version 7", asVersion7}};
     expectEachOpens(*controller, folder, source, opens);
     const Refusal cases[] = {
@@ -464,10 +464,10 @@ TEST(ShotlistSchema, AnOlderDocumentIsReadAsItsVersionWroteIt) {
          QStringLiteral("It holds SQL this version doesn’t make: trigger shotlistCounts.")},
         {"version 7 with a later version's table",
          asVersion7 +
-             QStringLiteral("CREATE TABLE watchGap (folder TEXT PRIMARY KEY NOT NULL, since DATETIME "
+             QStringLiteral("CREATE TABLE laterGap (folder TEXT PRIMARY KEY NOT NULL, since DATETIME "
                             "NOT NULL);"),
          ShotlistDocumentError::Kind::newerVersion,
-         QStringLiteral("It holds parts this version doesn’t know: watchGap.")},
+         QStringLiteral("It holds parts this version doesn’t know: laterGap.")},
     };
     expectEachRefused(*controller, folder, source, cases);
 }

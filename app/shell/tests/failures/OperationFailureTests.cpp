@@ -2,6 +2,7 @@
 #include "app/document/MetricsSettings.h"
 #include "app/document/SessionWorker.h"
 #include "app/document/tests/DocumentFixtures.h"
+#include "app/live/StorageCoordinator.h"
 #include "app/shell/DocumentSheets.h"
 #include "app/shell/tests/ShellFixture.h"
 #include "app/views/menus/FocusedDocument.h"
@@ -12,6 +13,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -132,6 +135,65 @@ TEST_F(OperationFailureTest, aFailedOperationIsToldWithItsReasonAndItsSheetClose
         worker.dbQueue().write(
             [](Platform::Sql::Database& db) { db.execute(QStringLiteral("DROP TRIGGER temp.refuse")); });
     }
+}
+
+// A capture folder chosen in Session Settings is stored and watched before the shot
+// folders in it are looked up: when only that look-up fails, the user reads that the
+// folder was changed, and the document holds and watches it.
+TEST_F(OperationFailureTest, aCaptureFolderStoredWhoseShotFoldersCannotBeLookedUpIsToldAsChanged) {
+    Tessery::DocumentWindow& window = preparedWindow();
+    Tessery::SessionWorker& worker = window.worker();
+    const QString chosen = folder.filePath(QStringLiteral("day2"));
+    QDir().mkpath(chosen + QStringLiteral("/Hero"));
+    std::vector<Alert> alerts;
+    TessUI::Dialogs::Handlers handlers;
+    handlers.showAlert = [&](QWidget*, const Alert& alert) { alerts.push_back(alert); };
+    handlers.chooseFolder = [&](QWidget*, const FileRequest&) { return std::optional<QString>(chosen); };
+    const TessUI::Dialogs::ScopedDialogOverride dialogs(handlers);
+    // The look-up stores the default capture pattern of a document that has none; the
+    // disk refuses it.
+    worker.dbQueue().write([&](Platform::Sql::Database& db) {
+        db.execute(QStringLiteral("DELETE FROM matchingPattern WHERE isOutput = 0"));
+        db.execute(QStringLiteral("CREATE TEMP TRIGGER refuse BEFORE INSERT ON matchingPattern BEGIN SELECT "
+                                  "RAISE(ABORT, '%1'); END")
+                       .arg(refusal));
+    });
+    menuItem(window, QStringLiteral("sessionSettings"))->trigger();
+    QDialog* sheet = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        sheet = window.sheets()->sheet(QStringLiteral("settings_sheet"));
+        return sheet != nullptr;
+    }));
+    auto* control = sheet->findChild<QWidget*>(QStringLiteral("capture_folder_control"));
+    ASSERT_NE(control, nullptr);
+    auto* popUp = control->findChild<QComboBox*>(QStringLiteral("path_control_popup"));
+    ASSERT_NE(popUp, nullptr);
+    emit popUp->activated(popUp->findText(QStringLiteral("Choose…")));
+    ASSERT_TRUE(waitUntil([&] { return !alerts.empty(); }));
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].description,
+              QStringLiteral("The capture folder was changed, but its shot folders could not be looked up."));
+    EXPECT_TRUE(alerts[0].failureReason.contains(refusal)) << alerts[0].failureReason.toStdString();
+    // It holds and watches the folder chosen.
+    const auto watcher = worker.captureFolderCoordinator();
+    ASSERT_NE(watcher, nullptr);
+    EXPECT_EQ(QDir::cleanPath(watcher->captureFolder().toLocalFile()), QDir::cleanPath(chosen));
+    const Keelstone::DocumentSettings settings = worker.dbQueue().read(
+        [&](Platform::Sql::Database& db) { return Keelstone::DocumentSettings::find(db, worker.baseURL()); });
+    ASSERT_TRUE(settings.captureFolder);
+    EXPECT_EQ(QDir::cleanPath(settings.captureFolder->toLocalFile()), QDir::cleanPath(chosen));
+    // A file arriving there, once the disk takes writes again, is counted.
+    worker.dbQueue().write(
+        [](Platform::Sql::Database& db) { db.execute(QStringLiteral("DROP TRIGGER temp.refuse")); });
+    DocumentTesting::writeFile(chosen + QStringLiteral("/Hero/Hero_0002.IIQ"), "raw");
+    EXPECT_TRUE(waitUntil([&] {
+        return worker.dbQueue()
+                   .read([](Platform::Sql::Database& db) {
+                       return db.fetchValue<std::int64_t>(QStringLiteral(
+                           "SELECT count(*) FROM captureFile WHERE path = 'Hero/Hero_0002.IIQ'"));
+                   })
+                   .value_or(0) == 1;
+    }));
 }
 
 // A metrics server on loopback that takes the connection and never answers, or a port

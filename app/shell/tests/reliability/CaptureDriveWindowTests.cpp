@@ -1,5 +1,5 @@
 // A document window whose capture folder lives on a disk that comes and goes, or is
-// replaced by another disk at the same path (ext4 on loop devices).
+// replaced by another card at the same path (ext4 on loop devices).
 #include "app/document/SessionWorker.h"
 #include "app/live/StorageCoordinator.h"
 #include "app/shell/DocumentSheets.h"
@@ -23,6 +23,7 @@
 #include <QMenuBar>
 #include <QStringList>
 #include <chrono>
+#include <cstdio>
 #include <future>
 #include <memory>
 
@@ -67,11 +68,11 @@ protected:
     QString capture() const { return drive() + QStringLiteral("/Capture"); }
 
     static QString raw(int index) { return QStringLiteral("A/A_%1.IIQ").arg(index, 4, 10, QLatin1Char('0')); }
-    static void write(const QString& path) {
+    static void write(const QString& path, const QByteArray& contents = QByteArrayLiteral("raw")) {
         ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("raw");
+        file.write(contents);
     }
 
     // A shoot saved a minute ago with its 20 files counted from the drive.
@@ -146,10 +147,11 @@ TEST_F(CaptureDriveWindowReliability, aDocumentOpenedWhileItsDriveIsAwayCountsIt
     EXPECT_EQ(alerts, QStringList{QStringLiteral("The capture folder is no longer there.")});
 }
 
-// Another disk mounted where the capture drive was: the document keeps its files and
-// says which disk it expects; Index Capture Folder from the menu asks before it counts
-// the other disk, and counts it only when told to.
-TEST_F(CaptureDriveWindowReliability, anotherDiskAtTheDrivesPathIsCountedOnlyWhenTheUserAsks) {
+// Another card mounted where the capture drive was, with frames of the same names: none
+// is a counted file, so the document keeps its files, counts nothing of the card and says
+// so; Index Capture Folder from the menu asks before it replaces them, and does only when
+// told to.
+TEST_F(CaptureDriveWindowReliability, anotherCardAtTheDrivesPathIsCountedOnlyWhenTheUserAsks) {
     const QString path = countedShoot();
     Tessery::DocumentWindow* window = scene->openPath(path, nullptr);
     ASSERT_NE(window, nullptr);
@@ -157,25 +159,28 @@ TEST_F(CaptureDriveWindowReliability, anotherDiskAtTheDrivesPathIsCountedOnlyWhe
         [&] { return !window->worker().catchingUp() && window->worker().captureFolderCoordinator(); }));
     ASSERT_TRUE(Testing::LoopDrives::unmount(drive()));
     ASSERT_TRUE(m_drives->make(QStringLiteral("other.img")));
-    ASSERT_TRUE(m_drives->mount(QStringLiteral("other.img"), drive()));
+    const QString elsewhere = m_images.filePath(QStringLiteral("Elsewhere"));
+    ASSERT_TRUE(m_drives->mount(QStringLiteral("other.img"), elsewhere));
     for (int index = 1; index <= 3; ++index) {
-        write(capture() + QLatin1Char('/') + raw(index));
+        write(elsewhere + QStringLiteral("/Capture/") + raw(index), QByteArrayLiteral("another frame"));
     }
-    ASSERT_TRUE(ShellTesting::waitUntil(
-        [&] { return alerts.contains(QStringLiteral("Another disk is where the capture folder was.")); },
-        10000))
+    ASSERT_TRUE(Testing::LoopDrives::unmount(elsewhere));
+    ASSERT_TRUE(m_drives->mount(QStringLiteral("other.img"), drive()));
+    const QString holdsNone = QStringLiteral("The capture folder holds none of the 20 files counted in it.");
+    ASSERT_TRUE(ShellTesting::waitUntil([&] { return alerts.contains(holdsNone); }, 10000))
         << alerts.join(u'|').toStdString();
     EXPECT_EQ(files(*window), 20);
+    EXPECT_FALSE(alerts.contains(QStringLiteral("The capture folder is back.")));
 
     QAction* index = window->menuBar()->findChild<QAction*>(QStringLiteral("indexCaptureFolder"));
     ASSERT_NE(index, nullptr);
     answer = 1;
     index->trigger();
     ASSERT_TRUE(ShellTesting::waitUntil([&] { return questions.size() == 1; }));
-    EXPECT_TRUE(
-        questions.first().startsWith(QStringLiteral("Count “Capture” anew on the disk that is there now?")))
+    EXPECT_TRUE(questions.first().startsWith(QStringLiteral("Count “Capture” anew?\nIt holds none of the 20 "
+                                                            "files counted in it.")))
         << questions.first().toStdString();
-    EXPECT_TRUE(questions.first().contains(QStringLiteral("replaces the 20 files")))
+    EXPECT_TRUE(questions.first().contains(QStringLiteral("with the 3 files at")))
         << questions.first().toStdString();
     ShellTesting::waitUntil([&] { return !window->worker().working(); });
     EXPECT_EQ(files(*window), 20);
@@ -183,15 +188,51 @@ TEST_F(CaptureDriveWindowReliability, anotherDiskAtTheDrivesPathIsCountedOnlyWhe
     answer = 0;
     index->trigger();
     EXPECT_TRUE(ShellTesting::waitUntil([&] { return files(*window) == 3; }, 10000)) << files(*window);
-    // Watched on the disk it was counted on now.
+    // Watched as ever.
     write(capture() + QLatin1Char('/') + raw(4));
     EXPECT_TRUE(ShellTesting::waitUntil([&] { return files(*window) == 4; }, 10000)) << files(*window);
 }
 
+// Unplugged while open, and the capture program makes its folder again in the drive's
+// bare mount point, with a frame: the window says the folder there holds none of the
+// files counted, counts nothing of it, and once the drive is mounted over it says where
+// the hidden frame is, and that the folder holds its files again.
+TEST_F(CaptureDriveWindowReliability, aFrameWrittenBeneathTheDrivesMountPointIsNamedOnceTheDriveIsBack) {
+    const QString path = countedShoot();
+    Tessery::DocumentWindow* window = scene->openPath(path, nullptr);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(ShellTesting::waitUntil(
+        [&] { return !window->worker().catchingUp() && window->worker().captureFolderCoordinator(); }));
+    ASSERT_TRUE(Testing::LoopDrives::unmount(drive()));
+    ASSERT_TRUE(ShellTesting::waitUntil(
+        [&] { return alerts.contains(QStringLiteral("The capture folder is no longer there.")); }));
+    const QString staging = m_images.filePath(QStringLiteral("Staging"));
+    write(staging + QStringLiteral("/Capture/") + raw(21), QByteArrayLiteral("a stray frame"));
+    ASSERT_EQ(::rename(QFile::encodeName(staging + QStringLiteral("/Capture")).constData(),
+                       QFile::encodeName(capture()).constData()),
+              0);
+    const QString holdsNone = QStringLiteral("The capture folder holds none of the 20 files counted in it.");
+    ASSERT_TRUE(ShellTesting::waitUntil([&] { return alerts.contains(holdsNone); }, 10000))
+        << alerts.join(u'|').toStdString();
+    EXPECT_EQ(files(*window), 20);
+
+    ASSERT_TRUE(m_drives->mount(QStringLiteral("drive.img"), drive()));
+    const QString hidden =
+        QStringLiteral("Files written where the capture folder was are hidden by its disk.");
+    ASSERT_TRUE(ShellTesting::waitUntil([&] { return alerts.contains(hidden); }, 10000))
+        << alerts.join(u'|').toStdString();
+    EXPECT_TRUE(ShellTesting::waitUntil([&] {
+        return alerts.contains(QStringLiteral("The capture folder holds the files counted in it again."));
+    })) << alerts.join(u'|').toStdString();
+    EXPECT_EQ(files(*window), 20);
+    write(capture() + QLatin1Char('/') + raw(22));
+    EXPECT_TRUE(ShellTesting::waitUntil([&] { return files(*window) == 21; }, 10000)) << files(*window);
+}
+
 // Session Settings: another folder chosen, the capture folder chosen back, Close, twice
-// over, then the other folder again. The folder chosen anew is watched from then on and
-// never compared with the files counted from the capture folder, which all stay.
-TEST_F(CaptureDriveWindowReliability, aFolderChosenBeforeIsNeverComparedWithTheFilesCountedElsewhere) {
+// over, then the other folder again. No file counted goes, nothing is told, and a frame
+// arriving in the folder chosen is counted.
+TEST_F(CaptureDriveWindowReliability, aFolderChosenAnewKeepsEveryFileCountedAndCountsWhatArrives) {
     const QString path = countedShoot();
     const QString day2 = m_images.filePath(QStringLiteral("day2"));
     for (int index = 1; index <= 3; ++index) {
@@ -244,6 +285,8 @@ TEST_F(CaptureDriveWindowReliability, aFolderChosenBeforeIsNeverComparedWithTheF
     }
     ASSERT_NO_FATAL_FAILURE(choose(day2));
     EXPECT_EQ(files(*window), 20);
+    write(day2 + QLatin1Char('/') + raw(21));
+    EXPECT_TRUE(ShellTesting::waitUntil([&] { return files(*window) == 21; }, 10000)) << files(*window);
     EXPECT_TRUE(alerts.isEmpty()) << alerts.join(u'|').toStdString();
 }
 
