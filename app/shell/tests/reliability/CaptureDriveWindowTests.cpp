@@ -221,9 +221,13 @@ TEST_F(CaptureDriveWindowReliability, aFrameWrittenBeneathTheDrivesMountPointIsN
         QStringLiteral("Files written where the capture folder was are hidden by its disk.");
     ASSERT_TRUE(ShellTesting::waitUntil([&] { return alerts.contains(hidden); }, 10000))
         << alerts.join(u'|').toStdString();
+    // News that needs no answer shows in the window.
+    TessUI::MessageBar* bar = window->messageBar();
+    ASSERT_NE(bar, nullptr);
     EXPECT_TRUE(ShellTesting::waitUntil([&] {
-        return alerts.contains(QStringLiteral("The capture folder holds the files counted in it again."));
-    })) << alerts.join(u'|').toStdString();
+        return bar->isVisible() &&
+               bar->text() == QStringLiteral("The capture folder holds the files counted in it again.");
+    })) << bar->text().toStdString();
     EXPECT_EQ(files(*window), 20);
     write(capture() + QLatin1Char('/') + raw(22));
     EXPECT_TRUE(ShellTesting::waitUntil([&] { return files(*window) == 21; }, 10000)) << files(*window);
