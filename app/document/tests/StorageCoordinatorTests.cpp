@@ -505,12 +505,16 @@ TEST(CoordinatorHandlerTest, LostEventsRescanTheCaptureFolder) {
 namespace {
 
 // Every shot folder's existence is looked at again after lost events: in one commit,
-// as live events are written, not one transaction a folder.
+// as live events are written, not one transaction a folder. The batch's time budget is
+// measured by a clock that stands still, so that a slow machine does not end the batch
+// early.
 TEST(CoordinatorHandlerTest, ARescanRefreshesTheShotFoldersInOneCommit) {
     const QStringList shots = {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")};
+    const Tessery::ManualLiveClock clock;
     LiveFolder live(shots, false);
-    const auto coordinator = Tessery::StorageCoordinator::create(
-        QUrl::fromLocalFile(live.capturePath()), live.worker().dbQueue(), {.shotlistUpdates = false});
+    const auto coordinator =
+        Tessery::StorageCoordinator::create(QUrl::fromLocalFile(live.capturePath()), live.worker().dbQueue(),
+                                            {.shotlistUpdates = false, .clock = &clock});
     ASSERT_TRUE(coordinator);
     for (const QString& shot : shots) {
         ASSERT_TRUE(QDir().mkpath(live.path(shot)));
