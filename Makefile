@@ -31,10 +31,12 @@ deps:
 
 # The test tree checks the standard library's preconditions: reading an empty optional or
 # indexing past a container's end stops the test at once instead of reading garbage.
+# The benchmarks are compiled here too (ctest does not run them), so one that no longer
+# builds fails the tests.
 configure: deps
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG=-O0 \
 	  -DCMAKE_CXX_FLAGS_DEBUG="-O0 -D_GLIBCXX_ASSERTIONS" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-	  -DTESSERY_WERROR=ON -DTESSERY_BENCH=OFF
+	  -DTESSERY_WERROR=ON -DTESSERY_BENCH=ON
 
 configure-release: deps
 	cmake -S . -B $(RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_COMPILER=gcc \

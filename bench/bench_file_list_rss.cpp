@@ -85,7 +85,7 @@ struct DiskShoot {
         });
     }
 
-    ViewContext context() { return {worker.get(), nullptr, &defaults, nullptr, nullptr}; }
+    ViewContext context() { return {worker->queries(), worker->edits(), nullptr, &defaults}; }
 };
 
 // The detail area's file table: each switch makes the view of the new selection and

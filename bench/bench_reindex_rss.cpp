@@ -124,7 +124,7 @@ void BM_ReindexResidentMemory(benchmark::State& state) {
         Platform::UserDefaults defaults(folder.filePath(QStringLiteral("defaults.ini")));
         SessionWorker worker(false);
         BenchSupport::fillIndexedShoot(worker.dbQueue(), capture, files, filesPerShot);
-        const ViewContext context{&worker, nullptr, &defaults, nullptr, nullptr};
+        const ViewContext context{worker.queries(), worker.edits(), nullptr, &defaults};
         ShotFilesView allFiles(context, ShotFilesView::Configuration{std::nullopt, false});
         allFiles.resize(1200, 900);
         allFiles.show();

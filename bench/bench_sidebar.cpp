@@ -119,7 +119,7 @@ struct WindowDocument {
             [](Database& db) { Keelstone::DocumentSettings::fetchOrDefault(db).save(db); });
     }
 
-    ViewContext context() { return {worker.get(), nullptr, &defaults, nullptr, nullptr}; }
+    ViewContext context() { return {worker->queries(), worker->edits(), nullptr, &defaults}; }
 };
 
 // One commit that adds a file to the middle shot of `shots` ungrouped shots, until

@@ -318,7 +318,7 @@ struct WindowShoot {
         });
     }
 
-    ViewContext context() { return {&worker, nullptr, &defaults, nullptr, nullptr}; }
+    ViewContext context() { return {worker.queries(), worker.edits(), nullptr, &defaults}; }
 };
 
 WindowShoot& windowShoot() {

@@ -1,35 +1,72 @@
-# cmake -DCOMPILER=<clang++> -DPROBE=<source> -DFLAGS=<compiler flags, "|"-separated>
-#   -DEXPECTED=<count:warning text, "|"-separated> -P CheckAnalysisRefusals.cmake
-# Compiles a probe whose functions break the locking rules on purpose (and keep them
+# cmake -DCOMPILER=<clang++> -DPROBE=<sources, "|"-separated> -DFLAGS=<compiler flags, "|"-separated>
+#   -DEXPECTED=<count:warning text, "|"-separated>
+#   [-DREFUSED=<source> -DREFUSED_ERRORS=<count:error text, "|"-separated>]
+#   -P CheckAnalysisRefusals.cmake
+# Compiles probes whose functions break the locking rules on purpose (and keep them
 # where they assert, take the lock or play the role), and fails unless clang's
-# thread-safety analysis refuses exactly as often as each warning text is expected, and
-# nothing else stops the probe from compiling. The texts are plain words, read as
-# regular expressions.
+# thread-safety analysis refuses exactly as often as each warning text is expected over
+# all of them, and nothing else stops a probe from compiling. REFUSED names a second probe that must not
+# compile: it fails unless its compile errors are exactly those of REFUSED_ERRORS. The
+# texts are plain words, read as regular expressions.
 string(REPLACE "|" ";" flags "${FLAGS}")
-string(REPLACE "|" ";" expected "${EXPECTED}")
-execute_process(
-  COMMAND ${COMPILER} -std=c++20 -fsyntax-only -Wthread-safety ${flags} ${PROBE}
-  RESULT_VARIABLE result
-  ERROR_VARIABLE output
-  OUTPUT_VARIABLE output)
 set(mismatches "")
-foreach(entry IN LISTS expected)
-  string(FIND "${entry}" ":" colon)
-  string(SUBSTRING "${entry}" 0 ${colon} want)
-  math(EXPR start "${colon} + 1")
-  string(SUBSTRING "${entry}" ${start} -1 text)
-  string(REGEX MATCHALL "${text}" found "${output}")
-  list(LENGTH found got)
-  if(NOT got EQUAL want)
-    string(APPEND mismatches "\n  ${want} × \"${text}\" expected, ${got} found")
-  endif()
-endforeach()
+
+# Appends to `mismatches` each text of `entries` ("count:text") not found `count` times in
+# `output`, and returns in `total` the sum of the counts.
+function(count_texts output entries total)
+  set(sum 0)
+  set(found_mismatches "${mismatches}")
+  foreach(entry IN LISTS entries)
+    string(FIND "${entry}" ":" colon)
+    string(SUBSTRING "${entry}" 0 ${colon} want)
+    math(EXPR start "${colon} + 1")
+    string(SUBSTRING "${entry}" ${start} -1 text)
+    string(REGEX MATCHALL "${text}" found "${output}")
+    list(LENGTH found got)
+    math(EXPR sum "${sum} + ${want}")
+    if(NOT got EQUAL want)
+      string(APPEND found_mismatches "\n  ${want} × \"${text}\" expected, ${got} found")
+    endif()
+  endforeach()
+  set(mismatches "${found_mismatches}" PARENT_SCOPE)
+  set(${total} ${sum} PARENT_SCOPE)
+endfunction()
+
+function(compile sources output)
+  set(all "")
+  foreach(source IN LISTS sources)
+    execute_process(
+      COMMAND ${COMPILER} -std=c++20 -fsyntax-only -Wthread-safety ${flags} ${source}
+      RESULT_VARIABLE result
+      ERROR_VARIABLE text
+      OUTPUT_VARIABLE text)
+    string(APPEND all "${text}")
+  endforeach()
+  set(${output} "${all}" PARENT_SCOPE)
+endfunction()
+
+string(REPLACE "|" ";" probes "${PROBE}")
+compile("${probes}" output)
+string(REPLACE "|" ";" expected "${EXPECTED}")
+count_texts("${output}" "${expected}" ignored)
 string(REGEX MATCHALL "error:" errors "${output}")
 list(LENGTH errors errorCount)
 if(NOT errorCount EQUAL 0)
   string(APPEND mismatches "\n  ${errorCount} compile errors")
 endif()
-if(mismatches)
-  message(FATAL_ERROR "the thread-safety analysis did not refuse ${PROBE} as expected:${mismatches}\n${output}")
+if(REFUSED)
+  compile(${REFUSED} refusedOutput)
+  string(REPLACE "|" ";" refusedExpected "${REFUSED_ERRORS}")
+  count_texts("${refusedOutput}" "${refusedExpected}" wantErrors)
+  string(REGEX MATCHALL "error:" refusedErrors "${refusedOutput}")
+  list(LENGTH refusedErrors refusedCount)
+  if(NOT refusedCount EQUAL wantErrors)
+    string(APPEND mismatches "\n  ${REFUSED}: ${wantErrors} compile errors expected, ${refusedCount} found")
+  endif()
+  string(APPEND output "\n${refusedOutput}")
 endif()
-message(STATUS "the thread-safety analysis refused each fault of ${PROBE} as expected")
+list(JOIN probes " " probeNames)
+if(mismatches)
+  message(FATAL_ERROR "the compiler did not refuse ${probeNames} ${REFUSED} as expected:${mismatches}\n${output}")
+endif()
+message(STATUS "the compiler refused each fault of ${probeNames} ${REFUSED} as expected")

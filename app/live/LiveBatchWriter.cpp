@@ -37,7 +37,7 @@ LiveBatchOutcome LiveBatchWriter::write(const std::deque<LiveWork>& work, LiveRe
         m_dbQueue.write([&](Platform::Sql::Database& db) {
             // The loop waits for the queue to write its batch: the writes are the loop's work,
             // and what they touch of the loop's is touched by one thread at a time.
-            const Platform::ThreadRoleScope role(liveLoop);
+            const LiveLoopScope role{LiveLoopScope::Key()};
             LiveBatch batch{db, reads, outcome};
             do {
                 const LiveWork& item = work[outcome.written];

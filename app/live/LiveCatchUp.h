@@ -131,6 +131,8 @@ private:
     SkippedHandler m_onSkipped;
     CaughtUpHandler m_onCaughtUp;
     CheckedHandler m_onChecked;
+    // Taken under the loop's sign lock, which names it in its order.
+    friend class LiveEventLoop;
     mutable Platform::Mutex m_mutex;
     // Taken by the event loop before its next group: a request made before monitoring
     // starts is met as soon as the loop runs.

@@ -115,7 +115,7 @@ std::optional<std::chrono::milliseconds> LiveEventLoop::idleWait() const {
 }
 
 void LiveEventLoop::run() {
-    const Platform::ThreadRoleScope role(liveLoop);
+    const LiveLoopScope role{LiveLoopScope::Key()};
     // Set however the loop ends, for a successor waiting on it.
     struct Drained {
         std::promise<void>& drained;
@@ -278,7 +278,7 @@ LiveBatchOutcome LiveEventLoop::writeNow(std::deque<LiveWork> work) {
         return outcome.get();
     }
     const Platform::MutexLocker late(m_lateMutex);
-    const Platform::ThreadRoleScope role(liveLoop);
+    const LiveLoopScope role{LiveLoopScope::Key()};
     LiveBatchOutcome written = writeAll(std::move(work));
     if (written.rescanAsked) {
         written += rescan();

@@ -2,8 +2,10 @@
 
 #include "app/live/CatchUpRequest.h"
 #include "app/live/LiveBatchOutcome.h"
+#include "app/live/LiveCatchUp.h"
 #include "app/live/LiveEventPlan.h"
 #include "app/live/LiveLoopRole.h"
+#include "app/live/LivePendingCount.h"
 #include "app/live/LiveWork.h"
 #include "foundation/file_stream/FSEvent.h"
 #include "foundation/file_stream/FileSystemStream.h"
@@ -125,7 +127,8 @@ private:
     const LiveClock& m_clock;
     // A catch-up asked for on another thread and the loop's own look at the catch-up
     // change the sign in turn: one that went up is not taken down by a look before it.
-    Platform::Mutex m_signMutex;
+    // Taken over the catch-up's request lock and the count's report lock.
+    Platform::Mutex m_signMutex ACQUIRED_BEFORE(LiveCatchUp::m_mutex, LivePendingCount::m_reportMutex);
     // The groups received, each event planned as it came (see LiveWork); an empty one wakes
     // the loop.
     std::shared_ptr<Platform::AsyncChannel<Group>> m_groups;

@@ -97,7 +97,9 @@ private:
     bool m_lostNoted GUARDED_BY(liveLoop) = false;
     bool m_goneTold GUARDED_BY(liveLoop) = false;
     bool m_backTold GUARDED_BY(liveLoop) = false;
-    // When the watch ended, for any thread to ask.
+    // When the watch ended, for any thread to ask. Taken under the watcher's stream lock,
+    // which names it in its order.
+    friend class StorageCoordinator;
     mutable Platform::Mutex m_mutex;
     std::optional<QDateTime> m_ended GUARDED_BY(m_mutex);
 };

@@ -100,6 +100,8 @@ private:
         int files = 0;
         bool catchingUp = false;
     };
+    // Taken under the loop's sign lock, which names it in its order.
+    friend class LiveEventLoop;
     Platform::Mutex m_reportMutex;
     std::deque<Report> m_reports GUARDED_BY(m_reportMutex);
     // A thread is telling the handler the reports.

@@ -75,8 +75,9 @@ struct StorageCoordinator::Rooms {
     LiveEventWriter writer;
     LiveBatchWriter batchWriter;
     std::shared_ptr<LiveEventStream> stream;
-    // Keeps the stream's hand-over and the watcher's own stop from crossing.
-    mutable Platform::Mutex streamMutex;
+    // Keeps the stream's hand-over and the watcher's own stop from crossing. Taken over the
+    // folder presence's lock.
+    mutable Platform::Mutex streamMutex ACQUIRED_BEFORE(LiveFolderPresence::m_mutex);
     bool handedOver GUARDED_BY(streamMutex) = false;
     // A catch-up ends at its next file once monitoring stops: the next open starts again.
     // Set by stopStream() on the thread stopping the watcher; read by the loop, a

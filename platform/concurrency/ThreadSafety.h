@@ -21,6 +21,10 @@
 #define RELEASE(...) TESSERY_THREAD_ANNOTATION(release_capability(__VA_ARGS__))
 #define TRY_ACQUIRE(...) TESSERY_THREAD_ANNOTATION(try_acquire_capability(__VA_ARGS__))
 #define EXCLUDES(...) TESSERY_THREAD_ANNOTATION(locks_excluded(__VA_ARGS__))
+// The lock order: a mutex ACQUIRED_BEFORE another is never taken while that one is held.
+// Checked under -Wthread-safety-beta, where one function takes both.
+#define ACQUIRED_BEFORE(...) TESSERY_THREAD_ANNOTATION(acquired_before(__VA_ARGS__))
+#define ACQUIRED_AFTER(...) TESSERY_THREAD_ANNOTATION(acquired_after(__VA_ARGS__))
 #define ASSERT_CAPABILITY(x) TESSERY_THREAD_ANNOTATION(assert_capability(x))
 #define RETURN_CAPABILITY(x) TESSERY_THREAD_ANNOTATION(lock_returned(x))
 #define NO_THREAD_SAFETY_ANALYSIS TESSERY_THREAD_ANNOTATION(no_thread_safety_analysis)

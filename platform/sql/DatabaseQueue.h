@@ -27,6 +27,13 @@ struct DatabaseQueueCore {
     // Commits of the writer so far, counted before any other observer hears of one. Counted
     // on the queue, read by an observation's first fetch on a reader.
     std::atomic<std::uint64_t> commits{0};
+    // The observations' fetches (ValueObservation): posted so far, and under way (posted,
+    // and not yet delivered on the main thread nor dropped). A fetch that posts the next
+    // one does so before it counts itself done, so none under way means no observation of
+    // this database has a value on its way. Counted by the observations, read by whoever
+    // waits for them to be current (the tests' barriers).
+    std::atomic<std::uint64_t> fetchesPosted{0};
+    std::atomic<int> fetchesUnderWay{0};
     int accessDepth = 0;
 
     // The queue stops first: a task posted while the queue was closing (an observation's

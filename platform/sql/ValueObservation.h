@@ -305,13 +305,33 @@ private:
             markStaleLocked();
         }
 
+        // Counts a fetch, or a delivery of one, under way until the guard goes.
+        struct UnderWay {
+            std::weak_ptr<DatabaseQueueCore> core;
+            explicit UnderWay(std::weak_ptr<DatabaseQueueCore> of)
+                : core(std::move(of)) {
+                if (const auto strongCore = core.lock()) {
+                    strongCore->fetchesUnderWay.fetch_add(1);
+                }
+            }
+            UnderWay(const UnderWay&) = delete;
+            UnderWay& operator=(const UnderWay&) = delete;
+            ~UnderWay() {
+                if (const auto strongCore = core.lock()) {
+                    strongCore->fetchesUnderWay.fetch_sub(1);
+                }
+            }
+        };
+
         void post() {
             const auto strongCore = core.lock();
             if (!strongCore) {
                 return;
             }
+            strongCore->fetchesPosted.fetch_add(1);
             strongCore->asyncRead(
-                [self = this->shared_from_this()](Database* db, std::exception_ptr error) {
+                [self = this->shared_from_this(),
+                 underWay = std::make_shared<UnderWay>(core)](Database* db, std::exception_ptr error) {
                     if (self->cancelled) {
                         return;
                     }
@@ -402,20 +422,21 @@ private:
         }
 
         void deliver(T value) {
-            Platform::runOnMain(
-                [self = this->shared_from_this(), value = std::make_shared<const T>(std::move(value))] {
-                    if (!self->cancelled) {
-                        self->onChange(value);
-                    }
-                });
+            Platform::runOnMain([self = this->shared_from_this(), underWay = std::make_shared<UnderWay>(core),
+                                 value = std::make_shared<const T>(std::move(value))] {
+                if (!self->cancelled) {
+                    self->onChange(value);
+                }
+            });
         }
 
         void deliverError(std::exception_ptr error) {
-            Platform::runOnMain([self = this->shared_from_this(), error] {
-                if (!self->cancelled && self->onError) {
-                    self->onError(error);
-                }
-            });
+            Platform::runOnMain(
+                [self = this->shared_from_this(), underWay = std::make_shared<UnderWay>(core), error] {
+                    if (!self->cancelled && self->onError) {
+                        self->onError(error);
+                    }
+                });
         }
     };
 

@@ -10,7 +10,8 @@ namespace Testing {
 QString isolateUserFolders();
 
 // Runs the main thread's event loop until `done` returns true or `timeoutMs`
-// passes; returns whether `done` became true.
-bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000);
+// passes; returns whether `done` became true. The timeout is a bound for a hung test,
+// never a measure: generous, as six test runs at once on a loaded machine take long.
+bool waitUntil(const std::function<bool()>& done, int timeoutMs = 60000);
 
 } // namespace Testing

@@ -506,12 +506,18 @@ TEST(CoordinatorHandlerTest, LostEventsRescanTheCaptureFolder) {
 namespace {
 
 // Every shot folder's existence is looked at again after lost events: in one commit,
-// as live events are written, not one transaction a folder.
+// as live events are written, not one transaction a folder. The rescan's watcher is the
+// one writer: the worker's own stops before the folders are made (it would write what it
+// saw of them in commits of its own), and the batch's time budget is measured by a clock
+// that stands still, so that a slow machine does not end the batch early.
 TEST(CoordinatorHandlerTest, ARescanRefreshesTheShotFoldersInOneCommit) {
     const QStringList shots = {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")};
+    const Tessery::ManualLiveClock clock;
     LiveFolder live(shots, false);
-    const auto coordinator = Tessery::StorageCoordinator::create(
-        QUrl::fromLocalFile(live.capturePath()), live.worker().dbQueue(), {.shotlistUpdates = false});
+    live.worker().captureFolderCoordinator()->stopMonitoring();
+    const auto coordinator =
+        Tessery::StorageCoordinator::create(QUrl::fromLocalFile(live.capturePath()), live.worker().dbQueue(),
+                                            {.shotlistUpdates = false, .clock = &clock});
     ASSERT_TRUE(coordinator);
     for (const QString& shot : shots) {
         ASSERT_TRUE(QDir().mkpath(live.path(shot)));

@@ -2,6 +2,7 @@
 // limits, measured by a clock that moves only when told, and their outcome.
 #include "app/live/LiveBatchLimits.h"
 #include "app/live/tests/BatchFixture.h"
+#include "app/live/tests/LiveLoopTesting.h"
 #include "platform/sql/Database.h"
 #include "session_core/database/ShotURL.h"
 
@@ -18,7 +19,7 @@ const QString rows = QStringLiteral("SELECT count(*) FROM captureFile");
 
 // Writes the next batch of `work` and drops what it took, as the event loop does.
 Tessery::LiveBatchOutcome writeBatch(BatchFixture& fixture, std::deque<Tessery::LiveWork>& work) {
-    const Platform::ThreadRoleScope loop(Tessery::liveLoop);
+    const Tessery::LiveLoopScope loop(Tessery::LiveLoopTesting::key());
     Tessery::LiveBatchOutcome outcome = fixture.batchWriter.write(work);
     work.erase(work.begin(), work.begin() + static_cast<std::ptrdiff_t>(outcome.written));
     return outcome;

@@ -1,5 +1,6 @@
 #include "app/live/LiveClock.h"
 #include "app/live/LiveWriteRetry.h"
+#include "app/live/tests/LiveLoopTesting.h"
 #include "platform/sql/DatabaseError.h"
 
 #include <QDateTime>
@@ -53,7 +54,7 @@ protected:
 // A disk that stays full: each catch-up that fails again doubles the wait, from two
 // seconds up to a minute, and stays there; the handler hears of the first failure only.
 TEST_F(LiveWriteRetryTest, EachFailedRetryDoublesTheWaitUpToAMinute) {
-    const Platform::ThreadRoleScope loop(Tessery::liveLoop);
+    const Tessery::LiveLoopScope loop(Tessery::LiveLoopTesting::key());
     failWrite();
     EXPECT_TRUE(retry.failed());
     EXPECT_EQ(retry.untilRetry(), LiveWriteRetry::interval);
@@ -75,7 +76,7 @@ TEST_F(LiveWriteRetryTest, EachFailedRetryDoublesTheWaitUpToAMinute) {
 // The catch-up that records everything ends the failure: the handler hears of it and
 // the next failure waits two seconds again.
 TEST_F(LiveWriteRetryTest, ARetryThatWorksEndsTheFailureAndStartsTheWaitAgain) {
-    const Platform::ThreadRoleScope loop(Tessery::liveLoop);
+    const Tessery::LiveLoopScope loop(Tessery::LiveLoopTesting::key());
     failWrite();
     EXPECT_FALSE(retry.due(false));
     waitForRetry();
@@ -97,7 +98,7 @@ TEST_F(LiveWriteRetryTest, ARetryThatWorksEndsTheFailureAndStartsTheWaitAgain) {
 // A write that works while the wait runs shows the disk has room again: the retry is
 // asked for at once.
 TEST_F(LiveWriteRetryTest, AWriteThatWorksRetriesAtOnce) {
-    const Platform::ThreadRoleScope loop(Tessery::liveLoop);
+    const Tessery::LiveLoopScope loop(Tessery::LiveLoopTesting::key());
     failWrite();
     EXPECT_FALSE(retry.due(false));
     EXPECT_EQ(retry.due(true), waitingSince.addSecs(-5));
@@ -105,7 +106,7 @@ TEST_F(LiveWriteRetryTest, AWriteThatWorksRetriesAtOnce) {
 
 // Only a full or failing disk is a storage failure; any other error waits for nothing.
 TEST_F(LiveWriteRetryTest, OtherErrorsAreNoStorageFailure) {
-    const Platform::ThreadRoleScope loop(Tessery::liveLoop);
+    const Tessery::LiveLoopScope loop(Tessery::LiveLoopTesting::key());
     constexpr int sqliteConstraint = 19;
     retry.noteFailure(Platform::Sql::DatabaseError(sqliteConstraint, QStringLiteral("constraint failed")),
                       waitingSince, std::nullopt);

@@ -11,6 +11,7 @@
 #include "app/live/LivePendingCount.h"
 #include "app/live/LiveWriteRetry.h"
 #include "app/live/StorageCoordinator.h"
+#include "app/live/tests/LiveLoopTesting.h"
 
 namespace {
 
@@ -54,13 +55,13 @@ void writeOffTheLoop(LiveBatchWriter& writer, LiveEventWriter& events, LiveBatch
 void writeThroughTheLoop(StorageCoordinator& watcher, LiveEventLoop& loop, LivePendingCount& pending) {
     watcher.rescan();
     loop.writeNow({});
-    const Platform::ThreadRoleScope role(liveLoop);
+    const LiveLoopScope role(LiveLoopTesting::key());
     pending.setCatchUp(0, false);
 }
 
 // A loop never waits for a loop: to end, or to write a direct call.
 void waitOnTheLoop(StorageCoordinator& watcher, LiveEventLoop& loop) {
-    const Platform::ThreadRoleScope role(liveLoop);
+    const LiveLoopScope role(LiveLoopTesting::key());
     loop.join();
     watcher.rescan();
     loop.writeNow({});

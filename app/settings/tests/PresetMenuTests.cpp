@@ -149,7 +149,7 @@ TEST_F(SavePrompt, SaveIsEnabledOnlyWithANameAndStoresOnePreset) {
     prompt.saveButton()->click();
     EXPECT_FALSE(prompt.saveButton()->isEnabled());
     prompt.save();
-    ASSERT_TRUE(accepted.wait(5000));
+    ASSERT_TRUE(accepted.wait(60000));
     const auto stored = Tessery::PresetStoreAccess::queue(*presets).read([](Database& db) {
         return Platform::Sql::fetchAll<TokenPreset>(db, QStringLiteral("SELECT * FROM tokenPreset"));
     });

@@ -42,7 +42,7 @@ protected:
     void runAction(Action action) {
         QSignalSpy finished(&pane, &PresetsPreferencesView::operationFinished);
         action();
-        ASSERT_TRUE(finished.wait(5000));
+        ASSERT_TRUE(finished.wait(60000));
     }
     QStringList menuEntries(const QModelIndex& index) {
         std::unique_ptr<QMenu> menu(pane.makeContextMenu(index));

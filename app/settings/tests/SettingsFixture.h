@@ -4,6 +4,7 @@
 #include "app/data/presets/PresetStore.h"
 #include "app/data/tests/PresetStoreAccess.h"
 #include "platform/defaults/UserDefaults.h"
+#include "platform/sql/testing/ObservationBarrier.h"
 #include "platform/testing/TestEnvironment.h"
 
 #include <QSettings>
@@ -48,6 +49,10 @@ protected:
                        Tessery::PresetStoreAccess::queue(*presets).read(&PresetManager::fetchAll);
         });
     }
+
+    // Waits until what the store's queue holds has run and reached the main thread, with
+    // what the panes did on hearing of it.
+    bool settle() { return ::Testing::observationsSettle(Tessery::PresetStoreAccess::queue(*presets)); }
 
     QTemporaryDir folder;
     std::unique_ptr<PresetManager> presets;

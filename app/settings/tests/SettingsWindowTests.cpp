@@ -43,7 +43,7 @@ TEST_F(SettingsWindowPanes, FourPanesUnderTheirTabs) {
     QDir().mkpath(pictures.path());
     for (int tab = 0; tab < window.tabs()->count(); ++tab) {
         window.tabs()->setCurrentIndex(tab);
-        ::Testing::waitUntil([] { return false; }, 300);
+        ASSERT_TRUE(settle());
         EXPECT_TRUE(
             window.grab().save(pictures.filePath(QStringLiteral("settings-%1.png").arg(titles[tab]))));
     }
@@ -52,7 +52,7 @@ TEST_F(SettingsWindowPanes, FourPanesUnderTheirTabs) {
     auto* presetsPane = window.findChild<PresetsPreferencesView*>();
     presetsPane->setSelection(portrait.id);
     ASSERT_TRUE(::Testing::waitUntil([&] { return presetsPane->editor()->showsPreset(); }));
-    ::Testing::waitUntil([] { return false; }, 300);
+    ASSERT_TRUE(settle());
     EXPECT_TRUE(window.grab().save(pictures.filePath(QStringLiteral("settings-Presets-editor.png"))));
 }
 

@@ -70,7 +70,7 @@ TEST(InspectorScreenshots, TheInspectorFitsItsColumnInTheDarkAppearance) {
             return ViewTesting::rowValue(details, QStringLiteral("ratingsSection"),
                                          QStringLiteral("Total Rated")) != QStringLiteral("0");
         }));
-        ViewTesting::settle();
+        ViewTesting::settle(worker.dbQueue());
         // Lay out what the last deliveries changed before measuring.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         const QString file = QDir(QCoreApplication::applicationDirPath())

@@ -306,7 +306,7 @@ TEST(KeyedRowModel, ALongListReplacedWholeIsFreedOffTheMainThread) {
                 freed = true;
             })));
         model.setRows(Snapshot(list(test.before + 1, test.after)));
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (!freed && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }

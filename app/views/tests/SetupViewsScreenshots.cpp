@@ -3,7 +3,7 @@
 #include "app/views/setup/SessionWizard.h"
 #include "app/views/status/ShotlistHUD.h"
 #include "app/views/tests/SettingsSheetFixture.h"
-#include "platform/testing/TestEnvironment.h"
+#include "app/views/tests/ViewTesting.h"
 #include "session_core/database/DocumentSettings.h"
 #include "ui_kit/ui_extensions/Appearance.h"
 
@@ -36,7 +36,7 @@ TEST(SetupViewsScreenshots, SaveForReview) {
                        "('a', 1, 1, 1), ('b', 1, 3, 2), ('c', 1, 3, 4), ('d', 1, 5, 7), ('e', 1, 4, 5)"));
     const auto save = [&](QWidget& widget, const QString& name) {
         widget.show();
-        ::Testing::waitUntil([] { return false; }, 600);
+        ViewTesting::settle(fixture.worker->dbQueue());
         widget.grab().save(QDir(folder).filePath(name));
     };
     DocumentSettingsView sheet(fixture.context());

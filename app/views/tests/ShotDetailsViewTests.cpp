@@ -26,7 +26,7 @@ protected:
             shotID, ViewContext{m_worker.queries(), m_worker.edits(), nullptr, nullptr, nullptr, &m_undo});
         view->resize(260, 900);
         view->show();
-        ViewTesting::settle();
+        ViewTesting::settle(m_worker.dbQueue());
         return view;
     }
 
@@ -204,7 +204,7 @@ TEST_F(ShotDetailsViewTest, ADeletedShotStaysOnDisplay) {
     const auto view = makeView(shoot.hero);
     m_worker.dbQueue().write(
         [&](Database& db) { db.execute(QStringLiteral("DELETE FROM shotlist WHERE id = ?"), {shoot.hero}); });
-    ViewTesting::settle();
+    ViewTesting::settle(m_worker.dbQueue());
     EXPECT_FALSE(view->findChild<QWidget*>(QStringLiteral("shotBlock"))->isHidden());
     EXPECT_EQ(view->nameField()->text(), QStringLiteral("Hero"));
 }

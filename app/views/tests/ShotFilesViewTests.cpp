@@ -7,6 +7,7 @@
 #include "app/views/tables/TableFooter.h"
 #include "app/views/tables/UnassignedFilesView.h"
 #include "app/views/tests/TableFixtures.h"
+#include "app/views/tests/ViewTesting.h"
 #include "platform/log/LogCapture.h"
 #include "platform/testing/ModelTesting.h"
 
@@ -289,8 +290,8 @@ TEST(ShotFilesView, SelectInCaptureOneLogsTwoLines) {
         return shown;
     };
     ASSERT_TRUE(eventually([&] { return lines().size() >= 2; }));
-    // Anything the task writes after them has come by then.
-    eventually([] { return false; }, 500);
+    // Anything the task writes after them has come once it has ended.
+    ViewTesting::finishTasks();
     EXPECT_EQ(
         lines(),
         (QStringList{QStringLiteral("<Info> [Keelstone:DocumentSettings] Resolving bookmarks for session "

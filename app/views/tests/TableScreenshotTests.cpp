@@ -6,6 +6,7 @@
 #include "app/views/tables/UnassignedFilesModel.h"
 #include "app/views/tables/UnassignedFilesView.h"
 #include "app/views/tests/TableFixtures.h"
+#include "app/views/tests/ViewTesting.h"
 #include "ui_kit/ui_extensions/Appearance.h"
 
 #include <QApplication>
@@ -34,7 +35,7 @@ TEST(TableScreenshots, TablesInTheDarkAppearance) {
     const auto save = [&](QWidget& widget, const QString& name) {
         widget.resize(1100, 260);
         widget.show();
-        eventually([] { return false; }, 300);
+        ViewTesting::settle(document.worker().dbQueue());
         EXPECT_TRUE(widget.grab().save(folder + QStringLiteral("/%1@%2x.png").arg(name, scale)));
     };
 

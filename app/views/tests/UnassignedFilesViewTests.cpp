@@ -2,6 +2,7 @@
 #include "app/views/tables/UnassignedFilesModel.h"
 #include "app/views/tables/UnassignedFilesView.h"
 #include "app/views/tests/TableFixtures.h"
+#include "app/views/tests/ViewTesting.h"
 #include "platform/apple_events/RunningApplications.h"
 #include "platform/apple_events/ScriptHost.h"
 #include "platform/apple_events/testing/FakeRunningApplications.h"
@@ -75,8 +76,8 @@ TEST(UnassignedFilesView, CaptureOneEntryNotRunningIsSilentAndAFailureAlertsOnce
         menu->findChild<QAction*>(QStringLiteral("selectInCaptureOne"))->trigger();
     };
     choose();
-    // Let the task run and post back.
-    eventually([] { return false; }, 500);
+    // The task has run and posted back.
+    ViewTesting::finishTasks();
     EXPECT_TRUE(host->handlers().isEmpty());
     EXPECT_TRUE(alerts.isEmpty());
 
@@ -86,7 +87,7 @@ TEST(UnassignedFilesView, CaptureOneEntryNotRunningIsSilentAndAFailureAlertsOnce
                {{Platform::AppleScriptErrorMessage, "No such folder"}});
     choose();
     ASSERT_TRUE(eventually([&] { return !alerts.isEmpty(); }));
-    eventually([] { return false; }, 300);
+    ViewTesting::finishTasks();
     EXPECT_EQ(alerts, QStringList{"No such folder"});
     EXPECT_EQ(host->handlers(),
               (QStringList{QStringLiteral("activateCaptureOne"), QStringLiteral("selectVariantsInFolder")}));

@@ -1,9 +1,9 @@
 #include "app/views/tests/ViewTesting.h"
 
-#include "platform/testing/TestEnvironment.h"
+#include "platform/sql/testing/ObservationBarrier.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 
 namespace ViewTesting {
@@ -86,12 +86,13 @@ bool rowShown(const QWidget* root, const QString& section, const QString& key) {
     return found && found->isRowVisible(key);
 }
 
-void settle() {
-    // Deliveries come from the database queue through the main thread's event loop;
-    // a short quiet spell means every fetch started so far has delivered.
-    QElapsedTimer quiet;
-    quiet.start();
-    Testing::waitUntil([&] { return quiet.elapsed() > 150; }, 2000);
+void finishTasks() {
+    EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(120000)) << "the worker's tasks did not end";
+    QCoreApplication::sendPostedEvents();
+}
+
+void settle(Platform::Sql::DatabaseQueue& queue) {
+    EXPECT_TRUE(Testing::observationsSettle(queue)) << "the observed queries did not come to rest";
 }
 
 } // namespace ViewTesting

@@ -40,7 +40,12 @@ QString shotColumn(Tessery::SessionWorker& worker, std::int64_t id, const QStrin
 QString rowValue(const QWidget* root, const QString& section, const QString& key);
 bool rowShown(const QWidget* root, const QString& section, const QString& key);
 
-// Spins the event loop until the observed queries made so far have delivered.
-void settle();
+// Spins the main thread until the observed queries of `queue`'s document have delivered
+// what its commits so far changed (see Testing::observationsSettle); fails the test when
+// they do not.
+void settle(Platform::Sql::DatabaseQueue& queue);
+// Waits until the worker's tasks (on Qt's global thread pool) have ended, and runs what
+// they posted to the main thread; fails the test when they do not end.
+void finishTasks();
 
 } // namespace ViewTesting
