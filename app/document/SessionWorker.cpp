@@ -86,7 +86,6 @@ SessionWorker::SessionWorker(const QUrl& url, bool enableLiveFolders, std::optio
     , m_tasks(std::make_unique<WorkerTasks>()) {
     try {
         m_dbQueue = std::make_unique<Platform::Sql::DatabaseQueue>(url.toLocalFile(), configuration());
-        m_dbQueue->read([](Platform::Sql::Database& db) { ShotlistFile::verify(db); });
     } catch (const Platform::Sql::DatabaseError& error) {
         if (error.resultCode() == SQLITE_NOTADB || error.resultCode() == SQLITE_CORRUPT) {
             throw ShotlistDocumentError(ShotlistDocumentError::Kind::notAShotlist, error.message());

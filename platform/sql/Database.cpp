@@ -114,7 +114,7 @@ Database::Database(const QString& path, Configuration configuration)
     Q_UNUSED(withoutMemoryStatistics);
     const int flags =
         (m_configuration.readonly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) |
-        SQLITE_OPEN_NOMUTEX;
+        (m_configuration.attachesUris ? SQLITE_OPEN_URI : 0) | SQLITE_OPEN_NOMUTEX;
     try {
         m_connection = std::make_unique<SQLite::Database>(QFile::encodeName(path).toStdString(), flags,
                                                           m_configuration.busyTimeoutMs);
