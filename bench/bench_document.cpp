@@ -1,8 +1,9 @@
 // Saving and opening a shotlist document of a large capture: 100,000 capture files
 // (with one output file each) in 100 shots. Saving is the whole safe save: snapshot
 // by online backup, settings refresh, backup into a temporary file beside the
-// destination, identifier attribute, rename. Opening copies the file into a working
-// copy, checks it, migrates (nothing to do) and reads the settings.
+// destination, identifier attribute, rename. Opening imports the file's rows into a
+// working copy made with this version's schema, migrates (nothing to do) and reads the
+// settings: the open ends with every row in the working copy.
 
 #include "PrivateHome.h"
 #include "app/document/ShotlistDocument.h"
