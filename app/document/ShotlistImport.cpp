@@ -387,6 +387,9 @@ Outcome fillFrom(const QString& file, const QString& workingCopy) {
             outcome.leftOut = makeOutputViewsAndListTheRest(db);
         });
         detach(db);
+        // The worker works on the copy in write-ahead-log mode; switched here, without
+        // sync, the switch does not wait for the disk to take the whole copy.
+        db.execute(QStringLiteral("PRAGMA main.journal_mode = WAL"));
         return outcome;
     });
 }
