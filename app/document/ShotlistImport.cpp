@@ -252,24 +252,57 @@ QString columnList(const QStringList& columns) {
     return quoted.join(QStringLiteral(", "));
 }
 
+// Refuses the file when `error` is a row of `table` that this version's constraints
+// refuse; other errors are the caller's to pass on.
+void refuseRowsThatDoNotFit(const QString& table, const DatabaseError& error) {
+    if (error.resultCode() == SQLITE_CONSTRAINT || error.resultCode() == SQLITE_MISMATCH) {
+        throw ShotlistDocumentError(
+            Kind::changedOutside,
+            QStringLiteral("Rows of its table %1 don’t fit this version’s shotlist: %2.")
+                .arg(table, error.message()));
+    }
+}
+
+// One of this version's own indexes: made by its statement, not by SQLite for a
+// UNIQUE or PRIMARY KEY constraint.
+struct MadeIndex {
+    QString name;
+    QString table;
+    QString statement;
+};
+
 // Each table's rows under this version's constraints: the statement's own conflict
 // clause (ABORT) overrides the tables' REPLACE and ROLLBACK, so that no row of the file
 // silently takes another's place. The file's indexes are not read (NOT INDEXED): the
-// rows come from its tables alone.
+// rows come from its tables alone. This version's own indexes are made again, by the
+// same statements, once the rows are in: SQLite builds an index from the sorted rows
+// far faster than row by row, and a unique one refuses duplicates alike. The indexes
+// of UNIQUE and PRIMARY KEY constraints stay and check each row as it comes.
 void copyRows(Database& db, const std::vector<ImportedTable>& tables) {
+    std::vector<MadeIndex> indexes;
+    for (const auto& row : db.fetchAll(QStringLiteral("SELECT name, tbl_name, sql FROM main.sqlite_master "
+                                                      "WHERE type = 'index' AND sql IS NOT NULL"))) {
+        indexes.push_back({row.get<QString>(0), row.get<QString>(1), row.get<QString>(2)});
+    }
+    for (const MadeIndex& index : indexes) {
+        db.execute(QStringLiteral("DROP INDEX main.%1").arg(quoteIdentifier(index.name)));
+    }
     for (const ImportedTable& table : tables) {
         try {
             db.execute(QStringLiteral("INSERT OR ABORT INTO main.%1 (%2) SELECT %3 FROM %4.%5 NOT INDEXED")
                            .arg(quoteIdentifier(table.name), columnList(table.columns),
                                 columnList(table.sourceColumns), source, quoteIdentifier(table.sourceName)));
         } catch (const DatabaseError& error) {
-            if (error.resultCode() != SQLITE_CONSTRAINT && error.resultCode() != SQLITE_MISMATCH) {
-                throw;
-            }
-            throw ShotlistDocumentError(
-                Kind::changedOutside,
-                QStringLiteral("Rows of its table %1 don’t fit this version’s shotlist: %2.")
-                    .arg(table.name, error.message()));
+            refuseRowsThatDoNotFit(table.name, error);
+            throw;
+        }
+    }
+    for (const MadeIndex& index : indexes) {
+        try {
+            db.execute(index.statement);
+        } catch (const DatabaseError& error) {
+            refuseRowsThatDoNotFit(index.table, error);
+            throw;
         }
     }
     if (const auto violation = db.fetchOne(QStringLiteral("PRAGMA main.foreign_key_check"))) {
