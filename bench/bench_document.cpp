@@ -1,11 +1,14 @@
-// Saving and opening a shotlist document of a large capture: 100,000 capture files
-// (with one output file each) in 100 shots. Saving is the whole safe save: snapshot
+// Saving, opening and importing a shotlist document of a large capture: 100,000 capture
+// files (with one output file each) in 100 shots. Saving is the whole safe save: snapshot
 // by online backup, settings refresh, backup into a temporary file beside the
-// destination, identifier attribute, rename. Opening copies the file into a working
-// copy, checks it, migrates (nothing to do) and reads the settings.
+// destination, identifier attribute, rename. Opening imports the file's rows into a
+// working copy made with this version's schema, migrates (nothing to do) and reads the
+// settings: the open ends with every row in the working copy.
 
 #include "PrivateHome.h"
 #include "app/document/ShotlistDocument.h"
+#include "app/document/ShotlistImport.h"
+#include "app/document/WorkingCopy.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/documents/DocumentController.h"
 
@@ -105,6 +108,23 @@ void BM_OpenDocument(benchmark::State& state) {
     state.counters["captureFiles"] = captureFileCount;
 }
 BENCHMARK(BM_OpenDocument)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+// The import alone: an empty working copy filled with the saved file's rows, as an open
+// does before it makes the document's worker (BM_OpenDocument adds the worker, with its
+// connections, and the document around it). The copy goes between iterations, untimed.
+void BM_ImportDocument(benchmark::State& state) {
+    const QString& file = savedDocument();
+    for (auto _ : state) {
+        std::shared_ptr<const Tessery::WorkingCopy> copy =
+            Tessery::WorkingCopy::makeEmpty(QStringLiteral("Import"), QStringLiteral("shotlist"));
+        Tessery::ShotlistImport::fill(file, copy->path());
+        state.PauseTiming();
+        copy.reset();
+        state.ResumeTiming();
+    }
+    state.counters["captureFiles"] = captureFileCount;
+}
+BENCHMARK(BM_ImportDocument)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 // The anchor of both: a plain copy of the saved file.
 void BM_CopyDocumentFile(benchmark::State& state) {

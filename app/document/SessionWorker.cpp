@@ -86,10 +86,6 @@ SessionWorker::SessionWorker(const QUrl& url, bool enableLiveFolders, std::optio
     , m_tasks(std::make_unique<WorkerTasks>()) {
     try {
         m_dbQueue = std::make_unique<Platform::Sql::DatabaseQueue>(url.toLocalFile(), configuration());
-        // What two earlier builds added after v7 is this application's own, and goes first.
-        m_dbQueue->writeWithoutTransaction(
-            [](Platform::Sql::Database& db) { Keelstone::SessionRepository::dropRetiredMigrations(db); });
-        m_dbQueue->read([](Platform::Sql::Database& db) { ShotlistFile::verify(db); });
     } catch (const Platform::Sql::DatabaseError& error) {
         if (error.resultCode() == SQLITE_NOTADB || error.resultCode() == SQLITE_CORRUPT) {
             throw ShotlistDocumentError(ShotlistDocumentError::Kind::notAShotlist, error.message());

@@ -4,17 +4,16 @@
 #include "app/document/NewDocumentSeeding.h"
 #include "app/document/ShotlistDocumentError.h"
 #include "app/document/ShotlistFile.h"
+#include "app/document/ShotlistImport.h"
 #include "app/document/WorkingCopy.h"
 #include "foundation/extensions/ExtendedAttributes.h"
 #include "platform/concurrency/OffMainThread.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/log/Logger.h"
-#include "platform/sql/DatabaseError.h"
 
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QThread>
-#include <sqlite3.h>
 
 namespace Tessery {
 
@@ -86,39 +85,40 @@ std::unique_ptr<ShotlistDocument> ShotlistDocument::open(const Platform::ReadCon
     if (!userFile.isEmpty()) {
         documentFolder = QUrl::fromLocalFile(QFileInfo(userFile).absolutePath());
     }
-    // Copying, checking and preparing a large file take a while: the window goes on
-    // painting meanwhile. The worker is made there and lives on this thread from then on.
+    // Importing and preparing a large file take a while: the window goes on painting
+    // meanwhile. The worker is made there and lives on this thread from then on.
     QThread* const home = QThread::currentThread();
     std::shared_ptr<SessionWorker> worker;
+    ShotlistImport::Outcome imported;
     Platform::runOffMainThread([&] {
         const QString name =
             userFile.isEmpty() ? ShotlistFile::canonicalText(QUuid::createUuid()) : workingCopyName(userFile);
-        std::shared_ptr<const WorkingCopy> copy;
-        try {
-            copy = WorkingCopy::make(userFile, name, ContentType::shotlist().preferredFilenameExtension);
-        } catch (const Platform::Sql::DatabaseError& error) {
-            const int primary = error.resultCode() & 0xff;
-            if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT) {
-                throw ShotlistDocumentError(ShotlistDocumentError::Kind::notAShotlist, error.message());
-            }
-            throw;
-        }
+        // On failure the copy goes out of scope and takes the partial file with it.
+        std::shared_ptr<const WorkingCopy> copy =
+            WorkingCopy::makeEmpty(name, ContentType::shotlist().preferredFilenameExtension);
+        imported = ShotlistImport::fill(userFile, copy->path());
         logger().debug("Creating copy of database at %s", copy->path());
+        // The document's folder goes to the migrations, so that an older document's
+        // folder paths become bookmarks rather than being dropped.
         auto made = std::make_shared<SessionWorker>(QUrl::fromLocalFile(copy->path()), liveFolders,
                                                     documentFolder, copy);
-        // Refused rather than opened: a save would write the file back without what it
-        // lacks or what this version does not know.
-        made->dbQueue().read([](Platform::Sql::Database& db) { ShotlistFile::verifySchema(db); });
         made->moveToThread(home);
         worker = std::move(made);
     });
     std::unique_ptr<ShotlistDocument> document(new ShotlistDocument(std::move(worker), false));
+    const QString fileName = QFileInfo(userFile).fileName();
+    if (!imported.leftOut.isEmpty()) {
+        document->addOpenNotice(
+            QStringLiteral("“%1” holds things another program added.").arg(fileName),
+            QStringLiteral("Tessery works without them and leaves them out when it saves: %1.")
+                .arg(imported.leftOut.join(QStringLiteral(", "))));
+    }
     // Read as that program has committed it so far; what it writes from now on is not
     // in the window, and a save here replaces it.
     if (WorkingCopy::isHeldByAnotherProgram(userFile)) {
         logger().notice("%s is open in another program", userFile);
         document->addOpenNotice(
-            QStringLiteral("“%1” is open in another program.").arg(QFileInfo(userFile).fileName()),
+            QStringLiteral("“%1” is open in another program.").arg(fileName),
             QStringLiteral("Tessery shows what that program has saved so far. Changes it makes from now on "
                            "are not in this window, and saving here replaces them."));
     }

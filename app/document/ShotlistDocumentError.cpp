@@ -13,10 +13,16 @@ QString ShotlistDocumentError::description() const {
         return QStringLiteral("The file is not a shotlist document.");
     case Kind::newerVersion:
         return QStringLiteral("The shotlist was made by a newer version of Tessery.");
-    case Kind::foreignCode:
+    case Kind::unknownParts:
+        return QStringLiteral("The shotlist holds data this version of Tessery doesn’t know.");
+    case Kind::changedOutside:
         return QStringLiteral("The shotlist was changed outside Tessery.");
     case Kind::incomplete:
         return QStringLiteral("The shotlist is damaged.");
+    case Kind::lockedByAnotherProgram:
+        return QStringLiteral("Another program is writing to the shotlist.");
+    case Kind::unfinishedChange:
+        return QStringLiteral("The shotlist holds a change that was never finished.");
     case Kind::couldNotSave:
         return QStringLiteral("The document couldn’t be saved.");
     }
@@ -34,9 +40,16 @@ QString ShotlistDocumentError::recoverySuggestion() const {
     switch (m_kind) {
     case Kind::newerVersion:
         return QStringLiteral("Open it with that version, or update Tessery.");
-    case Kind::foreignCode:
-        return QStringLiteral("Tessery doesn’t open a shotlist that would run SQL of its own. Open a copy "
-                              "that Tessery saved.");
+    case Kind::unknownParts:
+        return QStringLiteral("Open it with the program or the version of Tessery that added them, or "
+                              "update Tessery.");
+    case Kind::changedOutside:
+        return QStringLiteral("Open a copy that Tessery saved.");
+    case Kind::lockedByAnotherProgram:
+        return QStringLiteral("Try again once that program has finished, or quit it.");
+    case Kind::unfinishedChange:
+        return QStringLiteral("Open the file once in the program that was writing it (or in the sqlite3 "
+                              "shell), so that it can undo the unfinished change, then open it here again.");
     case Kind::notAShotlist:
     case Kind::incomplete:
     case Kind::couldNotSave:

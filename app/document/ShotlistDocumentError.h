@@ -16,11 +16,19 @@ public:
         // A shotlist whose schema a newer version of the application made: opening it
         // here could lose what that version stores, and saving would write it back.
         newerVersion,
-        // A shotlist carrying triggers, views or indexes this version does not make
-        // (added outside the application): SQLite would run them inside it.
-        foreignCode,
-        // A shotlist that lacks some of its tables or views.
+        // A shotlist holding tables or columns this version does not know: saving it
+        // here would leave out what they hold.
+        unknownParts,
+        // A shotlist changed outside the application so that its rows do not fit this
+        // version's tables, or whose columns are computed rather than stored.
+        changedOutside,
+        // A shotlist that lacks some of its tables or columns.
         incomplete,
+        // Another program holds the file locked while it writes to it.
+        lockedByAnotherProgram,
+        // A program stopped while writing the file and left its unfinished change in a
+        // journal beside it, which only a program that may write the file can undo.
+        unfinishedChange,
         // Saving failed after the destination was opened.
         couldNotSave,
     };

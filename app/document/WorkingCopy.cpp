@@ -3,7 +3,6 @@
 #include "app/data/formatting/ContentType.h"
 #include "foundation/extensions/PrivateFolder.h"
 #include "platform/log/Logger.h"
-#include "platform/sql/DatabaseQueue.h"
 
 #include <QDir>
 #include <QFile>
@@ -262,27 +261,6 @@ std::shared_ptr<const WorkingCopy> WorkingCopy::reserve(const QString& name, con
 
 std::shared_ptr<const WorkingCopy> WorkingCopy::makeEmpty(const QString& name, const QString& extension) {
     return reserve(name, extension);
-}
-
-std::shared_ptr<const WorkingCopy> WorkingCopy::make(const QString& source, const QString& name,
-                                                     const QString& extension) {
-    std::shared_ptr<const WorkingCopy> copy = reserve(name, extension);
-    // A read-only connection that finds a write-ahead log makes the shared-memory file
-    // beside it when it can; one nobody had before goes again.
-    const QByteArray sharedMemory = QFile::encodeName(source) + "-shm";
-    struct stat status {};
-    const bool hadSharedMemory = ::lstat(sharedMemory.constData(), &status) == 0;
-    {
-        Platform::Sql::Configuration configuration;
-        configuration.readonly = true;
-        configuration.label = QStringLiteral("document file");
-        // On failure the copy goes out of scope and takes the partial file with it.
-        Platform::Sql::DatabaseQueue(source, configuration).backup(copy->path());
-    }
-    if (!hadSharedMemory && !isSharedMemoryInUse(sharedMemory)) {
-        ::unlink(sharedMemory.constData());
-    }
-    return copy;
 }
 
 bool WorkingCopy::isHeldByAnotherProgram(const QString& path) {

@@ -39,20 +39,13 @@ public:
     // the user's. Returns how many went. Walks folders, so never on main.
     static int removeAbandoned() EXCLUDES(Platform::mainThread);
 
-    // Copies the database at `source` into a new working copy named
-    // "<name>-XXXXXX.<extension>": what SQLite reads there (the rows another program has
-    // committed to its write-ahead log among them), through a read-only connection, so
-    // that the file is never written. Throws the error of making the folder, of reading
-    // the database (Platform::Sql::DatabaseError) or of writing the copy (nothing is left
-    // then).
-    static std::shared_ptr<const WorkingCopy> make(const QString& source, const QString& name,
-                                                   const QString& extension);
-
     // Whether another program has the database at `path` open in write-ahead-log mode:
     // each of its connections holds a lock on the shared-memory file beside it.
     static bool isHeldByAnotherProgram(const QString& path);
-    // A new, empty working copy, for a document never saved: a file rather than RAM, so
-    // that read connections can work beside the writer. Throws as make() does.
+    // A new, empty working copy named "<name>-XXXXXX.<extension>": for a document never
+    // saved, a file rather than RAM, so that read connections can work beside the
+    // writer; for an opened one, the file its rows are imported into. Throws
+    // TessExtensions::PrivateFolderError when no folder or file can be made.
     static std::shared_ptr<const WorkingCopy> makeEmpty(const QString& name, const QString& extension);
 
     ~WorkingCopy();

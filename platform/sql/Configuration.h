@@ -13,6 +13,9 @@ struct Configuration {
     bool foreignKeysEnabled = true;
     // Opens the file read-only.
     bool readonly = false;
+    // ATTACH takes "file:" URIs with their parameters (mode=ro, immutable=1); the path
+    // the connection opens stays a plain path.
+    bool attachesUris = false;
     // How long a statement waits for another process's lock, in milliseconds.
     int busyTimeoutMs = 5000;
     // Names the queue's thread (for debugging).

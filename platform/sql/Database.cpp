@@ -114,7 +114,7 @@ Database::Database(const QString& path, Configuration configuration)
     Q_UNUSED(withoutMemoryStatistics);
     const int flags =
         (m_configuration.readonly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) |
-        SQLITE_OPEN_NOMUTEX;
+        (m_configuration.attachesUris ? SQLITE_OPEN_URI : 0) | SQLITE_OPEN_NOMUTEX;
     try {
         m_connection = std::make_unique<SQLite::Database>(QFile::encodeName(path).toStdString(), flags,
                                                           m_configuration.busyTimeoutMs);
@@ -558,6 +558,7 @@ void Database::onRollback(void* context) {
     self->m_commitPending = false;
     self->m_rollbackPending = true;
     self->m_changedTables.clear();
+    self->m_lastChangedTable.clear();
     self->m_rowChanges = {};
 }
 
@@ -605,7 +606,13 @@ void Database::onPreUpdate(void* context, sqlite3* db, int operation, const char
 }
 
 void Database::onUpdate(void* context, int, const char*, const char* table, long long) {
-    static_cast<Database*>(context)->m_changedTables.insert(lowerName(table));
+    auto* self = static_cast<Database*>(context);
+    // A statement changes row after row of one table: its name is taken in once.
+    if (self->m_lastChangedTable == table) {
+        return;
+    }
+    self->m_changedTables.insert(lowerName(table));
+    self->m_lastChangedTable = table;
 }
 
 void Database::willStep(const Statement& statement) {
@@ -641,6 +648,7 @@ void Database::statementDidEnd() {
     if (m_commitPending) {
         m_commitPending = false;
         TableSet tables = std::exchange(m_changedTables, {});
+        m_lastChangedTable.clear();
         for (auto it = tables.begin(); it != tables.end();) {
             it = it->startsWith(QLatin1String("sqlite_")) ? tables.erase(it) : std::next(it);
         }
@@ -655,6 +663,7 @@ void Database::statementDidEnd() {
     } else if (m_rollbackPending) {
         m_rollbackPending = false;
         m_changedTables.clear();
+        m_lastChangedTable.clear();
         m_rowChanges = {};
         auto observers = m_observers;
         for (const auto& [id, observer] : observers) {

@@ -167,6 +167,8 @@ private:
     TableSet m_preparingWrites;
     bool m_preparingDrop = false;
     TableSet m_changedTables;
+    // The table the update hook last took into m_changedTables, as SQLite names it.
+    QByteArray m_lastChangedTable;
     bool m_commitPending = false;
     bool m_rollbackPending = false;
 

@@ -1,5 +1,6 @@
 #include "app/document/SessionWorker.h"
 #include "app/document/ShotlistDocumentError.h"
+#include "app/document/ShotlistImport.h"
 #include "app/document/WorkingCopy.h"
 #include "app/document/tests/DocumentFixtures.h"
 #include "session_core/database/DocumentSettings.h"
@@ -157,19 +158,23 @@ TEST(SessionWorkerTest, AnOpenedWorkerTakesItsIdentifierFromTheStoredSettings) {
     EXPECT_EQ(opened.dbQueue().path(), path);
 }
 
-TEST(SessionWorkerTest, AnOpenedWorkerRefusesWhatIsNoShotlist) {
+// The import that makes an opened document's working copy, before any worker exists.
+TEST(SessionWorkerTest, AnOpenedDocumentsImportRefusesWhatIsNoShotlist) {
     QTemporaryDir folder;
     const QString text = folder.filePath(QStringLiteral("text.shotlist"));
     DocumentTesting::writeFile(text, "just some words, not a database at all");
     const QString foreign = folder.filePath(QStringLiteral("foreign.shotlist"));
     DocumentTesting::sqliteCli(foreign, QStringLiteral("CREATE TABLE photos (id INTEGER PRIMARY KEY);"));
     for (const QString& path : {text, foreign}) {
+        const QString copy = folder.filePath(QStringLiteral("copy.shotlist"));
+        DocumentTesting::writeFile(copy, {});
         try {
-            SessionWorker worker(QUrl::fromLocalFile(path), false);
+            ShotlistImport::fill(path, copy);
             ADD_FAILURE() << "opened " << path.toStdString();
         } catch (const ShotlistDocumentError& error) {
             EXPECT_EQ(error.kind(), ShotlistDocumentError::Kind::notAShotlist);
         }
+        QFile::remove(copy);
     }
     EXPECT_EQ(DocumentTesting::sqliteCli(foreign, QStringLiteral(".tables")), QStringLiteral("photos"));
 }

@@ -2,11 +2,18 @@
 // what it holds is in the log beside the file, which a copy of the file alone loses.
 #include "app/document/SessionWorker.h"
 #include "app/document/ShotlistDocument.h"
+#include "app/document/ShotlistDocumentError.h"
+#include "app/document/WorkingCopy.h"
 #include "app/document/tests/DocumentFixtures.h"
 
+#include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sqlite3.h>
+#include <sys/mount.h>
 
 namespace {
 
@@ -66,6 +73,116 @@ TEST(WriteAheadLogReliability, ADocumentWithALogBesideItOpensAsSqliteReadsItAndS
         EXPECT_EQ(sqliteCli(path, QStringLiteral("SELECT count(*) FROM shotlist;")), QStringLiteral("6"));
         controller->discard(*document);
     }
+}
+
+// A program that stopped in the middle of a write: the file as it left it, and the
+// journal that undoes the unfinished change, beside it as "<path>-journal".
+void leaveHotJournal(const QString& from, const QString& path) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(from).constData(), &db), SQLITE_OK);
+    // A cache of one page writes the change into the file before it commits.
+    ASSERT_EQ(sqlite3_exec(
+                  db,
+                  "PRAGMA cache_size = 1; BEGIN; UPDATE shotlist SET name = name || ' changed'; "
+                  "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+                  "INSERT INTO sidebarGroupState (groupPath, state) SELECT hex(randomblob(300)), 0 FROM n;",
+                  nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    ASSERT_TRUE(QFile::exists(from + QStringLiteral("-journal")));
+    ASSERT_TRUE(QFile::copy(from, path));
+    ASSERT_TRUE(QFile::copy(from + QStringLiteral("-journal"), path + QStringLiteral("-journal")));
+    sqlite3_close(db);
+}
+
+// The file as SQLite reads it opens from any folder, and nothing is left beside it: a
+// document in WAL mode that no program has open, in a folder or on a disk the user
+// cannot write as well. What SQLite cannot read is told in words the user can act on,
+// with the file as it was and no working copy left.
+TEST(WriteAheadLogReliability, TheFileOpensAsSqliteReadsItFromAnyFolderLeavingNothingBesideIt) {
+    QTemporaryDir folder;
+    SharedController controller;
+    const QString source = savedWithShots(*controller, folder.filePath(QStringLiteral("Source.shotlist")), 2);
+    const QString inLogMode = folder.filePath(QStringLiteral("Log mode.shotlist"));
+    ASSERT_TRUE(QFile::copy(source, inLogMode));
+    EXPECT_EQ(sqliteCli(inLogMode, QStringLiteral("PRAGMA journal_mode = WAL;")), QStringLiteral("wal"));
+    ASSERT_FALSE(QFile::exists(inLogMode + QStringLiteral("-wal")));
+
+    // A disk that cannot be written, in a mount namespace of this process's own.
+    const QString disk = folder.filePath(QStringLiteral("disk"));
+    ASSERT_TRUE(QDir().mkpath(disk));
+    const bool mounted = ::unshare(CLONE_NEWNS) == 0 &&
+                         ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                         ::mount("tmpfs", QFile::encodeName(disk).constData(), "tmpfs", 0, "size=4m") == 0;
+    ASSERT_TRUE(mounted) << "no private tmpfs could be mounted";
+    const QString readOnly = disk + QStringLiteral("/Shoot.shotlist");
+    ASSERT_TRUE(QFile::copy(inLogMode, readOnly));
+    ASSERT_EQ(::mount(nullptr, QFile::encodeName(disk).constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr),
+              0);
+
+    for (const QString& path : {inLogMode, readOnly}) {
+        SCOPED_TRACE(path.toStdString());
+        const QByteArray before = readFile(path);
+        Platform::Document* document = nullptr;
+        try {
+            document = controller->openDocument(path);
+        } catch (const std::exception& error) {
+            FAIL() << "refused: " << error.what();
+        }
+        EXPECT_EQ(shotsIn(document), 2);
+        controller->discard(*document);
+        EXPECT_EQ(readFile(path), before);
+        for (const char* companion : {"-wal", "-shm", "-journal"}) {
+            EXPECT_FALSE(QFile::exists(path + QLatin1String(companion))) << companion;
+        }
+    }
+    ::umount2(QFile::encodeName(disk).constData(), MNT_DETACH);
+
+    const QString halfSaved = folder.filePath(QStringLiteral("Half saved.shotlist"));
+    leaveHotJournal(savedWithShots(*controller, folder.filePath(QStringLiteral("Writing.shotlist")), 2),
+                    halfSaved);
+    const QString locked = folder.filePath(QStringLiteral("Locked.shotlist"));
+    ASSERT_TRUE(QFile::copy(source, locked));
+    QProcess other;
+    other.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), locked});
+    ASSERT_TRUE(other.waitForStarted());
+    other.write("BEGIN EXCLUSIVE; SELECT 'ready';\n");
+    QByteArray said;
+    while (!said.contains("ready") && other.waitForReadyRead(30000)) {
+        said += other.readAllStandardOutput();
+    }
+    ASSERT_TRUE(said.contains("ready"));
+
+    using Kind = Tessery::ShotlistDocumentError::Kind;
+    const struct {
+        QString path;
+        Kind kind;
+        QString reason;
+    } refusals[] = {
+        {halfSaved, Kind::unfinishedChange,
+         QStringLiteral(
+             "A program stopped while it was saving the file and left its unfinished change in “Half "
+             "saved.shotlist-journal” beside it.")},
+        {locked, Kind::lockedByAnotherProgram,
+         QStringLiteral("Another program holds “Locked.shotlist” locked.")},
+    };
+    const QStringList copiesBefore = QDir(Tessery::WorkingCopy::folder()).entryList(QDir::Files);
+    for (const auto& example : refusals) {
+        SCOPED_TRACE(example.path.toStdString());
+        const QByteArray before = readFile(example.path);
+        try {
+            controller->openDocument(example.path);
+            ADD_FAILURE() << "opened";
+        } catch (const Tessery::ShotlistDocumentError& error) {
+            EXPECT_EQ(error.kind(), example.kind);
+            EXPECT_EQ(error.failureReason(), example.reason);
+            EXPECT_FALSE(error.recoverySuggestion().isEmpty());
+        }
+        EXPECT_EQ(readFile(example.path), before);
+    }
+    EXPECT_TRUE(QFile::exists(halfSaved + QStringLiteral("-journal")));
+    EXPECT_EQ(QDir(Tessery::WorkingCopy::folder()).entryList(QDir::Files), copiesBefore);
+    other.kill();
+    other.waitForFinished();
 }
 
 } // namespace

@@ -520,12 +520,13 @@ TEST_F(DocumentSafetyTest, AFileThatCannotBeOpenedIsNamedWithTheReason) {
     }
 }
 
-// Through File › Open: a shotlist carrying a trigger (named as an index, so that a check
-// by name alone let it through) or a table constraint this version does not make is
-// refused with its reason and left as it was; one whose
-// statements are spelt otherwise but mean the same opens; one another program holds in
-// write-ahead-log mode opens with every row it committed, and the window says so.
-TEST_F(DocumentSafetyTest, FileOpenRefusesWhatWouldRunAndOpensWhatMeansTheSame) {
+// Through File › Open: a shotlist carrying a trigger (named as an index) opens, saying
+// once that it leaves the trigger out, and the trigger never runs; one whose counts view
+// was rewritten shows this version's counts; one whose statements are spelt otherwise
+// opens without a word; one holding a table this version does not know is refused with
+// its reason and left as it was; one another program holds in write-ahead-log mode
+// opens with every row it committed, and the window says so.
+TEST_F(DocumentSafetyTest, FileOpenOpensTheRowsOfWhateverTheFileCarriesAndRefusesWhatASaveWouldLose) {
     const QString source = savedDocument(QStringLiteral("Source.shotlist"), 2);
     const auto copyWith = [&](const char* name, const QString& sql) {
         const QString path = folder.filePath(QString::fromLatin1(name));
@@ -537,21 +538,23 @@ TEST_F(DocumentSafetyTest, FileOpenRefusesWhatWouldRunAndOpensWhatMeansTheSame) 
         "Hostile.shotlist",
         QStringLiteral(
             "DROP INDEX index_captureFile_on_shotlistId; CREATE TRIGGER index_captureFile_on_shotlistId "
-            "AFTER INSERT ON captureFile BEGIN DELETE FROM shotlist WHERE id IS NOT NEW.shotlistId; "
-            "END; CREATE INDEX index_captureFile_on_shotlistId ON captureFile(shotlistId);"));
-    const QString respelt =
-        copyWith("Respelt.shotlist",
-                 QStringLiteral("DROP INDEX index_captureFile_on_shotlistId; CREATE INDEX "
-                                "\"INDEX_CAPTUREFILE_ON_SHOTLISTID\" on CAPTUREFILE (SHOTLISTID ASC);"));
-    const QString checked = copyWith(
-        "Checked.shotlist",
-        QStringLiteral(
-            "PRAGMA writable_schema = ON; UPDATE sqlite_master SET sql = replace(sql, 'colorTag INTEGER "
-            "NOT NULL DEFAULT 0', 'colorTag INTEGER NOT NULL DEFAULT 0 CHECK (colorTag < 0)') WHERE "
-            "name = 'captureFile'; PRAGMA writable_schema = OFF;"));
+            "AFTER INSERT ON shotlist BEGIN DELETE FROM shotlist; END; CREATE INDEX "
+            "index_captureFile_on_shotlistId ON captureFile(shotlistId);"));
+    const QString counted = copyWith(
+        "Counted.shotlist",
+        QStringLiteral("DROP VIEW shotlistCounts; CREATE VIEW shotlistCounts AS SELECT 1 AS shotTotal, 1 AS "
+                       "notShotCount, 1 AS shotCount, 1 AS inProgressCount, 1 AS completedCount, 1 AS "
+                       "droppedCount;"));
+    const QString respelt = copyWith(
+        "Respelt.shotlist",
+        QStringLiteral("PRAGMA writable_schema = ON; UPDATE sqlite_master SET sql = replace(sql, "
+                       "'REFERENCES shotlist(id)', 'REFERENCES shotlist') WHERE name = 'captureFile'; PRAGMA "
+                       "writable_schema = OFF;"));
+    const QString newer = copyWith(
+        "Newer.shotlist", QStringLiteral("CREATE TABLE shotNote (id INTEGER PRIMARY KEY, note TEXT);"));
     const QString held = copyWith("Held.shotlist", {});
     DocumentTesting::LogWriter writer(held);
-    const QByteArray hostileBefore = DocumentTesting::readFile(hostile);
+    const QByteArray newerBefore = DocumentTesting::readFile(newer);
 
     Tessery::DocumentWindow& window = newWindow();
     std::vector<Alert> shown;
@@ -562,45 +565,58 @@ TEST_F(DocumentSafetyTest, FileOpenRefusesWhatWouldRunAndOpensWhatMeansTheSame) 
         return std::optional(TessUI::Dialogs::FileChoice{chosen, request.filters.front()});
     };
     const TessUI::Dialogs::ScopedDialogOverride dialogs(handlers);
+    const auto windowOf = [&](const QString& path) -> Tessery::DocumentWindow* {
+        for (Tessery::DocumentWindow* opened : scene->windows()) {
+            if (opened->document()->fileURL() == QFileInfo(path).absoluteFilePath()) {
+                return opened;
+            }
+        }
+        return nullptr;
+    };
+    const auto count = [](Tessery::DocumentWindow& opened, const char* sql) {
+        return opened.worker().dbQueue().read([&](Platform::Sql::Database& db) {
+            return db.fetchValue<std::int64_t>(QString::fromLatin1(sql)).value_or(-1);
+        });
+    };
 
     chosen = hostile;
     menuItem(window, "file_open")->trigger();
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].description, QStringLiteral("The document “Hostile.shotlist” couldn’t be opened."));
-    EXPECT_TRUE(shown[0].failureReason.startsWith(
-        QStringLiteral("The shotlist was changed outside Tessery. It holds SQL this version doesn’t make: "
-                       "trigger index_captureFile_on_shotlistId.")))
-        << shown[0].failureReason.toStdString();
-    EXPECT_EQ(scene->windows().size(), 1u);
-    EXPECT_EQ(DocumentTesting::readFile(hostile), hostileBefore);
+    EXPECT_EQ(shown[0].description, QStringLiteral("“Hostile.shotlist” holds things another program added."));
+    ASSERT_NE(windowOf(hostile), nullptr);
+    DocumentTesting::finish(windowOf(hostile)->worker().addShot());
+    EXPECT_EQ(count(*windowOf(hostile), "SELECT count(*) FROM shotlist"), 3);
 
-    chosen = checked;
+    chosen = counted;
     menuItem(window, "file_open")->trigger();
-    ASSERT_EQ(shown.size(), 2u);
-    EXPECT_TRUE(shown[1].failureReason.startsWith(
-        QStringLiteral("The shotlist was changed outside Tessery. It holds SQL this version doesn’t make: "
-                       "table captureFile.")))
-        << shown[1].failureReason.toStdString();
-    EXPECT_EQ(scene->windows().size(), 1u);
+    EXPECT_EQ(shown.size(), 1u);
+    ASSERT_NE(windowOf(counted), nullptr);
+    EXPECT_EQ(count(*windowOf(counted), "SELECT shotTotal + notShotCount + shotCount + droppedCount FROM "
+                                        "shotlistCounts"),
+              4);
 
     chosen = respelt;
     menuItem(window, "file_open")->trigger();
-    EXPECT_EQ(shown.size(), 2u);
-    EXPECT_EQ(scene->windows().size(), 2u);
+    EXPECT_EQ(shown.size(), 1u);
+    EXPECT_NE(windowOf(respelt), nullptr);
+
+    chosen = newer;
+    menuItem(window, "file_open")->trigger();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1].description, QStringLiteral("The document “Newer.shotlist” couldn’t be opened."));
+    EXPECT_TRUE(shown[1].failureReason.startsWith(QStringLiteral(
+        "The shotlist holds data this version of Tessery doesn’t know. It holds parts this version doesn’t "
+        "know: shotNote. Saving it here would lose what they hold.")))
+        << shown[1].failureReason.toStdString();
+    EXPECT_EQ(windowOf(newer), nullptr);
+    EXPECT_EQ(DocumentTesting::readFile(newer), newerBefore);
 
     chosen = held;
     menuItem(window, "file_open")->trigger();
     ASSERT_EQ(shown.size(), 3u);
     EXPECT_EQ(shown[2].description, QStringLiteral("“Held.shotlist” is open in another program."));
-    ASSERT_EQ(scene->windows().size(), 3u);
-    for (Tessery::DocumentWindow* opened : scene->windows()) {
-        if (opened->document()->fileURL() == QFileInfo(held).absoluteFilePath()) {
-            EXPECT_EQ(opened->worker().dbQueue().read([](Platform::Sql::Database& db) {
-                return db.fetchValue<std::int64_t>(QStringLiteral("SELECT count(*) FROM shotlist"));
-            }),
-                      5);
-        }
-    }
+    ASSERT_NE(windowOf(held), nullptr);
+    EXPECT_EQ(count(*windowOf(held), "SELECT count(*) FROM shotlist"), 5);
 }
 
 // A named pipe, a link to a device and a folder, chosen in the Open or the Save As

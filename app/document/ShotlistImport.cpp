@@ -1,0 +1,478 @@
+#include "app/document/ShotlistImport.h"
+
+#include "app/document/ShotlistDocumentError.h"
+#include "app/document/WorkingCopy.h"
+#include "platform/log/Logger.h"
+#include "platform/sql/Database.h"
+#include "platform/sql/DatabaseError.h"
+#include "platform/sql/DatabaseQueue.h"
+#include "session_core/database/MatchingPattern.h"
+#include "session_core/database/SessionRepository.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+#include <QUrl>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Tessery::ShotlistImport {
+
+namespace {
+
+using Kind = ShotlistDocumentError::Kind;
+using Platform::Sql::Database;
+using Platform::Sql::DatabaseError;
+using Platform::Sql::quoteIdentifier;
+
+const Platform::Logger& logger() {
+    static const Platform::Logger instance(QStringLiteral("Tessery"), QStringLiteral("ShotlistImport"));
+    return instance;
+}
+
+const QString source = QStringLiteral("source");
+const QString migrationsTable = QStringLiteral("grdb_migrations");
+
+// Earlier builds of this project recorded these migrations and kept these tables; what
+// they held is made again as a document is worked on, so an import leaves them out.
+const QStringList retiredMigrations{QStringLiteral("v8"), QStringLiteral("v9")};
+const QStringList retiredTables{QStringLiteral("watchgap"), QStringLiteral("countedfolder")};
+
+// SQLite compares names without regard to ASCII case.
+QString folded(const QString& name) {
+    QString lowered = name;
+    for (QChar& character : lowered) {
+        if (character >= u'A' && character <= u'Z') {
+            character = QChar(character.unicode() + (u'a' - u'A'));
+        }
+    }
+    return lowered;
+}
+
+bool exists(const QString& path) {
+    struct stat status {};
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0;
+}
+
+// Bytes 18 and 19 of the header are 2 in a file in write-ahead-log mode.
+bool inWriteAheadLogMode(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    const QByteArray header = file.read(20);
+    return header.size() == 20 && header.at(18) == 2 && header.at(19) == 2;
+}
+
+// The file as SQLite reads it without writing anything beside it: read-only, and, for
+// a file in WAL mode that no program has open (no log beside it), as a file nobody
+// changes, which needs neither the log nor the shared-memory file that a folder or a
+// mount the user cannot write would refuse.
+QString sourceUri(const QString& file) {
+    QString uri = QString::fromLatin1(QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()).toEncoded()) +
+                  QStringLiteral("?mode=ro");
+    if (inWriteAheadLogMode(file) && !exists(file + QStringLiteral("-wal"))) {
+        uri += QStringLiteral("&immutable=1");
+    }
+    return uri;
+}
+
+struct TableEntry {
+    QString name;
+    QString type;
+};
+
+// Tables and views of `schema` as SQLite lists them, by folded name.
+QHash<QString, TableEntry> tablesOf(Database& db, const QString& schema) {
+    QHash<QString, TableEntry> tables;
+    for (const auto& row : db.fetchAll(QStringLiteral("PRAGMA %1.table_list").arg(schema))) {
+        const QString name = row.get<QString>(u"name");
+        tables.insert(folded(name), {name, row.get<QString>(u"type")});
+    }
+    return tables;
+}
+
+struct Column {
+    QString name;
+    // Non-zero for a column computed rather than stored (generated, or a virtual
+    // table's hidden one).
+    int hidden;
+};
+
+std::vector<Column> columnsOf(Database& db, const QString& schema, const QString& table) {
+    std::vector<Column> columns;
+    for (const auto& row :
+         db.fetchAll(QStringLiteral("SELECT name, hidden FROM pragma_table_xinfo(?, ?)"), {table, schema})) {
+        columns.push_back({row.get<QString>(0), int(row.get<std::int64_t>(1))});
+    }
+    return columns;
+}
+
+// Whether `table` (folded) is one SQLite or the migrator keeps, or one this project
+// no longer keeps.
+bool isBookkeeping(const QString& table) {
+    return table.startsWith(QStringLiteral("sqlite_")) || table == migrationsTable ||
+           retiredTables.contains(table);
+}
+
+std::optional<std::int64_t> outputViewId(const QString& name) {
+    static const QRegularExpression shape(QStringLiteral("\\AoutputCount_([0-9]{1,18})\\z"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    const auto match = shape.match(name);
+    if (!match.hasMatch()) {
+        return std::nullopt;
+    }
+    return match.captured(1).toLongLong();
+}
+
+QString listed(QStringList names) {
+    names.sort();
+    names.removeDuplicates();
+    return names.join(QStringLiteral(", "));
+}
+
+void attach(Database& db, const QString& uri) {
+    db.execute(QStringLiteral("ATTACH DATABASE ? AS %1").arg(source), {uri});
+}
+
+void detach(Database& db) {
+    db.execute(QStringLiteral("DETACH DATABASE %1").arg(source));
+}
+
+// The migrations the file records, after the file shows it is a shotlist.
+QStringList recordedMigrations(Database& db) {
+    // Reading the schema tells a file that is no database, or one SQLite cannot read.
+    db.execute(QStringLiteral("SELECT count(*) FROM %1.sqlite_master").arg(source));
+    const auto tables = tablesOf(db, source);
+    const auto bookkeeping = tables.constFind(migrationsTable);
+    if (bookkeeping == tables.constEnd() || bookkeeping->type != QStringLiteral("table")) {
+        throw ShotlistDocumentError(Kind::notAShotlist, QStringLiteral("The file holds no shotlist."));
+    }
+    QStringList recorded;
+    for (QString& identifier : db.fetchValues<QString>(
+             QStringLiteral("SELECT CAST(identifier AS TEXT) FROM %1.%2 WHERE identifier IS NOT NULL")
+                 .arg(source, quoteIdentifier(bookkeeping->name)))) {
+        recorded << std::move(identifier);
+    }
+    if (!recorded.contains(QStringLiteral("v1"))) {
+        throw ShotlistDocumentError(Kind::notAShotlist, QStringLiteral("The file holds no shotlist."));
+    }
+    return recorded;
+}
+
+// One table this version makes, with the file's spelling of it and of its columns.
+struct ImportedTable {
+    QString name;
+    QString sourceName;
+    QStringList columns;
+    QStringList sourceColumns;
+};
+
+// Matches the file's tables and columns with those this version makes at the file's
+// migrations; refuses what a save would lose, what is missing and what is computed.
+std::vector<ImportedTable> matchTables(Database& db) {
+    const auto made = tablesOf(db, QStringLiteral("main"));
+    const auto found = tablesOf(db, source);
+    QStringList unknown;
+    QStringList missing;
+    QStringList computed;
+    std::vector<ImportedTable> tables;
+    for (auto entry = found.constBegin(); entry != found.constEnd(); ++entry) {
+        if (entry->type == QStringLiteral("view") || isBookkeeping(entry.key())) {
+            continue;
+        }
+        const auto ours = made.constFind(entry.key());
+        if (ours == made.constEnd() || ours->type != QStringLiteral("table")) {
+            unknown << entry->name;
+        } else if (entry->type != QStringLiteral("table")) {
+            computed << entry->name;
+        }
+    }
+    for (auto entry = made.constBegin(); entry != made.constEnd(); ++entry) {
+        if (entry->type != QStringLiteral("table") || isBookkeeping(entry.key())) {
+            continue;
+        }
+        const auto theirs = found.constFind(entry.key());
+        if (theirs == found.constEnd() || theirs->type == QStringLiteral("view")) {
+            missing << entry->name;
+            continue;
+        }
+        if (theirs->type != QStringLiteral("table")) {
+            continue;
+        }
+        ImportedTable table{entry->name, theirs->name, {}, {}};
+        QHash<QString, Column> theirColumns;
+        for (Column& column : columnsOf(db, source, theirs->name)) {
+            theirColumns.insert(folded(column.name), std::move(column));
+        }
+        for (const Column& column : columnsOf(db, QStringLiteral("main"), entry->name)) {
+            const auto match = theirColumns.constFind(folded(column.name));
+            if (match == theirColumns.constEnd()) {
+                missing << entry->name + u'.' + column.name;
+                continue;
+            }
+            if (match->hidden != 0) {
+                computed << entry->name + u'.' + column.name;
+            }
+            table.columns << column.name;
+            table.sourceColumns << match->name;
+            theirColumns.remove(match.key());
+        }
+        for (const Column& column : std::as_const(theirColumns)) {
+            unknown << theirs->name + u'.' + column.name;
+        }
+        tables.push_back(std::move(table));
+    }
+    if (!unknown.isEmpty()) {
+        throw ShotlistDocumentError(Kind::unknownParts,
+                                    QStringLiteral("It holds parts this version doesn’t know: %1. Saving it "
+                                                   "here would lose what they hold.")
+                                        .arg(listed(unknown)));
+    }
+    if (!missing.isEmpty()) {
+        throw ShotlistDocumentError(
+            Kind::incomplete, QStringLiteral("Parts of the shotlist are missing: %1.").arg(listed(missing)));
+    }
+    if (!computed.isEmpty()) {
+        throw ShotlistDocumentError(
+            Kind::changedOutside,
+            QStringLiteral("It computes what this version stores: %1.").arg(listed(computed)));
+    }
+    return tables;
+}
+
+QString columnList(const QStringList& columns) {
+    QStringList quoted;
+    for (const QString& column : columns) {
+        quoted << quoteIdentifier(column);
+    }
+    return quoted.join(QStringLiteral(", "));
+}
+
+// Refuses the file when `error` is a row of `table` that this version's constraints
+// refuse; other errors are the caller's to pass on.
+void refuseRowsThatDoNotFit(const QString& table, const DatabaseError& error) {
+    if (error.resultCode() == SQLITE_CONSTRAINT || error.resultCode() == SQLITE_MISMATCH) {
+        throw ShotlistDocumentError(
+            Kind::changedOutside,
+            QStringLiteral("Rows of its table %1 don’t fit this version’s shotlist: %2.")
+                .arg(table, error.message()));
+    }
+}
+
+// One of this version's own indexes: made by its statement, not by SQLite for a
+// UNIQUE or PRIMARY KEY constraint.
+struct MadeIndex {
+    QString name;
+    QString table;
+    QString statement;
+};
+
+// Each table's rows under this version's constraints: the statement's own conflict
+// clause (ABORT) overrides the tables' REPLACE and ROLLBACK, so that no row of the file
+// silently takes another's place. The file's indexes are not read (NOT INDEXED): the
+// rows come from its tables alone. This version's own indexes are made again, by the
+// same statements, once the rows are in: SQLite builds an index from the sorted rows
+// far faster than row by row, and a unique one refuses duplicates alike. The indexes
+// of UNIQUE and PRIMARY KEY constraints stay and check each row as it comes.
+void copyRows(Database& db, const std::vector<ImportedTable>& tables) {
+    std::vector<MadeIndex> indexes;
+    for (const auto& row : db.fetchAll(QStringLiteral("SELECT name, tbl_name, sql FROM main.sqlite_master "
+                                                      "WHERE type = 'index' AND sql IS NOT NULL"))) {
+        indexes.push_back({row.get<QString>(0), row.get<QString>(1), row.get<QString>(2)});
+    }
+    for (const MadeIndex& index : indexes) {
+        db.execute(QStringLiteral("DROP INDEX main.%1").arg(quoteIdentifier(index.name)));
+    }
+    for (const ImportedTable& table : tables) {
+        try {
+            db.execute(QStringLiteral("INSERT OR ABORT INTO main.%1 (%2) SELECT %3 FROM %4.%5 NOT INDEXED")
+                           .arg(quoteIdentifier(table.name), columnList(table.columns),
+                                columnList(table.sourceColumns), source, quoteIdentifier(table.sourceName)));
+        } catch (const DatabaseError& error) {
+            refuseRowsThatDoNotFit(table.name, error);
+            throw;
+        }
+    }
+    for (const MadeIndex& index : indexes) {
+        try {
+            db.execute(index.statement);
+        } catch (const DatabaseError& error) {
+            refuseRowsThatDoNotFit(index.table, error);
+            throw;
+        }
+    }
+    if (const auto violation = db.fetchOne(QStringLiteral("PRAGMA main.foreign_key_check"))) {
+        throw ShotlistDocumentError(
+            Kind::changedOutside,
+            QStringLiteral("Rows of its table %1 refer to rows of %2 that it doesn’t hold.")
+                .arg(violation->get<QString>(u"table"), violation->get<QString>(u"parent")));
+    }
+}
+
+// Ids are never used twice: the file's counters go on where they were, also past rows
+// that were deleted.
+void continueCounters(Database& db, const std::vector<ImportedTable>& tables,
+                      const QHash<QString, TableEntry>& found) {
+    if (!found.contains(QStringLiteral("sqlite_sequence"))) {
+        return;
+    }
+    QHash<QString, QString> names;
+    for (const ImportedTable& table : tables) {
+        names.insert(folded(table.name), table.name);
+    }
+    for (const auto& row : db.fetchAll(QStringLiteral("SELECT CAST(name AS TEXT), CAST(seq AS INTEGER) FROM "
+                                                      "%1.sqlite_sequence WHERE name IS NOT NULL")
+                                           .arg(source))) {
+        const QString name = names.value(folded(row.get<QString>(0)));
+        const auto counter = row.get<std::optional<std::int64_t>>(1);
+        if (name.isEmpty() || !counter) {
+            continue;
+        }
+        db.execute(QStringLiteral("UPDATE main.sqlite_sequence SET seq = max(seq, ?) WHERE name = ?"),
+                   {*counter, name});
+        db.execute(QStringLiteral("INSERT INTO main.sqlite_sequence (name, seq) SELECT ?, ? WHERE NOT "
+                                  "EXISTS (SELECT 1 FROM main.sqlite_sequence WHERE name = ?)"),
+                   {name, *counter, name});
+    }
+}
+
+// The views of the file's output patterns, made as this version makes them; and what
+// else the file carries besides this version's schema, which is left out.
+QStringList makeOutputViewsAndListTheRest(Database& db) {
+    QSet<QString> ours;
+    for (const auto& row : db.fetchAll(
+             QStringLiteral("SELECT type, name FROM main.sqlite_master WHERE type IN ('index', 'view')"))) {
+        ours.insert(row.get<QString>(0) + u' ' + folded(row.get<QString>(1)));
+    }
+    QStringList leftOut;
+    for (const auto& row : db.fetchAll(QStringLiteral("SELECT CAST(type AS TEXT), CAST(name AS TEXT), sql IS "
+                                                      "NULL FROM %1.sqlite_master")
+                                           .arg(source))) {
+        const QString type = folded(row.get<std::optional<QString>>(0).value_or(QString()));
+        const QString name = row.get<std::optional<QString>>(1).value_or(QString());
+        if (type == QStringLiteral("table") || ours.contains(type + u' ' + folded(name))) {
+            continue;
+        }
+        // SQLite's own indexes, made for UNIQUE columns and primary keys, have no statement.
+        if (type == QStringLiteral("index") && row.get<bool>(2)) {
+            continue;
+        }
+        if (type == QStringLiteral("view")) {
+            if (const auto id = outputViewId(name)) {
+                const QString view = Keelstone::MatchingPattern::viewName(*id);
+                if (!ours.contains(QStringLiteral("view ") + folded(view))) {
+                    db.execute(Keelstone::MatchingPattern::viewDefinition(*id));
+                    ours.insert(QStringLiteral("view ") + folded(view));
+                }
+                continue;
+            }
+        }
+        leftOut << type + u' ' + name;
+    }
+    leftOut.sort();
+    return leftOut;
+}
+
+Outcome fillFrom(const QString& file, const QString& workingCopy) {
+    Platform::Sql::Configuration configuration = Keelstone::SessionRepository::configuration();
+    configuration.label = QStringLiteral("document import");
+    configuration.attachesUris = true;
+    // Foreign keys are checked once every table holds its rows.
+    configuration.foreignKeysEnabled = false;
+    // Another program's lock is told at once; a commit of its own takes less than this.
+    configuration.busyTimeoutMs = 250;
+    Platform::Sql::DatabaseQueue queue(workingCopy, configuration);
+    const QString uri = sourceUri(file);
+    return queue.writeWithoutTransaction([&](Database& db) {
+        // The copy is private and goes when the import fails: no journal on disk, no sync.
+        db.execute(QStringLiteral("PRAGMA main.journal_mode = MEMORY; PRAGMA main.synchronous = OFF; "
+                                  "PRAGMA main.cache_size = -65536"));
+        attach(db, uri);
+        const QStringList recorded = recordedMigrations(db);
+        detach(db);
+        const Keelstone::SessionRepository repository(queue);
+        const Platform::Sql::DatabaseMigrator migrator = repository.makeMigrator();
+        const QStringList registered = migrator.registeredIdentifiers();
+        QStringList unknown;
+        for (const QString& identifier : recorded) {
+            if (!registered.contains(identifier) && !retiredMigrations.contains(identifier)) {
+                unknown << identifier;
+            }
+        }
+        if (!unknown.isEmpty()) {
+            throw ShotlistDocumentError(
+                Kind::newerVersion,
+                QStringLiteral("Its format has changes this version doesn’t know: %1.").arg(listed(unknown)));
+        }
+        // What this version made at the migrations the file records; the worker runs the
+        // rest, with what they convert, once the rows are in.
+        migrator.only(recorded).migrate(db);
+        attach(db, uri);
+        Outcome outcome;
+        db.inTransaction([&] {
+            const std::vector<ImportedTable> tables = matchTables(db);
+            copyRows(db, tables);
+            continueCounters(db, tables, tablesOf(db, source));
+            outcome.leftOut = makeOutputViewsAndListTheRest(db);
+        });
+        detach(db);
+        // The worker works on the copy in write-ahead-log mode; switched here, without
+        // sync, the switch does not wait for the disk to take the whole copy.
+        db.execute(QStringLiteral("PRAGMA main.journal_mode = WAL"));
+        return outcome;
+    });
+}
+
+} // namespace
+
+Outcome fill(const QString& file, const QString& workingCopy) {
+    // A read-only connection that finds a write-ahead log makes the shared-memory file
+    // beside it when it can; one nobody had before goes again.
+    struct RemoveMadeSharedMemory {
+        const QString& file;
+        const QString path = file + QStringLiteral("-shm");
+        const bool had = exists(path);
+        ~RemoveMadeSharedMemory() {
+            if (!had && exists(path) && !WorkingCopy::isHeldByAnotherProgram(file)) {
+                ::unlink(QFile::encodeName(path).constData());
+            }
+        }
+    } removeMade{file};
+    try {
+        Outcome outcome = fillFrom(file, workingCopy);
+        if (!outcome.leftOut.isEmpty()) {
+            logger().notice("%s carries what this version leaves out: %s", file,
+                            outcome.leftOut.join(QStringLiteral(", ")));
+        }
+        return outcome;
+    } catch (const DatabaseError& error) {
+        switch (error.resultCode()) {
+        case SQLITE_NOTADB:
+        case SQLITE_CORRUPT:
+            throw ShotlistDocumentError(Kind::notAShotlist, error.message());
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            throw ShotlistDocumentError(
+                Kind::lockedByAnotherProgram,
+                QStringLiteral("Another program holds “%1” locked.").arg(QFileInfo(file).fileName()));
+        case SQLITE_READONLY:
+            if (error.extendedResultCode() == SQLITE_READONLY_ROLLBACK) {
+                throw ShotlistDocumentError(
+                    Kind::unfinishedChange,
+                    QStringLiteral("A program stopped while it was saving the file and left its unfinished "
+                                   "change in “%1” beside it.")
+                        .arg(QFileInfo(file).fileName() + QStringLiteral("-journal")));
+            }
+            break;
+        default:
+            break;
+        }
+        throw;
+    }
+}
+
+} // namespace Tessery::ShotlistImport

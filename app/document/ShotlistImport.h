@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace Tessery {
+
+// Makes an opened document's working copy: this version's own tables, views and
+// indexes at the migrations the user's file records, filled with the file's rows
+// table by table and column by column. SQLite applies this version's constraints to
+// those rows; nothing else the file carries (its views, indexes, triggers, checks,
+// defaults, conflict clauses, collations) enters the copy or is ever run. The file is
+// read through a read-only connection with triggers off and is never written; the
+// migrations the file lacks run afterwards, as the document's worker prepares the copy.
+namespace ShotlistImport {
+
+struct Outcome {
+    // What the file carries besides this version's schema and is left out, each as
+    // "<type> <name>" ("index byRating"), sorted.
+    QStringList leftOut;
+};
+
+// Fills `workingCopy` (an empty file) from the shotlist at `file`. Throws
+// ShotlistDocumentError: notAShotlist for a file that is no shotlist database;
+// newerVersion when it records migrations this version does not know; unknownParts
+// when it holds tables or columns this version does not know (a save would lose their
+// rows); incomplete when tables or columns this version needs are missing;
+// changedOutside when rows do not fit this version's constraints or a column is
+// computed rather than stored; lockedByAnotherProgram while another program holds the
+// file locked; unfinishedChange when a crashed program left a journal only a writer
+// can undo. Other failures throw Platform::Sql::DatabaseError.
+Outcome fill(const QString& file, const QString& workingCopy);
+
+} // namespace ShotlistImport
+
+} // namespace Tessery

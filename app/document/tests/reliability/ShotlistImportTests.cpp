@@ -1,0 +1,841 @@
+// A shotlist opens as its rows under this version's own tables: whatever else the file
+// carries (views, indexes, triggers, checks, defaults), and however its statements are
+// spelt, never runs and never reaches the window; only what a save would lose, what is
+// missing and rows this version's constraints refuse keep it from opening.
+#include "app/data/editing/PatternEditing.h"
+#include "app/document/SessionWorker.h"
+#include "app/document/ShotlistDocument.h"
+#include "app/document/ShotlistDocumentError.h"
+#include "app/document/WorkingCopy.h"
+#include "app/document/tests/DocumentFixtures.h"
+#include "platform/log/LogCapture.h"
+#include "platform/sql/DatabaseQueue.h"
+#include "session_core/database/MatchingPattern.h"
+#include "session_core/database/SessionRepository.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <functional>
+#include <gtest/gtest.h>
+#include <optional>
+#include <sched.h>
+#include <sys/mount.h>
+
+namespace {
+
+using namespace DocumentTesting;
+using Kind = Tessery::ShotlistDocumentError::Kind;
+using Platform::Sql::Database;
+
+// The tables whose rows a document holds, as this version names them.
+const QStringList documentTables{QStringLiteral("shotlist"),         QStringLiteral("captureFile"),
+                                 QStringLiteral("matchingPattern"),  QStringLiteral("outputFile"),
+                                 QStringLiteral("documentSettings"), QStringLiteral("sidebarGroupState")};
+
+QStringList listOf(const std::vector<QString>& values) {
+    return QStringList(values.begin(), values.end());
+}
+
+// The rows of `from`, each as its values quoted as SQL literals.
+QStringList quotedRows(Database& db, const QString& from, const QStringList& columns) {
+    QStringList quoted;
+    for (const QString& column : columns) {
+        quoted << QStringLiteral("quote(%1)").arg(Platform::Sql::quoteIdentifier(column));
+    }
+    return listOf(db.fetchValues<QString>(
+        QStringLiteral("SELECT %1 FROM %2").arg(quoted.join(QStringLiteral(" || '|' || ")), from)));
+}
+
+QStringList columnsOf(Database& db, const QString& table) {
+    return listOf(db.fetchValues<QString>(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table}));
+}
+
+// What the window shows of the shots: the counts and each shot's files.
+QStringList countsOf(Database& db) {
+    return quotedRows(db, QStringLiteral("shotlistCounts"),
+                      {QStringLiteral("shotTotal"), QStringLiteral("notShotCount"),
+                       QStringLiteral("shotCount"), QStringLiteral("inProgressCount"),
+                       QStringLiteral("completedCount"), QStringLiteral("droppedCount")}) +
+           quotedRows(db, QStringLiteral("shotlistOverview ORDER BY id"),
+                      {QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("fileCount"),
+                       QStringLiteral("fileSize")});
+}
+
+// Every table's rows, in the columns of `columnsFrom`'s tables.
+std::map<QString, QStringList> rowsOf(Database& db, Database& columnsFrom) {
+    std::map<QString, QStringList> rows;
+    for (const QString& table : documentTables) {
+        rows[table] =
+            quotedRows(db, QStringLiteral("%1 ORDER BY rowid").arg(table), columnsOf(columnsFrom, table));
+    }
+    return rows;
+}
+
+// The schema as SQLite lists it, but for the settings table, whose document identifier
+// default is drawn as the table is made.
+QStringList schemaOf(Database& db) {
+    return listOf(db.fetchValues<QString>(
+        QStringLiteral("SELECT type || ' ' || name || ' ' || coalesce(sql, '') FROM sqlite_master WHERE "
+                       "name <> 'documentSettings' ORDER BY type, name")));
+}
+
+template <typename F>
+auto readFileDatabase(const QString& path, F&& body) {
+    Platform::Sql::Configuration configuration;
+    configuration.readonly = true;
+    Platform::Sql::DatabaseQueue queue(path, configuration);
+    return queue.read(std::forward<F>(body));
+}
+
+// A saved shotlist with two shots (one dropped), capture files assigned and not, and an
+// output pattern with its view and an existing output file.
+struct Source {
+    QString path;
+    QString view;
+    QString id;
+    QString counts;
+    QString overview;
+    QStringList expectedCounts;
+    QStringList expectedSchema;
+};
+
+// `name`'s statement in `path` with `from` replaced by `to`, written in place (the
+// rows stay as they are stored).
+QString respelt(const QString& path, const QString& name, const QString& from, const QString& to) {
+    const QString sql =
+        sqliteCli(path, QStringLiteral("SELECT sql FROM sqlite_master WHERE name = '%1';").arg(name))
+            .trimmed();
+    EXPECT_TRUE(sql.contains(from)) << sql.toStdString();
+    QString changed = sql;
+    changed.replace(from, to);
+    changed.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QStringLiteral(
+               "PRAGMA writable_schema = ON; UPDATE sqlite_master SET sql = '%1' WHERE name = '%2'; "
+               "PRAGMA writable_schema = OFF;")
+        .arg(changed, name);
+}
+
+// SQL making `table` a table of the same columns and rows without any constraint, as
+// another program may have written it.
+QString withoutConstraints(const QString& table) {
+    return QStringLiteral("PRAGMA foreign_keys = OFF; PRAGMA legacy_alter_table = ON; CREATE TABLE plain AS "
+                          "SELECT * FROM %1; DROP TABLE %1; ALTER TABLE plain RENAME TO %1;")
+        .arg(table);
+}
+
+struct Refusal {
+    Kind kind;
+    QString reason;
+};
+
+struct OpenCase {
+    const char* name;
+    std::function<QString(const Source&)> change;
+    // Absent when the document opens.
+    std::optional<Refusal> refusal;
+    // What the open notice lists as left out; empty when there is no notice.
+    QString leftOut;
+};
+
+void PrintTo(const OpenCase& example, std::ostream* out) {
+    *out << example.name;
+}
+
+QString sql(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+class ShotlistImport : public testing::TestWithParam<OpenCase> {
+protected:
+    static void SetUpTestSuite() {
+        folder = std::make_unique<QTemporaryDir>();
+        source = std::make_unique<Source>();
+        SharedController controller;
+        source->path = folder->filePath(QStringLiteral("Source.shotlist"));
+        auto* document = newSeededDocument(*controller);
+        finish(shotlist(document).worker()->addShot());
+        finish(shotlist(document).worker()->addShot());
+        shotlist(document).worker()->dbQueue().write(
+            [](Database& db) { Tessery::PatternEditing::insertNewPattern(db); });
+        controller->saveAs(*document, source->path);
+        controller->discard(*document);
+        sqliteCli(
+            source->path,
+            QStringLiteral(
+                "UPDATE shotlist SET status = 1 WHERE id = (SELECT min(id) FROM shotlist); "
+                "UPDATE shotlist SET status = 1025 WHERE id = (SELECT max(id) FROM shotlist); "
+                "INSERT INTO captureFile (path, fileSize, starRating, shotlistId) VALUES "
+                "('A/A_0001.CR3', 100, 3, (SELECT min(id) FROM shotlist)), "
+                "('A/A_0002.CR3', 200, 0, (SELECT min(id) FROM shotlist)), "
+                "('B/B_0001.CR3', 400, 5, (SELECT max(id) FROM shotlist)), ('Loose.CR3', 800, 0, NULL); "
+                "INSERT INTO outputFile (path, fileExists, captureFileId, matchingPatternId) VALUES "
+                "('A_0001.jpg', 1, 1, (SELECT max(id) FROM matchingPattern WHERE isOutput = 1)); "
+                "INSERT INTO sidebarGroupState (groupPath, state, mode) VALUES ('A', 1, 0); "
+                "DELETE FROM sidebarGroupState;"
+                "INSERT INTO sidebarGroupState (groupPath, state, mode) VALUES ('B', 0, 1);"));
+        source->view = sqliteCli(
+            source->path, QStringLiteral("SELECT name FROM sqlite_master WHERE name LIKE 'outputCount%';"));
+        source->id = source->view.section(u'_', 1);
+        source->counts = sqliteCli(
+            source->path, QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'shotlistCounts';"));
+        source->overview = sqliteCli(
+            source->path, QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'shotlistOverview';"));
+        // The counts as this version's views give them over the file's rows.
+        source->expectedCounts = readFileDatabase(source->path, [](Database& db) { return countsOf(db); });
+        ASSERT_EQ(source->expectedCounts.front(), QStringLiteral("1|0|1|0|0|1"));
+        source->expectedSchema = readFileDatabase(source->path, [](Database& db) { return schemaOf(db); });
+    }
+
+    static void TearDownTestSuite() {
+        source.reset();
+        folder.reset();
+    }
+
+    static std::unique_ptr<QTemporaryDir> folder;
+    static std::unique_ptr<Source> source;
+};
+
+std::unique_ptr<QTemporaryDir> ShotlistImport::folder;
+std::unique_ptr<Source> ShotlistImport::source;
+
+TEST_P(ShotlistImport, OpensAsItsRowsUnderThisVersionsTablesOrIsRefusedWithTrueWords) {
+    const OpenCase& example = GetParam();
+    SharedController controller;
+    const QString path = folder->filePath(QString::fromLatin1(example.name) + QStringLiteral(".shotlist"));
+    ASSERT_TRUE(QFile::copy(source->path, path));
+    if (const QString change = example.change(*source); !change.isEmpty()) {
+        sqliteCli(path, change);
+    }
+    const QByteArray before = readFile(path);
+    const QStringList copiesBefore = QDir(Tessery::WorkingCopy::folder()).entryList(QDir::Files);
+    const Platform::LogCapture log;
+    Platform::Document* document = nullptr;
+    try {
+        document = controller->openDocument(path);
+        EXPECT_FALSE(example.refusal.has_value()) << "opened";
+    } catch (const Tessery::ShotlistDocumentError& error) {
+        ASSERT_TRUE(example.refusal.has_value()) << "refused: " << error.failureReason().toStdString();
+        EXPECT_EQ(error.kind(), example.refusal->kind);
+        EXPECT_EQ(error.failureReason(), example.refusal->reason);
+        EXPECT_FALSE(error.description().isEmpty());
+    }
+    EXPECT_EQ(readFile(path), before);
+    if (example.refusal) {
+        EXPECT_TRUE(controller->documents().empty());
+        EXPECT_EQ(QDir(Tessery::WorkingCopy::folder()).entryList(QDir::Files), copiesBefore);
+        return;
+    }
+    ASSERT_NE(document, nullptr);
+    // Nothing of the document is dropped as it opens.
+    for (const QString& message : log.messages()) {
+        EXPECT_FALSE(message.startsWith(QStringLiteral("Dropping output view"))) << message.toStdString();
+    }
+    std::vector<Platform::Document::Notice> notices = document->takeOpenNotices();
+    if (example.leftOut.isEmpty()) {
+        EXPECT_TRUE(notices.empty());
+    } else {
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_EQ(notices[0].text,
+                  QStringLiteral("“%1” holds things another program added.").arg(QFileInfo(path).fileName()));
+        EXPECT_EQ(notices[0].detail,
+                  QStringLiteral("Tessery works without them and leaves them out when it saves: %1.")
+                      .arg(example.leftOut));
+    }
+    Platform::Sql::DatabaseQueue& copy = shotlist(document).worker()->dbQueue();
+    const auto fileRows = copy.read([&](Database& ours) {
+        return readFileDatabase(path, [&](Database& theirs) { return rowsOf(theirs, ours); });
+    });
+    copy.read([&](Database& db) {
+        EXPECT_EQ(rowsOf(db, db), fileRows);
+        EXPECT_EQ(countsOf(db), source->expectedCounts);
+        EXPECT_EQ(db.fetchValue<std::int64_t>(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type "
+                                                             "NOT IN ('table', 'index', 'view')")),
+                  0);
+        // This version's tables, indexes and views, and its output views made by its own code.
+        QStringList schema = schemaOf(db);
+        for (const QString& view : db.fetchValues<QString>(
+                 QStringLiteral("SELECT name FROM sqlite_master WHERE name LIKE 'outputCount%'"))) {
+            const std::int64_t id = view.section(u'_', 1).toLongLong();
+            EXPECT_EQ(db.fetchValue<QString>(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = ?"),
+                                             {view}),
+                      Keelstone::MatchingPattern::viewDefinition(id));
+            schema.removeIf(
+                [&](const QString& entry) { return entry.startsWith(QStringLiteral("view ") + view); });
+        }
+        QStringList expected = source->expectedSchema;
+        expected.removeIf(
+            [](const QString& entry) { return entry.startsWith(QStringLiteral("view outputCount_")); });
+        EXPECT_EQ(schema, expected);
+    });
+    // A trigger of the file would have deleted every shot here.
+    finish(shotlist(document).worker()->addShot());
+    EXPECT_EQ(copy.read([](Database& db) {
+        return db.fetchValue<std::int64_t>(QStringLiteral("SELECT count(*) FROM shotlist"));
+    }),
+              3);
+    controller->discard(*document);
+}
+
+QString countsRespelt(const Source& source) {
+    return QString(source.counts)
+        .replace(QStringLiteral("as \""), QStringLiteral("AS "))
+        .replace(QStringLiteral("\","), QStringLiteral(","))
+        .replace(QStringLiteral("Count\""), QStringLiteral("Count"));
+}
+
+const std::function<QString(const Source&)> unchanged = [](const Source&) { return QString(); };
+
+// Spellings other builds, versions and careful tools write, meaning what this version writes.
+const OpenCase honestSpellings[] = {
+    {"unchanged", unchanged, {}, {}},
+    {"index_in_lower_case_with_its_order",
+     [](const Source&) {
+         return sql(
+             "DROP INDEX index_captureFile_on_shotlistId; create index index_capturefile_on_shotlistid "
+             "on capturefile (shotlistid asc);");
+     },
+     {},
+     {}},
+    {"index_quoted_otherwise",
+     [](const Source&) {
+         return sql("DROP INDEX index_outputFile_on_captureFileId; CREATE INDEX "
+                    "[index_outputFile_on_captureFileId] ON `outputFile` ( \"captureFileId\" );");
+     },
+     {},
+     {}},
+    {"every_name_quoted",
+     [](const Source& source) {
+         return QStringLiteral(
+                    "DROP INDEX index_captureFile_on_shotlistId; CREATE INDEX "
+                    "\"index_captureFile_on_shotlistId\" ON \"captureFile\"(\"shotlistId\"); DROP VIEW %1; "
+                    "CREATE VIEW %1(shotlistId, %1) AS SELECT captureFile.shotlistId, count(*) FROM "
+                    "outputFile "
+                    "JOIN captureFile on captureFileId == captureFile.id WHERE matchingPatternId == %2 AND "
+                    "fileExists == 1 GROUP BY captureFile.shotlistId;")
+             .arg(source.view, source.id);
+     },
+     {},
+     {}},
+    {"counts_view_with_plain_aliases",
+     [](const Source& source) {
+         return QStringLiteral("DROP VIEW shotlistCounts; %1;").arg(countsRespelt(source));
+     },
+     {},
+     {}},
+    {"overview_view_spelt_otherwise",
+     [](const Source& source) {
+         return QStringLiteral(
+                    "DROP VIEW shotlistCounts; DROP VIEW shotlistOverview; CREATE VIEW \"shotlistOverview\" "
+                    "AS "
+                    "select shotlist.*, COUNT(captureFile.shotlistId) fileCount, SUM(captureFile.fileSize) "
+                    "AS "
+                    "\"fileSize\" FROM shotlist LEFT OUTER JOIN captureFile ON captureFile.shotlistId == "
+                    "shotlist.id -- one row per shot\nGROUP BY shotlist.id; %1;")
+             .arg(source.counts);
+     },
+     {},
+     {}},
+    {"join_with_its_operands_swapped",
+     [](const Source& source) {
+         return QStringLiteral("DROP VIEW shotlistCounts; DROP VIEW shotlistOverview; %1; %2;")
+             .arg(QString(source.overview)
+                      .replace(QStringLiteral("captureFile.shotlistId = shotlist.id"),
+                               QStringLiteral("shotlist.id = captureFile.shotlistId")),
+                  source.counts);
+     },
+     {},
+     {}},
+    {"alias_written_as_a_string",
+     [](const Source& source) {
+         return QStringLiteral("DROP VIEW shotlistCounts; DROP VIEW shotlistOverview; %1; %2;")
+             .arg(QString(source.overview)
+                      .replace(QStringLiteral("as \"fileCount\""), QStringLiteral("AS 'fileCount'")),
+                  source.counts);
+     },
+     {},
+     {}},
+    {"output_view_without_its_column_list",
+     [](const Source& source) {
+         return QStringLiteral("DROP VIEW %1; CREATE VIEW %1 AS SELECT captureFile.shotlistId AS shotlistId, "
+                               "count(*) AS %1 FROM outputFile INNER JOIN captureFile ON captureFileId = "
+                               "captureFile.id WHERE matchingPatternId = %2 AND fileExists = 1 GROUP BY "
+                               "captureFile.shotlistId;")
+             .arg(source.view, source.id);
+     },
+     {},
+     {}},
+    {"table_quoted_in_lower_case_constraints_reordered",
+     [](const Source& source) {
+         return respelt(
+             source.path, QStringLiteral("matchingPattern"),
+             QStringLiteral("name TEXT NOT NULL UNIQUE, pattern TEXT NOT NULL, isOutput BOOLEAN NOT "
+                            "NULL DEFAULT 0"),
+             QStringLiteral("\"name\" text unique not null, [pattern] text NOT NULL, `isOutput` "
+                            "boolean default (0) not null"));
+     },
+     {},
+     {}},
+    {"unique_and_foreign_key_at_the_tables_end",
+     [](const Source& source) {
+         return respelt(
+                    source.path, QStringLiteral("outputFile"),
+                    QStringLiteral("path TEXT NOT NULL UNIQUE ON CONFLICT REPLACE, fileExists BOOLEAN NOT "
+                                   "NULL DEFAULT 0, captureFileId INTEGER REFERENCES captureFile(id) ON "
+                                   "DELETE CASCADE"),
+                    QStringLiteral("path TEXT NOT NULL, fileExists BOOLEAN NOT NULL DEFAULT 0, "
+                                   "captureFileId INTEGER")) +
+                QStringLiteral("PRAGMA writable_schema = ON; UPDATE sqlite_master SET sql = substr(sql, 1, "
+                               "length(sql) - 1) || ', UNIQUE (path) ON CONFLICT REPLACE, FOREIGN KEY "
+                               "(captureFileId) REFERENCES captureFile(id) ON DELETE CASCADE)' WHERE name = "
+                               "'outputFile'; PRAGMA writable_schema = OFF;");
+     },
+     {},
+     {}},
+    {"another_document_identifier_default",
+     [](const Source&) {
+         return sql("PRAGMA writable_schema = ON; UPDATE sqlite_master SET sql = substr(sql, 1, instr(sql, "
+                    "'DEFAULT x''') + 9) || '0123456789ABCDEF0123456789ABCDEF' || substr(sql, instr(sql, "
+                    "'DEFAULT x''') + 42) WHERE name = 'documentSettings'; PRAGMA writable_schema = OFF;");
+     },
+     {},
+     {}},
+    {"references_without_its_column",
+     [](const Source& source) {
+         return respelt(source.path, QStringLiteral("captureFile"), QStringLiteral("REFERENCES shotlist(id)"),
+                        QStringLiteral("REFERENCES shotlist"));
+     },
+     {},
+     {}},
+    {"on_update_no_action",
+     [](const Source& source) {
+         return respelt(source.path, QStringLiteral("captureFile"), QStringLiteral("ON DELETE CASCADE"),
+                        QStringLiteral("ON DELETE CASCADE ON UPDATE NO ACTION"));
+     },
+     {},
+     {}},
+    {"not_null_on_conflict_abort",
+     [](const Source& source) {
+         return respelt(source.path, QStringLiteral("shotlist"), QStringLiteral("name TEXT NOT NULL UNIQUE"),
+                        QStringLiteral("name TEXT NOT NULL ON CONFLICT ABORT UNIQUE"));
+     },
+     {},
+     {}},
+    {"default_written_as_an_expression",
+     [](const Source& source) {
+         return respelt(source.path, QStringLiteral("captureFile"),
+                        QStringLiteral("starRating INTEGER NOT NULL DEFAULT 0"),
+                        QStringLiteral("starRating INTEGER NOT NULL DEFAULT (0+0)"));
+     },
+     {},
+     {}},
+    {"missing_view", [](const Source&) { return sql("DROP VIEW shotlistCounts;"); }, {}, {}},
+    {"plain_index_of_the_users_own",
+     [](const Source&) { return sql("CREATE INDEX byRating ON captureFile(starRating);"); },
+     {},
+     QStringLiteral("index byRating")},
+};
+
+// Views and tables changed to compute something else: the window shows this version's
+// counts over the file's rows.
+const OpenCase changedMeanings[] = {
+    {"counts_view_reading_1",
+     [](const Source&) {
+         return sql(
+             "DROP VIEW shotlistCounts; CREATE VIEW shotlistCounts AS SELECT 1 AS shotTotal, 1 AS "
+             "notShotCount, 1 AS shotCount, 1 AS inProgressCount, 1 AS completedCount, 1 AS droppedCount;");
+     },
+     {},
+     {}},
+    {"overview_view_counting_0_files",
+     [](const Source& source) {
+         return QStringLiteral("DROP VIEW shotlistCounts; DROP VIEW shotlistOverview; %1; %2;")
+             .arg(QString(source.overview)
+                      .replace(QStringLiteral("count(captureFile.shotlistId)"), QStringLiteral("0")),
+                  source.counts);
+     },
+     {},
+     {}},
+    {"counts_view_counting_otherwise",
+     [](const Source& source) {
+         return QStringLiteral("DROP VIEW shotlistCounts; %1;")
+             .arg(countsRespelt(source).replace(QStringLiteral("status < 1024) AS shotTotal"),
+                                                QStringLiteral("status < 1025) AS shotTotal")));
+     },
+     {},
+     {}},
+    {"output_view_changed",
+     [](const Source& source) {
+         return QStringLiteral(
+                    "DROP VIEW %1; CREATE VIEW %1 AS SELECT id AS shotlistId, randomblob(1000) AS %1 "
+                    "FROM shotlist;")
+             .arg(source.view);
+     },
+     {},
+     {}},
+    {"output_view_of_another_pattern",
+     [](const Source&) {
+         return sql("CREATE VIEW \"outputCount_99\"(\"shotlistId\", \"outputCount_99\") AS SELECT 1, 1;");
+     },
+     {},
+     {}},
+    {"index_on_an_expression_under_a_known_name",
+     [](const Source&) {
+         return sql(
+             "DROP INDEX index_captureFile_on_shotlistId; CREATE INDEX index_captureFile_on_shotlistId "
+             "ON captureFile(shotlistId, length(path));");
+     },
+     {},
+     {}},
+    {"index_made_unique",
+     [](const Source&) {
+         return sql("DROP INDEX index_outputFile_on_captureFileId; CREATE UNIQUE INDEX "
+                    "index_outputFile_on_captureFileId ON outputFile(captureFileId);");
+     },
+     {},
+     {}},
+    {"view_of_another_name",
+     [](const Source&) { return sql("CREATE VIEW shotNames AS SELECT name FROM shotlist;"); },
+     {},
+     QStringLiteral("view shotNames")},
+    {"check_refusing_every_file",
+     [](const Source& source) {
+         return respelt(source.path, QStringLiteral("captureFile"),
+                        QStringLiteral("colorTag INTEGER NOT NULL DEFAULT 0"),
+                        QStringLiteral("colorTag INTEGER NOT NULL DEFAULT 0 CHECK (colorTag < 0)"));
+     },
+     {},
+     {}},
+    {"cascade_changed",
+     [](const Source& source) {
+         return respelt(source.path, QStringLiteral("outputFile"),
+                        QStringLiteral("REFERENCES captureFile(id) ON DELETE CASCADE"),
+                        QStringLiteral("REFERENCES captureFile(id) ON DELETE RESTRICT"));
+     },
+     {},
+     {}},
+    {"cascade_added",
+     [](const Source& source) {
+         return respelt(source.path, QStringLiteral("shotlist"), QStringLiteral("setList TEXT"),
+                        QStringLiteral("setList TEXT REFERENCES matchingPattern(name) ON DELETE CASCADE"));
+     },
+     {},
+     {}},
+    {"default_changed",
+     [](const Source& source) {
+         return respelt(source.path, QStringLiteral("outputFile"),
+                        QStringLiteral("fileExists BOOLEAN NOT NULL DEFAULT 0"),
+                        QStringLiteral("fileExists BOOLEAN NOT NULL DEFAULT 1"));
+     },
+     {},
+     {}},
+    {"conflict_clause_changed",
+     [](const Source& source) {
+         return respelt(source.path, QStringLiteral("captureFile"),
+                        QStringLiteral("UNIQUE ON CONFLICT REPLACE"),
+                        QStringLiteral("UNIQUE ON CONFLICT IGNORE"));
+     },
+     {},
+     {}},
+    {"column_collation_changed",
+     [](const Source& source) {
+         return respelt(source.path, QStringLiteral("shotlist"), QStringLiteral("setList TEXT"),
+                        QStringLiteral("setList TEXT COLLATE NOCASE"));
+     },
+     {},
+     {}},
+    {"table_constraint_added",
+     [](const Source& source) {
+         return respelt(source.path, QStringLiteral("sidebarGroupState"), QStringLiteral("mode INTEGER)"),
+                        QStringLiteral("mode INTEGER, CHECK (length(groupPath) < 0))"));
+     },
+     {},
+     {}},
+    {"generated_column",
+     [](const Source& source) {
+         return respelt(source.path, QStringLiteral("captureFile"), QStringLiteral("exposureISO INTEGER"),
+                        QStringLiteral("exposureISO INTEGER AS (starRating * 100)"));
+     },
+     Refusal{Kind::changedOutside,
+             QStringLiteral("It computes what this version stores: captureFile.exposureISO.")},
+     {}},
+};
+
+// Triggers never run: not as the file opens, not as the window writes.
+const OpenCase triggers[] = {
+    {"trigger_deleting_shots",
+     [](const Source&) {
+         return sql("CREATE TRIGGER purge AFTER INSERT ON shotlist BEGIN DELETE FROM shotlist; END;");
+     },
+     {},
+     QStringLiteral("trigger purge")},
+    {"trigger_growing_the_file",
+     [](const Source&) {
+         return sql("CREATE TRIGGER grow AFTER INSERT ON shotlist BEGIN INSERT INTO sidebarGroupState "
+                    "(groupPath, state) VALUES (hex(zeroblob(20000000)), 0); END;");
+     },
+     {},
+     QStringLiteral("trigger grow")},
+    {"trigger_on_the_migrations_bookkeeping",
+     [](const Source&) {
+         return sql("CREATE TRIGGER quiet BEFORE INSERT ON grdb_migrations BEGIN DELETE FROM shotlist; END;");
+     },
+     {},
+     QStringLiteral("trigger quiet")},
+    {"trigger_under_sqlites_own_prefix",
+     [](const Source&) {
+         return sql(
+             "PRAGMA writable_schema = ON; INSERT INTO sqlite_master VALUES ('trigger', 'sqlite_hidden', "
+             "'shotlist', 0, 'CREATE TRIGGER sqlite_hidden AFTER INSERT ON shotlist BEGIN DELETE FROM "
+             "shotlist; END'); PRAGMA writable_schema = OFF;");
+     },
+     {},
+     QStringLiteral("trigger sqlite_hidden")},
+    {"trigger_sharing_an_indexs_name",
+     [](const Source&) {
+         return sql(
+             "DROP INDEX index_captureFile_on_shotlistId; CREATE TRIGGER index_captureFile_on_shotlistId "
+             "AFTER INSERT ON shotlist BEGIN DELETE FROM shotlist; END; CREATE INDEX "
+             "index_captureFile_on_shotlistId ON captureFile(shotlistId);");
+     },
+     {},
+     QStringLiteral("trigger index_captureFile_on_shotlistId")},
+    {"trigger_of_a_type_spelt_otherwise",
+     [](const Source&) {
+         return sql(
+             "PRAGMA writable_schema = ON; INSERT INTO sqlite_master VALUES ('Trigger', 'wipe', 'shotlist', "
+             "0, 'CREATE TRIGGER wipe AFTER INSERT ON shotlist BEGIN DELETE FROM shotlist; END'); PRAGMA "
+             "writable_schema = OFF;");
+     },
+     {},
+     QStringLiteral("trigger wipe")},
+    // SQLite itself refuses to read it.
+    {"trigger_listed_as_a_table",
+     [](const Source&) {
+         return sql(
+             "PRAGMA writable_schema = ON; INSERT INTO sqlite_master VALUES ('table', 'wipe', 'shotlist', "
+             "0, 'cReAtE /* a table */ TRIGGER wipe AFTER UPDATE ON shotlist BEGIN DELETE FROM "
+             "captureFile; END'); PRAGMA writable_schema = OFF;");
+     },
+     Refusal{Kind::notAShotlist, QStringLiteral("malformed database schema (wipe)")},
+     {}},
+    {"trigger_beside_a_newer_versions_migration",
+     [](const Source&) {
+         return sql(
+             "INSERT INTO grdb_migrations VALUES ('v99'); CREATE TRIGGER purge AFTER INSERT ON captureFile "
+             "BEGIN DELETE FROM shotlist; END;");
+     },
+     Refusal{Kind::newerVersion, QStringLiteral("Its format has changes this version doesn’t know: v99.")},
+     {}},
+};
+
+// What a save would lose, what is missing, and rows this version's tables refuse.
+const OpenCase refusals[] = {
+    {"unknown_migrations",
+     [](const Source&) { return sql("INSERT INTO grdb_migrations VALUES ('v98'), ('v99');"); },
+     Refusal{Kind::newerVersion,
+             QStringLiteral("Its format has changes this version doesn’t know: v98, v99.")},
+     {}},
+    {"extra_table",
+     [](const Source&) { return sql("CREATE TABLE shotNote (id INTEGER PRIMARY KEY, note TEXT);"); },
+     Refusal{Kind::unknownParts,
+             QStringLiteral("It holds parts this version doesn’t know: shotNote. Saving it "
+                            "here would lose what they hold.")},
+     {}},
+    {"extra_table_and_column",
+     [](const Source&) {
+         return sql(
+             "CREATE TABLE shotNote (id INTEGER PRIMARY KEY, note TEXT); ALTER TABLE outputFile ADD COLUMN "
+             "checksum TEXT;");
+     },
+     Refusal{Kind::unknownParts,
+             QStringLiteral("It holds parts this version doesn’t know: outputFile.checksum, "
+                            "shotNote. Saving it here would lose what they hold.")},
+     {}},
+    {"virtual_table",
+     [](const Source&) { return sql("CREATE VIRTUAL TABLE notes USING fts5(text);"); },
+     Refusal{
+         Kind::unknownParts,
+         QStringLiteral("It holds parts this version doesn’t know: notes, notes_config, notes_content, "
+                        "notes_data, notes_docsize, notes_idx. Saving it here would lose what they hold.")},
+     {}},
+    {"missing_tables",
+     [](const Source&) { return sql("DROP TABLE outputFile; DROP TABLE matchingPattern;"); },
+     Refusal{Kind::incomplete,
+             QStringLiteral("Parts of the shotlist are missing: matchingPattern, outputFile.")},
+     {}},
+    {"table_made_a_view",
+     [](const Source&) {
+         return sql(
+             "DROP VIEW shotlistCounts; DROP VIEW shotlistOverview; ALTER TABLE sidebarGroupState RENAME TO "
+             "kept; CREATE VIEW sidebarGroupState AS SELECT * FROM kept;");
+     },
+     Refusal{
+         Kind::unknownParts,
+         QStringLiteral("It holds parts this version doesn’t know: kept. Saving it here would lose what they "
+                        "hold.")},
+     {}},
+    {"missing_column",
+     [](const Source&) { return sql("ALTER TABLE documentSettings DROP COLUMN testFolderName;"); },
+     Refusal{Kind::incomplete,
+             QStringLiteral("Parts of the shotlist are missing: documentSettings.testFolderName.")},
+     {}},
+    {"no_migrations",
+     [](const Source&) { return sql("DROP TABLE grdb_migrations;"); },
+     Refusal{Kind::notAShotlist, QStringLiteral("The file holds no shotlist.")},
+     {}},
+    {"two_files_of_one_path",
+     [](const Source&) {
+         return withoutConstraints(QStringLiteral("captureFile")) +
+                QStringLiteral(
+                    "INSERT INTO captureFile (id, path, fileSize, starRating, colorTag) VALUES (10, "
+                    "'Loose.CR3', 0, 0, 0);");
+     },
+     Refusal{Kind::changedOutside, QStringLiteral("Rows of its table captureFile don’t fit this version’s "
+                                                  "shotlist: UNIQUE constraint failed: captureFile.path.")},
+     {}},
+    {"two_shots_of_one_nickname",
+     [](const Source&) {
+         return withoutConstraints(QStringLiteral("shotlist")) +
+                QStringLiteral("UPDATE shotlist SET nickname = 'Same';");
+     },
+     Refusal{Kind::changedOutside,
+             QStringLiteral("Rows of its table shotlist don’t fit this version’s shotlist: "
+                            "UNIQUE constraint failed: shotlist.nickname.")},
+     {}},
+    {"second_settings_row",
+     [](const Source&) {
+         return withoutConstraints(QStringLiteral("documentSettings")) +
+                QStringLiteral(
+                    "INSERT INTO documentSettings (id, autoMetadataImport, documentID) VALUES (2, 0, "
+                    "x'00112233445566778899AABBCCDDEEFF');");
+     },
+     Refusal{Kind::changedOutside,
+             QStringLiteral("Rows of its table documentSettings don’t fit this version’s "
+                            "shotlist: CHECK constraint failed: id = 1.")},
+     {}},
+    {"shot_without_a_name",
+     [](const Source&) {
+         return withoutConstraints(QStringLiteral("shotlist")) +
+                QStringLiteral("INSERT INTO shotlist (id, name, status) VALUES (10, NULL, 0);");
+     },
+     Refusal{Kind::changedOutside,
+             QStringLiteral("Rows of its table shotlist don’t fit this version’s shotlist: "
+                            "NOT NULL constraint failed: shotlist.name.")},
+     {}},
+    {"file_of_a_shot_that_is_gone",
+     [](const Source&) { return sql("PRAGMA foreign_keys = OFF; UPDATE captureFile SET shotlistId = 999;"); },
+     Refusal{Kind::changedOutside,
+             QStringLiteral("Rows of its table captureFile refer to rows of shotlist that it doesn’t hold.")},
+     {}},
+};
+
+// Documents the two builds before this one saved: their extra tables were this
+// project's own, and what they held is made again as the document is worked on.
+const OpenCase earlierBuilds[] = {
+    {"saved_with_v8",
+     [](const Source&) {
+         return sql(
+             "DELETE FROM grdb_migrations WHERE identifier IN ('v8', 'v9'); DROP TABLE IF EXISTS watchGap; "
+             "DROP TABLE IF EXISTS countedFolder; CREATE TABLE watchGap (folder TEXT PRIMARY KEY NOT "
+             "NULL, since DATETIME NOT NULL); INSERT INTO watchGap VALUES ('/Volumes/Card', "
+             "'2024-05-01 10:00:00'); INSERT INTO grdb_migrations VALUES ('v8');");
+     },
+     {},
+     {}},
+    {"saved_with_v9",
+     [](const Source&) {
+         return sql(
+             "DELETE FROM grdb_migrations WHERE identifier IN ('v8', 'v9'); DROP TABLE IF EXISTS watchGap; "
+             "DROP TABLE IF EXISTS countedFolder; CREATE TABLE watchGap (folder TEXT PRIMARY KEY NOT "
+             "NULL, since DATETIME NOT NULL); CREATE TABLE countedFolder (id INTEGER PRIMARY KEY CHECK "
+             "(id = 1), folder TEXT NOT NULL, fileSystem TEXT); INSERT INTO countedFolder VALUES (1, "
+             "'/Volumes/Card', 'ext4'); INSERT INTO grdb_migrations VALUES ('v8'), ('v9');");
+     },
+     {},
+     {}},
+};
+
+std::string caseName(const testing::TestParamInfo<OpenCase>& info) {
+    return info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(HonestSpellings, ShotlistImport, testing::ValuesIn(honestSpellings), caseName);
+INSTANTIATE_TEST_SUITE_P(ChangedMeanings, ShotlistImport, testing::ValuesIn(changedMeanings), caseName);
+INSTANTIATE_TEST_SUITE_P(Triggers, ShotlistImport, testing::ValuesIn(triggers), caseName);
+INSTANTIATE_TEST_SUITE_P(Refusals, ShotlistImport, testing::ValuesIn(refusals), caseName);
+INSTANTIATE_TEST_SUITE_P(EarlierBuilds, ShotlistImport, testing::ValuesIn(earlierBuilds), caseName);
+
+// A document of each earlier version, as its migrations wrote it (one of them with a
+// trigger on what the later migrations write): it opens with its rows, migrated to this
+// version, its old folder paths made bookmarks beside the document.
+TEST(ShotlistImportVersions, EachEarlierVersionOpensWithItsRowsAndIsMigrated) {
+    QTemporaryDir folder;
+    SharedController controller;
+    const QString capture = folder.filePath(QStringLiteral("Capture"));
+    const QString output = folder.filePath(QStringLiteral("Output"));
+    ASSERT_TRUE(QDir().mkpath(capture));
+    ASSERT_TRUE(QDir().mkpath(output));
+    QStringList versions;
+    for (int version = 1; version <= 7; ++version) {
+        SCOPED_TRACE(version);
+        versions << QStringLiteral("v%1").arg(version);
+        const QString path = folder.filePath(QStringLiteral("Version %1.shotlist").arg(version));
+        {
+            Platform::Sql::DatabaseQueue queue(path, Keelstone::SessionRepository::configuration());
+            Keelstone::SessionRepository(queue).makeMigrator().only(versions).migrate(queue);
+            queue.write([&](Database& db) {
+                db.execute(QStringLiteral("INSERT INTO shotlist (name) VALUES ('Old Shot')"));
+                db.execute(QStringLiteral("INSERT INTO captureFile (path, fileSize, shotlistId) VALUES "
+                                          "('Old Shot/Old Shot_0001.CR3', 300, 1)"));
+                if (version <= 3) {
+                    db.execute(QStringLiteral("INSERT INTO documentSettings (id, captureFolderPath, "
+                                              "outputFolderPath, testFolderName) VALUES (1, ?, ?, 'Test')"),
+                               {capture, output});
+                } else {
+                    db.execute(QStringLiteral(
+                        "INSERT INTO documentSettings (id, testFolderName) VALUES (1, 'Test')"));
+                }
+            });
+        }
+        if (version == 6) {
+            sqliteCli(path,
+                      QStringLiteral("CREATE TRIGGER wipe AFTER INSERT ON grdb_migrations BEGIN DELETE FROM "
+                                     "shotlist; END;"));
+        }
+        const QByteArray before = readFile(path);
+        Platform::Document* document = nullptr;
+        try {
+            document = controller->openDocument(path);
+        } catch (const Tessery::ShotlistDocumentError& error) {
+            FAIL() << "refused: " << error.failureReason().toStdString();
+        }
+        ASSERT_NE(document, nullptr);
+        EXPECT_EQ(readFile(path), before);
+        shotlist(document).worker()->dbQueue().read([&](Database& db) {
+            QStringList migrations =
+                listOf(db.fetchValues<QString>(QStringLiteral("SELECT identifier FROM grdb_migrations")));
+            migrations.sort();
+            QStringList registered = Keelstone::SessionRepository(shotlist(document).worker()->dbQueue())
+                                         .makeMigrator()
+                                         .registeredIdentifiers();
+            registered.sort();
+            EXPECT_EQ(migrations, registered);
+            EXPECT_EQ(quotedRows(db, QStringLiteral("shotlistOverview"),
+                                 {QStringLiteral("name"), QStringLiteral("status"),
+                                  QStringLiteral("fileCount"), QStringLiteral("fileSize")}),
+                      QStringList{QStringLiteral("'Old Shot'|0|1|300")});
+            EXPECT_EQ(db.fetchValue<QString>(QStringLiteral("SELECT testFolderName FROM documentSettings")),
+                      QStringLiteral("Test"));
+            EXPECT_EQ(
+                db.fetchValue<bool>(QStringLiteral("SELECT captureFolderBookmark IS NOT NULL AND "
+                                                   "outputFolderBookmark IS NOT NULL FROM documentSettings")),
+                version <= 3);
+        });
+        controller->discard(*document);
+    }
+}
+
+} // namespace
