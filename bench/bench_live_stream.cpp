@@ -9,6 +9,7 @@
 #include "CaptureFolderGenerator.h"
 #include "PrivateHome.h"
 #include "ShootRows.h"
+#include "ThreadCpuTime.h"
 #include "app/data/queries/CaptureFileQueries.h"
 #include "app/data/queries/CaptureFileShotQuery.h"
 #include "app/data/queries/DefaultSortOrders.h"
@@ -291,7 +292,8 @@ void BM_LiveStream(benchmark::State& state) {
 }
 BENCHMARK(BM_LiveStream)->Arg(100'000)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
-// 10,000 files as fast as they can be written, 100 into each of the first 100 shots.
+// 10,000 files as fast as they can be written, 100 into each of the first 100 shots; and
+// the CPU time the observers' reads took meanwhile.
 void BM_LiveBurst(benchmark::State& state) {
     const int filesPerShot = static_cast<int>(state.range(0)) / shotCount;
     const auto shotOf = [](int file) { return lookName(file / 100 + 1); };
@@ -301,14 +303,23 @@ void BM_LiveBurst(benchmark::State& state) {
         // The stream's shot, Look 7, gets files 600 to 699.
         document.watchShotFiles(burstFiles, [](int file) { return file / 100 + 1 == 7; });
         state.ResumeTiming();
+        const double readersBefore = BenchSupport::threadCpuMs("database.read");
         const StreamResult result =
             runStream(document, burstFiles, std::chrono::milliseconds(0), shotOf, [&](int file) {
                 return QStringLiteral("%1_%2.IIQ").arg(shotOf(file)).arg(2000 + file % 100);
             });
         report(state, result);
+        // What the observers' reads cost from the first file until every observer shows the last.
+        state.counters["readers_cpu_ms"] = BenchSupport::threadCpuMs("database.read") - readersBefore;
     }
 }
-BENCHMARK(BM_LiveBurst)->Arg(100'000)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_LiveBurst)
+    ->Arg(100'000)
+    ->Arg(1000)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 // What Save As does with the document: a snapshot held in RAM, written to the file.
 void saveAs(SessionWorker& worker, const QString& path) {

@@ -5,6 +5,7 @@
 #include "app/shell/DocumentWindow.h"
 #include "app/shell/SingleInstance.h"
 #include "app/shell/TesseryApp.h"
+#include "platform/concurrency/ThreadPool.h"
 #include "platform/core/BundleInfo.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/documents/DocumentController.h"
@@ -13,7 +14,6 @@
 
 #include <QApplication>
 #include <QGuiApplication>
-#include <QThreadPool>
 #include <cstdio>
 #include <memory>
 
@@ -41,7 +41,7 @@ int runApplication(QApplication& app, const QStringList& files) {
     }
 
     // Copies left by a Tessery that crashed or was killed go; a running one's stay.
-    QThreadPool::globalInstance()->start([] { WorkingCopy::removeAbandoned(); });
+    Platform::startInThreadPool([] { WorkingCopy::removeAbandoned(); });
 
     std::unique_ptr<TesseryApp> tessery;
     try {

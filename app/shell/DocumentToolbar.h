@@ -13,6 +13,11 @@ class DocumentToolbar : public QToolBar {
 
 public:
     DocumentToolbar(const ViewContext& ctx, QAction* inspectorAction, QWidget* parent = nullptr);
+
+protected:
+    // The window's colour with the style's two lines beneath, drawn on this thread alone
+    // (see DocumentToolbar.cpp).
+    void paintEvent(QPaintEvent* event) override;
 };
 
 } // namespace Tessery

@@ -1,5 +1,6 @@
 #include "platform/concurrency/ThreadPool.h"
 
+#include <QCoreApplication>
 #include <QThreadPool>
 #include <memory>
 
@@ -34,12 +35,26 @@ void takeOver([[maybe_unused]] void* task) {
 #endif
 }
 
+// Qt paints large fills and converts large images in parallel on its global pool, and the
+// main thread waits for those pieces: were our tasks, which may wait long on a document,
+// on that pool too, a window's paint could wait for them. Ours run on a pool of their own,
+// which, as the global one, is waited for as the application object goes.
+QThreadPool& taskPool() {
+    static QThreadPool pool;
+    static const bool waitedForAtExit = [] {
+        qAddPostRoutine([] { pool.waitForDone(); });
+        return true;
+    }();
+    static_cast<void>(waitedForAtExit);
+    return pool;
+}
+
 } // namespace
 
 void startInThreadPool(std::function<void()> task) {
     auto owned = std::make_unique<std::function<void()>>(std::move(task));
     handOver(owned.get());
-    QThreadPool::globalInstance()->start([raw = owned.release()] {
+    taskPool().start([raw = owned.release()] {
         takeOver(raw);
         const std::unique_ptr<std::function<void()>> body(raw);
         (*body)();

@@ -3,6 +3,7 @@
 #include "app/data/queries/DocumentQueries.h"
 
 #include <QStringList>
+#include <algorithm>
 
 namespace Tessery {
 
@@ -40,13 +41,19 @@ OutputCountRefresher::fetchShots(Database& db, const std::optional<std::vector<S
         // A shot that is not there fails as the query's own fetch does, without its count.
         find<Keelstone::Shot>(db, DatabaseValue(*m_shot));
     }
+    // Only outputs of files of named shots: those files lead, through their shot's index,
+    // to their outputs, where the left join would read every output of the document. The
+    // unary plus keeps the planner off the pattern's index, which holds every file's output.
+    const bool namedShotsOnly = m_shot || (shots && std::none_of(shots->begin(), shots->end(),
+                                                                 [](const ShotID& shot) { return !shot; }));
     QStringList conditions;
     StatementArguments arguments;
     if (m_processed) {
         conditions << QStringLiteral("\"outputFile\".\"fileExists\" = 1");
     }
     if (m_pattern) {
-        conditions << QStringLiteral("\"outputFile\".\"matchingPatternId\" = ?");
+        conditions << (namedShotsOnly ? QStringLiteral("+\"outputFile\".\"matchingPatternId\" = ?")
+                                      : QStringLiteral("\"outputFile\".\"matchingPatternId\" = ?"));
         arguments.append(DatabaseValue(*m_pattern));
     }
     if (m_shot) {
@@ -59,8 +66,9 @@ OutputCountRefresher::fetchShots(Database& db, const std::optional<std::vector<S
     // An output without a capture file counts for no shot, as without a shot it counts.
     QString sql =
         QStringLiteral("SELECT \"captureFile\".\"shotlistId\" AS \"shot\", COUNT(*) AS \"count\" FROM "
-                       "\"outputFile\" LEFT JOIN \"captureFile\" ON \"captureFile\".\"id\" = "
-                       "\"outputFile\".\"captureFileId\"");
+                       "\"outputFile\" %1 \"captureFile\" ON \"captureFile\".\"id\" = "
+                       "\"outputFile\".\"captureFileId\"")
+            .arg(namedShotsOnly ? QStringLiteral("JOIN") : QStringLiteral("LEFT JOIN"));
     if (!conditions.isEmpty()) {
         sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
     }

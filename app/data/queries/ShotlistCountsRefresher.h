@@ -4,6 +4,8 @@
 #include "platform/sql/RowChange.h"
 #include "session_core/database/ShotlistCounts.h"
 
+#include <QHash>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -11,8 +13,10 @@ namespace Tessery {
 
 // Keeps the shot counts per status between commits: they change only when a shot
 // comes, goes or changes its status, so a commit that only wrote capture files, or
-// wrote shots' statuses as they were (as every new capture does), reads nothing. Used
-// on the database queue only.
+// wrote shots' statuses as they were (as every new capture does), reads nothing. A
+// commit that changed statuses reads only those shots again and moves them between the
+// counts, so a burst of captures into a large shoot never counts the document's files
+// again. Used on the database queue only.
 class ShotlistCountsRefresher {
 public:
     using Value = Keelstone::ShotlistCounts;
@@ -30,6 +34,9 @@ public:
 
 private:
     std::optional<Value> m_counts;
+    // Each shot's status as counted; absent when the counts the view gave are not the
+    // statuses' own (a view this version did not make), and only a full fetch will do.
+    std::optional<QHash<std::int64_t, std::int64_t>> m_statuses;
 };
 
 } // namespace Tessery

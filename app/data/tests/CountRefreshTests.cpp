@@ -128,6 +128,67 @@ TEST(CountRefresh, RowChangesGiveTheValueOfAFullFetch) {
     });
 }
 
+// The status counts follow statuses that changed by reading those shots alone, one
+// commit or several at a time; a shot that came or went, or a view whose counts are not
+// the statuses' own, leads to a full fetch.
+TEST(CountRefresh, StatusCountsFollowChangedStatusesWithoutAFullFetch) {
+    struct Case {
+        const char* what;
+        std::vector<const char*> commits;
+        bool refreshed;
+    };
+    const std::vector<Case> cases{
+        {"one status", {"UPDATE shotlist SET status = 4 WHERE name = 'Look 2'"}, true},
+        {"a shot dropped", {"UPDATE shotlist SET status = 1025 WHERE name = 'Look 10'"}, true},
+        {"a shot taken back", {"UPDATE shotlist SET status = 4 WHERE name = 'Dropped'"}, true},
+        {"a status counted in the total alone",
+         {"UPDATE shotlist SET status = 3 WHERE name = 'Empty'"},
+         true},
+        {"every status", {"UPDATE shotlist SET status = 0"}, true},
+        {"two commits",
+         {"UPDATE shotlist SET status = 2 WHERE name = 'Empty'",
+          "UPDATE shotlist SET status = 1 WHERE name = 'Empty'"},
+         true},
+        {"a new shot", {"INSERT INTO shotlist (name, status) VALUES ('Look 3', 1)"}, false},
+        {"a shot deleted", {"DELETE FROM shotlist WHERE name = 'Look 10'"}, false},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.what);
+        const QueryFixture fixture;
+        ShotlistCountsRefresher refresher(ShotlistCountsQuery{});
+        std::vector<Platform::Sql::RowChange> changes;
+        fixture.document->write([&](Database& db) {
+            QueryFixture::recordRowChanges(db, ShotlistCountsRefresher::followedRows(), changes);
+            refresher.fetch(db);
+        });
+        for (const char* statement : row.commits) {
+            fixture.document->write([&](Database& db) { sql(db, statement); });
+        }
+        const auto [refreshed, full] = fixture.document->read([&](Database& db) {
+            return std::make_pair(refresher.refresh(db, changes), ShotlistCountsQuery{}.fetch(db));
+        });
+        ASSERT_EQ(refreshed.has_value(), row.refreshed);
+        if (refreshed) {
+            EXPECT_EQ(*refreshed, full);
+        }
+    }
+
+    const QueryFixture fixture;
+    ShotlistCountsRefresher refresher(ShotlistCountsQuery{});
+    std::vector<Platform::Sql::RowChange> changes;
+    fixture.document->write([&](Database& db) {
+        sql(db, "DROP VIEW shotlistCounts");
+        sql(db, "CREATE VIEW shotlistCounts AS SELECT 9 AS shotTotal, 0 AS notShotCount, 0 AS shotCount, "
+                "0 AS inProgressCount, 0 AS completedCount, 0 AS droppedCount");
+    });
+    fixture.document->write([&](Database& db) {
+        QueryFixture::recordRowChanges(db, ShotlistCountsRefresher::followedRows(), changes);
+        refresher.fetch(db);
+    });
+    fixture.document->write([&](Database& db) { sql(db, "UPDATE shotlist SET status = 4"); });
+    EXPECT_FALSE(fixture.document->read([&](Database& db) { return refresher.refresh(db, changes); }));
+}
+
 // Observed on a document file, every commit's value equals a full fetch, a rolled
 // back write before each step included.
 TEST(CountRefresh, ObservedValuesEqualAFullFetchAfterEveryCommit) {
