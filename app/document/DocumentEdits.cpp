@@ -62,8 +62,9 @@ std::optional<DocumentEdits::StoredText> writeText(Database& db, const Platform:
 std::function<void(DatabaseResult<void>)> deliver(std::function<void(EditOutcome)> done) {
     return [done = std::move(done)](DatabaseResult<void> result) {
         const EditOutcome outcome = attempt([&] { result.get(); });
-        if (done)
+        if (done) {
             done(outcome);
+        }
     };
 }
 
@@ -178,8 +179,9 @@ EditResult<MatchingPattern> DocumentEdits::duplicatePattern(std::int64_t id) con
 void DocumentEdits::writeLater(std::function<void(Database&)> body,
                                std::function<void(EditOutcome)> done) const {
     const EditOutcome missing = attempt([&] { queue().asyncWrite<void>(std::move(body), deliver(done)); });
-    if (missing.failed() && done)
+    if (missing.failed() && done) {
         done(missing);
+    }
 }
 
 void DocumentEdits::deletePattern(std::int64_t id, std::function<void(EditOutcome)> done) const {
@@ -195,8 +197,9 @@ void DocumentEdits::outputPatternsInRowOrder(
                                         done(attemptValue<Patterns>([&] { return result.get(); }));
                                     });
     });
-    if (missing.failed())
+    if (missing.failed()) {
         done(EditResult<Patterns>{std::nullopt, missing});
+    }
 }
 
 EditResult<MatchingPattern> DocumentEdits::capturePattern() const {
@@ -231,8 +234,9 @@ void DocumentEdits::applyCapturePatternLater(const QString& text, std::function<
                                              std::function<void(EditOutcome)> done) const {
     writeLater(
         [current = std::move(current), text](Database& db) {
-            if (current())
+            if (current()) {
                 PatternEditing::applyCapturePattern(db, text);
+            }
         },
         std::move(done));
 }
@@ -242,8 +246,9 @@ void DocumentEdits::writeOutputPatternLater(const QString& name, const QString& 
                                             std::function<void(EditOutcome)> done) const {
     writeLater(
         [current = std::move(current), name, text](Database& db) {
-            if (current())
+            if (current()) {
                 WizardPatterns::writeOutputPattern(db, name, text);
+            }
         },
         std::move(done));
 }
@@ -272,8 +277,9 @@ EditResult<long> DocumentEdits::saveImportedShots(const std::vector<ShotFolderIm
 }
 
 EditResult<std::vector<Shot>> DocumentEdits::shots(const std::set<std::int64_t>& ids) const {
-    if (ids.empty())
+    if (ids.empty()) {
         return EditResult<std::vector<Shot>>{std::vector<Shot>{}, {}};
+    }
     QStringList placeholders;
     std::vector<Platform::Sql::DatabaseValue> arguments;
     for (const std::int64_t id : ids) {

@@ -18,8 +18,9 @@ std::shared_future<void> SessionWorker::listShotFolders(const QUrl& captureFolde
                 listing = std::current_exception();
             }
             Platform::runOnMain([receiver, done, listing = std::move(listing)] {
-                if (receiver)
+                if (receiver) {
                     done(listing);
+                }
             });
         });
 }

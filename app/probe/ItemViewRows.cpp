@@ -14,10 +14,12 @@ namespace Tessery::ProbeDescription {
 namespace {
 
 const QHeaderView* headerOf(const QAbstractItemView* view) {
-    if (const auto* table = qobject_cast<const QTableView*>(view))
+    if (const auto* table = qobject_cast<const QTableView*>(view)) {
         return table->horizontalHeader();
-    if (const auto* tree = qobject_cast<const QTreeView*>(view))
+    }
+    if (const auto* tree = qobject_cast<const QTreeView*>(view)) {
         return tree->header();
+    }
     return nullptr;
 }
 
@@ -33,8 +35,9 @@ QList<int> shownColumns(const QAbstractItemView* view) {
     }
     for (int visual = 0; visual < header->count(); ++visual) {
         const int logical = header->logicalIndex(visual);
-        if (logical >= 0 && logical < model->columnCount() && !header->isSectionHidden(logical))
+        if (logical >= 0 && logical < model->columnCount() && !header->isSectionHidden(logical)) {
             columns.append(logical);
+        }
     }
     return columns;
 }
@@ -42,14 +45,17 @@ QList<int> shownColumns(const QAbstractItemView* view) {
 QString cellText(const QModelIndex& index) {
     QVariant value = index.data(Qt::DisplayRole);
     // A cell drawn as a symbol says what it shows in its accessible text or tool tip.
-    if (!value.isValid())
+    if (!value.isValid()) {
         value = index.data(Qt::AccessibleTextRole);
-    if (!value.isValid())
+    }
+    if (!value.isValid()) {
         value = index.data(Qt::ToolTipRole);
+    }
     if (!value.isValid()) {
         const QVariant check = index.data(Qt::CheckStateRole);
-        if (check.isValid())
+        if (check.isValid()) {
             return check.toInt() == Qt::Checked ? QStringLiteral("[x]") : QStringLiteral("[ ]");
+        }
     }
     return value.toString();
 }
@@ -61,18 +67,21 @@ void addRows(const QAbstractItemView* view, const QList<int>& columns, const QMo
     const auto* table = qobject_cast<const QTableView*>(view);
     const QRect viewport = view->viewport()->rect();
     for (int row = 0; row < model->rowCount(parent); ++row) {
-        if (table && table->isRowHidden(row))
+        if (table && table->isRowHidden(row)) {
             continue;
-        if (tree && tree->isRowHidden(row, parent))
+        }
+        if (tree && tree->isRowHidden(row, parent)) {
             continue;
+        }
         const QModelIndex first = model->index(row, columns.isEmpty() ? 0 : columns.front(), parent);
         const bool hasChildren = model->hasChildren(first.siblingAtColumn(0));
         const bool descend = tree && hasChildren && tree->isExpanded(first.siblingAtColumn(0));
         if (!match.isEmpty() && std::none_of(columns.begin(), columns.end(), [&](int column) {
                 return cellText(model->index(row, column, parent)) == match;
             })) {
-            if (descend)
+            if (descend) {
                 addRows(view, columns, first.siblingAtColumn(0), depth + 1, match, rows);
+            }
             continue;
         }
         QJsonArray cells;
@@ -86,8 +95,9 @@ void addRows(const QAbstractItemView* view, const QList<int>& columns, const QMo
         QJsonObject out;
         out[QStringLiteral("cells")] = cells;
         out[QStringLiteral("depth")] = depth;
-        if (struck)
+        if (struck) {
             out[QStringLiteral("struck")] = true;
+        }
         out[QStringLiteral("selected")] = view->selectionModel() && view->selectionModel()->isSelected(first);
         QJsonArray cellRects;
         for (const int column : columns) {
@@ -100,14 +110,17 @@ void addRows(const QAbstractItemView* view, const QList<int>& columns, const QMo
             }
         }
         // The row is in view when its first shown cell is.
-        if (!cellRects.isEmpty() && cellRects.first().isArray())
+        if (!cellRects.isEmpty() && cellRects.first().isArray()) {
             out[QStringLiteral("rect")] = cellRects.first();
+        }
         out[QStringLiteral("cellRects")] = cellRects;
-        if (tree && hasChildren)
+        if (tree && hasChildren) {
             out[QStringLiteral("expanded")] = tree->isExpanded(first.siblingAtColumn(0));
+        }
         rows.append(out);
-        if (descend)
+        if (descend) {
             addRows(view, columns, first.siblingAtColumn(0), depth + 1, match, rows);
+        }
     }
 }
 
@@ -116,12 +129,14 @@ void addRows(const QAbstractItemView* view, const QList<int>& columns, const QMo
 QJsonObject itemViewRows(const QAbstractItemView* view, const QString& match) {
     QJsonObject out;
     const QAbstractItemModel* model = view->model();
-    if (!model)
+    if (!model) {
         return out;
+    }
     const QList<int> columns = shownColumns(view);
     QJsonArray titles;
-    for (const int column : columns)
+    for (const int column : columns) {
         titles.append(model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString());
+    }
     out[QStringLiteral("columns")] = titles;
     QJsonArray rows;
     addRows(view, columns, view->rootIndex(), 0, match, rows);

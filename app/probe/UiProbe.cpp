@@ -30,25 +30,29 @@ QJsonObject failure(const QString& message) {
 QWidget* target(const QJsonObject& request) {
     const QString name = request.value(QStringLiteral("name")).toString();
     if (name.isEmpty()) {
-        if (QWidget* popup = QApplication::activePopupWidget())
+        if (QWidget* popup = QApplication::activePopupWidget()) {
             return popup;
+        }
         return QApplication::activeModalWidget() ? QApplication::activeModalWidget()
                                                  : QApplication::activeWindow();
     }
     const QList<QWidget*> found = ProbeDescription::widgetsNamed(name);
-    if (found.isEmpty() || !found.front()->isVisible())
+    if (found.isEmpty() || !found.front()->isVisible()) {
         return nullptr;
+    }
     return found.front();
 }
 
 QAbstractItemView* itemView(QWidget* widget) {
-    if (auto* view = qobject_cast<QAbstractItemView*>(widget))
+    if (auto* view = qobject_cast<QAbstractItemView*>(widget)) {
         return view;
+    }
     // A named container: its first shown item view, as a combo box's popup holds its list.
     const auto views = widget->findChildren<QAbstractItemView*>();
     for (QAbstractItemView* view : views) {
-        if (view->isVisible())
+        if (view->isVisible()) {
             return view;
+        }
     }
     return nullptr;
 }
@@ -62,10 +66,11 @@ UiProbe::UiProbe(const QDir& folder, QObject* parent)
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     const QString path = socketPath();
     QLocalServer::removeServer(path);
-    if (m_server->listen(path))
+    if (m_server->listen(path)) {
         connect(m_server, &QLocalServer::newConnection, this, &UiProbe::accept);
-    else
+    } else {
         qWarning("UI probe: cannot listen at %s: %s", qPrintable(path), qPrintable(m_server->errorString()));
+    }
 }
 
 bool UiProbe::listening() const {
@@ -87,8 +92,9 @@ bool UiProbe::isPrivateFolder(const QString& folder) {
 
 UiProbe* UiProbe::startFromEnvironment(QObject* parent) {
     const QString folder = qEnvironmentVariable("TESSERY_UI_PROBE");
-    if (folder.isEmpty())
+    if (folder.isEmpty()) {
         return nullptr;
+    }
     if (!isPrivateFolder(folder)) {
         qWarning("UI probe: %s is not a folder of this user's alone; not listening", qPrintable(folder));
         return nullptr;
@@ -121,17 +127,21 @@ QJsonObject UiProbe::answer(const QJsonObject& request) const {
     const QString command = request.value(QStringLiteral("cmd")).toString();
     // Answered on the main thread at once: how long it takes is how long the window
     // would take to respond to the user.
-    if (command == QLatin1String("ping"))
+    if (command == QLatin1String("ping")) {
         return QJsonObject{{QStringLiteral("pong"), true}};
-    if (command == QLatin1String("state"))
+    }
+    if (command == QLatin1String("state")) {
         return ProbeDescription::applicationState();
-    if (command == QLatin1String("windows"))
+    }
+    if (command == QLatin1String("windows")) {
         return QJsonObject{{QStringLiteral("windows"), ProbeDescription::shownWindows()}};
+    }
     if (command == QLatin1String("widgets")) {
         QJsonArray widgets;
         for (const QWidget* widget :
-             ProbeDescription::widgetsNamed(request.value(QStringLiteral("name")).toString()))
+             ProbeDescription::widgetsNamed(request.value(QStringLiteral("name")).toString())) {
             widgets.append(ProbeDescription::describeWidget(widget));
+        }
         return QJsonObject{{QStringLiteral("widgets"), widgets}};
     }
     if (command == QLatin1String("action")) {
@@ -141,31 +151,36 @@ QJsonObject UiProbe::answer(const QJsonObject& request) const {
     }
     if (command == QLatin1String("texts")) {
         const QWidget* widget = target(request);
-        if (!widget)
+        if (!widget) {
             return failure(QStringLiteral("no such widget shown"));
+        }
         return QJsonObject{{QStringLiteral("texts"), ProbeDescription::visibleTexts(widget)}};
     }
     if (command == QLatin1String("buttons")) {
         // Buttons carry no names in Qt's own dialogs: a person finds them by their text.
         const QWidget* widget = target(request);
-        if (!widget)
+        if (!widget) {
             return failure(QStringLiteral("no such widget shown"));
+        }
         QJsonArray buttons;
         for (const QAbstractButton* button : widget->findChildren<QAbstractButton*>()) {
-            if (button->isVisible())
+            if (button->isVisible()) {
                 buttons.append(ProbeDescription::describeWidget(button));
+            }
         }
         return QJsonObject{{QStringLiteral("buttons"), buttons}};
     }
     if (command == QLatin1String("rows")) {
         QWidget* widget = target(request);
         const QAbstractItemView* view = widget ? itemView(widget) : nullptr;
-        if (!view)
+        if (!view) {
             return failure(QStringLiteral("no such item view shown"));
+        }
         return ProbeDescription::itemViewRows(view, request.value(QStringLiteral("match")).toString());
     }
-    if (command == QLatin1String("grab"))
+    if (command == QLatin1String("grab")) {
         return grab(request);
+    }
     return failure(QStringLiteral("unknown command"));
 }
 
@@ -174,13 +189,16 @@ QJsonObject UiProbe::grab(const QJsonObject& request) const {
     static const QRegularExpression plainName(
         QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9_.-]+\\.png")));
     const QString file = request.value(QStringLiteral("file")).toString();
-    if (!plainName.match(file).hasMatch() || file.startsWith(QLatin1Char('.')))
+    if (!plainName.match(file).hasMatch() || file.startsWith(QLatin1Char('.'))) {
         return failure(QStringLiteral("not a plain .png file name"));
+    }
     QWidget* widget = target(request);
-    if (!widget)
+    if (!widget) {
         return failure(QStringLiteral("no such widget shown"));
-    if (request.value(QStringLiteral("window")).toBool())
+    }
+    if (request.value(QStringLiteral("window")).toBool()) {
         widget = widget->window();
+    }
     const QString path = m_folder.filePath(file);
     // From the screen, a sheet shows over its window as the user sees them together;
     // the picture keeps to the window's frame, not the empty screen around it.
@@ -191,8 +209,9 @@ QJsonObject UiProbe::grab(const QJsonObject& request) const {
             : widget->grab();
     // Written aside and renamed into place, so a link at the name is replaced, not followed.
     QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || !shot.save(&out, "PNG") || !out.commit())
+    if (!out.open(QIODevice::WriteOnly) || !shot.save(&out, "PNG") || !out.commit()) {
         return failure(QStringLiteral("could not write the screenshot"));
+    }
     return QJsonObject{{QStringLiteral("path"), path}};
 }
 

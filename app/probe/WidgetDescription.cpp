@@ -42,14 +42,16 @@ void addShownText(const QWidget* widget, QJsonObject& out) {
         out[QStringLiteral("readOnly")] = edit->isReadOnly();
     } else if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) {
         out[QStringLiteral("text")] = plain(button->text());
-        if (button->isCheckable())
+        if (button->isCheckable()) {
             out[QStringLiteral("checked")] = button->isChecked();
+        }
     } else if (const auto* combo = qobject_cast<const QComboBox*>(widget)) {
         out[QStringLiteral("text")] = combo->currentText();
         out[QStringLiteral("currentIndex")] = combo->currentIndex();
         QJsonArray items;
-        for (int i = 0; i < combo->count(); ++i)
+        for (int i = 0; i < combo->count(); ++i) {
             items.append(combo->itemText(i));
+        }
         out[QStringLiteral("items")] = items;
     } else if (const auto* text = qobject_cast<const QPlainTextEdit*>(widget)) {
         out[QStringLiteral("text")] = text->toPlainText();
@@ -94,8 +96,9 @@ QJsonObject describeWidget(const QWidget* widget) {
 QList<QWidget*> widgetsNamed(const QString& name) {
     QList<QWidget*> found;
     for (QWidget* widget : QApplication::allWidgets()) {
-        if (widget->objectName() == name)
+        if (widget->objectName() == name) {
             found.append(widget);
+        }
     }
     std::stable_partition(found.begin(), found.end(), [](const QWidget* w) { return w->isVisible(); });
     return found;
@@ -104,10 +107,12 @@ QList<QWidget*> widgetsNamed(const QString& name) {
 namespace {
 
 QRect actionRect(QAction* action, const QWidget* widget) {
-    if (const auto* menu = qobject_cast<const QMenu*>(widget))
+    if (const auto* menu = qobject_cast<const QMenu*>(widget)) {
         return menu->actionGeometry(action);
-    if (const auto* bar = qobject_cast<const QMenuBar*>(widget))
+    }
+    if (const auto* bar = qobject_cast<const QMenuBar*>(widget)) {
         return bar->actionGeometry(action);
+    }
     if (const auto* toolbar = qobject_cast<const QToolBar*>(widget)) {
         const QWidget* item = toolbar->widgetForAction(action);
         return item ? item->geometry() : QRect();
@@ -119,11 +124,13 @@ QJsonArray actionPlaces(QAction* action) {
     QJsonArray places;
     for (QObject* object : action->associatedObjects()) {
         const auto* widget = qobject_cast<const QWidget*>(object);
-        if (!widget || !widget->isVisible())
+        if (!widget || !widget->isVisible()) {
             continue;
+        }
         const QRect local = actionRect(action, widget);
-        if (local.isEmpty())
+        if (local.isEmpty()) {
             continue;
+        }
         QJsonObject place;
         place[QStringLiteral("class")] = QString::fromLatin1(widget->metaObject()->className());
         place[QStringLiteral("kind")] = qobject_cast<const QMenu*>(widget)      ? QStringLiteral("menu")
@@ -143,15 +150,18 @@ QJsonObject describeAction(const QString& name) {
     // that can be clicked now wins.
     QList<QAction*> candidates;
     for (QWidget* widget : QApplication::allWidgets()) {
-        if (auto* menu = qobject_cast<QMenu*>(widget); menu && menu->objectName() == name)
+        if (auto* menu = qobject_cast<QMenu*>(widget); menu && menu->objectName() == name) {
             candidates.append(menu->menuAction());
+        }
         for (QAction* candidate : widget->actions()) {
-            if (candidate->objectName() == name && !candidates.contains(candidate))
+            if (candidate->objectName() == name && !candidates.contains(candidate)) {
                 candidates.append(candidate);
+            }
         }
     }
-    if (candidates.isEmpty())
+    if (candidates.isEmpty()) {
         return {};
+    }
     QAction* action = candidates.front();
     QJsonArray places = actionPlaces(action);
     for (QAction* candidate : candidates) {
@@ -176,21 +186,24 @@ QJsonArray visibleTexts(const QWidget* widget) {
     QJsonArray texts;
     const auto children = widget->findChildren<QWidget*>();
     for (const QWidget* child : children) {
-        if (!child->isVisible())
+        if (!child->isVisible()) {
             continue;
+        }
         QJsonObject shown;
         addShownText(child, shown);
         const QString text = shown.value(QStringLiteral("text")).toString();
-        if (!text.isEmpty())
+        if (!text.isEmpty()) {
             texts.append(text);
+        }
     }
     return texts;
 }
 
 QJsonObject applicationState() {
     const auto nameOf = [](const QWidget* widget) -> QJsonValue {
-        if (!widget)
+        if (!widget) {
             return QJsonValue::Null;
+        }
         QJsonObject out;
         out[QStringLiteral("name")] = widget->objectName();
         out[QStringLiteral("class")] = QString::fromLatin1(widget->metaObject()->className());
@@ -208,8 +221,9 @@ QJsonObject applicationState() {
 QJsonArray shownWindows() {
     QJsonArray windows;
     for (const QWidget* widget : QApplication::topLevelWidgets()) {
-        if (widget->isVisible())
+        if (widget->isVisible()) {
             windows.append(describeWidget(widget));
+        }
     }
     return windows;
 }

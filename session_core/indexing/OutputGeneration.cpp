@@ -124,8 +124,9 @@ FoundOutputs foundOutputs(Platform::Sql::Database& db) {
     const auto rows = db.fetchAll(QStringLiteral("SELECT matchingPatternId, path FROM outputFile WHERE "
                                                  "fileExists = 1 AND matchingPatternId IS NOT NULL"));
     found.reserve(static_cast<qsizetype>(rows.size()));
-    for (const auto& row : rows)
+    for (const auto& row : rows) {
         found.insert({row.get<std::int64_t>(0), row.get<QString>(1)});
+    }
     return found;
 }
 

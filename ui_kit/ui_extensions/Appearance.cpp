@@ -138,8 +138,9 @@ QPalette darkPalette() {
     palette.setColor(QPalette::Link, link);
     palette.setColor(QPalette::LinkVisited, QColor(0xb3, 0x94, 0xff));
     // Disabled: text and symbols dimmed yet legible, fills a step flatter than when enabled.
-    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
         palette.setColor(QPalette::Disabled, role, disabledText);
+    }
     palette.setColor(QPalette::Disabled, QPalette::PlaceholderText, QColor(0x6a, 0x6a, 0x6e));
     palette.setColor(QPalette::Disabled, QPalette::Button, QColor(0x32, 0x32, 0x35));
     palette.setColor(QPalette::Disabled, QPalette::Base, QColor(0x24, 0x24, 0x26));

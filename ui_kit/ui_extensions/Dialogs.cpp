@@ -82,10 +82,12 @@ void standardAlert(QWidget* parent, const Alert& alert) {
                                  parent);
     box->setObjectName(QStringLiteral("alert"));
     QStringList details;
-    if (!alert.failureReason.isEmpty())
+    if (!alert.failureReason.isEmpty()) {
         details << alert.failureReason;
-    if (!alert.recoverySuggestion.isEmpty())
+    }
+    if (!alert.recoverySuggestion.isEmpty()) {
         details << alert.recoverySuggestion;
+    }
     box->setInformativeText(details.join(QStringLiteral("\n\n")));
     showPlainText(*box);
     box.run();
@@ -102,15 +104,20 @@ std::optional<int> standardAsk(QWidget* parent, const Question& question) {
         const auto role = question.cancelButton == i ? QMessageBox::RejectRole : QMessageBox::AcceptRole;
         buttons.push_back(box->addButton(question.buttons[i], role));
     }
-    if (question.defaultButton >= 0 && question.defaultButton < static_cast<int>(buttons.size()))
+    if (question.defaultButton >= 0 && question.defaultButton < static_cast<int>(buttons.size())) {
         box->setDefaultButton(buttons[static_cast<size_t>(question.defaultButton)]);
-    if (question.cancelButton && *question.cancelButton < static_cast<int>(buttons.size()))
+    }
+    if (question.cancelButton && *question.cancelButton < static_cast<int>(buttons.size())) {
         box->setEscapeButton(buttons[static_cast<size_t>(*question.cancelButton)]);
-    if (!box.run())
+    }
+    if (!box.run()) {
         return std::nullopt;
-    for (size_t i = 0; i < buttons.size(); ++i)
-        if (box->clickedButton() == buttons[i])
+    }
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        if (box->clickedButton() == buttons[i]) {
             return static_cast<int>(i);
+        }
+    }
     return std::nullopt;
 }
 
@@ -181,11 +188,13 @@ std::optional<FileChoice> standardOpenFile(QWidget* parent, const FileRequest& r
     dialog->setObjectName(QStringLiteral("openDialog"));
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(QFileDialog::ExistingFile);
-    if (!request.selectedFilter.isEmpty())
+    if (!request.selectedFilter.isEmpty()) {
         dialog->selectNameFilter(request.selectedFilter);
+    }
     new ColumnsShown(*dialog);
-    if (dialog.run() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+    if (dialog.run() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) {
         return std::nullopt;
+    }
     return FileChoice{dialog->selectedFiles().constFirst(), dialog->selectedNameFilter()};
 }
 
@@ -249,13 +258,16 @@ std::optional<FileChoice> standardSaveFile(QWidget* parent, const FileRequest& r
             }
         });
     }
-    if (!request.selectedFilter.isEmpty())
+    if (!request.selectedFilter.isEmpty()) {
         dialog->selectNameFilter(request.selectedFilter);
-    if (!request.suggestedName.isEmpty())
+    }
+    if (!request.suggestedName.isEmpty()) {
         dialog->selectFile(request.suggestedName);
+    }
     new ColumnsShown(*dialog);
-    if (dialog.run() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+    if (dialog.run() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) {
         return std::nullopt;
+    }
     return FileChoice{dialog->selectedFiles().constFirst(), dialog->selectedNameFilter()};
 }
 
@@ -265,8 +277,9 @@ std::optional<QString> standardChooseFolder(QWidget* parent, const FileRequest& 
     dialog->setFileMode(QFileDialog::Directory);
     dialog->setOption(QFileDialog::ShowDirsOnly);
     new ColumnsShown(*dialog);
-    if (dialog.run() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+    if (dialog.run() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) {
         return std::nullopt;
+    }
     return dialog->selectedFiles().constFirst();
 }
 
@@ -335,16 +348,21 @@ ScopedDialogOverride::ScopedDialogOverride(Handlers handlers) {
     CurrentHandlers& state = current();
     const Platform::MutexLocker lock(state.mutex);
     m_previous = state.handlers;
-    if (handlers.showAlert)
+    if (handlers.showAlert) {
         state.handlers.showAlert = std::move(handlers.showAlert);
-    if (handlers.ask)
+    }
+    if (handlers.ask) {
         state.handlers.ask = std::move(handlers.ask);
-    if (handlers.openFile)
+    }
+    if (handlers.openFile) {
         state.handlers.openFile = std::move(handlers.openFile);
-    if (handlers.saveFile)
+    }
+    if (handlers.saveFile) {
         state.handlers.saveFile = std::move(handlers.saveFile);
-    if (handlers.chooseFolder)
+    }
+    if (handlers.chooseFolder) {
         state.handlers.chooseFolder = std::move(handlers.chooseFolder);
+    }
 }
 
 ScopedDialogOverride::~ScopedDialogOverride() {

@@ -31,8 +31,9 @@ QString ordinal(int number) {
                                                                  icu::Locale(name.constData()), status);
         return U_SUCCESS(status) ? std::move(made) : nullptr;
     }();
-    if (!formatter)
+    if (!formatter) {
         return QString::number(number);
+    }
     icu::UnicodeString text;
     formatter->format(static_cast<int32_t>(number), text);
     return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
@@ -50,15 +51,19 @@ Candidates candidates(const std::vector<Keelstone::ListedFolder>& folders) {
                      [](const FolderPath& a, const FolderPath& b) { return a.path < b.path; });
     Candidates result;
     for (auto& path : paths) {
-        if (path.components.size() == deepest)
+        if (path.components.size() == deepest) {
             result.paths.push_back(std::move(path));
+        }
     }
-    for (int number = 0; number < deepest; ++number)
+    for (int number = 0; number < deepest; ++number) {
         result.columns.push_back({number, ordinal(number + 1)});
-    if (result.columns.size() >= 2)
+    }
+    if (result.columns.size() >= 2) {
         result.shotSetColumn = 0;
-    if (!result.columns.empty())
+    }
+    if (!result.columns.empty()) {
         result.shotNameColumn = static_cast<int>(result.columns.size()) - 1;
+    }
     return result;
 }
 
@@ -69,8 +74,9 @@ long saveShots(Platform::Sql::Database& db, const std::vector<FolderPath>& paths
         const std::optional<QString> setList =
             shotSetColumn ? std::optional<QString>(component(path, *shotSetColumn)) : std::nullopt;
         const Keelstone::Shot shot(std::nullopt, component(path, shotNameColumn), std::nullopt, setList);
-        if (Keelstone::insertShotIgnoringConflicts(db, shot))
+        if (Keelstone::insertShotIgnoringConflicts(db, shot)) {
             ++inserted;
+        }
     }
     return inserted;
 }

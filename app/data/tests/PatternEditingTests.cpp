@@ -20,8 +20,9 @@ protected:
     QStringList names() {
         return fixture.document->read([](Database& db) {
             QStringList result;
-            for (const auto& p : Platform::Sql::fetchAll<MatchingPattern>(db))
+            for (const auto& p : Platform::Sql::fetchAll<MatchingPattern>(db)) {
                 result << p.name;
+            }
             return result;
         });
     }
@@ -65,8 +66,9 @@ TEST_F(PatternEditingTest, DuplicatesCountOnToAFreeName) {
         QueryTesting::QueryFixture local;
         const auto copy = local.document->write([&](Database& db) {
             auto source = MatchingPattern::create(c.source, QStringLiteral("{Filename}"), true, false, db);
-            for (const auto& name : c.taken)
+            for (const auto& name : c.taken) {
                 MatchingPattern::create(name, QString(), true, false, db);
+            }
             return PatternEditing::duplicatePattern(db, *source.id);
         });
         EXPECT_EQ(copy.name, c.expected) << c.source.toStdString();

@@ -14,15 +14,17 @@ namespace {
 
 QStringList paths(const ShotFolderImport::Candidates& candidates) {
     QStringList result;
-    for (const auto& path : candidates.paths)
+    for (const auto& path : candidates.paths) {
         result << path.path;
+    }
     return result;
 }
 
 ShotFolderImport::Candidates listed(const QStringList& folders) {
     QTemporaryDir capture;
-    for (const QString& folder : folders)
+    for (const QString& folder : folders) {
         QDir(capture.path()).mkpath(folder);
+    }
     return ShotFolderImport::candidates(
         Keelstone::shotFolders(QUrl::fromLocalFile(capture.path()), std::nullopt));
 }
@@ -50,8 +52,9 @@ TEST(ShotFolderImport, KeepsTheDeepestFoldersWithAColumnPerLevel) {
         const auto result = listed(c.folders);
         EXPECT_EQ(paths(result), c.expected) << c.folders.join(',').toStdString();
         QStringList columns;
-        for (const auto& column : result.columns)
+        for (const auto& column : result.columns) {
             columns << column.name;
+        }
         EXPECT_EQ(columns, c.columns);
         EXPECT_EQ(result.shotSetColumn, c.setColumn);
         EXPECT_EQ(result.shotNameColumn, c.nameColumn);
@@ -66,8 +69,9 @@ TEST(ShotFolderImport, SavesOneShotPerFolderAndCountsOnlyInsertedRows) {
     EXPECT_EQ(saved, 3); // "Look 2" exists and keeps its nickname and status
     const auto shots = fixture.document->read([](Database& db) {
         std::map<QString, std::pair<std::optional<QString>, std::optional<QString>>> byName;
-        for (const auto& shot : Platform::Sql::fetchAll<Keelstone::Shot>(db))
+        for (const auto& shot : Platform::Sql::fetchAll<Keelstone::Shot>(db)) {
             byName[shot.name] = {shot.setList, shot.nickname};
+        }
         return byName;
     });
     EXPECT_EQ(shots.at("Shot 1").first, QStringLiteral("Set A"));

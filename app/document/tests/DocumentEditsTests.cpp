@@ -21,8 +21,9 @@ template <typename Done>
 void spinUntil(Done done) {
     QElapsedTimer timer;
     timer.start();
-    while (!done() && timer.elapsed() < 10000)
+    while (!done() && timer.elapsed() < 10000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
     ASSERT_TRUE(done());
 }
 
@@ -98,8 +99,9 @@ TEST_F(DocumentEditsTest, ShotsReadsTheAskedIdsOnly) {
     const auto shots = m_edits.shots({hero, back, back + 100});
     ASSERT_FALSE(shots.failed());
     QStringList names;
-    for (const auto& shot : *shots.value)
+    for (const auto& shot : *shots.value) {
         names << shot.name;
+    }
     names.sort();
     EXPECT_EQ(names, (QStringList{QStringLiteral("Back"), QStringLiteral("Hero")}));
 
@@ -177,8 +179,9 @@ TEST_F(DocumentEditsTest, PatternsAddedDuplicatedAndDeletedLaterThroughTheDoor) 
     spinUntil([&] { return patterns.has_value(); });
     ASSERT_FALSE(patterns->failed());
     std::vector<std::optional<std::int64_t>> ids;
-    for (const auto& pattern : *patterns->value)
+    for (const auto& pattern : *patterns->value) {
         ids.push_back(pattern.id);
+    }
     EXPECT_NE(std::find(ids.begin(), ids.end(), added.value->id), ids.end());
     EXPECT_EQ(std::find(ids.begin(), ids.end(), copy.value->id), ids.end());
 }

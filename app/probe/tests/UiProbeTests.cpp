@@ -207,8 +207,9 @@ TEST_F(UiProbeTest, AnswersLineByLineOverItsSocket) {
     socket.write("{\"cmd\":\"widgets\",\"name\":\"folder_field\"}\nnot json\n");
     QList<QJsonObject> replies;
     ASSERT_TRUE(::Testing::waitUntil([&] {
-        while (socket.canReadLine())
+        while (socket.canReadLine()) {
             replies.append(QJsonDocument::fromJson(socket.readLine()).object());
+        }
         return replies.size() == 2;
     }));
     EXPECT_EQ(replies[0]["widgets"][0]["text"].toString(), QStringLiteral("Session"));

@@ -6,16 +6,19 @@
 namespace Tessery {
 
 bool showEditFailure(const EditOutcome& outcome, const std::function<void(const std::exception&)>& show) {
-    if (!outcome.failed())
+    if (!outcome.failed()) {
         return false;
+    }
     try {
         std::rethrow_exception(outcome.error);
     } catch (const std::exception& error) {
-        if (show)
+        if (show) {
             show(error);
+        }
     } catch (...) {
-        if (show)
+        if (show) {
             show(Platform::Error(QStringLiteral("Unknown error")));
+        }
     }
     return true;
 }

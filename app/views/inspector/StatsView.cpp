@@ -84,8 +84,9 @@ StatsView::~StatsView() = default;
 
 void StatsView::showColorTags(const ColorTagCounts& counts) {
     std::vector<std::pair<std::int64_t, QColor>> points;
-    for (const auto& datum : counts.chartData())
+    for (const auto& datum : counts.chartData()) {
         points.emplace_back(datum.value, color(datum.key));
+    }
     setSlices(m_colorSeries, points);
 }
 
@@ -93,8 +94,9 @@ void StatsView::showRatings(const StarRatingCounts& counts) {
     std::vector<std::pair<std::int64_t, QColor>> points;
     for (const auto& datum : counts.chartData()) {
         const auto stars = static_cast<std::int64_t>(datum.key);
-        if (stars < 1 || stars > 5)
+        if (stars < 1 || stars > 5) {
             continue;
+        }
         points.emplace_back(datum.value, ratingColors[stars - 1]);
     }
     setSlices(m_ratingSeries, points);

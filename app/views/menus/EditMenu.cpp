@@ -23,12 +23,14 @@ public:
         m_actions.undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
         m_actions.redo->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
         connect(m_actions.undo, &QAction::triggered, this, [this] {
-            if (m_manager)
+            if (m_manager) {
                 m_manager->undo();
+            }
         });
         connect(m_actions.redo, &QAction::triggered, this, [this] {
-            if (m_manager)
+            if (m_manager) {
                 m_manager->redo();
+            }
         });
         refresh();
     }
@@ -36,10 +38,12 @@ public:
     const UndoActions& actions() const { return m_actions; }
 
     void bind(UndoManager* manager) {
-        if (m_manager == manager)
+        if (m_manager == manager) {
             return;
-        if (m_manager)
+        }
+        if (m_manager) {
             disconnect(m_manager, nullptr, this, nullptr);
+        }
         m_manager = manager;
         if (manager) {
             connect(manager, &UndoManager::changed, this, &UndoBinding::refresh);

@@ -22,8 +22,9 @@ struct DocumentSettingsSelection {
     bool isOutputPattern() const { return kind == Kind::pattern && isOutput; }
 
     friend bool operator==(const DocumentSettingsSelection& a, const DocumentSettingsSelection& b) {
-        if (a.kind != b.kind)
+        if (a.kind != b.kind) {
             return false;
+        }
         return a.kind == Kind::session || (a.id == b.id && a.isOutput == b.isOutput);
     }
 };

@@ -55,10 +55,12 @@ QListWidgetItem* addRow(QListWidget* list, const QString& text, RowKind kind,
                         std::optional<std::int64_t> id = {}, const QString& symbol = {}) {
     auto* item = new QListWidgetItem(text, list);
     item->setData(kindRole, static_cast<int>(kind));
-    if (id)
+    if (id) {
         item->setData(idRole, QVariant::fromValue<qlonglong>(*id));
-    if (!symbol.isEmpty())
+    }
+    if (!symbol.isEmpty()) {
         item->setIcon(TessUIExtensions::symbolIcon(symbol));
+    }
     return item;
 }
 
@@ -161,8 +163,9 @@ DocumentSettingsView::DocumentSettingsView(const ViewContext& context, QWidget* 
     connect(m_list, &QListWidget::itemSelectionChanged, this, &DocumentSettingsView::listSelectionChanged);
     connect(m_list, &QListWidget::customContextMenuRequested, this, &DocumentSettingsView::showContextMenu);
     connect(m_list, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
-        if (!m_rebuilding && rowKind(item) == RowKind::output)
+        if (!m_rebuilding && rowKind(item) == RowKind::output) {
             renamePattern(item);
+        }
     });
 
     m_capturePatterns.onChange = [this](const auto&) { rebuildList(); };
@@ -214,18 +217,21 @@ void DocumentSettingsView::rebuildList() {
             ((kind == RowKind::capture || kind == RowKind::output) &&
              m_selection == DocumentSettingsSelection::pattern(rowID(item), kind == RowKind::output));
         item->setSelected(selected);
-        if (selected)
+        if (selected) {
             m_list->setCurrentItem(item);
+        }
     }
     m_rebuilding = false;
 }
 
 void DocumentSettingsView::listSelectionChanged() {
-    if (m_rebuilding)
+    if (m_rebuilding) {
         return;
+    }
     const auto items = m_list->selectedItems();
-    if (items.isEmpty())
+    if (items.isEmpty()) {
         return;
+    }
     QListWidgetItem* item = items.first();
     switch (rowKind(item)) {
     case RowKind::session:
@@ -259,24 +265,28 @@ void DocumentSettingsView::showSelection() {
 
 void DocumentSettingsView::addPattern() {
     const auto pattern = m_context.edits().addPattern();
-    if (!tellEditFailure(pattern, this, QStringLiteral("The pattern could not be added."), logFailure))
+    if (!tellEditFailure(pattern, this, QStringLiteral("The pattern could not be added."), logFailure)) {
         setSelection(DocumentSettingsSelection::pattern(pattern.value->id, pattern.value->isOutput));
+    }
 }
 
 void DocumentSettingsView::duplicatePattern(const MatchingPattern& pattern) {
-    if (!pattern.id)
+    if (!pattern.id) {
         return;
+    }
     const std::int64_t id = *pattern.id;
     logger().info("Duplicating pattern %ld", static_cast<long>(id));
     const auto copy = m_context.edits().duplicatePattern(id);
-    if (!tellEditFailure(copy, this, QStringLiteral("The pattern could not be duplicated."), logFailure))
+    if (!tellEditFailure(copy, this, QStringLiteral("The pattern could not be duplicated."), logFailure)) {
         setSelection(DocumentSettingsSelection::pattern(copy.value->id, copy.value->isOutput));
+    }
 }
 
 void DocumentSettingsView::deleteSelectedPattern(std::function<void()> done) {
     if (!m_selection.isOutputPattern() || !m_selection.id) {
-        if (done)
+        if (done) {
             done();
+        }
         return;
     }
     MatchingPattern pattern;
@@ -287,8 +297,9 @@ void DocumentSettingsView::deleteSelectedPattern(std::function<void()> done) {
 
 void DocumentSettingsView::deletePattern(const MatchingPattern& pattern, std::function<void()> done) {
     if (!pattern.id || !pattern.isOutput) {
-        if (done)
+        if (done) {
             done();
+        }
         return;
     }
     const std::int64_t id = *pattern.id;
@@ -296,14 +307,16 @@ void DocumentSettingsView::deletePattern(const MatchingPattern& pattern, std::fu
     selectPreviousPattern(
         id, [self = QPointer<DocumentSettingsView>(this), edits, id, done = std::move(done)](bool proceed) {
             if (!proceed) {
-                if (done)
+                if (done) {
                     done();
+                }
                 return;
             }
             edits.deletePattern(id, [self, done](const EditOutcome& outcome) {
                 tellEditFailure(outcome, self, deleteFailed(), logFailure);
-                if (done)
+                if (done) {
                     done();
+                }
             });
         });
 }
@@ -322,8 +335,9 @@ void DocumentSettingsView::selectPreviousPattern(std::int64_t id, std::function<
     QPointer<DocumentSettingsView> self(this);
     m_context.edits().outputPatternsInRowOrder(
         [self, id, next = std::move(next)](const EditResult<std::vector<MatchingPattern>>& result) {
-            if (!self)
+            if (!self) {
                 return;
+            }
             if (tellEditFailure(result, self, deleteFailed(), logFailure)) {
                 next(false);
                 return;
@@ -363,17 +377,20 @@ const MatchingPattern* DocumentSettingsView::outputPattern(std::int64_t id) cons
 
 void DocumentSettingsView::renamePattern(QListWidgetItem* item) {
     const auto id = rowID(item);
-    if (!id)
+    if (!id) {
         return;
+    }
     const MatchingPattern* found = outputPattern(*id);
-    if (found == nullptr)
+    if (found == nullptr) {
         return;
+    }
     // The name field's own commit: the unique-name alert, undo, and only the name written.
     const auto commit =
         DBTextCommit::make(m_context.edits(), *found, TextColumns::patternName(), m_context.undo);
     const auto result = commit->commit(found->name, item->text(), this);
-    if (result.outcome != DBTextCommit::Outcome::saved)
+    if (result.outcome != DBTextCommit::Outcome::saved) {
         rebuildList();
+    }
 }
 
 std::vector<TokenPreset> DocumentSettingsView::userPresets(PresetKind kind) const {
@@ -394,15 +411,17 @@ void DocumentSettingsView::applyOutputPreset(const MatchingPattern& pattern, con
 
 void DocumentSettingsView::saveCapturePatternAsPreset() {
     const auto stored = m_context.edits().capturePattern();
-    if (showEditFailure(stored, logFailure))
+    if (showEditFailure(stored, logFailure)) {
         return;
+    }
     try {
         MatchingPattern pattern = *stored.value;
         pattern.name.clear();
         m_newPreset = pattern;
         m_newPresetKind = PresetKind::capture;
-        if (m_presetPrompt)
+        if (m_presetPrompt) {
             m_presetPrompt(this, *m_newPreset, m_newPresetKind);
+        }
     } catch (const std::exception& error) {
         logFailure(error);
     }
@@ -411,16 +430,18 @@ void DocumentSettingsView::saveCapturePatternAsPreset() {
 void DocumentSettingsView::saveOutputPatternAsPreset(const MatchingPattern& pattern) {
     m_newPreset = pattern;
     m_newPresetKind = PresetKind::output;
-    if (m_presetPrompt)
+    if (m_presetPrompt) {
         m_presetPrompt(this, *m_newPreset, m_newPresetKind);
+    }
 }
 
 void DocumentSettingsView::fillContextMenu(QMenu* menu, QListWidgetItem* item) {
     const RowKind kind = rowKind(item);
     const auto id = rowID(item);
     if (kind == RowKind::capture) {
-        if (!m_context.presets)
+        if (!m_context.presets) {
             return;
+        }
         PresetMenu<CapturePatternPreset>::Callbacks callbacks;
         callbacks.savePreset = [this] { saveCapturePatternAsPreset(); };
         callbacks.setSystemPreset = [this](CapturePatternPreset preset) {
@@ -435,11 +456,13 @@ void DocumentSettingsView::fillContextMenu(QMenu* menu, QListWidgetItem* item) {
             .addItems(menu);
         return;
     }
-    if (kind != RowKind::output)
+    if (kind != RowKind::output) {
         return;
+    }
     const MatchingPattern* found = id ? outputPattern(*id) : nullptr;
-    if (found == nullptr)
+    if (found == nullptr) {
         return;
+    }
     const MatchingPattern pattern = *found;
     if (m_context.presets) {
         QMenu* presets = menu->addMenu(QStringLiteral("Presets"));
@@ -470,12 +493,14 @@ void DocumentSettingsView::fillContextMenu(QMenu* menu, QListWidgetItem* item) {
 
 void DocumentSettingsView::showContextMenu(const QPoint& position) {
     QListWidgetItem* item = m_list->itemAt(position);
-    if (!item)
+    if (!item) {
         return;
+    }
     QMenu menu(this);
     fillContextMenu(&menu, item);
-    if (!menu.isEmpty())
+    if (!menu.isEmpty()) {
         menu.exec(m_list->viewport()->mapToGlobal(position));
+    }
 }
 
 void DocumentSettingsView::closeSettings(std::function<void()> done) {
@@ -491,8 +516,9 @@ void DocumentSettingsView::trimWhitespaceOfAllPatterns(std::function<void()> don
     edits.setForceOutputGeneration(true);
     edits.trimWhitespaceOfAllPatterns([edits, done = std::move(done)](const EditOutcome& outcome) {
         try {
-            if (outcome.failed())
+            if (outcome.failed()) {
                 std::rethrow_exception(outcome.error);
+            }
             edits.reassignCaptureFiles(false, true);
             // A cache that cannot be rebuilt fails the clean-up, in its words.
             edits.rebuildShotLocationCache([](const std::exception& error) {
@@ -503,8 +529,9 @@ void DocumentSettingsView::trimWhitespaceOfAllPatterns(std::function<void()> don
             logger().error("Failed to save patterns after trimming whitespace with error: %{public}s",
                            Platform::describe(error));
         }
-        if (done)
+        if (done) {
             done();
+        }
     });
 }
 

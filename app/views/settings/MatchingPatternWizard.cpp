@@ -38,8 +38,9 @@ const QString outputLabels[] = {QStringLiteral("in the same folder structure as 
 PatternPresetBox storedReference(Platform::UserDefaults& defaults, const QString& key,
                                  const PatternPresetBox& fallback) {
     const QString stored = defaults.string(key);
-    if (stored.isNull())
+    if (stored.isNull()) {
         return fallback;
+    }
     return PatternPresetBox::fromRawValue(stored).value_or(fallback);
 }
 
@@ -64,8 +65,9 @@ void fillPicker(QComboBox* picker, const QString (&labels)[3], PatternPresetBox 
     }
     picker->insertSeparator(picker->count());
     for (const TokenPreset& user : userPresets) {
-        if (user.id)
+        if (user.id) {
             picker->addItem(user.name, PatternPresetBox::userDefined(*user.id).rawValue());
+        }
     }
     // A reference that names no item (a deleted user preset) leaves the picker empty.
     picker->setCurrentIndex(picker->findData(selected));
@@ -77,8 +79,9 @@ std::optional<QString> resolve(const PatternPresetBox& reference, PresetManager*
                                const char* failure) {
     try {
         const auto text = presets ? reference.pattern(*presets) : std::optional<QString>();
-        if (!text)
+        if (!text) {
             logger().error("Failed to return pattern for preset %s", reference.description());
+        }
         return text;
     } catch (const std::exception& error) {
         logger().error(failure, Platform::describe(error));
@@ -119,8 +122,9 @@ MatchingPatternWizard::MatchingPatternWizard(const ViewContext& context, QWidget
     layout->addLayout(m_rows);
 
     fillPickers();
-    if (context.presets)
+    if (context.presets) {
         connect(context.presets, &PresetManager::presetsChanged, this, &MatchingPatternWizard::fillPickers);
+    }
     connect(m_capture, &QComboBox::activated, this,
             [this] { m_context.defaults->setValue(captureKey(), m_capture->currentData().toString()); });
     connect(m_output, &QComboBox::activated, this,

@@ -68,8 +68,9 @@ void MatchingPatternsView::presenceChanged(const Presence<MatchingPattern>& pres
         rebuildPool();
         return;
     }
-    if (before->name != m_pattern->name)
+    if (before->name != m_pattern->name) {
         updatePreviewContext();
+    }
     // The field already shows its own edits; a text changed elsewhere is shown anew.
     if (m_pattern->pattern != m_shownText) {
         m_shownText = m_pattern->pattern;
@@ -101,8 +102,9 @@ std::shared_ptr<const Quillmark::TokenContext> MatchingPatternsView::previewCont
 }
 
 void MatchingPatternsView::updatePreviewContext() {
-    if (m_pool && m_pattern)
+    if (m_pool && m_pattern) {
         m_pool->setPreviewContext(previewContext());
+    }
 }
 
 Quillmark::PatternItems MatchingPatternsView::storedItems() const {
@@ -110,8 +112,9 @@ Quillmark::PatternItems MatchingPatternsView::storedItems() const {
 }
 
 void MatchingPatternsView::store(const Quillmark::PatternItems& items) {
-    if (!m_pattern || !m_pattern->id)
+    if (!m_pattern || !m_pattern->id) {
         return;
+    }
     QString text;
     try {
         text = m_context.tokens->encode(items);

@@ -23,8 +23,9 @@ QStringList ancestry(const QString& path) {
     QDir dir(path);
     for (;;) {
         paths << QDir::cleanPath(dir.absolutePath());
-        if (dir.isRoot() || !dir.cdUp())
+        if (dir.isRoot() || !dir.cdUp()) {
             break;
+        }
     }
     return paths;
 }
@@ -88,8 +89,9 @@ void PathControl::activated(int index) {
     if (m_popUp->itemText(index) == chooseTitle() && index == m_popUp->count() - 1) {
         TessUI::Dialogs::FileRequest request;
         request.title = QStringLiteral("Choose a Folder");
-        if (m_dialogDirectory)
+        if (m_dialogDirectory) {
             request.directory = m_dialogDirectory->toLocalFile();
+        }
         const auto chosen = TessUI::Dialogs::chooseFolder(this, request);
         if (!chosen) {
             rebuild();

@@ -20,14 +20,17 @@ void alignLabelColumns(QWidget* first, QWidget* second) {
     for (QWidget* widget : {first, second}) {
         for (QGridLayout* grid : rows(widget)) {
             for (int row = 0; row < grid->rowCount(); ++row) {
-                if (QLayoutItem* item = grid->itemAtPosition(row, 0); item && item->widget())
+                if (QLayoutItem* item = grid->itemAtPosition(row, 0); item && item->widget()) {
                     width = std::max(width, item->widget()->sizeHint().width());
+                }
             }
         }
     }
-    for (QWidget* widget : {first, second})
-        for (QGridLayout* grid : rows(widget))
+    for (QWidget* widget : {first, second}) {
+        for (QGridLayout* grid : rows(widget)) {
             grid->setColumnMinimumWidth(0, width);
+        }
+    }
 }
 
 } // namespace

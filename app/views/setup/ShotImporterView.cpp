@@ -169,8 +169,9 @@ void ShotImporterView::list(const Keelstone::DocumentSettings& settings) {
         folder, settings.testFolderName, this,
         [this, run, folder](const DocumentEdits::ShotFolderListing& listing) {
             // A newer listing (the settings changed meanwhile) replaces this one.
-            if (run != m_run)
+            if (run != m_run) {
                 return;
+            }
             m_overlay->hide();
             ++m_listings;
             if (const auto* error = std::get_if<std::exception_ptr>(&listing)) {
@@ -197,8 +198,9 @@ void ShotImporterView::show(ShotFolderImport::Candidates candidates) {
     m_candidates = std::move(candidates);
     m_table->setColumnCount(static_cast<int>(m_candidates.columns.size()));
     QStringList titles;
-    for (const auto& column : m_candidates.columns)
+    for (const auto& column : m_candidates.columns) {
         titles << column.name;
+    }
     m_table->setHorizontalHeaderLabels(titles);
     m_table->setRowCount(static_cast<int>(m_candidates.paths.size()));
     for (int row = 0; row < m_table->rowCount(); ++row) {
@@ -219,8 +221,9 @@ void ShotImporterView::fillPickers() {
     const QSignalBlocker setBlocker(m_setList);
     m_shotName->clear();
     m_setList->clear();
-    if (m_candidates.columns.empty())
+    if (m_candidates.columns.empty()) {
         m_shotName->addItem(QStringLiteral("None"));
+    }
     m_setList->addItem(QStringLiteral("None"));
     for (const auto& column : m_candidates.columns) {
         m_shotName->addItem(column.name, column.number);
@@ -244,8 +247,9 @@ void ShotImporterView::paintTable() {
     for (int row = 0; row < m_table->rowCount(); ++row) {
         for (int column = 0; column < m_table->columnCount(); ++column) {
             QTableWidgetItem* item = m_table->item(row, column);
-            if (!item)
+            if (!item) {
                 continue;
+            }
             if (m_candidates.shotNameColumn == column) {
                 item->setIcon(name);
             } else if (m_candidates.shotSetColumn == column) {
@@ -259,8 +263,9 @@ void ShotImporterView::paintTable() {
 
 void ShotImporterView::importShots() {
     Platform::assertMainThread();
-    if (!m_candidates.shotNameColumn)
+    if (!m_candidates.shotNameColumn) {
         return;
+    }
     const auto& paths = m_candidates.paths;
     const int nameColumn = *m_candidates.shotNameColumn;
     const auto setColumn = m_candidates.shotSetColumn;
@@ -269,8 +274,9 @@ void ShotImporterView::importShots() {
             logger().error("%s", Platform::describe(error));
             m_context.edits().warnUser(QStringLiteral("The shotlist could not be imported."),
                                        saved.outcome.error);
-        }))
+        })) {
         return;
+    }
     logger().notice("Saved %ld shots to the shotlist", *saved.value);
     emit dismissed();
     m_context.edits().setRunIndexing(true);

@@ -13,10 +13,12 @@ QAction* makeAction(QObject* parent, const QString& objectName, const QString& t
                     const QString& help, bool bold) {
     auto* action = new QAction(title, parent);
     action->setObjectName(objectName);
-    if (!symbol.isEmpty())
+    if (!symbol.isEmpty()) {
         action->setIcon(TessUIExtensions::symbolIcon(symbol));
-    if (!help.isEmpty())
+    }
+    if (!help.isEmpty()) {
         action->setToolTip(help);
+    }
     if (bold) {
         QFont font = action->font();
         font.setBold(true);

@@ -92,10 +92,12 @@ std::optional<std::vector<SidebarNodePath>> changedSidebarNodes(const std::vecto
 }
 
 bool SidebarNode::sameKey(const SidebarNode& other) const {
-    if (kind != other.kind)
+    if (kind != other.kind) {
         return false;
-    if (kind == Kind::shot && shot && other.shot && shot->id() && other.shot->id())
+    }
+    if (kind == Kind::shot && shot && other.shot && shot->id() && other.shot->id()) {
         return *shot->id() == *other.shot->id();
+    }
     return title == other.title;
 }
 

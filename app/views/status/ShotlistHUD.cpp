@@ -24,8 +24,9 @@ ShotlistHUD::ShotlistHUD(std::optional<QUuid> shotlistID, Platform::UserDefaults
     m_count = new StatCountView(QStringLiteral("Count"), true, this);
     m_unshot = new StatCountView(QStringLiteral("Unshot"), true, this);
     m_totalShot = new StatCountView(QStringLiteral("Total Shot"), true, this);
-    for (auto* view : {m_count, m_unshot, m_totalShot})
+    for (auto* view : {m_count, m_unshot, m_totalShot}) {
         headline->addWidget(view, 1);
+    }
 
     m_details = new QWidget(this);
     m_details->setObjectName(QStringLiteral("hud_details"));
@@ -41,8 +42,9 @@ ShotlistHUD::ShotlistHUD(std::optional<QUuid> shotlistID, Platform::UserDefaults
     m_shot = new StatCountView(QStringLiteral("Shot"), false, m_detailRow);
     m_inProgress = new StatCountView(QStringLiteral("In-Progress"), false, m_detailRow);
     m_completed = new StatCountView(QStringLiteral("Completed"), false, m_detailRow);
-    for (auto* view : {m_shot, m_inProgress, m_completed})
+    for (auto* view : {m_shot, m_inProgress, m_completed}) {
         details->addWidget(view, 1);
+    }
     detailsLayout->addWidget(m_divider);
     detailsLayout->addWidget(m_detailRow);
 
@@ -98,16 +100,18 @@ void ShotlistHUD::setShowDetails(bool show) {
 
 QStringList ShotlistHUD::figures() const {
     QStringList texts;
-    for (const auto* view : {m_count, m_unshot, m_totalShot, m_shot, m_inProgress, m_completed})
+    for (const auto* view : {m_count, m_unshot, m_totalShot, m_shot, m_inProgress, m_completed}) {
         texts << view->countText();
+    }
     return texts;
 }
 
 void ShotlistHUD::update() {
     Platform::assertMainThread();
     std::optional<Keelstone::ShotlistCounts> counts;
-    if (m_shotlistID)
+    if (m_shotlistID) {
         counts = MenubarProvider::shared().shotCounts(*m_shotlistID);
+    }
     const auto figure = [&](auto read) -> std::optional<long long> {
         return counts ? std::optional<long long>(read(*counts)) : std::nullopt;
     };

@@ -46,8 +46,9 @@ void SettingsSheetFixture::run(const QString& sql, const Platform::Sql::Statemen
 QString SettingsSheetFixture::text(const QString& sql, const Platform::Sql::StatementArguments& arguments) {
     return worker->dbQueue().read([&](Database& db) {
         const auto row = db.fetchOne(sql, arguments);
-        if (!row)
+        if (!row) {
             return QStringLiteral("<none>");
+        }
         return row->get<std::optional<QString>>(0).value_or(QStringLiteral("<null>"));
     });
 }

@@ -61,8 +61,9 @@ protected:
         return fixture.worker->dbQueue().read([](Platform::Sql::Database& db) {
             QStringList names;
             for (const auto& n : db.fetchValues<QString>(
-                     QStringLiteral("SELECT name FROM matchingPattern WHERE isOutput = 1 ORDER BY id")))
+                     QStringLiteral("SELECT name FROM matchingPattern WHERE isOutput = 1 ORDER BY id"))) {
                 names << n;
+            }
             return names;
         });
     }
@@ -301,11 +302,14 @@ TEST_F(SettingsSheet, APatternDeletedWhileItsEditorIsOpenIsNotBroughtBack) {
 // The item of the submenu that shows `text` (the title without its mnemonic markers).
 QAction* presetAction(QMenu* menu, const QString& submenu, const QString& text) {
     auto* presets = menu->findChild<QMenu*>(submenu);
-    if (!presets)
+    if (!presets) {
         return nullptr;
-    for (QAction* action : presets->actions())
-        if (action->iconText() == text)
+    }
+    for (QAction* action : presets->actions()) {
+        if (action->iconText() == text) {
             return action;
+        }
+    }
     return nullptr;
 }
 
@@ -321,8 +325,9 @@ protected:
     }
     QStringList rows() const {
         QStringList texts;
-        for (int row = 0; row < sheet->sidebarList()->count(); ++row)
+        for (int row = 0; row < sheet->sidebarList()->count(); ++row) {
             texts << sheet->sidebarList()->item(row)->text();
+        }
         return texts;
     }
 
@@ -491,8 +496,9 @@ TEST_F(SettingsSheet, ChartsCountTaggedAndRatedFilesOnly) {
     ASSERT_TRUE(waitUntil([&] { return stats.deliveries() >= 1; }));
     const auto values = [](QPieSeries* series) {
         std::vector<qreal> result;
-        for (auto* slice : series->slices())
+        for (auto* slice : series->slices()) {
             result.push_back(slice->value());
+        }
         return result;
     };
     EXPECT_EQ(values(stats.colorSeries()), (std::vector<qreal>{2, 0, 0, 0, 0, 0, 1}));

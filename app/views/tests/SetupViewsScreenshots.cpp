@@ -20,14 +20,16 @@ namespace {
 // only when TESSERY_SCREENSHOT_DIR names a folder (under xvfb-run for real fonts).
 TEST(SetupViewsScreenshots, SaveForReview) {
     const QString folder = qEnvironmentVariable("TESSERY_SCREENSHOT_DIR");
-    if (folder.isEmpty())
+    if (folder.isEmpty()) {
         GTEST_SKIP() << "TESSERY_SCREENSHOT_DIR is not set";
+    }
     QDir().mkpath(folder);
     qApp->setPalette(TessUI::darkPalette());
     ViewTesting::SettingsSheetFixture fixture;
     QTemporaryDir capture;
-    for (const char* path : {"Lookbook/Look 01", "Lookbook/Look 02", "Lookbook/Look 03", "Details/Bag 01"})
+    for (const char* path : {"Lookbook/Look 01", "Lookbook/Look 02", "Lookbook/Look 03", "Details/Bag 01"}) {
         QDir(capture.path()).mkpath(path);
+    }
     Keelstone::DocumentSettings::setFolder(&Keelstone::DocumentSettings::captureFolder,
                                            QUrl::fromLocalFile(capture.path()), std::nullopt,
                                            fixture.worker->dbQueue());

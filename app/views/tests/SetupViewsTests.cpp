@@ -34,9 +34,10 @@ protected:
     std::vector<std::pair<QString, QString>> wizardOutputs() {
         return fixture.worker->dbQueue().read([](Platform::Sql::Database& db) {
             std::vector<std::pair<QString, QString>> rows;
-            for (const auto& row : db.fetchAll(
-                     QStringLiteral("SELECT name, pattern FROM matchingPattern WHERE isOutput AND isWizard")))
+            for (const auto& row : db.fetchAll(QStringLiteral(
+                     "SELECT name, pattern FROM matchingPattern WHERE isOutput AND isWizard"))) {
                 rows.emplace_back(row.get<QString>(0), row.get<QString>(1));
+            }
             return rows;
         });
     }
@@ -84,8 +85,9 @@ TEST_F(SetupViews, WizardWritesTheCapturePatternAndOneOutputPatternNamedByTheRec
 
 TEST_F(SetupViews, ImporterListsTheDeepestFoldersAndImportsShotsWithSetLists) {
     QTemporaryDir capture;
-    for (const char* folder : {"Set A/Shot 1", "Set A/Shot 2", "Set B/Shot 3"})
+    for (const char* folder : {"Set A/Shot 1", "Set A/Shot 2", "Set B/Shot 3"}) {
         QDir(capture.path()).mkpath(folder);
+    }
     setCaptureFolder(capture.path());
     ShotImporterView importer(fixture.context(), std::nullopt);
     ASSERT_TRUE(waitUntil([&] { return importer.table()->rowCount() == 3 && !importer.working(); }));
@@ -102,8 +104,9 @@ TEST_F(SetupViews, ImporterListsTheDeepestFoldersAndImportsShotsWithSetLists) {
     const auto shots = fixture.worker->dbQueue().read([](Platform::Sql::Database& db) {
         QStringList result;
         for (const auto& row :
-             db.fetchAll(QStringLiteral("SELECT name, setList FROM shotlist ORDER BY name")))
+             db.fetchAll(QStringLiteral("SELECT name, setList FROM shotlist ORDER BY name"))) {
             result << row.get<QString>(0) + "|" + row.get<QString>(1);
+        }
         return result;
     });
     EXPECT_EQ(shots, (QStringList{"Shot 1|Set A", "Shot 2|Set A", "Shot 3|Set B"}));

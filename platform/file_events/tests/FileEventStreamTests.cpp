@@ -370,7 +370,7 @@ TEST_F(FileEventStreamTest, RemovingTheWatchedFolderIsReportedForItsPath) {
 // Whatever takes the watched folder's path later is another folder: the stream says its
 // watch ended, once, whether or not it was asked to watch its roots, and has ended.
 TEST_F(FileEventStreamTest, AWatchedFolderRemovedOrMovedAwayEndsTheStream) {
-    for (const bool watchRoot : {false, true})
+    for (const bool watchRoot : {false, true}) {
         for (const bool moved : {false, true}) {
             SCOPED_TRACE(moved ? "moved away" : "removed");
             SCOPED_TRACE(watchRoot ? "watching its root" : "standard");
@@ -405,6 +405,7 @@ TEST_F(FileEventStreamTest, AWatchedFolderRemovedOrMovedAwayEndsTheStream) {
             }
             EXPECT_EQ(ends, 1);
         }
+    }
 }
 
 TEST_F(FileEventStreamTest, SymbolicLinksAndAttributesCarryTheirFlags) {
