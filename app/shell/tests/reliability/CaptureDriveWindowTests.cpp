@@ -96,6 +96,17 @@ protected:
         return path;
     }
 
+    // The counted shoot opened in the window, once its folder is caught up and watched.
+    Tessery::DocumentWindow* openWatched() {
+        Tessery::DocumentWindow* window = scene->openPath(countedShoot(), nullptr);
+        if (window != nullptr) {
+            EXPECT_TRUE(ShellTesting::waitUntil([&] {
+                return !window->worker().catchingUp() && window->worker().captureFolderCoordinator();
+            }));
+        }
+        return window;
+    }
+
     static std::int64_t counted(Tessery::SessionWorker& worker) {
         return worker.dbQueue().read([](Database& db) {
             return db.fetchValue<std::int64_t>(QStringLiteral("SELECT count(*) FROM captureFile"))
@@ -152,11 +163,8 @@ TEST_F(CaptureDriveWindowReliability, aDocumentOpenedWhileItsDriveIsAwayCountsIt
 // so; Index Capture Folder from the menu asks before it replaces them, and does only when
 // told to.
 TEST_F(CaptureDriveWindowReliability, anotherCardAtTheDrivesPathIsCountedOnlyWhenTheUserAsks) {
-    const QString path = countedShoot();
-    Tessery::DocumentWindow* window = scene->openPath(path, nullptr);
+    Tessery::DocumentWindow* window = openWatched();
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(ShellTesting::waitUntil(
-        [&] { return !window->worker().catchingUp() && window->worker().captureFolderCoordinator(); }));
     ASSERT_TRUE(Testing::LoopDrives::unmount(drive()));
     ASSERT_TRUE(m_drives->make(QStringLiteral("other.img")));
     const QString elsewhere = m_images.filePath(QStringLiteral("Elsewhere"));
@@ -198,11 +206,8 @@ TEST_F(CaptureDriveWindowReliability, anotherCardAtTheDrivesPathIsCountedOnlyWhe
 // files counted, counts nothing of it, and once the drive is mounted over it says where
 // the hidden frame is, and that the folder holds its files again.
 TEST_F(CaptureDriveWindowReliability, aFrameWrittenBeneathTheDrivesMountPointIsNamedOnceTheDriveIsBack) {
-    const QString path = countedShoot();
-    Tessery::DocumentWindow* window = scene->openPath(path, nullptr);
+    Tessery::DocumentWindow* window = openWatched();
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(ShellTesting::waitUntil(
-        [&] { return !window->worker().catchingUp() && window->worker().captureFolderCoordinator(); }));
     ASSERT_TRUE(Testing::LoopDrives::unmount(drive()));
     ASSERT_TRUE(ShellTesting::waitUntil(
         [&] { return alerts.contains(QStringLiteral("The capture folder is no longer there.")); }));
