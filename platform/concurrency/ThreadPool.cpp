@@ -61,4 +61,8 @@ void startInThreadPool(std::function<void()> task) {
     });
 }
 
+bool waitForThreadPool(int timeoutMs) {
+    return taskPool().waitForDone(timeoutMs);
+}
+
 } // namespace Platform

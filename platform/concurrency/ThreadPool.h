@@ -10,4 +10,8 @@ namespace Platform {
 // to ThreadSanitizer, which cannot see inside Qt.
 void startInThreadPool(std::function<void()> task);
 
+// Waits at most `timeoutMs` until every task started by startInThreadPool has ended;
+// whether they all did.
+bool waitForThreadPool(int timeoutMs);
+
 } // namespace Platform

@@ -1,9 +1,9 @@
 #include "app/views/tests/ViewTesting.h"
 
+#include "platform/concurrency/ThreadPool.h"
 #include "platform/sql/testing/ObservationBarrier.h"
 
 #include <QCoreApplication>
-#include <QThreadPool>
 #include <gtest/gtest.h>
 
 namespace ViewTesting {
@@ -87,7 +87,7 @@ bool rowShown(const QWidget* root, const QString& section, const QString& key) {
 }
 
 void finishTasks() {
-    EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(120000)) << "the worker's tasks did not end";
+    EXPECT_TRUE(Platform::waitForThreadPool(120000)) << "the worker's tasks did not end";
     QCoreApplication::sendPostedEvents();
 }
 
