@@ -273,6 +273,8 @@ TEST(ShotFilesView, SelectInCaptureOneLogsTwoLines) {
     TableDocument document;
     ShotFilesView view(document.context(), Configuration{document.shotID(QStringLiteral("Hero")), false});
     ASSERT_TRUE(eventually([&] { return view.model()->rowCount() == 3; }));
+    // What the document's own start-up tasks log is not the menu's.
+    ViewTesting::finishTasks();
     Platform::LogCapture log;
     std::unique_ptr<QMenu> menu(
         view.makeContextMenu({document.fileID(QStringLiteral("Hero/Hero_0001.IIQ")),
