@@ -3,9 +3,6 @@
 #include "session_core/database/SessionRepository.h"
 
 #include <QUuid>
-#include <algorithm>
-#include <iterator>
-#include <utility>
 
 // The document schema. Every statement here is part of the document format: a
 // document written by another build of the application must migrate to the same
@@ -133,36 +130,6 @@ DatabaseMigrator SessionRepository::makeMigrator() const {
     add(6, &migrateV6);
     add(7, &migrateV7);
     return migrator;
-}
-
-void SessionRepository::dropRetiredMigrations(Database& db) {
-    static constexpr std::pair<const char*, const char*> retired[] = {{"v8", "watchGap"},
-                                                                      {"v9", "countedFolder"}};
-    // A document with a trigger is none of this application's: it is left for the checks
-    // that refuse it, and no write here may run what it holds.
-    if (!db.tableExists(DatabaseMigrator::tableName) ||
-        db.fetchValue<std::int64_t>(
-              QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'trigger'"))
-                .value_or(0) != 0) {
-        return;
-    }
-    const QStringList applied = DatabaseMigrator::appliedIdentifiers(db);
-    if (std::none_of(std::begin(retired), std::end(retired), [&](const auto& migration) {
-            return applied.contains(QLatin1String(migration.first));
-        })) {
-        return;
-    }
-    db.inTransaction([&] {
-        for (const auto& [identifier, table] : retired) {
-            if (applied.contains(QLatin1String(identifier))) {
-                db.execute(QStringLiteral("DROP TABLE IF EXISTS %1").arg(QLatin1String(table)));
-                db.execute(
-                    QStringLiteral("DELETE FROM %1 WHERE identifier = ?").arg(DatabaseMigrator::tableName),
-                    {QString::fromLatin1(identifier)});
-            }
-        }
-    });
-    logger().notice("Dropped the parts an earlier build added after v7.");
 }
 
 } // namespace Keelstone

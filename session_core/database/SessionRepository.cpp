@@ -93,7 +93,6 @@ const std::shared_ptr<const DatabaseFunction>& SessionRepository::regexpFunction
 
 void SessionRepository::prepare() const {
     logger().info("Preparing Database Schema...");
-    m_database->writeWithoutTransaction([](Database& db) { dropRetiredMigrations(db); });
     makeMigrator().migrate(*m_database);
     m_database->write([](Database& db) {
         db.execute(QStringLiteral("CREATE TEMPORARY TABLE IF NOT EXISTS shotURL ("

@@ -42,17 +42,8 @@ public:
     static const std::shared_ptr<const Platform::Sql::DatabaseFunction>& regexpFunction();
 
     // Migrates to v7 and creates the temporary shotURL table. Throws the database's
-    // error; migrations before a failing one stay applied. What the two builds before
-    // this one added after v7 (see dropRetiredMigrations()) goes first.
+    // error; migrations before a failing one stay applied.
     void prepare() const;
-    // Drops what migrations "v8" and "v9", which two earlier builds of this application
-    // made, added to a document (the tables watchGap and countedFolder, which held only
-    // that application's own bookkeeping of its capture folder), and their records, so
-    // that such a document is read, and saved, as v7. A table is dropped only beside the
-    // record of its migration, and nothing in a document that holds a trigger. One
-    // transaction on a connection outside any; before a document is checked, as it writes
-    // nothing of the document's own.
-    static void dropRetiredMigrations(Platform::Sql::Database& db);
 
     Platform::Sql::DatabaseMigrator makeMigrator() const;
 
