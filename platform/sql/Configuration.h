@@ -16,6 +16,10 @@ struct Configuration {
     // ATTACH takes "file:" URIs with their parameters (mode=ro, immutable=1); the path
     // the connection opens stays a plain path.
     bool attachesUris = false;
+    // The SQLite file system (VFS) the connection's files go through, by its registered
+    // name: SQLite's default when empty. Every connection the queue opens on the file
+    // takes it, its readers and the copies it saves included.
+    QString vfs;
     // How long a statement waits for another process's lock, in milliseconds.
     int busyTimeoutMs = 5000;
     // Names the queue's thread (for debugging).

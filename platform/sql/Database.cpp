@@ -116,8 +116,10 @@ Database::Database(const QString& path, Configuration configuration)
         (m_configuration.readonly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) |
         (m_configuration.attachesUris ? SQLITE_OPEN_URI : 0) | SQLITE_OPEN_NOMUTEX;
     try {
+        // An empty name is SQLite's default file system.
         m_connection = std::make_unique<SQLite::Database>(QFile::encodeName(path).toStdString(), flags,
-                                                          m_configuration.busyTimeoutMs);
+                                                          m_configuration.busyTimeoutMs,
+                                                          m_configuration.vfs.toStdString());
     } catch (const SQLite::Exception& error) {
         throw DatabaseError(error.getExtendedErrorCode(), QString::fromUtf8(error.what()), {}, path);
     }

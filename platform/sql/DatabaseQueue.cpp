@@ -129,9 +129,10 @@ void DatabaseQueue::backup(DatabaseQueue& destination) {
 void DatabaseQueue::backup(const QString& path) {
     const auto copy = [&](Database& source) {
         sqlite3* target = nullptr;
-        const int result =
-            sqlite3_open_v2(QFile::encodeName(path).constData(), &target,
-                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+        const QByteArray vfs = source.configuration().vfs.toUtf8();
+        const int result = sqlite3_open_v2(QFile::encodeName(path).constData(), &target,
+                                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                                           vfs.isEmpty() ? nullptr : vfs.constData());
         const std::unique_ptr<sqlite3, int (*)(sqlite3*)> closer(target, &sqlite3_close_v2);
         if (result != SQLITE_OK) {
             throw DatabaseError(target != nullptr ? sqlite3_extended_errcode(target) : result,
