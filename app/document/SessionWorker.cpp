@@ -66,23 +66,25 @@ private:
     std::stop_source m_stop;
 };
 
-SessionWorker::SessionWorker(bool enableLiveFolders)
+SessionWorker::SessionWorker(bool enableLiveFolders, DocumentEnvironment environment)
     : m_workingCopy(WorkingCopy::makeEmpty(ShotlistFile::canonicalText(QUuid::createUuid()),
                                            QStringLiteral("shotlist")))
     , m_enableLiveFolders(enableLiveFolders)
     , m_captureOne(std::make_unique<CaptureOne::CaptureOne>())
     , m_progress(Keelstone::Progress::make())
+    , m_environment(std::move(environment))
     , m_tasks(std::make_unique<WorkerTasks>()) {
     m_dbQueue = std::make_unique<Platform::Sql::DatabaseQueue>(m_workingCopy->path(), configuration());
     prepare(std::nullopt);
 }
 
 SessionWorker::SessionWorker(const QUrl& url, bool enableLiveFolders, std::optional<QUrl> documentFolder,
-                             std::shared_ptr<const WorkingCopy> workingCopy)
+                             std::shared_ptr<const WorkingCopy> workingCopy, DocumentEnvironment environment)
     : m_workingCopy(std::move(workingCopy))
     , m_enableLiveFolders(enableLiveFolders)
     , m_captureOne(std::make_unique<CaptureOne::CaptureOne>())
     , m_progress(Keelstone::Progress::make())
+    , m_environment(std::move(environment))
     , m_tasks(std::make_unique<WorkerTasks>()) {
     try {
         m_dbQueue = std::make_unique<Platform::Sql::DatabaseQueue>(url.toLocalFile(), configuration());
@@ -145,6 +147,7 @@ Platform::Sql::Configuration SessionWorker::configuration() {
             }));
         });
     configuration.readerCount = readerCount;
+    configuration.vfs = m_environment.vfs;
     return configuration;
 }
 

@@ -4,6 +4,7 @@
 #include "app/data/reports/ReportBox.h"
 #include "app/document/ContentViewSelection.h"
 #include "app/document/DocumentEdits.h"
+#include "app/document/DocumentEnvironment.h"
 #include "app/document/SessionStatus.h"
 #include "app/live/CatchUpRequest.h"
 #include "app/live/StorageCoordinator.h"
@@ -58,13 +59,13 @@ public:
     // The worker of a new document, on a new, empty working copy of its own (a file in
     // the user's private temporary folder). Throws the error of making the file or of
     // opening or migrating the database.
-    explicit SessionWorker(bool enableLiveFolders);
+    explicit SessionWorker(bool enableLiveFolders, DocumentEnvironment environment = {});
     // The worker of an opened document, on the working copy at `url`. The file must
     // be a shotlist (ShotlistDocumentError otherwise). `documentFolder` is the folder
     // of the user's file: old documents that kept plain folder paths keep their folders
     // relative to it. `workingCopy` stays alive as long as the worker does.
     SessionWorker(const QUrl& url, bool enableLiveFolders, std::optional<QUrl> documentFolder = std::nullopt,
-                  std::shared_ptr<const WorkingCopy> workingCopy = {});
+                  std::shared_ptr<const WorkingCopy> workingCopy = {}, DocumentEnvironment environment = {});
     ~SessionWorker() override;
 
     SessionWorker(const SessionWorker&) = delete;
@@ -139,10 +140,10 @@ public:
     // Any thread: the cache rebuild replaces it on the database queue; the change is
     // announced on the main thread.
     std::shared_ptr<StorageCoordinator> captureFolderCoordinator() const;
-    // What the watchers made from now on measure their waits and moments by: the steady
-    // clock, or a test's, which outlives the worker.
-    const LiveClock& liveClock() const { return *m_liveClock; }
-    void setLiveClockForTesting(const LiveClock& clock) { m_liveClock = &clock; }
+    // What the worker and its watchers measure time by, watch through and keep the
+    // database on (see DocumentEnvironment). Any thread.
+    const DocumentEnvironment& environment() const { return m_environment; }
+    const LiveClock& liveClock() const { return *m_environment.clock; }
     void setCaptureFolderCoordinator(std::shared_ptr<StorageCoordinator> coordinator);
     // RAW files whose events the capture-folder watcher has received and not yet written
     // (each once, with its sidecars), with the files its catch-up has found and not yet
@@ -549,8 +550,8 @@ private:
     std::atomic<bool> m_openedByRevert{false};
     // A child of the worker: goes with it.
     SessionStatus* m_status = new SessionStatus(*this);
-    // Set by a test before the first watcher is made; read by the rebuilds that make them.
-    std::atomic<const LiveClock*> m_liveClock{&LiveClock::steady()};
+    // Never changes: read from any thread.
+    const DocumentEnvironment m_environment;
     // Declared last: the destructor waits for running tasks before anything goes.
     std::unique_ptr<WorkerTasks> m_tasks;
 };

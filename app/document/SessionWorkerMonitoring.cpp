@@ -107,12 +107,13 @@ void SessionWorker::noteWriteFailure(const StorageCoordinator* coordinator,
 namespace {
 
 // What the watch of `previous` leaves owed to its folder now that it ends: what happened
-// there since its watch ended by itself, else since now (a second early, so that a file
-// written in the same instant is read again rather than missed), and the catch-up it
-// had not finished or was owed.
-std::optional<CatchUpRequest> owedBy(const StorageCoordinator& previous, CatchUpRequest::Cause cause) {
+// there since its watch ended by itself, else since now on `clock` (a second early, so
+// that a file written in the same instant is read again rather than missed), and the
+// catch-up it had not finished or was owed.
+std::optional<CatchUpRequest> owedBy(const StorageCoordinator& previous, CatchUpRequest::Cause cause,
+                                     const LiveClock& clock) {
     std::optional<CatchUpRequest> owed = CatchUpRequest::earlier(
-        CatchUpRequest{previous.watchEnded().value_or(QDateTime::currentDateTime()).addSecs(-1), cause},
+        CatchUpRequest{previous.watchEnded().value_or(clock.currentDateTime()).addSecs(-1), cause},
         previous.unfinishedCatchUp());
     owed->cause = cause;
     return owed;
@@ -195,7 +196,8 @@ void SessionWorker::buildShotLocationCache() {
             if (!previous || sameFolder) {
                 return;
             }
-            const std::optional<CatchUpRequest> owed = owedBy(*previous, CatchUpRequest::Cause::folderChosen);
+            const std::optional<CatchUpRequest> owed =
+                owedBy(*previous, CatchUpRequest::Cause::folderChosen, liveClock());
             const Platform::MutexLocker lock(m_owedCatchUpsMutex);
             const QString key = folderKey(previous->captureFolder());
             m_owedCatchUps.insert(key, *CatchUpRequest::earlier(owed, m_owedCatchUps.value(key)));
@@ -223,15 +225,15 @@ void SessionWorker::buildShotLocationCache() {
                 return;
             }
             const std::optional<CatchUpRequest> owed = CatchUpRequest::earlier(
-                opening,
-                sameFolder ? owedBy(*previous, CatchUpRequest::Cause::watchResumed) : owedToChosen());
+                opening, sameFolder ? owedBy(*previous, CatchUpRequest::Cause::watchResumed, liveClock())
+                                    : owedToChosen());
             leaveFolder();
             if (previous) {
                 previous->stopMonitoring();
             }
             // A watcher that only looks for the folder, carrying the catch-up owed to it.
             std::shared_ptr<StorageCoordinator> looking = makeCaptureFolderCoordinator(
-                *found.folder, settings, *this, name, nullptr, QDateTime::currentDateTime());
+                *found.folder, settings, *this, name, nullptr, liveClock().currentDateTime());
             if (looking) {
                 forgetOwedToChosen();
                 if (owed) {
@@ -264,9 +266,10 @@ void SessionWorker::buildShotLocationCache() {
                 coordinator->shotlistUpdates()) {
                 catchUp = previous->unfinishedCatchUp();
             } else {
-                catchUp =
-                    owedBy(*previous, previous->shotlistUpdates() ? CatchUpRequest::Cause::watchResumed
-                                                                  : CatchUpRequest::Cause::monitoringOn);
+                catchUp = owedBy(*previous,
+                                 previous->shotlistUpdates() ? CatchUpRequest::Cause::watchResumed
+                                                             : CatchUpRequest::Cause::monitoringOn,
+                                 liveClock());
             }
         } else {
             leaveFolder();
@@ -517,7 +520,8 @@ makeCaptureFolderCoordinator(const QUrl& folder, const Keelstone::DocumentSettin
     options.predecessor = predecessor;
     options.awaySince = std::move(awaySince);
     options.clock = &worker.liveClock();
-    options.listener = std::make_shared<WorkerListener>(worker);
+    options.makeStream = worker.environment().makeStream;
+    options.listener = worker.environment().listenerBeside(std::make_shared<WorkerListener>(worker));
     return StorageCoordinator::create(folder, worker.dbQueue(), std::move(options));
 }
 

@@ -35,7 +35,7 @@ QString formattedDuration(std::chrono::nanoseconds elapsed) {
 } // namespace
 
 void SessionWorker::scanMetadataTimed(const Keelstone::MetadataReader& reader) {
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = liveClock().now();
     const std::vector<Keelstone::CaptureFile> files =
         withProgress(reader.progress(), [&](std::shared_ptr<Keelstone::Progress>& progress) {
             return reader.readMetadata(progress);
@@ -43,8 +43,7 @@ void SessionWorker::scanMetadataTimed(const Keelstone::MetadataReader& reader) {
     m_dbQueue->write([&](Database& db) { Keelstone::MetadataReader::saveCaptureFiles(files, db); });
     // Set once the write has committed: a failed commit leaves the flag as it was.
     setMetadataScanned(true);
-    logger().notice("Scanning metadata for completed in %s.",
-                    formattedDuration(std::chrono::steady_clock::now() - start));
+    logger().notice("Scanning metadata for completed in %s.", formattedDuration(liveClock().now() - start));
 }
 
 std::shared_future<void> SessionWorker::scanMetadata() {
