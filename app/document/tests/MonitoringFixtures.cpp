@@ -23,9 +23,8 @@ QByteArray ratingSidecar(int rating) {
 }
 
 LiveFolder::LiveFolder(const QStringList& shots, bool liveFolders, std::optional<QString> testFolderName,
-                       const Tessery::LiveClock& clock)
-    : m_worker(std::make_unique<Tessery::SessionWorker>(liveFolders)) {
-    m_worker->setLiveClockForTesting(clock);
+                       Tessery::DocumentEnvironment environment)
+    : m_worker(std::make_unique<Tessery::SessionWorker>(liveFolders, std::move(environment))) {
     Keelstone::DocumentSettings::setFolder(&Keelstone::DocumentSettings::captureFolder,
                                            QUrl::fromLocalFile(m_capture.path()), std::nullopt,
                                            m_worker->dbQueue());

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "app/document/DocumentEnvironment.h"
 #include "app/document/SessionWorker.h"
-#include "app/live/LiveClock.h"
 #include "session_core/database/CaptureFile.h"
 
 #include <QByteArray>
@@ -20,10 +20,10 @@ QByteArray ratingSidecar(int rating);
 // and its watcher running after buildShotLocationCache().
 class LiveFolder {
 public:
-    // Its watchers measure their waits and moments by `clock`, which outlives it.
+    // Its worker runs in `environment` (a test's clock, which outlives it, a disk that fails).
     explicit LiveFolder(const QStringList& shots, bool liveFolders = true,
                         std::optional<QString> testFolderName = std::nullopt,
-                        const Tessery::LiveClock& clock = Tessery::LiveClock::steady());
+                        Tessery::DocumentEnvironment environment = {});
 
     QString path(const QString& relative) const { return m_capture.filePath(relative); }
     QString capturePath() const { return m_capture.path(); }

@@ -2,6 +2,8 @@
 // a sync or a commit of the working copy fails, as SQLite's own limits cannot make one.
 #include "app/document/SessionWorker.h"
 #include "app/document/tests/MonitoringFixtures.h"
+#include "app/live/LiveClock.h"
+#include "app/live/StorageCoordinator.h"
 #include "platform/log/LogCapture.h"
 #include "platform/sql/Database.h"
 #include "platform/sql/DatabaseQueue.h"
@@ -36,10 +38,17 @@ QString rawName(int index) {
     return QStringLiteral("Hero/Hero_%1.IIQ").arg(index, 4, 10, QLatin1Char('0'));
 }
 
+// The document's connections go through the failing disk; the retries' waits pass on the
+// clock when the test moves it.
+Tessery::DocumentEnvironment failingDisk(const Tessery::LiveClock& clock) {
+    return {.clock = &clock, .vfs = QString::fromUtf8(FaultInjectingVfs::name)};
+}
+
 class FailingDiskReliability : public testing::TestWithParam<DiskFault> {
 protected:
     // Made before the worker opens its working copy, and let go after it closes.
     FaultInjectingVfs disk{GetParam().sharedMemory};
+    Tessery::ManualLiveClock clock;
 };
 
 // The files arriving while the disk fails reach the retry of failed writes once and the
@@ -48,7 +57,7 @@ protected:
 TEST_P(FailingDiskReliability, ArrivingFilesAreToldOnceAndRecordedOnceTheDiskWorks) {
     const DiskFault& fault = GetParam();
     Platform::LogCapture log(QStringLiteral("Tessery"));
-    LiveFolder live({QStringLiteral("Hero")});
+    LiveFolder live({QStringLiteral("Hero")}, true, std::nullopt, failingDisk(clock));
     SessionWorker& worker = live.worker();
     EXPECT_EQ(worker.dbQueue().read([](Platform::Sql::Database& db) {
         return db.fetchValue<QString>(QStringLiteral("PRAGMA journal_mode"));
@@ -79,7 +88,10 @@ TEST_P(FailingDiskReliability, ArrivingFilesAreToldOnceAndRecordedOnceTheDiskWor
     for (int index = 21; index <= 30; ++index) {
         live.write(rawName(index));
     }
-    ASSERT_TRUE(LiveFolder::eventually([&] { return retried() > 0; }));
+    ASSERT_TRUE(LiveFolder::eventually([&] {
+        clock.advance(Tessery::StorageCoordinator::writeRetryInterval);
+        return retried() > 0;
+    }));
     const int firedBeforeRetry = disk.fired(fault.operation);
     ASSERT_TRUE(LiveFolder::eventually([&] { return disk.fired(fault.operation) > firedBeforeRetry; }));
     EXPECT_EQ(live.count(files), 0);
@@ -123,7 +135,8 @@ class FailedCommitReliability : public testing::TestWithParam<bool> {};
 TEST_P(FailedCommitReliability, ItsFilesAreRecordedByTheRetry) {
     const bool nextFileArrives = GetParam();
     FaultInjectingVfs disk;
-    LiveFolder live({QStringLiteral("Hero")});
+    Tessery::ManualLiveClock clock;
+    LiveFolder live({QStringLiteral("Hero")}, true, std::nullopt, failingDisk(clock));
     SessionWorker& worker = live.worker();
     QSignalSpy warnings(&worker, &SessionWorker::operationWarning);
     QSignalSpy resolved(&worker, &SessionWorker::operationWarningResolved);
@@ -138,8 +151,13 @@ TEST_P(FailedCommitReliability, ItsFilesAreRecordedByTheRetry) {
         live.write(rawName(2));
     }
     const int expected = nextFileArrives ? 2 : 1;
-    EXPECT_TRUE(LiveFolder::eventually([&] { return live.count(files) == expected && resolved.count() > 0; }))
-        << live.count(files);
+    EXPECT_TRUE(LiveFolder::eventually([&] {
+        // The clock stands still while a file sets the retry off.
+        if (!nextFileArrives) {
+            clock.advance(Tessery::StorageCoordinator::writeRetryInterval);
+        }
+        return live.count(files) == expected && resolved.count() > 0;
+    })) << live.count(files);
     EXPECT_EQ(warnings.count(), 1);
     EXPECT_EQ(resolved.count(), 1);
 }

@@ -34,7 +34,7 @@ QString rawName(int index) {
 TEST(FullDocumentReliability, ArrivingFilesAreToldOnceKeptAndRecordedOnceThereIsSpace) {
     // The retries' waits pass on this clock, when the test moves it.
     Tessery::ManualLiveClock clock;
-    LiveFolder live({QStringLiteral("Hero")}, true, std::nullopt, clock);
+    LiveFolder live({QStringLiteral("Hero")}, true, std::nullopt, {.clock = &clock});
     SessionWorker& worker = live.worker();
     QSignalSpy warnings(&worker, &SessionWorker::operationWarning);
     QSignalSpy resolved(&worker, &SessionWorker::operationWarningResolved);
