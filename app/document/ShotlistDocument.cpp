@@ -63,10 +63,12 @@ ShotlistDocument::ShotlistDocument(std::shared_ptr<SessionWorker> worker, bool i
 }
 
 std::unique_ptr<ShotlistDocument> ShotlistDocument::makeNew(Platform::UserDefaults& defaults,
-                                                            std::shared_ptr<PresetManager> presetManager) {
+                                                            std::shared_ptr<PresetManager> presetManager,
+                                                            DocumentEnvironment environment) {
     std::shared_ptr<SessionWorker> worker;
     try {
-        worker = std::make_shared<SessionWorker>(defaults.boolValue(enableLiveFoldersKey));
+        worker =
+            std::make_shared<SessionWorker>(defaults.boolValue(enableLiveFoldersKey), std::move(environment));
     } catch (const std::exception& error) {
         logger().fault("Failed to initialize document with error: %s", Platform::describe(error));
         throw;
@@ -77,7 +79,8 @@ std::unique_ptr<ShotlistDocument> ShotlistDocument::makeNew(Platform::UserDefaul
 }
 
 std::unique_ptr<ShotlistDocument> ShotlistDocument::open(const Platform::ReadConfiguration& configuration,
-                                                         Platform::UserDefaults& defaults) {
+                                                         Platform::UserDefaults& defaults,
+                                                         DocumentEnvironment environment) {
     logger().info("Reading document from configuration and creating temp database for file.");
     const QString userFile = configuration.file->path().value_or(QString());
     const bool liveFolders = defaults.boolValue(enableLiveFoldersKey);
@@ -101,7 +104,7 @@ std::unique_ptr<ShotlistDocument> ShotlistDocument::open(const Platform::ReadCon
         // The document's folder goes to the migrations, so that an older document's
         // folder paths become bookmarks rather than being dropped.
         auto made = std::make_shared<SessionWorker>(QUrl::fromLocalFile(copy->path()), liveFolders,
-                                                    documentFolder, copy);
+                                                    documentFolder, copy, std::move(environment));
         made->moveToThread(home);
         worker = std::move(made);
     });
@@ -134,20 +137,19 @@ QStringList ShotlistDocument::writableContentTypes() {
 }
 
 Platform::DocumentType ShotlistDocument::documentType(Platform::UserDefaults& defaults,
-                                                      std::shared_ptr<PresetManager> presetManager) {
+                                                      std::shared_ptr<PresetManager> presetManager,
+                                                      const DocumentEnvironment& environment) {
     Platform::DocumentType type;
     type.identifier = ContentType::shotlist().identifier;
     type.preferredExtension = ContentType::shotlist().preferredFilenameExtension;
     type.lockFolder = openDocumentLockFolder();
     // Another program's commits may sit in the write-ahead log, not yet in the file.
     type.companionSuffixes = {QStringLiteral("-wal")};
-    type.makeNew = [&defaults, presetManager]() -> std::unique_ptr<Platform::Document> {
-        return makeNew(defaults, presetManager);
+    type.makeNew = [&defaults, presetManager, environment]() -> std::unique_ptr<Platform::Document> {
+        return makeNew(defaults, presetManager, environment);
     };
-    type.makeFromFile =
-        [&defaults](const Platform::ReadConfiguration& configuration) -> std::unique_ptr<Platform::Document> {
-        return open(configuration, defaults);
-    };
+    type.makeFromFile = [&defaults, environment](const Platform::ReadConfiguration& configuration)
+        -> std::unique_ptr<Platform::Document> { return open(configuration, defaults, environment); };
     return type;
 }
 

@@ -29,21 +29,24 @@ class ShotlistDocument : public Platform::Document {
 public:
     // A new document, seeded from the user defaults and the preset store in the
     // background (see NewDocumentSeeding). Throws (after a fault log line) when its
-    // worker cannot be made.
+    // worker cannot be made. Each document's worker runs in `environment`.
     static std::unique_ptr<ShotlistDocument> makeNew(Platform::UserDefaults& defaults,
-                                                     std::shared_ptr<PresetManager> presetManager);
+                                                     std::shared_ptr<PresetManager> presetManager,
+                                                     DocumentEnvironment environment = {});
     // A document read from the configuration's file, through a working copy made of what
     // SQLite reads there. Throws the error of making the working copy or the worker; the
     // user's file is only read. When another program has the file open, the document
     // carries a notice saying so.
     static std::unique_ptr<ShotlistDocument> open(const Platform::ReadConfiguration& configuration,
-                                                  Platform::UserDefaults& defaults);
+                                                  Platform::UserDefaults& defaults,
+                                                  DocumentEnvironment environment = {});
 
     static QStringList readableContentTypes();
     static QStringList writableContentTypes();
     // The type for the document controller.
     static Platform::DocumentType documentType(Platform::UserDefaults& defaults,
-                                               std::shared_ptr<PresetManager> presetManager);
+                                               std::shared_ptr<PresetManager> presetManager,
+                                               const DocumentEnvironment& environment = {});
 
     const std::shared_ptr<SessionWorker>& worker() const { return m_worker; }
     bool isNewDocument() const { return m_isNewDocument; }
