@@ -17,7 +17,7 @@ namespace Testing {
 
 namespace {
 
-// One at a time: the default file system is the process's.
+// One at a time: the name is the process's.
 std::atomic<bool> alive{false};
 
 // A write-ahead log starts with a 32-byte header; each frame with a 24-byte header of
@@ -267,11 +267,10 @@ FaultInjectingVfs::FaultInjectingVfs(bool sharedMemory)
         vfs.xGetSystemCall = &File::getSystemCall;
         vfs.xNextSystemCall = &File::nextSystemCall;
     }
-    sqlite3_vfs_register(&vfs, 1);
+    sqlite3_vfs_register(&vfs, 0);
 }
 
 FaultInjectingVfs::~FaultInjectingVfs() {
-    sqlite3_vfs_register(m_state->wrapped, 1);
     sqlite3_vfs_unregister(&m_state->vfs);
     heal();
     alive = false;

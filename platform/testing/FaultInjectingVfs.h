@@ -6,13 +6,14 @@
 namespace Testing {
 
 // A disk beneath SQLite that fails when a test says so, as LevelDB's SpecialEnv fails
-// the writes and syncs of its files: SQLite's default file system, wrapped, made the
-// default for as long as this object lives, so that every connection the code under test
-// opens without naming a file system goes through it. Faults are armed from any thread
-// and fail the connections' own threads.
+// the writes and syncs of its files: SQLite's default file system, wrapped, registered
+// under `name` for as long as this object lives. Only the connections that name it go
+// through it (a document's environment names it for its database queues); every other
+// connection of the process keeps the default. Faults are armed from any thread and fail
+// the connections' own threads.
 //
-// Make it before the first connection it should see. A connection still open when it
-// goes keeps the wrapped file system, failing no more. One at a time.
+// Make it before the first connection it should see, and let it go after the last one
+// closed. One at a time.
 class FaultInjectingVfs {
 public:
     // What a fault fails.
@@ -31,7 +32,7 @@ public:
     // Without `sharedMemory` its files offer none, as some network file systems: SQLite
     // keeps a rollback journal where it would keep a write-ahead log.
     explicit FaultInjectingVfs(bool sharedMemory = true);
-    // Makes the file system that was the default the default again.
+    // Unregisters the file system.
     ~FaultInjectingVfs();
     FaultInjectingVfs(const FaultInjectingVfs&) = delete;
     FaultInjectingVfs& operator=(const FaultInjectingVfs&) = delete;

@@ -15,9 +15,11 @@ using Operation = FaultInjectingVfs::Operation;
 
 using Connection = std::unique_ptr<sqlite3, int (*)(sqlite3*)>;
 
-Connection open(const QString& path) {
+// A connection through the fault-injecting file system, or through the one `vfs` names
+// (SQLite's default for none).
+Connection open(const QString& path, const char* vfs = FaultInjectingVfs::name) {
     sqlite3* db = nullptr;
-    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, vfs);
     sqlite3_extended_result_codes(db, 1);
     return {db, &sqlite3_close_v2};
 }
@@ -109,5 +111,23 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"JournalFailingSync", "DELETE", "FULL", Operation::sync, SQLITE_IOERR_FSYNC,
                   Fails::atItsCommit}),
     [](const testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
+
+// Only the connections that name it fail: the rest of the process keeps its disk.
+TEST(FaultInjectingVfsScopeTest, AConnectionThatDoesNotNameItIsNotFailed) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("shots.db"));
+    FaultInjectingVfs disk;
+    disk.fail(Operation::write, SQLITE_FULL, FaultInjectingVfs::untilHealed);
+    EXPECT_STRNE(sqlite3_vfs_find(nullptr)->zName, FaultInjectingVfs::name);
+    {
+        const Connection plain = open(path, nullptr);
+        EXPECT_EQ(run(plain.get(), "CREATE TABLE shot (name TEXT); INSERT INTO shot VALUES ('A')"),
+                  SQLITE_OK);
+    }
+    EXPECT_EQ(disk.seen(Operation::write), 0);
+    const Connection named = open(path);
+    EXPECT_EQ(run(named.get(), "INSERT INTO shot VALUES ('B')"), SQLITE_FULL);
+    EXPECT_EQ(disk.fired(Operation::write), 1);
+}
 
 } // namespace
