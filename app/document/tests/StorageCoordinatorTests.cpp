@@ -3,10 +3,11 @@
 #include "app/data/editing/TextColumns.h"
 #include "app/document/tests/MonitoringFixtures.h"
 #include "app/live/StorageCoordinator.h"
+#include "app/live/tests/EventNames.h"
+#include "app/live/tests/LiveTestDocument.h"
 #include "platform/log/LogCapture.h"
 #include "platform/sql/Database.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,7 +15,6 @@
 #include <functional>
 #include <future>
 #include <gtest/gtest.h>
-#include <thread>
 
 namespace {
 
@@ -151,9 +151,15 @@ TEST(LiveMonitoringTest, ABurstOfTwoThousandFilesAllArrive) {
 
 // Files that arrive while the writer is busy are written together, each event in a
 // savepoint of its own: the one that fails leaves no trace and its log line, the others
-// stay; the pending count rises while they wait and falls to nought once written.
+// stay; the pending count rises while they wait and falls to nought once written. The
+// events come by hand, all while the writer is busy: the service spreads them out on a
+// loaded machine, and one let through late would make a commit of its own.
 TEST(LiveMonitoringTest, EventsQueuedTogetherShareATransactionAndKeepTheirOwnFates) {
-    LiveFolder live({QStringLiteral("A")});
+    using namespace LiveTesting::EventNames;
+    std::shared_ptr<LiveTesting::HandStream> stream;
+    LiveFolder live({QStringLiteral("A")}, true, std::nullopt,
+                    {.makeStream = LiveTesting::HandStream::into(stream)});
+    ASSERT_TRUE(stream);
     ASSERT_TRUE(QDir().mkpath(live.path(QStringLiteral("A"))));
     Platform::LogCapture log(QStringLiteral("Tessery"));
     std::vector<std::int64_t> pending;
@@ -179,18 +185,15 @@ TEST(LiveMonitoringTest, EventsQueuedTogetherShareATransactionAndKeepTheirOwnFat
         });
     });
     holding.get_future().wait();
+    std::vector<Driftwatch::FSEvent> events;
     for (int index = 1; index <= 6; ++index) {
-        live.write(QStringLiteral("A/A_%1.IIQ").arg(index, 4, 10, QLatin1Char('0')));
+        const QString name = QStringLiteral("A/A_%1.IIQ").arg(index, 4, 10, QLatin1Char('0'));
+        live.write(name);
+        events.push_back(LiveTesting::event(live.path(name), file | created));
+        events.push_back(LiveTesting::event(live.path(name), file | modified));
     }
-    ASSERT_TRUE(LiveFolder::eventually([&] { return !pending.empty() && pending.back() > 0; }));
-    // Holds the write until the watcher has queued every file's events: on a loaded
-    // machine they arrive spread out, and one let through late would make a third commit.
-    ASSERT_TRUE(LiveFolder::eventually([&] {
-        const auto before = live.worker().pendingLiveEvents();
-        std::this_thread::sleep_for(Tessery::StorageCoordinator::batchWindow * 3);
-        QCoreApplication::processEvents();
-        return before >= 6 && live.worker().pendingLiveEvents() == before;
-    }));
+    ASSERT_TRUE(stream->deliver(events));
+    ASSERT_TRUE(LiveFolder::eventually([&] { return live.worker().pendingLiveEvents() == 6; }));
     release.set_value();
     hold.get();
     ASSERT_TRUE(LiveFolder::eventually([&] {
