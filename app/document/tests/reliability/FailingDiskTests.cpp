@@ -92,8 +92,12 @@ TEST_P(FailingDiskReliability, ArrivingFilesAreToldOnceAndRecordedOnceTheDiskWor
         clock.advance(Tessery::StorageCoordinator::writeRetryInterval);
         return retried() > 0;
     }));
+    // The retry seen may have failed already: the next one comes as the clock moves on.
     const int firedBeforeRetry = disk.fired(fault.operation);
-    ASSERT_TRUE(LiveFolder::eventually([&] { return disk.fired(fault.operation) > firedBeforeRetry; }));
+    ASSERT_TRUE(LiveFolder::eventually([&] {
+        clock.advance(Tessery::StorageCoordinator::writeRetryInterval);
+        return disk.fired(fault.operation) > firedBeforeRetry;
+    }));
     EXPECT_EQ(live.count(files), 0);
 
     // The disk works again and the next file is written: the retry records every file
