@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QUrl>
+#include <algorithm>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -205,14 +206,11 @@ std::vector<ImportedTable> matchTables(Database& db) {
         if (theirs->type != QStringLiteral("table")) {
             continue;
         }
-        ImportedTable table{entry->name, theirs->name, {}, {}, true};
         const std::vector<Column> theirOrder = columnsOf(db, source, theirs->name);
         const std::vector<Column> ourOrder = columnsOf(db, QStringLiteral("main"), entry->name);
-        table.inOurOrder = theirOrder.size() == ourOrder.size() &&
-                           std::equal(theirOrder.begin(), theirOrder.end(), ourOrder.begin(),
-                                      [](const Column& theirs, const Column& ours) {
-                                          return folded(theirs.name) == folded(ours.name);
-                                      });
+        const auto foldedName = [](const Column& column) { return folded(column.name); };
+        const bool inOurOrder = std::ranges::equal(theirOrder, ourOrder, {}, foldedName, foldedName);
+        ImportedTable table{entry->name, theirs->name, {}, {}, inOurOrder};
         QHash<QString, Column> theirColumns;
         for (const Column& column : theirOrder) {
             theirColumns.insert(folded(column.name), column);
@@ -291,10 +289,12 @@ struct MadeIndex {
 // Where SQLite finds the file's declaration of it and of its indexes equal to ours, it
 // copies the stored records and index entries as they are, several times faster than
 // row by row; otherwise the same statement inserts row by row under our constraints.
-// Copied records were checked against the file's declarations, equal to ours, as they
-// were written; only a damaged file, or one whose schema was edited in place, holds
-// rows that break them, and a quick check of the copy finds those. This version's
-// indexes stay in place for such a table, as the whole copy fills them.
+// This version's indexes stay in place for such a table: the copy fills them from the
+// file's. Copied records were checked against the file's declarations, equal to ours,
+// as they were written; only a damaged file, or one whose schema was edited in place,
+// holds rows that break them. A quick check of the copy finds NULLs and CHECKs broken
+// and records SQLite cannot read (it leaves out comparing index entries with the rows,
+// which costs as much again as the copy).
 //
 // Any other table's rows are inserted column by column, read from its table alone (NOT
 // INDEXED). This version's own indexes on it are made again, by the same statements,
