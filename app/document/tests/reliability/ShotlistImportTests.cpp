@@ -292,6 +292,8 @@ TEST_P(ShotlistImport, OpensAsItsRowsUnderThisVersionsTablesOrIsRefusedWithTrueW
     });
     copy.read([&](Database& db) {
         EXPECT_EQ(rowsOf(db, db), fileRows);
+        // Each index holds exactly its table's rows, copied with them or made from them.
+        EXPECT_EQ(db.fetchValue<QString>(QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
         EXPECT_EQ(countsOf(db), source->expectedCounts);
         EXPECT_EQ(db.fetchValue<std::int64_t>(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type "
                                                              "NOT IN ('table', 'index', 'view')")),
