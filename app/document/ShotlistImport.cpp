@@ -283,7 +283,8 @@ struct MadeIndex {
 
 // Each table's rows under this version's constraints: the statement's own conflict
 // clause (ABORT) overrides the tables' REPLACE and ROLLBACK, so that no row of the file
-// silently takes another's place.
+// silently takes another's place. Rows are read from the file's tables (NOT INDEXED),
+// never through its indexes.
 //
 // A table whose columns are ours in our order is copied whole (INSERT ... SELECT *).
 // Where SQLite finds the file's declaration of it and of its indexes equal to ours, it
@@ -296,11 +297,11 @@ struct MadeIndex {
 // and records SQLite cannot read (it leaves out comparing index entries with the rows,
 // which costs as much again as the copy).
 //
-// Any other table's rows are inserted column by column, read from its table alone (NOT
-// INDEXED). This version's own indexes on it are made again, by the same statements,
-// once the rows are in: SQLite builds an index from the sorted rows far faster than row
-// by row, and a unique one refuses duplicates alike. The indexes of UNIQUE and PRIMARY
-// KEY constraints stay and check each row as it comes.
+// Any other table's rows are inserted column by column. This version's own indexes on
+// it are made again, by the same statements, once the rows are in: SQLite builds an
+// index from the sorted rows far faster than row by row, and a unique one refuses
+// duplicates alike. The indexes of UNIQUE and PRIMARY KEY constraints stay and check
+// each row as it comes.
 void copyRows(Database& db, const std::vector<ImportedTable>& tables) {
     QSet<QString> rowByRow;
     for (const ImportedTable& table : tables) {
@@ -322,7 +323,7 @@ void copyRows(Database& db, const std::vector<ImportedTable>& tables) {
     for (const ImportedTable& table : tables) {
         const QString statement =
             table.inOurOrder
-                ? QStringLiteral("INSERT OR ABORT INTO main.%1 SELECT * FROM %2.%3")
+                ? QStringLiteral("INSERT OR ABORT INTO main.%1 SELECT * FROM %2.%3 NOT INDEXED")
                       .arg(quoteIdentifier(table.name), source, quoteIdentifier(table.sourceName))
                 : QStringLiteral("INSERT OR ABORT INTO main.%1 (%2) SELECT %3 FROM %4.%5 NOT INDEXED")
                       .arg(quoteIdentifier(table.name), columnList(table.columns),
