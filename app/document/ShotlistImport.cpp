@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QUrl>
+#include <algorithm>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -169,6 +170,8 @@ struct ImportedTable {
     QString sourceName;
     QStringList columns;
     QStringList sourceColumns;
+    // Whether the file's columns are this version's, in the same order.
+    bool inOurOrder;
 };
 
 // Matches the file's tables and columns with those this version makes at the file's
@@ -203,12 +206,16 @@ std::vector<ImportedTable> matchTables(Database& db) {
         if (theirs->type != QStringLiteral("table")) {
             continue;
         }
-        ImportedTable table{entry->name, theirs->name, {}, {}};
+        const std::vector<Column> theirOrder = columnsOf(db, source, theirs->name);
+        const std::vector<Column> ourOrder = columnsOf(db, QStringLiteral("main"), entry->name);
+        const auto foldedName = [](const Column& column) { return folded(column.name); };
+        const bool inOurOrder = std::ranges::equal(theirOrder, ourOrder, {}, foldedName, foldedName);
+        ImportedTable table{entry->name, theirs->name, {}, {}, inOurOrder};
         QHash<QString, Column> theirColumns;
-        for (Column& column : columnsOf(db, source, theirs->name)) {
-            theirColumns.insert(folded(column.name), std::move(column));
+        for (const Column& column : theirOrder) {
+            theirColumns.insert(folded(column.name), column);
         }
-        for (const Column& column : columnsOf(db, QStringLiteral("main"), entry->name)) {
+        for (const Column& column : ourOrder) {
             const auto match = theirColumns.constFind(folded(column.name));
             if (match == theirColumns.constEnd()) {
                 missing << entry->name + u'.' + column.name;
@@ -252,14 +259,17 @@ QString columnList(const QStringList& columns) {
     return quoted.join(QStringLiteral(", "));
 }
 
+ShotlistDocumentError rowsThatDoNotFit(const QString& table, const QString& finding) {
+    return ShotlistDocumentError(
+        Kind::changedOutside,
+        QStringLiteral("Rows of its table %1 don’t fit this version’s shotlist: %2.").arg(table, finding));
+}
+
 // Refuses the file when `error` is a row of `table` that this version's constraints
 // refuse; other errors are the caller's to pass on.
 void refuseRowsThatDoNotFit(const QString& table, const DatabaseError& error) {
     if (error.resultCode() == SQLITE_CONSTRAINT || error.resultCode() == SQLITE_MISMATCH) {
-        throw ShotlistDocumentError(
-            Kind::changedOutside,
-            QStringLiteral("Rows of its table %1 don’t fit this version’s shotlist: %2.")
-                .arg(table, error.message()));
+        throw rowsThatDoNotFit(table, error.message());
     }
 }
 
@@ -273,25 +283,53 @@ struct MadeIndex {
 
 // Each table's rows under this version's constraints: the statement's own conflict
 // clause (ABORT) overrides the tables' REPLACE and ROLLBACK, so that no row of the file
-// silently takes another's place. The file's indexes are not read (NOT INDEXED): the
-// rows come from its tables alone. This version's own indexes are made again, by the
-// same statements, once the rows are in: SQLite builds an index from the sorted rows
-// far faster than row by row, and a unique one refuses duplicates alike. The indexes
-// of UNIQUE and PRIMARY KEY constraints stay and check each row as it comes.
+// silently takes another's place. Rows are read from the file's tables (NOT INDEXED),
+// never through its indexes.
+//
+// A table whose columns are ours in our order is copied whole (INSERT ... SELECT *).
+// Where SQLite finds the file's declaration of it and of its indexes equal to ours, it
+// copies the stored records and index entries as they are, several times faster than
+// row by row; otherwise the same statement inserts row by row under our constraints.
+// This version's indexes stay in place for such a table: the copy fills them from the
+// file's. Copied records were checked against the file's declarations, equal to ours,
+// as they were written; only a damaged file, or one whose schema was edited in place,
+// holds rows that break them. A quick check of the copy finds NULLs and CHECKs broken
+// and records SQLite cannot read (it leaves out comparing index entries with the rows,
+// which costs as much again as the copy).
+//
+// Any other table's rows are inserted column by column. This version's own indexes on
+// it are made again, by the same statements, once the rows are in: SQLite builds an
+// index from the sorted rows far faster than row by row, and a unique one refuses
+// duplicates alike. The indexes of UNIQUE and PRIMARY KEY constraints stay and check
+// each row as it comes.
 void copyRows(Database& db, const std::vector<ImportedTable>& tables) {
+    QSet<QString> rowByRow;
+    for (const ImportedTable& table : tables) {
+        if (!table.inOurOrder) {
+            rowByRow.insert(folded(table.name));
+        }
+    }
     std::vector<MadeIndex> indexes;
     for (const auto& row : db.fetchAll(QStringLiteral("SELECT name, tbl_name, sql FROM main.sqlite_master "
                                                       "WHERE type = 'index' AND sql IS NOT NULL"))) {
-        indexes.push_back({row.get<QString>(0), row.get<QString>(1), row.get<QString>(2)});
+        MadeIndex index{row.get<QString>(0), row.get<QString>(1), row.get<QString>(2)};
+        if (rowByRow.contains(folded(index.table))) {
+            indexes.push_back(std::move(index));
+        }
     }
     for (const MadeIndex& index : indexes) {
         db.execute(QStringLiteral("DROP INDEX main.%1").arg(quoteIdentifier(index.name)));
     }
     for (const ImportedTable& table : tables) {
+        const QString statement =
+            table.inOurOrder
+                ? QStringLiteral("INSERT OR ABORT INTO main.%1 SELECT * FROM %2.%3 NOT INDEXED")
+                      .arg(quoteIdentifier(table.name), source, quoteIdentifier(table.sourceName))
+                : QStringLiteral("INSERT OR ABORT INTO main.%1 (%2) SELECT %3 FROM %4.%5 NOT INDEXED")
+                      .arg(quoteIdentifier(table.name), columnList(table.columns),
+                           columnList(table.sourceColumns), source, quoteIdentifier(table.sourceName));
         try {
-            db.execute(QStringLiteral("INSERT OR ABORT INTO main.%1 (%2) SELECT %3 FROM %4.%5 NOT INDEXED")
-                           .arg(quoteIdentifier(table.name), columnList(table.columns),
-                                columnList(table.sourceColumns), source, quoteIdentifier(table.sourceName)));
+            db.execute(statement);
         } catch (const DatabaseError& error) {
             refuseRowsThatDoNotFit(table.name, error);
             throw;
@@ -303,6 +341,18 @@ void copyRows(Database& db, const std::vector<ImportedTable>& tables) {
         } catch (const DatabaseError& error) {
             refuseRowsThatDoNotFit(index.table, error);
             throw;
+        }
+    }
+    for (const ImportedTable& table : tables) {
+        if (!table.inOurOrder) {
+            continue;
+        }
+        const QString finding =
+            db.fetchValue<QString>(
+                  QStringLiteral("PRAGMA main.quick_check(%1)").arg(quoteIdentifier(table.name)))
+                .value_or(QString());
+        if (finding != QStringLiteral("ok")) {
+            throw rowsThatDoNotFit(table.name, finding);
         }
     }
     if (const auto violation = db.fetchOne(QStringLiteral("PRAGMA main.foreign_key_check"))) {

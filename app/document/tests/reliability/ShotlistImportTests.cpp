@@ -126,6 +126,48 @@ QString withoutConstraints(const QString& table) {
         .arg(table);
 }
 
+// SQL making `table` anew with its column of `definition` moved last, holding the same
+// rows, its indexes made again: what this version declares, in another order.
+QString withColumnMovedLast(const QString& path, const QString& table, const QString& definition) {
+    const QString declaration =
+        sqliteCli(path, QStringLiteral("SELECT sql FROM sqlite_master WHERE name = '%1';").arg(table));
+    const QString made = QStringLiteral("CREATE TABLE %1 (").arg(table);
+    EXPECT_TRUE(declaration.startsWith(made) && declaration.endsWith(u')') &&
+                declaration.contains(definition + QStringLiteral(", ")))
+        << declaration.toStdString();
+    QString reordered = declaration.chopped(1) + QStringLiteral(", ") + definition + u')';
+    reordered.replace(definition + QStringLiteral(", "), QString());
+    reordered.replace(0, made.size(), QStringLiteral("CREATE TABLE reordered ("));
+    const QString columns = sqliteCli(
+        path, QStringLiteral("SELECT group_concat(name, ', ') FROM pragma_table_info('%1');").arg(table));
+    const QString indexes = sqliteCli(
+        path, QStringLiteral("SELECT group_concat(sql, '; ') FROM sqlite_master WHERE type = 'index' "
+                             "AND tbl_name = '%1' AND sql IS NOT NULL;")
+                  .arg(table));
+    return QStringLiteral(
+               "PRAGMA foreign_keys = OFF; PRAGMA legacy_alter_table = ON; %1; INSERT INTO reordered "
+               "(%2) SELECT %2 FROM %3; DROP TABLE %3; ALTER TABLE reordered RENAME TO %3; %4;")
+        .arg(reordered, columns, table, indexes);
+}
+
+// SQL storing what `rows` inserts into `table` while its declaration reads `loosened`
+// for `declared`, then putting the declaration back: rows that break the declaration
+// the file shows. A new schema version makes the connection read the edited schema.
+QString storedUnderALooserDeclaration(const QString& table, const QString& declared, const QString& loosened,
+                                      const QString& rows) {
+    return QStringLiteral(
+               "PRAGMA writable_schema = ON; UPDATE sqlite_master SET sql = replace(sql, '%2', '%3') "
+               "WHERE name = '%1'; PRAGMA schema_version = 1000; %4 UPDATE sqlite_master SET sql = "
+               "replace(sql, '%3', '%2') WHERE name = '%1'; PRAGMA schema_version = 1001; PRAGMA "
+               "writable_schema = OFF;")
+        .arg(table, declared, loosened, rows);
+}
+
+const QString shotWithoutAName = storedUnderALooserDeclaration(
+    QStringLiteral("shotlist"), QStringLiteral("name TEXT NOT NULL UNIQUE"),
+    QStringLiteral("name TEXT UNIQUE"),
+    QStringLiteral("INSERT INTO shotlist (id, name, status) VALUES (10, NULL, 0);"));
+
 struct Refusal {
     Kind kind;
     QString reason;
@@ -250,6 +292,8 @@ TEST_P(ShotlistImport, OpensAsItsRowsUnderThisVersionsTablesOrIsRefusedWithTrueW
     });
     copy.read([&](Database& db) {
         EXPECT_EQ(rowsOf(db, db), fileRows);
+        // Each index holds exactly its table's rows, copied with them or made from them.
+        EXPECT_EQ(db.fetchValue<QString>(QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
         EXPECT_EQ(countsOf(db), source->expectedCounts);
         EXPECT_EQ(db.fetchValue<std::int64_t>(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type "
                                                              "NOT IN ('table', 'index', 'view')")),
@@ -428,6 +472,15 @@ const OpenCase honestSpellings[] = {
          return respelt(source.path, QStringLiteral("captureFile"),
                         QStringLiteral("starRating INTEGER NOT NULL DEFAULT 0"),
                         QStringLiteral("starRating INTEGER NOT NULL DEFAULT (0+0)"));
+     },
+     {},
+     {}},
+    {"columns_in_another_order",
+     [](const Source& source) {
+         return withColumnMovedLast(source.path, QStringLiteral("captureFile"),
+                                    QStringLiteral("path TEXT NOT NULL UNIQUE ON CONFLICT REPLACE")) +
+                withColumnMovedLast(source.path, QStringLiteral("shotlist"),
+                                    QStringLiteral("name TEXT NOT NULL UNIQUE"));
      },
      {},
      {}},
@@ -720,6 +773,24 @@ const OpenCase refusals[] = {
      [](const Source&) {
          return withoutConstraints(QStringLiteral("shotlist")) +
                 QStringLiteral("INSERT INTO shotlist (id, name, status) VALUES (10, NULL, 0);");
+     },
+     Refusal{Kind::changedOutside,
+             QStringLiteral("Rows of its table shotlist don’t fit this version’s shotlist: "
+                            "NOT NULL constraint failed: shotlist.name.")},
+     {}},
+    // A table declared as this version declares it is copied as it is stored: the copy's
+    // check refuses what the file's own declaration should have kept out.
+    {"shot_without_a_name_under_a_declaration_that_refuses_it",
+     [](const Source&) { return shotWithoutAName; },
+     Refusal{Kind::changedOutside,
+             QStringLiteral("Rows of its table shotlist don’t fit this version’s shotlist: "
+                            "NULL value in shotlist.name.")},
+     {}},
+    // The same rows in another column order are inserted row by row.
+    {"shot_without_a_name_in_columns_of_another_order",
+     [](const Source& source) {
+         return withColumnMovedLast(source.path, QStringLiteral("shotlist"), QStringLiteral("setList TEXT")) +
+                shotWithoutAName;
      },
      Refusal{Kind::changedOutside,
              QStringLiteral("Rows of its table shotlist don’t fit this version’s shotlist: "
