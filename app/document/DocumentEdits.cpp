@@ -137,7 +137,7 @@ std::shared_future<void> DocumentEdits::updateSetList(std::int64_t shotID,
 
 Platform::Sql::DatabaseQueue& DocumentEdits::queue() const {
     // The queue is the worker's: it goes with it.
-    if (!m_database || (m_hasWorker && !m_worker)) {
+    if (!m_worker) {
         throw Platform::Error(QCoreApplication::translate("DBTextField", "The window has no database."));
     }
     return *m_database;

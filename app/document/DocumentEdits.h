@@ -20,6 +20,7 @@
 #include <exception>
 #include <functional>
 #include <future>
+#include <memory>
 #include <optional>
 #include <set>
 #include <variant>
@@ -32,8 +33,8 @@ class SessionWorker;
 
 // How an edit ended: empty when it was stored, else the error it failed with, with what
 // the error says read where it was caught. The view that asked decides what the user
-// sees of it.
-struct EditOutcome {
+// sees of it, so none is dropped unread.
+struct [[nodiscard]] EditOutcome {
     std::exception_ptr error;
     // SQLite's extended result code of a database error, 0 for any other.
     int databaseCode = 0;
@@ -52,7 +53,7 @@ struct EditOutcome {
 
 // An edit's outcome with the value it returned (absent when it failed).
 template <typename T>
-struct EditResult {
+struct [[nodiscard]] EditResult {
     std::optional<T> value;
     EditOutcome outcome;
 
@@ -64,14 +65,12 @@ struct EditResult {
 // the synchronous ones wait for the queue (short writes a user's action asks for), the
 // ones taking a completion run later and call it on the main thread. Observed queries
 // do not come here: views start them through ObservedDocument. A value type, cheap to
-// copy; without a queue, or once the worker that gave it has gone, every operation fails.
-// The shotlist's edits and the worker's operations run as tasks of the document's
-// worker, which a window's edits carry (SessionWorker::edits()) and never hand out: a
-// view sees of the worker only its read-only status().
+// copy; once the worker that gave it has gone, every operation fails. Only the worker
+// makes one (SessionWorker::edits()): the shotlist's edits and the worker's operations
+// run as its tasks, and an edits never hands the worker or its queue out; a view sees of
+// the worker only its read-only status().
 class DocumentEdits {
 public:
-    explicit DocumentEdits(Platform::Sql::DatabaseQueue* database, SessionWorker* worker = nullptr);
-
     // The shotlist. Each returns at once and writes in a task of the worker's own, with
     // the log lines of the operation of the same name; a failure is told to the user of
     // the document's window (SessionWorker::operationWarning). The future is ready once
@@ -137,12 +136,13 @@ public:
     void saveSidebarGroupState(bool expanded, const QString& path,
                                std::function<void(EditOutcome)> done) const;
 
-    // What the document's worker shows, read only; null without a worker.
-    const SessionStatus* status() const;
+    // What the document's worker shows, read only; never null, and alive as long as this
+    // edits is, also once the worker has gone.
+    const SessionStatus* status() const { return m_status.get(); }
 
     // The worker's operations a view starts (see the operation of the same name on
-    // SessionWorker). Each returns at once and does nothing without a worker, or once it
-    // has gone; a failure is logged and told as the operation says. Main thread.
+    // SessionWorker). Each returns at once and does nothing once the worker has gone; a failure is logged and
+    // told as the operation says. Main thread.
     std::shared_future<void> indexCaptureFolder() const;
     std::shared_future<void> indexOutputFolder() const;
     std::shared_future<void> scanMetadata() const;
@@ -184,20 +184,25 @@ public:
     void setForceOutputGeneration(bool value) const;
 
 private:
+    friend class SessionWorker;
+    DocumentEdits(Platform::Sql::DatabaseQueue& database, SessionWorker& worker,
+                  std::shared_ptr<const SessionStatus> status);
+
     Platform::Sql::DatabaseQueue& queue() const;
     // `body` as a write of its own, queued; `done` hears how it ended on the main thread,
     // or at once when there is no queue.
     void writeLater(std::function<void(Platform::Sql::Database&)> body,
                     std::function<void(EditOutcome)> done) const;
 
-    // Runs `operation` on the worker, or returns a ready future without one.
+    // Runs `operation` on the worker, or returns a ready future once it has gone.
     template <typename F>
     std::shared_future<void> onWorker(F&& operation) const;
 
+    // The worker's: followed only while m_worker lives.
     Platform::Sql::DatabaseQueue* m_database;
-    // Null without a worker, or once it has gone.
+    // Null once the worker has gone.
     QPointer<SessionWorker> m_worker;
-    bool m_hasWorker;
+    std::shared_ptr<const SessionStatus> m_status;
 };
 
 } // namespace Tessery

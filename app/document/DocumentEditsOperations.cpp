@@ -1,4 +1,5 @@
 #include "app/document/DocumentEdits.h"
+#include "app/document/SessionStatus.h"
 #include "app/document/SessionWorker.h"
 
 namespace Tessery {
@@ -13,14 +14,11 @@ std::shared_future<void> ready() {
 
 } // namespace
 
-DocumentEdits::DocumentEdits(Platform::Sql::DatabaseQueue* database, SessionWorker* worker)
-    : m_database(database)
-    , m_worker(worker)
-    , m_hasWorker(worker != nullptr) {}
-
-const SessionStatus* DocumentEdits::status() const {
-    return m_worker ? &m_worker->status() : nullptr;
-}
+DocumentEdits::DocumentEdits(Platform::Sql::DatabaseQueue& database, SessionWorker& worker,
+                             std::shared_ptr<const SessionStatus> status)
+    : m_database(&database)
+    , m_worker(&worker)
+    , m_status(std::move(status)) {}
 
 std::shared_future<void> DocumentEdits::indexCaptureFolder() const {
     return m_worker ? m_worker->indexCaptureFolder() : ready();

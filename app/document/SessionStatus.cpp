@@ -4,9 +4,8 @@
 
 namespace Tessery {
 
-SessionStatus::SessionStatus(SessionWorker& worker)
-    : QObject(&worker)
-    , m_worker(&worker) {
+SessionStatus::SessionStatus(const SessionWorker& worker)
+    : m_worker(&worker) {
     connect(&worker, &SessionWorker::navigationChanged, this, &SessionStatus::navigationChanged);
     connect(&worker, &SessionWorker::pendingLiveEventsChanged, this,
             &SessionStatus::pendingLiveEventsChanged);
@@ -14,23 +13,23 @@ SessionStatus::SessionStatus(SessionWorker& worker)
 }
 
 ContentViewSelection SessionStatus::navigation() const {
-    return m_worker->navigation();
+    return m_worker ? m_worker->navigation() : ContentViewSelection{};
 }
 
 int SessionStatus::pendingLiveEvents() const {
-    return m_worker->pendingLiveEvents();
+    return m_worker ? m_worker->pendingLiveEvents() : 0;
 }
 
 bool SessionStatus::catchingUp() const {
-    return m_worker->catchingUp();
+    return m_worker && m_worker->catchingUp();
 }
 
 std::optional<QUrl> SessionStatus::databaseURL() const {
-    return m_worker->databaseURL();
+    return m_worker ? m_worker->databaseURL() : std::nullopt;
 }
 
 std::optional<QUrl> SessionStatus::baseURL() const {
-    return m_worker->baseURL();
+    return m_worker ? m_worker->baseURL() : std::nullopt;
 }
 
 } // namespace Tessery

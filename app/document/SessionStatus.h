@@ -3,6 +3,7 @@
 #include "app/document/ContentViewSelection.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QUrl>
 #include <optional>
 
@@ -11,14 +12,16 @@ namespace Tessery {
 class SessionWorker;
 
 // What a view may know of the document's worker: the state it shows and the signals that
-// announce it, read only. It names neither the worker nor its queue, so a view holding it
-// can follow the document without reaching either. Owned by the worker (its child), gone
-// with it; reached through DocumentEdits::status(). Main thread.
+// announce it, read only. It hands out neither the worker nor its queue, and is no child
+// of the worker, so a view holding it can follow the document without reaching either.
+// Shared by the worker and every DocumentEdits it made (DocumentEdits::status()), so it
+// lives as long as the views that hold one; once the worker has gone it reads as a
+// document that shows nothing, never saved, with nothing pending. Main thread.
 class SessionStatus : public QObject {
     Q_OBJECT
 
 public:
-    explicit SessionStatus(SessionWorker& worker);
+    explicit SessionStatus(const SessionWorker& worker);
 
     // What the document window shows (see SessionWorker::navigation()).
     ContentViewSelection navigation() const;
@@ -36,7 +39,7 @@ signals:
     void catchingUpChanged(bool catchingUp);
 
 private:
-    const SessionWorker* m_worker;
+    QPointer<const SessionWorker> m_worker;
 };
 
 } // namespace Tessery

@@ -98,6 +98,11 @@ SessionWorker::SessionWorker(const QUrl& url, bool enableLiveFolders, std::optio
     m_catchUpOnFirstLocation = true;
 }
 
+void SessionWorker::moveWithStatusToThread(QThread* thread) {
+    moveToThread(thread);
+    m_status->moveToThread(thread);
+}
+
 SessionWorker::~SessionWorker() {
     // Running operations stop at their next file rather than finishing the folder.
     m_tasks->requestStop();

@@ -1,5 +1,11 @@
 #pragma once
 
+// The worker is the shell's: a view holds the document through its ViewContext, never
+// the worker or its queue.
+#ifdef TESSERY_VIEW_CODE
+#error "a view reaches the document through its ViewContext, never through SessionWorker"
+#endif
+
 #include "app/data/queries/ObservedDocument.h"
 #include "app/data/reports/ReportBox.h"
 #include "app/document/ContentViewSelection.h"
@@ -71,13 +77,17 @@ public:
     SessionWorker(const SessionWorker&) = delete;
     SessionWorker& operator=(const SessionWorker&) = delete;
 
+    // Hands a worker made off main to `thread`, with the status it shares with the views,
+    // which is no child of it and would otherwise stay behind. On the thread that made it.
+    void moveWithStatusToThread(QThread* thread);
+
     // The document's database: one writer on its queue, and read connections beside it
     // for observations and snapshots.
     Platform::Sql::DatabaseQueue& dbQueue() const { return *m_dbQueue; }
     // What the document's views hold of it: observations, and the named edits (with the
     // read-only status they follow, status()).
     ObservedDocument queries() const { return *m_dbQueue; }
-    DocumentEdits edits() { return DocumentEdits(m_dbQueue.get(), this); }
+    DocumentEdits edits() { return DocumentEdits(*m_dbQueue, *this, m_status); }
     const SessionStatus& status() const { return *m_status; }
     // Read connections each document keeps beside its writer.
     static constexpr int readerCount = 3;
@@ -548,8 +558,8 @@ private:
     // Read again from its file by Revert to Saved rather than opened: written on main,
     // read by that rebuild.
     std::atomic<bool> m_openedByRevert{false};
-    // A child of the worker: goes with it.
-    SessionStatus* m_status = new SessionStatus(*this);
+    // Shared with every DocumentEdits made, which the views hold: no child of the worker.
+    std::shared_ptr<SessionStatus> m_status = std::make_shared<SessionStatus>(*this);
     // Never changes: read from any thread.
     const DocumentEnvironment m_environment;
     // Declared last: the destructor waits for running tasks before anything goes.

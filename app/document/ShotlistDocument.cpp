@@ -105,7 +105,7 @@ std::unique_ptr<ShotlistDocument> ShotlistDocument::open(const Platform::ReadCon
         // folder paths become bookmarks rather than being dropped.
         auto made = std::make_shared<SessionWorker>(QUrl::fromLocalFile(copy->path()), liveFolders,
                                                     documentFolder, copy, std::move(environment));
-        made->moveToThread(home);
+        made->moveWithStatusToThread(home);
         worker = std::move(made);
     });
     std::unique_ptr<ShotlistDocument> document(new ShotlistDocument(std::move(worker), false));

@@ -55,6 +55,13 @@ DocumentWindow::DocumentWindow(DocumentScene& scene, ShotlistDocument& document,
     resize(initialSize(screen() ? screen() : QGuiApplication::primaryScreen()));
     // The window's own undo history, which its views and the Edit menu share.
     m_ctx.undo = new UndoManager(this);
+    // The window's one voice for what went wrong, handed to every view before any is made:
+    // an operation that failed, or left something out (an unreadable folder inside the
+    // capture folder), is told with its reason; a warning that no longer holds (files
+    // recorded after all) makes way for the one that says what holds now.
+    m_failures =
+        new FailurePresenter(this, [this] { return m_document ? m_document->displayName() : QString(); });
+    m_ctx.presenter = m_failures;
 
     // The worker learns its file before any view is built, so the first build of every
     // folder-based view already resolves against the document's folder. The window's
@@ -82,12 +89,6 @@ DocumentWindow::DocumentWindow(DocumentScene& scene, ShotlistDocument& document,
 
     updateTitle();
     connect(m_content->detail(), &DetailColumn::subtitleChanged, this, &DocumentWindow::updateTitle);
-    // The window's one voice for what went wrong: an operation that failed, or left
-    // something out (an unreadable folder inside the capture folder), is told with its
-    // reason; a warning that no longer holds (files recorded after all) makes way for
-    // the one that says what holds now.
-    m_failures =
-        new FailurePresenter(this, [this] { return m_document ? m_document->displayName() : QString(); });
     m_failures->setMessageBar(m_messages);
     connect(m_worker.get(), &SessionWorker::operationWarning, this,
             [this](const QString& message, const QString& reason) { m_failures->tell(message, reason); });

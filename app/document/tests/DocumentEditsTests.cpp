@@ -1,4 +1,5 @@
 #include "app/document/DocumentEdits.h"
+#include "app/document/SessionStatus.h"
 #include "app/document/SessionWorker.h"
 #include "platform/sql/DatabaseError.h"
 #include "platform/sql/Record.h"
@@ -37,11 +38,14 @@ std::int64_t addShot(SessionWorker& worker, const QString& name) {
 class DocumentEditsTest : public ::testing::Test {
 protected:
     SessionWorker m_worker{false};
-    DocumentEdits m_edits{&m_worker.dbQueue()};
+    DocumentEdits m_edits = m_worker.edits();
 };
 
+// The edits a view holds outlive the worker that made them, and with it its database.
 TEST(DocumentEditsWithoutDatabase, EveryEditReturnsItsFailureInsteadOfThrowing) {
-    const DocumentEdits edits(nullptr);
+    auto worker = std::make_unique<SessionWorker>(false);
+    const DocumentEdits edits = worker->edits();
+    worker.reset();
     const std::pair<const char*, std::function<EditOutcome()>> cases[] = {
         {"commitText",
          [&] {
@@ -89,6 +93,26 @@ TEST(DocumentEditsWithoutDatabase, EveryEditReturnsItsFailureInsteadOfThrowing) 
         EXPECT_NO_THROW(outcome = edit());
         EXPECT_TRUE(outcome.failed());
     }
+}
+
+// A view follows the worker through the status its edits carry; the status is no part of
+// the worker, so a view that outlives it (a sheet closing late) still reads it safely.
+TEST(DocumentEditsStatus, OutlivesTheWorkerAndReadsAsADocumentShowingNothing) {
+    auto worker = std::make_unique<SessionWorker>(false);
+    worker->setDatabaseURL(QUrl::fromLocalFile(QStringLiteral("/Shoots/Day.shotlist")));
+    worker->setNavigation(ContentViewSelection::shot(7));
+    const DocumentEdits edits = worker->edits();
+    const SessionStatus* status = edits.status();
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->parent(), nullptr);
+    EXPECT_EQ(status->navigation().shotID, 7);
+    EXPECT_EQ(status->baseURL(), QUrl::fromLocalFile(QStringLiteral("/Shoots")));
+    worker.reset();
+    EXPECT_EQ(edits.status(), status);
+    EXPECT_EQ(status->navigation().kind, ContentViewSelection::Kind::overview);
+    EXPECT_EQ(status->databaseURL(), std::nullopt);
+    EXPECT_EQ(status->pendingLiveEvents(), 0);
+    EXPECT_FALSE(status->catchingUp());
 }
 
 TEST_F(DocumentEditsTest, ShotsReadsTheAskedIdsOnly) {

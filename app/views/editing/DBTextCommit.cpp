@@ -22,12 +22,12 @@ constexpr int uniqueConstraint = 2067;
 
 } // namespace
 
-DBTextCommit::DBTextCommit(DocumentEdits edits, Platform::Sql::DatabaseValue key, EditedText field,
-                           UndoManager* undo)
-    : m_edits(edits)
+DBTextCommit::DBTextCommit(const ViewContext& context, Platform::Sql::DatabaseValue key, EditedText field)
+    : m_edits(context.edits())
     , m_key(std::move(key))
     , m_field(field)
-    , m_undo(undo) {}
+    , m_undo(context.undo)
+    , m_presenter(context.presenter) {}
 
 DBTextCommit::Result DBTextCommit::commit(const QString& originalValue, const QString& text,
                                           QWidget* alertParent) {
@@ -49,13 +49,13 @@ DBTextCommit::Result DBTextCommit::commit(const QString& originalValue, const QS
         // A name already taken answers the name typed, each time; a refused write is told
         // once, until one is stored again.
         if (!failure.storageFailure && failure.databaseCode == uniqueConstraint) {
-            FailurePresenter::succeeded(alertParent, result.error->errorDescription());
+            FailurePresenter::succeeded(m_presenter, result.error->errorDescription());
         }
-        FailurePresenter::tell(alertParent, result.error->errorDescription(), result.error->failureReason,
-                               result.error->recoverySuggestion);
+        FailurePresenter::tell(m_presenter, alertParent, result.error->errorDescription(),
+                               result.error->failureReason, result.error->recoverySuggestion);
         return result;
     }
-    FailurePresenter::succeeded(alertParent, TextFieldError{}.errorDescription());
+    FailurePresenter::succeeded(m_presenter, TextFieldError{}.errorDescription());
     if (*stored.value) {
         result.outcome = Outcome::saved;
         result.storedText = (*stored.value)->text;

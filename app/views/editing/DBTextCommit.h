@@ -2,6 +2,8 @@
 
 #include "app/data/editing/RecordColumnWrite.h"
 #include "app/document/DocumentEdits.h"
+#include "app/views/ViewContext.h"
+#include "app/views/editing/FailurePresenter.h"
 #include "app/views/editing/TextFieldError.h"
 #include "app/views/editing/UndoManager.h"
 
@@ -25,14 +27,14 @@ namespace Tessery {
 // Main thread only; each write is the document's text edit and waits for it.
 class DBTextCommit : public std::enable_shared_from_this<DBTextCommit> {
 public:
-    // `edits` may have no database (a window without one: every commit fails); its
-    // database must outlive the undo steps; `undo` may be null (no undo, logged on every
-    // commit).
+    // Commits through the context's edits (once its worker has gone, every commit fails),
+    // registers undo steps with its undo history (none: no undo, logged on every commit)
+    // and tells a failure through its presenter.
     template <typename R>
-    static std::shared_ptr<DBTextCommit> make(DocumentEdits edits, const R& record, TextColumn<R> column,
-                                              UndoManager* undo) {
+    static std::shared_ptr<DBTextCommit> make(const ViewContext& context, const R& record,
+                                              TextColumn<R> column) {
         return std::shared_ptr<DBTextCommit>(
-            new DBTextCommit(edits, Platform::Sql::primaryKeyValue(record), column.field, undo));
+            new DBTextCommit(context, Platform::Sql::primaryKeyValue(record), column.field));
     }
 
     enum class Outcome {
@@ -64,7 +66,7 @@ public:
     }
 
 private:
-    DBTextCommit(DocumentEdits edits, Platform::Sql::DatabaseValue key, EditedText field, UndoManager* undo);
+    DBTextCommit(const ViewContext& context, Platform::Sql::DatabaseValue key, EditedText field);
 
     void registerUndo(const QString& from, const QString& to);
     void performUndo(const QString& value);
@@ -73,6 +75,7 @@ private:
     Platform::Sql::DatabaseValue m_key;
     EditedText m_field;
     QPointer<UndoManager> m_undo;
+    QPointer<FailurePresenter> m_presenter;
     std::function<void(const QString&)> m_onUndoApplied;
 };
 

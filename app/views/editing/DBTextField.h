@@ -22,11 +22,11 @@ class DBTextField : public QLineEdit {
 public:
     explicit DBTextField(QWidget* parent = nullptr);
 
-    // Shows `record`'s column, committing through `edits`, registering undo steps with
-    // `undo` (none: no undo).
+    // Shows `record`'s column, committing through the context's edits, registering undo
+    // steps with its undo history (none: no undo), telling failures through its presenter.
     template <typename R>
-    void bind(DocumentEdits edits, const R& record, const TextColumn<R>& column, UndoManager* undo) {
-        show(DBTextCommit::make(edits, record, column, undo), column.read(record));
+    void bind(const ViewContext& context, const R& record, const TextColumn<R>& column) {
+        show(DBTextCommit::make(context, record, column), column.read(record));
     }
 
     // The stored text the field returns to on Escape.

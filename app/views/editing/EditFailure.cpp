@@ -23,14 +23,14 @@ bool showEditFailure(const EditOutcome& outcome, const std::function<void(const 
     return true;
 }
 
-bool tellEditFailure(const EditOutcome& outcome, QWidget* within, const QString& message,
-                     const std::function<void(const std::exception&)>& log) {
+bool tellEditFailure(const EditOutcome& outcome, FailurePresenter* presenter, QWidget* over,
+                     const QString& message, const std::function<void(const std::exception&)>& log) {
     if (!showEditFailure(outcome, log)) {
         // Stored: the next refusal of the same edit is told again.
-        FailurePresenter::succeeded(within, message);
+        FailurePresenter::succeeded(presenter, message);
         return false;
     }
-    FailurePresenter::tell(within, message, outcome.error);
+    FailurePresenter::tell(presenter, over, message, outcome.error);
     return true;
 }
 

@@ -10,6 +10,8 @@ class QWidget;
 
 namespace Tessery {
 
+class FailurePresenter;
+
 // How a view shows a failed edit: hands the edit's error to `show` (the view's log
 // line, alert or warning) and says whether it failed. Nothing happens for a stored edit.
 bool showEditFailure(const EditOutcome& outcome, const std::function<void(const std::exception&)>& show);
@@ -20,15 +22,15 @@ bool showEditFailure(const EditResult<T>& result, const std::function<void(const
 }
 
 // A failed edit the user asked for: `log` writes the view's log line, then the window's
-// FailurePresenter tells `message` with the error's reason (over `within`), once until
-// the same edit is stored again. Says whether it failed.
-bool tellEditFailure(const EditOutcome& outcome, QWidget* within, const QString& message,
-                     const std::function<void(const std::exception&)>& log);
+// `presenter` (the view's ViewContext's) tells `message` with the error's reason over
+// `over`, once until the same edit is stored again. Says whether it failed.
+bool tellEditFailure(const EditOutcome& outcome, FailurePresenter* presenter, QWidget* over,
+                     const QString& message, const std::function<void(const std::exception&)>& log);
 
 template <typename T>
-bool tellEditFailure(const EditResult<T>& result, QWidget* within, const QString& message,
-                     const std::function<void(const std::exception&)>& log) {
-    return tellEditFailure(result.outcome, within, message, log);
+bool tellEditFailure(const EditResult<T>& result, FailurePresenter* presenter, QWidget* over,
+                     const QString& message, const std::function<void(const std::exception&)>& log) {
+    return tellEditFailure(result.outcome, presenter, over, message, log);
 }
 
 } // namespace Tessery

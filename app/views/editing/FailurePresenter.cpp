@@ -66,40 +66,64 @@ FailurePresenter* FailurePresenter::of(const QWidget* widget) {
     return nullptr;
 }
 
-void FailurePresenter::tell(QWidget* within, const QString& message, const std::exception_ptr& error) {
-    if (FailurePresenter* presenter = of(within)) {
-        presenter->tell(message, error, within);
+void FailurePresenter::tell(FailurePresenter* presenter, QWidget* over, const QString& message,
+                            const std::exception_ptr& error) {
+    if (presenter != nullptr) {
+        presenter->tell(message, error, over);
         return;
     }
     if (const std::optional<Told> told = describe(error)) {
-        TessUI::Dialogs::showAlert(within, {{}, message, told->reason, told->suggestion});
+        TessUI::Dialogs::showAlert(over, {{}, message, told->reason, told->suggestion});
     }
 }
 
-void FailurePresenter::tell(QWidget* within, const QString& message, const QString& reason,
-                            const QString& suggestion) {
-    if (FailurePresenter* presenter = of(within)) {
-        presenter->tell(message, reason, suggestion, within);
+void FailurePresenter::tell(FailurePresenter* presenter, QWidget* over, const QString& message,
+                            const QString& reason, const QString& suggestion) {
+    if (presenter != nullptr) {
+        presenter->tell(message, reason, suggestion, over);
         return;
     }
-    TessUI::Dialogs::showAlert(within, {{}, message, reason, suggestion});
+    TessUI::Dialogs::showAlert(over, {{}, message, reason, suggestion});
 }
 
-void FailurePresenter::succeeded(QWidget* within, const QString& message) {
-    if (FailurePresenter* presenter = of(within)) {
+void FailurePresenter::succeeded(FailurePresenter* presenter, const QString& message) {
+    if (presenter != nullptr) {
         presenter->withdraw(message);
     }
 }
 
+void FailurePresenter::tellAnew(FailurePresenter* presenter, QWidget* over, const QString& message,
+                                const QString& reason, const QString& suggestion) {
+    succeeded(presenter, message);
+    tell(presenter, over, message, reason, suggestion);
+}
+
+void FailurePresenter::tellAnew(FailurePresenter* presenter, QWidget* over, const QString& message,
+                                const std::exception_ptr& error) {
+    succeeded(presenter, message);
+    tell(presenter, over, message, error);
+}
+
+void FailurePresenter::tell(QWidget* within, const QString& message, const std::exception_ptr& error) {
+    tell(of(within), within, message, error);
+}
+
+void FailurePresenter::tell(QWidget* within, const QString& message, const QString& reason,
+                            const QString& suggestion) {
+    tell(of(within), within, message, reason, suggestion);
+}
+
+void FailurePresenter::succeeded(QWidget* within, const QString& message) {
+    succeeded(of(within), message);
+}
+
 void FailurePresenter::tellAnew(QWidget* within, const QString& message, const QString& reason,
                                 const QString& suggestion) {
-    succeeded(within, message);
-    tell(within, message, reason, suggestion);
+    tellAnew(of(within), within, message, reason, suggestion);
 }
 
 void FailurePresenter::tellAnew(QWidget* within, const QString& message, const std::exception_ptr& error) {
-    succeeded(within, message);
-    tell(within, message, error);
+    tellAnew(of(within), within, message, error);
 }
 
 void FailurePresenter::tell(const QString& message, const std::exception_ptr& error, QWidget* over) {

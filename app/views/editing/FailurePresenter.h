@@ -42,7 +42,23 @@ public:
     // Where news that needs no answer shows; without one, it is an alert.
     void setMessageBar(TessUI::MessageBar* bar);
 
-    // The window's presenter for a widget inside it (a sheet's too); nullptr when none.
+    // What a view asked for did not happen: told through its window's `presenter` (its
+    // ViewContext's) over `over`'s window, or in an untitled alert over `over` for a view
+    // shown outside a document window (no presenter).
+    static void tell(FailurePresenter* presenter, QWidget* over, const QString& message,
+                     const std::exception_ptr& error);
+    static void tell(FailurePresenter* presenter, QWidget* over, const QString& message,
+                     const QString& reason, const QString& suggestion = QString());
+    // What failed with `message` succeeded (see withdraw()); nothing without a presenter.
+    static void succeeded(FailurePresenter* presenter, const QString& message);
+    // A request made anew that did not happen: told however often it was told before.
+    static void tellAnew(FailurePresenter* presenter, QWidget* over, const QString& message,
+                         const QString& reason, const QString& suggestion = QString());
+    static void tellAnew(FailurePresenter* presenter, QWidget* over, const QString& message,
+                         const std::exception_ptr& error);
+
+    // The shell's side, for the windows it owns: the window's presenter for a widget
+    // inside it (a sheet's too); nullptr when none. Views are handed theirs instead.
     static FailurePresenter* of(const QWidget* widget);
     // What `within`'s window asked for did not happen: told through its presenter over
     // `within`'s own window (a sheet when it asked), or in an untitled alert over `within`

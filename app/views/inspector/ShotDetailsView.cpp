@@ -132,11 +132,10 @@ void ShotDetailsView::showShot() {
     if (!shot) {
         return;
     }
-    const DocumentEdits edits = m_context.edits();
-    m_nameField->bind(edits, *shot, TextColumns::shotName(), m_context.undo);
-    m_nicknameField->bind(edits, *shot, TextColumns::shotNickname(), m_context.undo);
+    m_nameField->bind(m_context, *shot, TextColumns::shotName());
+    m_nicknameField->bind(m_context, *shot, TextColumns::shotNickname());
     m_nicknameField->setPlaceholderText(shot->name);
-    m_setListField->bind(edits, *shot, TextColumns::shotSetList(), m_context.undo);
+    m_setListField->bind(m_context, *shot, TextColumns::shotSetList());
     m_statusSection->setValue(QStringLiteral("Status"), displayName(shot->status));
 }
 

@@ -21,13 +21,13 @@ const Platform::Logger& logger() {
 }
 
 // The stored shots of the ids, in one read; none when the read fails (logged).
-std::vector<Shot> fetchShots(const DocumentEdits& edits, const std::set<std::int64_t>& ids, QWidget* within) {
-    auto shots = edits.shots(ids);
-    if (tellEditFailure(shots, within, QStringLiteral("The selected shots could not be read."),
-                        [](const std::exception& error) {
-                            logger().error("Failed to read the selected shots: %@",
-                                           Platform::describe(error));
-                        })) {
+std::vector<Shot> fetchShots(const ViewContext& context, const std::set<std::int64_t>& ids, QWidget* within) {
+    auto shots = context.edits().shots(ids);
+    if (tellEditFailure(
+            shots, context.presenter, within, QStringLiteral("The selected shots could not be read."),
+            [](const std::exception& error) {
+                logger().error("Failed to read the selected shots: %@", Platform::describe(error));
+            })) {
         return {};
     }
     return std::move(*shots.value);
@@ -58,7 +58,7 @@ ShotContextMenu::ShotContextMenu(const std::vector<std::optional<std::int64_t>>&
             ids.insert(*id);
         }
     }
-    m_selectedShots = fetchShots(context.edits(), ids, parent);
+    m_selectedShots = fetchShots(context, ids, parent);
     // The clicked row when it is selected, else the first selected id.
     if (!ids.empty()) {
         const std::int64_t first = clickedID && ids.count(*clickedID) != 0 ? *clickedID : *ids.begin();

@@ -179,11 +179,11 @@ void MatchingPatternWizard::captureWrite() {
             if (runs->load() != run) {
                 return;
             }
-            tellEditFailure(outcome, self, QStringLiteral("The capture pattern could not be set."),
-                            [](const std::exception& error) {
-                                logger().error("Failed to update capture pattern: %@",
-                                               Platform::describe(error));
-                            });
+            tellEditFailure(
+                outcome, self ? self->m_context.presenter : nullptr, self,
+                QStringLiteral("The capture pattern could not be set."), [](const std::exception& error) {
+                    logger().error("Failed to update capture pattern: %@", Platform::describe(error));
+                });
         });
 }
 
@@ -206,11 +206,11 @@ void MatchingPatternWizard::outputWrite() {
             if (runs->load() != run) {
                 return;
             }
-            tellEditFailure(outcome, self, QStringLiteral("The output pattern could not be set."),
-                            [](const std::exception& error) {
-                                logger().error("Failed to update output pattern: %@",
-                                               Platform::describe(error));
-                            });
+            tellEditFailure(
+                outcome, self ? self->m_context.presenter : nullptr, self,
+                QStringLiteral("The output pattern could not be set."), [](const std::exception& error) {
+                    logger().error("Failed to update output pattern: %@", Platform::describe(error));
+                });
         });
 }
 

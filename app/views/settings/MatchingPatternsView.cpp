@@ -125,7 +125,7 @@ void MatchingPatternsView::store(const Quillmark::PatternItems& items) {
     m_pattern->pattern = text;
     m_shownText = text;
     const std::int64_t id = *m_pattern->id;
-    tellEditFailure(m_context.edits().updatePatternText(id, text), this,
+    tellEditFailure(m_context.edits().updatePatternText(id, text), m_context.presenter, this,
                     QStringLiteral("The pattern could not be changed."),
                     [](const std::exception& error) { logger().error("%s", Platform::describe(error)); });
 }

@@ -103,8 +103,8 @@ void SessionSettings::setFolder(DocumentSettings::FolderField field, const std::
     const QString failed = capture ? QStringLiteral("The capture folder could not be changed.")
                                    : QStringLiteral("The output folder could not be changed.");
     const DocumentEdits& edits = m_context.edits();
-    if (tellEditFailure(edits.setFolder(field, folder, edits.status()->baseURL()), this, failed,
-                        [capture](const std::exception& error) {
+    if (tellEditFailure(edits.setFolder(field, folder, edits.status()->baseURL()), m_context.presenter, this,
+                        failed, [capture](const std::exception& error) {
                             if (capture) {
                                 logger().error("Failed to set Capture Folder: %@", Platform::describe(error));
                             } else {
@@ -138,13 +138,14 @@ void SessionSettings::setTestFolderName(const QString& text) {
     });
     // Each keystroke writes: a failing disk is told once, until a write is stored again,
     // and every failed keystroke is logged.
-    tellEditFailure(outcome, this, failed, log);
+    tellEditFailure(outcome, m_context.presenter, this, failed, log);
 }
 
 void SessionSettings::setAutoMetadataImport(bool on) {
     tellEditFailure(m_context.edits().changeSettings(
                         [&](DocumentSettings& settings) { settings.autoMetadataImport = on; }),
-                    this, QStringLiteral("Reading metadata automatically could not be changed."),
+                    m_context.presenter, this,
+                    QStringLiteral("Reading metadata automatically could not be changed."),
                     [](const std::exception& error) {
                         logger().error("Failed to set Auto Metadata Import: %@", Platform::describe(error));
                     });

@@ -239,7 +239,7 @@ QMenu* ShotFilesView::makeContextMenu(const std::set<std::int64_t>& ids) {
     menu.captureOneTitle = QStringLiteral("Select in Capture One");
     menu.hasCaptureFolder = m_settings.value().captureFolder.has_value();
     menu.records = CaptureFileMenu::recordsOf(m_model, ids);
-    return menu.make(this, m_context.edits(), ids);
+    return menu.make(this, m_context, ids);
 }
 
 } // namespace Tessery

@@ -106,8 +106,7 @@ void ShotlistOverviewView::setCommit(Commit commit) {
     // The edits fail once the document's worker has gone.
     m_model->setCommit([this](const Keelstone::Shot& shot, ShotTextField field, const QString& text) {
         const TextColumn<Keelstone::Shot> column = shotTextColumn(field);
-        DBTextCommit::make(m_context.edits(), shot, column, m_context.undo)
-            ->commit(column.read(shot), text, window());
+        DBTextCommit::make(m_context, shot, column)->commit(column.read(shot), text, window());
     });
 }
 

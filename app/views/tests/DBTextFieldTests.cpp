@@ -39,8 +39,12 @@ protected:
         return m_worker.dbQueue().read([&](Database& db) { return *Platform::Sql::fetchOne<Shot>(db, id); });
     }
 
+    ViewContext context(UndoManager* undo) {
+        return ViewContext{m_worker.queries(), m_worker.edits(), nullptr, nullptr, nullptr, undo};
+    }
+
     void bind(const TextColumn<Shot>& column, std::int64_t id, UndoManager* undo) {
-        m_field->bind(DocumentEdits(&m_worker.dbQueue()), shot(id), column, undo);
+        m_field->bind(context(undo), shot(id), column);
     }
 
     void type(const QString& text) {
@@ -220,7 +224,11 @@ TEST_F(DBTextFieldTest, WithoutUndoManagerCommitsWorkAndEachLogsTheMissingUndo) 
 }
 
 TEST_F(DBTextFieldTest, AWindowWithoutDatabaseShowsTheGenericAlert) {
-    m_field->bind<Shot>(DocumentEdits(nullptr), shot(m_hero), TextColumns::shotName(), &m_undo);
+    // Edits outlive the worker that made them, and its database.
+    auto gone = std::make_unique<SessionWorker>(false);
+    const ViewContext withoutDatabase{m_worker.queries(), gone->edits(), nullptr, nullptr, nullptr, &m_undo};
+    gone.reset();
+    m_field->bind<Shot>(withoutDatabase, shot(m_hero), TextColumns::shotName());
     type(QStringLiteral("Anything"));
     press(Qt::Key_Return);
     EXPECT_EQ(m_alertTexts, QStringList{QStringLiteral("The record could not be saved, please try again.")});
@@ -280,8 +288,7 @@ TEST_F(DBTextFieldTest, TheCommitWorksWithoutTheFieldForAnyRecord) {
         return *Platform::Sql::fetchOne<Keelstone::MatchingPattern>(
             db, QStringLiteral("SELECT * FROM matchingPattern WHERE name = 'JPEG'"));
     });
-    const auto commit =
-        DBTextCommit::make(DocumentEdits(&m_worker.dbQueue()), pattern, TextColumns::patternName(), &m_undo);
+    const auto commit = DBTextCommit::make(context(&m_undo), pattern, TextColumns::patternName());
     const auto renamed = commit->commit(QStringLiteral("JPEG"), QStringLiteral("Web"), &m_window);
     EXPECT_EQ(renamed.outcome, DBTextCommit::Outcome::saved);
     EXPECT_EQ(renamed.storedText, QStringLiteral("Web"));
