@@ -20,6 +20,7 @@ void runOnMain(std::function<void()> task) {
     // over (a list read on a queue) is not taken for a race when main reads it later.
     struct Handover {
         std::function<void()> task;
+        // Set by the poster once the task is in place; read by main before it runs it.
         std::atomic<bool> posted{false};
     };
     const auto handover = std::make_shared<Handover>();
