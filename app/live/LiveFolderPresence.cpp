@@ -24,7 +24,15 @@ QString lastComponentOf(const QString& path) {
     return trimmed.mid(trimmed.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
+Platform::Mutex lookedHookMutex;
+std::function<void()> lookedHook GUARDED_BY(lookedHookMutex);
+
 } // namespace
+
+void LiveFolderPresence::setLookedHookForTesting(std::function<void()> hook) {
+    const Platform::MutexLocker lock(lookedHookMutex);
+    lookedHook = std::move(hook);
+}
 
 LiveFolderPresence::LiveFolderPresence(QString folderPath, std::optional<Identity> watched,
                                        std::optional<QDateTime> awaySince, const LiveClock& clock)
@@ -80,6 +88,18 @@ void LiveFolderPresence::look() {
         return;
     }
     m_lastLook = now;
+    lookAtPath();
+    std::function<void()> hook;
+    {
+        const Platform::MutexLocker lock(lookedHookMutex);
+        hook = lookedHook;
+    }
+    if (hook) {
+        hook();
+    }
+}
+
+void LiveFolderPresence::lookAtPath() {
     const std::optional<Identity> there = identityAt(m_path);
     if (!m_lostNoted) {
         if (there == m_watched) {

@@ -63,12 +63,17 @@ public:
     // Tells the handler of a watch that ended, and looks at the path once `lookInterval`
     // has passed since the last look, telling it what changed.
     void look() EXCLUDES(m_mutex) REQUIRES(liveLoop);
+    // Runs `hook` on the event loop after each look at the path, once what it found is told
+    // (tests count looks); nullptr removes it.
+    static void setLookedHookForTesting(std::function<void()> hook);
     // How long the event loop may wait before the next look.
     std::chrono::milliseconds untilLook() const REQUIRES(liveLoop);
     // When the watch ended by itself; none while it watches. Any thread.
     std::optional<QDateTime> watchEnded() const EXCLUDES(m_mutex);
 
 private:
+    // The look at the path itself.
+    void lookAtPath() EXCLUDES(m_mutex) REQUIRES(liveLoop);
     void lose(const QDateTime& when, std::optional<Identity> leftBehind) EXCLUDES(m_mutex) REQUIRES(liveLoop);
     // What was left behind at `path` (`leftBehind`), held open while it is still there.
     static Platform::FileDescriptor holdLeftBehind(const QString& path,

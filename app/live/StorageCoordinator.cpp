@@ -98,6 +98,10 @@ void StorageCoordinator::setCatchUpComparedHookForTesting(std::function<void()> 
     CatchUpRun::setComparedHookForTesting(std::move(hook));
 }
 
+void StorageCoordinator::setFolderLookedHookForTesting(std::function<void()> hook) {
+    LiveFolderPresence::setLookedHookForTesting(std::move(hook));
+}
+
 std::shared_ptr<StorageCoordinator>
 StorageCoordinator::create(QUrl captureFolder, Platform::Sql::DatabaseQueue& dbQueue, Options options) {
     try {

@@ -101,6 +101,9 @@ public:
     // Runs `hook` on a catch-up's thread once it has compared the folder, before it writes
     // (tests hold a catch-up there); nullptr removes it.
     static void setCatchUpComparedHookForTesting(std::function<void()> hook);
+    // Runs `hook` on a watcher's event loop after each look at its folder's path (see
+    // LiveFolderPresence::lookInterval); nullptr removes it.
+    static void setFolderLookedHookForTesting(std::function<void()> hook);
 
     StorageCoordinator(Private, QUrl captureFolder, Platform::Sql::DatabaseQueue& dbQueue, Options options);
     // Stops the stream and waits until the event loop has handled what was queued.

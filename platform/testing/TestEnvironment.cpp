@@ -6,6 +6,7 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <cstdlib>
+#include <memory>
 #include <sys/stat.h>
 
 namespace Testing {
@@ -46,6 +47,13 @@ bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
         QThread::msleep(1);
     }
     return true;
+}
+
+bool runPosted(int timeoutMs) {
+    const auto ran = std::make_shared<bool>(false);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [ran] { *ran = true; }, Qt::QueuedConnection);
+    return waitUntil([&] { return *ran; }, timeoutMs);
 }
 
 } // namespace Testing

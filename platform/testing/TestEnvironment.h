@@ -14,4 +14,8 @@ QString isolateUserFolders();
 // never a measure: generous, as six test runs at once on a loaded machine take long.
 bool waitUntil(const std::function<bool()>& done, int timeoutMs = 60000);
 
+// Runs the main thread's event loop until what was posted to it before the call has run
+// (a call posted now, after it, has); returns whether it did within `timeoutMs`.
+bool runPosted(int timeoutMs = 60000);
+
 } // namespace Testing

@@ -81,6 +81,15 @@ std::optional<bool> LiveFolder::pathExists(const QString& shot) {
     });
 }
 
+bool LiveFolder::eventsHandled(const QString& marker) {
+    const QString folder = path(marker);
+    const bool made = !QFileInfo(folder).isDir();
+    if (made ? !QDir().mkpath(folder) : !QDir(folder).removeRecursively()) {
+        return false;
+    }
+    return eventually([&] { return pathExists(marker) == made; });
+}
+
 bool LiveFolder::eventually(const std::function<bool()>& condition, int timeoutMs) {
     return Testing::waitUntil(condition, timeoutMs);
 }

@@ -38,6 +38,10 @@ public:
     std::int64_t count(const QString& sql);
     std::optional<std::int64_t> shotID(const QString& name);
     std::optional<bool> pathExists(const QString& shot);
+    // Makes the folder of shot `marker` (or removes it when it is there) and waits until
+    // the watcher has recorded that: it handles the folder's events in the order they
+    // happened, so every event of what was done in it before has been handled too.
+    bool eventsHandled(const QString& marker);
 
     // Waits (spinning the main thread) until `condition` holds; generous timeout.
     static bool eventually(const std::function<bool()>& condition, int timeoutMs = 20000);

@@ -254,7 +254,8 @@ TEST(ShotLocationCacheTest, FilesWrittenWhileTheWatcherIsReplacedAgainAndAgainAr
 // are taken in once it is back on, as after opening, and one that went stays counted
 // (its removal was not seen); while it is off the shotlist is left alone.
 TEST(ShotLocationCacheTest, WhatChangedWhileMonitoringWasOffIsTakenInOnceItIsBackOn) {
-    LiveFolder live({QStringLiteral("A")});
+    // "Marker" has no folder until the watcher is shown one.
+    LiveFolder live({QStringLiteral("A"), QStringLiteral("Marker")});
     live.write(QStringLiteral("A/A_0001.IIQ"));
     live.write(QStringLiteral("A/A_0002.IIQ"));
     ASSERT_TRUE(LiveFolder::eventually(
@@ -271,7 +272,7 @@ TEST(ShotLocationCacheTest, WhatChangedWhileMonitoringWasOffIsTakenInOnceItIsBac
     // A rebuild while off (the session settings closed) keeps what is owed.
     turn(false);
     live.write(QStringLiteral("A/A_0005.IIQ"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(live.eventsHandled(QStringLiteral("Marker")));
     EXPECT_EQ(live.count(QStringLiteral("SELECT count(*) FROM captureFile")), 2);
 
     Platform::LogCapture log(QStringLiteral("Tessery"));
@@ -324,14 +325,19 @@ TEST(ShotLocationCacheTest, FilesThatArriveWhileTheCaptureFolderIsSetElsewhereAr
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     });
+    // Files keep arriving while it is watched, before it is set elsewhere and after it is back.
+    const auto arrive = [&](int files) {
+        const int before = written;
+        EXPECT_TRUE(LiveFolder::eventually([&] { return written >= before + files; }));
+    };
     for (int round = 0; round < 2; ++round) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        arrive(20);
         setCaptureFolder(elsewhere.path());
         const int before = written;
         ASSERT_TRUE(LiveFolder::eventually([&] { return written >= before + 30; }));
         setCaptureFolder(live.capturePath());
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    arrive(20);
     streaming = false;
     camera.join();
     const int files = written;

@@ -149,8 +149,9 @@ TEST_F(CatchUpIndicatorTest, TheSignShowsOnlyForWorkThatWaitsAndCountsFilesNotEv
 
     for (int index = 1; index <= 5; ++index) {
         write(QStringLiteral("A_%1.IIQ").arg(index, 4, 10, QLatin1Char('0')), "raw");
-        ASSERT_TRUE(ShellTesting::waitUntil([&] { return stored() == index; }));
-        ShellTesting::waitUntil([] { return false; }, 150);
+        // Written and announced as done: the next file is work after none.
+        ASSERT_TRUE(ShellTesting::waitUntil(
+            [&] { return stored() == index && idle && worker.pendingLiveEvents() == 0; }));
     }
     EXPECT_GT(reportsWithWork, 0);
     EXPECT_EQ(counter.shows, 0);

@@ -469,7 +469,8 @@ TEST_F(ImportReliability, aPipeChosenForImportNeitherBlocksTheImportNorTheClose)
         return std::optional<FileChoice>(FileChoice{pipe, request.filters.front()});
     };
     handlers.ask = [](QWidget*, const TessUI::Dialogs::Question&) { return std::optional<int>(1); };
-    handlers.showAlert = [](QWidget*, const TessUI::Dialogs::Alert&) {};
+    int alerts = 0;
+    handlers.showAlert = [&](QWidget*, const TessUI::Dialogs::Alert&) { ++alerts; };
     const TessUI::Dialogs::ScopedDialogOverride dialogs(handlers);
 
     std::atomic<bool> closed = false;
@@ -491,7 +492,8 @@ TEST_F(ImportReliability, aPipeChosenForImportNeitherBlocksTheImportNorTheClose)
     importText->trigger();
     ASSERT_TRUE(ShellTesting::waitUntil(
         [&] { return log.messages().contains(QStringLiteral("Importing shots from file: <private>")); }));
-    ShellTesting::waitUntil([] { return false; }, 200);
+    // The refusal is told; an import that waits on the pipe is still at it when the window closes.
+    EXPECT_TRUE(ShellTesting::waitUntil([&] { return alerts > 0; }));
     EXPECT_TRUE(window.close());
     ShellTesting::waitUntil([&] { return worker.isNull(); }, 20000);
     closed = true;

@@ -18,8 +18,8 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenuBar>
-#include <QThread>
 
 namespace {
 
@@ -28,10 +28,15 @@ using ShellTesting::ShellTest;
 
 class MonitoringSettingTest : public ShellTest {
 protected:
-    // A saved document watching the folder "Capture" with shot "A", in its window.
+    // A saved document watching the folder "Capture" with shot "A", and the shot "Marker"
+    // whose folder is not there (see eventsHandled()), in its window.
     Tessery::DocumentWindow& openShoot() {
         capture = folder.filePath(QStringLiteral("Capture"));
         const QString path = savedShoot(QStringLiteral("Shoot.shotlist"), capture);
+        Platform::Sql::DatabaseQueue(path, Keelstone::SessionRepository::configuration())
+            .write([](Database& db) {
+                db.execute(QStringLiteral("INSERT INTO shotlist (name, status) VALUES ('Marker', 0)"));
+            });
         Tessery::DocumentWindow* window = scene->openPath(path, nullptr);
         if (window == nullptr) {
             throw std::runtime_error("no window");
@@ -50,6 +55,30 @@ protected:
         const auto watcher = window.worker().captureFolderCoordinator();
         return watcher && watcher->isRunning() && watcher->shotlistUpdates() == shotlistUpdates &&
                !window.worker().catchingUp();
+    }
+
+    // Makes the folder of the shot "Marker" (or removes it) and waits until the watcher has
+    // recorded that: it handles the capture folder's events in the order they happened, so
+    // every event of what was done there before has been handled too.
+    bool eventsHandled(Tessery::DocumentWindow& window) const {
+        const QString marker = capture + QStringLiteral("/Marker");
+        const auto recorded = [&] {
+            return window.worker().dbQueue().read([](Database& db) {
+                return db.fetchValue<std::int64_t>(
+                    QStringLiteral("SELECT pathExists FROM shotURL JOIN shotlist ON shotlist.id = "
+                                   "shotURL.shotlistID WHERE shotlist.name = 'Marker'"));
+            });
+        };
+        const bool made = !QFileInfo(marker).isDir();
+        // Read on the document's queue first, after the cache's rebuild under way, if any.
+        if (recorded() != std::optional<std::int64_t>(made ? 0 : 1)) {
+            return false;
+        }
+        if (made ? !QDir().mkpath(marker) : !QDir(marker).removeRecursively()) {
+            return false;
+        }
+        return ShellTesting::waitUntil(
+            [&] { return recorded() == std::optional<std::int64_t>(made ? 1 : 0); });
     }
 
     static std::int64_t stored(Tessery::DocumentWindow& window) {
@@ -80,8 +109,7 @@ TEST_F(MonitoringSettingTest, FilesWrittenWhileMonitoringWasOffAreCountedOnceItI
         writeRaw(number);
     }
     // Nothing is counted while it is off.
-    QThread::msleep(300);
-    ShellTesting::waitUntil([] { return false; }, 100);
+    ASSERT_TRUE(eventsHandled(window));
     EXPECT_EQ(stored(window), 0);
 
     monitor->click();

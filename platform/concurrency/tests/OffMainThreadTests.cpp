@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <gtest/gtest.h>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 
@@ -52,7 +53,13 @@ TEST(OffMainThread, WhatTheWorkThrowsReachesTheCaller) {
         try {
             Platform::runOffMainThread([&] {
                 if (!example.quick) {
-                    std::this_thread::sleep_for(50ms);
+                    // Ends once the main thread's loop has turned meanwhile.
+                    const auto turned = std::make_shared<std::atomic<bool>>(false);
+                    Platform::runOnMain([turned] { *turned = true; });
+                    const auto deadline = std::chrono::steady_clock::now() + 30s;
+                    while (!*turned && std::chrono::steady_clock::now() < deadline) {
+                        std::this_thread::sleep_for(1ms);
+                    }
                 }
                 throw std::runtime_error("The disk is full.");
             });

@@ -11,8 +11,12 @@
 #include <QFile>
 #include <QPointer>
 #include <QTemporaryDir>
-#include <QThread>
+#include <chrono>
+#include <functional>
+#include <future>
 #include <gtest/gtest.h>
+#include <memory>
+#include <mutex>
 #include <utility>
 
 namespace {
@@ -23,6 +27,31 @@ using Testing::writeFile;
 using Platform::DocumentController;
 using Platform::DocumentError;
 using Testing::TextDocument;
+
+// Posts `task` to the main thread from a write or read under way, and lets that work go on
+// once the task has run there, or once it calls `goOn` before it waits for the work itself.
+// False when the main thread never took it.
+bool meanwhileOnMain(std::function<void(const std::function<void()>& goOn)> task) {
+    struct Gate {
+        std::promise<void> open;
+        std::once_flag once;
+    };
+    const auto gate = std::make_shared<Gate>();
+    std::future<void> opened = gate->open.get_future();
+    Platform::runOnMain([gate, task = std::move(task)] {
+        const std::function<void()> goOn = [gate] {
+            std::call_once(gate->once, [&] { gate->open.set_value(); });
+        };
+        task(goOn);
+        goOn();
+    });
+    // A bound for a main thread that never turns its events, which is the fault.
+    return opened.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+}
+
+bool meanwhileOnMain(std::function<void()> task) {
+    return meanwhileOnMain([task = std::move(task)](const std::function<void()>&) { task(); });
+}
 
 class DocumentControllerTest : public ::testing::Test {
 protected:
@@ -107,7 +136,7 @@ TEST_F(DocumentControllerTest, WhatArrivesWhileASaveWritesFindsTheDocumentWhole)
         QObject::connect(&controller, &DocumentController::documentRemoved, document,
                          [&] { events.push_back(QStringLiteral("removed")); });
         text(document).setWhileWriting([&] {
-            Platform::runOnMain([&] {
+            EXPECT_TRUE(meanwhileOnMain([&] {
                 onMainWhileWriting = true;
                 switch (example.arrives) {
                 case Arrives::nothing:
@@ -122,9 +151,7 @@ TEST_F(DocumentControllerTest, WhatArrivesWhileASaveWritesFindsTheDocumentWhole)
                     controller.discard(*document);
                     break;
                 }
-            });
-            // The main thread takes the task meanwhile.
-            QThread::msleep(150);
+            }));
         });
         const QString file = path(QStringLiteral("during %1.txt").arg(int(example.arrives)));
         controller.saveAs(*document, file);
@@ -197,12 +224,14 @@ TEST_F(DocumentControllerTest, WhatArrivesWhileAFileIsReadLeavesOneTrueDocument)
             QObject::connect(&controller, &DocumentController::documentReplaced, [&] { ++added; })};
         Platform::Document* inner = nullptr;
         whileReading = [&] {
-            Platform::runOnMain([&] {
+            // A close or an open of the file may wait for the read: the read goes on meanwhile.
+            EXPECT_TRUE(meanwhileOnMain([&](const std::function<void()>& goOn) {
                 switch (example.arrives) {
                 case Arrives::nothing:
                     break;
                 case Arrives::closeDiscarding:
                 case Arrives::closeSaving:
+                    goOn();
                     controller.setClosePrompt([&](Platform::Document&) {
                         return example.arrives == Arrives::closeSaving
                                    ? DocumentController::CloseAnswer::save
@@ -212,15 +241,14 @@ TEST_F(DocumentControllerTest, WhatArrivesWhileAFileIsReadLeavesOneTrueDocument)
                     controller.setClosePrompt({});
                     break;
                 case Arrives::openSameFile:
+                    goOn();
                     inner = controller.openDocument(file);
                     break;
                 case Arrives::otherProgramWrites:
                     writeFile(file, "text:theirs, longer");
                     break;
                 }
-            });
-            // The main thread takes the task meanwhile.
-            QThread::msleep(150);
+            }));
         };
         Platform::Document* result =
             example.road == Road::revert ? controller.revert(*before) : controller.openDocument(file);
@@ -275,8 +303,7 @@ TEST_F(DocumentControllerTest, AChangeMadeWhileACloseSavesIsAskedAboutAgain) {
         QPointer<Platform::Document> held(document);
         text(document).setWhileWriting([&] {
             text(document).setWhileWriting({});
-            Platform::runOnMain([&] { text(document).setText("later"); });
-            QThread::msleep(150);
+            EXPECT_TRUE(meanwhileOnMain([&] { text(document).setText("later"); }));
         });
         std::vector<DocumentController::CloseAnswer> answers{DocumentController::CloseAnswer::save,
                                                              example.second};
@@ -315,15 +342,14 @@ TEST_F(DocumentControllerTest, ACloseBegunWhileAnotherSavesAsksItsOwnQuestions) 
     bool secondClosed = false;
     text(first).setWhileWriting([&] {
         text(first).setWhileWriting({});
-        Platform::runOnMain([&] {
+        EXPECT_TRUE(meanwhileOnMain([&] {
             text(first).setText("later");
             secondClosed = controller.close(*second, {[&](Platform::Document&) {
                                                           secondAnswers.push_back(Answer::discard);
                                                           return Answer::discard;
                                                       },
                                                       {}});
-        });
-        QThread::msleep(150);
+        }));
     });
     const bool firstClosed = controller.close(*first, {[&](Platform::Document&) {
                                                            const Answer answer = firstAnswers.empty()

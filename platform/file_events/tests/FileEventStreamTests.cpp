@@ -397,7 +397,11 @@ TEST_F(FileEventStreamTest, AWatchedFolderRemovedOrMovedAwayEndsTheStream) {
             // Back at its path, the folder is nobody's.
             ASSERT_TRUE(QDir().mkpath(watched));
             writeFile(watched + QStringLiteral("/after.raw"));
+            // An ended stream delivers nothing more, so no later event can mark the moment
+            // by which one for "after.raw" would have come: this wait alone gives its reader
+            // the chance to report it, and the queue then runs what it posted.
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            queue.sync([] {});
             int ends = 0;
             for (const Event& event : recorder.events()) {
                 EXPECT_NE(event.path, watched + QStringLiteral("/after.raw"));

@@ -18,13 +18,13 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <future>
@@ -185,9 +185,10 @@ protected:
     }
     // Lets the watchers look at the folder a few times.
     static void linger() {
-        QElapsedTimer timer;
-        timer.start();
-        LiveFolder::eventually([&] { return timer.elapsed() > 2500; });
+        const auto looks = std::make_shared<std::atomic<int>>(0);
+        Tessery::StorageCoordinator::setFolderLookedHookForTesting([looks] { ++*looks; });
+        EXPECT_TRUE(LiveFolder::eventually([&] { return *looks >= 5; }));
+        Tessery::StorageCoordinator::setFolderLookedHookForTesting({});
     }
 
     void chooseFolder(SessionWorker& worker, const QString& folder) {

@@ -22,6 +22,7 @@
 #include <QFileInfo>
 #include <QMenuBar>
 #include <QStringList>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <future>
@@ -257,6 +258,11 @@ TEST_F(CaptureDriveWindowReliability, aFolderChosenAnewKeepsEveryFileCountedAndC
         return std::optional<QString>(chosen);
     };
     const TessUI::Dialogs::ScopedDialogOverride folders(handlers);
+    const auto looks = std::make_shared<std::atomic<int>>(0);
+    Tessery::StorageCoordinator::setFolderLookedHookForTesting([looks] { ++*looks; });
+    const struct Unhook {
+        ~Unhook() { Tessery::StorageCoordinator::setFolderLookedHookForTesting({}); }
+    } unhook;
     const auto choose = [&](const QString& folder) {
         chosen = folder;
         // The menus act on the window that has the focus, which the closed sheet gave back.
@@ -286,7 +292,8 @@ TEST_F(CaptureDriveWindowReliability, aFolderChosenAnewKeepsEveryFileCountedAndC
                    !window->worker().catchingUp();
         }));
         // The watchers look at their folders a few times.
-        ShellTesting::waitUntil([] { return false; }, 1500);
+        const int before = *looks;
+        ASSERT_TRUE(ShellTesting::waitUntil([&] { return *looks >= before + 3; }, 20000));
     };
     for (int round = 0; round < 2; ++round) {
         ASSERT_NO_FATAL_FAILURE(choose(day2));

@@ -6,6 +6,7 @@
 #include "app/shell/SingleInstance.h"
 #include "app/shell/tests/SaveDialogUser.h"
 #include "app/shell/tests/ShellFixture.h"
+#include "platform/testing/TestEnvironment.h"
 #include "platform/testing/TestFiles.h"
 #include "ui_kit/ui_extensions/Dialogs.h"
 
@@ -322,7 +323,7 @@ TEST_F(DocumentSafetyTest, ClosesArrivingWhileASaveWritesCloseTheWindowOnlyIfThe
             EXPECT_EQ(shots(path), 3);
         } else {
             // Whatever was queued has run by now.
-            waitUntil([] { return false; }, 300);
+            ASSERT_TRUE(Testing::runPosted());
             ASSERT_FALSE(held.isNull());
             EXPECT_TRUE(window.isVisible());
             EXPECT_TRUE(window.document()->isEdited());
