@@ -16,6 +16,8 @@
 #include <QSet>
 #include <QUrl>
 #include <algorithm>
+#include <array>
+#include <optional>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -281,6 +283,25 @@ struct MadeIndex {
     QString statement;
 };
 
+// Refuses the copy when a quick check of `table` finds what its declaration refuses.
+void refuseWhatTheQuickCheckFinds(Database& db, const QString& table) {
+    const QString finding =
+        db.fetchValue<QString>(QStringLiteral("PRAGMA main.quick_check(%1)").arg(quoteIdentifier(table)))
+            .value_or(QString());
+    if (finding != QStringLiteral("ok")) {
+        throw rowsThatDoNotFit(table, finding);
+    }
+}
+
+void refuseDanglingReferences(Database& db) {
+    if (const auto violation = db.fetchOne(QStringLiteral("PRAGMA main.foreign_key_check"))) {
+        throw ShotlistDocumentError(
+            Kind::changedOutside,
+            QStringLiteral("Rows of its table %1 refer to rows of %2 that it doesn’t hold.")
+                .arg(violation->get<QString>(u"table"), violation->get<QString>(u"parent")));
+    }
+}
+
 // Each table's rows under this version's constraints: the statement's own conflict
 // clause (ABORT) overrides the tables' REPLACE and ROLLBACK, so that no row of the file
 // silently takes another's place. Rows are read from the file's tables (NOT INDEXED),
@@ -344,23 +365,11 @@ void copyRows(Database& db, const std::vector<ImportedTable>& tables) {
         }
     }
     for (const ImportedTable& table : tables) {
-        if (!table.inOurOrder) {
-            continue;
-        }
-        const QString finding =
-            db.fetchValue<QString>(
-                  QStringLiteral("PRAGMA main.quick_check(%1)").arg(quoteIdentifier(table.name)))
-                .value_or(QString());
-        if (finding != QStringLiteral("ok")) {
-            throw rowsThatDoNotFit(table.name, finding);
+        if (table.inOurOrder) {
+            refuseWhatTheQuickCheckFinds(db, table.name);
         }
     }
-    if (const auto violation = db.fetchOne(QStringLiteral("PRAGMA main.foreign_key_check"))) {
-        throw ShotlistDocumentError(
-            Kind::changedOutside,
-            QStringLiteral("Rows of its table %1 refer to rows of %2 that it doesn’t hold.")
-                .arg(violation->get<QString>(u"table"), violation->get<QString>(u"parent")));
-    }
+    refuseDanglingReferences(db);
 }
 
 // Ids are never used twice: the file's counters go on where they were, also past rows
@@ -427,6 +436,88 @@ QStringList makeOutputViewsAndListTheRest(Database& db) {
     return leftOut;
 }
 
+// A schema as SQLite stores it: each entry's type, name, table and statement, sorted.
+using Schema = std::vector<std::array<std::optional<QString>, 4>>;
+
+Schema schemaOf(Database& db) {
+    Schema schema;
+    for (const auto& row : db.fetchAll(QStringLiteral("SELECT CAST(type AS TEXT), CAST(name AS TEXT), "
+                                                      "CAST(tbl_name AS TEXT), CAST(sql AS TEXT) FROM "
+                                                      "main.sqlite_master"))) {
+        schema.push_back({row.get<std::optional<QString>>(0), row.get<std::optional<QString>>(1),
+                          row.get<std::optional<QString>>(2), row.get<std::optional<QString>>(3)});
+    }
+    std::sort(schema.begin(), schema.end());
+    return schema;
+}
+
+std::optional<QString> drawnIdentifierDefault(Database& db) {
+    return db.fetchValue<QString>(QStringLiteral("SELECT CAST(dflt_value AS TEXT) FROM "
+                                                 "pragma_table_info('documentSettings', 'main') WHERE name = "
+                                                 "'documentID'"));
+}
+
+// The settings table's default document identifier is drawn as its migration runs: the
+// file's was drawn when the file was made, the copy's just now. Either leaves the
+// document's meaning alone, so the copy's statement is compared with the file's drawn
+// value in place of its own, where the file's is one such a migration draws.
+void expectTheFilesDrawnIdentifier(Schema& expected, Database& copy, Database& file) {
+    static const QRegularExpression drawn(QStringLiteral("\\Ax'[0-9a-f]{32}'\\z"));
+    const auto ours = drawnIdentifierDefault(copy);
+    const auto theirs = drawnIdentifierDefault(file);
+    if (!ours || !theirs || !drawn.match(*theirs).hasMatch()) {
+        return;
+    }
+    for (auto& entry : expected) {
+        if (entry[0] == QStringLiteral("table") && entry[1] == QStringLiteral("documentSettings") &&
+            entry[3] && entry[3]->count(*ours) == 1) {
+            entry[3]->replace(*ours, *theirs);
+        }
+    }
+    std::sort(expected.begin(), expected.end());
+}
+
+// A file whose schema SQLite stores entry for entry, byte for byte, as it stores this
+// version's at the same migrations (with the views of the file's output patterns as this
+// version makes them) is a document as this version writes it: nothing in it is another
+// program's, and its pages are copied as they are, several times faster than its rows.
+// The comparison and the copy read one snapshot of the file. Its rows were checked
+// against the same declarations as they were written; only a damaged file, or one whose
+// schema was edited in place, holds rows that break them, and the copy's quick check and
+// foreign-key check refuse those as they do for a table copied whole. Any other file is
+// imported row by row. Returns whether the pages were copied.
+bool copiedPageByPage(Database& copy, const QString& uri, Platform::Sql::Configuration configuration) {
+    configuration.readonly = true;
+    configuration.label = QStringLiteral("document import source");
+    Database file(uri, configuration);
+    file.execute(QStringLiteral("BEGIN"));
+    const Schema theirs = schemaOf(file);
+    for (const auto& entry : theirs) {
+        if (entry[0] != QStringLiteral("view") || !entry[1]) {
+            continue;
+        }
+        if (const auto id = outputViewId(*entry[1])) {
+            if (!copy.fetchOne(QStringLiteral("SELECT 1 FROM main.sqlite_master WHERE name = ?"),
+                               {Keelstone::MatchingPattern::viewName(*id)})) {
+                copy.execute(Keelstone::MatchingPattern::viewDefinition(*id));
+            }
+        }
+    }
+    Schema expected = schemaOf(copy);
+    expectTheFilesDrawnIdentifier(expected, copy, file);
+    if (expected != theirs) {
+        return false;
+    }
+    file.backup(copy.handle());
+    for (const auto& entry : theirs) {
+        if (entry[0] == QStringLiteral("table") && entry[1]) {
+            refuseWhatTheQuickCheckFinds(copy, *entry[1]);
+        }
+    }
+    refuseDanglingReferences(copy);
+    return true;
+}
+
 Outcome fillFrom(const QString& file, const QString& workingCopy) {
     Platform::Sql::Configuration configuration = Keelstone::SessionRepository::configuration();
     configuration.label = QStringLiteral("document import");
@@ -461,15 +552,18 @@ Outcome fillFrom(const QString& file, const QString& workingCopy) {
         // What this version made at the migrations the file records; the worker runs the
         // rest, with what they convert, once the rows are in.
         migrator.only(recorded).migrate(db);
-        attach(db, uri);
         Outcome outcome;
-        db.inTransaction([&] {
-            const std::vector<ImportedTable> tables = matchTables(db);
-            copyRows(db, tables);
-            continueCounters(db, tables, tablesOf(db, source));
-            outcome.leftOut = makeOutputViewsAndListTheRest(db);
-        });
-        detach(db);
+        outcome.pagesCopied = copiedPageByPage(db, uri, configuration);
+        if (!outcome.pagesCopied) {
+            attach(db, uri);
+            db.inTransaction([&] {
+                const std::vector<ImportedTable> tables = matchTables(db);
+                copyRows(db, tables);
+                continueCounters(db, tables, tablesOf(db, source));
+                outcome.leftOut = makeOutputViewsAndListTheRest(db);
+            });
+            detach(db);
+        }
         // The worker works on the copy in write-ahead-log mode; switched here, without
         // sync, the switch does not wait for the disk to take the whole copy.
         db.execute(QStringLiteral("PRAGMA main.journal_mode = WAL"));

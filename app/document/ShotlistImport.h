@@ -21,6 +21,9 @@ struct Outcome {
     // What the file carries besides this version's schema and is left out, each as
     // "<type> <name>" ("index byRating"), sorted.
     QStringList leftOut;
+    // Whether the file's schema was this version's own, entry for entry, and its pages
+    // were copied as they are rather than its rows one table at a time.
+    bool pagesCopied = false;
 };
 
 // Fills `workingCopy` (an empty file) from the shotlist at `file`. Throws

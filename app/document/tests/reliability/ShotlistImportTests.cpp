@@ -6,6 +6,7 @@
 #include "app/document/SessionWorker.h"
 #include "app/document/ShotlistDocument.h"
 #include "app/document/ShotlistDocumentError.h"
+#include "app/document/ShotlistImport.h"
 #include "app/document/WorkingCopy.h"
 #include "app/document/tests/DocumentFixtures.h"
 #include "platform/log/LogCapture.h"
@@ -321,6 +322,56 @@ TEST_P(ShotlistImport, OpensAsItsRowsUnderThisVersionsTablesOrIsRefusedWithTrueW
     }),
               3);
     controller->discard(*document);
+}
+
+// A document as this version writes it is copied page by page, in either journal mode,
+// with the document identifier its own migration drew; one that carries anything else is
+// imported row by row. Either way the copy holds exactly the file's rows.
+TEST_F(ShotlistImport, ADocumentAsThisVersionWritesItIsCopiedPageByPage) {
+    struct Way {
+        const char* name;
+        const char* change;
+        bool pagesCopied;
+    };
+    const Way ways[] = {
+        {"as_saved", "", true},
+        {"rows_changed_by_another_program", "UPDATE shotlist SET name = name || '!'; DELETE FROM outputFile;",
+         true},
+        {"in_write_ahead_log_mode", "PRAGMA journal_mode = WAL;", true},
+        {"an_index_of_another_program", "CREATE INDEX byRating ON captureFile (starRating);", false},
+        {"a_view_of_another_program", "CREATE VIEW mine AS SELECT 1;", false},
+        {"an_identifier_default_of_another_shape",
+         "PRAGMA writable_schema = ON; UPDATE sqlite_master SET sql = replace(sql, 'DEFAULT x''', 'DEFAULT "
+         "X''') WHERE name = 'documentSettings';",
+         false},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        const QString path =
+            folder->filePath(QString::fromLatin1(way.name) + QStringLiteral(".pages.shotlist"));
+        ASSERT_TRUE(QFile::copy(source->path, path));
+        if (*way.change != '\0') {
+            sqliteCli(path, QString::fromUtf8(way.change));
+        }
+        const auto copy =
+            Tessery::WorkingCopy::makeEmpty(QStringLiteral("Pages"), QStringLiteral("shotlist"));
+        const Tessery::ShotlistImport::Outcome outcome = Tessery::ShotlistImport::fill(path, copy->path());
+        EXPECT_EQ(outcome.pagesCopied, way.pagesCopied);
+        const auto fileRows =
+            readFileDatabase(path, [&](Database& theirs) { return rowsOf(theirs, theirs); });
+        const auto identifier = [](Database& db) {
+            return db.fetchValue<QString>(QStringLiteral(
+                "SELECT dflt_value FROM pragma_table_info('documentSettings') WHERE name = 'documentID'"));
+        };
+        readFileDatabase(copy->path(), [&](Database& db) {
+            EXPECT_EQ(rowsOf(db, db), fileRows);
+            EXPECT_EQ(db.fetchValue<QString>(QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+            EXPECT_EQ(db.fetchValue<QString>(QStringLiteral("PRAGMA journal_mode")), QStringLiteral("wal"));
+            if (way.pagesCopied) {
+                EXPECT_EQ(identifier(db), readFileDatabase(path, identifier));
+            }
+        });
+    }
 }
 
 QString countsRespelt(const Source& source) {
