@@ -16,7 +16,6 @@
 #include <QSet>
 #include <QUrl>
 #include <algorithm>
-#include <array>
 #include <optional>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -436,16 +435,21 @@ QStringList makeOutputViewsAndListTheRest(Database& db) {
     return leftOut;
 }
 
-// A schema as SQLite stores it: each entry's type, name, table and statement, sorted.
-using Schema = std::vector<std::array<std::optional<QString>, 4>>;
+// A schema as SQLite stores it: each entry's type, name, table and statement, each
+// marked as present ("1…") or NULL ("0"), sorted.
+using Schema = std::vector<QStringList>;
 
 Schema schemaOf(Database& db) {
     Schema schema;
     for (const auto& row : db.fetchAll(QStringLiteral("SELECT CAST(type AS TEXT), CAST(name AS TEXT), "
                                                       "CAST(tbl_name AS TEXT), CAST(sql AS TEXT) FROM "
                                                       "main.sqlite_master"))) {
-        schema.push_back({row.get<std::optional<QString>>(0), row.get<std::optional<QString>>(1),
-                          row.get<std::optional<QString>>(2), row.get<std::optional<QString>>(3)});
+        QStringList entry;
+        for (int column = 0; column < 4; ++column) {
+            const auto value = row.get<std::optional<QString>>(column);
+            entry << (value ? u'1' + *value : QStringLiteral("0"));
+        }
+        schema.push_back(std::move(entry));
     }
     std::sort(schema.begin(), schema.end());
     return schema;
@@ -468,10 +472,10 @@ void expectTheFilesDrawnIdentifier(Schema& expected, Database& copy, Database& f
     if (!ours || !theirs || !drawn.match(*theirs).hasMatch()) {
         return;
     }
-    for (auto& entry : expected) {
-        if (entry[0] == QStringLiteral("table") && entry[1] == QStringLiteral("documentSettings") &&
-            entry[3] && entry[3]->count(*ours) == 1) {
-            entry[3]->replace(*ours, *theirs);
+    for (QStringList& entry : expected) {
+        if (entry[0] == QStringLiteral("1table") && entry[1] == QStringLiteral("1documentSettings") &&
+            entry[3].count(*ours) == 1) {
+            entry[3].replace(*ours, *theirs);
         }
     }
     std::sort(expected.begin(), expected.end());
@@ -492,11 +496,11 @@ bool copiedPageByPage(Database& copy, const QString& uri, Platform::Sql::Configu
     Database file(uri, configuration);
     file.execute(QStringLiteral("BEGIN"));
     const Schema theirs = schemaOf(file);
-    for (const auto& entry : theirs) {
-        if (entry[0] != QStringLiteral("view") || !entry[1]) {
+    for (const QStringList& entry : theirs) {
+        if (entry[0] != QStringLiteral("1view")) {
             continue;
         }
-        if (const auto id = outputViewId(*entry[1])) {
+        if (const auto id = outputViewId(entry[1].mid(1))) {
             if (!copy.fetchOne(QStringLiteral("SELECT 1 FROM main.sqlite_master WHERE name = ?"),
                                {Keelstone::MatchingPattern::viewName(*id)})) {
                 copy.execute(Keelstone::MatchingPattern::viewDefinition(*id));
@@ -509,9 +513,9 @@ bool copiedPageByPage(Database& copy, const QString& uri, Platform::Sql::Configu
         return false;
     }
     file.backup(copy.handle());
-    for (const auto& entry : theirs) {
-        if (entry[0] == QStringLiteral("table") && entry[1]) {
-            refuseWhatTheQuickCheckFinds(copy, *entry[1]);
+    for (const QStringList& entry : theirs) {
+        if (entry[0] == QStringLiteral("1table")) {
+            refuseWhatTheQuickCheckFinds(copy, entry[1].mid(1));
         }
     }
     refuseDanglingReferences(copy);
