@@ -11,6 +11,7 @@
 #include "app/shell/OpenEdits.h"
 #include "app/shell/ReplaceConfirmation.h"
 #include "app/shell/TesseryApp.h"
+#include "app/shell/WindowFailures.h"
 #include "app/views/editing/FailurePresenter.h"
 #include "app/views/menus/FocusedDocument.h"
 #include "platform/core/Error.h"
@@ -141,7 +142,7 @@ QString recoverySuggestion(std::exception_ptr error) {
 
 // Told through the presenter of the window the user asked in, with the file's own reason.
 void showFileFailure(QWidget* parent, const QString& text, std::exception_ptr error) {
-    FailurePresenter::tellAnew(parent, text, failureReason(error), recoverySuggestion(error));
+    WindowFailures::tellAnew(parent, text, failureReason(error), recoverySuggestion(error));
 }
 
 // A read-only document is saved under another name, as the user chooses: Save As… or
@@ -276,7 +277,7 @@ DocumentWindow* DocumentScene::newDocument() {
         return windowFor(m_controller.newDocument());
     } catch (...) {
         logger().error("Failed to make a new document: %@", Platform::describe(std::current_exception()));
-        FailurePresenter::tell(nullptr, QStringLiteral("A new document could not be made."),
+        FailurePresenter::tell(nullptr, nullptr, QStringLiteral("A new document could not be made."),
                                std::current_exception());
         return nullptr;
     }
@@ -316,7 +317,7 @@ DocumentWindow* DocumentScene::openPath(const QString& path, QWidget* parent) {
             window->raise();
             window->activateWindow();
             for (const Platform::Document::Notice& notice : opened->takeOpenNotices()) {
-                FailurePresenter::tell(window, notice.text, notice.detail);
+                WindowFailures::tell(window, notice.text, notice.detail);
             }
         }
         return window;
@@ -470,14 +471,14 @@ void DocumentScene::revert(DocumentWindow& window) {
         const QString path = document->fileURL().value_or(QString());
         // Nothing saved to go back to: what the window holds is all there is.
         if (!path.isEmpty() && !QFileInfo::exists(path)) {
-            FailurePresenter::tellAnew(
+            WindowFailures::tellAnew(
                 &window, failed,
                 QStringLiteral("The file “%1” is no longer there: it was moved, renamed or deleted.")
                     .arg(QFileInfo(path).fileName()),
                 QStringLiteral("This window keeps the document as it is. Choose Save As… to save it."));
             return;
         }
-        FailurePresenter::tellAnew(&window, failed, std::current_exception());
+        WindowFailures::tellAnew(&window, failed, std::current_exception());
     }
 }
 

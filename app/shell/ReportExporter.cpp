@@ -4,7 +4,7 @@
 #include "app/document/ReportFile.h"
 #include "app/document/SessionWorker.h"
 #include "app/shell/ReplaceConfirmation.h"
-#include "app/views/editing/FailurePresenter.h"
+#include "app/shell/WindowFailures.h"
 #include "platform/log/Logger.h"
 #include "ui_kit/ui_extensions/Dialogs.h"
 
@@ -97,8 +97,7 @@ void ReportExporter::present() {
     m_worker->exportReport(format, path, this, [this, path](const std::exception_ptr& failure) {
         if (failure) {
             logger().error("%s", Platform::describe(failure));
-            FailurePresenter::tellAnew(m_window, QStringLiteral("The report could not be exported."),
-                                       failure);
+            WindowFailures::tellAnew(m_window, QStringLiteral("The report could not be exported."), failure);
             return;
         }
         logger().notice("Exported report to %s", QFileInfo(path).fileName());

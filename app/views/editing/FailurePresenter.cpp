@@ -57,15 +57,6 @@ void FailurePresenter::setMessageBar(TessUI::MessageBar* bar) {
     m_bar = bar;
 }
 
-FailurePresenter* FailurePresenter::of(const QWidget* widget) {
-    for (const QWidget* at = widget; at != nullptr; at = at->parentWidget()) {
-        if (auto* presenter = at->findChild<FailurePresenter*>(QString(), Qt::FindDirectChildrenOnly)) {
-            return presenter;
-        }
-    }
-    return nullptr;
-}
-
 void FailurePresenter::tell(FailurePresenter* presenter, QWidget* over, const QString& message,
                             const std::exception_ptr& error) {
     if (presenter != nullptr) {
@@ -102,28 +93,6 @@ void FailurePresenter::tellAnew(FailurePresenter* presenter, QWidget* over, cons
                                 const std::exception_ptr& error) {
     succeeded(presenter, message);
     tell(presenter, over, message, error);
-}
-
-void FailurePresenter::tell(QWidget* within, const QString& message, const std::exception_ptr& error) {
-    tell(of(within), within, message, error);
-}
-
-void FailurePresenter::tell(QWidget* within, const QString& message, const QString& reason,
-                            const QString& suggestion) {
-    tell(of(within), within, message, reason, suggestion);
-}
-
-void FailurePresenter::succeeded(QWidget* within, const QString& message) {
-    succeeded(of(within), message);
-}
-
-void FailurePresenter::tellAnew(QWidget* within, const QString& message, const QString& reason,
-                                const QString& suggestion) {
-    tellAnew(of(within), within, message, reason, suggestion);
-}
-
-void FailurePresenter::tellAnew(QWidget* within, const QString& message, const std::exception_ptr& error) {
-    tellAnew(of(within), within, message, error);
 }
 
 void FailurePresenter::tell(const QString& message, const std::exception_ptr& error, QWidget* over) {

@@ -57,24 +57,6 @@ public:
     static void tellAnew(FailurePresenter* presenter, QWidget* over, const QString& message,
                          const std::exception_ptr& error);
 
-    // The shell's side, for the windows it owns: the window's presenter for a widget
-    // inside it (a sheet's too); nullptr when none. Views are handed theirs instead.
-    static FailurePresenter* of(const QWidget* widget);
-    // What `within`'s window asked for did not happen: told through its presenter over
-    // `within`'s own window (a sheet when it asked), or in an untitled alert over `within`
-    // when it is shown outside a document window.
-    static void tell(QWidget* within, const QString& message, const std::exception_ptr& error);
-    static void tell(QWidget* within, const QString& message, const QString& reason,
-                     const QString& suggestion = QString());
-    // What failed with `message` in `within`'s window succeeded: told again when it fails
-    // again, and its alert, if still open, closes.
-    static void succeeded(QWidget* within, const QString& message);
-    // A request the user made anew (a save, an open, an export) that did not happen: told
-    // however often it was told before.
-    static void tellAnew(QWidget* within, const QString& message, const QString& reason,
-                         const QString& suggestion = QString());
-    static void tellAnew(QWidget* within, const QString& message, const std::exception_ptr& error);
-
     // Told over `over`'s window, or over the sheet that is in front of this window when
     // none is given.
     void tell(const QString& message, const std::exception_ptr& error, QWidget* over = nullptr);

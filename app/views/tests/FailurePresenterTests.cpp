@@ -71,7 +71,7 @@ TEST_F(FailurePresenterTest, aSourceIsToldOnceUntilItSucceedsAgain) {
     presenter->tell(QStringLiteral("The capture pattern could not be set."), QString());
     EXPECT_EQ(texts(), (QStringList{full, QStringLiteral("The capture pattern could not be set.")}));
 
-    FailurePresenter::succeeded(&window, full);
+    FailurePresenter::succeeded(presenter, full);
     presenter->tell(full, QString());
     EXPECT_EQ(texts().count(full), 2);
 }
@@ -99,7 +99,7 @@ TEST_F(FailurePresenterTest, anAlertGoesOverTheSheetThatAsked) {
     sheet->setWindowModality(Qt::WindowModal);
     auto* field = new QLineEdit(sheet);
     sheet->open();
-    FailurePresenter::tell(field, QStringLiteral("The name is already taken."), QString());
+    FailurePresenter::tell(presenter, field, QStringLiteral("The name is already taken."), QString());
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].over, sheet);
 

@@ -64,7 +64,8 @@ TEST_P(AlertFocus, theSheetInFrontHasTheFocusBackOnceTheAlertIsDismissed) {
     // Told from the event loop, as a worker's word or a refused edit reaches the window.
     QTimer::singleShot(0, &window, [&] {
         if (toldFromTheSheet) {
-            FailurePresenter::tell(field, QStringLiteral("The name “Capture” is already taken."), QString());
+            FailurePresenter::tell(presenter, field, QStringLiteral("The name “Capture” is already taken."),
+                                   QString());
         } else {
             presenter->tell(QStringLiteral("The capture folder is no longer there."), QString());
         }
