@@ -1,5 +1,6 @@
 #include "ui_kit/ui_extensions/Appearance.h"
 
+#include "ui_kit/ui_extensions/HeaderSection.h"
 #include "ui_kit/ui_extensions/ScrollBarTrack.h"
 
 #include <QApplication>
@@ -40,6 +41,16 @@ public:
         default:
             QProxyStyle::drawPrimitive(element, option, painter, widget);
         }
+    }
+
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+        const auto* header = qstyleoption_cast<const QStyleOptionHeader*>(option);
+        if (element == CE_HeaderSection && header != nullptr) {
+            drawHeaderSection(*header, *painter);
+            return;
+        }
+        QProxyStyle::drawControl(element, option, painter, widget);
     }
 
     // The groove and slider of our own (ScrollBarTrack.h), Fusion's arrow buttons over them.

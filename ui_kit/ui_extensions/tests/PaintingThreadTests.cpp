@@ -2,6 +2,7 @@
 #include "platform/testing/HeldGlobalPool.h"
 #include "ui_kit/ui_extensions/Appearance.h"
 
+#include <QHeaderView>
 #include <QImage>
 #include <QPainter>
 #include <QScrollBar>
@@ -115,5 +116,75 @@ const ScrollBarCase scrollBarCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Appearance, ScrollBarAppearance, testing::ValuesIn(scrollBarCases),
                          [](const testing::TestParamInfo<ScrollBarCase>& info) { return info.param.name; });
+
+struct HeaderCase {
+    const char* name;
+    Qt::Orientation orientation;
+    QStyle::State state;
+    bool dragTarget = false;
+};
+
+void PrintTo(const HeaderCase& test, std::ostream* out) {
+    *out << test.name;
+}
+
+class HeaderSectionAppearance : public testing::TestWithParam<HeaderCase> {};
+
+// A wide column's header section, at a window's first paint of that width, is drawn by
+// the painting thread alone, as the scroll bar above; it covers its rect, a line sets it
+// off from the section beside it, and pressing or dragging onto it shows.
+TEST_P(HeaderSectionAppearance, isDrawnWithoutQtsGlobalPool) {
+    const HeaderCase& test = GetParam();
+    const std::unique_ptr<QStyle> style(TessUI::makeStyle());
+    const qreal pixelRatio = 2;
+    QHeaderView header(test.orientation);
+    header.setStyle(style.get());
+    header.setPalette(TessUI::darkPalette());
+    QStyleOptionHeaderV2 option;
+    option.initFrom(&header);
+    option.orientation = test.orientation;
+    option.rect = test.orientation == Qt::Horizontal ? QRect(0, 0, 300, 24) : QRect(0, 0, 60, 300);
+    option.state |= test.state;
+    option.isSectionDragTarget = test.dragTarget;
+    const auto draw = [&](const QStyleOptionHeaderV2& section) {
+        QImage image(section.rect.size() * pixelRatio, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(pixelRatio);
+        image.fill(Qt::transparent);
+        const Testing::HeldGlobalPool held;
+        QPainter painter(&image);
+        style->drawControl(QStyle::CE_HeaderSection, &section, &painter, &header);
+        painter.end();
+        EXPECT_TRUE(held.held()) << "the drawing waited on Qt's global pool";
+        return image.convertToFormat(QImage::Format_ARGB32);
+    };
+    const QImage drawn = draw(option);
+    int uncovered = 0;
+    for (int y = 0; y < drawn.height(); ++y) {
+        for (int x = 0; x < drawn.width(); ++x) {
+            uncovered += qAlpha(drawn.pixel(x, y)) < 255 ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(uncovered, 0);
+    const QColor face(drawn.pixel(drawn.width() / 2, drawn.height() / 2));
+    EXPECT_GE(contrastRatio(QColor(drawn.pixel(drawn.width() - 1, drawn.height() / 2)), face), 1.3);
+    EXPECT_GE(contrastRatio(QColor(drawn.pixel(drawn.width() / 2, drawn.height() - 1)), face), 1.3);
+    if (test.state.testFlag(QStyle::State_Sunken) || test.dragTarget) {
+        QStyleOptionHeaderV2 resting = option;
+        resting.state &= ~QStyle::State_Sunken;
+        resting.isSectionDragTarget = false;
+        const QImage rest = draw(resting);
+        EXPECT_NE(QColor(rest.pixel(rest.width() / 2, rest.height() / 2)), face);
+    }
+}
+
+const HeaderCase headerCases[] = {
+    {"wideColumn", Qt::Horizontal, QStyle::State_Raised},
+    {"tallRow", Qt::Vertical, QStyle::State_Raised},
+    {"pressed", Qt::Horizontal, QStyle::State_Sunken},
+    {"dragTarget", Qt::Horizontal, QStyle::State_Raised, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Appearance, HeaderSectionAppearance, testing::ValuesIn(headerCases),
+                         [](const testing::TestParamInfo<HeaderCase>& info) { return info.param.name; });
 
 } // namespace
