@@ -5,8 +5,10 @@
 #include "app/shell/TesseryApp.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/documents/DocumentController.h"
+#include "ui_kit/ui_extensions/Appearance.h"
 #include "ui_kit/ui_extensions/Dialogs.h"
 
+#include <QApplication>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
@@ -16,7 +18,7 @@
 
 namespace BenchSupport {
 
-// The application as `main` builds it, on settings of its own, without the guided
+// The application as `main` builds it (its style and palette too), on settings of its own, without the guided
 // import a new document would otherwise open with. Every alert, question and file
 // dialog that no benchmark answers itself is answered at once (a question with its
 // cancel button, a file dialog cancelled) and kept in `said`: a benchmark fails with
@@ -49,6 +51,7 @@ struct WindowApplication {
     std::unique_ptr<Tessery::DocumentScene> scene;
 
     WindowApplication() {
+        TessUI::applyAppearance(*qApp);
         defaults.setValue(Tessery::DefaultsKey::guidedImport, false);
         app = std::make_unique<Tessery::TesseryApp>(defaults);
         scene = std::make_unique<Tessery::DocumentScene>(*app, Platform::DocumentController::shared());

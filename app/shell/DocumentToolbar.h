@@ -16,7 +16,7 @@ public:
 
 protected:
     // The window's colour with the style's two lines beneath, drawn on this thread alone
-    // (see DocumentToolbar.cpp).
+    // (see ui_kit/ui_extensions/OpaqueFill.h).
     void paintEvent(QPaintEvent* event) override;
 };
 

@@ -1,5 +1,8 @@
 #include "ui_kit/ui_extensions/Appearance.h"
 
+#include "ui_kit/ui_extensions/HeaderSection.h"
+#include "ui_kit/ui_extensions/ScrollBarTrack.h"
+
 #include <QApplication>
 #include <QPainter>
 #include <QPainterPath>
@@ -37,6 +40,32 @@ public:
             return;
         default:
             QProxyStyle::drawPrimitive(element, option, painter, widget);
+        }
+    }
+
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+        const auto* header = qstyleoption_cast<const QStyleOptionHeader*>(option);
+        if (element == CE_HeaderSection && header != nullptr) {
+            drawHeaderSection(*header, *painter);
+            return;
+        }
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+
+    // The groove and slider of our own (ScrollBarTrack.h), Fusion's arrow buttons over them.
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                            const QWidget* widget) const override {
+        const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(option);
+        if (control != CC_ScrollBar || bar == nullptr) {
+            QProxyStyle::drawComplexControl(control, option, painter, widget);
+            return;
+        }
+        drawScrollBarTrack(*bar, *painter, proxy()->subControlRect(control, bar, SC_ScrollBarSlider, widget));
+        QStyleOptionSlider buttons(*bar);
+        buttons.subControls &= SC_ScrollBarAddLine | SC_ScrollBarSubLine;
+        if (buttons.subControls != SC_None) {
+            QProxyStyle::drawComplexControl(control, &buttons, painter, widget);
         }
     }
 
