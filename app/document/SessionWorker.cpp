@@ -3,13 +3,11 @@
 #include "app/document/DocumentObserver.h"
 #include "app/document/ShotlistDocumentError.h"
 #include "app/document/ShotlistFile.h"
+#include "app/document/WorkerLog.h"
 #include "app/document/WorkingCopy.h"
 #include "app/live/StorageCoordinator.h"
-#include "platform/concurrency/ConditionVariable.h"
 #include "platform/concurrency/MainThread.h"
 #include "platform/concurrency/MutexLocker.h"
-#include "platform/concurrency/StopToken.h"
-#include "platform/concurrency/ThreadPool.h"
 #include "platform/core/Error.h"
 #include "platform/log/Logger.h"
 #include "session_core/database/DocumentSettings.h"
@@ -24,47 +22,8 @@
 namespace Tessery {
 
 const Platform::Logger& SessionWorker::logger() {
-    static const Platform::Logger instance(QStringLiteral("Tessery"), QStringLiteral("SessionWorker"));
-    return instance;
+    return workerLog();
 }
-
-// The tasks a worker started that have not ended: the worker waits for them before it
-// goes, so no task outlives the queue and the fields it uses.
-// Each task runs with the worker's stop token, which the worker stops when its
-// document's window closes or it goes itself.
-class WorkerTasks {
-public:
-    void start(std::function<void()> body) {
-        {
-            const Platform::MutexLocker lock(m_mutex);
-            ++m_running;
-        }
-        Platform::startInThreadPool([this, body = std::move(body)] {
-            {
-                const Platform::StopTokenScope scope(m_stop.get_token());
-                body();
-            }
-            const Platform::MutexLocker lock(m_mutex);
-            --m_running;
-            m_ended.notifyAll();
-        });
-    }
-
-    void requestStop() { m_stop.request_stop(); }
-
-    void waitForAll() {
-        const Platform::MutexLocker lock(m_mutex);
-        while (m_running > 0) {
-            m_ended.wait(m_mutex);
-        }
-    }
-
-private:
-    Platform::Mutex m_mutex;
-    Platform::ConditionVariable m_ended;
-    int m_running GUARDED_BY(m_mutex) = 0;
-    std::stop_source m_stop;
-};
 
 SessionWorker::SessionWorker(bool enableLiveFolders, DocumentEnvironment environment)
     : m_workingCopy(WorkingCopy::makeEmpty(ShotlistFile::canonicalText(QUuid::createUuid()),
@@ -98,8 +57,16 @@ SessionWorker::SessionWorker(const QUrl& url, bool enableLiveFolders, std::optio
     m_catchUpOnFirstLocation = true;
 }
 
+DocumentEdits::DocumentEdits(Platform::Sql::DatabaseQueue& database, SessionWorker& worker,
+                             std::shared_ptr<const SessionStatus> status)
+    : m_database(&database)
+    , m_rooms{&worker.shotlist(), &worker.window(), &worker, &worker}
+    , m_worker(&worker)
+    , m_status(std::move(status)) {}
+
 void SessionWorker::moveWithStatusToThread(QThread* thread) {
     moveToThread(thread);
+    m_window->moveToThread(thread);
     m_status->moveToThread(thread);
 }
 
@@ -157,6 +124,8 @@ Platform::Sql::Configuration SessionWorker::configuration() {
 }
 
 void SessionWorker::prepare(const std::optional<QUrl>& documentFolder) {
+    connect(m_window.get(), &WindowState::navigationChanged, this, &SessionWorker::navigationChanged);
+    m_shotlist = std::make_unique<ShotlistEdits>(*m_dbQueue, *m_tasks, *this, *m_window);
     Keelstone::SessionRepository(*m_dbQueue, documentFolder).prepare();
     m_uuid = m_dbQueue->read([](Platform::Sql::Database& db) {
         return Keelstone::DocumentSettings::fetchOrDefault(db).documentID;
@@ -328,22 +297,6 @@ void SessionWorker::storeFlag(std::atomic<bool>& field, bool value, void (Sessio
     }
 }
 
-ContentViewSelection SessionWorker::navigation() const {
-    const Platform::MutexLocker lock(m_navigationMutex);
-    return m_navigation;
-}
-
-void SessionWorker::setNavigation(const ContentViewSelection& selection) {
-    {
-        const Platform::MutexLocker lock(m_navigationMutex);
-        if (m_navigation == selection) {
-            return;
-        }
-        m_navigation = selection;
-    }
-    announce(&SessionWorker::navigationChanged);
-}
-
 void SessionWorker::beginWorking() {
     ++m_workingCount;
     setWorking(true);
@@ -379,14 +332,7 @@ std::optional<QString> SessionWorker::documentName(const std::optional<QUrl>& da
 }
 
 std::shared_future<void> SessionWorker::startTask(std::function<void()> body) {
-    auto done = std::make_shared<std::promise<void>>();
-    std::shared_future<void> finished = done->get_future().share();
-    m_tasks->start([body = std::move(body), done] {
-        body();
-        // Queued behind whatever the body posted to the main thread.
-        Platform::runOnMain([done] { done->set_value(); });
-    });
-    return finished;
+    return m_tasks->start(std::move(body));
 }
 
 void SessionWorker::warnUser(const QString& message, const QString& reason) {

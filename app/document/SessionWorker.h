@@ -2,7 +2,8 @@
 
 // The worker is the shell's: a view holds the document through its ViewContext, never
 // the worker or its queue.
-#ifdef TESSERY_VIEW_CODE
+#if defined(TESSERY_VIEW_CODE) && !defined(TESSERY_VIEW_REFUSED)
+#define TESSERY_VIEW_REFUSED
 #error "a view reaches the document through its ViewContext, never through SessionWorker"
 #endif
 
@@ -11,7 +12,12 @@
 #include "app/document/ContentViewSelection.h"
 #include "app/document/DocumentEdits.h"
 #include "app/document/DocumentEnvironment.h"
+#include "app/document/OperationWarnings.h"
 #include "app/document/SessionStatus.h"
+#include "app/document/ShotlistEdits.h"
+#include "app/document/WindowState.h"
+#include "app/document/WorkerRequests.h"
+#include "app/document/WorkerTasks.h"
 #include "app/live/CatchUpRequest.h"
 #include "app/live/StorageCoordinator.h"
 #include "capture_one/capture_one/CaptureOne.h"
@@ -49,7 +55,6 @@ class Logger;
 namespace Tessery {
 
 class StorageCoordinator;
-class WorkerTasks;
 class WorkingCopy;
 
 // The engine of one open document: its database queue, its Capture One object, the
@@ -58,7 +63,7 @@ class WorkingCopy;
 // only a write that changes the value announces. Made on the main thread; every signal
 // is emitted on the main thread, also for a value that a task or the document's queue
 // wrote.
-class SessionWorker : public QObject {
+class SessionWorker : public QObject, public OperationWarnings, public WorkerRequests {
     Q_OBJECT
 
 public:
@@ -89,6 +94,9 @@ public:
     ObservedDocument queries() const { return *m_dbQueue; }
     DocumentEdits edits() { return DocumentEdits(*m_dbQueue, *this, m_status); }
     const SessionStatus& status() const { return *m_status; }
+    // The shotlist's edits, and the state of the document's window.
+    ShotlistEdits& shotlist() const { return *m_shotlist; }
+    WindowState& window() const { return *m_window; }
     // Read connections each document keeps beside its writer.
     static constexpr int readerCount = 3;
     // The identifier read from the settings when the worker was made; the key of the
@@ -108,7 +116,7 @@ public:
     bool enableLiveFolders() const { return m_enableLiveFolders; }
     void setEnableLiveFolders(bool value);
     bool forceOutputGeneration() const { return m_forceOutputGeneration; }
-    void setForceOutputGeneration(bool value);
+    void setForceOutputGeneration(bool value) override;
     // The window's flags, main thread only; a getter is where a view asks, so it tells
     // the analysis itself.
     // Raised and lowered through beginWorking/endWorking.
@@ -120,17 +128,17 @@ public:
         Platform::assertMainThread();
         return m_showSettings;
     }
-    void setShowSettings(bool value) REQUIRES(Platform::mainThread);
+    void setShowSettings(bool value) override REQUIRES(Platform::mainThread);
     bool presentFileImporter() const {
         Platform::assertMainThread();
         return m_presentFileImporter;
     }
-    void setPresentFileImporter(bool value) REQUIRES(Platform::mainThread);
+    void setPresentFileImporter(bool value) override REQUIRES(Platform::mainThread);
     bool presentShotImporter() const {
         Platform::assertMainThread();
         return m_presentShotImporter;
     }
-    void setPresentShotImporter(bool value) REQUIRES(Platform::mainThread);
+    void setPresentShotImporter(bool value) override REQUIRES(Platform::mainThread);
     bool presentReportExporter() const {
         Platform::assertMainThread();
         return m_presentReportExporter;
@@ -140,12 +148,12 @@ public:
         Platform::assertMainThread();
         return m_presentWizard;
     }
-    void setPresentWizard(bool value) REQUIRES(Platform::mainThread);
+    void setPresentWizard(bool value) override REQUIRES(Platform::mainThread);
     bool runIndexing() const {
         Platform::assertMainThread();
         return m_runIndexing;
     }
-    void setRunIndexing(bool value) REQUIRES(Platform::mainThread);
+    void setRunIndexing(bool value) override REQUIRES(Platform::mainThread);
 
     // Any thread: the cache rebuild replaces it on the database queue; the change is
     // announced on the main thread.
@@ -208,8 +216,8 @@ public:
     }
     void setShotlistReport(std::shared_ptr<ReportBox> report) REQUIRES(Platform::mainThread);
     // Any thread: the tasks of the editing and report operations read it too.
-    ContentViewSelection navigation() const;
-    void setNavigation(const ContentViewSelection& selection);
+    ContentViewSelection navigation() const { return m_window->navigation(); }
+    void setNavigation(const ContentViewSelection& selection) { m_window->setNavigation(selection); }
     std::shared_ptr<Keelstone::Progress> progress() const;
     // Announces unless `progress` is the object already held.
     void setProgress(std::shared_ptr<Keelstone::Progress> progress);
@@ -250,31 +258,21 @@ public:
     // changes nothing and says so; when the folder holds none of the files counted before
     // and other files, which would replace them all, it asks first
     // (indexCaptureFolderQuestion), unless `confirmed`: the user said so.
-    std::shared_future<void> indexCaptureFolder(bool confirmed = false);
-    std::shared_future<void> scanMetadata();
+    std::shared_future<void> indexCaptureFolder(bool confirmed = false) override;
+    std::shared_future<void> scanMetadata() override;
     // Reads the reader's files outside any transaction, then saves them in one write
     // and sets metadataScanned. Runs on the caller's thread; throws.
     void scanMetadataTimed(const Keelstone::MetadataReader& reader);
-    std::shared_future<void> deleteAllShots();
+    std::shared_future<void> deleteAllShots() override;
     // The first flag leaves `working` alone; the second resets every assignment first.
-    std::shared_future<void> reassignCaptureFiles(bool leaveWorking, bool reset);
+    std::shared_future<void> reassignCaptureFiles(bool leaveWorking, bool reset) override;
     // Indexes the output folder, then posts the session metrics.
-    std::shared_future<void> indexOutputFolder();
-
-    // Shotlist editing.
-    using ImportOutcome = std::variant<QUrl, std::exception_ptr>;
-    // Reached by views through DocumentEdits.
-    std::shared_future<void> importShots(const ImportOutcome& outcome);
-    std::shared_future<void> addShot();
-    std::shared_future<void> deleteShot(std::int64_t id);
-    // Moves the selection off the shot about to be deleted. Runs off the main thread;
-    // throws the database's error.
-    void selectPreviousShot(std::int64_t id);
+    std::shared_future<void> indexOutputFolder() override;
 
     // Reports and the folder export. Preparing reads the report in a task, raising
     // `working` meanwhile, and then raises presentReportExporter. Main thread.
-    std::shared_future<void> prepareShotlistReport() REQUIRES(Platform::mainThread);
-    std::shared_future<void> prepareCaptureFileReport() REQUIRES(Platform::mainThread);
+    std::shared_future<void> prepareShotlistReport() override REQUIRES(Platform::mainThread);
+    std::shared_future<void> prepareCaptureFileReport() override REQUIRES(Platform::mainThread);
     // Builds the report's text in the export's form and writes it to `path` in a task,
     // raising `working` meanwhile: a report of every capture file takes a while. `done`
     // gets the failure, or null once the file is written, on the main thread while
@@ -284,7 +282,7 @@ public:
                                           ExportHandler done) REQUIRES(Platform::mainThread);
     ReportBox makeCaptureFileReport(Platform::Sql::Database& db,
                                     const ContentViewSelection& navigation) const;
-    std::shared_future<void> exportCaptureFolders();
+    std::shared_future<void> exportCaptureFolders() override;
     struct ExportInputs {
         std::vector<Keelstone::Shot> shots;
         Keelstone::MatchingPattern capturePattern;
@@ -318,11 +316,11 @@ public:
     QUrl shotFolderURL(Platform::Sql::Database& db, const Keelstone::Shot& shot) const;
     // The shot context menu's folder actions; each logs its failure and never throws.
     // The Capture One ones do nothing while Capture One is not running. Main thread.
-    void openInFinder(const Keelstone::Shot& shot) REQUIRES(Platform::mainThread);
-    void openInCaptureOne(const Keelstone::Shot& shot) REQUIRES(Platform::mainThread);
-    void setCaptureFolder(const Keelstone::Shot& shot) REQUIRES(Platform::mainThread);
-    void addFavorite(const Keelstone::Shot& shot) REQUIRES(Platform::mainThread);
-    void removeFavorite(const Keelstone::Shot& shot) REQUIRES(Platform::mainThread);
+    void openInFinder(const Keelstone::Shot& shot) override REQUIRES(Platform::mainThread);
+    void openInCaptureOne(const Keelstone::Shot& shot) override REQUIRES(Platform::mainThread);
+    void setCaptureFolder(const Keelstone::Shot& shot) override REQUIRES(Platform::mainThread);
+    void addFavorite(const Keelstone::Shot& shot) override REQUIRES(Platform::mainThread);
+    void removeFavorite(const Keelstone::Shot& shot) override REQUIRES(Platform::mainThread);
 
     // Shot import from the capture folder's folders.
     using ShotFolderListing = std::variant<std::vector<Keelstone::ListedFolder>, std::exception_ptr>;
@@ -330,7 +328,7 @@ public:
     // listing (or its error) to `done` on the main thread while `context` lives.
     std::shared_future<void> listShotFolders(const QUrl& captureFolder,
                                              const std::optional<QString>& testFolderName, QObject* context,
-                                             std::function<void(const ShotFolderListing&)> done);
+                                             std::function<void(const ShotFolderListing&)> done) override;
 
     // The document window's lifetime.
     // Rebuilds the shot-folder cache and restarts the watcher in a task of the worker's
@@ -338,7 +336,7 @@ public:
     // `logFailure` (on the task's thread), which logs it in the caller's words; without
     // one it is logged as a failed rebuild.
     using FailureLog = std::function<void(const std::exception&)>;
-    std::shared_future<void> rebuildShotLocationCache(FailureLog logFailure = {});
+    std::shared_future<void> rebuildShotLocationCache(FailureLog logFailure = {}) override;
     // The document's last window has closed: running operations stop at their next file,
     // the watcher and the shot-count observation stop. Main thread.
     void stopLiveWork() REQUIRES(Platform::mainThread);
@@ -353,47 +351,36 @@ public:
     static std::vector<QUrl> selectedCaptureFileURLs(Platform::Sql::Database& db,
                                                      const std::optional<QUrl>& baseURL,
                                                      const std::set<std::int64_t>& ids);
-    std::shared_future<void> revealCaptureFilesInFinder(const std::set<std::int64_t>& ids);
+    std::shared_future<void> revealCaptureFilesInFinder(const std::set<std::int64_t>& ids) override;
     // Selects the files in Capture One, each folder's files in that folder.
     std::shared_future<void> openFilesInCaptureOne(const std::set<std::int64_t>& ids,
-                                                   QObject* context = nullptr, FailureHandler onFailure = {});
+                                                   QObject* context = nullptr,
+                                                   FailureHandler onFailure = {}) override;
     // Reads the files' metadata again and writes it into the rows that still exist.
-    std::shared_future<void> scanCaptureFileMetadata(std::vector<Keelstone::CaptureFile> files);
+    std::shared_future<void> scanCaptureFileMetadata(std::vector<Keelstone::CaptureFile> files) override;
 
-    // Sidebar, menu and shot context menu operations. Each returns at once and writes in
-    // a task of the worker's own; failures are logged. Shots are changed by id, and only
-    // the column the operation is about: a shot deleted meanwhile stays deleted.
-    // Reached by views through DocumentEdits, as the set list and the deletion below.
-    std::shared_future<void> setNestingMode(Keelstone::NestingMode mode);
-    std::shared_future<void> toggleDroppedStatus(const std::vector<Keelstone::Shot>& shots, bool dropped);
-    std::shared_future<void> resetNicknames(const std::vector<Keelstone::Shot>& shots);
     // Reads the metadata of the shots' capture files, raising `working` meanwhile.
-    std::shared_future<void> scanSelectedMetadata(const std::vector<Keelstone::Shot>& shots);
-    // Moves one shot into a set list ("/" at either end dropped; none or "" at the top
-    // level stays as given). Nothing for an id of no shot.
-    std::shared_future<void> updateSetList(std::int64_t shotID, const std::optional<QString>& setList);
-    // Deletes the shots in one write, first moving the selection off them.
-    std::shared_future<void> deleteShots(const std::vector<std::int64_t>& ids);
+    std::shared_future<void> scanSelectedMetadata(const std::vector<Keelstone::Shot>& shots) override;
     // Posts the session metrics ("Submit Logs"); a failure is dropped.
-    std::shared_future<void> submitLogs();
+    std::shared_future<void> submitLogs() override;
 
     // Tells the user of this document's window that an operation the user started failed
     // or left something out: operationWarning, emitted on the main thread. Any thread.
     // The error's description becomes the reason; a cancelled operation tells nothing,
     // since the window that started it has gone.
-    void warnUser(const QString& message, const QString& reason = QString());
-    void warnUser(const QString& message, const std::exception_ptr& error);
+    void warnUser(const QString& message, const QString& reason = QString()) override;
+    void warnUser(const QString& message, const std::exception_ptr& error) override;
     // As warnUser, but a message told once is not told again while the document is open:
     // for what every comparison of the capture folder finds again.
-    void warnUserOnce(const QString& message, const QString& reason = QString());
+    void warnUserOnce(const QString& message, const QString& reason = QString()) override;
     // What failed with `message` was asked for anew: operationWarningWithdrawn, so that
     // its next failure is told again (the window tells each source once until then).
     // Any thread.
-    void warningPassed(const QString& message);
+    void warningPassed(const QString& message) override;
     // What an earlier warning with `message` told no longer holds: operationWarningResolved,
     // emitted on the main thread. Any thread.
     void warnUserResolved(const QString& message, const QString& resolution,
-                          const QString& reason = QString());
+                          const QString& reason = QString()) override;
 
 signals:
     void metadataScannedChanged();
@@ -490,6 +477,7 @@ private:
     std::shared_future<void> prepareReport(std::function<std::shared_ptr<ReportBox>()> read)
         REQUIRES(Platform::mainThread);
 
+    // Makes the rooms over the queue, then readies the database.
     void prepare(const std::optional<QUrl>& documentFolder);
     Platform::Sql::Configuration configuration();
 
@@ -543,8 +531,6 @@ private:
     // Replaced by the operation's task as each step starts, read by the sheet on main.
     std::atomic<std::shared_ptr<Keelstone::Progress>> m_progress;
     std::shared_ptr<ReportBox> m_shotlistReport GUARDED_BY(Platform::mainThread);
-    mutable Platform::Mutex m_navigationMutex;
-    ContentViewSelection m_navigation GUARDED_BY(m_navigationMutex);
     Platform::Mutex m_toldOnceMutex;
     QStringList m_toldOnce GUARDED_BY(m_toldOnceMutex);
     Platform::Sql::DatabaseCancellable m_shotlistCountsObservation;
@@ -562,8 +548,12 @@ private:
     std::shared_ptr<SessionStatus> m_status = std::make_shared<SessionStatus>(*this);
     // Never changes: read from any thread.
     const DocumentEnvironment m_environment;
-    // Declared last: the destructor waits for running tasks before anything goes.
+    // Declared after what the tasks use: the destructor waits for running tasks before
+    // anything goes.
     std::unique_ptr<WorkerTasks> m_tasks;
+    const std::unique_ptr<WindowState> m_window = std::make_unique<WindowState>();
+    // Made once the queue is.
+    std::unique_ptr<ShotlistEdits> m_shotlist;
 };
 
 // The watcher of the document's capture folder for the worker, not started; nullptr
