@@ -136,35 +136,35 @@ void DocumentEdits::setNavigation(const ContentViewSelection& selection) const {
 void DocumentEdits::setShowSettings(bool value) const {
     Platform::assertMainThread();
     if (m_worker) {
-        m_rooms.requests->setShowSettings(value);
+        m_rooms.window->setShowSettings(value);
     }
 }
 
 void DocumentEdits::setPresentFileImporter(bool value) const {
     Platform::assertMainThread();
     if (m_worker) {
-        m_rooms.requests->setPresentFileImporter(value);
+        m_rooms.window->setPresentFileImporter(value);
     }
 }
 
 void DocumentEdits::setPresentShotImporter(bool value) const {
     Platform::assertMainThread();
     if (m_worker) {
-        m_rooms.requests->setPresentShotImporter(value);
+        m_rooms.window->setPresentShotImporter(value);
     }
 }
 
 void DocumentEdits::setPresentWizard(bool value) const {
     Platform::assertMainThread();
     if (m_worker) {
-        m_rooms.requests->setPresentWizard(value);
+        m_rooms.window->setPresentWizard(value);
     }
 }
 
 void DocumentEdits::setRunIndexing(bool value) const {
     Platform::assertMainThread();
     if (m_worker) {
-        m_rooms.requests->setRunIndexing(value);
+        m_rooms.window->setRunIndexing(value);
     }
 }
 

@@ -124,7 +124,18 @@ Platform::Sql::Configuration SessionWorker::configuration() {
 }
 
 void SessionWorker::prepare(const std::optional<QUrl>& documentFolder) {
+    // The window's state announces through the worker too, where the shell listens.
     connect(m_window.get(), &WindowState::navigationChanged, this, &SessionWorker::navigationChanged);
+    connect(m_window.get(), &WindowState::workingChanged, this, &SessionWorker::workingChanged);
+    connect(m_window.get(), &WindowState::showSettingsChanged, this, &SessionWorker::showSettingsChanged);
+    connect(m_window.get(), &WindowState::presentFileImporterChanged, this,
+            &SessionWorker::presentFileImporterChanged);
+    connect(m_window.get(), &WindowState::presentShotImporterChanged, this,
+            &SessionWorker::presentShotImporterChanged);
+    connect(m_window.get(), &WindowState::presentReportExporterChanged, this,
+            &SessionWorker::presentReportExporterChanged);
+    connect(m_window.get(), &WindowState::presentWizardChanged, this, &SessionWorker::presentWizardChanged);
+    connect(m_window.get(), &WindowState::runIndexingChanged, this, &SessionWorker::runIndexingChanged);
     m_shotlist = std::make_unique<ShotlistEdits>(*m_dbQueue, *m_tasks, *this, *m_window);
     Keelstone::SessionRepository(*m_dbQueue, documentFolder).prepare();
     m_uuid = m_dbQueue->read([](Platform::Sql::Database& db) {
@@ -141,27 +152,6 @@ void SessionWorker::setEnableLiveFolders(bool value) {
 }
 void SessionWorker::setForceOutputGeneration(bool value) {
     storeFlag(m_forceOutputGeneration, value, &SessionWorker::forceOutputGenerationChanged);
-}
-void SessionWorker::setWorking(bool value) {
-    storeMainFlag(m_working, value, &SessionWorker::workingChanged);
-}
-void SessionWorker::setShowSettings(bool value) {
-    storeMainFlag(m_showSettings, value, &SessionWorker::showSettingsChanged);
-}
-void SessionWorker::setPresentFileImporter(bool value) {
-    storeMainFlag(m_presentFileImporter, value, &SessionWorker::presentFileImporterChanged);
-}
-void SessionWorker::setPresentShotImporter(bool value) {
-    storeMainFlag(m_presentShotImporter, value, &SessionWorker::presentShotImporterChanged);
-}
-void SessionWorker::setPresentReportExporter(bool value) {
-    storeMainFlag(m_presentReportExporter, value, &SessionWorker::presentReportExporterChanged);
-}
-void SessionWorker::setPresentWizard(bool value) {
-    storeMainFlag(m_presentWizard, value, &SessionWorker::presentWizardChanged);
-}
-void SessionWorker::setRunIndexing(bool value) {
-    storeMainFlag(m_runIndexing, value, &SessionWorker::runIndexingChanged);
 }
 
 std::shared_ptr<StorageCoordinator> SessionWorker::captureFolderCoordinator() const {
@@ -285,28 +275,10 @@ void SessionWorker::announce(void (SessionWorker::*signal)()) {
         this, [this, signal] { emit(this->*signal)(); }, Qt::QueuedConnection);
 }
 
-void SessionWorker::storeMainFlag(bool& field, bool value, void (SessionWorker::*signal)()) {
-    if (std::exchange(field, value) != value) {
-        emit(this->*signal)();
-    }
-}
-
 void SessionWorker::storeFlag(std::atomic<bool>& field, bool value, void (SessionWorker::*signal)()) {
     if (field.exchange(value) != value) {
         announce(signal);
     }
-}
-
-void SessionWorker::beginWorking() {
-    ++m_workingCount;
-    setWorking(true);
-}
-
-void SessionWorker::endWorking() {
-    if (m_workingCount > 0) {
-        --m_workingCount;
-    }
-    setWorking(m_workingCount > 0);
 }
 
 std::optional<QUrl> SessionWorker::baseURL() const {

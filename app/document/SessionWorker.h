@@ -117,43 +117,26 @@ public:
     void setEnableLiveFolders(bool value);
     bool forceOutputGeneration() const { return m_forceOutputGeneration; }
     void setForceOutputGeneration(bool value) override;
-    // The window's flags, main thread only; a getter is where a view asks, so it tells
-    // the analysis itself.
-    // Raised and lowered through beginWorking/endWorking.
-    bool working() const {
-        Platform::assertMainThread();
-        return m_working;
+    // The window's flags (see WindowState), forwarded for the shell.
+    bool working() const { return m_window->working(); }
+    bool showSettings() const { return m_window->showSettings(); }
+    void setShowSettings(bool value) REQUIRES(Platform::mainThread) { m_window->setShowSettings(value); }
+    bool presentFileImporter() const { return m_window->presentFileImporter(); }
+    void setPresentFileImporter(bool value) REQUIRES(Platform::mainThread) {
+        m_window->setPresentFileImporter(value);
     }
-    bool showSettings() const {
-        Platform::assertMainThread();
-        return m_showSettings;
+    bool presentShotImporter() const { return m_window->presentShotImporter(); }
+    void setPresentShotImporter(bool value) REQUIRES(Platform::mainThread) {
+        m_window->setPresentShotImporter(value);
     }
-    void setShowSettings(bool value) override REQUIRES(Platform::mainThread);
-    bool presentFileImporter() const {
-        Platform::assertMainThread();
-        return m_presentFileImporter;
+    bool presentReportExporter() const { return m_window->presentReportExporter(); }
+    void setPresentReportExporter(bool value) REQUIRES(Platform::mainThread) {
+        m_window->setPresentReportExporter(value);
     }
-    void setPresentFileImporter(bool value) override REQUIRES(Platform::mainThread);
-    bool presentShotImporter() const {
-        Platform::assertMainThread();
-        return m_presentShotImporter;
-    }
-    void setPresentShotImporter(bool value) override REQUIRES(Platform::mainThread);
-    bool presentReportExporter() const {
-        Platform::assertMainThread();
-        return m_presentReportExporter;
-    }
-    void setPresentReportExporter(bool value) REQUIRES(Platform::mainThread);
-    bool presentWizard() const {
-        Platform::assertMainThread();
-        return m_presentWizard;
-    }
-    void setPresentWizard(bool value) override REQUIRES(Platform::mainThread);
-    bool runIndexing() const {
-        Platform::assertMainThread();
-        return m_runIndexing;
-    }
-    void setRunIndexing(bool value) override REQUIRES(Platform::mainThread);
+    bool presentWizard() const { return m_window->presentWizard(); }
+    void setPresentWizard(bool value) REQUIRES(Platform::mainThread) { m_window->setPresentWizard(value); }
+    bool runIndexing() const { return m_window->runIndexing(); }
+    void setRunIndexing(bool value) REQUIRES(Platform::mainThread) { m_window->setRunIndexing(value); }
 
     // Any thread: the cache rebuild replaces it on the database queue; the change is
     // announced on the main thread.
@@ -237,12 +220,9 @@ public:
         return step(current);
     }
 
-    // Raises `working` for one long operation and lowers it when the last running one
-    // ends, so the first of two operations to finish does not hide the other's
-    // progress. Main thread only, before the operation's task starts: the window ends
-    // its editing when the flag rises, while the database queue is still free.
-    void beginWorking() REQUIRES(Platform::mainThread);
-    void endWorking() REQUIRES(Platform::mainThread);
+    // See WindowState::beginWorking(). Main thread.
+    void beginWorking() REQUIRES(Platform::mainThread) { m_window->beginWorking(); }
+    void endWorking() REQUIRES(Platform::mainThread) { m_window->endWorking(); }
 
     // The folder that holds the document file and the file's base name; both absent
     // for a document never saved.
@@ -438,9 +418,6 @@ private:
     // on the database queue is announced there by a queued call.
     void announce(void (SessionWorker::*signal)());
     void storeFlag(std::atomic<bool>& field, bool value, void (SessionWorker::*signal)());
-    void storeMainFlag(bool& field, bool value, void (SessionWorker::*signal)())
-        REQUIRES(Platform::mainThread);
-    void setWorking(bool value) REQUIRES(Platform::mainThread);
     // The watcher's count of files not yet written and whether it is catching up.
     struct LiveBacklog {
         int pending = 0;
@@ -494,13 +471,6 @@ private:
     std::atomic<bool> m_metadataScanned{false};
     std::atomic<bool> m_enableLiveFolders{false};
     std::atomic<bool> m_forceOutputGeneration{false};
-    bool m_working GUARDED_BY(Platform::mainThread) = false;
-    bool m_showSettings GUARDED_BY(Platform::mainThread) = false;
-    bool m_presentFileImporter GUARDED_BY(Platform::mainThread) = false;
-    bool m_presentShotImporter GUARDED_BY(Platform::mainThread) = false;
-    bool m_presentReportExporter GUARDED_BY(Platform::mainThread) = false;
-    bool m_presentWizard GUARDED_BY(Platform::mainThread) = false;
-    bool m_runIndexing GUARDED_BY(Platform::mainThread) = false;
     std::unique_ptr<CaptureOne::CaptureOne> m_captureOne;
     mutable Platform::Mutex m_captureFolderCoordinatorMutex;
     std::shared_ptr<StorageCoordinator>
@@ -534,7 +504,6 @@ private:
     Platform::Mutex m_toldOnceMutex;
     QStringList m_toldOnce GUARDED_BY(m_toldOnceMutex);
     Platform::Sql::DatabaseCancellable m_shotlistCountsObservation;
-    int m_workingCount GUARDED_BY(Platform::mainThread) = 0;
     // The live-folders setting the last build of the shot-folder cache ran with; -1
     // before the first. Written by the rebuild (a task or the caller), read on main.
     std::atomic<int> m_shotLocationCacheLiveFolders{-1};

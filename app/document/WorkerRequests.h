@@ -26,8 +26,8 @@
 
 namespace Tessery {
 
-// The worker's operations a view starts through DocumentEdits, and the window's flags it
-// sets there; the worker answers each as its operation of the same name says.
+// The worker's operations a view starts through DocumentEdits, and the one flag of the
+// worker's it sets there; the worker answers each as its operation of the same name says.
 class WorkerRequests {
 public:
     virtual std::shared_future<void> indexCaptureFolder(bool confirmed = false) = 0;
@@ -59,11 +59,6 @@ public:
                                                            FailureHandler onFailure = {}) = 0;
     virtual std::shared_future<void> scanCaptureFileMetadata(std::vector<Keelstone::CaptureFile> files) = 0;
 
-    virtual void setShowSettings(bool value) REQUIRES(Platform::mainThread) = 0;
-    virtual void setPresentFileImporter(bool value) REQUIRES(Platform::mainThread) = 0;
-    virtual void setPresentShotImporter(bool value) REQUIRES(Platform::mainThread) = 0;
-    virtual void setPresentWizard(bool value) REQUIRES(Platform::mainThread) = 0;
-    virtual void setRunIndexing(bool value) REQUIRES(Platform::mainThread) = 0;
     virtual void setForceOutputGeneration(bool value) = 0;
 
 protected:
