@@ -30,7 +30,6 @@ SessionWorker::SessionWorker(bool enableLiveFolders, DocumentEnvironment environ
                                            QStringLiteral("shotlist")))
     , m_enableLiveFolders(enableLiveFolders)
     , m_captureOne(std::make_unique<CaptureOne::CaptureOne>())
-    , m_progress(Keelstone::Progress::make())
     , m_environment(std::move(environment))
     , m_tasks(std::make_unique<WorkerTasks>()) {
     m_dbQueue = std::make_unique<Platform::Sql::DatabaseQueue>(m_workingCopy->path(), configuration());
@@ -42,7 +41,6 @@ SessionWorker::SessionWorker(const QUrl& url, bool enableLiveFolders, std::optio
     : m_workingCopy(std::move(workingCopy))
     , m_enableLiveFolders(enableLiveFolders)
     , m_captureOne(std::make_unique<CaptureOne::CaptureOne>())
-    , m_progress(Keelstone::Progress::make())
     , m_environment(std::move(environment))
     , m_tasks(std::make_unique<WorkerTasks>()) {
     try {
@@ -67,6 +65,7 @@ DocumentEdits::DocumentEdits(Platform::Sql::DatabaseQueue& database, SessionWork
 void SessionWorker::moveWithStatusToThread(QThread* thread) {
     moveToThread(thread);
     m_window->moveToThread(thread);
+    m_operationProgress->moveToThread(thread);
     m_status->moveToThread(thread);
 }
 
@@ -126,6 +125,8 @@ Platform::Sql::Configuration SessionWorker::configuration() {
 void SessionWorker::prepare(const std::optional<QUrl>& documentFolder) {
     // The window's state announces through the worker too, where the shell listens.
     connect(m_window.get(), &WindowState::navigationChanged, this, &SessionWorker::navigationChanged);
+    connect(m_operationProgress.get(), &OperationProgress::progressChanged, this,
+            &SessionWorker::progressChanged);
     connect(m_window.get(), &WindowState::workingChanged, this, &SessionWorker::workingChanged);
     connect(m_window.get(), &WindowState::showSettingsChanged, this, &SessionWorker::showSettingsChanged);
     connect(m_window.get(), &WindowState::presentFileImporterChanged, this,
@@ -366,16 +367,6 @@ void SessionWorker::endWorkingOnMain() {
         Platform::assertMainThread();
         worker.endWorking();
     });
-}
-
-std::shared_ptr<Keelstone::Progress> SessionWorker::progress() const {
-    return m_progress.load();
-}
-
-void SessionWorker::setProgress(std::shared_ptr<Keelstone::Progress> progress) {
-    if (m_progress.exchange(progress) != progress) {
-        announce(&SessionWorker::progressChanged);
-    }
 }
 
 } // namespace Tessery

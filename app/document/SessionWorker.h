@@ -12,6 +12,7 @@
 #include "app/document/ContentViewSelection.h"
 #include "app/document/DocumentEdits.h"
 #include "app/document/DocumentEnvironment.h"
+#include "app/document/OperationProgress.h"
 #include "app/document/OperationWarnings.h"
 #include "app/document/SessionStatus.h"
 #include "app/document/ShotlistEdits.h"
@@ -201,23 +202,15 @@ public:
     // Any thread: the tasks of the editing and report operations read it too.
     ContentViewSelection navigation() const { return m_window->navigation(); }
     void setNavigation(const ContentViewSelection& selection) { m_window->setNavigation(selection); }
-    std::shared_ptr<Keelstone::Progress> progress() const;
-    // Announces unless `progress` is the object already held.
-    void setProgress(std::shared_ptr<Keelstone::Progress> progress);
-    // For a step of a long operation that reports on a progress object of its own:
-    // puts `stepProgress` in the worker's place as the step starts, so the sheet names
-    // the step that runs, then runs `step` with it in-out and announces again only if
-    // the step left another object there.
+    // The running operation's progress (see OperationProgress).
+    OperationProgress& operationProgress() const { return *m_operationProgress; }
+    std::shared_ptr<Keelstone::Progress> progress() const { return m_operationProgress->progress(); }
+    void setProgress(std::shared_ptr<Keelstone::Progress> progress) {
+        m_operationProgress->setProgress(std::move(progress));
+    }
     template <typename F>
     auto withProgress(const std::shared_ptr<Keelstone::Progress>& stepProgress, F&& step) {
-        setProgress(stepProgress);
-        std::shared_ptr<Keelstone::Progress> current = stepProgress;
-        struct Store {
-            SessionWorker* worker;
-            std::shared_ptr<Keelstone::Progress>& current;
-            ~Store() { worker->setProgress(current); }
-        } store{this, current};
-        return step(current);
+        return m_operationProgress->withProgress(stepProgress, std::forward<F>(step));
     }
 
     // See WindowState::beginWorking(). Main thread.
@@ -498,8 +491,6 @@ private:
     // Kept in the rebuild's write.
     Platform::Mutex m_owedCatchUpsMutex;
     QHash<QString, CatchUpRequest> m_owedCatchUps GUARDED_BY(m_owedCatchUpsMutex);
-    // Replaced by the operation's task as each step starts, read by the sheet on main.
-    std::atomic<std::shared_ptr<Keelstone::Progress>> m_progress;
     std::shared_ptr<ReportBox> m_shotlistReport GUARDED_BY(Platform::mainThread);
     Platform::Mutex m_toldOnceMutex;
     QStringList m_toldOnce GUARDED_BY(m_toldOnceMutex);
@@ -521,6 +512,7 @@ private:
     // anything goes.
     std::unique_ptr<WorkerTasks> m_tasks;
     const std::unique_ptr<WindowState> m_window = std::make_unique<WindowState>();
+    const std::unique_ptr<OperationProgress> m_operationProgress = std::make_unique<OperationProgress>();
     // Made once the queue is.
     std::unique_ptr<ShotlistEdits> m_shotlist;
 };
