@@ -139,7 +139,7 @@ void BM_ShotImportResidentMemory(benchmark::State& state) {
                 return condition();
             });
         };
-        worker.importShots(QUrl::fromLocalFile(list));
+        worker.shotlist().importShots(QUrl::fromLocalFile(list));
         if (!tracked([&] { return !worker.working() && shows(*window, lines); })) {
             state.SkipWithError("the shots were not shown");
             break;
@@ -163,7 +163,7 @@ void BM_ShotImportResidentMemory(benchmark::State& state) {
 
         // One shot's set list: every observer of the shots delivers the whole list again.
         auto* overview = window->findChild<ShotlistOverviewView*>();
-        worker.updateSetList(first, QStringLiteral("Day One"));
+        worker.shotlist().updateSetList(first, QStringLiteral("Day One"));
         const auto setListShown = [&] {
             const auto row = overview->model()->rowOfKey(first);
             const SidebarNode* node = tree->treeModel()->node(tree->treeModel()->indexOfShot(first));

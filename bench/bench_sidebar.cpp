@@ -208,7 +208,7 @@ void BM_ImportShotListStall(benchmark::State& state) {
         TimedApplication::instance().takeLongest();
         sinceTick.start();
         ticks.start();
-        document.worker->importShots(QUrl::fromLocalFile(list));
+        document.worker->shotlist().importShots(QUrl::fromLocalFile(list));
         const auto limit = Clock::now() + std::chrono::minutes(3);
         waitFor(
             [&] { return tree.treeModel()->rowCount() >= lines && overview->model()->rowCount() >= lines; },

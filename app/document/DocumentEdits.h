@@ -28,8 +28,12 @@
 
 namespace Tessery {
 
+class OperationWarnings;
 class SessionStatus;
 class SessionWorker;
+class ShotlistEdits;
+class WindowState;
+class WorkerRequests;
 
 // How an edit ended: empty when it was stored, else the error it failed with, with what
 // the error says read where it was caught. The view that asked decides what the user
@@ -185,6 +189,7 @@ public:
 
 private:
     friend class SessionWorker;
+    // Made by the worker alone, which hands each edits its rooms (defined beside it).
     DocumentEdits(Platform::Sql::DatabaseQueue& database, SessionWorker& worker,
                   std::shared_ptr<const SessionStatus> status);
 
@@ -194,14 +199,23 @@ private:
     void writeLater(std::function<void(Platform::Sql::Database&)> body,
                     std::function<void(EditOutcome)> done) const;
 
-    // Runs `operation` on the worker, or returns a ready future once it has gone.
+    // Runs `operation` on the shotlist's edits, or returns a ready future once the worker
+    // has gone.
     template <typename F>
-    std::shared_future<void> onWorker(F&& operation) const;
+    std::shared_future<void> onShotlist(F&& operation) const;
 
     // The worker's: followed only while m_worker lives.
     Platform::Sql::DatabaseQueue* m_database;
+    // The worker's rooms an edits calls, each gone with the worker.
+    struct Rooms {
+        ShotlistEdits* shotlist;
+        WindowState* window;
+        WorkerRequests* requests;
+        OperationWarnings* warnings;
+    };
+    Rooms m_rooms;
     // Null once the worker has gone.
-    QPointer<SessionWorker> m_worker;
+    QPointer<QObject> m_worker;
     std::shared_ptr<const SessionStatus> m_status;
 };
 

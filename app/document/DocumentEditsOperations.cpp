@@ -1,6 +1,8 @@
 #include "app/document/DocumentEdits.h"
+#include "app/document/OperationWarnings.h"
 #include "app/document/SessionStatus.h"
-#include "app/document/SessionWorker.h"
+#include "app/document/WindowState.h"
+#include "app/document/WorkerRequests.h"
 
 namespace Tessery {
 
@@ -14,166 +16,161 @@ std::shared_future<void> ready() {
 
 } // namespace
 
-DocumentEdits::DocumentEdits(Platform::Sql::DatabaseQueue& database, SessionWorker& worker,
-                             std::shared_ptr<const SessionStatus> status)
-    : m_database(&database)
-    , m_worker(&worker)
-    , m_status(std::move(status)) {}
-
 std::shared_future<void> DocumentEdits::indexCaptureFolder() const {
-    return m_worker ? m_worker->indexCaptureFolder() : ready();
+    return m_worker ? m_rooms.requests->indexCaptureFolder() : ready();
 }
 
 std::shared_future<void> DocumentEdits::indexOutputFolder() const {
-    return m_worker ? m_worker->indexOutputFolder() : ready();
+    return m_worker ? m_rooms.requests->indexOutputFolder() : ready();
 }
 
 std::shared_future<void> DocumentEdits::scanMetadata() const {
-    return m_worker ? m_worker->scanMetadata() : ready();
+    return m_worker ? m_rooms.requests->scanMetadata() : ready();
 }
 
 std::shared_future<void>
 DocumentEdits::scanSelectedMetadata(const std::vector<Keelstone::Shot>& shots) const {
-    return m_worker ? m_worker->scanSelectedMetadata(shots) : ready();
+    return m_worker ? m_rooms.requests->scanSelectedMetadata(shots) : ready();
 }
 
 std::shared_future<void> DocumentEdits::reassignCaptureFiles(bool leaveWorking, bool reset) const {
-    return m_worker ? m_worker->reassignCaptureFiles(leaveWorking, reset) : ready();
+    return m_worker ? m_rooms.requests->reassignCaptureFiles(leaveWorking, reset) : ready();
 }
 
 std::shared_future<void> DocumentEdits::deleteAllShots() const {
-    return m_worker ? m_worker->deleteAllShots() : ready();
+    return m_worker ? m_rooms.requests->deleteAllShots() : ready();
 }
 
 std::shared_future<void> DocumentEdits::exportCaptureFolders() const {
-    return m_worker ? m_worker->exportCaptureFolders() : ready();
+    return m_worker ? m_rooms.requests->exportCaptureFolders() : ready();
 }
 
 std::shared_future<void> DocumentEdits::prepareShotlistReport() const {
     Platform::assertMainThread();
-    return m_worker ? m_worker->prepareShotlistReport() : ready();
+    return m_worker ? m_rooms.requests->prepareShotlistReport() : ready();
 }
 
 std::shared_future<void> DocumentEdits::prepareCaptureFileReport() const {
     Platform::assertMainThread();
-    return m_worker ? m_worker->prepareCaptureFileReport() : ready();
+    return m_worker ? m_rooms.requests->prepareCaptureFileReport() : ready();
 }
 
 std::shared_future<void> DocumentEdits::submitLogs() const {
-    return m_worker ? m_worker->submitLogs() : ready();
+    return m_worker ? m_rooms.requests->submitLogs() : ready();
 }
 
 std::shared_future<void> DocumentEdits::rebuildShotLocationCache(FailureLog logFailure) const {
-    return m_worker ? m_worker->rebuildShotLocationCache(std::move(logFailure)) : ready();
+    return m_worker ? m_rooms.requests->rebuildShotLocationCache(std::move(logFailure)) : ready();
 }
 
 std::shared_future<void>
 DocumentEdits::listShotFolders(const QUrl& captureFolder, const std::optional<QString>& testFolderName,
                                QObject* context, std::function<void(const ShotFolderListing&)> done) const {
-    return m_worker ? m_worker->listShotFolders(captureFolder, testFolderName, context, std::move(done))
-                    : ready();
+    return m_worker
+               ? m_rooms.requests->listShotFolders(captureFolder, testFolderName, context, std::move(done))
+               : ready();
 }
 
 void DocumentEdits::openInFinder(const Keelstone::Shot& shot) const {
     Platform::assertMainThread();
     if (m_worker) {
-        m_worker->openInFinder(shot);
+        m_rooms.requests->openInFinder(shot);
     }
 }
 
 void DocumentEdits::openInCaptureOne(const Keelstone::Shot& shot) const {
     Platform::assertMainThread();
     if (m_worker) {
-        m_worker->openInCaptureOne(shot);
+        m_rooms.requests->openInCaptureOne(shot);
     }
 }
 
 void DocumentEdits::setCaptureFolder(const Keelstone::Shot& shot) const {
     Platform::assertMainThread();
     if (m_worker) {
-        m_worker->setCaptureFolder(shot);
+        m_rooms.requests->setCaptureFolder(shot);
     }
 }
 
 void DocumentEdits::addFavorite(const Keelstone::Shot& shot) const {
     Platform::assertMainThread();
     if (m_worker) {
-        m_worker->addFavorite(shot);
+        m_rooms.requests->addFavorite(shot);
     }
 }
 
 void DocumentEdits::removeFavorite(const Keelstone::Shot& shot) const {
     Platform::assertMainThread();
     if (m_worker) {
-        m_worker->removeFavorite(shot);
+        m_rooms.requests->removeFavorite(shot);
     }
 }
 
 std::shared_future<void> DocumentEdits::revealCaptureFilesInFinder(const std::set<std::int64_t>& ids) const {
-    return m_worker ? m_worker->revealCaptureFilesInFinder(ids) : ready();
+    return m_worker ? m_rooms.requests->revealCaptureFilesInFinder(ids) : ready();
 }
 
 std::shared_future<void>
 DocumentEdits::openFilesInCaptureOne(const std::set<std::int64_t>& ids, QObject* context,
                                      std::function<void(std::exception_ptr)> onFailure) const {
-    return m_worker ? m_worker->openFilesInCaptureOne(ids, context, std::move(onFailure)) : ready();
+    return m_worker ? m_rooms.requests->openFilesInCaptureOne(ids, context, std::move(onFailure)) : ready();
 }
 
 std::shared_future<void>
 DocumentEdits::scanCaptureFileMetadata(std::vector<Keelstone::CaptureFile> files) const {
-    return m_worker ? m_worker->scanCaptureFileMetadata(std::move(files)) : ready();
+    return m_worker ? m_rooms.requests->scanCaptureFileMetadata(std::move(files)) : ready();
 }
 
 void DocumentEdits::warnUser(const QString& message, const std::exception_ptr& error) const {
     if (m_worker) {
-        m_worker->warnUser(message, error);
+        m_rooms.warnings->warnUser(message, error);
     }
 }
 
 void DocumentEdits::setNavigation(const ContentViewSelection& selection) const {
     if (m_worker) {
-        m_worker->setNavigation(selection);
+        m_rooms.window->setNavigation(selection);
     }
 }
 
 void DocumentEdits::setShowSettings(bool value) const {
     Platform::assertMainThread();
     if (m_worker) {
-        m_worker->setShowSettings(value);
+        m_rooms.window->setShowSettings(value);
     }
 }
 
 void DocumentEdits::setPresentFileImporter(bool value) const {
     Platform::assertMainThread();
     if (m_worker) {
-        m_worker->setPresentFileImporter(value);
+        m_rooms.window->setPresentFileImporter(value);
     }
 }
 
 void DocumentEdits::setPresentShotImporter(bool value) const {
     Platform::assertMainThread();
     if (m_worker) {
-        m_worker->setPresentShotImporter(value);
+        m_rooms.window->setPresentShotImporter(value);
     }
 }
 
 void DocumentEdits::setPresentWizard(bool value) const {
     Platform::assertMainThread();
     if (m_worker) {
-        m_worker->setPresentWizard(value);
+        m_rooms.window->setPresentWizard(value);
     }
 }
 
 void DocumentEdits::setRunIndexing(bool value) const {
     Platform::assertMainThread();
     if (m_worker) {
-        m_worker->setRunIndexing(value);
+        m_rooms.window->setRunIndexing(value);
     }
 }
 
 void DocumentEdits::setForceOutputGeneration(bool value) const {
     if (m_worker) {
-        m_worker->setForceOutputGeneration(value);
+        m_rooms.requests->setForceOutputGeneration(value);
     }
 }
 

@@ -3,13 +3,11 @@
 #include "app/document/DocumentObserver.h"
 #include "app/document/ShotlistDocumentError.h"
 #include "app/document/ShotlistFile.h"
+#include "app/document/WorkerLog.h"
 #include "app/document/WorkingCopy.h"
 #include "app/live/StorageCoordinator.h"
-#include "platform/concurrency/ConditionVariable.h"
 #include "platform/concurrency/MainThread.h"
 #include "platform/concurrency/MutexLocker.h"
-#include "platform/concurrency/StopToken.h"
-#include "platform/concurrency/ThreadPool.h"
 #include "platform/core/Error.h"
 #include "platform/log/Logger.h"
 #include "session_core/database/DocumentSettings.h"
@@ -24,54 +22,14 @@
 namespace Tessery {
 
 const Platform::Logger& SessionWorker::logger() {
-    static const Platform::Logger instance(QStringLiteral("Tessery"), QStringLiteral("SessionWorker"));
-    return instance;
+    return workerLog();
 }
-
-// The tasks a worker started that have not ended: the worker waits for them before it
-// goes, so no task outlives the queue and the fields it uses.
-// Each task runs with the worker's stop token, which the worker stops when its
-// document's window closes or it goes itself.
-class WorkerTasks {
-public:
-    void start(std::function<void()> body) {
-        {
-            const Platform::MutexLocker lock(m_mutex);
-            ++m_running;
-        }
-        Platform::startInThreadPool([this, body = std::move(body)] {
-            {
-                const Platform::StopTokenScope scope(m_stop.get_token());
-                body();
-            }
-            const Platform::MutexLocker lock(m_mutex);
-            --m_running;
-            m_ended.notifyAll();
-        });
-    }
-
-    void requestStop() { m_stop.request_stop(); }
-
-    void waitForAll() {
-        const Platform::MutexLocker lock(m_mutex);
-        while (m_running > 0) {
-            m_ended.wait(m_mutex);
-        }
-    }
-
-private:
-    Platform::Mutex m_mutex;
-    Platform::ConditionVariable m_ended;
-    int m_running GUARDED_BY(m_mutex) = 0;
-    std::stop_source m_stop;
-};
 
 SessionWorker::SessionWorker(bool enableLiveFolders, DocumentEnvironment environment)
     : m_workingCopy(WorkingCopy::makeEmpty(ShotlistFile::canonicalText(QUuid::createUuid()),
                                            QStringLiteral("shotlist")))
     , m_enableLiveFolders(enableLiveFolders)
     , m_captureOne(std::make_unique<CaptureOne::CaptureOne>())
-    , m_progress(Keelstone::Progress::make())
     , m_environment(std::move(environment))
     , m_tasks(std::make_unique<WorkerTasks>()) {
     m_dbQueue = std::make_unique<Platform::Sql::DatabaseQueue>(m_workingCopy->path(), configuration());
@@ -83,7 +41,6 @@ SessionWorker::SessionWorker(const QUrl& url, bool enableLiveFolders, std::optio
     : m_workingCopy(std::move(workingCopy))
     , m_enableLiveFolders(enableLiveFolders)
     , m_captureOne(std::make_unique<CaptureOne::CaptureOne>())
-    , m_progress(Keelstone::Progress::make())
     , m_environment(std::move(environment))
     , m_tasks(std::make_unique<WorkerTasks>()) {
     try {
@@ -98,8 +55,17 @@ SessionWorker::SessionWorker(const QUrl& url, bool enableLiveFolders, std::optio
     m_catchUpOnFirstLocation = true;
 }
 
+DocumentEdits::DocumentEdits(Platform::Sql::DatabaseQueue& database, SessionWorker& worker,
+                             std::shared_ptr<const SessionStatus> status)
+    : m_database(&database)
+    , m_rooms{&worker.shotlist(), &worker.window(), &worker, &worker}
+    , m_worker(&worker)
+    , m_status(std::move(status)) {}
+
 void SessionWorker::moveWithStatusToThread(QThread* thread) {
     moveToThread(thread);
+    m_window->moveToThread(thread);
+    m_operationProgress->moveToThread(thread);
     m_status->moveToThread(thread);
 }
 
@@ -157,6 +123,21 @@ Platform::Sql::Configuration SessionWorker::configuration() {
 }
 
 void SessionWorker::prepare(const std::optional<QUrl>& documentFolder) {
+    // The window's state announces through the worker too, where the shell listens.
+    connect(m_window.get(), &WindowState::navigationChanged, this, &SessionWorker::navigationChanged);
+    connect(m_operationProgress.get(), &OperationProgress::progressChanged, this,
+            &SessionWorker::progressChanged);
+    connect(m_window.get(), &WindowState::workingChanged, this, &SessionWorker::workingChanged);
+    connect(m_window.get(), &WindowState::showSettingsChanged, this, &SessionWorker::showSettingsChanged);
+    connect(m_window.get(), &WindowState::presentFileImporterChanged, this,
+            &SessionWorker::presentFileImporterChanged);
+    connect(m_window.get(), &WindowState::presentShotImporterChanged, this,
+            &SessionWorker::presentShotImporterChanged);
+    connect(m_window.get(), &WindowState::presentReportExporterChanged, this,
+            &SessionWorker::presentReportExporterChanged);
+    connect(m_window.get(), &WindowState::presentWizardChanged, this, &SessionWorker::presentWizardChanged);
+    connect(m_window.get(), &WindowState::runIndexingChanged, this, &SessionWorker::runIndexingChanged);
+    m_shotlist = std::make_unique<ShotlistEdits>(*m_dbQueue, *m_tasks, *this, *m_window);
     Keelstone::SessionRepository(*m_dbQueue, documentFolder).prepare();
     m_uuid = m_dbQueue->read([](Platform::Sql::Database& db) {
         return Keelstone::DocumentSettings::fetchOrDefault(db).documentID;
@@ -172,27 +153,6 @@ void SessionWorker::setEnableLiveFolders(bool value) {
 }
 void SessionWorker::setForceOutputGeneration(bool value) {
     storeFlag(m_forceOutputGeneration, value, &SessionWorker::forceOutputGenerationChanged);
-}
-void SessionWorker::setWorking(bool value) {
-    storeMainFlag(m_working, value, &SessionWorker::workingChanged);
-}
-void SessionWorker::setShowSettings(bool value) {
-    storeMainFlag(m_showSettings, value, &SessionWorker::showSettingsChanged);
-}
-void SessionWorker::setPresentFileImporter(bool value) {
-    storeMainFlag(m_presentFileImporter, value, &SessionWorker::presentFileImporterChanged);
-}
-void SessionWorker::setPresentShotImporter(bool value) {
-    storeMainFlag(m_presentShotImporter, value, &SessionWorker::presentShotImporterChanged);
-}
-void SessionWorker::setPresentReportExporter(bool value) {
-    storeMainFlag(m_presentReportExporter, value, &SessionWorker::presentReportExporterChanged);
-}
-void SessionWorker::setPresentWizard(bool value) {
-    storeMainFlag(m_presentWizard, value, &SessionWorker::presentWizardChanged);
-}
-void SessionWorker::setRunIndexing(bool value) {
-    storeMainFlag(m_runIndexing, value, &SessionWorker::runIndexingChanged);
 }
 
 std::shared_ptr<StorageCoordinator> SessionWorker::captureFolderCoordinator() const {
@@ -316,44 +276,10 @@ void SessionWorker::announce(void (SessionWorker::*signal)()) {
         this, [this, signal] { emit(this->*signal)(); }, Qt::QueuedConnection);
 }
 
-void SessionWorker::storeMainFlag(bool& field, bool value, void (SessionWorker::*signal)()) {
-    if (std::exchange(field, value) != value) {
-        emit(this->*signal)();
-    }
-}
-
 void SessionWorker::storeFlag(std::atomic<bool>& field, bool value, void (SessionWorker::*signal)()) {
     if (field.exchange(value) != value) {
         announce(signal);
     }
-}
-
-ContentViewSelection SessionWorker::navigation() const {
-    const Platform::MutexLocker lock(m_navigationMutex);
-    return m_navigation;
-}
-
-void SessionWorker::setNavigation(const ContentViewSelection& selection) {
-    {
-        const Platform::MutexLocker lock(m_navigationMutex);
-        if (m_navigation == selection) {
-            return;
-        }
-        m_navigation = selection;
-    }
-    announce(&SessionWorker::navigationChanged);
-}
-
-void SessionWorker::beginWorking() {
-    ++m_workingCount;
-    setWorking(true);
-}
-
-void SessionWorker::endWorking() {
-    if (m_workingCount > 0) {
-        --m_workingCount;
-    }
-    setWorking(m_workingCount > 0);
 }
 
 std::optional<QUrl> SessionWorker::baseURL() const {
@@ -379,14 +305,7 @@ std::optional<QString> SessionWorker::documentName(const std::optional<QUrl>& da
 }
 
 std::shared_future<void> SessionWorker::startTask(std::function<void()> body) {
-    auto done = std::make_shared<std::promise<void>>();
-    std::shared_future<void> finished = done->get_future().share();
-    m_tasks->start([body = std::move(body), done] {
-        body();
-        // Queued behind whatever the body posted to the main thread.
-        Platform::runOnMain([done] { done->set_value(); });
-    });
-    return finished;
+    return m_tasks->start(std::move(body));
 }
 
 void SessionWorker::warnUser(const QString& message, const QString& reason) {
@@ -448,16 +367,6 @@ void SessionWorker::endWorkingOnMain() {
         Platform::assertMainThread();
         worker.endWorking();
     });
-}
-
-std::shared_ptr<Keelstone::Progress> SessionWorker::progress() const {
-    return m_progress.load();
-}
-
-void SessionWorker::setProgress(std::shared_ptr<Keelstone::Progress> progress) {
-    if (m_progress.exchange(progress) != progress) {
-        announce(&SessionWorker::progressChanged);
-    }
 }
 
 } // namespace Tessery

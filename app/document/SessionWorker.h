@@ -2,7 +2,8 @@
 
 // The worker is the shell's: a view holds the document through its ViewContext, never
 // the worker or its queue.
-#ifdef TESSERY_VIEW_CODE
+#if defined(TESSERY_VIEW_CODE) && !defined(TESSERY_VIEW_REFUSED)
+#define TESSERY_VIEW_REFUSED
 #error "a view reaches the document through its ViewContext, never through SessionWorker"
 #endif
 
@@ -11,7 +12,13 @@
 #include "app/document/ContentViewSelection.h"
 #include "app/document/DocumentEdits.h"
 #include "app/document/DocumentEnvironment.h"
+#include "app/document/OperationProgress.h"
+#include "app/document/OperationWarnings.h"
 #include "app/document/SessionStatus.h"
+#include "app/document/ShotlistEdits.h"
+#include "app/document/WindowState.h"
+#include "app/document/WorkerRequests.h"
+#include "app/document/WorkerTasks.h"
 #include "app/live/CatchUpRequest.h"
 #include "app/live/StorageCoordinator.h"
 #include "capture_one/capture_one/CaptureOne.h"
@@ -49,7 +56,6 @@ class Logger;
 namespace Tessery {
 
 class StorageCoordinator;
-class WorkerTasks;
 class WorkingCopy;
 
 // The engine of one open document: its database queue, its Capture One object, the
@@ -58,7 +64,7 @@ class WorkingCopy;
 // only a write that changes the value announces. Made on the main thread; every signal
 // is emitted on the main thread, also for a value that a task or the document's queue
 // wrote.
-class SessionWorker : public QObject {
+class SessionWorker : public QObject, public OperationWarnings, public WorkerRequests {
     Q_OBJECT
 
 public:
@@ -89,6 +95,9 @@ public:
     ObservedDocument queries() const { return *m_dbQueue; }
     DocumentEdits edits() { return DocumentEdits(*m_dbQueue, *this, m_status); }
     const SessionStatus& status() const { return *m_status; }
+    // The shotlist's edits, and the state of the document's window.
+    ShotlistEdits& shotlist() const { return *m_shotlist; }
+    WindowState& window() const { return *m_window; }
     // Read connections each document keeps beside its writer.
     static constexpr int readerCount = 3;
     // The identifier read from the settings when the worker was made; the key of the
@@ -108,44 +117,27 @@ public:
     bool enableLiveFolders() const { return m_enableLiveFolders; }
     void setEnableLiveFolders(bool value);
     bool forceOutputGeneration() const { return m_forceOutputGeneration; }
-    void setForceOutputGeneration(bool value);
-    // The window's flags, main thread only; a getter is where a view asks, so it tells
-    // the analysis itself.
-    // Raised and lowered through beginWorking/endWorking.
-    bool working() const {
-        Platform::assertMainThread();
-        return m_working;
+    void setForceOutputGeneration(bool value) override;
+    // The window's flags (see WindowState), forwarded for the shell.
+    bool working() const { return m_window->working(); }
+    bool showSettings() const { return m_window->showSettings(); }
+    void setShowSettings(bool value) REQUIRES(Platform::mainThread) { m_window->setShowSettings(value); }
+    bool presentFileImporter() const { return m_window->presentFileImporter(); }
+    void setPresentFileImporter(bool value) REQUIRES(Platform::mainThread) {
+        m_window->setPresentFileImporter(value);
     }
-    bool showSettings() const {
-        Platform::assertMainThread();
-        return m_showSettings;
+    bool presentShotImporter() const { return m_window->presentShotImporter(); }
+    void setPresentShotImporter(bool value) REQUIRES(Platform::mainThread) {
+        m_window->setPresentShotImporter(value);
     }
-    void setShowSettings(bool value) REQUIRES(Platform::mainThread);
-    bool presentFileImporter() const {
-        Platform::assertMainThread();
-        return m_presentFileImporter;
+    bool presentReportExporter() const { return m_window->presentReportExporter(); }
+    void setPresentReportExporter(bool value) REQUIRES(Platform::mainThread) {
+        m_window->setPresentReportExporter(value);
     }
-    void setPresentFileImporter(bool value) REQUIRES(Platform::mainThread);
-    bool presentShotImporter() const {
-        Platform::assertMainThread();
-        return m_presentShotImporter;
-    }
-    void setPresentShotImporter(bool value) REQUIRES(Platform::mainThread);
-    bool presentReportExporter() const {
-        Platform::assertMainThread();
-        return m_presentReportExporter;
-    }
-    void setPresentReportExporter(bool value) REQUIRES(Platform::mainThread);
-    bool presentWizard() const {
-        Platform::assertMainThread();
-        return m_presentWizard;
-    }
-    void setPresentWizard(bool value) REQUIRES(Platform::mainThread);
-    bool runIndexing() const {
-        Platform::assertMainThread();
-        return m_runIndexing;
-    }
-    void setRunIndexing(bool value) REQUIRES(Platform::mainThread);
+    bool presentWizard() const { return m_window->presentWizard(); }
+    void setPresentWizard(bool value) REQUIRES(Platform::mainThread) { m_window->setPresentWizard(value); }
+    bool runIndexing() const { return m_window->runIndexing(); }
+    void setRunIndexing(bool value) REQUIRES(Platform::mainThread) { m_window->setRunIndexing(value); }
 
     // Any thread: the cache rebuild replaces it on the database queue; the change is
     // announced on the main thread.
@@ -208,33 +200,22 @@ public:
     }
     void setShotlistReport(std::shared_ptr<ReportBox> report) REQUIRES(Platform::mainThread);
     // Any thread: the tasks of the editing and report operations read it too.
-    ContentViewSelection navigation() const;
-    void setNavigation(const ContentViewSelection& selection);
-    std::shared_ptr<Keelstone::Progress> progress() const;
-    // Announces unless `progress` is the object already held.
-    void setProgress(std::shared_ptr<Keelstone::Progress> progress);
-    // For a step of a long operation that reports on a progress object of its own:
-    // puts `stepProgress` in the worker's place as the step starts, so the sheet names
-    // the step that runs, then runs `step` with it in-out and announces again only if
-    // the step left another object there.
+    ContentViewSelection navigation() const { return m_window->navigation(); }
+    void setNavigation(const ContentViewSelection& selection) { m_window->setNavigation(selection); }
+    // The running operation's progress (see OperationProgress).
+    OperationProgress& operationProgress() const { return *m_operationProgress; }
+    std::shared_ptr<Keelstone::Progress> progress() const { return m_operationProgress->progress(); }
+    void setProgress(std::shared_ptr<Keelstone::Progress> progress) {
+        m_operationProgress->setProgress(std::move(progress));
+    }
     template <typename F>
     auto withProgress(const std::shared_ptr<Keelstone::Progress>& stepProgress, F&& step) {
-        setProgress(stepProgress);
-        std::shared_ptr<Keelstone::Progress> current = stepProgress;
-        struct Store {
-            SessionWorker* worker;
-            std::shared_ptr<Keelstone::Progress>& current;
-            ~Store() { worker->setProgress(current); }
-        } store{this, current};
-        return step(current);
+        return m_operationProgress->withProgress(stepProgress, std::forward<F>(step));
     }
 
-    // Raises `working` for one long operation and lowers it when the last running one
-    // ends, so the first of two operations to finish does not hide the other's
-    // progress. Main thread only, before the operation's task starts: the window ends
-    // its editing when the flag rises, while the database queue is still free.
-    void beginWorking() REQUIRES(Platform::mainThread);
-    void endWorking() REQUIRES(Platform::mainThread);
+    // See WindowState::beginWorking(). Main thread.
+    void beginWorking() REQUIRES(Platform::mainThread) { m_window->beginWorking(); }
+    void endWorking() REQUIRES(Platform::mainThread) { m_window->endWorking(); }
 
     // The folder that holds the document file and the file's base name; both absent
     // for a document never saved.
@@ -250,31 +231,21 @@ public:
     // changes nothing and says so; when the folder holds none of the files counted before
     // and other files, which would replace them all, it asks first
     // (indexCaptureFolderQuestion), unless `confirmed`: the user said so.
-    std::shared_future<void> indexCaptureFolder(bool confirmed = false);
-    std::shared_future<void> scanMetadata();
+    std::shared_future<void> indexCaptureFolder(bool confirmed = false) override;
+    std::shared_future<void> scanMetadata() override;
     // Reads the reader's files outside any transaction, then saves them in one write
     // and sets metadataScanned. Runs on the caller's thread; throws.
     void scanMetadataTimed(const Keelstone::MetadataReader& reader);
-    std::shared_future<void> deleteAllShots();
+    std::shared_future<void> deleteAllShots() override;
     // The first flag leaves `working` alone; the second resets every assignment first.
-    std::shared_future<void> reassignCaptureFiles(bool leaveWorking, bool reset);
+    std::shared_future<void> reassignCaptureFiles(bool leaveWorking, bool reset) override;
     // Indexes the output folder, then posts the session metrics.
-    std::shared_future<void> indexOutputFolder();
-
-    // Shotlist editing.
-    using ImportOutcome = std::variant<QUrl, std::exception_ptr>;
-    // Reached by views through DocumentEdits.
-    std::shared_future<void> importShots(const ImportOutcome& outcome);
-    std::shared_future<void> addShot();
-    std::shared_future<void> deleteShot(std::int64_t id);
-    // Moves the selection off the shot about to be deleted. Runs off the main thread;
-    // throws the database's error.
-    void selectPreviousShot(std::int64_t id);
+    std::shared_future<void> indexOutputFolder() override;
 
     // Reports and the folder export. Preparing reads the report in a task, raising
     // `working` meanwhile, and then raises presentReportExporter. Main thread.
-    std::shared_future<void> prepareShotlistReport() REQUIRES(Platform::mainThread);
-    std::shared_future<void> prepareCaptureFileReport() REQUIRES(Platform::mainThread);
+    std::shared_future<void> prepareShotlistReport() override REQUIRES(Platform::mainThread);
+    std::shared_future<void> prepareCaptureFileReport() override REQUIRES(Platform::mainThread);
     // Builds the report's text in the export's form and writes it to `path` in a task,
     // raising `working` meanwhile: a report of every capture file takes a while. `done`
     // gets the failure, or null once the file is written, on the main thread while
@@ -284,7 +255,7 @@ public:
                                           ExportHandler done) REQUIRES(Platform::mainThread);
     ReportBox makeCaptureFileReport(Platform::Sql::Database& db,
                                     const ContentViewSelection& navigation) const;
-    std::shared_future<void> exportCaptureFolders();
+    std::shared_future<void> exportCaptureFolders() override;
     struct ExportInputs {
         std::vector<Keelstone::Shot> shots;
         Keelstone::MatchingPattern capturePattern;
@@ -318,11 +289,11 @@ public:
     QUrl shotFolderURL(Platform::Sql::Database& db, const Keelstone::Shot& shot) const;
     // The shot context menu's folder actions; each logs its failure and never throws.
     // The Capture One ones do nothing while Capture One is not running. Main thread.
-    void openInFinder(const Keelstone::Shot& shot) REQUIRES(Platform::mainThread);
-    void openInCaptureOne(const Keelstone::Shot& shot) REQUIRES(Platform::mainThread);
-    void setCaptureFolder(const Keelstone::Shot& shot) REQUIRES(Platform::mainThread);
-    void addFavorite(const Keelstone::Shot& shot) REQUIRES(Platform::mainThread);
-    void removeFavorite(const Keelstone::Shot& shot) REQUIRES(Platform::mainThread);
+    void openInFinder(const Keelstone::Shot& shot) override REQUIRES(Platform::mainThread);
+    void openInCaptureOne(const Keelstone::Shot& shot) override REQUIRES(Platform::mainThread);
+    void setCaptureFolder(const Keelstone::Shot& shot) override REQUIRES(Platform::mainThread);
+    void addFavorite(const Keelstone::Shot& shot) override REQUIRES(Platform::mainThread);
+    void removeFavorite(const Keelstone::Shot& shot) override REQUIRES(Platform::mainThread);
 
     // Shot import from the capture folder's folders.
     using ShotFolderListing = std::variant<std::vector<Keelstone::ListedFolder>, std::exception_ptr>;
@@ -330,7 +301,7 @@ public:
     // listing (or its error) to `done` on the main thread while `context` lives.
     std::shared_future<void> listShotFolders(const QUrl& captureFolder,
                                              const std::optional<QString>& testFolderName, QObject* context,
-                                             std::function<void(const ShotFolderListing&)> done);
+                                             std::function<void(const ShotFolderListing&)> done) override;
 
     // The document window's lifetime.
     // Rebuilds the shot-folder cache and restarts the watcher in a task of the worker's
@@ -338,7 +309,7 @@ public:
     // `logFailure` (on the task's thread), which logs it in the caller's words; without
     // one it is logged as a failed rebuild.
     using FailureLog = std::function<void(const std::exception&)>;
-    std::shared_future<void> rebuildShotLocationCache(FailureLog logFailure = {});
+    std::shared_future<void> rebuildShotLocationCache(FailureLog logFailure = {}) override;
     // The document's last window has closed: running operations stop at their next file,
     // the watcher and the shot-count observation stop. Main thread.
     void stopLiveWork() REQUIRES(Platform::mainThread);
@@ -353,47 +324,36 @@ public:
     static std::vector<QUrl> selectedCaptureFileURLs(Platform::Sql::Database& db,
                                                      const std::optional<QUrl>& baseURL,
                                                      const std::set<std::int64_t>& ids);
-    std::shared_future<void> revealCaptureFilesInFinder(const std::set<std::int64_t>& ids);
+    std::shared_future<void> revealCaptureFilesInFinder(const std::set<std::int64_t>& ids) override;
     // Selects the files in Capture One, each folder's files in that folder.
     std::shared_future<void> openFilesInCaptureOne(const std::set<std::int64_t>& ids,
-                                                   QObject* context = nullptr, FailureHandler onFailure = {});
+                                                   QObject* context = nullptr,
+                                                   FailureHandler onFailure = {}) override;
     // Reads the files' metadata again and writes it into the rows that still exist.
-    std::shared_future<void> scanCaptureFileMetadata(std::vector<Keelstone::CaptureFile> files);
+    std::shared_future<void> scanCaptureFileMetadata(std::vector<Keelstone::CaptureFile> files) override;
 
-    // Sidebar, menu and shot context menu operations. Each returns at once and writes in
-    // a task of the worker's own; failures are logged. Shots are changed by id, and only
-    // the column the operation is about: a shot deleted meanwhile stays deleted.
-    // Reached by views through DocumentEdits, as the set list and the deletion below.
-    std::shared_future<void> setNestingMode(Keelstone::NestingMode mode);
-    std::shared_future<void> toggleDroppedStatus(const std::vector<Keelstone::Shot>& shots, bool dropped);
-    std::shared_future<void> resetNicknames(const std::vector<Keelstone::Shot>& shots);
     // Reads the metadata of the shots' capture files, raising `working` meanwhile.
-    std::shared_future<void> scanSelectedMetadata(const std::vector<Keelstone::Shot>& shots);
-    // Moves one shot into a set list ("/" at either end dropped; none or "" at the top
-    // level stays as given). Nothing for an id of no shot.
-    std::shared_future<void> updateSetList(std::int64_t shotID, const std::optional<QString>& setList);
-    // Deletes the shots in one write, first moving the selection off them.
-    std::shared_future<void> deleteShots(const std::vector<std::int64_t>& ids);
+    std::shared_future<void> scanSelectedMetadata(const std::vector<Keelstone::Shot>& shots) override;
     // Posts the session metrics ("Submit Logs"); a failure is dropped.
-    std::shared_future<void> submitLogs();
+    std::shared_future<void> submitLogs() override;
 
     // Tells the user of this document's window that an operation the user started failed
     // or left something out: operationWarning, emitted on the main thread. Any thread.
     // The error's description becomes the reason; a cancelled operation tells nothing,
     // since the window that started it has gone.
-    void warnUser(const QString& message, const QString& reason = QString());
-    void warnUser(const QString& message, const std::exception_ptr& error);
+    void warnUser(const QString& message, const QString& reason = QString()) override;
+    void warnUser(const QString& message, const std::exception_ptr& error) override;
     // As warnUser, but a message told once is not told again while the document is open:
     // for what every comparison of the capture folder finds again.
-    void warnUserOnce(const QString& message, const QString& reason = QString());
+    void warnUserOnce(const QString& message, const QString& reason = QString()) override;
     // What failed with `message` was asked for anew: operationWarningWithdrawn, so that
     // its next failure is told again (the window tells each source once until then).
     // Any thread.
-    void warningPassed(const QString& message);
+    void warningPassed(const QString& message) override;
     // What an earlier warning with `message` told no longer holds: operationWarningResolved,
     // emitted on the main thread. Any thread.
     void warnUserResolved(const QString& message, const QString& resolution,
-                          const QString& reason = QString());
+                          const QString& reason = QString()) override;
 
 signals:
     void metadataScannedChanged();
@@ -451,9 +411,6 @@ private:
     // on the database queue is announced there by a queued call.
     void announce(void (SessionWorker::*signal)());
     void storeFlag(std::atomic<bool>& field, bool value, void (SessionWorker::*signal)());
-    void storeMainFlag(bool& field, bool value, void (SessionWorker::*signal)())
-        REQUIRES(Platform::mainThread);
-    void setWorking(bool value) REQUIRES(Platform::mainThread);
     // The watcher's count of files not yet written and whether it is catching up.
     struct LiveBacklog {
         int pending = 0;
@@ -490,6 +447,7 @@ private:
     std::shared_future<void> prepareReport(std::function<std::shared_ptr<ReportBox>()> read)
         REQUIRES(Platform::mainThread);
 
+    // Makes the rooms over the queue, then readies the database.
     void prepare(const std::optional<QUrl>& documentFolder);
     Platform::Sql::Configuration configuration();
 
@@ -506,13 +464,6 @@ private:
     std::atomic<bool> m_metadataScanned{false};
     std::atomic<bool> m_enableLiveFolders{false};
     std::atomic<bool> m_forceOutputGeneration{false};
-    bool m_working GUARDED_BY(Platform::mainThread) = false;
-    bool m_showSettings GUARDED_BY(Platform::mainThread) = false;
-    bool m_presentFileImporter GUARDED_BY(Platform::mainThread) = false;
-    bool m_presentShotImporter GUARDED_BY(Platform::mainThread) = false;
-    bool m_presentReportExporter GUARDED_BY(Platform::mainThread) = false;
-    bool m_presentWizard GUARDED_BY(Platform::mainThread) = false;
-    bool m_runIndexing GUARDED_BY(Platform::mainThread) = false;
     std::unique_ptr<CaptureOne::CaptureOne> m_captureOne;
     mutable Platform::Mutex m_captureFolderCoordinatorMutex;
     std::shared_ptr<StorageCoordinator>
@@ -540,15 +491,10 @@ private:
     // Kept in the rebuild's write.
     Platform::Mutex m_owedCatchUpsMutex;
     QHash<QString, CatchUpRequest> m_owedCatchUps GUARDED_BY(m_owedCatchUpsMutex);
-    // Replaced by the operation's task as each step starts, read by the sheet on main.
-    std::atomic<std::shared_ptr<Keelstone::Progress>> m_progress;
     std::shared_ptr<ReportBox> m_shotlistReport GUARDED_BY(Platform::mainThread);
-    mutable Platform::Mutex m_navigationMutex;
-    ContentViewSelection m_navigation GUARDED_BY(m_navigationMutex);
     Platform::Mutex m_toldOnceMutex;
     QStringList m_toldOnce GUARDED_BY(m_toldOnceMutex);
     Platform::Sql::DatabaseCancellable m_shotlistCountsObservation;
-    int m_workingCount GUARDED_BY(Platform::mainThread) = 0;
     // The live-folders setting the last build of the shot-folder cache ran with; -1
     // before the first. Written by the rebuild (a task or the caller), read on main.
     std::atomic<int> m_shotLocationCacheLiveFolders{-1};
@@ -562,8 +508,13 @@ private:
     std::shared_ptr<SessionStatus> m_status = std::make_shared<SessionStatus>(*this);
     // Never changes: read from any thread.
     const DocumentEnvironment m_environment;
-    // Declared last: the destructor waits for running tasks before anything goes.
+    // Declared after what the tasks use: the destructor waits for running tasks before
+    // anything goes.
     std::unique_ptr<WorkerTasks> m_tasks;
+    const std::unique_ptr<WindowState> m_window = std::make_unique<WindowState>();
+    const std::unique_ptr<OperationProgress> m_operationProgress = std::make_unique<OperationProgress>();
+    // Made once the queue is.
+    std::unique_ptr<ShotlistEdits> m_shotlist;
 };
 
 // The watcher of the document's capture folder for the worker, not started; nullptr

@@ -54,7 +54,7 @@ TEST_F(ShotActions, DropAndRestoreToggleOnlyTheDroppedFlag) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.status << (c.drop ? " drop" : " restore"));
         const std::int64_t id = addShot(QStringLiteral("Shot %1 %2").arg(c.status).arg(c.drop), c.status);
-        finish(m_worker.toggleDroppedStatus({shot(id)}, c.drop));
+        finish(m_worker.shotlist().toggleDroppedStatus({shot(id)}, c.drop));
         EXPECT_EQ(shot(id).status.rawValue, c.expected);
     }
 }
@@ -71,8 +71,8 @@ TEST_F(ShotActions, ShotActionsChangeOnlyTheirColumnOfShotsThatStillExist) {
         db.execute(QStringLiteral("DELETE FROM shotlist WHERE id = ?"), {gone});
     });
 
-    finish(m_worker.toggleDroppedStatus(menuShots, true));
-    finish(m_worker.resetNicknames(menuShots));
+    finish(m_worker.shotlist().toggleDroppedStatus(menuShots, true));
+    finish(m_worker.shotlist().resetNicknames(menuShots));
     const std::vector<Shot> after = shots();
     ASSERT_EQ(after.size(), 2u);
     EXPECT_EQ(after[0].name, QStringLiteral("Renamed"));
@@ -83,7 +83,7 @@ TEST_F(ShotActions, ShotActionsChangeOnlyTheirColumnOfShotsThatStillExist) {
     EXPECT_EQ(after[1].nickname, QStringLiteral("O"));
     EXPECT_EQ(after[1].status.rawValue, 2);
 
-    finish(m_worker.toggleDroppedStatus(menuShots, false));
+    finish(m_worker.shotlist().toggleDroppedStatus(menuShots, false));
     EXPECT_EQ(shot(kept).status.rawValue, 2);
     EXPECT_EQ(shots().size(), 2u);
 }
@@ -98,10 +98,10 @@ TEST_F(ShotActions, ASetListDropStoresTheTrimmedPathOfAnExistingShot) {
     };
     for (const auto& [given, stored] : cases) {
         SCOPED_TRACE(given.value_or(QStringLiteral("<none>")).toStdString());
-        finish(m_worker.updateSetList(id, given));
+        finish(m_worker.shotlist().updateSetList(id, given));
         EXPECT_EQ(shot(id).setList, stored);
     }
-    finish(m_worker.updateSetList(id + 100, QStringLiteral("Nowhere")));
+    finish(m_worker.shotlist().updateSetList(id + 100, QStringLiteral("Nowhere")));
     EXPECT_EQ(shots().size(), 1u);
 }
 
@@ -111,7 +111,7 @@ TEST_F(ShotActions, DeletingSeveralShotsRemovesExactlyThoseAndMovesTheSelectionO
         ids.push_back(addShot(QString::fromLatin1(name), 0));
     }
     m_worker.setNavigation(ContentViewSelection::shot(ids[2]));
-    finish(m_worker.deleteShots({ids[1], ids[2]}));
+    finish(m_worker.shotlist().deleteShots({ids[1], ids[2]}));
     QStringList names;
     for (const Shot& remaining : shots()) {
         names << remaining.name;
@@ -120,9 +120,9 @@ TEST_F(ShotActions, DeletingSeveralShotsRemovesExactlyThoseAndMovesTheSelectionO
     EXPECT_EQ(m_worker.navigation(), ContentViewSelection::shot(ids[0]));
 
     // The first shots go: the selection takes the next one that stays.
-    finish(m_worker.deleteShots({ids[0]}));
+    finish(m_worker.shotlist().deleteShots({ids[0]}));
     EXPECT_EQ(m_worker.navigation(), ContentViewSelection::shot(ids[3]));
-    finish(m_worker.deleteShots({ids[3], ids[4]}));
+    finish(m_worker.shotlist().deleteShots({ids[3], ids[4]}));
     EXPECT_TRUE(shots().empty());
     EXPECT_EQ(m_worker.navigation(), ContentViewSelection::section(ContentViewSelection::Kind::overview));
 }
@@ -131,7 +131,7 @@ TEST_F(ShotActions, DeletingSeveralShotsRemovesExactlyThoseAndMovesTheSelectionO
 TEST_F(ShotActions, NestingModeIsStoredInTheSettingsRow) {
     for (const auto mode :
          {Keelstone::NestingMode::status, Keelstone::NestingMode::setList, Keelstone::NestingMode::none}) {
-        finish(m_worker.setNestingMode(mode));
+        finish(m_worker.shotlist().setNestingMode(mode));
         const std::optional<std::int64_t> stored = m_worker.dbQueue().read([](Database& db) {
             return db.fetchValue<std::int64_t>(
                 QStringLiteral("SELECT sidebarNestingMode FROM documentSettings WHERE id = 1"));
@@ -146,7 +146,7 @@ TEST_F(ShotActions, NestingModeIsStoredInTheSettingsRow) {
                                   "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     });
     Platform::LogCapture log(QStringLiteral("photo.vantmere.Tessery"));
-    finish(m_worker.setNestingMode(Keelstone::NestingMode::status));
+    finish(m_worker.shotlist().setNestingMode(Keelstone::NestingMode::status));
     std::vector<Platform::LogEntry> entries = log.entries();
     std::erase_if(entries, [](const Platform::LogEntry& entry) { return entry.category != "ViewMenu"; });
     ASSERT_EQ(entries.size(), 1u);

@@ -65,7 +65,7 @@ TEST_F(ShotEditingTest, ImportsOfEveryLineEndAndEncodingGiveTheSameShots) {
         SCOPED_TRACE(name.toStdString());
         SessionWorker worker(false);
         Platform::LogCapture log(QStringLiteral("Tessery"));
-        finish(worker.importShots(QUrl::fromLocalFile(writeList(name, bytes))));
+        finish(worker.shotlist().importShots(QUrl::fromLocalFile(writeList(name, bytes))));
         EXPECT_EQ(shotNames(worker), names);
         EXPECT_TRUE(log.messages().contains(QStringLiteral("Imported 3 shots from text file.")));
         EXPECT_TRUE(log.messages().contains(QStringLiteral("Importing shots from file: <private>")));
@@ -75,7 +75,7 @@ TEST_F(ShotEditingTest, ImportsOfEveryLineEndAndEncodingGiveTheSameShots) {
 TEST_F(ShotEditingTest, DuplicatesAreSkippedButCounted) {
     addShotNamed(m_worker, QStringLiteral("Existing"));
     Platform::LogCapture log(QStringLiteral("Tessery"));
-    finish(m_worker.importShots(
+    finish(m_worker.shotlist().importShots(
         QUrl::fromLocalFile(writeList(QStringLiteral("list.txt"), "Wide\nExisting\nWide\nClose\n"))));
     EXPECT_EQ(shotNames(m_worker),
               (QStringList{QStringLiteral("Existing"), QStringLiteral("Wide"), QStringLiteral("Close")}));
@@ -85,7 +85,8 @@ TEST_F(ShotEditingTest, DuplicatesAreSkippedButCounted) {
 TEST_F(ShotEditingTest, EmptyFilesImportNothing) {
     for (const QByteArray& bytes : {QByteArray(), QByteArray("\n\r\n\n")}) {
         Platform::LogCapture log(QStringLiteral("Tessery"));
-        finish(m_worker.importShots(QUrl::fromLocalFile(writeList(QStringLiteral("empty.txt"), bytes))));
+        finish(m_worker.shotlist().importShots(
+            QUrl::fromLocalFile(writeList(QStringLiteral("empty.txt"), bytes))));
         EXPECT_TRUE(log.messages().contains(QStringLiteral("Imported 0 shots from text file.")));
     }
     EXPECT_TRUE(shotNames(m_worker).isEmpty());
@@ -93,17 +94,19 @@ TEST_F(ShotEditingTest, EmptyFilesImportNothing) {
 
 TEST_F(ShotEditingTest, BinaryMissingAndCancelledImportsSayWhyAndInsertNothing) {
     Platform::LogCapture log(QStringLiteral("Tessery"));
-    finish(m_worker.importShots(QUrl::fromLocalFile(
+    finish(m_worker.shotlist().importShots(QUrl::fromLocalFile(
         writeList(QStringLiteral("image.raw"), QByteArray("Name\n\0\0\x01\x02\x03", 10)))));
-    finish(m_worker.importShots(QUrl::fromLocalFile(m_folder.filePath(QStringLiteral("missing.txt")))));
-    finish(m_worker.importShots(
+    finish(m_worker.shotlist().importShots(
+        QUrl::fromLocalFile(m_folder.filePath(QStringLiteral("missing.txt")))));
+    finish(m_worker.shotlist().importShots(
         std::make_exception_ptr(Platform::Error(QStringLiteral("The choice was cancelled.")))));
     // A write that fails leaves none of the file's names.
     m_worker.dbQueue().write([](Database& db) {
         db.execute(QStringLiteral("CREATE TEMP TRIGGER refuse BEFORE INSERT ON shotlist BEGIN SELECT "
                                   "RAISE(ABORT, 'refused'); END"));
     });
-    finish(m_worker.importShots(QUrl::fromLocalFile(writeList(QStringLiteral("list.txt"), "Wide\nClose\n"))));
+    finish(m_worker.shotlist().importShots(
+        QUrl::fromLocalFile(writeList(QStringLiteral("list.txt"), "Wide\nClose\n"))));
     EXPECT_TRUE(shotNames(m_worker).isEmpty());
     // Each failure is logged, its reason a private argument: a failed read gives its
     // reason alone, as a failed write does; only the chooser's error says what failed.
@@ -126,7 +129,7 @@ class ShotImportReliability : public ShotEditingTest {};
 // is refused imports nothing at all, not even its good lines.
 TEST_F(ShotImportReliability, NamesKeepTheirBlanksAndFindTheirFoldersAndARefusedFileImportsNothing) {
     Platform::LogCapture log(QStringLiteral("Tessery"));
-    finish(m_worker.importShots(QUrl::fromLocalFile(
+    finish(m_worker.shotlist().importShots(QUrl::fromLocalFile(
         writeList(QStringLiteral("list.txt"), "Dup \nDup\n\n\t\n\xC2\xA0\xC2\xA0\r\n  Leading space \r\n"))));
     const QString leading = QStringLiteral("  Leading space ");
     EXPECT_EQ(shotNames(m_worker),
@@ -148,16 +151,16 @@ TEST_F(ShotImportReliability, NamesKeepTheirBlanksAndFindTheirFoldersAndARefused
     }),
               leading);
 
-    finish(m_worker.importShots(
+    finish(m_worker.shotlist().importShots(
         QUrl::fromLocalFile(writeList(QStringLiteral("long.txt"), "Wide\n" + QByteArray(256, 'x') + "\n"))));
-    finish(m_worker.importShots(
+    finish(m_worker.shotlist().importShots(
         QUrl::fromLocalFile(writeList(QStringLiteral("bell.txt"), "Wide\nDetail\x07\n"))));
     EXPECT_FALSE(shotNames(m_worker).contains(QStringLiteral("Wide")));
 }
 
 TEST_F(ShotEditingTest, ANewShotTakesAUniqueNameAndIsSelected) {
-    finish(m_worker.addShot());
-    finish(m_worker.addShot());
+    finish(m_worker.shotlist().addShot());
+    finish(m_worker.shotlist().addShot());
     EXPECT_EQ(shotNames(m_worker), (QStringList{QStringLiteral("New Shot"), QStringLiteral("New Shot 2")}));
     const auto lastID = m_worker.dbQueue().read([](Database& db) {
         return db.fetchValue<std::int64_t>(QStringLiteral("SELECT max(id) FROM shotlist"));
@@ -171,15 +174,15 @@ TEST_F(ShotEditingTest, DeletingTheSelectedShotSelectsThePreviousOne) {
     const std::int64_t third = addShotNamed(m_worker, QStringLiteral("C"));
     // List order: B, C (no nickname, by name), then A (nickname).
     m_worker.setNavigation(ContentViewSelection::shot(third));
-    finish(m_worker.deleteShot(third));
+    finish(m_worker.shotlist().deleteShot(third));
     EXPECT_EQ(m_worker.navigation(), ContentViewSelection::shot(first));
 
     m_worker.setNavigation(ContentViewSelection::shot(first));
-    finish(m_worker.deleteShot(first));
+    finish(m_worker.shotlist().deleteShot(first));
     EXPECT_EQ(m_worker.navigation(), ContentViewSelection::shot(second));
 
     m_worker.setNavigation(ContentViewSelection::shot(second));
-    finish(m_worker.deleteShot(second));
+    finish(m_worker.shotlist().deleteShot(second));
     EXPECT_EQ(m_worker.navigation(), ContentViewSelection::section(ContentViewSelection::Kind::overview));
     EXPECT_TRUE(shotNames(m_worker).isEmpty());
 }
@@ -197,7 +200,7 @@ TEST_F(ShotEditingTest, DeletingAnotherShotKeepsTheSelectionAndCascades) {
          {ContentViewSelection::shot(kept),
           ContentViewSelection::section(ContentViewSelection::Kind::allCaptureFiles)}) {
         m_worker.setNavigation(selection);
-        finish(m_worker.deleteShot(gone));
+        finish(m_worker.shotlist().deleteShot(gone));
         EXPECT_EQ(m_worker.navigation(), selection);
     }
     EXPECT_EQ(shotNames(m_worker), QStringList{QStringLiteral("Kept")});

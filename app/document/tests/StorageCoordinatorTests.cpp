@@ -252,12 +252,12 @@ TEST(LiveMonitoringTest, ShotAndPatternChangesBetweenBatchesReachTheNextFile) {
         {"renamed", edit(a, shotName(), QStringLiteral("C")), QStringLiteral("C/C_0001.IIQ"),
          QStringLiteral("C")},
         {"old name", {}, QStringLiteral("A/A_0002.IIQ"), std::nullopt},
-        {"added", [&] { finished(live.worker().addShot()); }, QStringLiteral("New Shot/New Shot_0001.IIQ"),
-         QStringLiteral("New Shot")},
+        {"added", [&] { finished(live.worker().shotlist().addShot()); },
+         QStringLiteral("New Shot/New Shot_0001.IIQ"), QStringLiteral("New Shot")},
         {"deleted",
          [&] {
              added = live.shotID(QStringLiteral("New Shot"));
-             finished(live.worker().deleteShots({*added}));
+             finished(live.worker().shotlist().deleteShots({*added}));
          },
          QStringLiteral("New Shot/New Shot_0002.IIQ"), std::nullopt},
         {"nickname unused", edit(b, shotNickname(), QStringLiteral("Bee")), QStringLiteral("B/B_0001.IIQ"),
@@ -268,14 +268,15 @@ TEST(LiveMonitoringTest, ShotAndPatternChangesBetweenBatchesReachTheNextFile) {
          QStringLiteral("Bee/Bee_0001.IIQ"), QStringLiteral("B")},
         {"nickname", edit(b, shotNickname(), QStringLiteral("Bumble")),
          QStringLiteral("Bumble/Bumble_0001.IIQ"), QStringLiteral("B")},
-        {"set list unused", [&] { finished(live.worker().updateSetList(b, QStringLiteral("Studio"))); },
+        {"set list unused",
+         [&] { finished(live.worker().shotlist().updateSetList(b, QStringLiteral("Studio"))); },
          QStringLiteral("Bumble/Bumble_0002.IIQ"), QStringLiteral("B")},
         {"pattern by set list",
          capturePattern(QStringLiteral("{Shot shotSetList}/{Shot shotName}_{RegexCount 4}{FileExtension}")),
          QStringLiteral("Studio/B_0001.IIQ"), QStringLiteral("B")},
-        {"set list", [&] { finished(live.worker().updateSetList(b, QStringLiteral("Garden"))); },
+        {"set list", [&] { finished(live.worker().shotlist().updateSetList(b, QStringLiteral("Garden"))); },
          QStringLiteral("Garden/B_0001.IIQ"), QStringLiteral("B")},
-        {"dropped", [&] { finished(live.worker().toggleDroppedStatus({shotB()}, true)); },
+        {"dropped", [&] { finished(live.worker().shotlist().toggleDroppedStatus({shotB()}, true)); },
          QStringLiteral("Garden/B_0002.IIQ"), QStringLiteral("B")},
     };
     for (const Step& step : steps) {

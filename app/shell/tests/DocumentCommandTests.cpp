@@ -46,7 +46,7 @@ protected:
     // A window whose document has one shot, so it is edited.
     Tessery::DocumentWindow& editedWindow() {
         Tessery::DocumentWindow& window = newWindow();
-        DocumentTesting::finish(window.worker().addShot());
+        DocumentTesting::finish(window.worker().shotlist().addShot());
         EXPECT_TRUE(ShellTesting::waitUntil([&] { return window.document()->isEdited(); }));
         return window;
     }

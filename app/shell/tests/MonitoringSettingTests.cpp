@@ -144,7 +144,7 @@ TEST_F(MonitoringSettingTest, FilesWrittenWhileMonitoringWasOffAreCountedOnceItI
 // since it was saved: the log says it reverted.
 TEST_F(MonitoringSettingTest, TheCatchUpAfterRevertToSavedSaysSo) {
     Tessery::DocumentWindow& window = openShoot();
-    DocumentTesting::finish(window.worker().addShot());
+    DocumentTesting::finish(window.worker().shotlist().addShot());
     ASSERT_TRUE(ShellTesting::waitUntil([&] { return window.document()->isEdited(); }));
     Platform::LogCapture log(QStringLiteral("Tessery"));
     const TessUI::Dialogs::ScopedDialogOverride answers(

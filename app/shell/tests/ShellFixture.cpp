@@ -60,7 +60,7 @@ QString ShellTest::savedDocument(const QString& name, int shots) {
     auto& shotlist = DocumentTesting::shotlist(document);
     DocumentTesting::finish(shotlist.seeding());
     for (int shot = 0; shot < shots; ++shot) {
-        DocumentTesting::finish(shotlist.worker()->addShot());
+        DocumentTesting::finish(shotlist.worker()->shotlist().addShot());
     }
     const QString path = folder.filePath(name);
     controller->saveAs(*document, path);

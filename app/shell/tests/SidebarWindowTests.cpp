@@ -244,7 +244,7 @@ TEST_F(SidebarWindow, aRealisticSidebarDrawsInTheDarkPalette) {
     addShot("Group Shot", "Team", 1024 + 1, nullptr, 0);
     addShot("Product 2", nullptr, 1, nullptr, 7);
     addShot("Product 10", nullptr, 0, nullptr, 0);
-    worker.setNestingMode(Keelstone::NestingMode::setList);
+    worker.shotlist().setNestingMode(Keelstone::NestingMode::setList);
     tree = sidebar->findChild<Tessery::SidebarShotTree*>();
     ASSERT_TRUE(waitUntil([&] {
         return tree->nestingMode() == Keelstone::NestingMode::setList &&

@@ -105,7 +105,7 @@ TEST(FullDocumentReliability, AnImportIntoAFullDocumentSaysSoInPlainWords) {
     }
     out.close();
     QSignalSpy warnings(&worker, &SessionWorker::operationWarning);
-    const std::shared_future<void> import = worker.importShots(QUrl::fromLocalFile(list));
+    const std::shared_future<void> import = worker.shotlist().importShots(QUrl::fromLocalFile(list));
     ASSERT_TRUE(LiveFolder::eventually([&] {
         return import.wait_for(std::chrono::seconds(0)) == std::future_status::ready && warnings.count() > 0;
     }));

@@ -199,8 +199,8 @@ protected:
         SharedController controller;
         source->path = folder->filePath(QStringLiteral("Source.shotlist"));
         auto* document = newSeededDocument(*controller);
-        finish(shotlist(document).worker()->addShot());
-        finish(shotlist(document).worker()->addShot());
+        finish(shotlist(document).worker()->shotlist().addShot());
+        finish(shotlist(document).worker()->shotlist().addShot());
         shotlist(document).worker()->dbQueue().write(
             [](Database& db) { Tessery::PatternEditing::insertNewPattern(db); });
         controller->saveAs(*document, source->path);
@@ -316,7 +316,7 @@ TEST_P(ShotlistImport, OpensAsItsRowsUnderThisVersionsTablesOrIsRefusedWithTrueW
         EXPECT_EQ(schema, expected);
     });
     // A trigger of the file would have deleted every shot here.
-    finish(shotlist(document).worker()->addShot());
+    finish(shotlist(document).worker()->shotlist().addShot());
     EXPECT_EQ(copy.read([](Database& db) {
         return db.fetchValue<std::int64_t>(QStringLiteral("SELECT count(*) FROM shotlist"));
     }),

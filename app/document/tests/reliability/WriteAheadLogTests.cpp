@@ -28,7 +28,7 @@ std::int64_t shotsIn(Platform::Document* document) {
 QString savedWithShots(Platform::DocumentController& controller, const QString& path, int shots) {
     auto* document = newSeededDocument(controller);
     for (int shot = 0; shot < shots; ++shot) {
-        finish(shotlist(document).worker()->addShot());
+        finish(shotlist(document).worker()->shotlist().addShot());
     }
     controller.saveAs(*document, path);
     controller.discard(*document);
@@ -66,7 +66,7 @@ TEST(WriteAheadLogReliability, ADocumentWithALogBesideItOpensAsSqliteReadsItAndS
         EXPECT_EQ(readFile(path), before);
         EXPECT_EQ(readFile(path + QStringLiteral("-wal")), logBefore);
 
-        finish(shotlist(document).worker()->addShot());
+        finish(shotlist(document).worker()->shotlist().addShot());
         ASSERT_TRUE(controller->save(*document));
         EXPECT_FALSE(QFile::exists(path + QStringLiteral("-wal")));
         EXPECT_FALSE(QFile::exists(path + QStringLiteral("-shm")));

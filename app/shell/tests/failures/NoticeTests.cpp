@@ -124,7 +124,7 @@ TEST_F(NoticeTest, importedShotsWhoseNamesCannotBeFoldersAreToldSoAndExportSaysW
 
 TEST_F(NoticeTest, aShotRenamedInTheOverviewToANameWithoutAUsableFolderIsRenamedAndTold) {
     Tessery::DocumentWindow& window = frontWindow();
-    DocumentTesting::finish(window.worker().addShot());
+    DocumentTesting::finish(window.worker().shotlist().addShot());
     Tessery::ShotlistOverviewModel* model = shownOverview(window, 1);
     ASSERT_NE(model, nullptr);
     ASSERT_EQ(model->rowCount(), 1);
@@ -249,7 +249,7 @@ TEST_F(NoticeTest, shotsWhoseFoldersAreAlwaysLeftOutAreImportedRenamedAndTold) {
 // enough to need new pages.
 TEST_F(NoticeTest, aRenameOnAFullDiskSaysTheDiskIsFull) {
     Tessery::DocumentWindow& window = frontWindow();
-    DocumentTesting::finish(window.worker().addShot());
+    DocumentTesting::finish(window.worker().shotlist().addShot());
     Tessery::ShotlistOverviewModel* model = shownOverview(window, 1);
     ASSERT_NE(model, nullptr);
     ASSERT_EQ(model->rowCount(), 1);

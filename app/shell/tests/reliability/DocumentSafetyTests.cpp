@@ -49,7 +49,7 @@ protected:
 
     // A window whose document has one shot more than its file, so it is edited.
     void edit(Tessery::DocumentWindow& window) {
-        DocumentTesting::finish(window.worker().addShot());
+        DocumentTesting::finish(window.worker().shotlist().addShot());
         ASSERT_TRUE(waitUntil([&] { return window.document()->isEdited(); }));
     }
 
@@ -585,7 +585,7 @@ TEST_F(DocumentSafetyTest, FileOpenOpensTheRowsOfWhateverTheFileCarriesAndRefuse
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].description, QStringLiteral("“Hostile.shotlist” holds things another program added."));
     ASSERT_NE(windowOf(hostile), nullptr);
-    DocumentTesting::finish(windowOf(hostile)->worker().addShot());
+    DocumentTesting::finish(windowOf(hostile)->worker().shotlist().addShot());
     EXPECT_EQ(count(*windowOf(hostile), "SELECT count(*) FROM shotlist"), 3);
 
     chosen = counted;

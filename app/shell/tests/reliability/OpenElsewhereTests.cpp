@@ -96,7 +96,7 @@ TEST_F(OpenElsewhereTest, ADocumentAnotherTesseryHasOpenOpensOnlyReadOnlyAndIsNe
     ASSERT_TRUE(window->document()->isReadOnly());
     EXPECT_TRUE(window->windowTitle().startsWith(QStringLiteral("Shoot (Read-Only)")))
         << window->windowTitle().toStdString();
-    DocumentTesting::finish(window->worker().addShot());
+    DocumentTesting::finish(window->worker().shotlist().addShot());
     ASSERT_TRUE(waitUntil([&] { return window->document()->isEdited(); }));
 
     // Save says at once that the file is held, and offers another name.
