@@ -1,5 +1,6 @@
 #include "ui_kit/ui_extensions/Appearance.h"
 
+#include "ui_kit/ui_extensions/ColorMix.h"
 #include "ui_kit/ui_extensions/HeaderSection.h"
 #include "ui_kit/ui_extensions/ScrollBarTrack.h"
 
@@ -14,12 +15,6 @@
 namespace TessUI {
 
 namespace {
-
-QColor mixed(const QColor& front, const QColor& back, qreal amount) {
-    return QColor::fromRgbF(front.redF() * amount + back.redF() * (1 - amount),
-                            front.greenF() * amount + back.greenF() * (1 - amount),
-                            front.blueF() * amount + back.blueF() * (1 - amount));
-}
 
 // Check boxes and radio buttons drawn as a light-edged box that fills with the accent
 // when on: the edge reads at about 4.5:1 against the dark window, the way a

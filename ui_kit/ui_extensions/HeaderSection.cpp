@@ -1,5 +1,6 @@
 #include "ui_kit/ui_extensions/HeaderSection.h"
 
+#include "ui_kit/ui_extensions/ColorMix.h"
 #include "ui_kit/ui_extensions/OpaqueFill.h"
 
 #include <QPainter>
@@ -7,16 +8,6 @@
 #include <QStyleOption>
 
 namespace TessUI {
-
-namespace {
-
-QColor mixed(const QColor& front, const QColor& back, qreal amount) {
-    return QColor::fromRgbF(front.redF() * amount + back.redF() * (1 - amount),
-                            front.greenF() * amount + back.greenF() * (1 - amount),
-                            front.blueF() * amount + back.blueF() * (1 - amount));
-}
-
-} // namespace
 
 void drawHeaderSection(const QStyleOptionHeader& option, QPainter& painter) {
     const QPalette::ColorGroup group =

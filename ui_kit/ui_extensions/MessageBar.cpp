@@ -1,5 +1,7 @@
 #include "ui_kit/ui_extensions/MessageBar.h"
 
+#include "ui_kit/ui_extensions/ColorMix.h"
+
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -25,12 +27,6 @@ QColor tint(MessageBar::Kind kind) {
         break;
     }
     return QColor(0x1e, 0x63, 0xb0);
-}
-
-QColor mixed(const QColor& front, const QColor& back, qreal amount) {
-    return QColor::fromRgbF(front.redF() * amount + back.redF() * (1 - amount),
-                            front.greenF() * amount + back.greenF() * (1 - amount),
-                            front.blueF() * amount + back.blueF() * (1 - amount));
 }
 
 } // namespace

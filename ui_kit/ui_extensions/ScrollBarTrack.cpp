@@ -1,5 +1,6 @@
 #include "ui_kit/ui_extensions/ScrollBarTrack.h"
 
+#include "ui_kit/ui_extensions/ColorMix.h"
 #include "ui_kit/ui_extensions/OpaqueFill.h"
 
 #include <QPainter>
@@ -9,12 +10,6 @@
 namespace TessUI {
 
 namespace {
-
-QColor mixed(const QColor& front, const QColor& back, qreal amount) {
-    return QColor::fromRgbF(front.redF() * amount + back.redF() * (1 - amount),
-                            front.greenF() * amount + back.greenF() * (1 - amount),
-                            front.blueF() * amount + back.blueF() * (1 - amount));
-}
 
 QPalette::ColorGroup colorGroup(const QStyleOption& option) {
     if (!option.state.testFlag(QStyle::State_Enabled)) {
