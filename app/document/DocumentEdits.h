@@ -28,6 +28,7 @@
 
 namespace Tessery {
 
+class CaptureFolderMonitor;
 class OperationWarnings;
 class SessionStatus;
 class SessionWorker;
@@ -210,6 +211,7 @@ private:
     struct Rooms {
         ShotlistEdits* shotlist;
         WindowState* window;
+        CaptureFolderMonitor* monitor;
         WorkerRequests* requests;
         OperationWarnings* warnings;
     };

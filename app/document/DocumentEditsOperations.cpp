@@ -1,3 +1,4 @@
+#include "app/document/CaptureFolderMonitor.h"
 #include "app/document/DocumentEdits.h"
 #include "app/document/OperationWarnings.h"
 #include "app/document/SessionStatus.h"
@@ -60,7 +61,7 @@ std::shared_future<void> DocumentEdits::submitLogs() const {
 }
 
 std::shared_future<void> DocumentEdits::rebuildShotLocationCache(FailureLog logFailure) const {
-    return m_worker ? m_rooms.requests->rebuildShotLocationCache(std::move(logFailure)) : ready();
+    return m_worker ? m_rooms.monitor->rebuildShotLocationCache(std::move(logFailure)) : ready();
 }
 
 std::shared_future<void>

@@ -182,7 +182,7 @@ std::shared_future<void> SessionWorker::indexCaptureFolder(bool confirmed) {
             warnUser(folderAwayMessage(), *away);
         } else {
             // Counted anew: a folder that held none of its files now holds them.
-            noteFolderHoldsItsFiles(QString());
+            m_monitor->noteFolderHoldsItsFiles(QString());
         }
     });
 }

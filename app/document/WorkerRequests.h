@@ -40,8 +40,6 @@ public:
     virtual std::shared_future<void> prepareShotlistReport() REQUIRES(Platform::mainThread) = 0;
     virtual std::shared_future<void> prepareCaptureFileReport() REQUIRES(Platform::mainThread) = 0;
     virtual std::shared_future<void> submitLogs() = 0;
-    using FailureLog = std::function<void(const std::exception&)>;
-    virtual std::shared_future<void> rebuildShotLocationCache(FailureLog logFailure = {}) = 0;
     using ShotFolderListing = std::variant<std::vector<Keelstone::ListedFolder>, std::exception_ptr>;
     virtual std::shared_future<void> listShotFolders(const QUrl& captureFolder,
                                                      const std::optional<QString>& testFolderName,
