@@ -42,12 +42,12 @@ const Platform::Logger& contentViewLogger() {
 
 CaptureFolderMonitor::CaptureFolderMonitor(Platform::Sql::DatabaseQueue& queue,
                                            const DocumentEnvironment& environment, WorkerTasks& tasks,
-                                           OperationWarnings& warnings, const Document& document)
+                                           OperationWarnings& warnings, const WorkerState& state)
     : m_queue(queue)
     , m_environment(environment)
     , m_tasks(tasks)
     , m_warnings(warnings)
-    , m_document(document) {}
+    , m_state(state) {}
 
 CaptureFolderMonitor::~CaptureFolderMonitor() {
     // Taken out under the lock its loop reads it with until the coordinator has stopped;
@@ -290,7 +290,7 @@ void CaptureFolderMonitor::buildShotLocationCache() {
         // Taken once, inside the write: the settings are resolved and the shot folders
         // named by one location, and of two rebuilds the one that writes last builds for
         // the location the window reported last.
-        const std::optional<QUrl> location = m_document.databaseURL();
+        const std::optional<QUrl> location = m_state.databaseURL();
         const std::optional<QString> name = documentBaseName(location);
         const Keelstone::DocumentSettings settings =
             Keelstone::DocumentSettings::find(db, documentBaseURL(location));

@@ -7,6 +7,7 @@
 #error "a view reaches the document through its ViewContext, never through the worker's rooms"
 #endif
 
+#include "app/document/WorkerState.h"
 #include "app/live/CatchUpRequest.h"
 #include "platform/concurrency/Mutex.h"
 #include "platform/concurrency/ThreadRole.h"
@@ -52,23 +53,8 @@ class CaptureFolderMonitor : public QObject {
     Q_OBJECT
 
 public:
-    // What the monitor reads of its document when it builds. Any thread.
-    class Document {
-    public:
-        // Whether the watcher updates the shotlist as files arrive.
-        virtual bool enableLiveFolders() const = 0;
-        // The user's document file as the window last reported it.
-        virtual std::optional<QUrl> databaseURL() const = 0;
-
-    protected:
-        Document() = default;
-        Document(const Document&) = default;
-        Document& operator=(const Document&) = default;
-        ~Document() = default;
-    };
-
     CaptureFolderMonitor(Platform::Sql::DatabaseQueue& queue, const DocumentEnvironment& environment,
-                         WorkerTasks& tasks, OperationWarnings& warnings, const Document& document);
+                         WorkerTasks& tasks, OperationWarnings& warnings, const WorkerState& state);
     // Lets the watcher go, its events not yet written discarded: they would go into a
     // copy that goes with the worker.
     ~CaptureFolderMonitor() override;
@@ -79,7 +65,7 @@ public:
     Platform::Sql::DatabaseQueue& queue() const { return m_queue; }
     const DocumentEnvironment& environment() const { return m_environment; }
     const LiveClock& liveClock() const;
-    bool enableLiveFolders() const { return m_document.enableLiveFolders(); }
+    bool enableLiveFolders() const { return m_state.enableLiveFolders(); }
 
     // Any thread: the cache rebuild replaces it on the database queue; the change is
     // announced on the monitor's thread.
@@ -203,7 +189,7 @@ private:
     const DocumentEnvironment& m_environment;
     WorkerTasks& m_tasks;
     OperationWarnings& m_warnings;
-    const Document& m_document;
+    const WorkerState& m_state;
 
     mutable Platform::Mutex m_coordinatorMutex;
     std::shared_ptr<StorageCoordinator> m_coordinator GUARDED_BY(m_coordinatorMutex);

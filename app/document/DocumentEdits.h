@@ -29,6 +29,7 @@
 namespace Tessery {
 
 class CaptureFolderMonitor;
+class DocumentOperations;
 class OperationWarnings;
 class SessionStatus;
 class SessionWorker;
@@ -212,6 +213,7 @@ private:
         ShotlistEdits* shotlist;
         WindowState* window;
         CaptureFolderMonitor* monitor;
+        DocumentOperations* operations;
         WorkerRequests* requests;
         OperationWarnings* warnings;
     };

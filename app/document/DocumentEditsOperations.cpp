@@ -1,5 +1,6 @@
 #include "app/document/CaptureFolderMonitor.h"
 #include "app/document/DocumentEdits.h"
+#include "app/document/DocumentOperations.h"
 #include "app/document/OperationWarnings.h"
 #include "app/document/SessionStatus.h"
 #include "app/document/WindowState.h"
@@ -75,46 +76,46 @@ DocumentEdits::listShotFolders(const QUrl& captureFolder, const std::optional<QS
 void DocumentEdits::openInFinder(const Keelstone::Shot& shot) const {
     Platform::assertMainThread();
     if (m_worker) {
-        m_rooms.requests->openInFinder(shot);
+        m_rooms.operations->openInFinder(shot);
     }
 }
 
 void DocumentEdits::openInCaptureOne(const Keelstone::Shot& shot) const {
     Platform::assertMainThread();
     if (m_worker) {
-        m_rooms.requests->openInCaptureOne(shot);
+        m_rooms.operations->openInCaptureOne(shot);
     }
 }
 
 void DocumentEdits::setCaptureFolder(const Keelstone::Shot& shot) const {
     Platform::assertMainThread();
     if (m_worker) {
-        m_rooms.requests->setCaptureFolder(shot);
+        m_rooms.operations->setCaptureFolder(shot);
     }
 }
 
 void DocumentEdits::addFavorite(const Keelstone::Shot& shot) const {
     Platform::assertMainThread();
     if (m_worker) {
-        m_rooms.requests->addFavorite(shot);
+        m_rooms.operations->addFavorite(shot);
     }
 }
 
 void DocumentEdits::removeFavorite(const Keelstone::Shot& shot) const {
     Platform::assertMainThread();
     if (m_worker) {
-        m_rooms.requests->removeFavorite(shot);
+        m_rooms.operations->removeFavorite(shot);
     }
 }
 
 std::shared_future<void> DocumentEdits::revealCaptureFilesInFinder(const std::set<std::int64_t>& ids) const {
-    return m_worker ? m_rooms.requests->revealCaptureFilesInFinder(ids) : ready();
+    return m_worker ? m_rooms.operations->revealCaptureFilesInFinder(ids) : ready();
 }
 
 std::shared_future<void>
 DocumentEdits::openFilesInCaptureOne(const std::set<std::int64_t>& ids, QObject* context,
                                      std::function<void(std::exception_ptr)> onFailure) const {
-    return m_worker ? m_rooms.requests->openFilesInCaptureOne(ids, context, std::move(onFailure)) : ready();
+    return m_worker ? m_rooms.operations->openFilesInCaptureOne(ids, context, std::move(onFailure)) : ready();
 }
 
 std::shared_future<void>

@@ -59,7 +59,7 @@ SessionWorker::SessionWorker(const QUrl& url, bool enableLiveFolders, std::optio
 DocumentEdits::DocumentEdits(Platform::Sql::DatabaseQueue& database, SessionWorker& worker,
                              std::shared_ptr<const SessionStatus> status)
     : m_database(&database)
-    , m_rooms{&worker.shotlist(), &worker.window(), &worker.monitor(), &worker, &worker}
+    , m_rooms{&worker.shotlist(), &worker.window(), &worker.monitor(), &worker.operations(), &worker, &worker}
     , m_worker(&worker)
     , m_status(std::move(status)) {}
 
@@ -128,6 +128,7 @@ void SessionWorker::prepare(const std::optional<QUrl>& documentFolder) {
     connect(m_window.get(), &WindowState::runIndexingChanged, this, &SessionWorker::runIndexingChanged);
     m_shotlist = std::make_unique<ShotlistEdits>(*m_dbQueue, *m_tasks, *this, *m_window);
     m_monitor = std::make_unique<CaptureFolderMonitor>(*m_dbQueue, m_environment, *m_tasks, *this, *this);
+    m_operations = std::make_unique<DocumentOperations>(*m_dbQueue, *m_tasks, *this, *m_captureOne, *this);
     connect(m_monitor.get(), &CaptureFolderMonitor::captureFolderCoordinatorChanged, this,
             &SessionWorker::captureFolderCoordinatorChanged);
     connect(m_monitor.get(), &CaptureFolderMonitor::pendingLiveEventsChanged, this,

@@ -13,6 +13,7 @@
 #include "app/document/ContentViewSelection.h"
 #include "app/document/DocumentEdits.h"
 #include "app/document/DocumentEnvironment.h"
+#include "app/document/DocumentOperations.h"
 #include "app/document/OperationProgress.h"
 #include "app/document/OperationWarnings.h"
 #include "app/document/SessionStatus.h"
@@ -65,10 +66,7 @@ class WorkingCopy;
 // only a write that changes the value announces. Made on the main thread; every signal
 // is emitted on the main thread, also for a value that a task or the document's queue
 // wrote.
-class SessionWorker : public QObject,
-                      public OperationWarnings,
-                      public WorkerRequests,
-                      public CaptureFolderMonitor::Document {
+class SessionWorker : public QObject, public OperationWarnings, public WorkerRequests, public WorkerState {
     Q_OBJECT
 
 public:
@@ -269,16 +267,26 @@ public:
     void buildShotLocationCache() { m_monitor->buildShotLocationCache(); }
     bool shotLocationCacheIsCurrent() const { return m_monitor->shotLocationCacheIsCurrent(); }
 
-    // The shot's folder from the cache, refused when it lies outside the capture folder.
-    // Throws.
-    QUrl shotFolderURL(Platform::Sql::Database& db, const Keelstone::Shot& shot) const;
-    // The shot context menu's folder actions; each logs its failure and never throws.
-    // The Capture One ones do nothing while Capture One is not running. Main thread.
-    void openInFinder(const Keelstone::Shot& shot) override REQUIRES(Platform::mainThread);
-    void openInCaptureOne(const Keelstone::Shot& shot) override REQUIRES(Platform::mainThread);
-    void setCaptureFolder(const Keelstone::Shot& shot) override REQUIRES(Platform::mainThread);
-    void addFavorite(const Keelstone::Shot& shot) override REQUIRES(Platform::mainThread);
-    void removeFavorite(const Keelstone::Shot& shot) override REQUIRES(Platform::mainThread);
+    // The file and folder actions (see DocumentOperations), forwarded.
+    DocumentOperations& operations() const { return *m_operations; }
+    QUrl shotFolderURL(Platform::Sql::Database& db, const Keelstone::Shot& shot) const {
+        return m_operations->shotFolderURL(db, shot);
+    }
+    void openInFinder(const Keelstone::Shot& shot) REQUIRES(Platform::mainThread) {
+        m_operations->openInFinder(shot);
+    }
+    void openInCaptureOne(const Keelstone::Shot& shot) REQUIRES(Platform::mainThread) {
+        m_operations->openInCaptureOne(shot);
+    }
+    void setCaptureFolder(const Keelstone::Shot& shot) REQUIRES(Platform::mainThread) {
+        m_operations->setCaptureFolder(shot);
+    }
+    void addFavorite(const Keelstone::Shot& shot) REQUIRES(Platform::mainThread) {
+        m_operations->addFavorite(shot);
+    }
+    void removeFavorite(const Keelstone::Shot& shot) REQUIRES(Platform::mainThread) {
+        m_operations->removeFavorite(shot);
+    }
 
     // Shot import from the capture folder's folders.
     using ShotFolderListing = std::variant<std::vector<Keelstone::ListedFolder>, std::exception_ptr>;
@@ -297,21 +305,20 @@ public:
     // the watcher and the shot-count observation stop. Main thread.
     void stopLiveWork() REQUIRES(Platform::mainThread);
 
-    // File-table actions and the overview's text cells. Each returns at once and works
-    // in a task of the worker's; a failure meant for the user reaches `onFailure` on the
-    // main thread while `context` lives.
-    using FailureHandler = std::function<void(std::exception_ptr)>;
-    // The files' URLs in the capture folder, in the order the database returns them;
-    // none without a capture folder. Stored paths that leave the capture folder are
-    // dropped (logged). Inside a read; throws the database's error.
+    using FailureHandler = DocumentOperations::FailureHandler;
     static std::vector<QUrl> selectedCaptureFileURLs(Platform::Sql::Database& db,
                                                      const std::optional<QUrl>& baseURL,
-                                                     const std::set<std::int64_t>& ids);
-    std::shared_future<void> revealCaptureFilesInFinder(const std::set<std::int64_t>& ids) override;
-    // Selects the files in Capture One, each folder's files in that folder.
+                                                     const std::set<std::int64_t>& ids) {
+        return DocumentOperations::selectedCaptureFileURLs(db, baseURL, ids);
+    }
+    std::shared_future<void> revealCaptureFilesInFinder(const std::set<std::int64_t>& ids) {
+        return m_operations->revealCaptureFilesInFinder(ids);
+    }
     std::shared_future<void> openFilesInCaptureOne(const std::set<std::int64_t>& ids,
                                                    QObject* context = nullptr,
-                                                   FailureHandler onFailure = {}) override;
+                                                   FailureHandler onFailure = {}) {
+        return m_operations->openFilesInCaptureOne(ids, context, std::move(onFailure));
+    }
     // Reads the files' metadata again and writes it into the rows that still exist.
     std::shared_future<void> scanCaptureFileMetadata(std::vector<Keelstone::CaptureFile> files) override;
 
@@ -437,6 +444,7 @@ private:
     // Made once the queue is.
     std::unique_ptr<ShotlistEdits> m_shotlist;
     std::unique_ptr<CaptureFolderMonitor> m_monitor;
+    std::unique_ptr<DocumentOperations> m_operations;
 };
 
 // The watcher of the document's capture folder for the worker's monitor (see

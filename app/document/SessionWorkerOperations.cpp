@@ -76,6 +76,13 @@ std::shared_future<void> SessionWorker::scanMetadataWith(MetadataReaderFactory m
     });
 }
 
+std::shared_future<void> SessionWorker::scanCaptureFileMetadata(std::vector<Keelstone::CaptureFile> files) {
+    Platform::assertMainThread();
+    return scanMetadataWith([files = std::move(files)](Database& db, const std::optional<QUrl>& url) {
+        return Keelstone::MetadataReader(db, url, files);
+    });
+}
+
 namespace {
 
 // The capture folder is away: counting it anew would find nothing, and changes nothing.

@@ -45,16 +45,6 @@ public:
                                                      const std::optional<QString>& testFolderName,
                                                      QObject* context,
                                                      std::function<void(const ShotFolderListing&)> done) = 0;
-    virtual void openInFinder(const Keelstone::Shot& shot) REQUIRES(Platform::mainThread) = 0;
-    virtual void openInCaptureOne(const Keelstone::Shot& shot) REQUIRES(Platform::mainThread) = 0;
-    virtual void setCaptureFolder(const Keelstone::Shot& shot) REQUIRES(Platform::mainThread) = 0;
-    virtual void addFavorite(const Keelstone::Shot& shot) REQUIRES(Platform::mainThread) = 0;
-    virtual void removeFavorite(const Keelstone::Shot& shot) REQUIRES(Platform::mainThread) = 0;
-    virtual std::shared_future<void> revealCaptureFilesInFinder(const std::set<std::int64_t>& ids) = 0;
-    using FailureHandler = std::function<void(std::exception_ptr)>;
-    virtual std::shared_future<void> openFilesInCaptureOne(const std::set<std::int64_t>& ids,
-                                                           QObject* context = nullptr,
-                                                           FailureHandler onFailure = {}) = 0;
     virtual std::shared_future<void> scanCaptureFileMetadata(std::vector<Keelstone::CaptureFile> files) = 0;
 
     virtual void setForceOutputGeneration(bool value) = 0;
