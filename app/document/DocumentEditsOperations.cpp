@@ -44,17 +44,17 @@ std::shared_future<void> DocumentEdits::deleteAllShots() const {
 }
 
 std::shared_future<void> DocumentEdits::exportCaptureFolders() const {
-    return m_worker ? m_rooms.requests->exportCaptureFolders() : ready();
+    return m_worker ? m_rooms.operations->exportCaptureFolders() : ready();
 }
 
 std::shared_future<void> DocumentEdits::prepareShotlistReport() const {
     Platform::assertMainThread();
-    return m_worker ? m_rooms.requests->prepareShotlistReport() : ready();
+    return m_worker ? m_rooms.operations->prepareShotlistReport() : ready();
 }
 
 std::shared_future<void> DocumentEdits::prepareCaptureFileReport() const {
     Platform::assertMainThread();
-    return m_worker ? m_rooms.requests->prepareCaptureFileReport() : ready();
+    return m_worker ? m_rooms.operations->prepareCaptureFileReport() : ready();
 }
 
 std::shared_future<void> DocumentEdits::submitLogs() const {

@@ -1,8 +1,14 @@
 #include "app/document/DocumentOperations.h"
 
+#include "app/data/reports/CaptureFileReport.h"
+#include "app/data/reports/ShotlistReport.h"
 #include "app/document/DocumentLocation.h"
 #include "app/document/FileManagerReveal.h"
+#include "app/document/OperationProgress.h"
 #include "app/document/OperationWarnings.h"
+#include "app/document/ReportFile.h"
+#include "app/document/ShotFolder.h"
+#include "app/document/WindowState.h"
 #include "app/document/WorkerLog.h"
 #include "app/document/WorkerState.h"
 #include "app/document/WorkerTasks.h"
@@ -15,21 +21,26 @@
 #include "platform/sql/Record.h"
 #include "session_core/database/DocumentSettings.h"
 #include "session_core/indexing/ShotFolders.h"
+#include "session_core/tokens/KeelstoneContent.h"
 #include "session_core/tokens/SessionTokenManager.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
+#include <QThread>
 #include <algorithm>
 
 namespace Tessery {
 
 DocumentOperations::DocumentOperations(Platform::Sql::DatabaseQueue& queue, WorkerTasks& tasks,
-                                       OperationWarnings& warnings, CaptureOne::CaptureOne& captureOne,
+                                       OperationWarnings& warnings, WindowState& window,
+                                       OperationProgress& progress, CaptureOne::CaptureOne& captureOne,
                                        const WorkerState& state)
     : m_queue(queue)
     , m_tasks(tasks)
     , m_warnings(warnings)
+    , m_window(window)
+    , m_progress(progress)
     , m_captureOne(captureOne)
     , m_state(state) {}
 
@@ -289,6 +300,178 @@ std::shared_future<void> DocumentOperations::openFilesInCaptureOne(const std::se
             const std::exception_ptr error = std::current_exception();
             workerLog().error("Failed to read shot folder location: %s", Platform::describe(error));
             report.send(error);
+        }
+    });
+}
+
+std::shared_future<void> DocumentOperations::prepareReport(std::function<std::shared_ptr<ReportBox>()> read) {
+    // Reading every capture file's row takes a while: the progress sheet says so.
+    std::shared_ptr<Keelstone::Progress> preparing = Keelstone::Progress::make();
+    preparing->setDescription(QStringLiteral("Preparing Report"));
+    m_progress.setProgress(std::move(preparing));
+    m_window.beginWorking();
+    return m_tasks.start([this, read = std::move(read)] {
+        std::shared_ptr<ReportBox> box;
+        try {
+            box = read();
+        } catch (const std::exception& failure) {
+            workerLog().error("Error making report: %s", Platform::describe(failure));
+            onMain([](DocumentOperations& operations) {
+                Platform::assertMainThread();
+                operations.m_window.endWorking();
+            });
+            m_warnings.warnUser(QStringLiteral("The report could not be made."), std::current_exception());
+            return;
+        }
+        // The sheet closes before the save dialog opens.
+        onMain([box](DocumentOperations& operations) {
+            Platform::assertMainThread();
+            operations.m_window.endWorking();
+            operations.setShotlistReport(box);
+            operations.m_window.setPresentReportExporter(true);
+        });
+    });
+}
+
+std::shared_future<void> DocumentOperations::prepareShotlistReport() {
+    workerLog().notice("Preparing shotlist report");
+    return prepareReport([this] {
+        return m_queue.read([](Platform::Sql::Database& db) {
+            return std::make_shared<ReportBox>(std::make_shared<ShotlistReport>(ShotlistReport::read(db)));
+        });
+    });
+}
+
+std::shared_future<void> DocumentOperations::prepareCaptureFileReport() {
+    workerLog().notice("Preparing capture file report");
+    return prepareReport([this] {
+        const ContentViewSelection selection = m_window.navigation();
+        return m_queue.read([&](Platform::Sql::Database& db) {
+            return std::make_shared<ReportBox>(makeCaptureFileReport(db, selection));
+        });
+    });
+}
+
+std::shared_future<void> DocumentOperations::exportReport(ReportBox::Export format, const QString& path,
+                                                          QObject* context, ExportHandler done) {
+    std::shared_ptr<Keelstone::Progress> exporting = Keelstone::Progress::make();
+    exporting->setDescription(QStringLiteral("Exporting Report"));
+    m_progress.setProgress(std::move(exporting));
+    m_window.beginWorking();
+    return m_tasks.start([this, format = std::move(format), path, receiver = QPointer<QObject>(context),
+                          done = std::move(done)] {
+        std::exception_ptr failure;
+        try {
+            saveReport(format, path);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        onMain([receiver, done, failure](DocumentOperations& operations) {
+            Platform::assertMainThread();
+            operations.m_window.endWorking();
+            if (receiver && done) {
+                done(failure);
+            }
+        });
+    });
+}
+
+ReportBox DocumentOperations::makeCaptureFileReport(Platform::Sql::Database& db,
+                                                    const ContentViewSelection& navigation) {
+    std::optional<std::int64_t> shotID;
+    bool missingOutputOnly = false;
+    if (navigation.kind == ContentViewSelection::Kind::shot) {
+        shotID = navigation.shotID;
+    } else if (navigation.kind == ContentViewSelection::Kind::missingOutput) {
+        missingOutputOnly = true;
+    }
+    return ReportBox(
+        std::make_shared<CaptureFileReport>(CaptureFileReport::read(db, shotID, missingOutputOnly)));
+}
+
+DocumentOperations::ExportInputs DocumentOperations::readExportInputs(Platform::Sql::Database& db,
+                                                                      const std::optional<QUrl>& baseURL) {
+    // A read cannot store the default capture pattern: it stands in unstored.
+    ExportInputs inputs{Keelstone::Shot::all().fetchAll(db),
+                        Keelstone::MatchingPattern::capturePatternOrDefault(db),
+                        Keelstone::DocumentSettings::find(db, baseURL)};
+    return inputs;
+}
+
+std::shared_future<void> DocumentOperations::exportCaptureFolders() {
+    workerLog().notice("Preparing capture folder export");
+    Quillmark::TokenManager& tokenManager = Keelstone::sessionTokenManager();
+    return m_tasks.start([this, &tokenManager, base = baseURL(),
+                          documentName = documentBaseName(m_state.databaseURL())] {
+        std::optional<ExportInputs> inputs;
+        try {
+            inputs = m_queue.read([&](Platform::Sql::Database& db) { return readExportInputs(db, base); });
+        } catch (const std::exception& failure) {
+            workerLog().error("Error exporting folders: %s", Platform::describe(failure));
+            return;
+        }
+        if (!inputs->settings.captureFolder) {
+            workerLog().error("Capture folder is not set, can't export folders.");
+            return;
+        }
+        const QString captureFolder = inputs->settings.captureFolder->toLocalFile();
+        const Quillmark::PatternItems tokens = tokenManager.decode(inputs->capturePattern.pattern);
+        std::int64_t exported = 0;
+        QStringList leftOut;
+        try {
+            for (const Keelstone::Shot& shot : inputs->shots) {
+                const Keelstone::KeelstoneContent context(shot, std::nullopt, inputs->capturePattern.name,
+                                                          documentName, false);
+                const QString rendered = tokenManager.renderTokens(tokens, context);
+                const auto components = ShotFolder::components(rendered);
+                if (!components) {
+                    // A name that would lead out of the capture folder, or to an unnamed folder.
+                    workerLog().error(
+                        "Skipping the folder of shot %s: '%s' is not a folder inside the capture folder.",
+                        shot.name, rendered);
+                    leftOut << QStringLiteral("\u201C%1\u201D").arg(shot.name);
+                    continue;
+                }
+                ShotFolder::create(captureFolder, *components);
+                ++exported;
+            }
+        } catch (const std::exception& failure) {
+            workerLog().error("Error exporting folders: %s", Platform::describe(failure));
+            return;
+        }
+        workerLog().info("Exported %ld capture folders.", exported);
+        // The export reports success otherwise: the user would look for folders that are not there.
+        if (!leftOut.isEmpty()) {
+            m_warnings.warnUser(
+                (leftOut.size() == 1 ? QStringLiteral("The shot %1 got no capture folder.")
+                                     : QStringLiteral("The shots %1 got no capture folders."))
+                    .arg(leftOut.join(QStringLiteral(", "))),
+                QStringLiteral("Put into the capture pattern, its name or set list gives no folder inside "
+                               "the capture folder: a folder name can’t be empty, “.” or “..”. Rename the "
+                               "shot, or give it a set list, to give it a folder."));
+        }
+    });
+}
+
+void DocumentOperations::setShotlistReport(std::shared_ptr<ReportBox> report) {
+    std::shared_ptr<ReportBox> previous = std::exchange(m_shotlistReport, std::move(report));
+    if (QThread::currentThread() == thread()) {
+        emit shotlistReportChanged();
+    } else {
+        // Dropped when the room has gone by then.
+        QMetaObject::invokeMethod(
+            this, [this] { emit shotlistReportChanged(); }, Qt::QueuedConnection);
+    }
+    if (previous) {
+        // A report of every capture file takes a while to free: not on the main thread.
+        m_tasks.start([previous = std::move(previous)]() mutable { previous.reset(); });
+    }
+}
+
+void DocumentOperations::onMain(std::function<void(DocumentOperations&)> body) {
+    Platform::runOnMain([operations = QPointer<DocumentOperations>(this), body = std::move(body)] {
+        if (operations) {
+            body(*operations);
         }
     });
 }

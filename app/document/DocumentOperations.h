@@ -7,16 +7,22 @@
 #error "a view reaches the document through its ViewContext, never through the worker's rooms"
 #endif
 
+#include "app/data/reports/ReportBox.h"
+#include "app/document/ContentViewSelection.h"
 #include "capture_one/capture_one/CaptureOne.h"
 #include "platform/concurrency/ThreadRole.h"
+#include "session_core/database/DocumentSettings.h"
+#include "session_core/database/MatchingPattern.h"
 #include "session_core/database/Shot.h"
 
 #include <QObject>
+#include <QString>
 #include <QUrl>
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <future>
+#include <memory>
 #include <optional>
 #include <set>
 #include <vector>
@@ -28,16 +34,23 @@ class DatabaseQueue;
 
 namespace Tessery {
 
+class OperationProgress;
 class OperationWarnings;
+class WindowState;
 class WorkerState;
 class WorkerTasks;
 
 // The operations the user starts on the document's files and folders: the shot context
-// menu's folder actions and the file table's. Each logs its failure and never throws.
-class DocumentOperations {
+// menu's folder actions, the file table's, the reports and the folder export. Each logs
+// its failure and never throws. The report held for the exporter announces its change on
+// the thread the room lives on (the worker's).
+class DocumentOperations : public QObject {
+    Q_OBJECT
+
 public:
     DocumentOperations(Platform::Sql::DatabaseQueue& queue, WorkerTasks& tasks, OperationWarnings& warnings,
-                       CaptureOne::CaptureOne& captureOne, const WorkerState& state);
+                       WindowState& window, OperationProgress& progress, CaptureOne::CaptureOne& captureOne,
+                       const WorkerState& state);
 
     DocumentOperations(const DocumentOperations&) = delete;
     DocumentOperations& operator=(const DocumentOperations&) = delete;
@@ -68,14 +81,51 @@ public:
     std::shared_future<void> openFilesInCaptureOne(const std::set<std::int64_t>& ids,
                                                    QObject* context = nullptr, FailureHandler onFailure = {});
 
+    // Reports and the folder export. Preparing reads the report in a task, raising
+    // `working` meanwhile, and then holds it and raises presentReportExporter. Main thread.
+    std::shared_future<void> prepareShotlistReport() REQUIRES(Platform::mainThread);
+    std::shared_future<void> prepareCaptureFileReport() REQUIRES(Platform::mainThread);
+    const std::shared_ptr<ReportBox>& shotlistReport() const REQUIRES(Platform::mainThread) {
+        return m_shotlistReport;
+    }
+    void setShotlistReport(std::shared_ptr<ReportBox> report) REQUIRES(Platform::mainThread);
+    // Builds the report's text in the export's form and writes it to `path` in a task,
+    // raising `working` meanwhile: a report of every capture file takes a while. `done`
+    // gets the failure, or null once the file is written, on the main thread while
+    // `context` lives. Main thread.
+    using ExportHandler = std::function<void(std::exception_ptr)>;
+    std::shared_future<void> exportReport(ReportBox::Export format, const QString& path, QObject* context,
+                                          ExportHandler done) REQUIRES(Platform::mainThread);
+    static ReportBox makeCaptureFileReport(Platform::Sql::Database& db,
+                                           const ContentViewSelection& navigation);
+    std::shared_future<void> exportCaptureFolders();
+    struct ExportInputs {
+        std::vector<Keelstone::Shot> shots;
+        Keelstone::MatchingPattern capturePattern;
+        Keelstone::DocumentSettings settings;
+    };
+    static ExportInputs readExportInputs(Platform::Sql::Database& db, const std::optional<QUrl>& baseURL);
+
+signals:
+    void shotlistReportChanged();
+
 private:
     std::optional<QUrl> baseURL() const;
+    // Reads a report in a task with `working` raised, then holds it and raises
+    // presentReportExporter. Main thread.
+    std::shared_future<void> prepareReport(std::function<std::shared_ptr<ReportBox>()> read)
+        REQUIRES(Platform::mainThread);
+    // Posts `body` to the main thread while the room lives.
+    void onMain(std::function<void(DocumentOperations&)> body);
 
     Platform::Sql::DatabaseQueue& m_queue;
     WorkerTasks& m_tasks;
     OperationWarnings& m_warnings;
+    WindowState& m_window;
+    OperationProgress& m_progress;
     CaptureOne::CaptureOne& m_captureOne;
     const WorkerState& m_state;
+    std::shared_ptr<ReportBox> m_shotlistReport GUARDED_BY(Platform::mainThread);
 };
 
 } // namespace Tessery

@@ -68,6 +68,7 @@ void SessionWorker::moveWithStatusToThread(QThread* thread) {
     m_window->moveToThread(thread);
     m_operationProgress->moveToThread(thread);
     m_monitor->moveToThread(thread);
+    m_operations->moveToThread(thread);
     m_status->moveToThread(thread);
 }
 
@@ -128,7 +129,10 @@ void SessionWorker::prepare(const std::optional<QUrl>& documentFolder) {
     connect(m_window.get(), &WindowState::runIndexingChanged, this, &SessionWorker::runIndexingChanged);
     m_shotlist = std::make_unique<ShotlistEdits>(*m_dbQueue, *m_tasks, *this, *m_window);
     m_monitor = std::make_unique<CaptureFolderMonitor>(*m_dbQueue, m_environment, *m_tasks, *this, *this);
-    m_operations = std::make_unique<DocumentOperations>(*m_dbQueue, *m_tasks, *this, *m_captureOne, *this);
+    m_operations = std::make_unique<DocumentOperations>(*m_dbQueue, *m_tasks, *this, *m_window,
+                                                        *m_operationProgress, *m_captureOne, *this);
+    connect(m_operations.get(), &DocumentOperations::shotlistReportChanged, this,
+            &SessionWorker::shotlistReportChanged);
     connect(m_monitor.get(), &CaptureFolderMonitor::captureFolderCoordinatorChanged, this,
             &SessionWorker::captureFolderCoordinatorChanged);
     connect(m_monitor.get(), &CaptureFolderMonitor::pendingLiveEventsChanged, this,
@@ -150,15 +154,6 @@ void SessionWorker::setEnableLiveFolders(bool value) {
 }
 void SessionWorker::setForceOutputGeneration(bool value) {
     storeFlag(m_forceOutputGeneration, value, &SessionWorker::forceOutputGenerationChanged);
-}
-
-void SessionWorker::setShotlistReport(std::shared_ptr<ReportBox> report) {
-    std::shared_ptr<ReportBox> previous = std::exchange(m_shotlistReport, std::move(report));
-    announce(&SessionWorker::shotlistReportChanged);
-    if (previous) {
-        // A report of every capture file takes a while to free: not on the main thread.
-        startTask([previous = std::move(previous)]() mutable { previous.reset(); });
-    }
 }
 
 std::optional<QUrl> SessionWorker::databaseURL() const {

@@ -183,9 +183,11 @@ public:
     // was read again from its file (Revert to Saved), not opened.
     void noteOpenedByRevert() { m_monitor->noteOpenedByRevert(); }
     const std::shared_ptr<ReportBox>& shotlistReport() const REQUIRES(Platform::mainThread) {
-        return m_shotlistReport;
+        return m_operations->shotlistReport();
     }
-    void setShotlistReport(std::shared_ptr<ReportBox> report) REQUIRES(Platform::mainThread);
+    void setShotlistReport(std::shared_ptr<ReportBox> report) REQUIRES(Platform::mainThread) {
+        m_operations->setShotlistReport(std::move(report));
+    }
     // Any thread: the tasks of the editing and report operations read it too.
     ContentViewSelection navigation() const { return m_window->navigation(); }
     void setNavigation(const ContentViewSelection& selection) { m_window->setNavigation(selection); }
@@ -229,26 +231,27 @@ public:
     // Indexes the output folder, then posts the session metrics.
     std::shared_future<void> indexOutputFolder() override;
 
-    // Reports and the folder export. Preparing reads the report in a task, raising
-    // `working` meanwhile, and then raises presentReportExporter. Main thread.
-    std::shared_future<void> prepareShotlistReport() override REQUIRES(Platform::mainThread);
-    std::shared_future<void> prepareCaptureFileReport() override REQUIRES(Platform::mainThread);
-    // Builds the report's text in the export's form and writes it to `path` in a task,
-    // raising `working` meanwhile: a report of every capture file takes a while. `done`
-    // gets the failure, or null once the file is written, on the main thread while
-    // `context` lives. Main thread.
-    using ExportHandler = std::function<void(std::exception_ptr)>;
+    // Reports and the folder export (see DocumentOperations), forwarded.
+    std::shared_future<void> prepareShotlistReport() REQUIRES(Platform::mainThread) {
+        return m_operations->prepareShotlistReport();
+    }
+    std::shared_future<void> prepareCaptureFileReport() REQUIRES(Platform::mainThread) {
+        return m_operations->prepareCaptureFileReport();
+    }
+    using ExportHandler = DocumentOperations::ExportHandler;
     std::shared_future<void> exportReport(ReportBox::Export format, const QString& path, QObject* context,
-                                          ExportHandler done) REQUIRES(Platform::mainThread);
-    ReportBox makeCaptureFileReport(Platform::Sql::Database& db,
-                                    const ContentViewSelection& navigation) const;
-    std::shared_future<void> exportCaptureFolders() override;
-    struct ExportInputs {
-        std::vector<Keelstone::Shot> shots;
-        Keelstone::MatchingPattern capturePattern;
-        Keelstone::DocumentSettings settings;
-    };
-    static ExportInputs readExportInputs(Platform::Sql::Database& db, const std::optional<QUrl>& baseURL);
+                                          ExportHandler done) REQUIRES(Platform::mainThread) {
+        return m_operations->exportReport(std::move(format), path, context, std::move(done));
+    }
+    static ReportBox makeCaptureFileReport(Platform::Sql::Database& db,
+                                           const ContentViewSelection& navigation) {
+        return DocumentOperations::makeCaptureFileReport(db, navigation);
+    }
+    std::shared_future<void> exportCaptureFolders() { return m_operations->exportCaptureFolders(); }
+    using ExportInputs = DocumentOperations::ExportInputs;
+    static ExportInputs readExportInputs(Platform::Sql::Database& db, const std::optional<QUrl>& baseURL) {
+        return DocumentOperations::readExportInputs(db, baseURL);
+    }
 
     // Publishes the document's shot counts to MenubarProvider::shared() under uuid():
     // the current counts first, then new ones after each commit that changed them,
@@ -405,10 +408,6 @@ private:
         std::function<Keelstone::MetadataReader(Platform::Sql::Database&, const std::optional<QUrl>&)>;
     std::shared_future<void> scanMetadataWith(MetadataReaderFactory makeReader)
         REQUIRES(Platform::mainThread);
-    // Reads a report in a task with `working` raised, then holds it and raises
-    // presentReportExporter. Main thread.
-    std::shared_future<void> prepareReport(std::function<std::shared_ptr<ReportBox>()> read)
-        REQUIRES(Platform::mainThread);
 
     // Makes the rooms over the queue, then readies the database.
     void prepare(const std::optional<QUrl>& documentFolder);
@@ -428,7 +427,6 @@ private:
     std::atomic<bool> m_enableLiveFolders{false};
     std::atomic<bool> m_forceOutputGeneration{false};
     std::unique_ptr<CaptureOne::CaptureOne> m_captureOne;
-    std::shared_ptr<ReportBox> m_shotlistReport GUARDED_BY(Platform::mainThread);
     Platform::Mutex m_toldOnceMutex;
     QStringList m_toldOnce GUARDED_BY(m_toldOnceMutex);
     Platform::Sql::DatabaseCancellable m_shotlistCountsObservation;

@@ -36,9 +36,6 @@ public:
     virtual std::shared_future<void> scanSelectedMetadata(const std::vector<Keelstone::Shot>& shots) = 0;
     virtual std::shared_future<void> reassignCaptureFiles(bool leaveWorking, bool reset) = 0;
     virtual std::shared_future<void> deleteAllShots() = 0;
-    virtual std::shared_future<void> exportCaptureFolders() = 0;
-    virtual std::shared_future<void> prepareShotlistReport() REQUIRES(Platform::mainThread) = 0;
-    virtual std::shared_future<void> prepareCaptureFileReport() REQUIRES(Platform::mainThread) = 0;
     virtual std::shared_future<void> submitLogs() = 0;
     using ShotFolderListing = std::variant<std::vector<Keelstone::ListedFolder>, std::exception_ptr>;
     virtual std::shared_future<void> listShotFolders(const QUrl& captureFolder,
