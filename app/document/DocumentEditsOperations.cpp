@@ -19,7 +19,7 @@ std::shared_future<void> ready() {
 } // namespace
 
 std::shared_future<void> DocumentEdits::indexCaptureFolder() const {
-    return m_worker ? m_rooms.requests->indexCaptureFolder() : ready();
+    return m_worker ? m_rooms.operations->indexCaptureFolder() : ready();
 }
 
 std::shared_future<void> DocumentEdits::indexOutputFolder() const {
@@ -27,20 +27,20 @@ std::shared_future<void> DocumentEdits::indexOutputFolder() const {
 }
 
 std::shared_future<void> DocumentEdits::scanMetadata() const {
-    return m_worker ? m_rooms.requests->scanMetadata() : ready();
+    return m_worker ? m_rooms.operations->scanMetadata() : ready();
 }
 
 std::shared_future<void>
 DocumentEdits::scanSelectedMetadata(const std::vector<Keelstone::Shot>& shots) const {
-    return m_worker ? m_rooms.requests->scanSelectedMetadata(shots) : ready();
+    return m_worker ? m_rooms.operations->scanSelectedMetadata(shots) : ready();
 }
 
 std::shared_future<void> DocumentEdits::reassignCaptureFiles(bool leaveWorking, bool reset) const {
-    return m_worker ? m_rooms.requests->reassignCaptureFiles(leaveWorking, reset) : ready();
+    return m_worker ? m_rooms.operations->reassignCaptureFiles(leaveWorking, reset) : ready();
 }
 
 std::shared_future<void> DocumentEdits::deleteAllShots() const {
-    return m_worker ? m_rooms.requests->deleteAllShots() : ready();
+    return m_worker ? m_rooms.operations->deleteAllShots() : ready();
 }
 
 std::shared_future<void> DocumentEdits::exportCaptureFolders() const {
@@ -69,7 +69,7 @@ std::shared_future<void>
 DocumentEdits::listShotFolders(const QUrl& captureFolder, const std::optional<QString>& testFolderName,
                                QObject* context, std::function<void(const ShotFolderListing&)> done) const {
     return m_worker
-               ? m_rooms.requests->listShotFolders(captureFolder, testFolderName, context, std::move(done))
+               ? m_rooms.operations->listShotFolders(captureFolder, testFolderName, context, std::move(done))
                : ready();
 }
 
@@ -120,7 +120,7 @@ DocumentEdits::openFilesInCaptureOne(const std::set<std::int64_t>& ids, QObject*
 
 std::shared_future<void>
 DocumentEdits::scanCaptureFileMetadata(std::vector<Keelstone::CaptureFile> files) const {
-    return m_worker ? m_rooms.requests->scanCaptureFileMetadata(std::move(files)) : ready();
+    return m_worker ? m_rooms.operations->scanCaptureFileMetadata(std::move(files)) : ready();
 }
 
 void DocumentEdits::warnUser(const QString& message, const std::exception_ptr& error) const {

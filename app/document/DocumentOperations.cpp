@@ -34,14 +34,17 @@ namespace Tessery {
 
 DocumentOperations::DocumentOperations(Platform::Sql::DatabaseQueue& queue, WorkerTasks& tasks,
                                        OperationWarnings& warnings, WindowState& window,
-                                       OperationProgress& progress, CaptureOne::CaptureOne& captureOne,
-                                       const WorkerState& state)
+                                       OperationProgress& progress, CaptureFolderMonitor& monitor,
+                                       CaptureOne::CaptureOne& captureOne, const LiveClock& clock,
+                                       WorkerState& state)
     : m_queue(queue)
     , m_tasks(tasks)
     , m_warnings(warnings)
     , m_window(window)
     , m_progress(progress)
+    , m_monitor(monitor)
     , m_captureOne(captureOne)
+    , m_clock(clock)
     , m_state(state) {}
 
 std::optional<QUrl> DocumentOperations::baseURL() const {
@@ -316,10 +319,7 @@ std::shared_future<void> DocumentOperations::prepareReport(std::function<std::sh
             box = read();
         } catch (const std::exception& failure) {
             workerLog().error("Error making report: %s", Platform::describe(failure));
-            onMain([](DocumentOperations& operations) {
-                Platform::assertMainThread();
-                operations.m_window.endWorking();
-            });
+            endWorkingOnMain();
             m_warnings.warnUser(QStringLiteral("The report could not be made."), std::current_exception());
             return;
         }

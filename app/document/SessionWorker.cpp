@@ -129,8 +129,11 @@ void SessionWorker::prepare(const std::optional<QUrl>& documentFolder) {
     connect(m_window.get(), &WindowState::runIndexingChanged, this, &SessionWorker::runIndexingChanged);
     m_shotlist = std::make_unique<ShotlistEdits>(*m_dbQueue, *m_tasks, *this, *m_window);
     m_monitor = std::make_unique<CaptureFolderMonitor>(*m_dbQueue, m_environment, *m_tasks, *this, *this);
-    m_operations = std::make_unique<DocumentOperations>(*m_dbQueue, *m_tasks, *this, *m_window,
-                                                        *m_operationProgress, *m_captureOne, *this);
+    m_operations =
+        std::make_unique<DocumentOperations>(*m_dbQueue, *m_tasks, *this, *m_window, *m_operationProgress,
+                                             *m_monitor, *m_captureOne, *m_environment.clock, *this);
+    connect(m_operations.get(), &DocumentOperations::indexCaptureFolderQuestion, this,
+            &SessionWorker::indexCaptureFolderQuestion);
     connect(m_operations.get(), &DocumentOperations::shotlistReportChanged, this,
             &SessionWorker::shotlistReportChanged);
     connect(m_monitor.get(), &CaptureFolderMonitor::captureFolderCoordinatorChanged, this,

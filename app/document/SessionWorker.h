@@ -115,7 +115,7 @@ public:
 
     // Any thread: a task writes it and reads the next two.
     bool metadataScanned() const { return m_metadataScanned; }
-    void setMetadataScanned(bool value);
+    void setMetadataScanned(bool value) override;
     bool enableLiveFolders() const override { return m_enableLiveFolders; }
     void setEnableLiveFolders(bool value);
     bool forceOutputGeneration() const { return m_forceOutputGeneration; }
@@ -213,21 +213,18 @@ public:
     static std::optional<QUrl> baseURL(const std::optional<QUrl>& databaseURL);
     static std::optional<QString> documentName(const std::optional<QUrl>& databaseURL);
 
-    // Background operations. Each returns at once; the future is ready once the
-    // operation has ended and its changes to the worker's state have been made on the
-    // main thread (for callers that want to wait; the window does not).
-    // Index Capture Folder counts the capture folder anew. While the folder is away it
-    // changes nothing and says so; when the folder holds none of the files counted before
-    // and other files, which would replace them all, it asks first
-    // (indexCaptureFolderQuestion), unless `confirmed`: the user said so.
-    std::shared_future<void> indexCaptureFolder(bool confirmed = false) override;
-    std::shared_future<void> scanMetadata() override;
-    // Reads the reader's files outside any transaction, then saves them in one write
-    // and sets metadataScanned. Runs on the caller's thread; throws.
-    void scanMetadataTimed(const Keelstone::MetadataReader& reader);
-    std::shared_future<void> deleteAllShots() override;
-    // The first flag leaves `working` alone; the second resets every assignment first.
-    std::shared_future<void> reassignCaptureFiles(bool leaveWorking, bool reset) override;
+    // The document's operations (see DocumentOperations), forwarded.
+    std::shared_future<void> indexCaptureFolder(bool confirmed = false) {
+        return m_operations->indexCaptureFolder(confirmed);
+    }
+    std::shared_future<void> scanMetadata() { return m_operations->scanMetadata(); }
+    void scanMetadataTimed(const Keelstone::MetadataReader& reader) {
+        m_operations->scanMetadataTimed(reader);
+    }
+    std::shared_future<void> deleteAllShots() { return m_operations->deleteAllShots(); }
+    std::shared_future<void> reassignCaptureFiles(bool leaveWorking, bool reset) {
+        return m_operations->reassignCaptureFiles(leaveWorking, reset);
+    }
     // Indexes the output folder, then posts the session metrics.
     std::shared_future<void> indexOutputFolder() override;
 
@@ -291,13 +288,12 @@ public:
         m_operations->removeFavorite(shot);
     }
 
-    // Shot import from the capture folder's folders.
-    using ShotFolderListing = std::variant<std::vector<Keelstone::ListedFolder>, std::exception_ptr>;
-    // Lists the folders below `captureFolder` in a task of the worker's own and hands the
-    // listing (or its error) to `done` on the main thread while `context` lives.
+    using ShotFolderListing = DocumentOperations::ShotFolderListing;
     std::shared_future<void> listShotFolders(const QUrl& captureFolder,
                                              const std::optional<QString>& testFolderName, QObject* context,
-                                             std::function<void(const ShotFolderListing&)> done) override;
+                                             std::function<void(const ShotFolderListing&)> done) {
+        return m_operations->listShotFolders(captureFolder, testFolderName, context, std::move(done));
+    }
 
     // The document window's lifetime (see CaptureFolderMonitor).
     using FailureLog = CaptureFolderMonitor::FailureLog;
@@ -322,11 +318,12 @@ public:
                                                    FailureHandler onFailure = {}) {
         return m_operations->openFilesInCaptureOne(ids, context, std::move(onFailure));
     }
-    // Reads the files' metadata again and writes it into the rows that still exist.
-    std::shared_future<void> scanCaptureFileMetadata(std::vector<Keelstone::CaptureFile> files) override;
-
-    // Reads the metadata of the shots' capture files, raising `working` meanwhile.
-    std::shared_future<void> scanSelectedMetadata(const std::vector<Keelstone::Shot>& shots) override;
+    std::shared_future<void> scanCaptureFileMetadata(std::vector<Keelstone::CaptureFile> files) {
+        return m_operations->scanCaptureFileMetadata(std::move(files));
+    }
+    std::shared_future<void> scanSelectedMetadata(const std::vector<Keelstone::Shot>& shots) {
+        return m_operations->scanSelectedMetadata(shots);
+    }
     // Posts the session metrics ("Submit Logs"); a failure is dropped.
     std::shared_future<void> submitLogs() override;
 
@@ -401,13 +398,6 @@ private:
     void onMain(std::function<void(SessionWorker&)> body);
     // From an operation's task: lowers `working` (endWorking()) on the main thread.
     void endWorkingOnMain();
-    // Reads the metadata of the files of the reader `makeReader` makes (from a read
-    // connection and the document file's location) in a task with `working` raised; a
-    // failure is logged and told to the user. Main thread.
-    using MetadataReaderFactory =
-        std::function<Keelstone::MetadataReader(Platform::Sql::Database&, const std::optional<QUrl>&)>;
-    std::shared_future<void> scanMetadataWith(MetadataReaderFactory makeReader)
-        REQUIRES(Platform::mainThread);
 
     // Makes the rooms over the queue, then readies the database.
     void prepare(const std::optional<QUrl>& documentFolder);

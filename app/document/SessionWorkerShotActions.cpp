@@ -3,13 +3,6 @@
 
 namespace Tessery {
 
-std::shared_future<void> SessionWorker::scanSelectedMetadata(const std::vector<Keelstone::Shot>& shots) {
-    Platform::assertMainThread();
-    return scanMetadataWith([shots](Platform::Sql::Database& db, const std::optional<QUrl>& url) {
-        return Keelstone::MetadataReader(db, url, shots);
-    });
-}
-
 std::shared_future<void> SessionWorker::submitLogs() {
     return startTask([this] {
         try {

@@ -12,13 +12,17 @@
 
 namespace Tessery {
 
-// What the worker's rooms read of the worker's own state as they work. Any thread.
+// What the worker's rooms read and write of the worker's own state as they work. Any
+// thread.
 class WorkerState {
 public:
     // Whether the capture folder's watcher updates the shotlist as files arrive.
     virtual bool enableLiveFolders() const = 0;
     // The user's document file as the window last reported it (never the working copy).
     virtual std::optional<QUrl> databaseURL() const = 0;
+    // Whether the capture files' metadata has been read since they were last counted;
+    // written by the operation that reads or counts them.
+    virtual void setMetadataScanned(bool value) = 0;
 
 protected:
     WorkerState() = default;
