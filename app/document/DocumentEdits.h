@@ -35,7 +35,7 @@ class SessionStatus;
 class SessionWorker;
 class ShotlistEdits;
 class WindowState;
-class WorkerRequests;
+class WorkerState;
 
 // How an edit ended: empty when it was stored, else the error it failed with, with what
 // the error says read where it was caught. The view that asked decides what the user
@@ -214,7 +214,7 @@ private:
         WindowState* window;
         CaptureFolderMonitor* monitor;
         DocumentOperations* operations;
-        WorkerRequests* requests;
+        WorkerState* state;
         OperationWarnings* warnings;
     };
     Rooms m_rooms;

@@ -4,7 +4,7 @@
 #include "app/document/OperationWarnings.h"
 #include "app/document/SessionStatus.h"
 #include "app/document/WindowState.h"
-#include "app/document/WorkerRequests.h"
+#include "app/document/WorkerState.h"
 
 namespace Tessery {
 
@@ -23,7 +23,7 @@ std::shared_future<void> DocumentEdits::indexCaptureFolder() const {
 }
 
 std::shared_future<void> DocumentEdits::indexOutputFolder() const {
-    return m_worker ? m_rooms.requests->indexOutputFolder() : ready();
+    return m_worker ? m_rooms.operations->indexOutputFolder() : ready();
 }
 
 std::shared_future<void> DocumentEdits::scanMetadata() const {
@@ -58,7 +58,7 @@ std::shared_future<void> DocumentEdits::prepareCaptureFileReport() const {
 }
 
 std::shared_future<void> DocumentEdits::submitLogs() const {
-    return m_worker ? m_rooms.requests->submitLogs() : ready();
+    return m_worker ? m_rooms.operations->submitLogs() : ready();
 }
 
 std::shared_future<void> DocumentEdits::rebuildShotLocationCache(FailureLog logFailure) const {
@@ -172,7 +172,7 @@ void DocumentEdits::setRunIndexing(bool value) const {
 
 void DocumentEdits::setForceOutputGeneration(bool value) const {
     if (m_worker) {
-        m_rooms.requests->setForceOutputGeneration(value);
+        m_rooms.state->setForceOutputGeneration(value);
     }
 }
 

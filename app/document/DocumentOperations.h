@@ -81,6 +81,10 @@ public:
     std::shared_future<void> deleteAllShots();
     // The first flag leaves `working` alone; the second resets every assignment first.
     std::shared_future<void> reassignCaptureFiles(bool leaveWorking, bool reset);
+    // Indexes the output folder, then posts the session metrics.
+    std::shared_future<void> indexOutputFolder();
+    // Posts the session metrics ("Submit Logs"); a failure is dropped.
+    std::shared_future<void> submitLogs();
 
     // Shot import from the capture folder's folders: lists the folders below
     // `captureFolder` in a task of the worker's own and hands the listing (or its error)

@@ -2,6 +2,7 @@
 #include "app/document/CaptureFolderMonitor.h"
 #include "app/document/DocumentLocation.h"
 #include "app/document/DocumentOperations.h"
+#include "app/document/InfluxLogger.h"
 #include "app/document/OperationProgress.h"
 #include "app/document/OperationWarnings.h"
 #include "app/document/WindowState.h"
@@ -18,6 +19,7 @@
 #include "session_core/database/OutputFile.h"
 #include "session_core/indexing/CaptureFolderIndexer.h"
 #include "session_core/indexing/MetadataReader.h"
+#include "session_core/indexing/OutputFolderIndexer.h"
 #include "session_core/indexing/ShotUpdater.h"
 #include "session_core/tokens/SessionTokenManager.h"
 
@@ -241,6 +243,63 @@ std::shared_future<void> DocumentOperations::reassignCaptureFiles(bool leaveWork
         if (failure) {
             m_warnings.warnUser(QStringLiteral("The capture files could not be assigned to their shots."),
                                 failure);
+        }
+    });
+}
+
+std::shared_future<void> DocumentOperations::indexOutputFolder() {
+    Platform::assertMainThread();
+    workerLog().notice("Indexing the output folder.");
+    const std::optional<QUrl> url = m_state.databaseURL();
+    const Quillmark::TokenManager& tokenManager = Keelstone::sessionTokenManager();
+    const InfluxLogger& metrics = InfluxLogger::shared();
+    m_window.beginWorking();
+    return m_tasks.start([this, url, &tokenManager, &metrics] {
+        // Asked anew: its failure is told again.
+        m_warnings.warningPassed(QStringLiteral("The output folder could not be indexed."));
+        try {
+            m_queue.write([&](Platform::Sql::Database& db) {
+                const Keelstone::OutputFolderIndexer indexer(db, m_state.forceOutputGeneration(), url);
+                m_progress.withProgress(indexer.progress(),
+                                        [&](std::shared_ptr<Keelstone::Progress>& progress) {
+                                            indexer.indexOutputFolder(db, tokenManager, progress);
+                                        });
+            });
+        } catch (...) {
+            const std::exception_ptr failure = std::current_exception();
+            workerLog().error("Error indexing output folder: %s", Platform::describe(failure));
+            endWorkingOnMain();
+            m_warnings.warnUser(QStringLiteral("The output folder could not be indexed."), failure);
+            return;
+        }
+        // The index has committed: the sheet closes now, and the metrics post (which may
+        // wait minutes on a server that does not answer) follows on its own.
+        onMain([](DocumentOperations& operations) {
+            Platform::assertMainThread();
+            operations.m_window.endWorking();
+        });
+        try {
+            metrics.logSession(m_queue, m_state.metadataScanned());
+        } catch (...) {
+            // The index stays committed; forcing the outputs waits for an indexing whose
+            // metrics are posted too.
+            workerLog().error("Error indexing output folder: %s",
+                              Platform::describe(std::current_exception()));
+            return;
+        }
+        onMain([](DocumentOperations& operations) {
+            Platform::assertMainThread();
+            operations.m_state.setForceOutputGeneration(false);
+        });
+    });
+}
+
+std::shared_future<void> DocumentOperations::submitLogs() {
+    return m_tasks.start([this] {
+        try {
+            InfluxLogger::shared().logSession(m_queue, m_state.metadataScanned());
+        } catch (...) {
+            // The command reports nothing; a later one tries again.
         }
     });
 }

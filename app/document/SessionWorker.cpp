@@ -265,11 +265,4 @@ void SessionWorker::onMain(std::function<void(SessionWorker&)> body) {
     });
 }
 
-void SessionWorker::endWorkingOnMain() {
-    onMain([](SessionWorker& worker) {
-        Platform::assertMainThread();
-        worker.endWorking();
-    });
-}
-
 } // namespace Tessery

@@ -19,7 +19,6 @@
 #include "app/document/SessionStatus.h"
 #include "app/document/ShotlistEdits.h"
 #include "app/document/WindowState.h"
-#include "app/document/WorkerRequests.h"
 #include "app/document/WorkerTasks.h"
 #include "app/live/CatchUpRequest.h"
 #include "app/live/StorageCoordinator.h"
@@ -66,7 +65,7 @@ class WorkingCopy;
 // only a write that changes the value announces. Made on the main thread; every signal
 // is emitted on the main thread, also for a value that a task or the document's queue
 // wrote.
-class SessionWorker : public QObject, public OperationWarnings, public WorkerRequests, public WorkerState {
+class SessionWorker : public QObject, public OperationWarnings, public WorkerState {
     Q_OBJECT
 
 public:
@@ -114,11 +113,11 @@ public:
     CaptureOne::CaptureOne& captureOne() const { return *m_captureOne; }
 
     // Any thread: a task writes it and reads the next two.
-    bool metadataScanned() const { return m_metadataScanned; }
+    bool metadataScanned() const override { return m_metadataScanned; }
     void setMetadataScanned(bool value) override;
     bool enableLiveFolders() const override { return m_enableLiveFolders; }
     void setEnableLiveFolders(bool value);
-    bool forceOutputGeneration() const { return m_forceOutputGeneration; }
+    bool forceOutputGeneration() const override { return m_forceOutputGeneration; }
     void setForceOutputGeneration(bool value) override;
     // The window's flags (see WindowState), forwarded for the shell.
     bool working() const { return m_window->working(); }
@@ -225,8 +224,7 @@ public:
     std::shared_future<void> reassignCaptureFiles(bool leaveWorking, bool reset) {
         return m_operations->reassignCaptureFiles(leaveWorking, reset);
     }
-    // Indexes the output folder, then posts the session metrics.
-    std::shared_future<void> indexOutputFolder() override;
+    std::shared_future<void> indexOutputFolder() { return m_operations->indexOutputFolder(); }
 
     // Reports and the folder export (see DocumentOperations), forwarded.
     std::shared_future<void> prepareShotlistReport() REQUIRES(Platform::mainThread) {
@@ -324,8 +322,7 @@ public:
     std::shared_future<void> scanSelectedMetadata(const std::vector<Keelstone::Shot>& shots) {
         return m_operations->scanSelectedMetadata(shots);
     }
-    // Posts the session metrics ("Submit Logs"); a failure is dropped.
-    std::shared_future<void> submitLogs() override;
+    std::shared_future<void> submitLogs() { return m_operations->submitLogs(); }
 
     // Tells the user of this document's window that an operation the user started failed
     // or left something out: operationWarning, emitted on the main thread. Any thread.
@@ -396,8 +393,6 @@ private:
     std::shared_future<void> startTask(std::function<void()> body);
     // Posts `body` to the main thread while the worker lives.
     void onMain(std::function<void(SessionWorker&)> body);
-    // From an operation's task: lowers `working` (endWorking()) on the main thread.
-    void endWorkingOnMain();
 
     // Makes the rooms over the queue, then readies the database.
     void prepare(const std::optional<QUrl>& documentFolder);

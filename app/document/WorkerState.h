@@ -22,7 +22,12 @@ public:
     virtual std::optional<QUrl> databaseURL() const = 0;
     // Whether the capture files' metadata has been read since they were last counted;
     // written by the operation that reads or counts them.
+    virtual bool metadataScanned() const = 0;
     virtual void setMetadataScanned(bool value) = 0;
+    // Whether the next index of the output folder makes every output anew; lowered once
+    // an index has posted its metrics.
+    virtual bool forceOutputGeneration() const = 0;
+    virtual void setForceOutputGeneration(bool value) = 0;
 
 protected:
     WorkerState() = default;
