@@ -28,12 +28,14 @@
 
 namespace Tessery {
 
+class CaptureFolderMonitor;
+class DocumentOperations;
 class OperationWarnings;
 class SessionStatus;
 class SessionWorker;
 class ShotlistEdits;
 class WindowState;
-class WorkerRequests;
+class WorkerState;
 
 // How an edit ended: empty when it was stored, else the error it failed with, with what
 // the error says read where it was caught. The view that asked decides what the user
@@ -210,7 +212,9 @@ private:
     struct Rooms {
         ShotlistEdits* shotlist;
         WindowState* window;
-        WorkerRequests* requests;
+        CaptureFolderMonitor* monitor;
+        DocumentOperations* operations;
+        WorkerState* state;
         OperationWarnings* warnings;
     };
     Rooms m_rooms;

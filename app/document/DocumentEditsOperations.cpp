@@ -1,8 +1,10 @@
+#include "app/document/CaptureFolderMonitor.h"
 #include "app/document/DocumentEdits.h"
+#include "app/document/DocumentOperations.h"
 #include "app/document/OperationWarnings.h"
 #include "app/document/SessionStatus.h"
 #include "app/document/WindowState.h"
-#include "app/document/WorkerRequests.h"
+#include "app/document/WorkerState.h"
 
 namespace Tessery {
 
@@ -17,108 +19,108 @@ std::shared_future<void> ready() {
 } // namespace
 
 std::shared_future<void> DocumentEdits::indexCaptureFolder() const {
-    return m_worker ? m_rooms.requests->indexCaptureFolder() : ready();
+    return m_worker ? m_rooms.operations->indexCaptureFolder() : ready();
 }
 
 std::shared_future<void> DocumentEdits::indexOutputFolder() const {
-    return m_worker ? m_rooms.requests->indexOutputFolder() : ready();
+    return m_worker ? m_rooms.operations->indexOutputFolder() : ready();
 }
 
 std::shared_future<void> DocumentEdits::scanMetadata() const {
-    return m_worker ? m_rooms.requests->scanMetadata() : ready();
+    return m_worker ? m_rooms.operations->scanMetadata() : ready();
 }
 
 std::shared_future<void>
 DocumentEdits::scanSelectedMetadata(const std::vector<Keelstone::Shot>& shots) const {
-    return m_worker ? m_rooms.requests->scanSelectedMetadata(shots) : ready();
+    return m_worker ? m_rooms.operations->scanSelectedMetadata(shots) : ready();
 }
 
 std::shared_future<void> DocumentEdits::reassignCaptureFiles(bool leaveWorking, bool reset) const {
-    return m_worker ? m_rooms.requests->reassignCaptureFiles(leaveWorking, reset) : ready();
+    return m_worker ? m_rooms.operations->reassignCaptureFiles(leaveWorking, reset) : ready();
 }
 
 std::shared_future<void> DocumentEdits::deleteAllShots() const {
-    return m_worker ? m_rooms.requests->deleteAllShots() : ready();
+    return m_worker ? m_rooms.operations->deleteAllShots() : ready();
 }
 
 std::shared_future<void> DocumentEdits::exportCaptureFolders() const {
-    return m_worker ? m_rooms.requests->exportCaptureFolders() : ready();
+    return m_worker ? m_rooms.operations->exportCaptureFolders() : ready();
 }
 
 std::shared_future<void> DocumentEdits::prepareShotlistReport() const {
     Platform::assertMainThread();
-    return m_worker ? m_rooms.requests->prepareShotlistReport() : ready();
+    return m_worker ? m_rooms.operations->prepareShotlistReport() : ready();
 }
 
 std::shared_future<void> DocumentEdits::prepareCaptureFileReport() const {
     Platform::assertMainThread();
-    return m_worker ? m_rooms.requests->prepareCaptureFileReport() : ready();
+    return m_worker ? m_rooms.operations->prepareCaptureFileReport() : ready();
 }
 
 std::shared_future<void> DocumentEdits::submitLogs() const {
-    return m_worker ? m_rooms.requests->submitLogs() : ready();
+    return m_worker ? m_rooms.operations->submitLogs() : ready();
 }
 
 std::shared_future<void> DocumentEdits::rebuildShotLocationCache(FailureLog logFailure) const {
-    return m_worker ? m_rooms.requests->rebuildShotLocationCache(std::move(logFailure)) : ready();
+    return m_worker ? m_rooms.monitor->rebuildShotLocationCache(std::move(logFailure)) : ready();
 }
 
 std::shared_future<void>
 DocumentEdits::listShotFolders(const QUrl& captureFolder, const std::optional<QString>& testFolderName,
                                QObject* context, std::function<void(const ShotFolderListing&)> done) const {
     return m_worker
-               ? m_rooms.requests->listShotFolders(captureFolder, testFolderName, context, std::move(done))
+               ? m_rooms.operations->listShotFolders(captureFolder, testFolderName, context, std::move(done))
                : ready();
 }
 
 void DocumentEdits::openInFinder(const Keelstone::Shot& shot) const {
     Platform::assertMainThread();
     if (m_worker) {
-        m_rooms.requests->openInFinder(shot);
+        m_rooms.operations->openInFinder(shot);
     }
 }
 
 void DocumentEdits::openInCaptureOne(const Keelstone::Shot& shot) const {
     Platform::assertMainThread();
     if (m_worker) {
-        m_rooms.requests->openInCaptureOne(shot);
+        m_rooms.operations->openInCaptureOne(shot);
     }
 }
 
 void DocumentEdits::setCaptureFolder(const Keelstone::Shot& shot) const {
     Platform::assertMainThread();
     if (m_worker) {
-        m_rooms.requests->setCaptureFolder(shot);
+        m_rooms.operations->setCaptureFolder(shot);
     }
 }
 
 void DocumentEdits::addFavorite(const Keelstone::Shot& shot) const {
     Platform::assertMainThread();
     if (m_worker) {
-        m_rooms.requests->addFavorite(shot);
+        m_rooms.operations->addFavorite(shot);
     }
 }
 
 void DocumentEdits::removeFavorite(const Keelstone::Shot& shot) const {
     Platform::assertMainThread();
     if (m_worker) {
-        m_rooms.requests->removeFavorite(shot);
+        m_rooms.operations->removeFavorite(shot);
     }
 }
 
 std::shared_future<void> DocumentEdits::revealCaptureFilesInFinder(const std::set<std::int64_t>& ids) const {
-    return m_worker ? m_rooms.requests->revealCaptureFilesInFinder(ids) : ready();
+    return m_worker ? m_rooms.operations->revealCaptureFilesInFinder(ids) : ready();
 }
 
 std::shared_future<void>
 DocumentEdits::openFilesInCaptureOne(const std::set<std::int64_t>& ids, QObject* context,
                                      std::function<void(std::exception_ptr)> onFailure) const {
-    return m_worker ? m_rooms.requests->openFilesInCaptureOne(ids, context, std::move(onFailure)) : ready();
+    return m_worker ? m_rooms.operations->openFilesInCaptureOne(ids, context, std::move(onFailure)) : ready();
 }
 
 std::shared_future<void>
 DocumentEdits::scanCaptureFileMetadata(std::vector<Keelstone::CaptureFile> files) const {
-    return m_worker ? m_rooms.requests->scanCaptureFileMetadata(std::move(files)) : ready();
+    return m_worker ? m_rooms.operations->scanCaptureFileMetadata(std::move(files)) : ready();
 }
 
 void DocumentEdits::warnUser(const QString& message, const std::exception_ptr& error) const {
@@ -170,7 +172,7 @@ void DocumentEdits::setRunIndexing(bool value) const {
 
 void DocumentEdits::setForceOutputGeneration(bool value) const {
     if (m_worker) {
-        m_rooms.requests->setForceOutputGeneration(value);
+        m_rooms.state->setForceOutputGeneration(value);
     }
 }
 

@@ -92,6 +92,10 @@ InfluxPoint InfluxLogger::sessionPoint(Database& db, bool metadataScanned) {
 }
 
 void InfluxLogger::logSession(SessionWorker& worker) const {
+    logSession(worker.dbQueue(), worker.metadataScanned());
+}
+
+void InfluxLogger::logSession(Platform::Sql::DatabaseQueue& queue, bool metadataScanned) const {
     logger().info("Logging session");
     const MetricsSettings settings = MetricsSettings::load(m_defaults);
     if (!settings.server) {
@@ -99,8 +103,7 @@ void InfluxLogger::logSession(SessionWorker& worker) const {
         return;
     }
     const QByteArray token = MetricsSettings::readToken();
-    const InfluxPoint point =
-        worker.dbQueue().read([&](Database& db) { return sessionPoint(db, worker.metadataScanned()); });
+    const InfluxPoint point = queue.read([&](Database& db) { return sessionPoint(db, metadataScanned); });
     InfluxClient(*settings.server, token, settings.organization, settings.bucket).write(point);
     logger().info("Successfully logged metrics.");
 }

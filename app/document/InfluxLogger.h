@@ -10,7 +10,8 @@ class UserDefaults;
 }
 namespace Platform::Sql {
 class Database;
-}
+class DatabaseQueue;
+} // namespace Platform::Sql
 
 namespace Tessery {
 
@@ -31,6 +32,9 @@ public:
     // it logs that metrics are off and returns. Throws the database's error, the
     // settings' error, or the write's error; the point is then lost.
     void logSession(SessionWorker& worker) const EXCLUDES(Platform::mainThread);
+    // The same over the document's queue, with whether its metadata has been read.
+    void logSession(Platform::Sql::DatabaseQueue& queue, bool metadataScanned) const
+        EXCLUDES(Platform::mainThread);
 
     // Starts logSession on a task of its own and drops any error ("Submit Logs").
     void submitLogs(std::shared_ptr<SessionWorker> worker) const;

@@ -1,5 +1,6 @@
 #include "app/document/SessionWorker.h"
 
+#include "app/document/DocumentLocation.h"
 #include "app/document/DocumentObserver.h"
 #include "app/document/ShotlistDocumentError.h"
 #include "app/document/ShotlistFile.h"
@@ -52,13 +53,13 @@ SessionWorker::SessionWorker(const QUrl& url, bool enableLiveFolders, std::optio
         throw;
     }
     prepare(documentFolder);
-    m_catchUpOnFirstLocation = true;
+    m_monitor->noteOpenedFromFile();
 }
 
 DocumentEdits::DocumentEdits(Platform::Sql::DatabaseQueue& database, SessionWorker& worker,
                              std::shared_ptr<const SessionStatus> status)
     : m_database(&database)
-    , m_rooms{&worker.shotlist(), &worker.window(), &worker, &worker}
+    , m_rooms{&worker.shotlist(), &worker.window(), &worker.monitor(), &worker.operations(), &worker, &worker}
     , m_worker(&worker)
     , m_status(std::move(status)) {}
 
@@ -66,6 +67,8 @@ void SessionWorker::moveWithStatusToThread(QThread* thread) {
     moveToThread(thread);
     m_window->moveToThread(thread);
     m_operationProgress->moveToThread(thread);
+    m_monitor->moveToThread(thread);
+    m_operations->moveToThread(thread);
     m_status->moveToThread(thread);
 }
 
@@ -74,18 +77,8 @@ SessionWorker::~SessionWorker() {
     m_tasks->requestStop();
     m_tasks->waitForAll();
     m_shotlistCountsObservation.cancel();
-    // Taken out under the lock its loop reads it with until the coordinator has stopped;
-    // destroyed outside it, as stopping waits for that loop.
-    std::shared_ptr<StorageCoordinator> coordinator;
-    {
-        const Platform::MutexLocker lock(m_captureFolderCoordinatorMutex);
-        coordinator = std::move(m_captureFolderCoordinator);
-    }
-    // The events not yet written would go into a copy that goes with the worker.
-    if (coordinator) {
-        coordinator->discardPending();
-    }
-    coordinator.reset();
+    // The watcher goes before the queue it writes to.
+    m_monitor.reset();
     // The connection closes before the working copy under it goes.
     m_dbQueue.reset();
 }
@@ -97,10 +90,7 @@ void SessionWorker::stopLiveWork() {
     m_shotlistCountsObservation.cancel();
     // Whatever the user decided about saving is decided: the events not yet written
     // would go into the working copy only.
-    if (const std::shared_ptr<StorageCoordinator> coordinator = captureFolderCoordinator()) {
-        coordinator->discardPending();
-    }
-    setCaptureFolderCoordinator(nullptr);
+    m_monitor->stop();
 }
 
 Platform::Sql::Configuration SessionWorker::configuration() {
@@ -138,6 +128,20 @@ void SessionWorker::prepare(const std::optional<QUrl>& documentFolder) {
     connect(m_window.get(), &WindowState::presentWizardChanged, this, &SessionWorker::presentWizardChanged);
     connect(m_window.get(), &WindowState::runIndexingChanged, this, &SessionWorker::runIndexingChanged);
     m_shotlist = std::make_unique<ShotlistEdits>(*m_dbQueue, *m_tasks, *this, *m_window);
+    m_monitor = std::make_unique<CaptureFolderMonitor>(*m_dbQueue, m_environment, *m_tasks, *this, *this);
+    m_operations =
+        std::make_unique<DocumentOperations>(*m_dbQueue, *m_tasks, *this, *m_window, *m_operationProgress,
+                                             *m_monitor, *m_captureOne, *m_environment.clock, *this);
+    connect(m_operations.get(), &DocumentOperations::indexCaptureFolderQuestion, this,
+            &SessionWorker::indexCaptureFolderQuestion);
+    connect(m_operations.get(), &DocumentOperations::shotlistReportChanged, this,
+            &SessionWorker::shotlistReportChanged);
+    connect(m_monitor.get(), &CaptureFolderMonitor::captureFolderCoordinatorChanged, this,
+            &SessionWorker::captureFolderCoordinatorChanged);
+    connect(m_monitor.get(), &CaptureFolderMonitor::pendingLiveEventsChanged, this,
+            &SessionWorker::pendingLiveEventsChanged);
+    connect(m_monitor.get(), &CaptureFolderMonitor::catchingUpChanged, this,
+            &SessionWorker::catchingUpChanged);
     Keelstone::SessionRepository(*m_dbQueue, documentFolder).prepare();
     m_uuid = m_dbQueue->read([](Platform::Sql::Database& db) {
         return Keelstone::DocumentSettings::fetchOrDefault(db).documentID;
@@ -153,101 +157,6 @@ void SessionWorker::setEnableLiveFolders(bool value) {
 }
 void SessionWorker::setForceOutputGeneration(bool value) {
     storeFlag(m_forceOutputGeneration, value, &SessionWorker::forceOutputGenerationChanged);
-}
-
-std::shared_ptr<StorageCoordinator> SessionWorker::captureFolderCoordinator() const {
-    const Platform::MutexLocker lock(m_captureFolderCoordinatorMutex);
-    return m_captureFolderCoordinator;
-}
-
-void SessionWorker::setCaptureFolderCoordinator(std::shared_ptr<StorageCoordinator> coordinator) {
-    {
-        const Platform::MutexLocker lock(m_captureFolderCoordinatorMutex);
-        // The replaced one goes outside the lock: its event loop reports to this worker
-        // until it has ended.
-        std::swap(m_captureFolderCoordinator, coordinator);
-        // What a replaced watcher had still to do is the new one's to tell. Read under
-        // the lock: a report of the new one cannot come in between and be overwritten.
-        const StorageCoordinator* current = m_captureFolderCoordinator.get();
-        storeLiveBacklog({current ? current->pendingFiles() : 0, current && current->catchingUp()});
-    }
-    announce(&SessionWorker::captureFolderCoordinatorChanged);
-}
-
-void SessionWorker::notePendingLiveEvents(const StorageCoordinator* coordinator, int count, bool catchingUp) {
-    const Platform::MutexLocker lock(m_captureFolderCoordinatorMutex);
-    // A replaced watcher drains its queue unseen: the count is the current one's.
-    if (coordinator != m_captureFolderCoordinator.get()) {
-        return;
-    }
-    storeLiveBacklog({count, catchingUp});
-}
-
-void SessionWorker::storeLiveBacklog(LiveBacklog report) {
-    const bool turned = m_liveBacklog.catchingUp != report.catchingUp;
-    const bool found = report.catchingUp && report.pending > m_liveBacklog.pending;
-    m_liveBacklog = report;
-    // The start and end of a catch-up and the files it found are each announced, in
-    // order, even within one turn of the event loop; a figure that only grew is one.
-    if (turned) {
-        m_liveBacklogMilestones.push_back({report, false});
-    } else if (found) {
-        if (!m_liveBacklogMilestones.empty() && m_liveBacklogMilestones.back().found &&
-            m_liveBacklogMilestones.back().report.pending <= report.pending) {
-            m_liveBacklogMilestones.back().report = report;
-        } else {
-            m_liveBacklogMilestones.push_back({report, true});
-        }
-    }
-    if (std::exchange(m_liveBacklogPosted, true)) {
-        return;
-    }
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            Platform::assertMainThread();
-            announceLiveBacklog();
-        },
-        Qt::QueuedConnection);
-}
-
-void SessionWorker::announceLiveBacklog() {
-    // The milestones and the latest report are taken together, so nothing announced
-    // later is older than what was announced before it.
-    std::vector<LiveBacklogMilestone> milestones;
-    LiveBacklog latest;
-    {
-        const Platform::MutexLocker lock(m_captureFolderCoordinatorMutex);
-        m_liveBacklogPosted = false;
-        milestones = std::exchange(m_liveBacklogMilestones, {});
-        latest = m_liveBacklog;
-    }
-    for (const LiveBacklogMilestone& milestone : milestones) {
-        announceLiveBacklog(milestone.report);
-    }
-    announceLiveBacklog(latest);
-}
-
-void SessionWorker::announceLiveBacklog(LiveBacklog report) {
-    // Both are stored before either is announced: an observer reads the pair.
-    const bool pendingChanged = std::exchange(m_announcedPendingLiveEvents, report.pending) != report.pending;
-    const bool catchingUpTurned =
-        std::exchange(m_announcedCatchingUp, report.catchingUp) != report.catchingUp;
-    if (pendingChanged) {
-        emit pendingLiveEventsChanged(report.pending);
-    }
-    if (catchingUpTurned) {
-        emit catchingUpChanged(report.catchingUp);
-    }
-}
-
-void SessionWorker::setShotlistReport(std::shared_ptr<ReportBox> report) {
-    std::shared_ptr<ReportBox> previous = std::exchange(m_shotlistReport, std::move(report));
-    announce(&SessionWorker::shotlistReportChanged);
-    if (previous) {
-        // A report of every capture file takes a while to free: not on the main thread.
-        startTask([previous = std::move(previous)]() mutable { previous.reset(); });
-    }
 }
 
 std::optional<QUrl> SessionWorker::databaseURL() const {
@@ -291,17 +200,11 @@ std::optional<QString> SessionWorker::documentName() const {
 }
 
 std::optional<QUrl> SessionWorker::baseURL(const std::optional<QUrl>& databaseURL) {
-    if (!databaseURL) {
-        return std::nullopt;
-    }
-    return QUrl::fromLocalFile(QFileInfo(databaseURL->toLocalFile()).absolutePath());
+    return documentBaseURL(databaseURL);
 }
 
 std::optional<QString> SessionWorker::documentName(const std::optional<QUrl>& databaseURL) {
-    if (!databaseURL) {
-        return std::nullopt;
-    }
-    return QFileInfo(databaseURL->toLocalFile()).completeBaseName();
+    return documentBaseName(databaseURL);
 }
 
 std::shared_future<void> SessionWorker::startTask(std::function<void()> body) {
@@ -359,13 +262,6 @@ void SessionWorker::onMain(std::function<void(SessionWorker&)> body) {
         if (worker) {
             body(*worker);
         }
-    });
-}
-
-void SessionWorker::endWorkingOnMain() {
-    onMain([](SessionWorker& worker) {
-        Platform::assertMainThread();
-        worker.endWorking();
     });
 }
 

@@ -9,15 +9,16 @@
 
 #include "app/data/queries/ObservedDocument.h"
 #include "app/data/reports/ReportBox.h"
+#include "app/document/CaptureFolderMonitor.h"
 #include "app/document/ContentViewSelection.h"
 #include "app/document/DocumentEdits.h"
 #include "app/document/DocumentEnvironment.h"
+#include "app/document/DocumentOperations.h"
 #include "app/document/OperationProgress.h"
 #include "app/document/OperationWarnings.h"
 #include "app/document/SessionStatus.h"
 #include "app/document/ShotlistEdits.h"
 #include "app/document/WindowState.h"
-#include "app/document/WorkerRequests.h"
 #include "app/document/WorkerTasks.h"
 #include "app/live/CatchUpRequest.h"
 #include "app/live/StorageCoordinator.h"
@@ -64,7 +65,7 @@ class WorkingCopy;
 // only a write that changes the value announces. Made on the main thread; every signal
 // is emitted on the main thread, also for a value that a task or the document's queue
 // wrote.
-class SessionWorker : public QObject, public OperationWarnings, public WorkerRequests {
+class SessionWorker : public QObject, public OperationWarnings, public WorkerState {
     Q_OBJECT
 
 public:
@@ -105,18 +106,18 @@ public:
     const QUuid& uuid() const { return m_uuid; }
     // The user's document file as the window last reported it (never the working copy).
     // Any thread: a task that needs it takes it when it is started.
-    std::optional<QUrl> databaseURL() const EXCLUDES(m_databaseURLMutex);
+    std::optional<QUrl> databaseURL() const override EXCLUDES(m_databaseURLMutex);
     // Stores the location of the user's document file as the window reports it and
     // announces a new one. Main thread.
     void setDatabaseURL(std::optional<QUrl> url) EXCLUDES(m_databaseURLMutex);
     CaptureOne::CaptureOne& captureOne() const { return *m_captureOne; }
 
     // Any thread: a task writes it and reads the next two.
-    bool metadataScanned() const { return m_metadataScanned; }
-    void setMetadataScanned(bool value);
-    bool enableLiveFolders() const { return m_enableLiveFolders; }
+    bool metadataScanned() const override { return m_metadataScanned; }
+    void setMetadataScanned(bool value) override;
+    bool enableLiveFolders() const override { return m_enableLiveFolders; }
     void setEnableLiveFolders(bool value);
-    bool forceOutputGeneration() const { return m_forceOutputGeneration; }
+    bool forceOutputGeneration() const override { return m_forceOutputGeneration; }
     void setForceOutputGeneration(bool value) override;
     // The window's flags (see WindowState), forwarded for the shell.
     bool working() const { return m_window->working(); }
@@ -139,66 +140,53 @@ public:
     bool runIndexing() const { return m_window->runIndexing(); }
     void setRunIndexing(bool value) REQUIRES(Platform::mainThread) { m_window->setRunIndexing(value); }
 
-    // Any thread: the cache rebuild replaces it on the database queue; the change is
-    // announced on the main thread.
-    std::shared_ptr<StorageCoordinator> captureFolderCoordinator() const;
+    // The watch of the capture folder (see CaptureFolderMonitor), forwarded for the shell.
+    CaptureFolderMonitor& monitor() const { return *m_monitor; }
+    std::shared_ptr<StorageCoordinator> captureFolderCoordinator() const {
+        return m_monitor->captureFolderCoordinator();
+    }
     // What the worker and its watchers measure time by, watch through and keep the
     // database on (see DocumentEnvironment). Any thread.
     const DocumentEnvironment& environment() const { return m_environment; }
     const LiveClock& liveClock() const { return *m_environment.clock; }
-    void setCaptureFolderCoordinator(std::shared_ptr<StorageCoordinator> coordinator);
-    // RAW files whose events the capture-folder watcher has received and not yet written
-    // (each once, with its sidecars), with the files its catch-up has found and not yet
-    // written, as last announced on the main thread (0 without a watcher).
-    int pendingLiveEvents() const {
-        Platform::assertMainThread();
-        return m_announcedPendingLiveEvents;
+    void setCaptureFolderCoordinator(std::shared_ptr<StorageCoordinator> coordinator) {
+        m_monitor->setCaptureFolderCoordinator(std::move(coordinator));
     }
-    // Whether the watcher is comparing the folder with the document (after opening, or
-    // after lost events), as last announced on the main thread.
-    bool catchingUp() const {
-        Platform::assertMainThread();
-        return m_announcedCatchingUp;
+    int pendingLiveEvents() const { return m_monitor->pendingLiveEvents(); }
+    bool catchingUp() const { return m_monitor->catchingUp(); }
+    void notePendingLiveEvents(const StorageCoordinator* coordinator, int count, bool catchingUp) {
+        m_monitor->notePendingLiveEvents(coordinator, count, catchingUp);
     }
-    // Any thread: the watcher's count of events and files not yet written and whether
-    // it is catching up. Announced on the main thread; a burst of reports costs one
-    // announcement per turn of the event loop. Reports of a replaced watcher are dropped.
-    void notePendingLiveEvents(const StorageCoordinator* coordinator, int count, bool catchingUp);
-    // Any thread: the watcher could not write arriving files (the disk beneath the
-    // document is full or failing), or has since recorded them all (nullptr). The user
-    // is told once until then, and again by a watcher that replaced the one that told;
-    // once the watcher that told has recorded them, that warning is resolved.
-    void noteWriteFailure(const StorageCoordinator* coordinator, const Platform::Sql::DatabaseError* error);
-    // The watcher's thread: the watch of the capture folder ended with the folder gone
-    // (`present` false: the user is told), or the folder is back (a new watch catches up
-    // from when the last ended). Reports of a replaced watcher are dropped.
-    void noteCaptureFolderPresence(const StorageCoordinator* coordinator, bool present);
-    // A catch-up's thread: what it found of the capture folder against the files counted
-    // in it. A folder that holds none of them is told once, until one holds them again;
-    // one that does closes what was told of its departure. Reports of a replaced watcher
-    // are dropped.
+    void noteWriteFailure(const StorageCoordinator* coordinator, const Platform::Sql::DatabaseError* error) {
+        m_monitor->noteWriteFailure(coordinator, error);
+    }
+    void noteCaptureFolderPresence(const StorageCoordinator* coordinator, bool present) {
+        m_monitor->noteCaptureFolderPresence(coordinator, present);
+    }
     void noteFolderChecked(const StorageCoordinator* coordinator, const CatchUpRequest& request,
-                           const FolderCheck& check);
-    // The watcher's thread: a disk mounted at the capture folder's path hides `files` RAW
-    // files written where the folder was while its disk was away. The user is told where
-    // they are and how many. Reports of a replaced watcher are dropped.
-    void noteFilesHidden(const StorageCoordinator* coordinator, std::size_t files);
-    static QString filesHiddenMessage();
-    // What the user is told while the capture folder is away, when it is back, and when
-    // the folder at its path holds none of the `counted` files counted in it.
-    static QString folderAwayMessage();
-    static QString folderBackMessage();
-    static QString holdsNoneMessage(std::size_t counted);
-    // The warning about files that cannot be recorded, and its resolution.
-    static QString writeFailureMessage();
-    static QString writeFailureResolution();
+                           const FolderCheck& check) {
+        m_monitor->noteFolderChecked(coordinator, request, check);
+    }
+    void noteFilesHidden(const StorageCoordinator* coordinator, std::size_t files) {
+        m_monitor->noteFilesHidden(coordinator, files);
+    }
+    static QString filesHiddenMessage() { return CaptureFolderMonitor::filesHiddenMessage(); }
+    static QString folderAwayMessage() { return CaptureFolderMonitor::folderAwayMessage(); }
+    static QString folderBackMessage() { return CaptureFolderMonitor::folderBackMessage(); }
+    static QString holdsNoneMessage(std::size_t counted) {
+        return CaptureFolderMonitor::holdsNoneMessage(counted);
+    }
+    static QString writeFailureMessage() { return CaptureFolderMonitor::writeFailureMessage(); }
+    static QString writeFailureResolution() { return CaptureFolderMonitor::writeFailureResolution(); }
     // Main thread, before the window's first build of the shot-folder cache: the document
     // was read again from its file (Revert to Saved), not opened.
-    void noteOpenedByRevert() { m_openedByRevert = true; }
+    void noteOpenedByRevert() { m_monitor->noteOpenedByRevert(); }
     const std::shared_ptr<ReportBox>& shotlistReport() const REQUIRES(Platform::mainThread) {
-        return m_shotlistReport;
+        return m_operations->shotlistReport();
     }
-    void setShotlistReport(std::shared_ptr<ReportBox> report) REQUIRES(Platform::mainThread);
+    void setShotlistReport(std::shared_ptr<ReportBox> report) REQUIRES(Platform::mainThread) {
+        m_operations->setShotlistReport(std::move(report));
+    }
     // Any thread: the tasks of the editing and report operations read it too.
     ContentViewSelection navigation() const { return m_window->navigation(); }
     void setNavigation(const ContentViewSelection& selection) { m_window->setNavigation(selection); }
@@ -224,44 +212,41 @@ public:
     static std::optional<QUrl> baseURL(const std::optional<QUrl>& databaseURL);
     static std::optional<QString> documentName(const std::optional<QUrl>& databaseURL);
 
-    // Background operations. Each returns at once; the future is ready once the
-    // operation has ended and its changes to the worker's state have been made on the
-    // main thread (for callers that want to wait; the window does not).
-    // Index Capture Folder counts the capture folder anew. While the folder is away it
-    // changes nothing and says so; when the folder holds none of the files counted before
-    // and other files, which would replace them all, it asks first
-    // (indexCaptureFolderQuestion), unless `confirmed`: the user said so.
-    std::shared_future<void> indexCaptureFolder(bool confirmed = false) override;
-    std::shared_future<void> scanMetadata() override;
-    // Reads the reader's files outside any transaction, then saves them in one write
-    // and sets metadataScanned. Runs on the caller's thread; throws.
-    void scanMetadataTimed(const Keelstone::MetadataReader& reader);
-    std::shared_future<void> deleteAllShots() override;
-    // The first flag leaves `working` alone; the second resets every assignment first.
-    std::shared_future<void> reassignCaptureFiles(bool leaveWorking, bool reset) override;
-    // Indexes the output folder, then posts the session metrics.
-    std::shared_future<void> indexOutputFolder() override;
+    // The document's operations (see DocumentOperations), forwarded.
+    std::shared_future<void> indexCaptureFolder(bool confirmed = false) {
+        return m_operations->indexCaptureFolder(confirmed);
+    }
+    std::shared_future<void> scanMetadata() { return m_operations->scanMetadata(); }
+    void scanMetadataTimed(const Keelstone::MetadataReader& reader) {
+        m_operations->scanMetadataTimed(reader);
+    }
+    std::shared_future<void> deleteAllShots() { return m_operations->deleteAllShots(); }
+    std::shared_future<void> reassignCaptureFiles(bool leaveWorking, bool reset) {
+        return m_operations->reassignCaptureFiles(leaveWorking, reset);
+    }
+    std::shared_future<void> indexOutputFolder() { return m_operations->indexOutputFolder(); }
 
-    // Reports and the folder export. Preparing reads the report in a task, raising
-    // `working` meanwhile, and then raises presentReportExporter. Main thread.
-    std::shared_future<void> prepareShotlistReport() override REQUIRES(Platform::mainThread);
-    std::shared_future<void> prepareCaptureFileReport() override REQUIRES(Platform::mainThread);
-    // Builds the report's text in the export's form and writes it to `path` in a task,
-    // raising `working` meanwhile: a report of every capture file takes a while. `done`
-    // gets the failure, or null once the file is written, on the main thread while
-    // `context` lives. Main thread.
-    using ExportHandler = std::function<void(std::exception_ptr)>;
+    // Reports and the folder export (see DocumentOperations), forwarded.
+    std::shared_future<void> prepareShotlistReport() REQUIRES(Platform::mainThread) {
+        return m_operations->prepareShotlistReport();
+    }
+    std::shared_future<void> prepareCaptureFileReport() REQUIRES(Platform::mainThread) {
+        return m_operations->prepareCaptureFileReport();
+    }
+    using ExportHandler = DocumentOperations::ExportHandler;
     std::shared_future<void> exportReport(ReportBox::Export format, const QString& path, QObject* context,
-                                          ExportHandler done) REQUIRES(Platform::mainThread);
-    ReportBox makeCaptureFileReport(Platform::Sql::Database& db,
-                                    const ContentViewSelection& navigation) const;
-    std::shared_future<void> exportCaptureFolders() override;
-    struct ExportInputs {
-        std::vector<Keelstone::Shot> shots;
-        Keelstone::MatchingPattern capturePattern;
-        Keelstone::DocumentSettings settings;
-    };
-    static ExportInputs readExportInputs(Platform::Sql::Database& db, const std::optional<QUrl>& baseURL);
+                                          ExportHandler done) REQUIRES(Platform::mainThread) {
+        return m_operations->exportReport(std::move(format), path, context, std::move(done));
+    }
+    static ReportBox makeCaptureFileReport(Platform::Sql::Database& db,
+                                           const ContentViewSelection& navigation) {
+        return DocumentOperations::makeCaptureFileReport(db, navigation);
+    }
+    std::shared_future<void> exportCaptureFolders() { return m_operations->exportCaptureFolders(); }
+    using ExportInputs = DocumentOperations::ExportInputs;
+    static ExportInputs readExportInputs(Platform::Sql::Database& db, const std::optional<QUrl>& baseURL) {
+        return DocumentOperations::readExportInputs(db, baseURL);
+    }
 
     // Publishes the document's shot counts to MenubarProvider::shared() under uuid():
     // the current counts first, then new ones after each commit that changed them,
@@ -276,66 +261,68 @@ public:
     enum class CacheRebuild { now, byCaller };
     std::shared_future<void> updateDatabaseURL(const std::optional<QUrl>& url,
                                                CacheRebuild rebuild = CacheRebuild::now);
-    // Replaces the capture-folder watcher and stores every shot's folder with whether it
-    // exists, in one write on the calling thread, for the document's location as it is
-    // when the write runs. Throws the database's error.
-    void buildShotLocationCache();
-    // Whether the cache and the watcher were built with live folders as they are now
-    // (false before the first build).
-    bool shotLocationCacheIsCurrent() const;
+    // See CaptureFolderMonitor.
+    void buildShotLocationCache() { m_monitor->buildShotLocationCache(); }
+    bool shotLocationCacheIsCurrent() const { return m_monitor->shotLocationCacheIsCurrent(); }
 
-    // The shot's folder from the cache, refused when it lies outside the capture folder.
-    // Throws.
-    QUrl shotFolderURL(Platform::Sql::Database& db, const Keelstone::Shot& shot) const;
-    // The shot context menu's folder actions; each logs its failure and never throws.
-    // The Capture One ones do nothing while Capture One is not running. Main thread.
-    void openInFinder(const Keelstone::Shot& shot) override REQUIRES(Platform::mainThread);
-    void openInCaptureOne(const Keelstone::Shot& shot) override REQUIRES(Platform::mainThread);
-    void setCaptureFolder(const Keelstone::Shot& shot) override REQUIRES(Platform::mainThread);
-    void addFavorite(const Keelstone::Shot& shot) override REQUIRES(Platform::mainThread);
-    void removeFavorite(const Keelstone::Shot& shot) override REQUIRES(Platform::mainThread);
+    // The file and folder actions (see DocumentOperations), forwarded.
+    DocumentOperations& operations() const { return *m_operations; }
+    QUrl shotFolderURL(Platform::Sql::Database& db, const Keelstone::Shot& shot) const {
+        return m_operations->shotFolderURL(db, shot);
+    }
+    void openInFinder(const Keelstone::Shot& shot) REQUIRES(Platform::mainThread) {
+        m_operations->openInFinder(shot);
+    }
+    void openInCaptureOne(const Keelstone::Shot& shot) REQUIRES(Platform::mainThread) {
+        m_operations->openInCaptureOne(shot);
+    }
+    void setCaptureFolder(const Keelstone::Shot& shot) REQUIRES(Platform::mainThread) {
+        m_operations->setCaptureFolder(shot);
+    }
+    void addFavorite(const Keelstone::Shot& shot) REQUIRES(Platform::mainThread) {
+        m_operations->addFavorite(shot);
+    }
+    void removeFavorite(const Keelstone::Shot& shot) REQUIRES(Platform::mainThread) {
+        m_operations->removeFavorite(shot);
+    }
 
-    // Shot import from the capture folder's folders.
-    using ShotFolderListing = std::variant<std::vector<Keelstone::ListedFolder>, std::exception_ptr>;
-    // Lists the folders below `captureFolder` in a task of the worker's own and hands the
-    // listing (or its error) to `done` on the main thread while `context` lives.
+    using ShotFolderListing = DocumentOperations::ShotFolderListing;
     std::shared_future<void> listShotFolders(const QUrl& captureFolder,
                                              const std::optional<QString>& testFolderName, QObject* context,
-                                             std::function<void(const ShotFolderListing&)> done) override;
+                                             std::function<void(const ShotFolderListing&)> done) {
+        return m_operations->listShotFolders(captureFolder, testFolderName, context, std::move(done));
+    }
 
-    // The document window's lifetime.
-    // Rebuilds the shot-folder cache and restarts the watcher in a task of the worker's
-    // own, so the caller never waits behind an indexing write. A failure goes to
-    // `logFailure` (on the task's thread), which logs it in the caller's words; without
-    // one it is logged as a failed rebuild.
-    using FailureLog = std::function<void(const std::exception&)>;
-    std::shared_future<void> rebuildShotLocationCache(FailureLog logFailure = {}) override;
+    // The document window's lifetime (see CaptureFolderMonitor).
+    using FailureLog = CaptureFolderMonitor::FailureLog;
+    std::shared_future<void> rebuildShotLocationCache(FailureLog logFailure = {}) {
+        return m_monitor->rebuildShotLocationCache(std::move(logFailure));
+    }
     // The document's last window has closed: running operations stop at their next file,
     // the watcher and the shot-count observation stop. Main thread.
     void stopLiveWork() REQUIRES(Platform::mainThread);
 
-    // File-table actions and the overview's text cells. Each returns at once and works
-    // in a task of the worker's; a failure meant for the user reaches `onFailure` on the
-    // main thread while `context` lives.
-    using FailureHandler = std::function<void(std::exception_ptr)>;
-    // The files' URLs in the capture folder, in the order the database returns them;
-    // none without a capture folder. Stored paths that leave the capture folder are
-    // dropped (logged). Inside a read; throws the database's error.
+    using FailureHandler = DocumentOperations::FailureHandler;
     static std::vector<QUrl> selectedCaptureFileURLs(Platform::Sql::Database& db,
                                                      const std::optional<QUrl>& baseURL,
-                                                     const std::set<std::int64_t>& ids);
-    std::shared_future<void> revealCaptureFilesInFinder(const std::set<std::int64_t>& ids) override;
-    // Selects the files in Capture One, each folder's files in that folder.
+                                                     const std::set<std::int64_t>& ids) {
+        return DocumentOperations::selectedCaptureFileURLs(db, baseURL, ids);
+    }
+    std::shared_future<void> revealCaptureFilesInFinder(const std::set<std::int64_t>& ids) {
+        return m_operations->revealCaptureFilesInFinder(ids);
+    }
     std::shared_future<void> openFilesInCaptureOne(const std::set<std::int64_t>& ids,
                                                    QObject* context = nullptr,
-                                                   FailureHandler onFailure = {}) override;
-    // Reads the files' metadata again and writes it into the rows that still exist.
-    std::shared_future<void> scanCaptureFileMetadata(std::vector<Keelstone::CaptureFile> files) override;
-
-    // Reads the metadata of the shots' capture files, raising `working` meanwhile.
-    std::shared_future<void> scanSelectedMetadata(const std::vector<Keelstone::Shot>& shots) override;
-    // Posts the session metrics ("Submit Logs"); a failure is dropped.
-    std::shared_future<void> submitLogs() override;
+                                                   FailureHandler onFailure = {}) {
+        return m_operations->openFilesInCaptureOne(ids, context, std::move(onFailure));
+    }
+    std::shared_future<void> scanCaptureFileMetadata(std::vector<Keelstone::CaptureFile> files) {
+        return m_operations->scanCaptureFileMetadata(std::move(files));
+    }
+    std::shared_future<void> scanSelectedMetadata(const std::vector<Keelstone::Shot>& shots) {
+        return m_operations->scanSelectedMetadata(shots);
+    }
+    std::shared_future<void> submitLogs() { return m_operations->submitLogs(); }
 
     // Tells the user of this document's window that an operation the user started failed
     // or left something out: operationWarning, emitted on the main thread. Any thread.
@@ -389,21 +376,11 @@ signals:
     // Main thread: a commit changed what the document's file holds (see
     // DocumentObserver); the document is edited.
     void documentEdited();
-    // Main thread: the count of files waiting to be written changed (see
-    // pendingLiveEvents()); 0 once they all are.
+    // Main thread: the watch's own (see CaptureFolderMonitor).
     void pendingLiveEventsChanged(int count);
-    // Main thread: a catch-up started or ended (see catchingUp()). Both values are
-    // stored before either signal is emitted.
     void catchingUpChanged(bool catchingUp);
 
 private:
-    // The capture folder is watched again, and no catch-up will check it: what was told of
-    // its departure is closed, and the user told it is back. Any thread.
-    void noteFolderBack();
-    // The folder at the capture folder's path holds the files counted in it (a catch-up
-    // found so, or it was counted anew): what was told of its departure, or of a folder
-    // holding none of them, is closed, with `reason`. Any thread.
-    void noteFolderHoldsItsFiles(const QString& reason);
     // The log every part of the worker writes to.
     static const Platform::Logger& logger();
 
@@ -411,41 +388,11 @@ private:
     // on the database queue is announced there by a queued call.
     void announce(void (SessionWorker::*signal)());
     void storeFlag(std::atomic<bool>& field, bool value, void (SessionWorker::*signal)());
-    // The watcher's count of files not yet written and whether it is catching up.
-    struct LiveBacklog {
-        int pending = 0;
-        bool catchingUp = false;
-    };
-    // A report announced for itself: a catch-up's start or end, or the files it found.
-    struct LiveBacklogMilestone {
-        LiveBacklog report;
-        bool found = false;
-    };
-    // Any thread: keeps the current watcher's report and has the main thread announce
-    // it, once per turn of its event loop however many reports came.
-    void storeLiveBacklog(LiveBacklog report) REQUIRES(m_captureFolderCoordinatorMutex);
-    // Main thread: announces the milestones kept since the last turn, then the latest report.
-    void announceLiveBacklog() REQUIRES(Platform::mainThread) EXCLUDES(m_captureFolderCoordinatorMutex);
-    void announceLiveBacklog(LiveBacklog report) REQUIRES(Platform::mainThread);
-
     // Runs `body` in a task of the worker's own; the future is ready after `body` and
     // the main-thread work it posted through onMain().
     std::shared_future<void> startTask(std::function<void()> body);
     // Posts `body` to the main thread while the worker lives.
     void onMain(std::function<void(SessionWorker&)> body);
-    // From an operation's task: lowers `working` (endWorking()) on the main thread.
-    void endWorkingOnMain();
-    // Reads the metadata of the files of the reader `makeReader` makes (from a read
-    // connection and the document file's location) in a task with `working` raised; a
-    // failure is logged and told to the user. Main thread.
-    using MetadataReaderFactory =
-        std::function<Keelstone::MetadataReader(Platform::Sql::Database&, const std::optional<QUrl>&)>;
-    std::shared_future<void> scanMetadataWith(MetadataReaderFactory makeReader)
-        REQUIRES(Platform::mainThread);
-    // Reads a report in a task with `working` raised, then holds it and raises
-    // presentReportExporter. Main thread.
-    std::shared_future<void> prepareReport(std::function<std::shared_ptr<ReportBox>()> read)
-        REQUIRES(Platform::mainThread);
 
     // Makes the rooms over the queue, then readies the database.
     void prepare(const std::optional<QUrl>& documentFolder);
@@ -465,45 +412,9 @@ private:
     std::atomic<bool> m_enableLiveFolders{false};
     std::atomic<bool> m_forceOutputGeneration{false};
     std::unique_ptr<CaptureOne::CaptureOne> m_captureOne;
-    mutable Platform::Mutex m_captureFolderCoordinatorMutex;
-    std::shared_ptr<StorageCoordinator>
-        m_captureFolderCoordinator GUARDED_BY(m_captureFolderCoordinatorMutex);
-    // The current watcher's last report, the milestones not yet announced and whether
-    // an announcement is posted.
-    LiveBacklog m_liveBacklog GUARDED_BY(m_captureFolderCoordinatorMutex);
-    std::vector<LiveBacklogMilestone> m_liveBacklogMilestones GUARDED_BY(m_captureFolderCoordinatorMutex);
-    bool m_liveBacklogPosted GUARDED_BY(m_captureFolderCoordinatorMutex) = false;
-    int m_announcedPendingLiveEvents GUARDED_BY(Platform::mainThread) = 0;
-    bool m_announcedCatchingUp GUARDED_BY(Platform::mainThread) = false;
-    // The watcher that told the user that arriving files cannot be recorded, until it
-    // has recorded them; only compared, never followed. Exchanged by the watchers'
-    // threads.
-    std::atomic<const StorageCoordinator*> m_toldWriteFailure{nullptr};
-    // The user was told that the capture folder is away, and it has not been back since.
-    // Exchanged by the watchers' threads and rebuilds.
-    std::atomic<bool> m_toldFolderAway{false};
-    // What the user was told of a folder at the capture folder's path that holds none of
-    // the files counted in it, until one holds them again; empty when nothing is told.
-    Platform::Mutex m_toldHoldsNoneMutex;
-    QString m_toldHoldsNone GUARDED_BY(m_toldHoldsNoneMutex);
-    // The catch-ups owed to capture folders watched before in this session, by folder:
-    // what happened in one since its watch ended is caught up with when it is chosen again.
-    // Kept in the rebuild's write.
-    Platform::Mutex m_owedCatchUpsMutex;
-    QHash<QString, CatchUpRequest> m_owedCatchUps GUARDED_BY(m_owedCatchUpsMutex);
-    std::shared_ptr<ReportBox> m_shotlistReport GUARDED_BY(Platform::mainThread);
     Platform::Mutex m_toldOnceMutex;
     QStringList m_toldOnce GUARDED_BY(m_toldOnceMutex);
     Platform::Sql::DatabaseCancellable m_shotlistCountsObservation;
-    // The live-folders setting the last build of the shot-folder cache ran with; -1
-    // before the first. Written by the rebuild (a task or the caller), read on main.
-    std::atomic<int> m_shotLocationCacheLiveFolders{-1};
-    // Opened from a file: the capture folder may have changed since it was saved. Taken
-    // by the first rebuild that knows the location, whichever thread runs it.
-    std::atomic<bool> m_catchUpOnFirstLocation{false};
-    // Read again from its file by Revert to Saved rather than opened: written on main,
-    // read by that rebuild.
-    std::atomic<bool> m_openedByRevert{false};
     // Shared with every DocumentEdits made, which the views hold: no child of the worker.
     std::shared_ptr<SessionStatus> m_status = std::make_shared<SessionStatus>(*this);
     // Never changes: read from any thread.
@@ -515,23 +426,17 @@ private:
     const std::unique_ptr<OperationProgress> m_operationProgress = std::make_unique<OperationProgress>();
     // Made once the queue is.
     std::unique_ptr<ShotlistEdits> m_shotlist;
+    std::unique_ptr<CaptureFolderMonitor> m_monitor;
+    std::unique_ptr<DocumentOperations> m_operations;
 };
 
-// The watcher of the document's capture folder for the worker, not started; nullptr
-// when the settings hold no resolved capture folder or the stream cannot be made.
-// The count of files not yet written goes to the worker. With the watcher it replaces,
-// the new one takes over its stream where it can (see StorageCoordinator::create()).
-// `documentName` is the base name of the document file the settings were read for.
-std::shared_ptr<StorageCoordinator> makeCaptureFolderCoordinator(const Keelstone::DocumentSettings& settings,
-                                                                 SessionWorker& worker,
-                                                                 const std::optional<QString>& documentName,
-                                                                 StorageCoordinator* predecessor = nullptr);
-// The same over `folder`; with `awaySince`, the folder is away and only looked for (see
-// StorageCoordinator::Options::awaySince).
-std::shared_ptr<StorageCoordinator>
-makeCaptureFolderCoordinator(const QUrl& folder, const Keelstone::DocumentSettings& settings,
-                             SessionWorker& worker, const std::optional<QString>& documentName,
-                             StorageCoordinator* predecessor,
-                             std::optional<QDateTime> awaySince = std::nullopt);
+// The watcher of the document's capture folder for the worker's monitor (see
+// CaptureFolderMonitor's of the same name).
+inline std::shared_ptr<StorageCoordinator>
+makeCaptureFolderCoordinator(const Keelstone::DocumentSettings& settings, SessionWorker& worker,
+                             const std::optional<QString>& documentName,
+                             StorageCoordinator* predecessor = nullptr) {
+    return makeCaptureFolderCoordinator(settings, worker.monitor(), documentName, predecessor);
+}
 
 } // namespace Tessery

@@ -1,12 +1,22 @@
-#include "app/document/SessionWorker.h"
-#include "app/document/WorkingCopy.h"
+#include "app/document/CaptureFolderMonitor.h"
+
+#include "app/document/DocumentEnvironment.h"
+#include "app/document/DocumentLocation.h"
+#include "app/document/OperationWarnings.h"
+#include "app/document/WorkerLog.h"
+#include "app/document/WorkerTasks.h"
 #include "app/live/StorageCoordinator.h"
+#include "platform/concurrency/MainThread.h"
 #include "platform/concurrency/MutexLocker.h"
 #include "platform/core/Error.h"
 #include "platform/log/Logger.h"
 #include "platform/sql/Database.h"
 #include "platform/sql/DatabaseError.h"
+#include "platform/sql/DatabaseQueue.h"
 #include "platform/sql/Record.h"
+#include "session_core/database/DocumentSettings.h"
+#include "session_core/database/MatchingPattern.h"
+#include "session_core/database/Shot.h"
 #include "session_core/database/ShotURL.h"
 #include "session_core/indexing/ShotFolders.h"
 #include "session_core/tokens/SessionTokenManager.h"
@@ -15,82 +25,188 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
+#include <QPointer>
+#include <QThread>
 #include <utility>
 
 namespace Tessery {
 
 namespace {
 
-// The path with symbolic links resolved as far as it exists, cut into its components.
-QStringList canonicalComponents(const QString& path) {
-    QString resolved = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    QString tail;
-    // Resolve the longest part that exists; a file not yet written keeps its name.
-    while (!resolved.isEmpty() && !QFileInfo::exists(resolved) && resolved != QStringLiteral("/")) {
-        const qsizetype slash = resolved.lastIndexOf(QLatin1Char('/'));
-        tail = resolved.mid(slash) + tail;
-        resolved = slash <= 0 ? QStringLiteral("/") : resolved.left(slash);
-    }
-    const QString canonical = QFileInfo(resolved).canonicalFilePath();
-    return ((canonical.isEmpty() ? resolved : canonical) + tail).split(QLatin1Char('/'), Qt::SkipEmptyParts);
-}
-
-// Whether the file lies in a folder working copies may live in.
-bool isWorkingCopy(const QUrl& url) {
-    const QStringList file = canonicalComponents(url.toLocalFile());
-    for (const QString& folder : WorkingCopy::candidateFolders()) {
-        const QStringList copies = canonicalComponents(folder);
-        if (file.size() > copies.size() && file.mid(0, copies.size()) == copies) {
-            return true;
-        }
-    }
-    return false;
+const Platform::Logger& contentViewLogger() {
+    static const Platform::Logger instance(QStringLiteral("Tessery"), QStringLiteral("ContentView"));
+    return instance;
 }
 
 } // namespace
 
-std::shared_future<void> SessionWorker::updateDatabaseURL(const std::optional<QUrl>& url,
-                                                          CacheRebuild rebuild) {
-    std::promise<void> none;
-    none.set_value();
-    if (!url || !url->isLocalFile() || isWorkingCopy(*url)) {
-        logger().error("Refusing to update database URL, it appears to be a temp file.");
-        return none.get_future().share();
+CaptureFolderMonitor::CaptureFolderMonitor(Platform::Sql::DatabaseQueue& queue,
+                                           const DocumentEnvironment& environment, WorkerTasks& tasks,
+                                           OperationWarnings& warnings, const WorkerState& state)
+    : m_queue(queue)
+    , m_environment(environment)
+    , m_tasks(tasks)
+    , m_warnings(warnings)
+    , m_state(state) {}
+
+CaptureFolderMonitor::~CaptureFolderMonitor() {
+    // Taken out under the lock its loop reads it with until the coordinator has stopped;
+    // destroyed outside it, as stopping waits for that loop.
+    std::shared_ptr<StorageCoordinator> coordinator;
+    {
+        const Platform::MutexLocker lock(m_coordinatorMutex);
+        coordinator = std::move(m_coordinator);
     }
-    if (url == databaseURL()) {
-        logger().notice("Database URL is unchanged, skipping cache regeneration.");
-        return none.get_future().share();
+    if (coordinator) {
+        coordinator->discardPending();
     }
-    logger().notice("Database URL has changed, rebuilding shot location cache.");
-    setDatabaseURL(url);
-    if (rebuild == CacheRebuild::byCaller) {
-        return none.get_future().share();
+    coordinator.reset();
+}
+
+const LiveClock& CaptureFolderMonitor::liveClock() const {
+    return *m_environment.clock;
+}
+
+void CaptureFolderMonitor::stop() {
+    if (const std::shared_ptr<StorageCoordinator> coordinator = captureFolderCoordinator()) {
+        coordinator->discardPending();
     }
-    // The walk of the shot folders and the write do not hold up the window.
-    return rebuildShotLocationCache([](const std::exception& error) {
-        logger().error("Failed to rebuild shot location cache: %s", Platform::describe(error));
+    setCaptureFolderCoordinator(nullptr);
+}
+
+std::shared_ptr<StorageCoordinator> CaptureFolderMonitor::captureFolderCoordinator() const {
+    const Platform::MutexLocker lock(m_coordinatorMutex);
+    return m_coordinator;
+}
+
+void CaptureFolderMonitor::setCaptureFolderCoordinator(std::shared_ptr<StorageCoordinator> coordinator) {
+    {
+        const Platform::MutexLocker lock(m_coordinatorMutex);
+        // The replaced one goes outside the lock: its event loop reports to this monitor
+        // until it has ended.
+        std::swap(m_coordinator, coordinator);
+        // What a replaced watcher had still to do is the new one's to tell. Read under
+        // the lock: a report of the new one cannot come in between and be overwritten.
+        const StorageCoordinator* current = m_coordinator.get();
+        storeLiveBacklog({current ? current->pendingFiles() : 0, current && current->catchingUp()});
+    }
+    announceCoordinatorChanged();
+}
+
+void CaptureFolderMonitor::announceCoordinatorChanged() {
+    if (QThread::currentThread() == thread()) {
+        emit captureFolderCoordinatorChanged();
+        return;
+    }
+    // Dropped when the monitor has gone by then.
+    QMetaObject::invokeMethod(
+        this, [this] { emit captureFolderCoordinatorChanged(); }, Qt::QueuedConnection);
+}
+
+void CaptureFolderMonitor::notePendingLiveEvents(const StorageCoordinator* coordinator, int count,
+                                                 bool catchingUp) {
+    const Platform::MutexLocker lock(m_coordinatorMutex);
+    // A replaced watcher drains its queue unseen: the count is the current one's.
+    if (coordinator != m_coordinator.get()) {
+        return;
+    }
+    storeLiveBacklog({count, catchingUp});
+}
+
+void CaptureFolderMonitor::storeLiveBacklog(LiveBacklog report) {
+    const bool turned = m_liveBacklog.catchingUp != report.catchingUp;
+    const bool found = report.catchingUp && report.pending > m_liveBacklog.pending;
+    m_liveBacklog = report;
+    // The start and end of a catch-up and the files it found are each announced, in
+    // order, even within one turn of the event loop; a figure that only grew is one.
+    if (turned) {
+        m_liveBacklogMilestones.push_back({report, false});
+    } else if (found) {
+        if (!m_liveBacklogMilestones.empty() && m_liveBacklogMilestones.back().found &&
+            m_liveBacklogMilestones.back().report.pending <= report.pending) {
+            m_liveBacklogMilestones.back().report = report;
+        } else {
+            m_liveBacklogMilestones.push_back({report, true});
+        }
+    }
+    if (std::exchange(m_liveBacklogPosted, true)) {
+        return;
+    }
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            Platform::assertMainThread();
+            announceLiveBacklog();
+        },
+        Qt::QueuedConnection);
+}
+
+void CaptureFolderMonitor::announceLiveBacklog() {
+    // The milestones and the latest report are taken together, so nothing announced
+    // later is older than what was announced before it.
+    std::vector<LiveBacklogMilestone> milestones;
+    LiveBacklog latest;
+    {
+        const Platform::MutexLocker lock(m_coordinatorMutex);
+        m_liveBacklogPosted = false;
+        milestones = std::exchange(m_liveBacklogMilestones, {});
+        latest = m_liveBacklog;
+    }
+    for (const LiveBacklogMilestone& milestone : milestones) {
+        announceLiveBacklog(milestone.report);
+    }
+    announceLiveBacklog(latest);
+}
+
+void CaptureFolderMonitor::announceLiveBacklog(LiveBacklog report) {
+    // Both are stored before either is announced: an observer reads the pair.
+    const bool pendingChanged = std::exchange(m_announcedPendingLiveEvents, report.pending) != report.pending;
+    const bool catchingUpTurned =
+        std::exchange(m_announcedCatchingUp, report.catchingUp) != report.catchingUp;
+    if (pendingChanged) {
+        emit pendingLiveEventsChanged(report.pending);
+    }
+    if (catchingUpTurned) {
+        emit catchingUpChanged(report.catchingUp);
+    }
+}
+
+std::shared_future<void> CaptureFolderMonitor::rebuildShotLocationCache(FailureLog logFailure) {
+    return m_tasks.start([this, logFailure = std::move(logFailure)] {
+        try {
+            buildShotLocationCache();
+        } catch (const std::exception& error) {
+            if (logFailure) {
+                logFailure(error);
+            } else {
+                contentViewLogger().error("Failed to rebuild cache with error: %s",
+                                          Platform::describe(error));
+            }
+        }
     });
 }
 
-QString SessionWorker::writeFailureMessage() {
+void CaptureFolderMonitor::noteSkipped(const QString& message, const QString& reason) {
+    m_warnings.warnUserOnce(message, reason);
+}
+
+QString CaptureFolderMonitor::writeFailureMessage() {
     return QStringLiteral("New capture files can’t be recorded.");
 }
 
-QString SessionWorker::writeFailureResolution() {
+QString CaptureFolderMonitor::writeFailureResolution() {
     return QStringLiteral("New capture files are recorded again.");
 }
 
-void SessionWorker::noteWriteFailure(const StorageCoordinator* coordinator,
-                                     const Platform::Sql::DatabaseError* error) {
+void CaptureFolderMonitor::noteWriteFailure(const StorageCoordinator* coordinator,
+                                            const Platform::Sql::DatabaseError* error) {
     if (error == nullptr) {
         // The user was told files can't be recorded: the same watcher has now recorded them.
         if (coordinator != nullptr && m_toldWriteFailure.compare_exchange_strong(coordinator, nullptr)) {
-            onMain([](SessionWorker& worker) {
-                emit worker.operationWarningResolved(
-                    writeFailureMessage(), writeFailureResolution(),
-                    QStringLiteral("The capture files that arrived while the document could not be written "
-                                   "are recorded."));
-            });
+            m_warnings.warnUserResolved(
+                writeFailureMessage(), writeFailureResolution(),
+                QStringLiteral("The capture files that arrived while the document could not be written "
+                               "are recorded."));
         }
         return;
     }
@@ -101,7 +217,7 @@ void SessionWorker::noteWriteFailure(const StorageCoordinator* coordinator,
                        QStringLiteral("Files that arrive meanwhile are kept and recorded as soon as the "
                                       "document can be written again.")};
     reason.removeAll(QString());
-    warnUser(writeFailureMessage(), reason.join(u' '));
+    m_warnings.warnUser(writeFailureMessage(), reason.join(u' '));
 }
 
 namespace {
@@ -148,35 +264,36 @@ QString folderText(const QUrl& folder) {
 
 } // namespace
 
-QString SessionWorker::folderAwayMessage() {
+QString CaptureFolderMonitor::folderAwayMessage() {
     return QStringLiteral("The capture folder is no longer there.");
 }
 
-QString SessionWorker::folderBackMessage() {
+QString CaptureFolderMonitor::folderBackMessage() {
     return QStringLiteral("The capture folder is back.");
 }
 
-QString SessionWorker::holdsNoneMessage(std::size_t counted) {
+QString CaptureFolderMonitor::holdsNoneMessage(std::size_t counted) {
     return counted == 1 ? QStringLiteral("The capture folder does not hold the file counted in it.")
                         : QStringLiteral("The capture folder holds none of the %1 files counted in it.")
                               .arg(QLocale().toString(static_cast<qulonglong>(counted)));
 }
 
-void SessionWorker::buildShotLocationCache() {
-    logger().notice("Building shot location cache %s folder observation",
-                    enableLiveFolders() ? QStringLiteral("with") : QStringLiteral("without"));
+void CaptureFolderMonitor::buildShotLocationCache() {
+    workerLog().notice("Building shot location cache %s folder observation",
+                       enableLiveFolders() ? QStringLiteral("with") : QStringLiteral("without"));
     // The replaced watcher goes only after the write: its event loop may be waiting for
     // this very write, and it drains its queue before it ends.
     // Taken inside the write, so two rebuilds in a row each replace the one before.
     std::shared_ptr<StorageCoordinator> previous;
     const bool liveFolders = enableLiveFolders();
-    m_dbQueue->write([&](Platform::Sql::Database& db) {
+    m_queue.write([&](Platform::Sql::Database& db) {
         // Taken once, inside the write: the settings are resolved and the shot folders
         // named by one location, and of two rebuilds the one that writes last builds for
         // the location the window reported last.
-        const std::optional<QUrl> location = databaseURL();
-        const std::optional<QString> name = documentName(location);
-        const Keelstone::DocumentSettings settings = Keelstone::DocumentSettings::find(db, baseURL(location));
+        const std::optional<QUrl> location = m_state.databaseURL();
+        const std::optional<QString> name = documentBaseName(location);
+        const Keelstone::DocumentSettings settings =
+            Keelstone::DocumentSettings::find(db, documentBaseURL(location));
         const FolderFound found = findCaptureFolder(settings);
         previous = captureFolderCoordinator();
         // The first build with an opened document's location: its capture folder, whichever
@@ -312,28 +429,28 @@ void SessionWorker::buildShotLocationCache() {
             } catch (const std::exception& error) {
                 // One shot without a folder (no set list, a name such as "..") must
                 // not cost every other shot its folder; its stale row goes.
-                logger().error("Not caching a folder for shot %ld: %s", shot.id.value_or(0),
-                               Platform::describe(error));
+                workerLog().error("Not caching a folder for shot %ld: %s", shot.id.value_or(0),
+                                  Platform::describe(error));
                 Keelstone::ShotURL::remove(shot.id.value_or(0), db);
                 continue;
             }
             const bool exists = QFileInfo::exists(folder.toLocalFile());
-            logger().debug("Caching URL for shot %ld %s", shot.id.value_or(0), folder.toLocalFile());
+            workerLog().debug("Caching URL for shot %ld %s", shot.id.value_or(0), folder.toLocalFile());
             Keelstone::ShotURL(shot.id.value_or(0), folder, exists).save(db);
         }
     });
     m_shotLocationCacheLiveFolders = liveFolders ? 1 : 0;
 }
 
-void SessionWorker::noteFolderBack() {
+void CaptureFolderMonitor::noteFolderBack() {
     if (m_toldFolderAway.exchange(false)) {
-        warnUserResolved(folderAwayMessage(), folderBackMessage());
+        m_warnings.warnUserResolved(folderAwayMessage(), folderBackMessage());
     }
 }
 
-void SessionWorker::noteFolderHoldsItsFiles(const QString& reason) {
+void CaptureFolderMonitor::noteFolderHoldsItsFiles(const QString& reason) {
     if (m_toldFolderAway.exchange(false)) {
-        warnUserResolved(folderAwayMessage(), folderBackMessage(), reason);
+        m_warnings.warnUserResolved(folderAwayMessage(), folderBackMessage(), reason);
     }
     QString toldHoldsNone;
     {
@@ -341,17 +458,17 @@ void SessionWorker::noteFolderHoldsItsFiles(const QString& reason) {
         toldHoldsNone = std::exchange(m_toldHoldsNone, QString());
     }
     if (!toldHoldsNone.isEmpty()) {
-        warnUserResolved(toldHoldsNone,
-                         QStringLiteral("The capture folder holds the files counted in it again."), reason);
+        m_warnings.warnUserResolved(
+            toldHoldsNone, QStringLiteral("The capture folder holds the files counted in it again."), reason);
     }
 }
 
-void SessionWorker::noteFolderChecked(const StorageCoordinator* coordinator, const CatchUpRequest& request,
-                                      const FolderCheck& check) {
+void CaptureFolderMonitor::noteFolderChecked(const StorageCoordinator* coordinator,
+                                             const CatchUpRequest& request, const FolderCheck& check) {
     QUrl folder;
     {
-        const Platform::MutexLocker lock(m_captureFolderCoordinatorMutex);
-        if (m_captureFolderCoordinator.get() != coordinator) {
+        const Platform::MutexLocker lock(m_coordinatorMutex);
+        if (m_coordinator.get() != coordinator) {
             return;
         }
         folder = coordinator->captureFolder();
@@ -362,7 +479,7 @@ void SessionWorker::noteFolderChecked(const StorageCoordinator* coordinator, con
     }
     // What is at its path now is told instead of its departure.
     if (m_toldFolderAway.exchange(false)) {
-        onMain([](SessionWorker& worker) { emit worker.operationWarningWithdrawn(folderAwayMessage()); });
+        m_warnings.warningPassed(folderAwayMessage());
     }
     const QString message = holdsNoneMessage(check.counted);
     {
@@ -372,7 +489,7 @@ void SessionWorker::noteFolderChecked(const StorageCoordinator* coordinator, con
         }
         m_toldHoldsNone = message;
     }
-    logger().error(
+    workerLog().error(
         "The capture folder holds none of the %lld files counted in it, counting nothing in it (%d)",
         static_cast<long long>(check.counted), static_cast<int>(request.cause));
     const QString files =
@@ -381,22 +498,23 @@ void SessionWorker::noteFolderChecked(const StorageCoordinator* coordinator, con
             ? QStringLiteral("The files counted before are kept, and the RAW file in it is not counted.")
             : QStringLiteral("The files counted before are kept, and the %1 RAW files in it are not counted.")
                   .arg(QLocale().toString(static_cast<qulonglong>(check.notCounted)));
-    warnUser(message,
-             QStringLiteral("“%1” may be another disk or card at its path, the bare mount point of a drive "
-                            "that is away, or a folder made anew there. %2 If this is the folder to count, "
-                            "choose Index Capture Folder to count it anew.")
-                 .arg(folderText(folder), files));
+    m_warnings.warnUser(
+        message,
+        QStringLiteral("“%1” may be another disk or card at its path, the bare mount point of a drive "
+                       "that is away, or a folder made anew there. %2 If this is the folder to count, "
+                       "choose Index Capture Folder to count it anew.")
+            .arg(folderText(folder), files));
 }
 
-QString SessionWorker::filesHiddenMessage() {
+QString CaptureFolderMonitor::filesHiddenMessage() {
     return QStringLiteral("Files written where the capture folder was are hidden by its disk.");
 }
 
-void SessionWorker::noteFilesHidden(const StorageCoordinator* coordinator, std::size_t files) {
+void CaptureFolderMonitor::noteFilesHidden(const StorageCoordinator* coordinator, std::size_t files) {
     QUrl folder;
     {
-        const Platform::MutexLocker lock(m_captureFolderCoordinatorMutex);
-        if (m_captureFolderCoordinator.get() != coordinator) {
+        const Platform::MutexLocker lock(m_coordinatorMutex);
+        if (m_coordinator.get() != coordinator) {
             return;
         }
         folder = coordinator->captureFolder();
@@ -405,20 +523,21 @@ void SessionWorker::noteFilesHidden(const StorageCoordinator* coordinator, std::
         files == 1
             ? QStringLiteral("One RAW file was")
             : QStringLiteral("%1 RAW files were").arg(QLocale().toString(static_cast<qulonglong>(files)));
-    warnUser(filesHiddenMessage(),
-             QStringLiteral("%1 written to “%2” while its disk was away, into the folder beneath the disk's "
-                            "mount point. The disk now mounted there hides them, and they are not counted. "
-                            "Unmount the disk to reach them, and copy them onto it.")
-                 .arg(count, folderText(folder)));
+    m_warnings.warnUser(
+        filesHiddenMessage(),
+        QStringLiteral("%1 written to “%2” while its disk was away, into the folder beneath the disk's "
+                       "mount point. The disk now mounted there hides them, and they are not counted. "
+                       "Unmount the disk to reach them, and copy them onto it.")
+            .arg(count, folderText(folder)));
 }
 
-void SessionWorker::noteCaptureFolderPresence(const StorageCoordinator* coordinator, bool present) {
+void CaptureFolderMonitor::noteCaptureFolderPresence(const StorageCoordinator* coordinator, bool present) {
     if (present) {
         // A new watch of the folder back at its path, catching up from when the last ended.
-        onMain([coordinator](SessionWorker& worker) {
-            if (worker.captureFolderCoordinator().get() == coordinator) {
-                worker.logger().notice("The capture folder is back, watching it anew.");
-                worker.rebuildShotLocationCache();
+        Platform::runOnMain([monitor = QPointer<CaptureFolderMonitor>(this), coordinator] {
+            if (monitor && monitor->captureFolderCoordinator().get() == coordinator) {
+                workerLog().notice("The capture folder is back, watching it anew.");
+                monitor->rebuildShotLocationCache();
             }
         });
         return;
@@ -429,8 +548,8 @@ void SessionWorker::noteCaptureFolderPresence(const StorageCoordinator* coordina
     // close its queue under it.
     QUrl folder;
     {
-        const Platform::MutexLocker lock(m_captureFolderCoordinatorMutex);
-        if (m_captureFolderCoordinator.get() != coordinator) {
+        const Platform::MutexLocker lock(m_coordinatorMutex);
+        if (m_coordinator.get() != coordinator) {
             return;
         }
         folder = coordinator->captureFolder();
@@ -445,84 +564,84 @@ void SessionWorker::noteCaptureFolderPresence(const StorageCoordinator* coordina
         const Platform::MutexLocker lock(m_toldHoldsNoneMutex);
         toldHoldsNone = std::exchange(m_toldHoldsNone, QString());
     }
-    onMain([toldHoldsNone](SessionWorker& worker) {
-        emit worker.operationWarningWithdrawn(folderBackMessage());
-        if (!toldHoldsNone.isEmpty()) {
-            emit worker.operationWarningWithdrawn(toldHoldsNone);
-        }
-    });
-    warnUser(folderAwayMessage(),
-             QStringLiteral("“%1” was removed, or the disk that holds it was disconnected. Files are counted "
-                            "again as soon as it is back.")
-                 .arg(folderText(folder)));
+    m_warnings.warningPassed(folderBackMessage());
+    if (!toldHoldsNone.isEmpty()) {
+        m_warnings.warningPassed(toldHoldsNone);
+    }
+    m_warnings.warnUser(
+        folderAwayMessage(),
+        QStringLiteral("“%1” was removed, or the disk that holds it was disconnected. Files are counted "
+                       "again as soon as it is back.")
+            .arg(folderText(folder)));
 }
 
-bool SessionWorker::shotLocationCacheIsCurrent() const {
+bool CaptureFolderMonitor::shotLocationCacheIsCurrent() const {
     return m_shotLocationCacheLiveFolders == (enableLiveFolders() ? 1 : 0);
 }
 
 std::shared_ptr<StorageCoordinator> makeCaptureFolderCoordinator(const Keelstone::DocumentSettings& settings,
-                                                                 SessionWorker& worker,
+                                                                 CaptureFolderMonitor& monitor,
                                                                  const std::optional<QString>& documentName,
                                                                  StorageCoordinator* predecessor) {
     if (!settings.captureFolder) {
         return nullptr;
     }
-    return makeCaptureFolderCoordinator(*settings.captureFolder, settings, worker, documentName, predecessor);
+    return makeCaptureFolderCoordinator(*settings.captureFolder, settings, monitor, documentName,
+                                        predecessor);
 }
 
 namespace {
 
-// Hands what a watcher tells to the worker, which outlives its watchers: it lets them go
-// before its queue.
-class WorkerListener final : public StorageCoordinator::Listener {
+// Hands what a watcher tells to the monitor, which outlives its watchers: it lets them go
+// before the worker's queue.
+class MonitorListener final : public StorageCoordinator::Listener {
 public:
-    explicit WorkerListener(SessionWorker& worker)
-        : m_worker(worker) {}
+    explicit MonitorListener(CaptureFolderMonitor& monitor)
+        : m_monitor(monitor) {}
 
     void pendingChanged(const StorageCoordinator& watcher, int pending, bool catchingUp) override {
-        m_worker.notePendingLiveEvents(&watcher, pending, catchingUp);
+        m_monitor.notePendingLiveEvents(&watcher, pending, catchingUp);
     }
     // A comparison runs on every open and after every loss of events: the user hears of
     // what it left out once.
     void skipped(const StorageCoordinator&, const QString& message, const QString& reason) override {
-        m_worker.warnUserOnce(message, reason);
+        m_monitor.noteSkipped(message, reason);
     }
     void writeFailed(const StorageCoordinator& watcher, const Platform::Sql::DatabaseError* error) override {
-        m_worker.noteWriteFailure(&watcher, error);
+        m_monitor.noteWriteFailure(&watcher, error);
     }
     void presenceChanged(const StorageCoordinator& watcher, bool present) override {
-        m_worker.noteCaptureFolderPresence(&watcher, present);
+        m_monitor.noteCaptureFolderPresence(&watcher, present);
     }
     void folderChecked(const StorageCoordinator& watcher, const CatchUpRequest& request,
                        const FolderCheck& check) override {
-        m_worker.noteFolderChecked(&watcher, request, check);
+        m_monitor.noteFolderChecked(&watcher, request, check);
     }
     void filesHidden(const StorageCoordinator& watcher, std::size_t files) override {
-        m_worker.noteFilesHidden(&watcher, files);
+        m_monitor.noteFilesHidden(&watcher, files);
     }
 
 private:
-    SessionWorker& m_worker;
+    CaptureFolderMonitor& m_monitor;
 };
 
 } // namespace
 
 std::shared_ptr<StorageCoordinator>
 makeCaptureFolderCoordinator(const QUrl& folder, const Keelstone::DocumentSettings& settings,
-                             SessionWorker& worker, const std::optional<QString>& documentName,
+                             CaptureFolderMonitor& monitor, const std::optional<QString>& documentName,
                              StorageCoordinator* predecessor, std::optional<QDateTime> awaySince) {
     StorageCoordinator::Options options;
     options.outputFolder = settings.outputFolder;
     options.documentName = documentName;
-    options.shotlistUpdates = worker.enableLiveFolders();
+    options.shotlistUpdates = monitor.enableLiveFolders();
     options.testFolderName = settings.testFolderName;
     options.predecessor = predecessor;
     options.awaySince = std::move(awaySince);
-    options.clock = &worker.liveClock();
-    options.makeStream = worker.environment().makeStream;
-    options.listener = worker.environment().listenerBeside(std::make_shared<WorkerListener>(worker));
-    return StorageCoordinator::create(folder, worker.dbQueue(), std::move(options));
+    options.clock = &monitor.liveClock();
+    options.makeStream = monitor.environment().makeStream;
+    options.listener = monitor.environment().listenerBeside(std::make_shared<MonitorListener>(monitor));
+    return StorageCoordinator::create(folder, monitor.queue(), std::move(options));
 }
 
 } // namespace Tessery

@@ -1,0 +1,356 @@
+#include "app/data/formatting/NumberFormat.h"
+#include "app/document/CaptureFolderMonitor.h"
+#include "app/document/DocumentLocation.h"
+#include "app/document/DocumentOperations.h"
+#include "app/document/InfluxLogger.h"
+#include "app/document/OperationProgress.h"
+#include "app/document/OperationWarnings.h"
+#include "app/document/WindowState.h"
+#include "app/document/WorkerLog.h"
+#include "app/document/WorkerState.h"
+#include "app/document/WorkerTasks.h"
+#include "app/live/LiveClock.h"
+#include "platform/concurrency/MainThread.h"
+#include "platform/core/Error.h"
+#include "platform/log/Logger.h"
+#include "platform/sql/DatabaseQueue.h"
+#include "platform/sql/Record.h"
+#include "session_core/database/DocumentSettings.h"
+#include "session_core/database/OutputFile.h"
+#include "session_core/indexing/CaptureFolderIndexer.h"
+#include "session_core/indexing/MetadataReader.h"
+#include "session_core/indexing/OutputFolderIndexer.h"
+#include "session_core/indexing/ShotUpdater.h"
+#include "session_core/tokens/SessionTokenManager.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+#include <QPointer>
+#include <cerrno>
+#include <chrono>
+
+namespace Tessery {
+
+namespace {
+
+using Platform::Sql::Database;
+
+// A duration as the platform formats it by default: "1.25 seconds", "3 minutes, 2 seconds".
+QString formattedDuration(std::chrono::nanoseconds elapsed) {
+    const double seconds = std::chrono::duration<double>(elapsed).count();
+    if (seconds < 60) {
+        return QStringLiteral("%1 seconds").arg(QLocale::c().toString(seconds, 'g', 3));
+    }
+    const auto total = static_cast<std::int64_t>(seconds);
+    return QStringLiteral("%1 minutes, %2 seconds").arg(total / 60).arg(total % 60);
+}
+
+} // namespace
+
+void DocumentOperations::scanMetadataTimed(const Keelstone::MetadataReader& reader) {
+    const auto start = m_clock.now();
+    const std::vector<Keelstone::CaptureFile> files =
+        m_progress.withProgress(reader.progress(), [&](std::shared_ptr<Keelstone::Progress>& progress) {
+            return reader.readMetadata(progress);
+        });
+    m_queue.write([&](Database& db) { Keelstone::MetadataReader::saveCaptureFiles(files, db); });
+    // Set once the write has committed: a failed commit leaves the flag as it was.
+    m_state.setMetadataScanned(true);
+    workerLog().notice("Scanning metadata for completed in %s.", formattedDuration(m_clock.now() - start));
+}
+
+std::shared_future<void> DocumentOperations::scanMetadata() {
+    Platform::assertMainThread();
+    return scanMetadataWith(
+        [](Database& db, const std::optional<QUrl>& url) { return Keelstone::MetadataReader(db, url); });
+}
+
+std::shared_future<void> DocumentOperations::scanMetadataWith(MetadataReaderFactory makeReader) {
+    workerLog().notice("Scanning metadata for capture files.");
+    // The reader resolves the settings' folders against the document file's folder.
+    const std::optional<QUrl> url = m_state.databaseURL();
+    m_window.beginWorking();
+    return m_tasks.start([this, url, makeReader = std::move(makeReader)] {
+        // Asked anew: its failure is told again.
+        m_warnings.warningPassed(QStringLiteral("The metadata of the capture files could not be read."));
+        std::exception_ptr failure;
+        try {
+            const Keelstone::MetadataReader reader =
+                m_queue.read([&](Database& db) { return makeReader(db, url); });
+            scanMetadataTimed(reader);
+        } catch (...) {
+            failure = std::current_exception();
+            workerLog().error("Error scanning metadata: %s", Platform::describe(failure));
+        }
+        endWorkingOnMain();
+        if (failure) {
+            m_warnings.warnUser(QStringLiteral("The metadata of the capture files could not be read."),
+                                failure);
+        }
+    });
+}
+
+std::shared_future<void>
+DocumentOperations::scanCaptureFileMetadata(std::vector<Keelstone::CaptureFile> files) {
+    Platform::assertMainThread();
+    return scanMetadataWith([files = std::move(files)](Database& db, const std::optional<QUrl>& url) {
+        return Keelstone::MetadataReader(db, url, files);
+    });
+}
+
+namespace {
+
+// The capture folder is away: counting it anew would find nothing, and changes nothing.
+std::optional<QString> folderAway(const Keelstone::DocumentSettings& settings) {
+    const auto& unresolved = settings.captureFolderUnresolved;
+    // One that is there and cannot be reached says why when the index is made.
+    if (settings.captureFolder || !unresolved || unresolved->path.isEmpty() || unresolved->code != ENOENT) {
+        return std::nullopt;
+    }
+    return QStringLiteral("“%1” was removed, or the disk that holds it is not connected. The files counted "
+                          "in it are kept.")
+        .arg(QDir::toNativeSeparators(unresolved->path));
+}
+
+// Ends an index that would replace every file counted with others before the user says so.
+struct AskFirst {
+    Keelstone::CountedBefore before;
+    std::size_t found = 0;
+};
+
+} // namespace
+
+std::shared_future<void> DocumentOperations::indexCaptureFolder(bool confirmed) {
+    Platform::assertMainThread();
+    const std::optional<QUrl> base = baseURL();
+    const std::optional<QString> name = documentBaseName(m_state.databaseURL());
+    workerLog().info("Indexing the capture folder.");
+    const Quillmark::TokenManager& tokenManager = Keelstone::sessionTokenManager();
+    m_window.beginWorking();
+    return m_tasks.start([this, base, name, &tokenManager, confirmed] {
+        // Asked anew: its failure is told again.
+        m_warnings.warningPassed(QStringLiteral("The capture folder could not be indexed."));
+        std::exception_ptr failure;
+        std::optional<QString> away;
+        std::optional<AskFirst> ask;
+        QString folder;
+        try {
+            std::vector<Keelstone::CaptureFolderWalkError> skippedFolders;
+            const std::optional<Keelstone::MetadataReader> reader =
+                m_queue.write([&](Database& db) -> std::optional<Keelstone::MetadataReader> {
+                    const Keelstone::DocumentSettings settings = Keelstone::DocumentSettings::find(db, base);
+                    away = folderAway(settings);
+                    if (away) {
+                        return std::nullopt;
+                    }
+                    m_progress.setProgress(Keelstone::Progress::make());
+                    m_progress.progress()->setDescription(QStringLiteral("Indexing Capture Folder"));
+                    m_state.setMetadataScanned(false);
+                    const Keelstone::CaptureFolderIndexer indexer(settings);
+                    folder = QDir::toNativeSeparators(QDir::cleanPath(indexer.captureFolder().toLocalFile()));
+                    // The index replaces the capture files and with them their outputs; what
+                    // the output folder held is still known.
+                    Keelstone::FoundOutputs found = Keelstone::foundOutputs(db);
+                    Keelstone::CountedBefore before;
+                    const std::vector<Keelstone::CaptureFile> files = m_progress.withProgress(
+                        indexer.progress(), [&](std::shared_ptr<Keelstone::Progress>& progress) {
+                            return indexer.indexCaptureFolder(db, progress, &skippedFolders, &before);
+                        });
+                    // Every file counted replaced by others: another disk or card at its
+                    // path, a drive's bare mount point. Taken back until the user says so.
+                    if (!confirmed && before.files > 0 && before.held == 0 && files.size() > before.kept) {
+                        throw AskFirst{before, files.size() - before.kept};
+                    }
+                    const Keelstone::ShotUpdater updater(db, tokenManager, name);
+                    m_progress.withProgress(updater.progress(),
+                                            [&](std::shared_ptr<Keelstone::Progress>& progress) {
+                                                updater.updateShotlist(db, progress, true, std::move(found));
+                                            });
+                    if (settings.autoMetadataImport) {
+                        return Keelstone::MetadataReader(settings, db);
+                    }
+                    return std::nullopt;
+                });
+            if (!skippedFolders.empty()) {
+                m_warnings.warnUser(Keelstone::skippedFoldersMessage(skippedFolders));
+            }
+            if (reader) {
+                scanMetadataTimed(*reader);
+            }
+        } catch (const AskFirst& asked) {
+            ask = asked;
+        } catch (...) {
+            failure = std::current_exception();
+            workerLog().error("Error indexing capture folder: %s", Platform::describe(failure));
+        }
+        endWorkingOnMain();
+        if (failure) {
+            m_warnings.warnUser(QStringLiteral("The capture folder could not be indexed."), failure);
+        } else if (ask) {
+            workerLog().notice("Not replacing every file counted without asking.");
+            const QString text =
+                QStringLiteral("Count “%1” anew?")
+                    .arg(QFileInfo(folder).fileName().isEmpty() ? folder : QFileInfo(folder).fileName());
+            const QLocale locale;
+            const QString informative =
+                QStringLiteral("It holds none of the %1 files counted in it. Counting it anew replaces them "
+                               "with the %2 files at “%3” now.")
+                    .arg(locale.toString(static_cast<qulonglong>(ask->before.files)),
+                         locale.toString(static_cast<qulonglong>(ask->found)), folder);
+            onMain([text, informative](DocumentOperations& operations) {
+                emit operations.indexCaptureFolderQuestion(text, informative);
+            });
+        } else if (away) {
+            workerLog().error("Not indexing the capture folder: it is away.");
+            m_warnings.warnUser(CaptureFolderMonitor::folderAwayMessage(), *away);
+        } else {
+            // Counted anew: a folder that held none of its files now holds them.
+            m_monitor.noteFolderHoldsItsFiles(QString());
+        }
+    });
+}
+
+std::shared_future<void> DocumentOperations::reassignCaptureFiles(bool leaveWorking, bool reset) {
+    Platform::assertMainThread();
+    const std::optional<QString> name = documentBaseName(m_state.databaseURL());
+    workerLog().notice("Reassigning capture files.");
+    const Quillmark::TokenManager& tokenManager = Keelstone::sessionTokenManager();
+    if (!leaveWorking) {
+        m_window.beginWorking();
+    }
+    return m_tasks.start([this, name, &tokenManager, leaveWorking, reset] {
+        // Asked anew: its failure is told again.
+        m_warnings.warningPassed(QStringLiteral("The capture files could not be assigned to their shots."));
+        std::exception_ptr failure;
+        try {
+            m_queue.write([&](Database& db) {
+                const Keelstone::ShotUpdater updater(db, tokenManager, name);
+                m_progress.withProgress(updater.progress(),
+                                        [&](std::shared_ptr<Keelstone::Progress>& progress) {
+                                            updater.updateShotlist(db, progress, reset);
+                                        });
+            });
+        } catch (...) {
+            failure = std::current_exception();
+            workerLog().error("Error reassigning capture files: %s", Platform::describe(failure));
+        }
+        // Only the operation that raised the flag lowers it: with a count, lowering it
+        // for another operation would hide that one's progress.
+        if (!leaveWorking) {
+            endWorkingOnMain();
+        }
+        if (failure) {
+            m_warnings.warnUser(QStringLiteral("The capture files could not be assigned to their shots."),
+                                failure);
+        }
+    });
+}
+
+std::shared_future<void> DocumentOperations::indexOutputFolder() {
+    Platform::assertMainThread();
+    workerLog().notice("Indexing the output folder.");
+    const std::optional<QUrl> url = m_state.databaseURL();
+    const Quillmark::TokenManager& tokenManager = Keelstone::sessionTokenManager();
+    const InfluxLogger& metrics = InfluxLogger::shared();
+    m_window.beginWorking();
+    return m_tasks.start([this, url, &tokenManager, &metrics] {
+        // Asked anew: its failure is told again.
+        m_warnings.warningPassed(QStringLiteral("The output folder could not be indexed."));
+        try {
+            m_queue.write([&](Platform::Sql::Database& db) {
+                const Keelstone::OutputFolderIndexer indexer(db, m_state.forceOutputGeneration(), url);
+                m_progress.withProgress(indexer.progress(),
+                                        [&](std::shared_ptr<Keelstone::Progress>& progress) {
+                                            indexer.indexOutputFolder(db, tokenManager, progress);
+                                        });
+            });
+        } catch (...) {
+            const std::exception_ptr failure = std::current_exception();
+            workerLog().error("Error indexing output folder: %s", Platform::describe(failure));
+            endWorkingOnMain();
+            m_warnings.warnUser(QStringLiteral("The output folder could not be indexed."), failure);
+            return;
+        }
+        // The index has committed: the sheet closes now, and the metrics post (which may
+        // wait minutes on a server that does not answer) follows on its own.
+        onMain([](DocumentOperations& operations) {
+            Platform::assertMainThread();
+            operations.m_window.endWorking();
+        });
+        try {
+            metrics.logSession(m_queue, m_state.metadataScanned());
+        } catch (...) {
+            // The index stays committed; forcing the outputs waits for an indexing whose
+            // metrics are posted too.
+            workerLog().error("Error indexing output folder: %s",
+                              Platform::describe(std::current_exception()));
+            return;
+        }
+        onMain([](DocumentOperations& operations) {
+            Platform::assertMainThread();
+            operations.m_state.setForceOutputGeneration(false);
+        });
+    });
+}
+
+std::shared_future<void> DocumentOperations::submitLogs() {
+    return m_tasks.start([this] {
+        try {
+            InfluxLogger::shared().logSession(m_queue, m_state.metadataScanned());
+        } catch (...) {
+            // The command reports nothing; a later one tries again.
+        }
+    });
+}
+
+std::shared_future<void> DocumentOperations::deleteAllShots() {
+    workerLog().error("Deleting all shots in the shotlist.");
+    return m_tasks.start([this] {
+        try {
+            m_queue.write([](Database& db) {
+                Platform::Sql::deleteAll<Keelstone::Shot>(db);
+                Platform::Sql::deleteAll<Keelstone::CaptureFile>(db);
+                Platform::Sql::deleteAll<Keelstone::OutputFile>(db);
+            });
+        } catch (...) {
+            workerLog().error("Error deleting output files: %s",
+                              Platform::describe(std::current_exception()));
+        }
+    });
+}
+
+std::shared_future<void> DocumentOperations::scanSelectedMetadata(const std::vector<Keelstone::Shot>& shots) {
+    Platform::assertMainThread();
+    return scanMetadataWith([shots](Platform::Sql::Database& db, const std::optional<QUrl>& url) {
+        return Keelstone::MetadataReader(db, url, shots);
+    });
+}
+
+std::shared_future<void>
+DocumentOperations::listShotFolders(const QUrl& captureFolder, const std::optional<QString>& testFolderName,
+                                    QObject* context, std::function<void(const ShotFolderListing&)> done) {
+    return m_tasks.start(
+        [captureFolder, testFolderName, receiver = QPointer<QObject>(context), done = std::move(done)] {
+            ShotFolderListing listing;
+            try {
+                listing = Keelstone::shotFolders(captureFolder, testFolderName);
+            } catch (...) {
+                listing = std::current_exception();
+            }
+            Platform::runOnMain([receiver, done, listing = std::move(listing)] {
+                if (receiver) {
+                    done(listing);
+                }
+            });
+        });
+}
+
+void DocumentOperations::endWorkingOnMain() {
+    onMain([](DocumentOperations& operations) {
+        Platform::assertMainThread();
+        operations.m_window.endWorking();
+    });
+}
+
+} // namespace Tessery
