@@ -1,12 +1,5 @@
 #pragma once
 
-// The worker is the shell's: a view holds the document through its ViewContext, never
-// the worker or its queue.
-#if defined(TESSERY_VIEW_CODE) && !defined(TESSERY_VIEW_REFUSED)
-#define TESSERY_VIEW_REFUSED
-#error "a view reaches the document through its ViewContext, never through SessionWorker"
-#endif
-
 #include "app/data/queries/ObservedDocument.h"
 #include "app/data/reports/ReportBox.h"
 #include "app/document/CaptureFolderMonitor.h"
@@ -19,6 +12,7 @@
 #include "app/document/SessionStatus.h"
 #include "app/document/ShotlistEdits.h"
 #include "app/document/WindowState.h"
+#include "app/document/WorkerSide.h"
 #include "app/document/WorkerTasks.h"
 #include "app/live/CatchUpRequest.h"
 #include "app/live/StorageCoordinator.h"

@@ -1,11 +1,6 @@
 #pragma once
 
-// The worker's own: a view reaches the document through its ViewContext. One refusal
-// per file, whichever of the worker's headers it came by first.
-#if defined(TESSERY_VIEW_CODE) && !defined(TESSERY_VIEW_REFUSED)
-#define TESSERY_VIEW_REFUSED
-#error "a view reaches the document through its ViewContext, never through the worker's rooms"
-#endif
+#include "app/document/WorkerSide.h"
 
 namespace Platform {
 class Logger;
