@@ -1,7 +1,6 @@
 #include "app/document/CaptureFolderMonitor.h"
 
 #include "app/document/DocumentEnvironment.h"
-#include "app/document/DocumentLocation.h"
 #include "app/document/OperationWarnings.h"
 #include "app/document/WorkerLog.h"
 #include "app/document/WorkerTasks.h"
@@ -18,6 +17,7 @@
 #include "session_core/database/MatchingPattern.h"
 #include "session_core/database/Shot.h"
 #include "session_core/database/ShotURL.h"
+#include "session_core/indexing/OutputFolderIndexer.h"
 #include "session_core/indexing/ShotFolders.h"
 #include "session_core/tokens/SessionTokenManager.h"
 
@@ -291,9 +291,9 @@ void CaptureFolderMonitor::buildShotLocationCache() {
         // named by one location, and of two rebuilds the one that writes last builds for
         // the location the window reported last.
         const std::optional<QUrl> location = m_state.databaseURL();
-        const std::optional<QString> name = documentBaseName(location);
+        const std::optional<QString> name = Keelstone::documentName(location);
         const Keelstone::DocumentSettings settings =
-            Keelstone::DocumentSettings::find(db, documentBaseURL(location));
+            Keelstone::DocumentSettings::find(db, Keelstone::documentBaseURL(location));
         const FolderFound found = findCaptureFolder(settings);
         previous = captureFolderCoordinator();
         // The first build with an opened document's location: its capture folder, whichever

@@ -2,7 +2,6 @@
 
 #include "app/data/reports/CaptureFileReport.h"
 #include "app/data/reports/ShotlistReport.h"
-#include "app/document/DocumentLocation.h"
 #include "app/document/FileManagerReveal.h"
 #include "app/document/OperationProgress.h"
 #include "app/document/OperationWarnings.h"
@@ -20,6 +19,7 @@
 #include "platform/sql/DatabaseQueue.h"
 #include "platform/sql/Record.h"
 #include "session_core/database/DocumentSettings.h"
+#include "session_core/indexing/OutputFolderIndexer.h"
 #include "session_core/indexing/ShotFolders.h"
 #include "session_core/tokens/KeelstoneContent.h"
 #include "session_core/tokens/SessionTokenManager.h"
@@ -48,7 +48,7 @@ DocumentOperations::DocumentOperations(Platform::Sql::DatabaseQueue& queue, Work
     , m_state(state) {}
 
 std::optional<QUrl> DocumentOperations::baseURL() const {
-    return documentBaseURL(m_state.databaseURL());
+    return Keelstone::documentBaseURL(m_state.databaseURL());
 }
 
 namespace {
@@ -78,7 +78,7 @@ QUrl DocumentOperations::shotFolderURL(Platform::Sql::Database& db, const Keelst
     const std::optional<QUrl> location = m_state.databaseURL();
     const QUrl folder = Keelstone::cachedShotPath(shot, db, Keelstone::sessionTokenManager(), location);
     const Keelstone::DocumentSettings settings =
-        Keelstone::DocumentSettings::find(db, documentBaseURL(location));
+        Keelstone::DocumentSettings::find(db, Keelstone::documentBaseURL(location));
     // The cache holds what was stored: a folder outside the capture folder is never
     // handed to the file manager or to Capture One.
     if (!settings.captureFolder || !isInside(folder, *settings.captureFolder)) {
@@ -402,7 +402,7 @@ std::shared_future<void> DocumentOperations::exportCaptureFolders() {
     workerLog().notice("Preparing capture folder export");
     Quillmark::TokenManager& tokenManager = Keelstone::sessionTokenManager();
     return m_tasks.start([this, &tokenManager, base = baseURL(),
-                          documentName = documentBaseName(m_state.databaseURL())] {
+                          documentName = Keelstone::documentName(m_state.databaseURL())] {
         std::optional<ExportInputs> inputs;
         try {
             inputs = m_queue.read([&](Platform::Sql::Database& db) { return readExportInputs(db, base); });

@@ -1,6 +1,5 @@
 #include "app/data/formatting/NumberFormat.h"
 #include "app/document/CaptureFolderMonitor.h"
-#include "app/document/DocumentLocation.h"
 #include "app/document/DocumentOperations.h"
 #include "app/document/InfluxLogger.h"
 #include "app/document/OperationProgress.h"
@@ -124,7 +123,7 @@ struct AskFirst {
 std::shared_future<void> DocumentOperations::indexCaptureFolder(bool confirmed) {
     Platform::assertMainThread();
     const std::optional<QUrl> base = baseURL();
-    const std::optional<QString> name = documentBaseName(m_state.databaseURL());
+    const std::optional<QString> name = Keelstone::documentName(m_state.databaseURL());
     workerLog().info("Indexing the capture folder.");
     const Quillmark::TokenManager& tokenManager = Keelstone::sessionTokenManager();
     m_window.beginWorking();
@@ -213,7 +212,7 @@ std::shared_future<void> DocumentOperations::indexCaptureFolder(bool confirmed) 
 
 std::shared_future<void> DocumentOperations::reassignCaptureFiles(bool leaveWorking, bool reset) {
     Platform::assertMainThread();
-    const std::optional<QString> name = documentBaseName(m_state.databaseURL());
+    const std::optional<QString> name = Keelstone::documentName(m_state.databaseURL());
     workerLog().notice("Reassigning capture files.");
     const Quillmark::TokenManager& tokenManager = Keelstone::sessionTokenManager();
     if (!leaveWorking) {

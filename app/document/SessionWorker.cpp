@@ -1,6 +1,5 @@
 #include "app/document/SessionWorker.h"
 
-#include "app/document/DocumentLocation.h"
 #include "app/document/DocumentObserver.h"
 #include "app/document/ShotlistDocumentError.h"
 #include "app/document/ShotlistFile.h"
@@ -13,6 +12,7 @@
 #include "platform/log/Logger.h"
 #include "session_core/database/DocumentSettings.h"
 #include "session_core/database/SessionRepository.h"
+#include "session_core/indexing/OutputFolderIndexer.h"
 
 #include <QFileInfo>
 #include <QPointer>
@@ -200,11 +200,11 @@ std::optional<QString> SessionWorker::documentName() const {
 }
 
 std::optional<QUrl> SessionWorker::baseURL(const std::optional<QUrl>& databaseURL) {
-    return documentBaseURL(databaseURL);
+    return Keelstone::documentBaseURL(databaseURL);
 }
 
 std::optional<QString> SessionWorker::documentName(const std::optional<QUrl>& databaseURL) {
-    return documentBaseName(databaseURL);
+    return Keelstone::documentName(databaseURL);
 }
 
 std::shared_future<void> SessionWorker::startTask(std::function<void()> body) {
