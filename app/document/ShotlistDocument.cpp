@@ -99,7 +99,7 @@ std::unique_ptr<ShotlistDocument> ShotlistDocument::open(const Platform::ReadCon
         // On failure the copy goes out of scope and takes the partial file with it.
         std::shared_ptr<const WorkingCopy> copy =
             WorkingCopy::makeEmpty(name, ContentType::shotlist().preferredFilenameExtension);
-        imported = ShotlistImport::fill(userFile, copy->path());
+        imported = ShotlistImport::fill(userFile, copy->path(), environment.vfs);
         logger().debug("Creating copy of database at %s", copy->path());
         // The document's folder goes to the migrations, so that an older document's
         // folder paths become bookmarks rather than being dropped.

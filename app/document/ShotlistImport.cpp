@@ -522,9 +522,10 @@ bool copiedPageByPage(Database& copy, const QString& uri, Platform::Sql::Configu
     return true;
 }
 
-Outcome fillFrom(const QString& file, const QString& workingCopy) {
+Outcome fillFrom(const QString& file, const QString& workingCopy, const QString& vfs) {
     Platform::Sql::Configuration configuration = Keelstone::SessionRepository::configuration();
     configuration.label = QStringLiteral("document import");
+    configuration.vfs = vfs;
     configuration.attachesUris = true;
     // Foreign keys are checked once every table holds its rows.
     configuration.foreignKeysEnabled = false;
@@ -577,7 +578,7 @@ Outcome fillFrom(const QString& file, const QString& workingCopy) {
 
 } // namespace
 
-Outcome fill(const QString& file, const QString& workingCopy) {
+Outcome fill(const QString& file, const QString& workingCopy, const QString& vfs) {
     // A read-only connection that finds a write-ahead log makes the shared-memory file
     // beside it when it can; one nobody had before goes again.
     struct RemoveMadeSharedMemory {
@@ -591,7 +592,7 @@ Outcome fill(const QString& file, const QString& workingCopy) {
         }
     } removeMade{file};
     try {
-        Outcome outcome = fillFrom(file, workingCopy);
+        Outcome outcome = fillFrom(file, workingCopy, vfs);
         if (!outcome.leftOut.isEmpty()) {
             logger().notice("%s carries what this version leaves out: %s", file,
                             outcome.leftOut.join(QStringLiteral(", ")));

@@ -35,7 +35,9 @@ struct Outcome {
 // computed rather than stored; lockedByAnotherProgram while another program holds the
 // file locked; unfinishedChange when a crashed program left a journal only a writer
 // can undo. Other failures throw Platform::Sql::DatabaseError.
-Outcome fill(const QString& file, const QString& workingCopy);
+// Both files are read and written through the SQLite file system named `vfs` (SQLite's
+// default when empty).
+Outcome fill(const QString& file, const QString& workingCopy, const QString& vfs = QString());
 
 } // namespace ShotlistImport
 

@@ -10,7 +10,9 @@
 #include "app/document/WorkingCopy.h"
 #include "app/document/tests/DocumentFixtures.h"
 #include "platform/log/LogCapture.h"
+#include "platform/sql/DatabaseError.h"
 #include "platform/sql/DatabaseQueue.h"
+#include "platform/testing/FaultInjectingVfs.h"
 #include "session_core/database/MatchingPattern.h"
 #include "session_core/database/SessionRepository.h"
 
@@ -23,6 +25,7 @@
 #include <gtest/gtest.h>
 #include <optional>
 #include <sched.h>
+#include <sqlite3.h>
 #include <sys/mount.h>
 
 namespace {
@@ -372,6 +375,30 @@ TEST_F(ShotlistImport, ADocumentAsThisVersionWritesItIsCopiedPageByPage) {
             }
         });
     }
+}
+
+// The working copy is made on the disk the document's environment names: a full disk
+// fails the open instead of leaving a copy the rest of the document never writes to.
+TEST_F(ShotlistImport, TheWorkingCopyIsMadeThroughTheDocumentsFileSystem) {
+    const QString path = folder->filePath(QStringLiteral("OnAFullDisk.shotlist"));
+    ASSERT_TRUE(QFile::copy(source->path, path));
+    Testing::FaultInjectingVfs disk;
+    const auto copy = Tessery::WorkingCopy::makeEmpty(QStringLiteral("Full"), QStringLiteral("shotlist"));
+    disk.onlyFilesStartingWith(copy->path());
+    disk.fail(Testing::FaultInjectingVfs::Operation::write, SQLITE_FULL,
+              Testing::FaultInjectingVfs::untilHealed);
+    try {
+        Tessery::ShotlistImport::fill(path, copy->path(),
+                                      QString::fromUtf8(Testing::FaultInjectingVfs::name));
+        ADD_FAILURE() << "filled on a full disk";
+    } catch (const Platform::Sql::DatabaseError& error) {
+        EXPECT_EQ(error.resultCode(), SQLITE_FULL);
+    }
+    EXPECT_GT(disk.fired(Testing::FaultInjectingVfs::Operation::write), 0);
+    disk.heal();
+    EXPECT_TRUE(
+        Tessery::ShotlistImport::fill(path, copy->path(), QString::fromUtf8(Testing::FaultInjectingVfs::name))
+            .pagesCopied);
 }
 
 QString countsRespelt(const Source& source) {
