@@ -10,6 +10,7 @@
 #include "platform/concurrency/MutexLocker.h"
 #include "platform/core/Error.h"
 #include "platform/log/Logger.h"
+#include "platform/sql/ErrorWords.h"
 #include "session_core/database/DocumentSettings.h"
 #include "session_core/database/SessionRepository.h"
 #include "session_core/indexing/OutputFolderIndexer.h"
@@ -48,7 +49,7 @@ SessionWorker::SessionWorker(const QUrl& url, bool enableLiveFolders, std::optio
         m_dbQueue = std::make_unique<Platform::Sql::DatabaseQueue>(url.toLocalFile(), configuration());
     } catch (const Platform::Sql::DatabaseError& error) {
         if (error.resultCode() == SQLITE_NOTADB || error.resultCode() == SQLITE_CORRUPT) {
-            throw ShotlistDocumentError(ShotlistDocumentError::Kind::notAShotlist, error.message());
+            throw ShotlistDocumentError::unreadable(url.toLocalFile(), error.message());
         }
         throw;
     }
@@ -238,23 +239,17 @@ void SessionWorker::warnUserResolved(const QString& message, const QString& reso
 }
 
 void SessionWorker::warnUser(const QString& message, const std::exception_ptr& error) {
-    QString reason;
     try {
         std::rethrow_exception(error);
     } catch (const Keelstone::OperationCancelled&) {
         return;
-    } catch (const Platform::Error& failure) {
-        // What to do stands in its own paragraph, below what went wrong.
-        QStringList parts{failure.description(), failure.failureReason()};
-        parts.removeAll(QString());
-        reason = parts.join(u' ');
-        if (!failure.recoverySuggestion().isEmpty()) {
-            reason += (reason.isEmpty() ? QString() : QStringLiteral("\n\n")) + failure.recoverySuggestion();
-        }
     } catch (...) {
-        reason = Platform::describe(error);
     }
-    warnUser(message, reason);
+    // What to do stands in its own paragraph, below what went wrong.
+    const Platform::ErrorWords words = Platform::wordsOf(error);
+    warnUser(message, words.suggestion.isEmpty() || words.reason.isEmpty()
+                          ? words.reason + words.suggestion
+                          : words.reason + QStringLiteral("\n\n") + words.suggestion);
 }
 
 void SessionWorker::onMain(std::function<void(SessionWorker&)> body) {

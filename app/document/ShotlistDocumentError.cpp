@@ -1,11 +1,22 @@
 #include "app/document/ShotlistDocumentError.h"
 
+#include "platform/log/Logger.h"
+
 namespace Tessery {
 
 ShotlistDocumentError::ShotlistDocumentError(Kind kind, QString reason, QString suggestion)
     : m_kind(kind)
     , m_reason(std::move(reason))
     , m_suggestion(std::move(suggestion)) {}
+
+ShotlistDocumentError ShotlistDocumentError::unreadable(const QString& file, const QString& sqliteMessage) {
+    static const Platform::Logger logger(QStringLiteral("Tessery"), QStringLiteral("ShotlistDocument"));
+    logger.error("%s is no database SQLite can read: %s", file, sqliteMessage);
+    return ShotlistDocumentError(
+        Kind::notAShotlist,
+        QStringLiteral("It isn’t a database Tessery can read: it may be another kind of file, or a damaged "
+                       "one."));
+}
 
 QString ShotlistDocumentError::description() const {
     switch (m_kind) {
@@ -51,6 +62,8 @@ QString ShotlistDocumentError::recoverySuggestion() const {
         return QStringLiteral("Open the file once in the program that was writing it (or in the sqlite3 "
                               "shell), so that it can undo the unfinished change, then open it here again.");
     case Kind::notAShotlist:
+        return QStringLiteral("Choose a shotlist that Tessery saved, or a copy of this one saved before it "
+                              "was damaged.");
     case Kind::incomplete:
     case Kind::couldNotSave:
         return {};

@@ -37,6 +37,10 @@ public:
 
     Kind kind() const { return m_kind; }
 
+    // Why a file SQLite cannot read as a database is no shotlist; SQLite's own words
+    // (`sqliteMessage`) go to the log.
+    static ShotlistDocumentError unreadable(const QString& file, const QString& sqliteMessage);
+
     QString description() const override;
     QString failureReason() const override;
     QString recoverySuggestion() const override;

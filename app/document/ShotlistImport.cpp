@@ -602,7 +602,7 @@ Outcome fill(const QString& file, const QString& workingCopy, const QString& vfs
         switch (error.resultCode()) {
         case SQLITE_NOTADB:
         case SQLITE_CORRUPT:
-            throw ShotlistDocumentError(Kind::notAShotlist, error.message());
+            throw ShotlistDocumentError::unreadable(file, error.message());
         case SQLITE_BUSY:
         case SQLITE_LOCKED:
             throw ShotlistDocumentError(

@@ -18,6 +18,7 @@
 #include "platform/documents/DocumentController.h"
 #include "platform/documents/DocumentError.h"
 #include "platform/log/Logger.h"
+#include "platform/sql/ErrorWords.h"
 #include "ui_kit/ui_extensions/Dialogs.h"
 
 #include <QApplication>
@@ -122,7 +123,7 @@ QString failureReason(std::exception_ptr error) {
         }
         return QStringList{e.description(), e.failureReason()}.join(QLatin1Char(' ')).trimmed();
     } catch (const Platform::Error& e) {
-        return QStringList{e.description(), e.failureReason()}.join(QLatin1Char(' ')).trimmed();
+        return Platform::wordsOf(e).reason;
     } catch (const std::exception& e) {
         return QString::fromUtf8(e.what());
     } catch (...) {

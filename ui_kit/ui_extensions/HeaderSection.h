@@ -1,5 +1,6 @@
 #pragma once
 
+class QHeaderView;
 class QPainter;
 class QStyleOptionHeader;
 
@@ -10,5 +11,9 @@ namespace TessUI {
 // that Qt hands to its global pool, at every window's first paint of each width. Its
 // label and sort arrow stay the style's.
 void drawHeaderSection(const QStyleOptionHeader& option, QPainter& painter);
+
+// The width `header`'s section `logical` needs to show its title whole beside a sort
+// indicator, with the style's margins: any column may be the one sorted by.
+int headerSectionWidth(const QHeaderView& header, int logical);
 
 } // namespace TessUI

@@ -34,4 +34,14 @@ bool tellEditFailure(const EditOutcome& outcome, FailurePresenter* presenter, QW
     return true;
 }
 
+bool tellRequestFailure(const EditOutcome& outcome, FailurePresenter* presenter, QWidget* over,
+                        const QString& message, const std::function<void(const std::exception&)>& log) {
+    if (!showEditFailure(outcome, log)) {
+        FailurePresenter::succeeded(presenter, message);
+        return false;
+    }
+    FailurePresenter::tellAnew(presenter, over, message, outcome.error);
+    return true;
+}
+
 } // namespace Tessery

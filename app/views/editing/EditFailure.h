@@ -33,4 +33,16 @@ bool tellEditFailure(const EditResult<T>& result, FailurePresenter* presenter, Q
     return tellEditFailure(result.outcome, presenter, over, message, log);
 }
 
+// As tellEditFailure, for a request the user made (a button, a menu item, a dialog's OK, a
+// folder chosen): each one that fails is told, however often the same failed before.
+// Keystrokes into one field are no request each: they take tellEditFailure.
+bool tellRequestFailure(const EditOutcome& outcome, FailurePresenter* presenter, QWidget* over,
+                        const QString& message, const std::function<void(const std::exception&)>& log);
+
+template <typename T>
+bool tellRequestFailure(const EditResult<T>& result, FailurePresenter* presenter, QWidget* over,
+                        const QString& message, const std::function<void(const std::exception&)>& log) {
+    return tellRequestFailure(result.outcome, presenter, over, message, log);
+}
+
 } // namespace Tessery

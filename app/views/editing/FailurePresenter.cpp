@@ -1,6 +1,7 @@
 #include "app/views/editing/FailurePresenter.h"
 
 #include "platform/core/Error.h"
+#include "platform/sql/ErrorWords.h"
 #include "session_core/indexing/Progress.h"
 #include "ui_kit/ui_extensions/MessageBar.h"
 
@@ -19,19 +20,16 @@ struct Told {
     QString suggestion;
 };
 
-// The error's words: what failed and why as the reason, its advice as what to do.
-// None for a cancelled operation.
+// The error's words: why as the reason, its advice as what to do. None for a cancelled
+// operation.
 std::optional<Told> describe(const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
     } catch (const Keelstone::OperationCancelled&) {
         return std::nullopt;
-    } catch (const Platform::Error& failure) {
-        QStringList reason{failure.description(), failure.failureReason()};
-        reason.removeAll(QString());
-        return Told{reason.join(u' '), failure.recoverySuggestion()};
     } catch (...) {
-        return Told{Platform::describe(error), {}};
+        const Platform::ErrorWords words = Platform::wordsOf(error);
+        return Told{words.reason, words.suggestion};
     }
 }
 
@@ -74,13 +72,18 @@ void FailurePresenter::tell(FailurePresenter* presenter, QWidget* over, const QS
         presenter->tell(message, reason, suggestion, over);
         return;
     }
-    TessUI::Dialogs::showAlert(over, {{}, message, reason, suggestion});
+    TessUI::Dialogs::showAlert(
+        over, {{}, message, Platform::asSentences(reason), Platform::asSentences(suggestion)});
 }
 
 void FailurePresenter::succeeded(FailurePresenter* presenter, const QString& message) {
     if (presenter != nullptr) {
         presenter->withdraw(message);
     }
+}
+
+void FailurePresenter::askedAnew(FailurePresenter* presenter, const QString& message) {
+    succeeded(presenter, message);
 }
 
 void FailurePresenter::tellAnew(FailurePresenter* presenter, QWidget* over, const QString& message,
@@ -108,7 +111,10 @@ void FailurePresenter::tell(const QString& message, const QString& reason, const
         return;
     }
     m_told.insert(message);
-    m_pending.push_back({alertParent(over), {m_title ? m_title() : QString(), message, reason, suggestion}});
+    // Whoever worded it, the reason and what to do read as sentences.
+    m_pending.push_back({over,
+                         {m_title ? m_title() : QString(), message, Platform::asSentences(reason),
+                          Platform::asSentences(suggestion)}});
     showPending();
 }
 
@@ -161,7 +167,9 @@ void FailurePresenter::showPending() {
         Pending next = std::move(m_pending.front());
         m_pending.pop_front();
         m_showing = true;
-        TessUI::Dialogs::showAlert(next.over ? next.over.data() : m_window, next.alert);
+        // Where it goes is known only now: an alert queued behind another would otherwise
+        // go over that alert's box, gone by now, rather than the sheet that asked.
+        TessUI::Dialogs::showAlert(alertParent(next.over.data()), next.alert);
         if (!self) {
             return;
         }

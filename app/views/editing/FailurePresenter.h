@@ -51,6 +51,9 @@ public:
                      const QString& reason, const QString& suggestion = QString());
     // What failed with `message` succeeded (see withdraw()); nothing without a presenter.
     static void succeeded(FailurePresenter* presenter, const QString& message);
+    // The user asks anew for what failed with `message` (a request whose outcome a worker's
+    // task tells later): its next failure is told, however often it was told before.
+    static void askedAnew(FailurePresenter* presenter, const QString& message);
     // A request made anew that did not happen: told however often it was told before.
     static void tellAnew(FailurePresenter* presenter, QWidget* over, const QString& message,
                          const QString& reason, const QString& suggestion = QString());
@@ -76,6 +79,7 @@ public:
 
 private:
     struct Pending {
+        // What the alert was told over; its window (or the sheet in front) is found as it shows.
         QPointer<QWidget> over;
         TessUI::Dialogs::Alert alert;
     };

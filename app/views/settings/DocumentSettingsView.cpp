@@ -265,8 +265,8 @@ void DocumentSettingsView::showSelection() {
 
 void DocumentSettingsView::addPattern() {
     const auto pattern = m_context.edits().addPattern();
-    if (!tellEditFailure(pattern, m_context.presenter, this,
-                         QStringLiteral("The pattern could not be added."), logFailure)) {
+    if (!tellRequestFailure(pattern, m_context.presenter, this,
+                            QStringLiteral("The pattern could not be added."), logFailure)) {
         setSelection(DocumentSettingsSelection::pattern(pattern.value->id, pattern.value->isOutput));
     }
 }
@@ -278,8 +278,8 @@ void DocumentSettingsView::duplicatePattern(const MatchingPattern& pattern) {
     const std::int64_t id = *pattern.id;
     logger().info("Duplicating pattern %ld", static_cast<long>(id));
     const auto copy = m_context.edits().duplicatePattern(id);
-    if (!tellEditFailure(copy, m_context.presenter, this,
-                         QStringLiteral("The pattern could not be duplicated."), logFailure)) {
+    if (!tellRequestFailure(copy, m_context.presenter, this,
+                            QStringLiteral("The pattern could not be duplicated."), logFailure)) {
         setSelection(DocumentSettingsSelection::pattern(copy.value->id, copy.value->isOutput));
     }
 }
@@ -315,8 +315,8 @@ void DocumentSettingsView::deletePattern(const MatchingPattern& pattern, std::fu
                 return;
             }
             edits.deletePattern(id, [self, done](const EditOutcome& outcome) {
-                tellEditFailure(outcome, self ? self->m_context.presenter : nullptr, self, deleteFailed(),
-                                logFailure);
+                tellRequestFailure(outcome, self ? self->m_context.presenter : nullptr, self, deleteFailed(),
+                                   logFailure);
                 if (done) {
                     done();
                 }
@@ -341,8 +341,8 @@ void DocumentSettingsView::selectPreviousPattern(std::int64_t id, std::function<
             if (!self) {
                 return;
             }
-            if (tellEditFailure(result, self ? self->m_context.presenter : nullptr, self, deleteFailed(),
-                                logFailure)) {
+            if (tellRequestFailure(result, self ? self->m_context.presenter : nullptr, self, deleteFailed(),
+                                   logFailure)) {
                 next(false);
                 return;
             }
@@ -403,15 +403,15 @@ std::vector<TokenPreset> DocumentSettingsView::userPresets(PresetKind kind) cons
 
 void DocumentSettingsView::applyCapturePreset(const QString& presetName, const QString& text) {
     logger().info("Setting pattern Capture Pattern to preset %s", presetName);
-    tellEditFailure(m_context.edits().applyCapturePreset(text), m_context.presenter, this, presetFailed(),
-                    logFailure);
+    tellRequestFailure(m_context.edits().applyCapturePreset(text), m_context.presenter, this, presetFailed(),
+                       logFailure);
 }
 
 void DocumentSettingsView::applyOutputPreset(const MatchingPattern& pattern, const QString& presetName,
                                              const QString& text) {
     logger().info("Setting pattern %s to preset %s", pattern.name, presetName);
-    tellEditFailure(m_context.edits().applyOutputPreset(pattern, text), m_context.presenter, this,
-                    presetFailed(), logFailure);
+    tellRequestFailure(m_context.edits().applyOutputPreset(pattern, text), m_context.presenter, this,
+                       presetFailed(), logFailure);
 }
 
 void DocumentSettingsView::saveCapturePatternAsPreset() {

@@ -2,6 +2,7 @@
 
 #include "app/document/SessionStatus.h"
 #include "app/views/editing/EditFailure.h"
+#include "app/views/editing/FailurePresenter.h"
 #include "app/views/settings/PathControl.h"
 #include "platform/core/Error.h"
 #include "platform/log/Logger.h"
@@ -94,6 +95,7 @@ void SessionSettings::show(const DocumentSettings& settings) {
         const QSignalBlocker blocker(m_testFolder);
         m_testFolder->setText(name);
     }
+    m_storedAutoMetadata = settings.autoMetadataImport;
     const QSignalBlocker blocker(m_autoMetadata);
     m_autoMetadata->setChecked(settings.autoMetadataImport);
 }
@@ -103,14 +105,16 @@ void SessionSettings::setFolder(DocumentSettings::FolderField field, const std::
     const QString failed = capture ? QStringLiteral("The capture folder could not be changed.")
                                    : QStringLiteral("The output folder could not be changed.");
     const DocumentEdits& edits = m_context.edits();
-    if (tellEditFailure(edits.setFolder(field, folder, edits.status()->baseURL()), m_context.presenter, this,
-                        failed, [capture](const std::exception& error) {
-                            if (capture) {
-                                logger().error("Failed to set Capture Folder: %@", Platform::describe(error));
-                            } else {
-                                logger().error("Failed to set Output Folder: %@", Platform::describe(error));
-                            }
-                        })) {
+    // A folder chosen is a request: told each time it is refused.
+    if (tellRequestFailure(
+            edits.setFolder(field, folder, edits.status()->baseURL()), m_context.presenter, this, failed,
+            [capture](const std::exception& error) {
+                if (capture) {
+                    logger().error("Failed to set Capture Folder: %@", Platform::describe(error));
+                } else {
+                    logger().error("Failed to set Output Folder: %@", Platform::describe(error));
+                }
+            })) {
         // Refused: the pop-up shows the folder the document keeps, not the one chosen.
         (capture ? m_captureFolder : m_outputFolder)->setURL(capture ? m_storedCapture : m_storedOutput);
         return;
@@ -119,11 +123,12 @@ void SessionSettings::setFolder(DocumentSettings::FolderField field, const std::
     // folder is stored and watched by then, so its failure leaves only the shots'
     // folders unknown, which is what the user is told.
     if (capture) {
-        edits.rebuildShotLocationCache([edits](const std::exception& error) {
+        const QString lookUpFailed =
+            QStringLiteral("The capture folder was changed, but its shot folders could not be looked up.");
+        FailurePresenter::askedAnew(m_context.presenter, lookUpFailed);
+        edits.rebuildShotLocationCache([edits, lookUpFailed](const std::exception& error) {
             logger().error("Failed to set Capture Folder: %@", Platform::describe(error));
-            edits.warnUser(QStringLiteral("The capture folder was changed, but its shot folders could not be "
-                                          "looked up."),
-                           std::current_exception());
+            edits.warnUser(lookUpFailed, std::current_exception());
         });
     }
 }
@@ -142,13 +147,19 @@ void SessionSettings::setTestFolderName(const QString& text) {
 }
 
 void SessionSettings::setAutoMetadataImport(bool on) {
-    tellEditFailure(m_context.edits().changeSettings(
-                        [&](DocumentSettings& settings) { settings.autoMetadataImport = on; }),
-                    m_context.presenter, this,
-                    QStringLiteral("Reading metadata automatically could not be changed."),
-                    [](const std::exception& error) {
-                        logger().error("Failed to set Auto Metadata Import: %@", Platform::describe(error));
-                    });
+    // Each click is a request: told each time it is refused.
+    if (tellRequestFailure(
+            m_context.edits().changeSettings(
+                [&](DocumentSettings& settings) { settings.autoMetadataImport = on; }),
+            m_context.presenter, this, QStringLiteral("Reading metadata automatically could not be changed."),
+            [](const std::exception& error) {
+                logger().error("Failed to set Auto Metadata Import: %@", Platform::describe(error));
+            })) {
+        // Refused: the box shows what the document keeps, not the click. A refusal writes
+        // nothing, so no fetch would put it back.
+        const QSignalBlocker blocker(m_autoMetadata);
+        m_autoMetadata->setChecked(m_storedAutoMetadata);
+    }
 }
 
 } // namespace Tessery

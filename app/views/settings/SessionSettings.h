@@ -51,9 +51,10 @@ private:
     QLineEdit* m_testFolder = nullptr;
     QCheckBox* m_autoMetadata = nullptr;
     bool m_foldersShown = false;
-    // The folders the document holds, as last read.
+    // What the document holds, as last read.
     std::optional<QUrl> m_storedCapture;
     std::optional<QUrl> m_storedOutput;
+    bool m_storedAutoMetadata = false;
 };
 
 } // namespace Tessery

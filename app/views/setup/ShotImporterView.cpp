@@ -270,11 +270,10 @@ void ShotImporterView::importShots() {
     const int nameColumn = *m_candidates.shotNameColumn;
     const auto setColumn = m_candidates.shotSetColumn;
     const auto saved = m_context.edits().saveImportedShots(paths, nameColumn, setColumn);
-    if (showEditFailure(saved, [&](const std::exception& error) {
-            logger().error("%s", Platform::describe(error));
-            m_context.edits().warnUser(QStringLiteral("The shotlist could not be imported."),
-                                       saved.outcome.error);
-        })) {
+    // Each Import is a request: told each time it is refused.
+    if (tellRequestFailure(
+            saved, m_context.presenter, this, QStringLiteral("The shotlist could not be imported."),
+            [](const std::exception& error) { logger().error("%s", Platform::describe(error)); })) {
         return;
     }
     logger().notice("Saved %ld shots to the shotlist", *saved.value);

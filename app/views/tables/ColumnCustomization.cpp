@@ -1,6 +1,7 @@
 #include "app/views/tables/ColumnCustomization.h"
 
 #include "platform/defaults/UserDefaults.h"
+#include "ui_kit/ui_extensions/HeaderSection.h"
 
 #include <QAbstractItemModel>
 #include <QHeaderView>
@@ -71,9 +72,10 @@ void ColumnCustomization::apply() {
         m_header->setSectionHidden(logical, hidden);
         m_header->setSectionResizeMode(logical,
                                        column.fixedWidth ? QHeaderView::Fixed : QHeaderView::Interactive);
+        const int minimum = minimumWidth(logical, column);
         const int width = column.fixedWidth
-                              ? column.idealWidth
-                              : std::max(column.minimumWidth, entry.value(widthKey).toInt(column.idealWidth));
+                              ? std::max(column.idealWidth, minimum)
+                              : std::max(minimum, entry.value(widthKey).toInt(column.idealWidth));
         m_header->resizeSection(logical, width);
         qsizetype rank = -1;
         for (qsizetype position = 0; position < order.size() && rank < 0; ++position) {
@@ -146,7 +148,7 @@ void ColumnCustomization::fitInto(int width) {
             continue;
         }
         const int size = m_header->sectionSize(logical);
-        const int slack = size - columns[static_cast<std::size_t>(logical)].minimumWidth;
+        const int slack = size - minimumWidth(logical, columns[static_cast<std::size_t>(logical)]);
         if (slack > 0) {
             shrinkable.push_back({logical, size, slack});
             totalSlack += slack;
@@ -166,6 +168,10 @@ void ColumnCustomization::fitInto(int width) {
     m_applying = false;
 }
 
+int ColumnCustomization::minimumWidth(int logical, const TableColumn& column) const {
+    return std::max(column.minimumWidth, TessUI::headerSectionWidth(*m_header, logical));
+}
+
 void ColumnCustomization::columnResized(int logical, int newSize) {
     if (m_applying || newSize == 0) {
         return;
@@ -174,7 +180,7 @@ void ColumnCustomization::columnResized(int logical, int newSize) {
     if (logical >= static_cast<int>(columns.size())) {
         return;
     }
-    const int minimum = columns[static_cast<std::size_t>(logical)].minimumWidth;
+    const int minimum = minimumWidth(logical, columns[static_cast<std::size_t>(logical)]);
     if (newSize < minimum) {
         m_header->resizeSection(logical, minimum);
         return;
@@ -185,7 +191,8 @@ void ColumnCustomization::columnResized(int logical, int newSize) {
 void ColumnCustomization::setShown(int logical, bool shown) {
     m_header->setSectionHidden(logical, !shown);
     if (shown && m_header->sectionSize(logical) == 0) {
-        m_header->resizeSection(logical, m_columns()[static_cast<std::size_t>(logical)].idealWidth);
+        const TableColumn column = m_columns()[static_cast<std::size_t>(logical)];
+        m_header->resizeSection(logical, std::max(column.idealWidth, minimumWidth(logical, column)));
     }
     save();
 }

@@ -44,6 +44,9 @@ public:
     void fitInto(int width);
 
 private:
+    // The narrowest `logical` may be: its own minimum, or what its title and a sort
+    // indicator need when that is wider.
+    int minimumWidth(int logical, const TableColumn& column) const;
     void columnResized(int logical, int newSize);
     void setShown(int logical, bool shown);
     void scheduleSave();

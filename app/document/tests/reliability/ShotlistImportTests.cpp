@@ -750,7 +750,8 @@ const OpenCase triggers[] = {
              "0, 'cReAtE /* a table */ TRIGGER wipe AFTER UPDATE ON shotlist BEGIN DELETE FROM "
              "captureFile; END'); PRAGMA writable_schema = OFF;");
      },
-     Refusal{Kind::notAShotlist, QStringLiteral("malformed database schema (wipe)")},
+     Refusal{Kind::notAShotlist, QStringLiteral("It isn’t a database Tessery can read: it may be another "
+                                                "kind of file, or a damaged one.")},
      {}},
     {"trigger_beside_a_newer_versions_migration",
      [](const Source&) {

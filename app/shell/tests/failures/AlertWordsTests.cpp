@@ -1,0 +1,172 @@
+// An alert reads as the application's sentence of what did not happen, then why in plain
+// words, each a sentence ending with a full stop, then what to do: never the database's
+// statement or result code, which the log keeps.
+#include "app/data/AppDefaults.h"
+#include "app/document/SessionWorker.h"
+#include "app/document/tests/DocumentFixtures.h"
+#include "app/shell/DocumentSheets.h"
+#include "app/shell/tests/ShellFixture.h"
+#include "platform/concurrency/ThreadRole.h"
+#include "session_core/database/DocumentSettings.h"
+#include "ui_kit/ui_extensions/Appearance.h"
+#include "ui_kit/ui_extensions/Dialogs.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QDir>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QTimer>
+
+namespace {
+
+using ShellTesting::ShellTest;
+using ShellTesting::waitUntil;
+using TessUI::Dialogs::Alert;
+
+class AlertWords : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        defaults->setValue(Tessery::DefaultsKey::guidedImport, false);
+    }
+
+    static void expectSentences(const Alert& alert) {
+        SCOPED_TRACE(alert.description.toStdString());
+        for (const QString& part : {alert.failureReason, alert.recoverySuggestion}) {
+            EXPECT_FALSE(part.isEmpty());
+            EXPECT_TRUE(part.endsWith(u'.')) << part.toStdString();
+            EXPECT_FALSE(part.contains(QStringLiteral("while executing"))) << part.toStdString();
+            EXPECT_FALSE(part.contains(QStringLiteral("SQLite"))) << part.toStdString();
+            EXPECT_FALSE(part.contains(QStringLiteral("not a database"))) << part.toStdString();
+        }
+    }
+};
+
+// File › Open of a file that is no shotlist says so, and what to open instead.
+TEST_F(AlertWords, aFileThatIsNoShotlistIsToldSoWithWhatToOpen) {
+    const QString notes = folder.filePath(QStringLiteral("notes.shotlist"));
+    DocumentTesting::writeFile(notes, "just some text\n");
+    std::vector<Alert> alerts;
+    TessUI::Dialogs::Handlers handlers;
+    handlers.showAlert = [&](QWidget*, const Alert& alert) { alerts.push_back(alert); };
+    handlers.openFile = [&](QWidget*, const TessUI::Dialogs::FileRequest& request) {
+        return std::optional<TessUI::Dialogs::FileChoice>({notes, request.filters.value(0)});
+    };
+    const TessUI::Dialogs::ScopedDialogOverride dialogs(handlers);
+    Tessery::DocumentWindow& window = frontWindow();
+    auto* open = window.menuBar()->findChild<QAction*>(QStringLiteral("file_open"));
+    ASSERT_NE(open, nullptr);
+    open->trigger();
+    ASSERT_TRUE(waitUntil([&] { return !alerts.empty(); }));
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].description, QStringLiteral("The document “notes.shotlist” couldn’t be opened."));
+    EXPECT_TRUE(alerts[0].failureReason.startsWith(QStringLiteral("The file is not a shotlist document.")))
+        << alerts[0].failureReason.toStdString();
+    expectSentences(alerts[0]);
+}
+
+// An operation the database refused: the refusal's own words, as a sentence, without the
+// statement that was refused.
+TEST_F(AlertWords, aRefusedOperationIsToldWithoutTheStatementItRan) {
+    Tessery::DocumentWindow& window = frontWindow();
+    Tessery::SessionWorker& worker = window.worker();
+    const QString capture = folder.filePath(QStringLiteral("capture"));
+    QDir().mkpath(capture + QStringLiteral("/Hero"));
+    DocumentTesting::writeFile(capture + QStringLiteral("/Hero/Hero_0001.IIQ"), "raw");
+    using Settings = Keelstone::DocumentSettings;
+    Settings::setFolder(&Settings::captureFolder, QUrl::fromLocalFile(capture), worker.baseURL(),
+                        worker.dbQueue());
+    worker.dbQueue().write([](Platform::Sql::Database& db) {
+        db.execute(QStringLiteral("CREATE TEMP TRIGGER refuse BEFORE INSERT ON captureFile BEGIN SELECT "
+                                  "RAISE(ABORT, 'the disk refused the write'); END"));
+    });
+    std::vector<Alert> alerts;
+    const TessUI::Dialogs::ScopedDialogOverride dialogs(
+        {.showAlert = [&](QWidget*, const Alert& alert) { alerts.push_back(alert); }});
+    auto* index = window.menuBar()->findChild<QAction*>(QStringLiteral("indexCaptureFolder"));
+    ASSERT_NE(index, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return index->isEnabled(); }));
+    index->trigger();
+    ASSERT_TRUE(waitUntil([&] { return !alerts.empty(); }));
+    EXPECT_EQ(alerts[0].description, QStringLiteral("The capture folder could not be indexed."));
+    EXPECT_EQ(alerts[0].failureReason, QStringLiteral("the disk refused the write."));
+    EXPECT_FALSE(alerts[0].failureReason.contains(QStringLiteral("while executing")));
+}
+
+} // namespace
+
+namespace {
+
+// Saves each alert these words are shown in, as the real alert box draws it in the dark
+// palette, for a person to look at; runs only when TESSERY_SCREENSHOT_DIR names a folder
+// (under xvfb-run for real fonts; with QT_SCALE_FACTOR=2 for a high-density screen).
+TEST_F(AlertWords, SaveForReview) {
+    Platform::assertMainThread();
+    const QString shots = qEnvironmentVariable("TESSERY_SCREENSHOT_DIR");
+    if (shots.isEmpty()) {
+        GTEST_SKIP() << "TESSERY_SCREENSHOT_DIR is not set";
+    }
+    QDir().mkpath(shots);
+    TessUI::applyAppearance(*qApp);
+    const QString scale = qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1"));
+    int saved = 0;
+    // Each alert box, once it shows, is saved and dismissed.
+    QTimer watch;
+    watch.setInterval(50);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr || box->objectName() != QStringLiteral("alert") || !box->isVisible()) {
+            return;
+        }
+        box->grab().save(QDir(shots).filePath(QStringLiteral("alert-%1-%2x.png").arg(++saved).arg(scale)));
+        box->done(QMessageBox::Ok);
+    });
+    watch.start();
+    const QString notes = folder.filePath(QStringLiteral("notes.shotlist"));
+    DocumentTesting::writeFile(notes, "just some text\n");
+    const TessUI::Dialogs::ScopedDialogOverride dialogs(
+        {.openFile = [&](QWidget*, const TessUI::Dialogs::FileRequest& request) {
+            return std::optional<TessUI::Dialogs::FileChoice>({notes, request.filters.value(0)});
+        }});
+    Tessery::DocumentWindow& window = frontWindow();
+    window.menuBar()->findChild<QAction*>(QStringLiteral("file_open"))->trigger();
+    EXPECT_TRUE(waitUntil([&] { return saved == 1; }));
+
+    Tessery::SessionWorker& worker = window.worker();
+    const QString capture = folder.filePath(QStringLiteral("capture"));
+    QDir().mkpath(capture + QStringLiteral("/Hero"));
+    DocumentTesting::writeFile(capture + QStringLiteral("/Hero/Hero_0001.IIQ"), "raw");
+    using Settings = Keelstone::DocumentSettings;
+    Settings::setFolder(&Settings::captureFolder, QUrl::fromLocalFile(capture), worker.baseURL(),
+                        worker.dbQueue());
+    worker.dbQueue().write([](Platform::Sql::Database& db) {
+        db.execute(QStringLiteral("CREATE TEMP TRIGGER refuse BEFORE INSERT ON captureFile BEGIN SELECT "
+                                  "RAISE(ABORT, 'the disk refused the write'); END"));
+    });
+    auto* index = window.menuBar()->findChild<QAction*>(QStringLiteral("indexCaptureFolder"));
+    ASSERT_TRUE(waitUntil([&] { return index->isEnabled(); }));
+    index->trigger();
+    EXPECT_TRUE(waitUntil([&] { return saved == 2; }));
+    // A setting the disk refuses, in the sheet in front.
+    worker.dbQueue().write([](Platform::Sql::Database& db) {
+        db.execute(
+            QStringLiteral("CREATE TEMP TRIGGER refuseSettings BEFORE UPDATE ON documentSettings BEGIN "
+                           "SELECT RAISE(ABORT, 'Read-only file system'); END"));
+    });
+    worker.setShowSettings(true);
+    QDialog* sheet = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        sheet = window.sheets()->sheet(QStringLiteral("settings_sheet"));
+        return sheet != nullptr && sheet->isVisible();
+    }));
+    auto* box = sheet->findChild<QCheckBox*>(QStringLiteral("auto_metadata_switch"));
+    ASSERT_NE(box, nullptr);
+    box->click();
+    EXPECT_TRUE(waitUntil([&] { return saved == 3; }));
+    EXPECT_EQ(saved, 3);
+}
+
+} // namespace
