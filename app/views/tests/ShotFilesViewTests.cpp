@@ -10,6 +10,7 @@
 #include "app/views/tests/ViewTesting.h"
 #include "platform/log/LogCapture.h"
 #include "platform/testing/ModelTesting.h"
+#include "ui_kit/ui_extensions/HeaderSection.h"
 
 #include <QAction>
 #include <QApplication>
@@ -72,7 +73,9 @@ TEST(ShotFilesView, ColumnsCellsAndTheirDefaultVisibility) {
         const bool hidden = column == ShotFilesModel::fileSize || column == ShotFilesModel::metadataSource;
         EXPECT_EQ(header->isSectionHidden(column), hidden) << column;
     }
-    EXPECT_EQ(header->sectionSize(ShotFilesModel::colorTag), 60);
+    // Fixed at 60, or at what its title and a sort indicator need where that is wider.
+    EXPECT_EQ(header->sectionSize(ShotFilesModel::colorTag),
+              std::max(60, TessUI::headerSectionWidth(*header, ShotFilesModel::colorTag)));
     EXPECT_EQ(header->sectionResizeMode(ShotFilesModel::rating), QHeaderView::Fixed);
     // The shot's name comes with its own delivery, apart from the rows.
     EXPECT_TRUE(eventually([&] { return view.subtitle() == QStringLiteral("Hero"); }));
