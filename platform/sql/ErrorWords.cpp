@@ -67,7 +67,7 @@ QString asSentence(QString text) {
     if (statement >= 0) {
         text.truncate(statement);
     }
-    text = text.trimmed();
+    text = capitalised(text.trimmed());
     if (!text.isEmpty() && !endsSentence(text)) {
         text += u'.';
     }

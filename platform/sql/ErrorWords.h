@@ -20,8 +20,9 @@ ErrorWords wordsOf(const Platform::Error& error);
 // Any error: a std::exception's own text as its reason.
 ErrorWords wordsOf(const std::exception_ptr& error);
 
-// `text` as a sentence: it ends with a full stop (or another mark that ends one), and a
-// reason that ends with a database statement loses it. Empty stays empty.
+// `text` as a sentence: it starts with a capital and ends with a full stop (or another
+// mark that ends one), and a reason that ends with a database statement loses it. Empty
+// stays empty.
 QString asSentence(QString text);
 // Each paragraph of `text` as a sentence.
 QString asSentences(const QString& text);

@@ -46,12 +46,18 @@ TEST(TableScreenshots, TablesInTheDarkAppearance) {
     save(files, QStringLiteral("shot-files"));
     document.defaults().setValue(QStringLiteral("showOutputPaths"), true);
     save(files, QStringLiteral("shot-files-paths"));
+    for (int column = 0; column < files.model()->columnCount(); ++column) {
+        files.table()->horizontalHeader()->showSection(column);
+    }
+    save(files, QStringLiteral("shot-files-every-column"));
 
     Tessery::ShotlistOverviewView overview(document.context());
     ASSERT_TRUE(eventually([&] { return overview.model()->rowCount() == 4; }));
     overview.table()->horizontalHeader()->showSection(Tessery::ShotlistOverviewModel::ratedPercent);
     overview.table()->selectRow(0);
     save(overview, QStringLiteral("overview"));
+    overview.sortByColumn(Tessery::ShotlistOverviewModel::rawFileCount);
+    save(overview, QStringLiteral("overview-sorted-by-count"));
 
     Tessery::UnassignedFilesView unassigned(document.context());
     ASSERT_TRUE(eventually([&] { return unassigned.model()->rowCount() == 2; }));

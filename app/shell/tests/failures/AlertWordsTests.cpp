@@ -92,7 +92,7 @@ TEST_F(AlertWords, aRefusedOperationIsToldWithoutTheStatementItRan) {
     index->trigger();
     ASSERT_TRUE(waitUntil([&] { return !alerts.empty(); }));
     EXPECT_EQ(alerts[0].description, QStringLiteral("The capture folder could not be indexed."));
-    EXPECT_EQ(alerts[0].failureReason, QStringLiteral("the disk refused the write."));
+    EXPECT_EQ(alerts[0].failureReason, QStringLiteral("The disk refused the write."));
     EXPECT_FALSE(alerts[0].failureReason.contains(QStringLiteral("while executing")));
 }
 

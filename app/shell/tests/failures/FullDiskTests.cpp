@@ -47,7 +47,7 @@ void PrintTo(const FullDiskCase& example, std::ostream* out) {
     *out << example.name;
 }
 
-const QString refusal = QStringLiteral("the disk refused the write");
+const QString refusal = QStringLiteral("The disk refused the write");
 
 class FullDiskReliability : public ShellTest, public ::testing::WithParamInterface<FullDiskCase> {
 protected:

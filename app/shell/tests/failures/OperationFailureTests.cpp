@@ -31,7 +31,7 @@ using TessUI::Dialogs::FileChoice;
 using TessUI::Dialogs::FileRequest;
 
 // The reason a refused write gives, as a full disk or a failing drive would.
-const QString refusal = QStringLiteral("the disk refused the write");
+const QString refusal = QStringLiteral("The disk refused the write");
 
 // A document window with a capture folder holding one RAW file of the shot "Hero", an
 // output folder, and the window in front, so the Shotlist menu acts on it.
