@@ -8,6 +8,7 @@
 #include "session_core/indexing/CaptureOneMetadataSources.h"
 #include "session_core/indexing/MetadataFileError.h"
 
+#include <QSet>
 #include <algorithm>
 #include <iterator>
 #include <vector>
@@ -88,6 +89,19 @@ compareCaptureFolder(const QString& captureFolder, const std::optional<QString>&
                      const std::optional<QDateTime>& since, bool changedFiles,
                      const std::function<bool()>& stopped, const Platform::Logger& logger,
                      const Keelstone::WalkFileSystem& fileSystem) {
+    return compareCaptureFolder(
+        captureFolder, testFolderName,
+        [&] {
+            return StoredFiles{storedSizes(), {}};
+        },
+        since, changedFiles, stopped, logger, fileSystem);
+}
+
+std::optional<CaptureFolderComparison>
+compareCaptureFolder(const QString& captureFolder, const std::optional<QString>& testFolderName,
+                     const std::function<StoredFiles()>& storedFiles, const std::optional<QDateTime>& since,
+                     bool changedFiles, const std::function<bool()>& stopped, const Platform::Logger& logger,
+                     const Keelstone::WalkFileSystem& fileSystem) {
     const auto checkStop = [&] {
         if (stopped()) {
             throw ComparisonStopped{};
@@ -115,27 +129,45 @@ compareCaptureFolder(const QString& captureFolder, const std::optional<QString>&
             }
         }
         checkStop();
-        const QHash<QString, std::int64_t> stored = storedSizes();
-        comparison.stored = static_cast<std::size_t>(stored.size());
-        // A stored file the walk could not look for says nothing of the folder.
-        const bool lookedForAny = std::any_of(stored.keyBegin(), stored.keyEnd(), [&](const QString& path) {
-            return !Keelstone::CaptureFolderFilter::isUnseen(filter.path(path));
-        });
+        const StoredFiles storedFiles_ = storedFiles();
+        const QHash<QString, std::int64_t>& stored = storedFiles_.sizes;
+        const QSet<QString>& noEvidence = storedFiles_.noEvidence;
+        comparison.stored = static_cast<std::size_t>(stored.size() - noEvidence.size());
+        // A stored file the walk could not look for says nothing of the folder, nor does one
+        // it leaves out by name (hidden, in the test folder), which the live writer counts.
+        std::size_t lookedFor = 0;
+        std::size_t evidenceLookedFor = 0;
+        for (auto path = stored.keyBegin(); path != stored.keyEnd(); ++path) {
+            if (filter.path(*path) == Keelstone::CaptureFolderFilter::Verdict::kept) {
+                ++lookedFor;
+                evidenceLookedFor += noEvidence.contains(*path) ? 0 : 1;
+            }
+        }
         std::vector<const Keelstone::WalkedFile*> held;
+        std::size_t atStoredPaths = 0;
+        std::size_t atEvidencePaths = 0;
+        bool heldEvidence = false;
         for (const Keelstone::WalkedFile& file : found) {
             const auto storedFile = stored.constFind(file.path);
             if (storedFile == stored.constEnd()) {
                 comparison.added << file.path;
-            } else if (*storedFile == file.fileSize) {
+                continue;
+            }
+            ++atStoredPaths;
+            const bool evidence = !noEvidence.contains(file.path);
+            atEvidencePaths += evidence ? 1 : 0;
+            if (*storedFile == file.fileSize) {
                 held.push_back(&file);
+                heldEvidence = heldEvidence || evidence;
             }
         }
         comparison.notStored = static_cast<std::size_t>(comparison.added.size());
-        if (lookedForAny && held.empty()) {
+        if (evidenceLookedFor > 0 && !heldEvidence && atEvidencePaths < evidenceLookedFor) {
             comparison.holdsNoneOfTheStored = true;
             comparison.added.clear();
             return comparison;
         }
+        comparison.missing = lookedFor - std::min(atStoredPaths, lookedFor);
         if (!changedFiles || !since) {
             return comparison;
         }
