@@ -466,7 +466,14 @@ void CaptureFolderMonitor::noteFolderBack() {
 void CaptureFolderMonitor::noteFolderHoldsItsFiles(const QString& reason) {
     resolveDeparture(reason);
     // Counted anew: every row is a file the folder holds.
-    noteCountedFilesMissing(QUrl(), 0);
+    QString toldMissing;
+    {
+        const Platform::MutexLocker lock(m_toldMissingMutex);
+        toldMissing = std::exchange(m_toldMissing, QString());
+    }
+    if (!toldMissing.isEmpty()) {
+        m_warnings.warningPassed(toldMissing);
+    }
     if (const std::shared_ptr<StorageCoordinator> coordinator = captureFolderCoordinator()) {
         coordinator->countedAnew();
     }
@@ -527,7 +534,10 @@ void CaptureFolderMonitor::noteFolderChecked(const StorageCoordinator* coordinat
     }
     if (!check.holdsNone) {
         resolveDeparture(beingCountedReason(request.cause));
-        noteCountedFilesMissing(folder, check.missing);
+        // Files counted in a folder chosen before were never in this one: not news of it.
+        if (request.cause != CatchUpRequest::Cause::folderChosen) {
+            noteCountedFilesMissing(folder, check.missing);
+        }
         return;
     }
     // What is at its path now is told instead of its departure.
@@ -567,7 +577,12 @@ QString CaptureFolderMonitor::missingMessage(std::size_t missing) {
 }
 
 void CaptureFolderMonitor::noteCountedFilesMissing(const QUrl& folder, std::size_t missing) {
-    const QString message = missing == 0 ? QString() : missingMessage(missing);
+    // What was told stands until the folder is counted anew: files back at their paths
+    // are no news, and a count that comes and goes is told once.
+    if (missing == 0) {
+        return;
+    }
+    const QString message = missingMessage(missing);
     QString told;
     {
         const Platform::MutexLocker lock(m_toldMissingMutex);
@@ -578,9 +593,6 @@ void CaptureFolderMonitor::noteCountedFilesMissing(const QUrl& folder, std::size
     }
     if (!told.isEmpty()) {
         m_warnings.warningPassed(told);
-    }
-    if (message.isEmpty()) {
-        return;
     }
     workerLog().error("%lld files counted in the capture folder are not at their paths, keeping them",
                       static_cast<long long>(missing));

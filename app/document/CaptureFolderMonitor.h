@@ -171,7 +171,7 @@ private:
     // alert of its departure goes, not yet called a return. The watcher's thread.
     void noteFolderAtItsPath(const StorageCoordinator* coordinator) EXCLUDES(m_coordinatorMutex);
     // A catch-up found `missing` counted files not at their paths in `folder`: told once
-    // per count, withdrawn once none is missing. A catch-up's thread.
+    // per count, until the folder is counted anew. A catch-up's thread.
     void noteCountedFilesMissing(const QUrl& folder, std::size_t missing);
     // The watcher's count of files not yet written and whether it is catching up.
     struct LiveBacklog {
