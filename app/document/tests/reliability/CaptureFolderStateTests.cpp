@@ -37,6 +37,7 @@
 
 namespace {
 
+using MonitoringTesting::HeldComparison;
 using MonitoringTesting::LiveFolder;
 using MonitoringTesting::ratingSidecar;
 using Platform::Sql::Database;
@@ -83,39 +84,6 @@ const QString away = QStringLiteral("The capture folder is no longer there.");
 const QString holdsNone = QStringLiteral("The capture folder holds none of the 20 files counted in it.");
 const QString hidden = QStringLiteral("Files written where the capture folder was are hidden by its disk.");
 const QString twoMissing = QStringLiteral("2 files counted in the capture folder are no longer there.");
-
-// Holds every catch-up of the folder once it has compared it, until released.
-class HeldComparison {
-public:
-    HeldComparison() {
-        Tessery::StorageCoordinator::setCatchUpComparedHookForTesting([state = m_state] {
-            state->reached = true;
-            state->released.wait();
-        });
-    }
-    ~HeldComparison() {
-        Tessery::StorageCoordinator::setCatchUpComparedHookForTesting({});
-        release();
-    }
-    HeldComparison(const HeldComparison&) = delete;
-    HeldComparison& operator=(const HeldComparison&) = delete;
-
-    bool reached() const { return m_state->reached; }
-    void release() {
-        if (!std::exchange(m_state->done, true)) {
-            m_state->release.set_value();
-        }
-    }
-
-private:
-    struct State {
-        std::atomic<bool> reached{false};
-        bool done = false;
-        std::promise<void> release;
-        std::shared_future<void> released = release.get_future().share();
-    };
-    std::shared_ptr<State> m_state = std::make_shared<State>();
-};
 
 class CaptureFolderStateReliability : public ::testing::TestWithParam<Case> {
 protected:
@@ -421,7 +389,7 @@ TEST_P(CaptureFolderStateReliability, removesNoRowUnseenAndCountsEveryFileThatAr
         changeWhileUnwatched(capture(drive()));
         HeldComparison held;
         openWatched();
-        ASSERT_TRUE(LiveFolder::eventually([&] { return held.reached(); }));
+        ASSERT_TRUE(LiveFolder::eventually([&] { return held.compared(); }));
         ASSERT_TRUE(Testing::LoopDrives::unmount(drive()));
         ASSERT_TRUE(LiveFolder::eventually([&] { return toldOf(away); }));
         held.release();
@@ -438,7 +406,7 @@ TEST_P(CaptureFolderStateReliability, removesNoRowUnseenAndCountsEveryFileThatAr
         changeElsewhere();
         HeldComparison held;
         ASSERT_TRUE(m_drives->mount(QStringLiteral("drive.img"), drive()));
-        ASSERT_TRUE(LiveFolder::eventually([&] { return held.reached(); }));
+        ASSERT_TRUE(LiveFolder::eventually([&] { return held.compared(); }));
         // The alert goes as soon as a folder is at the path, though not yet called back.
         EXPECT_TRUE(LiveFolder::eventually([&] {
             return std::any_of(withdrawn->begin(), withdrawn->end(), [](const QList<QVariant>& message) {
