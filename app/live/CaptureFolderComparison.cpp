@@ -129,45 +129,52 @@ compareCaptureFolder(const QString& captureFolder, const std::optional<QString>&
             }
         }
         checkStop();
-        const StoredFiles storedFiles_ = storedFiles();
-        const QHash<QString, std::int64_t>& stored = storedFiles_.sizes;
-        const QSet<QString>& noEvidence = storedFiles_.noEvidence;
-        comparison.stored = static_cast<std::size_t>(stored.size() - noEvidence.size());
-        // A stored file the walk could not look for says nothing of the folder, nor does one
-        // it leaves out by name (hidden, in the test folder), which the live writer counts.
-        std::size_t lookedFor = 0;
-        std::size_t evidenceLookedFor = 0;
-        for (auto path = stored.keyBegin(); path != stored.keyEnd(); ++path) {
-            if (filter.path(*path) == Keelstone::CaptureFolderFilter::Verdict::kept) {
-                ++lookedFor;
-                evidenceLookedFor += noEvidence.contains(*path) ? 0 : 1;
-            }
-        }
+        const StoredFiles stored = storedFiles();
+        const QHash<QString, std::int64_t>& sizes = stored.sizes;
+        comparison.stored = static_cast<std::size_t>(sizes.size() - stored.noEvidence.size());
         std::vector<const Keelstone::WalkedFile*> held;
         std::size_t atStoredPaths = 0;
-        std::size_t atEvidencePaths = 0;
         bool heldEvidence = false;
         for (const Keelstone::WalkedFile& file : found) {
-            const auto storedFile = stored.constFind(file.path);
-            if (storedFile == stored.constEnd()) {
+            const auto storedFile = sizes.constFind(file.path);
+            if (storedFile == sizes.constEnd()) {
                 comparison.added << file.path;
                 continue;
             }
             ++atStoredPaths;
-            const bool evidence = !noEvidence.contains(file.path);
-            atEvidencePaths += evidence ? 1 : 0;
             if (*storedFile == file.fileSize) {
                 held.push_back(&file);
-                heldEvidence = heldEvidence || evidence;
+                heldEvidence = heldEvidence || !stored.noEvidence.contains(file.path);
             }
         }
         comparison.notStored = static_cast<std::size_t>(comparison.added.size());
-        if (evidenceLookedFor > 0 && !heldEvidence && atEvidencePaths < evidenceLookedFor) {
+        // The stored files not found, of those the walk looked for: a file it leaves out by
+        // name (hidden, in the test folder), which the live writer counts, or could not look
+        // for says nothing of the folder.
+        std::size_t notFound = 0;
+        bool evidenceNotFound = false;
+        if (atStoredPaths < static_cast<std::size_t>(sizes.size())) {
+            QSet<QString> foundPaths;
+            foundPaths.reserve(static_cast<qsizetype>(found.size()));
+            for (const Keelstone::WalkedFile& file : found) {
+                foundPaths.insert(file.path);
+            }
+            for (auto path = sizes.keyBegin(); path != sizes.keyEnd(); ++path) {
+                if (!foundPaths.contains(*path) &&
+                    filter.path(*path) == Keelstone::CaptureFolderFilter::Verdict::kept) {
+                    ++notFound;
+                    evidenceNotFound = evidenceNotFound || !stored.noEvidence.contains(*path);
+                }
+            }
+        }
+        // None of the evidence held with its size, and not every such file at its path
+        // either (files rewritten in place leave it the folder they were counted in).
+        if (!heldEvidence && evidenceNotFound) {
             comparison.holdsNoneOfTheStored = true;
             comparison.added.clear();
             return comparison;
         }
-        comparison.missing = lookedFor - std::min(atStoredPaths, lookedFor);
+        comparison.missing = notFound;
         if (!changedFiles || !since) {
             return comparison;
         }
