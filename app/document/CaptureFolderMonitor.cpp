@@ -403,7 +403,7 @@ void CaptureFolderMonitor::buildShotLocationCache() {
             coordinator->startMonitoring();
             const bool checking = catchUp && coordinator->shotlistUpdates();
             if (checking) {
-                coordinator->catchUp(catchUp->since, catchUp->cause);
+                coordinator->catchUp(catchUp->since, catchUp->cause, catchUp->countedUpTo);
             } else if (catchUp) {
                 // A watcher that leaves capture files alone keeps it for the next one.
                 coordinator->oweCatchUp(*catchUp);
@@ -442,13 +442,45 @@ void CaptureFolderMonitor::buildShotLocationCache() {
     m_shotLocationCacheLiveFolders = liveFolders ? 1 : 0;
 }
 
+void CaptureFolderMonitor::noteFolderAtItsPath(const StorageCoordinator* coordinator) {
+    {
+        const Platform::MutexLocker lock(m_coordinatorMutex);
+        if (m_coordinator.get() != coordinator) {
+            return;
+        }
+    }
+    // The alert of its departure goes at once; whether it is the folder the files were
+    // counted in, and so back, is for its catch-up to tell.
+    if (m_toldFolderAway.load() && !m_awayWithdrawn.exchange(true)) {
+        m_warnings.warningPassed(folderAwayMessage());
+    }
+}
+
 void CaptureFolderMonitor::noteFolderBack() {
+    m_awayWithdrawn = false;
     if (m_toldFolderAway.exchange(false)) {
         m_warnings.warnUserResolved(folderAwayMessage(), folderBackMessage());
     }
 }
 
 void CaptureFolderMonitor::noteFolderHoldsItsFiles(const QString& reason) {
+    resolveDeparture(reason);
+    // Counted anew: every row is a file the folder holds.
+    QString toldMissing;
+    {
+        const Platform::MutexLocker lock(m_toldMissingMutex);
+        toldMissing = std::exchange(m_toldMissing, QString());
+    }
+    if (!toldMissing.isEmpty()) {
+        m_warnings.warningPassed(toldMissing);
+    }
+    if (const std::shared_ptr<StorageCoordinator> coordinator = captureFolderCoordinator()) {
+        coordinator->countedAnew();
+    }
+}
+
+void CaptureFolderMonitor::resolveDeparture(const QString& reason) {
+    m_awayWithdrawn = false;
     if (m_toldFolderAway.exchange(false)) {
         m_warnings.warnUserResolved(folderAwayMessage(), folderBackMessage(), reason);
     }
@@ -463,21 +495,53 @@ void CaptureFolderMonitor::noteFolderHoldsItsFiles(const QString& reason) {
     }
 }
 
+QString CaptureFolderMonitor::beingCountedReason(CatchUpRequest::Cause cause) {
+    switch (cause) {
+    case CatchUpRequest::Cause::watchResumed:
+        return QStringLiteral("What changed in it while it was away is being counted.");
+    case CatchUpRequest::Cause::folderChosen:
+        return QStringLiteral("What changed in it while another folder was chosen is being counted.");
+    case CatchUpRequest::Cause::opening:
+    case CatchUpRequest::Cause::reverting:
+        return QStringLiteral("What changed in it while the document was closed is being counted.");
+    case CatchUpRequest::Cause::monitoringOn:
+        return QStringLiteral("What changed in it while it was not monitored is being counted.");
+    case CatchUpRequest::Cause::failedWrites:
+    case CatchUpRequest::Cause::lostEvents:
+        break;
+    }
+    return QStringLiteral("What it holds that is not counted is being counted.");
+}
+
 void CaptureFolderMonitor::noteFolderChecked(const StorageCoordinator* coordinator,
                                              const CatchUpRequest& request, const FolderCheck& check) {
+    // Taken before the watch's end is read: a departure told after it waits for what this
+    // check tells, and one told before it is not taken for a return.
+    const Platform::MutexLocker presence(m_presenceMutex);
     QUrl folder;
     {
         const Platform::MutexLocker lock(m_coordinatorMutex);
         if (m_coordinator.get() != coordinator) {
             return;
         }
+        // The folder went while it was compared: what the comparison saw is not there now,
+        // and its departure stands.
+        if (coordinator->watchEnded()) {
+            workerLog().notice("The capture folder went while it was compared, telling nothing of it.");
+            return;
+        }
         folder = coordinator->captureFolder();
     }
     if (!check.holdsNone) {
-        noteFolderHoldsItsFiles(QStringLiteral("What changed in it while it was away is being counted."));
+        resolveDeparture(beingCountedReason(request.cause));
+        // Files counted in a folder chosen before were never in this one: not news of it.
+        if (request.cause != CatchUpRequest::Cause::folderChosen) {
+            noteCountedFilesMissing(folder, check.missing);
+        }
         return;
     }
     // What is at its path now is told instead of its departure.
+    m_awayWithdrawn = false;
     if (m_toldFolderAway.exchange(false)) {
         m_warnings.warningPassed(folderAwayMessage());
     }
@@ -506,6 +570,41 @@ void CaptureFolderMonitor::noteFolderChecked(const StorageCoordinator* coordinat
             .arg(folderText(folder), files));
 }
 
+QString CaptureFolderMonitor::missingMessage(std::size_t missing) {
+    return missing == 1 ? QStringLiteral("A file counted in the capture folder is no longer there.")
+                        : QStringLiteral("%1 files counted in the capture folder are no longer there.")
+                              .arg(QLocale().toString(static_cast<qulonglong>(missing)));
+}
+
+void CaptureFolderMonitor::noteCountedFilesMissing(const QUrl& folder, std::size_t missing) {
+    // What was told stands until the folder is counted anew: files back at their paths
+    // are no news, and a count that comes and goes is told once.
+    if (missing == 0) {
+        return;
+    }
+    const QString message = missingMessage(missing);
+    QString told;
+    {
+        const Platform::MutexLocker lock(m_toldMissingMutex);
+        if (m_toldMissing == message) {
+            return;
+        }
+        told = std::exchange(m_toldMissing, message);
+    }
+    if (!told.isEmpty()) {
+        m_warnings.warningPassed(told);
+    }
+    workerLog().error("%lld files counted in the capture folder are not at their paths, keeping them",
+                      static_cast<long long>(missing));
+    m_warnings.warnUser(
+        message,
+        QStringLiteral("“%1” no longer holds %2 at the path it was counted at: removed, moved or renamed "
+                       "while it was not watched. The document keeps %3 as counted. To count the folder "
+                       "as it is now, choose Index Capture Folder.")
+            .arg(folderText(folder), missing == 1 ? QStringLiteral("it") : QStringLiteral("them"),
+                 missing == 1 ? QStringLiteral("it") : QStringLiteral("them")));
+}
+
 QString CaptureFolderMonitor::filesHiddenMessage() {
     return QStringLiteral("Files written where the capture folder was are hidden by its disk.");
 }
@@ -526,13 +625,14 @@ void CaptureFolderMonitor::noteFilesHidden(const StorageCoordinator* coordinator
     m_warnings.warnUser(
         filesHiddenMessage(),
         QStringLiteral("%1 written to “%2” while its disk was away, into the folder beneath the disk's "
-                       "mount point. The disk now mounted there hides them, and they are not counted. "
-                       "Unmount the disk to reach them, and copy them onto it.")
+                       "mount point. The disk now mounted there hides them; any counted as they arrived are "
+                       "no longer there. Unmount the disk to reach them, and copy them onto it.")
             .arg(count, folderText(folder)));
 }
 
 void CaptureFolderMonitor::noteCaptureFolderPresence(const StorageCoordinator* coordinator, bool present) {
     if (present) {
+        noteFolderAtItsPath(coordinator);
         // A new watch of the folder back at its path, catching up from when the last ended.
         Platform::runOnMain([monitor = QPointer<CaptureFolderMonitor>(this), coordinator] {
             if (monitor && monitor->captureFolderCoordinator().get() == coordinator) {
@@ -555,9 +655,14 @@ void CaptureFolderMonitor::noteCaptureFolderPresence(const StorageCoordinator* c
         folder = coordinator->captureFolder();
     }
     // One alert per departure, however many watchers look for the folder meanwhile; that
-    // it was back, or held none of its files, has passed.
-    if (m_toldFolderAway.exchange(true)) {
-        return;
+    // it was back, or held none of its files, has passed. An alert taken down as a folder
+    // was at its path again is told again.
+    {
+        const Platform::MutexLocker presence(m_presenceMutex);
+        const bool withdrawn = m_awayWithdrawn.exchange(false);
+        if (m_toldFolderAway.exchange(true) && !withdrawn) {
+            return;
+        }
     }
     QString toldHoldsNone;
     {

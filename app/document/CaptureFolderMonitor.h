@@ -112,8 +112,9 @@ public:
     void noteFilesHidden(const StorageCoordinator* coordinator, std::size_t files)
         EXCLUDES(m_coordinatorMutex);
     // The folder at the capture folder's path holds the files counted in it (a catch-up
-    // found so, or it was counted anew): what was told of its departure, or of a folder
-    // holding none of them, is closed, with `reason`. Any thread.
+    // found so, or it was counted anew): what was told of its departure, of a folder
+    // holding none of them, or of counted files not there, is closed, with `reason`. Any
+    // thread.
     void noteFolderHoldsItsFiles(const QString& reason);
     static QString filesHiddenMessage();
     // What the user is told while the capture folder is away, when it is back, and when
@@ -121,6 +122,10 @@ public:
     static QString folderAwayMessage();
     static QString folderBackMessage();
     static QString holdsNoneMessage(std::size_t counted);
+    // What the user is told when a catch-up finds `missing` counted files not at their paths.
+    static QString missingMessage(std::size_t missing);
+    // Why a folder that holds its files is compared with them, as the news of it says.
+    static QString beingCountedReason(CatchUpRequest::Cause cause);
     // The warning about files that cannot be recorded, and its resolution.
     static QString writeFailureMessage();
     static QString writeFailureResolution();
@@ -159,6 +164,15 @@ private:
     // The capture folder is watched again, and no catch-up will check it: what was told of
     // its departure is closed, and the user told it is back. Any thread.
     void noteFolderBack();
+    // What was told of the folder's departure, or of a folder holding none of its files,
+    // is closed, with `reason`. Any thread.
+    void resolveDeparture(const QString& reason);
+    // The watcher `coordinator` found a folder at the capture folder's path again: the
+    // alert of its departure goes, not yet called a return. The watcher's thread.
+    void noteFolderAtItsPath(const StorageCoordinator* coordinator) EXCLUDES(m_coordinatorMutex);
+    // A catch-up found `missing` counted files not at their paths in `folder`: told once
+    // per count, until the folder is counted anew. A catch-up's thread.
+    void noteCountedFilesMissing(const QUrl& folder, std::size_t missing);
     // The watcher's count of files not yet written and whether it is catching up.
     struct LiveBacklog {
         int pending = 0;
@@ -201,6 +215,14 @@ private:
     // The user was told that the capture folder is away, and it has not been back since.
     // Exchanged by the watchers' threads and rebuilds.
     std::atomic<bool> m_toldFolderAway{false};
+    // The alert of the departure was taken down as a folder was at the path again, and
+    // its catch-up has not yet told whether it is back.
+    std::atomic<bool> m_awayWithdrawn{false};
+    // Keeps a departure told and a catch-up's news of the folder from crossing.
+    Platform::Mutex m_presenceMutex ACQUIRED_BEFORE(m_coordinatorMutex);
+    // What the user was told of counted files not at their paths; empty when nothing is.
+    Platform::Mutex m_toldMissingMutex;
+    QString m_toldMissing GUARDED_BY(m_toldMissingMutex);
     // What the user was told of a folder at the capture folder's path that holds none of
     // the files counted in it, until one holds them again; empty when nothing is told.
     Platform::Mutex m_toldHoldsNoneMutex;

@@ -8,6 +8,7 @@
 #include "session_core/indexing/CaptureOneMetadataSources.h"
 #include "session_core/indexing/MetadataFileError.h"
 
+#include <QSet>
 #include <algorithm>
 #include <iterator>
 #include <vector>
@@ -88,6 +89,19 @@ compareCaptureFolder(const QString& captureFolder, const std::optional<QString>&
                      const std::optional<QDateTime>& since, bool changedFiles,
                      const std::function<bool()>& stopped, const Platform::Logger& logger,
                      const Keelstone::WalkFileSystem& fileSystem) {
+    return compareCaptureFolder(
+        captureFolder, testFolderName,
+        [&] {
+            return StoredFiles{storedSizes(), {}};
+        },
+        since, changedFiles, stopped, logger, fileSystem);
+}
+
+std::optional<CaptureFolderComparison>
+compareCaptureFolder(const QString& captureFolder, const std::optional<QString>& testFolderName,
+                     const std::function<StoredFiles()>& storedFiles, const std::optional<QDateTime>& since,
+                     bool changedFiles, const std::function<bool()>& stopped, const Platform::Logger& logger,
+                     const Keelstone::WalkFileSystem& fileSystem) {
     const auto checkStop = [&] {
         if (stopped()) {
             throw ComparisonStopped{};
@@ -115,27 +129,52 @@ compareCaptureFolder(const QString& captureFolder, const std::optional<QString>&
             }
         }
         checkStop();
-        const QHash<QString, std::int64_t> stored = storedSizes();
-        comparison.stored = static_cast<std::size_t>(stored.size());
-        // A stored file the walk could not look for says nothing of the folder.
-        const bool lookedForAny = std::any_of(stored.keyBegin(), stored.keyEnd(), [&](const QString& path) {
-            return !Keelstone::CaptureFolderFilter::isUnseen(filter.path(path));
-        });
+        const StoredFiles stored = storedFiles();
+        const QHash<QString, std::int64_t>& sizes = stored.sizes;
+        comparison.stored = static_cast<std::size_t>(sizes.size() - stored.noEvidence.size());
         std::vector<const Keelstone::WalkedFile*> held;
+        std::size_t atStoredPaths = 0;
+        bool heldEvidence = false;
         for (const Keelstone::WalkedFile& file : found) {
-            const auto storedFile = stored.constFind(file.path);
-            if (storedFile == stored.constEnd()) {
+            const auto storedFile = sizes.constFind(file.path);
+            if (storedFile == sizes.constEnd()) {
                 comparison.added << file.path;
-            } else if (*storedFile == file.fileSize) {
+                continue;
+            }
+            ++atStoredPaths;
+            if (*storedFile == file.fileSize) {
                 held.push_back(&file);
+                heldEvidence = heldEvidence || !stored.noEvidence.contains(file.path);
             }
         }
         comparison.notStored = static_cast<std::size_t>(comparison.added.size());
-        if (lookedForAny && held.empty()) {
+        // The stored files not found, of those the walk looked for: a file it leaves out by
+        // name (hidden, in the test folder), which the live writer counts, or could not look
+        // for says nothing of the folder.
+        std::size_t notFound = 0;
+        bool evidenceNotFound = false;
+        if (atStoredPaths < static_cast<std::size_t>(sizes.size())) {
+            QSet<QString> foundPaths;
+            foundPaths.reserve(static_cast<qsizetype>(found.size()));
+            for (const Keelstone::WalkedFile& file : found) {
+                foundPaths.insert(file.path);
+            }
+            for (auto path = sizes.keyBegin(); path != sizes.keyEnd(); ++path) {
+                if (!foundPaths.contains(*path) &&
+                    filter.path(*path) == Keelstone::CaptureFolderFilter::Verdict::kept) {
+                    ++notFound;
+                    evidenceNotFound = evidenceNotFound || !stored.noEvidence.contains(*path);
+                }
+            }
+        }
+        // None of the evidence held with its size, and not every such file at its path
+        // either (files rewritten in place leave it the folder they were counted in).
+        if (!heldEvidence && evidenceNotFound) {
             comparison.holdsNoneOfTheStored = true;
             comparison.added.clear();
             return comparison;
         }
+        comparison.missing = notFound;
         if (!changedFiles || !since) {
             return comparison;
         }

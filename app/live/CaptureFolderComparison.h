@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -35,6 +36,10 @@ struct CaptureFolderComparison {
     // read again.
     std::size_t stored = 0;
     bool holdsNoneOfTheStored = false;
+    // Stored files the walk looked for and did not find at their paths (removed, moved or
+    // renamed unseen): they stay stored, and the user is to be told. None when the folder
+    // holds none of the stored files.
+    std::size_t missing = 0;
     // The RAW files found that are not stored, whether added or not.
     std::size_t notStored = 0;
     // Whether the walk left part of the folder unseen (see `skipped`), or all of it (it
@@ -43,15 +48,31 @@ struct CaptureFolderComparison {
     bool unseen = false;
 };
 
+// The stored files a comparison is made with: their paths and sizes, and those of them
+// that are no evidence of the folder (counted as they arrived while it was taken for
+// another one): looked for, never taken as a sign that it holds the files counted in it.
+struct StoredFiles {
+    QHash<QString, std::int64_t> sizes;
+    QSet<QString> noEvidence;
+};
+
 // Walks `captureFolder` (ending in "/") and compares its RAW files with the stored
 // ones, whose sizes `storedSizes` reads once the walk is done: a file is stored when a
 // row has its path and its size. A file at a stored path with another size is left as
 // the row says, for a live event or an index to settle. Nothing is added or changed when
-// the folder holds none of the stored files (see holdsNoneOfTheStored). With
+// the folder holds none of the stored files (see holdsNoneOfTheStored): none of them at
+// its path with its size, and not every one at its path either (files rewritten in
+// place leave their folder the one they were counted in). With
 // `changedFiles`, a stored file which (or whose XMP sidecar or settings file) was
 // written after `since` is changed. Gives nullopt once `stopped` says so (asked now and
 // then). Throws CaptureFolderWalkError when the folder cannot be walked, and what
 // `storedSizes` throws. The walk looks at the disk through `fileSystem`.
+std::optional<CaptureFolderComparison>
+compareCaptureFolder(const QString& captureFolder, const std::optional<QString>& testFolderName,
+                     const std::function<StoredFiles()>& storedFiles, const std::optional<QDateTime>& since,
+                     bool changedFiles, const std::function<bool()>& stopped, const Platform::Logger& logger,
+                     const Keelstone::WalkFileSystem& fileSystem = Keelstone::WalkFileSystem::system());
+// The same, every stored file evidence.
 std::optional<CaptureFolderComparison>
 compareCaptureFolder(const QString& captureFolder, const std::optional<QString>& testFolderName,
                      const std::function<QHash<QString, std::int64_t>()>& storedSizes,

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QDateTime>
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 
 namespace Tessery {
@@ -22,6 +24,11 @@ struct CatchUpRequest {
 
     std::optional<QDateTime> since;
     Cause cause = Cause::opening;
+    // The files that tell whether the folder is the one they were counted in: those stored
+    // up to this id (a folder found holding none of them counts nothing, and files counted
+    // as they arrived there since are no evidence); without it, those stored when the
+    // comparison begins.
+    std::optional<std::int64_t> countedUpTo;
 
     // The earlier of the two: the one that begins first, its cause kept.
     static std::optional<CatchUpRequest> earlier(const std::optional<CatchUpRequest>& one,
@@ -29,10 +36,18 @@ struct CatchUpRequest {
         if (!one || !other) {
             return one ? one : other;
         }
-        if (!one->since || (other->since && *one->since <= *other->since)) {
-            return one;
+        std::optional<CatchUpRequest> first =
+            !one->since || (other->since && *one->since <= *other->since) ? one : other;
+        // The stricter evidence of the two.
+        first->countedUpTo = fewer(one->countedUpTo, other->countedUpTo);
+        return first;
+    }
+    static std::optional<std::int64_t> fewer(std::optional<std::int64_t> one,
+                                             std::optional<std::int64_t> other) {
+        if (!one || !other) {
+            return one ? one : other;
         }
-        return other;
+        return std::min(*one, *other);
     }
 };
 
@@ -44,6 +59,11 @@ struct FolderCheck {
     bool holdsNone = false;
     // RAW files in it that are not counted.
     std::size_t notCounted = 0;
+    // Counted files it was looked in for and does not hold at their paths; 0 when it
+    // holds none of them.
+    std::size_t missing = 0;
+    // The files it was compared with: those stored up to this id.
+    std::int64_t countedUpTo = 0;
 };
 
 } // namespace Tessery

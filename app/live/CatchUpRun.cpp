@@ -20,19 +20,20 @@ void CatchUpRun::setComparedHookForTesting(std::function<void()> hook) {
     comparedHook = std::move(hook);
 }
 
+void CatchUpRun::comparedForTesting() {
+    std::function<void()> hook;
+    {
+        const Platform::MutexLocker lock(comparedHookMutex);
+        hook = comparedHook;
+    }
+    if (hook) {
+        hook();
+    }
+}
+
 CatchUpRun::CatchUpRun(Compare compare, std::function<void()> compared)
     : m_task([this, compare = std::move(compare), compared = std::move(compared)] {
         std::optional<CaptureFolderComparison> comparison = compare();
-        if (comparison) {
-            std::function<void()> hook;
-            {
-                const Platform::MutexLocker lock(comparedHookMutex);
-                hook = comparedHook;
-            }
-            if (hook) {
-                hook();
-            }
-        }
         m_promise.set_value(std::move(comparison));
         compared();
     }) {}

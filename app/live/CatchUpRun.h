@@ -37,10 +37,11 @@ public:
     CatchUpRun(const CatchUpRun&) = delete;
     CatchUpRun& operator=(const CatchUpRun&) = delete;
 
-    // Called on the task once the folder is compared, before any of it is written; tests
-    // hold it to act while the comparison waits. Set it before the catch-up is asked for
-    // and clear it afterwards.
+    // Called on the task once the folder is compared, before what it found is told or any
+    // of it written (`compare` calls comparedForTesting()); tests hold it to act while the
+    // comparison waits. Set it before the catch-up is asked for and clear it afterwards.
     static void setComparedHookForTesting(std::function<void()> hook);
+    static void comparedForTesting();
 
     enum class State { comparing, gaveUp, compared, writing };
     // Takes the comparison in once the task has made it (its files less those already
@@ -57,7 +58,10 @@ public:
     std::size_t remaining() const REQUIRES(liveLoop) { return m_files.size() - m_next; }
     // Whether the comparison left the folder, or part of it, unseen, or changed nothing
     // as the folder held none of the stored files: what changed there is still owed.
-    bool leftUnseen() const REQUIRES(liveLoop) { return m_leftUnseen; }
+    bool leftUnseen() const REQUIRES(liveLoop) { return m_leftUnseen || m_folderLost; }
+    // The watch of the folder ended while it ran: what it found may not be there, and what
+    // changed there stays owed to the watch of the folder back.
+    void noteFolderLost() REQUIRES(liveLoop) { m_folderLost = true; }
 
     // A live event created, removed or renamed the file at `path`.
     void noteExistenceSettled(const QString& path) REQUIRES(liveLoop) { m_existenceSettled.insert(path); }
@@ -78,6 +82,7 @@ private:
         m_comparison GUARDED_BY(liveLoop) = m_promise.get_future();
     bool m_writing GUARDED_BY(liveLoop) = false;
     bool m_leftUnseen GUARDED_BY(liveLoop) = false;
+    bool m_folderLost GUARDED_BY(liveLoop) = false;
     std::vector<File> m_files GUARDED_BY(liveLoop); // added, read again
     std::size_t m_next GUARDED_BY(liveLoop) = 0;
     // Where the files last taken are, and where the look for them ended.

@@ -16,6 +16,7 @@
 #include "session_core/indexing/CaptureFolderWalk.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -45,9 +46,11 @@ LiveCatchUp::LiveCatchUp(QString folderName, QString captureFolderPath, std::opt
 
 LiveCatchUp::~LiveCatchUp() = default;
 
-void LiveCatchUp::ask(std::optional<QDateTime> since, CatchUpRequest::Cause cause) {
+void LiveCatchUp::ask(std::optional<QDateTime> since, CatchUpRequest::Cause cause,
+                      std::optional<std::int64_t> countedUpTo) {
     const Platform::MutexLocker lock(m_mutex);
-    m_unfinished = CatchUpRequest::earlier(CatchUpRequest{std::move(since), cause}, m_unfinished);
+    m_unfinished =
+        CatchUpRequest::earlier(CatchUpRequest{std::move(since), cause, countedUpTo}, m_unfinished);
     m_request = m_unfinished;
 }
 
@@ -56,12 +59,22 @@ void LiveCatchUp::owe(const CatchUpRequest& request) {
     m_unfinished = CatchUpRequest::earlier(request, m_unfinished);
 }
 
+void LiveCatchUp::forgetEvidence() {
+    const Platform::MutexLocker lock(m_mutex);
+    for (std::optional<CatchUpRequest>* request : {&m_unfinished, &m_request}) {
+        if (*request) {
+            (*request)->countedUpTo.reset();
+        }
+    }
+}
+
 std::optional<CatchUpRequest> LiveCatchUp::unfinished() const {
     const std::optional<QDateTime> failedSince = m_retry.failedSince();
     const Platform::MutexLocker lock(m_mutex);
     // Files that failed to be written are found by the next watcher's catch-up.
     if (failedSince && (!m_unfinished || !m_unfinished->since || *failedSince < *m_unfinished->since)) {
-        return CatchUpRequest{*failedSince, CatchUpRequest::Cause::failedWrites};
+        return CatchUpRequest{*failedSince, CatchUpRequest::Cause::failedWrites,
+                              m_unfinished ? m_unfinished->countedUpTo : std::nullopt};
     }
     return m_unfinished;
 }
@@ -152,14 +165,27 @@ void LiveCatchUp::catchUpIfAsked(const std::function<void()>& wake) {
         endCatchUp(false);
         return;
     }
+    const auto [countedBefore, evidence] = evidenceFor(*request);
     m_run = std::make_unique<CatchUpRun>(
-        [this, request = *request]() -> std::optional<CaptureFolderComparison> {
+        [this, request = *request, countedBefore = countedBefore,
+         evidence = evidence]() -> std::optional<CaptureFolderComparison> {
             try {
                 std::optional<CaptureFolderComparison> comparison = compareCaptureFolder(
-                    m_captureFolderPath, m_testFolderName, [this] { return storedSizes(); }, request.since,
-                    true, [this] { return m_stopping.load(); }, logger());
+                    m_captureFolderPath, m_testFolderName,
+                    [&] { return storedFiles(countedBefore, evidence); }, request.since, true,
+                    [this] { return m_stopping.load(); }, logger());
                 if (comparison) {
-                    tellChecked(request, *comparison);
+                    CatchUpRun::comparedForTesting();
+                    if (comparison->holdsNoneOfTheStored) {
+                        // The files counted as they arrive in it from now on are no evidence
+                        // of it, for this catch-up and the ones owed after it.
+                        const Platform::MutexLocker lock(m_mutex);
+                        if (m_unfinished) {
+                            m_unfinished->countedUpTo =
+                                CatchUpRequest::fewer(m_unfinished->countedUpTo, evidence);
+                        }
+                    }
+                    tellChecked(request, *comparison, evidence);
                 }
                 return comparison;
             } catch (const std::exception& error) {
@@ -241,15 +267,25 @@ void LiveCatchUp::noteLiveEvent(const LiveEventPlan& plan) {
     }
 }
 
+void LiveCatchUp::noteFolderLost() {
+    if (m_run) {
+        m_run->noteFolderLost();
+    }
+}
+
 LiveCatchUp::Rescan LiveCatchUp::rescanWork() {
     logger().notice("Rescanning %s after lost file events", m_folderName);
     Rescan rescan;
     if (m_shotlistUpdates) {
         try {
+            const std::pair<std::int64_t, std::int64_t> bounds = evidenceFor({});
+            const std::int64_t countedBefore = bounds.first;
+            const std::int64_t evidence = bounds.second;
             const CaptureFolderComparison comparison = *compareCaptureFolder(
-                m_captureFolderPath, m_testFolderName, [this] { return storedSizes(); }, std::nullopt, false,
-                [] { return false; }, logger());
-            tellChecked(CatchUpRequest{std::nullopt, CatchUpRequest::Cause::lostEvents}, comparison);
+                m_captureFolderPath, m_testFolderName, [&] { return storedFiles(countedBefore, evidence); },
+                std::nullopt, false, [] { return false; }, logger());
+            tellChecked(CatchUpRequest{std::nullopt, CatchUpRequest::Cause::lostEvents}, comparison,
+                        evidence);
             for (const QString& path : comparison.added) {
                 rescan.work.push_back(LiveWork::file(LiveEventPlan::Kind::add,
                                                      QUrl::fromLocalFile(m_captureFolderPath + path)));
@@ -272,19 +308,58 @@ LiveCatchUp::Rescan LiveCatchUp::rescanWork() {
     return rescan;
 }
 
-QHash<QString, std::int64_t> LiveCatchUp::storedSizes() {
-    return m_dbQueue.read([](Database& db) { return Keelstone::storedFileSizes(db); });
+std::pair<std::int64_t, std::int64_t> LiveCatchUp::evidenceFor(const CatchUpRequest& request) {
+    std::optional<std::int64_t> countedUpTo = request.countedUpTo;
+    {
+        // One owed to this watcher, by a comparison that found the folder holding none.
+        const Platform::MutexLocker lock(m_mutex);
+        if (m_unfinished) {
+            countedUpTo = CatchUpRequest::fewer(countedUpTo, m_unfinished->countedUpTo);
+        }
+    }
+    // Files counted as they arrive while the folder is walked say nothing of it, and are
+    // not looked for in it.
+    std::int64_t before = std::numeric_limits<std::int64_t>::max();
+    try {
+        before = lastCounted();
+    } catch (const std::exception& error) {
+        logger().error("Could not read the files counted in %s: %s", m_folderName, Platform::describe(error));
+    }
+    return {before, std::min(before, countedUpTo.value_or(before))};
 }
 
-void LiveCatchUp::tellChecked(const CatchUpRequest& request,
-                              const CaptureFolderComparison& comparison) const {
+std::int64_t LiveCatchUp::lastCounted() {
+    return m_dbQueue.read([](Database& db) {
+        return db.fetchValue<std::int64_t>(QStringLiteral("SELECT max(id) FROM captureFile")).value_or(0);
+    });
+}
+
+StoredFiles LiveCatchUp::storedFiles(std::int64_t before, std::int64_t evidence) {
+    // Ids only grow (AUTOINCREMENT), and a file written again takes a new one: the rows up
+    // to `before` are those stored when the comparison began.
+    return m_dbQueue.read([before, evidence](Database& db) {
+        StoredFiles stored;
+        for (const Platform::Sql::Row& row : db.fetchAll(
+                 QStringLiteral("SELECT id, path, fileSize FROM captureFile WHERE id <= ?"), {before})) {
+            const QString path = row.get<QString>(u"path");
+            stored.sizes.insert(path, row.get<std::int64_t>(u"fileSize"));
+            if (row.get<std::int64_t>(u"id") > evidence) {
+                stored.noEvidence.insert(path);
+            }
+        }
+        return stored;
+    });
+}
+
+void LiveCatchUp::tellChecked(const CatchUpRequest& request, const CaptureFolderComparison& comparison,
+                              std::int64_t countedUpTo) const {
     if (comparison.holdsNoneOfTheStored) {
         logger().error("Keeping every stored file of %s and adding none: the folder holds none of them",
                        m_folderName);
     }
     if (m_onChecked) {
-        m_onChecked(request,
-                    FolderCheck{comparison.stored, comparison.holdsNoneOfTheStored, comparison.notStored});
+        m_onChecked(request, FolderCheck{comparison.stored, comparison.holdsNoneOfTheStored,
+                                         comparison.notStored, comparison.missing, countedUpTo});
     }
     if (comparison.skipped.empty() || !m_onSkipped) {
         return;

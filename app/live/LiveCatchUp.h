@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace Platform::Sql {
 class DatabaseQueue;
@@ -24,6 +25,7 @@ class DatabaseQueue;
 namespace Tessery {
 
 struct CaptureFolderComparison;
+struct StoredFiles;
 class CatchUpRun;
 struct LiveEventPlan;
 class LiveWriteRetry;
@@ -64,11 +66,13 @@ public:
     // Asks for a catch-up (see StorageCoordinator::catchUp()); the event loop starts it on
     // its next turn (see LiveEventLoop::askCatchUp()). One not yet ended that begins
     // earlier is met with it. Any thread, as are the three below.
-    void ask(std::optional<QDateTime> since, CatchUpRequest::Cause cause = CatchUpRequest::Cause::opening)
-        EXCLUDES(m_mutex);
+    void ask(std::optional<QDateTime> since, CatchUpRequest::Cause cause = CatchUpRequest::Cause::opening,
+             std::optional<std::int64_t> countedUpTo = std::nullopt) EXCLUDES(m_mutex);
     // Keeps a catch-up owed without starting it (the folder is away, or capture files are
     // left alone): the watcher that replaces this one carries it on.
     void owe(const CatchUpRequest& request) EXCLUDES(m_mutex);
+    // The folder was counted anew: every stored file is evidence of it again.
+    void forgetEvidence() EXCLUDES(m_mutex);
     // The catch-up asked for and not yet ended, or the one that finds the files whose
     // writes failed.
     std::optional<CatchUpRequest> unfinished() const EXCLUDES(m_mutex);
@@ -97,6 +101,8 @@ public:
     void ended() EXCLUDES(m_mutex) REQUIRES(liveLoop);
     // Notes what a live event settles for a catch-up that runs (see LiveEventPlan).
     void noteLiveEvent(const LiveEventPlan& plan) REQUIRES(liveLoop);
+    // The watch of the folder ended: a catch-up that runs leaves it owed.
+    void noteFolderLost() REQUIRES(liveLoop);
 
     // The work of a rescan: the RAW files not yet stored added (`files` of them), then the
     // existence of every cached shot folder refreshed. Stored files that are gone stay.
@@ -111,10 +117,18 @@ private:
     void endCatchUp(bool finished) EXCLUDES(m_mutex) REQUIRES(liveLoop);
     // How long the event loop may wait for events before the next retry is due.
     std::optional<std::chrono::milliseconds> untilWriteRetry() const REQUIRES(liveLoop);
-    // The path and size of every stored capture file.
-    QHash<QString, std::int64_t> storedSizes();
+    // The id of the capture file stored last; 0 when none is.
+    std::int64_t lastCounted();
+    // The path and size of every capture file stored up to the one of id `before`, those
+    // after the one of id `evidence` no evidence of the folder.
+    StoredFiles storedFiles(std::int64_t before, std::int64_t evidence);
     // Tells the handlers what a comparison found of the folder and what it left out.
-    void tellChecked(const CatchUpRequest& request, const CaptureFolderComparison& comparison) const;
+    void tellChecked(const CatchUpRequest& request, const CaptureFolderComparison& comparison,
+                     std::int64_t countedUpTo) const;
+    // The files a comparison for `request` is made with, read on the loop before any event
+    // of this turn is written: those stored up to the first id it gives, and of them those
+    // up to the second evidence of the folder.
+    std::pair<std::int64_t, std::int64_t> evidenceFor(const CatchUpRequest& request) REQUIRES(liveLoop);
     // Tells the handler that the capture folder could not be walked, when that is why a
     // comparison failed: nothing was changed.
     void tellWalkFailed(const std::exception& error) const;

@@ -74,10 +74,11 @@ void LiveEventLoop::receive(const Driftwatch::EventGroup& group) {
     }
 }
 
-void LiveEventLoop::askCatchUp(std::optional<QDateTime> since, CatchUpRequest::Cause cause) {
+void LiveEventLoop::askCatchUp(std::optional<QDateTime> since, CatchUpRequest::Cause cause,
+                               std::optional<std::int64_t> countedUpTo) {
     {
         const Platform::MutexLocker lock(m_signMutex);
-        m_catchUp.ask(std::move(since), cause);
+        m_catchUp.ask(std::move(since), cause, countedUpTo);
         // Up from the request on, so a watcher that takes over an unfinished catch-up
         // keeps the sign up across the change.
         m_pending.setCatchingUp(true);
@@ -179,6 +180,10 @@ void LiveEventLoop::run() {
         retryFailedWrites(turn);
         if (!m_stopping) {
             m_presence.look();
+            // Gone without the stream telling (a folder above it moved away).
+            if (m_catchUp.catchingUp() && m_presence.watchEnded()) {
+                m_catchUp.noteFolderLost();
+            }
         }
     }
     m_catchUp.ended();
@@ -196,11 +201,21 @@ LiveBatchOutcome LiveEventLoop::writeBatch(const std::deque<LiveWork>& work, Liv
         if (!item.live) {
             continue;
         }
-        if (item.plan.kind == LiveEventPlan::Kind::folderLost) {
+        switch (item.plan.kind) {
+        case LiveEventPlan::Kind::folderLost:
             m_presence.noteLost();
-        } else {
-            m_catchUp.noteLiveEvent(item.plan);
+            m_catchUp.noteFolderLost();
+            continue;
+        case LiveEventPlan::Kind::add:
+            m_presence.noteArrivals(1);
+            break;
+        case LiveEventPlan::Kind::remove:
+            m_presence.noteArrivals(-1);
+            break;
+        default:
+            break;
         }
+        m_catchUp.noteLiveEvent(item.plan);
     }
     note(outcome);
     return outcome;

@@ -152,8 +152,11 @@ void LiveFolderPresence::tellHidden(const Identity& there, bool watchedCovered) 
     std::size_t files = 0;
     if (watchedCovered) {
         // The folder watched is beneath a disk now (not moved away: that stays on its own).
+        // Those it held when compared, and those that arrived since, counted as they came.
         if (m_watched && m_watched->device != there.device && m_uncountedFiles) {
-            files = m_uncountedFiles();
+            const std::optional<std::size_t> uncounted = m_uncountedFiles();
+            files =
+                uncounted ? *uncounted + static_cast<std::size_t>(std::max<std::int64_t>(m_arrivals, 0)) : 0;
         }
     } else if (m_leftBehindFolder.isValid() && m_leftBehind && m_leftBehind->device != there.device) {
         // What stayed at the path when the watch ended is beneath the disk back over it,

@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -37,8 +38,8 @@ public:
     // was there before it: the bare mount point, or a folder made anew in it.
     using HiddenHandler = std::function<void(std::size_t files)>;
     // How many RAW files the folder watched holds that are not counted, as its catch-up
-    // found them when it held none of the counted files; 0 otherwise. Any thread.
-    using UncountedFiles = std::function<std::size_t()>;
+    // found them when it held none of the counted files; none otherwise. Any thread.
+    using UncountedFiles = std::function<std::optional<std::size_t>()>;
     static constexpr std::chrono::milliseconds lookInterval{500};
 
     // The folder at `folderPath` is the one watched: `watched`, or the one there now.
@@ -68,6 +69,11 @@ public:
     static void setLookedHookForTesting(std::function<void()> hook);
     // How long the event loop may wait before the next look.
     std::chrono::milliseconds untilLook() const REQUIRES(liveLoop);
+    // RAW files arrived in the folder watched (`files` less those gone), since the catch-up
+    // last compared it: a disk mounted over it hides them as well. The loop.
+    void noteArrivals(int files) { m_arrivals += files; }
+    // The folder was compared: what arrived before is in its count. Any thread.
+    void noteCompared() { m_arrivals = 0; }
     // When the watch ended by itself; none while it watches. Any thread.
     std::optional<QDateTime> watchEnded() const EXCLUDES(m_mutex);
 
@@ -99,6 +105,8 @@ private:
     // What was left behind, held open (not its contents, nor its disk's mount: it is on
     // the disk beneath), so that what a disk mounted over it hides can still be counted.
     Platform::FileDescriptor m_leftBehindFolder GUARDED_BY(liveLoop);
+    // Written by the loop, reset by a comparison's task.
+    std::atomic<std::int64_t> m_arrivals{0};
     bool m_lostNoted GUARDED_BY(liveLoop) = false;
     bool m_goneTold GUARDED_BY(liveLoop) = false;
     bool m_backTold GUARDED_BY(liveLoop) = false;

@@ -85,9 +85,9 @@ struct StorageCoordinator::Rooms {
     std::atomic<bool> stopping{false};
     std::unique_ptr<LiveFolderPresence> presence;
     // The RAW files in the folder that are not counted, when its last comparison found it
-    // holding none of the counted ones: what a disk mounted over it hides. Written by a
-    // comparison's task (or the loop), read by the loop.
-    std::atomic<std::size_t> uncounted{0};
+    // holding none of the counted ones (-1 otherwise): what a disk mounted over it hides,
+    // with what arrived since. Written by a comparison's task (or the loop), read by the loop.
+    std::atomic<std::int64_t> uncounted{-1};
     std::unique_ptr<LiveEventLoop> loop;
     // The catch-ups and rescans, on the event loop; the task of one that runs wakes the
     // loop, so it goes first.
@@ -149,10 +149,14 @@ StorageCoordinator::StorageCoordinator(Private, QUrl captureFolder, Platform::Sq
         rooms.presence->setHiddenHandler(
             [this, listener](std::size_t files) { listener->filesHidden(*this, files); });
     }
-    rooms.presence->setUncountedFiles([&rooms] { return rooms.uncounted.load(); });
+    rooms.presence->setUncountedFiles([&rooms]() -> std::optional<std::size_t> {
+        const std::int64_t uncounted = rooms.uncounted;
+        return uncounted < 0 ? std::nullopt : std::optional(static_cast<std::size_t>(uncounted));
+    });
     rooms.catchUp->setCheckedHandler(
         [this, &rooms, listener = options.listener](const CatchUpRequest& request, const FolderCheck& check) {
-            rooms.uncounted = check.holdsNone ? check.notCounted : 0;
+            rooms.presence->noteCompared();
+            rooms.uncounted = check.holdsNone ? static_cast<std::int64_t>(check.notCounted) : -1;
             if (listener) {
                 listener->folderChecked(*this, request, check);
             }
@@ -277,8 +281,9 @@ void StorageCoordinator::rescan() {
     m_rooms->loop->writeNow({LiveWork::file(LiveEventPlan::Kind::rescan, m_captureFolder)});
 }
 
-void StorageCoordinator::catchUp(std::optional<QDateTime> since, CatchUpRequest::Cause cause) {
-    m_rooms->loop->askCatchUp(std::move(since), cause);
+void StorageCoordinator::catchUp(std::optional<QDateTime> since, CatchUpRequest::Cause cause,
+                                 std::optional<std::int64_t> countedUpTo) {
+    m_rooms->loop->askCatchUp(std::move(since), cause, countedUpTo);
 }
 
 void StorageCoordinator::oweCatchUp(const CatchUpRequest& request) {
@@ -287,6 +292,10 @@ void StorageCoordinator::oweCatchUp(const CatchUpRequest& request) {
 
 std::optional<CatchUpRequest> StorageCoordinator::unfinishedCatchUp() const {
     return m_rooms->catchUp->unfinished();
+}
+
+void StorageCoordinator::countedAnew() {
+    m_rooms->catchUp->forgetEvidence();
 }
 
 bool StorageCoordinator::writesFailed() const {

@@ -98,8 +98,8 @@ public:
     static std::shared_ptr<StorageCoordinator> create(QUrl captureFolder,
                                                       Platform::Sql::DatabaseQueue& dbQueue, Options options);
 
-    // Runs `hook` on a catch-up's thread once it has compared the folder, before it writes
-    // (tests hold a catch-up there); nullptr removes it.
+    // Runs `hook` on a catch-up's thread once it has compared the folder, before it tells
+    // what it found or writes (tests hold a catch-up there); nullptr removes it.
     static void setCatchUpComparedHookForTesting(std::function<void()> hook);
     // Runs `hook` on a watcher's event loop after each look at its folder's path (see
     // LiveFolderPresence::lookInterval); nullptr removes it.
@@ -171,8 +171,8 @@ public:
     // folder is walked and compared in a task while live events go on; its files are
     // then written in batches between theirs, leaving out every file a live event
     // settled meanwhile (the live view is the newer one).
-    void catchUp(std::optional<QDateTime> since,
-                 CatchUpRequest::Cause cause = CatchUpRequest::Cause::opening);
+    void catchUp(std::optional<QDateTime> since, CatchUpRequest::Cause cause = CatchUpRequest::Cause::opening,
+                 std::optional<std::int64_t> countedUpTo = std::nullopt);
     // Keeps a catch-up owed without starting it, for the watcher that replaces this one:
     // one made away, or one that leaves capture files alone.
     void oweCatchUp(const CatchUpRequest& request);
@@ -180,6 +180,9 @@ public:
     // that found the folder holding none of the stored files): the watcher that replaces
     // this one carries it on.
     std::optional<CatchUpRequest> unfinishedCatchUp() const;
+    // The folder was counted anew: the files counted as they arrived while it was taken
+    // for another folder are evidence of it again.
+    void countedAnew();
 
     // The path relative to the capture folder, as capture files store it; the whole
     // path when the URL is not under the capture folder.

@@ -1,5 +1,6 @@
 #include "app/document/tests/MonitoringFixtures.h"
 
+#include "app/live/StorageCoordinator.h"
 #include "platform/sql/Database.h"
 #include "platform/testing/TestEnvironment.h"
 #include "session_core/database/MatchingPattern.h"
@@ -8,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace MonitoringTesting {
 
@@ -92,6 +94,26 @@ bool LiveFolder::eventsHandled(const QString& marker) {
 
 bool LiveFolder::eventually(const std::function<bool()>& condition, int timeoutMs) {
     return Testing::waitUntil(condition, timeoutMs);
+}
+
+HeldComparison::HeldComparison() {
+    // Holds nothing of this object: the task may still be leaving the hook when it goes.
+    Tessery::StorageCoordinator::setCatchUpComparedHookForTesting(
+        [compared = m_compared, released = m_released] {
+            *compared = true;
+            released.wait();
+        });
+}
+
+HeldComparison::~HeldComparison() {
+    release();
+    Tessery::StorageCoordinator::setCatchUpComparedHookForTesting(nullptr);
+}
+
+void HeldComparison::release() {
+    if (!std::exchange(m_releasedOnce, true)) {
+        m_release.set_value();
+    }
 }
 
 } // namespace MonitoringTesting

@@ -105,7 +105,8 @@ private:
 };
 
 // What a folder holds against what was counted: a file is the one counted when a row has
-// its path and its size.
+// its path and its size, and a folder is the one counted in unless it holds none of them
+// and not every counted path either.
 struct HeldCase {
     const char* name;
     std::vector<std::pair<const char*, const char*>> disk; // path, contents
@@ -115,6 +116,8 @@ struct HeldCase {
     bool holdsNone;
     // A folder inside whose opening fails (ENOTCONN): what was counted there is not looked for.
     const char* deadFolder = nullptr;
+    // Counted files looked for and not found at their paths.
+    std::size_t missing = 0;
 };
 
 void PrintTo(const HeldCase& testCase, std::ostream* out) {
@@ -149,6 +152,7 @@ TEST_P(CaptureFolderHeld, AddsOnlyToTheFolderTheFilesWereCountedInAndRemovesNoth
     EXPECT_EQ(added, testCase.added);
     EXPECT_EQ(changed, testCase.changed);
     EXPECT_EQ(comparison->holdsNoneOfTheStored, testCase.holdsNone);
+    EXPECT_EQ(comparison->missing, testCase.missing);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -159,13 +163,29 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"A/A_1.IIQ", 3}, {"A/A_2.IIQ", 3}, {"A/A_3.IIQ", 3}},
                  {QStringLiteral("A/A_4.IIQ")},
                  {QStringLiteral("A/A_1.IIQ")},
-                 false},
+                 false,
+                 nullptr,
+                 2},
         HeldCase{"AnotherCardWithTheSameNamesAndOtherSizes",
-                 {{"A/A_1.IIQ", "other"}, {"A/A_2.IIQ", "other"}, {"A/A_9.IIQ", "other"}},
+                 {{"A/A_1.IIQ", "other"}, {"A/A_9.IIQ", "other"}},
                  {{"A/A_1.IIQ", 3}, {"A/A_2.IIQ", 3}},
                  {},
                  {},
                  true},
+        // Every counted file rewritten in place: the same folder, whose new frame is counted.
+        HeldCase{"EveryCountedFileRewrittenInPlace",
+                 {{"A/A_1.IIQ", "rewritten"}, {"A/A_2.IIQ", "rewritten"}, {"A/A_9.IIQ", "raw"}},
+                 {{"A/A_1.IIQ", 3}, {"A/A_2.IIQ", 3}},
+                 {QStringLiteral("A/A_9.IIQ")},
+                 {},
+                 false},
+        // A file counted in the test folder or a hidden one is not looked for.
+        HeldCase{"FilesCountedWhereTheWalkDoesNotLookAreNotMissing",
+                 {{"A/A_1.IIQ", "raw"}},
+                 {{"A/A_1.IIQ", 3}, {"A/.A_2.IIQ", 3}, {"A/CaptureOne/A_3.IIQ", 3}},
+                 {},
+                 {QStringLiteral("A/A_1.IIQ")},
+                 false},
         HeldCase{"AStrayFileInTheBareMountPoint", {{"A/A_26.IIQ", "raw"}}, {{"A/A_1.IIQ", 3}}, {}, {}, true},
         HeldCase{"AnEmptyFolder", {}, {{"A/A_1.IIQ", 3}}, {}, {}, true},
         HeldCase{"AFileAtACountedPathWithAnotherSizeIsLeftAsCounted",

@@ -33,25 +33,32 @@
 #include <optional>
 #include <ostream>
 #include <sys/stat.h>
+#include <utility>
 
 namespace {
 
+using MonitoringTesting::HeldComparison;
 using MonitoringTesting::LiveFolder;
 using MonitoringTesting::ratingSidecar;
 using Platform::Sql::Database;
 using Tessery::SessionWorker;
 
 enum class State {
-    there,               // at its path while the document was closed
-    awayAtOpen,          // its disk unplugged when the document opens, plugged in later
-    awayDuringStream,    // unplugged while open, plugged in again (on another loop device)
-    awayAtClose,         // unplugged while open, the document closed, opened once it is back
-    copyOfTheImage,      // unplugged while open, a copy of its disk plugged in instead
-    anotherDisk,         // unplugged while open, another card with some of its names mounted there
-    strayFileInMount,    // unplugged while open, a frame written into the bare mount point
-    recreatedInMount,    // unplugged while open, the folder made again in the bare mount point
-    chosenAnew,          // another folder chosen while open, files arrive there while closed
-    unreadableThenOpened // a shot folder at 0644 when opened, readable at the next open
+    there,                // at its path while the document was closed
+    awayAtOpen,           // its disk unplugged when the document opens, plugged in later
+    awayDuringStream,     // unplugged while open, plugged in again (on another loop device)
+    awayAtClose,          // unplugged while open, the document closed, opened once it is back
+    copyOfTheImage,       // unplugged while open, a copy of its disk plugged in instead
+    anotherDisk,          // unplugged while open, another card with some of its names mounted there
+    anotherDiskShotOnto,  // as anotherDisk, the camera shooting onto it, then the watcher replaced
+    strayFileInMount,     // unplugged while open, a frame written into the bare mount point
+    recreatedInMount,     // unplugged while open, the folder made again in the bare mount point
+    streamIntoRecreated,  // as recreatedInMount, and frames shot into that folder while watched
+    chosenAnew,           // another folder chosen while open, files arrive there while closed
+    unreadableThenOpened, // a shot folder at 0644 when opened, readable at the next open
+    pulledWhileCompared,  // unplugged while the opening catch-up compares it, plugged in later
+    backWhileCompared,    // unplugged while open, plugged in again: its alert goes before it is compared
+    chosenBack            // a folder holding none of the files chosen and chosen back, then the first again
 };
 
 struct Case {
@@ -76,6 +83,7 @@ void PrintTo(const Case& testCase, std::ostream* out) {
 const QString away = QStringLiteral("The capture folder is no longer there.");
 const QString holdsNone = QStringLiteral("The capture folder holds none of the 20 files counted in it.");
 const QString hidden = QStringLiteral("Files written where the capture folder was are hidden by its disk.");
+const QString twoMissing = QStringLiteral("2 files counted in the capture folder are no longer there.");
 
 class CaptureFolderStateReliability : public ::testing::TestWithParam<Case> {
 protected:
@@ -208,10 +216,12 @@ TEST_P(CaptureFolderStateReliability, removesNoRowUnseenAndCountsEveryFileThatAr
     std::unique_ptr<SessionWorker> worker;
     std::unique_ptr<QSignalSpy> told;
     std::unique_ptr<QSignalSpy> resolved;
+    std::unique_ptr<QSignalSpy> withdrawn;
     const auto openWatched = [&] {
         worker = std::make_unique<SessionWorker>(QUrl::fromLocalFile(document()), true);
         told = std::make_unique<QSignalSpy>(worker.get(), &SessionWorker::operationWarning);
         resolved = std::make_unique<QSignalSpy>(worker.get(), &SessionWorker::operationWarningResolved);
+        withdrawn = std::make_unique<QSignalSpy>(worker.get(), &SessionWorker::operationWarningWithdrawn);
         taken(worker->updateDatabaseURL(QUrl::fromLocalFile(document())));
     };
     const auto watching = [&] {
@@ -273,6 +283,7 @@ TEST_P(CaptureFolderStateReliability, removesNoRowUnseenAndCountsEveryFileThatAr
         write(capture(drive()) + raw(26));
         break;
     case State::anotherDisk:
+    case State::anotherDiskShotOnto:
         unplugWhileOpen();
         // Another card with frames of the same names, and others: none is a counted file.
         ASSERT_TRUE(m_drives->make(QStringLiteral("other.img")));
@@ -284,6 +295,19 @@ TEST_P(CaptureFolderStateReliability, removesNoRowUnseenAndCountsEveryFileThatAr
         ASSERT_TRUE(Testing::LoopDrives::unmount(laptop()));
         ASSERT_TRUE(m_drives->mount(QStringLiteral("other.img"), drive()));
         ASSERT_TRUE(LiveFolder::eventually([&] { return toldOf(holdsNone) && watching(); }));
+        if (expected.state == State::anotherDiskShotOnto) {
+            // Frames shot onto it are counted as they arrive, and are no evidence of it: the
+            // catch-up owed, carried on by the next watcher, still finds it holding none.
+            for (int index = 31; index <= 33; ++index) {
+                write(capture(drive()) + raw(index));
+            }
+            ASSERT_TRUE(LiveFolder::eventually([&] { return settled(*worker, 23); }));
+            const QSignalSpy catchingUp(worker.get(), &SessionWorker::catchingUpChanged);
+            worker->buildShotLocationCache();
+            ASSERT_TRUE(LiveFolder::eventually(
+                [&] { return catchingUp.count() >= 2 && !catchingUp.last().at(0).toBool() && watching(); }));
+            EXPECT_FALSE(stored(*worker, raw(30)).has_value());
+        }
         // A frame shot onto it now is counted as it arrives.
         write(capture(drive()) + raw(26));
         break;
@@ -295,7 +319,8 @@ TEST_P(CaptureFolderStateReliability, removesNoRowUnseenAndCountsEveryFileThatAr
         ASSERT_TRUE(
             LiveFolder::eventually([&] { return watching() && toldOf(hidden) && resolved->count() > 0; }));
         break;
-    case State::recreatedInMount: {
+    case State::recreatedInMount:
+    case State::streamIntoRecreated: {
         unplugWhileOpen();
         // Made with a frame in it at once, as a capture program recreates its folder.
         const QString staging = m_folder.filePath(QStringLiteral("Staging"));
@@ -304,9 +329,25 @@ TEST_P(CaptureFolderStateReliability, removesNoRowUnseenAndCountsEveryFileThatAr
                            QFile::encodeName(drive() + QStringLiteral("/Session")).constData()),
                   0);
         ASSERT_TRUE(LiveFolder::eventually([&] { return toldOf(holdsNone) && watching(); }));
+        if (expected.state == State::streamIntoRecreated) {
+            // Counted as they arrive, as in any folder watched.
+            for (int index = 27; index <= 29; ++index) {
+                write(capture(drive()) + raw(index));
+            }
+            ASSERT_TRUE(LiveFolder::eventually([&] { return settled(*worker, 23); }));
+        }
         ASSERT_TRUE(m_drives->mount(QStringLiteral("drive.img"), drive()));
         ASSERT_TRUE(
             LiveFolder::eventually([&] { return watching() && toldOf(hidden) && resolved->count() > 0; }));
+        const auto hiddenWarning =
+            std::find_if(told->begin(), told->end(),
+                         [](const QList<QVariant>& warning) { return warning.at(0).toString() == hidden; });
+        ASSERT_NE(hiddenWarning, told->end());
+        // Every frame beneath the disk, counted or not.
+        EXPECT_TRUE(hiddenWarning->at(1).toString().startsWith(expected.state == State::streamIntoRecreated
+                                                                   ? QStringLiteral("4 RAW files were")
+                                                                   : QStringLiteral("One RAW file was")))
+            << hiddenWarning->at(1).toString().toStdString();
         break;
     }
     case State::chosenAnew: {
@@ -344,11 +385,69 @@ TEST_P(CaptureFolderStateReliability, removesNoRowUnseenAndCountsEveryFileThatAr
         openWatched();
         break;
     }
+    case State::pulledWhileCompared: {
+        changeWhileUnwatched(capture(drive()));
+        HeldComparison held;
+        openWatched();
+        ASSERT_TRUE(LiveFolder::eventually([&] { return held.compared(); }));
+        ASSERT_TRUE(Testing::LoopDrives::unmount(drive()));
+        ASSERT_TRUE(LiveFolder::eventually([&] { return toldOf(away); }));
+        held.release();
+        ASSERT_TRUE(LiveFolder::eventually([&] { return !worker->catchingUp(); }));
+        // What it compared before it went is no news of a return.
+        EXPECT_TRUE(resolved->isEmpty());
+        ASSERT_TRUE(m_drives->mount(QStringLiteral("drive.img"), drive()));
+        ASSERT_TRUE(LiveFolder::eventually([&] { return watching() && resolved->count() > 0; }));
+        write(capture(drive()) + raw(26));
+        break;
+    }
+    case State::backWhileCompared: {
+        unplugWhileOpen();
+        changeElsewhere();
+        HeldComparison held;
+        ASSERT_TRUE(m_drives->mount(QStringLiteral("drive.img"), drive()));
+        ASSERT_TRUE(LiveFolder::eventually([&] { return held.compared(); }));
+        // The alert goes as soon as a folder is at the path, though not yet called back.
+        EXPECT_TRUE(LiveFolder::eventually([&] {
+            return std::any_of(withdrawn->begin(), withdrawn->end(), [](const QList<QVariant>& message) {
+                return message.at(0).toString() == away;
+            });
+        }));
+        EXPECT_TRUE(resolved->isEmpty());
+        held.release();
+        ASSERT_TRUE(LiveFolder::eventually([&] { return watching() && resolved->count() > 0; }));
+        write(capture(drive()) + raw(26));
+        break;
+    }
+    case State::chosenBack: {
+        const QString day2 = m_folder.filePath(QStringLiteral("day2/"));
+        write(day2 + raw(30), QByteArrayLiteral("another frame"));
+        openWatched();
+        ASSERT_TRUE(LiveFolder::eventually([&] { return settled(*worker, 20) && watching(); }));
+        // Chosen back, each is compared with the files counted.
+        chooseFolder(*worker, day2);
+        chooseFolder(*worker, capture(drive()));
+        chooseFolder(*worker, day2);
+        ASSERT_TRUE(LiveFolder::eventually([&] { return toldOf(holdsNone) && !worker->catchingUp(); }));
+        chooseFolder(*worker, capture(drive()));
+        ASSERT_TRUE(LiveFolder::eventually([&] { return resolved->count() > 0 && !worker->catchingUp(); }));
+        // It was only not chosen, never away.
+        EXPECT_EQ(resolved->first().at(2).toString(),
+                  QStringLiteral("What changed in it while another folder was chosen is being counted."));
+        break;
+    }
     }
 
     ASSERT_TRUE(LiveFolder::eventually([&] { return settled(*worker, expected.rows); }))
         << count(*worker, QStringLiteral("SELECT count(*) FROM captureFile")) << " files, not "
-        << expected.rows;
+        << expected.rows << ": "
+        << worker->dbQueue()
+               .read([](Database& db) {
+                   return db.fetchValue<QString>(
+                       QStringLiteral("SELECT group_concat(path, ' ') FROM captureFile"));
+               })
+               .value_or(QString())
+               .toStdString();
     // No file counted before goes, though two were removed while nobody watched.
     for (int index = 1; index <= 20; ++index) {
         EXPECT_TRUE(stored(*worker, raw(index)).has_value()) << raw(index).toStdString();
@@ -361,28 +460,51 @@ TEST_P(CaptureFolderStateReliability, removesNoRowUnseenAndCountsEveryFileThatAr
     for (const QList<QVariant>& warning : *told) {
         toldMessages << warning.at(0).toString();
     }
-    EXPECT_EQ(toldMessages, expected.told);
+    EXPECT_EQ(toldMessages.join(u'|').toStdString(), expected.told.join(u'|').toStdString());
     QStringList resolvedMessages;
     for (const QList<QVariant>& resolution : *resolved) {
         resolvedMessages << resolution.at(0).toString();
     }
-    EXPECT_EQ(resolvedMessages, expected.resolved);
+    EXPECT_EQ(resolvedMessages.join(u'|').toStdString(), expected.resolved.join(u'|').toStdString());
     worker.reset();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     DriveEvents, CaptureFolderStateReliability,
     ::testing::Values(
-        Case{"There", State::there, false, 25, true, true, {}, {}},
-        Case{"AwayAtOpen", State::awayAtOpen, false, 26, true, true, {away}, {away}},
+        // The two files removed while nobody watched stay counted, and the user is told.
+        Case{"There", State::there, false, 25, true, true, {twoMissing}, {}},
+        Case{"AwayAtOpen", State::awayAtOpen, false, 26, true, true, {away, twoMissing}, {away}},
         // The bare mount point is there at its path, holding none of the files.
-        Case{"AwayAtOpenMountPoint", State::awayAtOpen, true, 26, true, true, {holdsNone}, {holdsNone}},
-        Case{"AwayDuringStream", State::awayDuringStream, false, 26, true, true, {away}, {away}},
-        Case{"AwayDuringStreamMountPoint", State::awayDuringStream, true, 26, true, true, {away}, {away}},
-        // Told of its departure while open; the document opened again has nothing to tell.
-        Case{"AwayAtClose", State::awayAtClose, false, 26, true, true, {}, {}},
-        Case{"ACopyOfItsDisk", State::copyOfTheImage, false, 26, true, true, {away}, {away}},
+        Case{"AwayAtOpenMountPoint",
+             State::awayAtOpen,
+             true,
+             26,
+             true,
+             true,
+             {holdsNone, twoMissing},
+             {holdsNone}},
+        Case{"AwayDuringStream", State::awayDuringStream, false, 26, true, true, {away, twoMissing}, {away}},
+        Case{"AwayDuringStreamMountPoint",
+             State::awayDuringStream,
+             true,
+             26,
+             true,
+             true,
+             {away, twoMissing},
+             {away}},
+        // Told of its departure while open; the document opened again tells what went.
+        Case{"AwayAtClose", State::awayAtClose, false, 26, true, true, {twoMissing}, {}},
+        Case{"ACopyOfItsDisk", State::copyOfTheImage, false, 26, true, true, {away, twoMissing}, {away}},
         Case{"AnotherCardAtItsPath", State::anotherDisk, false, 21, false, false, {away, holdsNone}, {}},
+        Case{"AnotherCardShotOntoAndWatchedAnew",
+             State::anotherDiskShotOnto,
+             false,
+             24,
+             false,
+             false,
+             {away, holdsNone},
+             {}},
         Case{"AnotherCardAtItsMountPoint", State::anotherDisk, true, 21, false, false, {away, holdsNone}, {}},
         Case{"StrayFileInTheBareMountPoint",
              State::strayFileInMount,
@@ -400,8 +522,58 @@ INSTANTIATE_TEST_SUITE_P(
              false,
              {away, holdsNone, hidden},
              {holdsNone}},
-        Case{"FolderChosenAnew", State::chosenAnew, false, 25, true, false, {}, {}},
-        Case{"UnreadableShotFolderMadeReadable", State::unreadableThenOpened, false, 25, true, true, {}, {}}),
+        // The folder chosen holds none of the 20 files counted in the first one.
+        // The frames counted there are no longer there once the disk hides them.
+        Case{"FramesShotIntoTheFolderMadeAgainInTheBareMountPoint",
+             State::streamIntoRecreated,
+             false,
+             23,
+             false,
+             false,
+             {away, holdsNone, hidden,
+              QStringLiteral("3 files counted in the capture folder are no longer there.")},
+             {holdsNone}},
+        Case{"FolderChosenAnew",
+             State::chosenAnew,
+             false,
+             25,
+             true,
+             false,
+             {QStringLiteral("20 files counted in the capture folder are no longer there.")},
+             {}},
+        Case{"UnreadableShotFolderMadeReadable",
+             State::unreadableThenOpened,
+             false,
+             25,
+             true,
+             true,
+             {twoMissing},
+             {}},
+        // Its departure stands, and what changed meanwhile is still owed once it is back.
+        Case{"PulledWhileTheOpeningCatchUpComparesIt",
+             State::pulledWhileCompared,
+             false,
+             26,
+             true,
+             true,
+             {away, twoMissing},
+             {away}},
+        Case{"BackWhileItIsCompared",
+             State::backWhileCompared,
+             false,
+             26,
+             true,
+             true,
+             {away, twoMissing},
+             {away}},
+        Case{"ChosenBackAfterAFolderHoldingNone",
+             State::chosenBack,
+             false,
+             20,
+             false,
+             false,
+             {holdsNone},
+             {holdsNone}}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -159,6 +159,25 @@ TEST_F(CaptureDriveWindowReliability, aDocumentOpenedWhileItsDriveIsAwayCountsIt
     EXPECT_EQ(alerts, QStringList{QStringLiteral("The capture folder is no longer there.")});
 }
 
+// Frames deleted from the drive while the document was closed stay counted, as the rows
+// are the record, and the window says so once, naming Index Capture Folder as the remedy.
+TEST_F(CaptureDriveWindowReliability, framesDeletedWhileClosedStayCountedAndTheWindowSaysSo) {
+    const QString path = countedShoot();
+    ASSERT_TRUE(QFile::remove(capture() + QLatin1Char('/') + raw(19)));
+    ASSERT_TRUE(QFile::remove(capture() + QLatin1Char('/') + raw(20)));
+    Tessery::DocumentWindow* window = scene->openPath(path, nullptr);
+    ASSERT_NE(window, nullptr);
+    const QString missing = QStringLiteral("2 files counted in the capture folder are no longer there.");
+    ASSERT_TRUE(ShellTesting::waitUntil([&] {
+        return alerts.contains(missing) && !window->worker().catchingUp();
+    })) << alerts.join(u'|').toStdString();
+    EXPECT_EQ(files(*window), 20);
+    // Watched as ever, and told no more than once.
+    write(capture() + QLatin1Char('/') + raw(21));
+    EXPECT_TRUE(ShellTesting::waitUntil([&] { return files(*window) == 21; }, 10000)) << files(*window);
+    EXPECT_EQ(alerts, QStringList{missing});
+}
+
 // Another card mounted where the capture drive was, with frames of the same names: none
 // is a counted file, so the document keeps its files, counts nothing of the card and says
 // so; Index Capture Folder from the menu asks before it replaces them, and does only when
