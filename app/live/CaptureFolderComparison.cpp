@@ -1,15 +1,16 @@
 #include "app/live/CaptureFolderComparison.h"
 
 #include "platform/core/Error.h"
-#include "platform/documents/FileStamp.h"
 #include "platform/log/Logger.h"
 #include "session_core/indexing/CaptureFolderWalk.h"
 #include "session_core/indexing/CaptureOneError.h"
 #include "session_core/indexing/CaptureOneMetadataSources.h"
 #include "session_core/indexing/MetadataFileError.h"
 
+#include <QFile>
 #include <algorithm>
 #include <iterator>
+#include <sys/stat.h>
 #include <vector>
 
 namespace Tessery {
@@ -19,14 +20,17 @@ namespace {
 // Ends the walk of a comparison told to stop.
 struct ComparisonStopped {};
 
-// The last modification of the file at `path` in nanoseconds since the epoch; none
-// when it is not there.
+// When the file at `path` was last written or put in place (its modification or its
+// status change, whichever is later), in nanoseconds since the epoch; none when it is
+// not there.
 std::optional<std::int64_t> modifiedAt(const QString& path) {
-    const std::optional<Platform::FileStamp> stamp = Platform::FileStamp::of(path);
-    if (!stamp) {
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0) {
         return std::nullopt;
     }
-    return stamp->modifiedSeconds * 1'000'000'000 + stamp->modifiedNanoseconds;
+    return std::max(static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec,
+                    static_cast<std::int64_t>(status.st_ctim.tv_sec) * 1'000'000'000 +
+                        status.st_ctim.tv_nsec);
 }
 
 // What a catch-up knows of the "CaptureOne" folder beside a RAW file.
@@ -44,7 +48,8 @@ enum class CaptureOneFolder {
 bool writtenSince(const QString& captureFolder, const Keelstone::WalkedFile& raw, std::int64_t since,
                   Keelstone::SettingsFolderCache& settings,
                   QHash<QString, CaptureOneFolder>& captureOneFolders, const Platform::Logger& logger) {
-    if (raw.modified > since) {
+    // A file copied over it with its times kept, or moved there, is newer by its status.
+    if (std::max(raw.modified, raw.statusChanged) > since) {
         return true;
     }
     const QString path = captureFolder + raw.path;
@@ -122,12 +127,15 @@ compareCaptureFolder(const QString& captureFolder, const std::optional<QString>&
             return !Keelstone::CaptureFolderFilter::isUnseen(filter.path(path));
         });
         std::vector<const Keelstone::WalkedFile*> held;
+        QStringList resized;
         for (const Keelstone::WalkedFile& file : found) {
             const auto storedFile = stored.constFind(file.path);
             if (storedFile == stored.constEnd()) {
                 comparison.added << file.path;
             } else if (*storedFile == file.fileSize) {
                 held.push_back(&file);
+            } else {
+                resized << file.path;
             }
         }
         comparison.notStored = static_cast<std::size_t>(comparison.added.size());
@@ -136,7 +144,14 @@ compareCaptureFolder(const QString& captureFolder, const std::optional<QString>&
             comparison.added.clear();
             return comparison;
         }
-        if (!changedFiles || !since) {
+        if (!changedFiles) {
+            return comparison;
+        }
+        // In a folder that holds the stored files, one at a stored path with another size
+        // was written anew in place (or replaced): its row takes its size and metadata,
+        // whatever its times say.
+        comparison.changed << resized;
+        if (!since) {
             return comparison;
         }
         Keelstone::SettingsFolderCache settings;
