@@ -508,11 +508,11 @@ bool DocumentScene::closeDocument(DocumentWindow& window) {
     m_closing.emplace_back(&window);
     // The file a Save answer writes: the document's own, or the one chosen for it.
     std::optional<QString> destination = document->fileURL();
-    // The questions ask over this window, and only while it closes.
     // Once the user has said what to save, the capture folder's watch writes nothing
     // more, so that a Save writes all the document will hold and is not asked again;
     // what it did not write stays owed. Taken up again when the close does not happen.
     bool held = false;
+    // The questions ask over this window, and only while it closes.
     const DocumentController::ClosePrompts prompts{
         [&window, document, &held](Platform::Document& asked) {
             Platform::assertMainThread();

@@ -11,6 +11,7 @@
 #include "ui_kit/ui_extensions/Dialogs.h"
 
 #include <QCheckBox>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <atomic>
@@ -227,6 +228,48 @@ TEST_F(OwedCatchUpTest, AQuitDuringTheOpeningCatchUpSavesOnceAndLeavesTheRestOwe
     Tessery::StorageCoordinator::setCatchUpComparedHookForTesting(nullptr);
 
     expectEveryFileRated(4);
+}
+
+// A close whose Save does not happen (the file changed on disk and the user cancels)
+// leaves the window open and watching: what arrived while the watch was held for the
+// close is counted.
+TEST_F(OwedCatchUpTest, ACloseThatDoesNotHappenGoesOnWatching) {
+    Tessery::DocumentWindow& window = open(true);
+    edit(window);
+    {
+        // Another program wrote the file since it was opened.
+        QFile file(document);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(
+            file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    }
+    const QString arrived = QStringLiteral("A/A_0100.IIQ");
+    QStringList asked;
+    const TessUI::Dialogs::ScopedDialogOverride answers(
+        {.ask = [&](QWidget*, const TessUI::Dialogs::Question& question) -> std::optional<int> {
+            asked << question.text;
+            if (question.text.startsWith(QStringLiteral("Do you want to save"))) {
+                return 0;
+            }
+            // Asked with the watch held: a frame arrives meanwhile.
+            write(arrived, "raw");
+            return question.cancelButton;
+        }});
+    EXPECT_FALSE(scene->closeDocument(window));
+    ASSERT_EQ(asked.size(), 2) << asked.join(u'\n').toStdString();
+    EXPECT_TRUE(asked.last().contains(QStringLiteral("changed by another application")));
+    ASSERT_EQ(scene->windows().size(), 1U);
+    EXPECT_TRUE(ShellTesting::waitUntil([&] {
+        const auto watcher = window.worker().captureFolderCoordinator();
+        return watcher && watcher->isRunning() && !window.worker().catchingUp() &&
+               window.worker().dbQueue().read([&](Database& db) {
+                   return db.fetchValue<std::int64_t>(
+                       QStringLiteral("SELECT count(*) FROM captureFile WHERE path = ?"), {arrived});
+               }) == std::optional<std::int64_t>(1);
+    }));
+    // And what arrives now is counted live.
+    write(QStringLiteral("A/A_0101.IIQ"), "raw");
+    EXPECT_TRUE(ShellTesting::waitUntil([&] { return rated(window, 0) == files + 2; }));
 }
 
 } // namespace
