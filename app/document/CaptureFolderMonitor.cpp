@@ -300,10 +300,7 @@ void CaptureFolderMonitor::buildShotLocationCache() {
         // it is, may have changed while it was closed (since it was last saved).
         std::optional<CatchUpRequest> opening;
         if (location && m_catchUpOnFirstLocation.exchange(false)) {
-            const QFileInfo saved(location->toLocalFile());
-            opening = CatchUpRequest{saved.exists() ? std::optional(saved.lastModified()) : std::nullopt,
-                                     m_openedByRevert ? CatchUpRequest::Cause::reverting
-                                                      : CatchUpRequest::Cause::opening};
+            opening = openingCatchUp(*location);
         }
         const bool sameFolder =
             previous && found.folder && folderKey(previous->captureFolder()) == folderKey(*found.folder);

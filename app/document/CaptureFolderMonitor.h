@@ -131,8 +131,20 @@ public:
     static QString writeFailureResolution();
 
     // An opened document: its capture folder may have changed since it was saved, which
-    // the first build that knows the document's location catches up with.
-    void noteOpenedFromFile() { m_catchUpOnFirstLocation = true; }
+    // the first build that knows the document's location catches up with: from the file's
+    // time, or from `owedSince` when that is earlier (what the document still owed when
+    // it was saved here, see OwedCatchUps).
+    void noteOpenedFromFile(std::optional<QDateTime> owedSince = std::nullopt) EXCLUDES(m_owedCatchUpsMutex);
+    // The moment from which the capture folder's files are owed a reading by the document
+    // as its database holds it now (see OwedCatchUps::owedBy()). Any thread.
+    QDateTime owedCatchUpSince() const;
+    // The document closes as the user decided about saving: the watcher stops writing,
+    // owing its unfinished catch-up and the events it has not written, and the write it
+    // is in ends before this returns, so that a save now holds all the document will
+    // hold and nothing edits it after. resumeAfterClosing() takes the watch up again,
+    // owing what happened meanwhile, when the close does not happen after all.
+    void holdForClosing() REQUIRES(Platform::mainThread);
+    void resumeAfterClosing() REQUIRES(Platform::mainThread);
     // Main thread, before the window's first build of the shot-folder cache: the document
     // was read again from its file (Revert to Saved), not opened.
     void noteOpenedByRevert() { m_openedByRevert = true; }
@@ -161,6 +173,9 @@ signals:
     void catchingUpChanged(bool catchingUp);
 
 private:
+    // The catch-up an opened document's first build asks for with its location: from the
+    // file's time, or what was owed when it was saved here if that is earlier.
+    CatchUpRequest openingCatchUp(const QUrl& location) EXCLUDES(m_owedCatchUpsMutex);
     // The capture folder is watched again, and no catch-up will check it: what was told of
     // its departure is closed, and the user told it is back. Any thread.
     void noteFolderBack();
@@ -238,6 +253,10 @@ private:
     // Opened from a file: the capture folder may have changed since it was saved. Taken
     // by the first rebuild that knows the location, whichever thread runs it.
     std::atomic<bool> m_catchUpOnFirstLocation{false};
+    // What the document owed when it was last saved on this machine, for that rebuild.
+    std::optional<QDateTime> m_owedWhenOpened GUARDED_BY(m_owedCatchUpsMutex);
+    // The watcher is held for a close (holdForClosing()).
+    bool m_heldForClosing GUARDED_BY(Platform::mainThread) = false;
     // Read again from its file by Revert to Saved rather than opened: written on main,
     // read by that rebuild.
     std::atomic<bool> m_openedByRevert{false};

@@ -1,6 +1,7 @@
 #include "app/document/SessionWorker.h"
 
 #include "app/document/DocumentObserver.h"
+#include "app/document/OwedCatchUps.h"
 #include "app/document/ShotlistDocumentError.h"
 #include "app/document/ShotlistFile.h"
 #include "app/document/WorkerLog.h"
@@ -54,7 +55,7 @@ SessionWorker::SessionWorker(const QUrl& url, bool enableLiveFolders, std::optio
         throw;
     }
     prepare(documentFolder);
-    m_monitor->noteOpenedFromFile();
+    m_monitor->noteOpenedFromFile(OwedCatchUps::since(m_uuid));
 }
 
 DocumentEdits::DocumentEdits(Platform::Sql::DatabaseQueue& database, SessionWorker& worker,

@@ -2,11 +2,13 @@
 
 #include "app/data/formatting/ContentType.h"
 #include "app/document/NewDocumentSeeding.h"
+#include "app/document/OwedCatchUps.h"
 #include "app/document/ShotlistDocumentError.h"
 #include "app/document/ShotlistFile.h"
 #include "app/document/ShotlistImport.h"
 #include "app/document/WorkingCopy.h"
 #include "foundation/extensions/ExtendedAttributes.h"
+#include "platform/concurrency/MutexLocker.h"
 #include "platform/concurrency/OffMainThread.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/log/Logger.h"
@@ -168,7 +170,25 @@ ShotlistDocument::fileWrapper(std::shared_ptr<Platform::Sql::DatabaseQueue> snap
 
 std::shared_ptr<const Platform::FileWrapper>
 ShotlistDocument::fileWrapperForSaving(const Platform::WriteConfiguration& configuration) {
-    return fileWrapper(snapshot(configuration.contentType), configuration);
+    // Told before the snapshot is taken, so that what the snapshot holds is caught up at
+    // least to it.
+    const QDateTime owed = m_worker->monitor().owedCatchUpSince();
+    std::shared_ptr<const Platform::FileWrapper> wrapper =
+        fileWrapper(snapshot(configuration.contentType), configuration);
+    const Platform::MutexLocker lock(m_owedWhenSavedMutex);
+    m_owedWhenSaved = owed;
+    return wrapper;
+}
+
+void ShotlistDocument::saved(const QString&) {
+    std::optional<QDateTime> owed;
+    {
+        const Platform::MutexLocker lock(m_owedWhenSavedMutex);
+        owed = std::exchange(m_owedWhenSaved, std::nullopt);
+    }
+    if (owed) {
+        OwedCatchUps::keep(m_worker->uuid(), *owed);
+    }
 }
 
 } // namespace Tessery

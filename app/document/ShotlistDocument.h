@@ -2,13 +2,16 @@
 
 #include "app/document/DatabaseFileWrapper.h"
 #include "app/document/SessionWorker.h"
+#include "platform/concurrency/Mutex.h"
 #include "platform/documents/Document.h"
 #include "platform/documents/DocumentType.h"
 #include "platform/sql/DatabaseQueue.h"
 
+#include <QDateTime>
 #include <QStringList>
 #include <future>
 #include <memory>
+#include <optional>
 
 namespace Platform {
 class UserDefaults;
@@ -62,6 +65,9 @@ public:
 
     std::shared_ptr<const Platform::FileWrapper>
     fileWrapperForSaving(const Platform::WriteConfiguration& configuration) override;
+    // Keeps what the saved file owes its capture folder with the application (see
+    // OwedCatchUps), for its next open here.
+    void saved(const QString& path) override;
 
 private:
     ShotlistDocument(std::shared_ptr<SessionWorker> worker, bool isNewDocument);
@@ -69,6 +75,10 @@ private:
     std::shared_ptr<SessionWorker> m_worker;
     bool m_isNewDocument;
     std::shared_future<void> m_seeding;
+    // What the capture folder was owed as the last snapshot for a save was taken: set off
+    // the main thread while main waits for the save, kept on main once it succeeded.
+    Platform::Mutex m_owedWhenSavedMutex;
+    std::optional<QDateTime> m_owedWhenSaved GUARDED_BY(m_owedWhenSavedMutex);
 };
 
 } // namespace Tessery

@@ -1,16 +1,17 @@
 #include "app/live/CaptureFolderComparison.h"
 
 #include "platform/core/Error.h"
-#include "platform/documents/FileStamp.h"
 #include "platform/log/Logger.h"
 #include "session_core/indexing/CaptureFolderWalk.h"
 #include "session_core/indexing/CaptureOneError.h"
 #include "session_core/indexing/CaptureOneMetadataSources.h"
 #include "session_core/indexing/MetadataFileError.h"
 
+#include <QFile>
 #include <QSet>
 #include <algorithm>
 #include <iterator>
+#include <sys/stat.h>
 #include <vector>
 
 namespace Tessery {
@@ -20,14 +21,17 @@ namespace {
 // Ends the walk of a comparison told to stop.
 struct ComparisonStopped {};
 
-// The last modification of the file at `path` in nanoseconds since the epoch; none
-// when it is not there.
+// When the file at `path` was last written or put in place (its modification or its
+// status change, whichever is later), in nanoseconds since the epoch; none when it is
+// not there.
 std::optional<std::int64_t> modifiedAt(const QString& path) {
-    const std::optional<Platform::FileStamp> stamp = Platform::FileStamp::of(path);
-    if (!stamp) {
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0) {
         return std::nullopt;
     }
-    return stamp->modifiedSeconds * 1'000'000'000 + stamp->modifiedNanoseconds;
+    return std::max(static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec,
+                    static_cast<std::int64_t>(status.st_ctim.tv_sec) * 1'000'000'000 +
+                        status.st_ctim.tv_nsec);
 }
 
 // What a catch-up knows of the "CaptureOne" folder beside a RAW file.
@@ -45,7 +49,8 @@ enum class CaptureOneFolder {
 bool writtenSince(const QString& captureFolder, const Keelstone::WalkedFile& raw, std::int64_t since,
                   Keelstone::SettingsFolderCache& settings,
                   QHash<QString, CaptureOneFolder>& captureOneFolders, const Platform::Logger& logger) {
-    if (raw.modified > since) {
+    // A file copied over it with its times kept, or moved there, is newer by its status.
+    if (std::max(raw.modified, raw.statusChanged) > since) {
         return true;
     }
     const QString path = captureFolder + raw.path;
@@ -135,6 +140,7 @@ compareCaptureFolder(const QString& captureFolder, const std::optional<QString>&
         std::vector<const Keelstone::WalkedFile*> held;
         std::size_t atStoredPaths = 0;
         bool heldEvidence = false;
+        QStringList resized;
         for (const Keelstone::WalkedFile& file : found) {
             const auto storedFile = sizes.constFind(file.path);
             if (storedFile == sizes.constEnd()) {
@@ -145,6 +151,8 @@ compareCaptureFolder(const QString& captureFolder, const std::optional<QString>&
             if (*storedFile == file.fileSize) {
                 held.push_back(&file);
                 heldEvidence = heldEvidence || !stored.noEvidence.contains(file.path);
+            } else {
+                resized << file.path;
             }
         }
         comparison.notStored = static_cast<std::size_t>(comparison.added.size());
@@ -175,7 +183,14 @@ compareCaptureFolder(const QString& captureFolder, const std::optional<QString>&
             return comparison;
         }
         comparison.missing = notFound;
-        if (!changedFiles || !since) {
+        if (!changedFiles) {
+            return comparison;
+        }
+        // In a folder that holds the stored files, one at a stored path with another size
+        // was written anew in place (or replaced): its row takes its size and metadata,
+        // whatever its times say.
+        comparison.changed << resized;
+        if (!since) {
             return comparison;
         }
         Keelstone::SettingsFolderCache settings;

@@ -23,8 +23,9 @@ namespace Tessery {
 // a file goes only when its removal is seen while the folder is watched, or when the
 // user counts the folder anew.
 struct CaptureFolderComparison {
-    QStringList added;   // found and not stored
-    QStringList changed; // stored and found with the stored size, to be read again
+    QStringList added; // found and not stored
+    // Stored and to be read again: found with another size, or written since.
+    QStringList changed;
     // What the walk left out without looking (unreadable, too deep, a name that is not
     // UTF-8, the items of a folder read in part): the stored files there stay, and the
     // user is to be told.
@@ -58,14 +59,13 @@ struct StoredFiles {
 
 // Walks `captureFolder` (ending in "/") and compares its RAW files with the stored
 // ones, whose sizes `storedSizes` reads once the walk is done: a file is stored when a
-// row has its path and its size. A file at a stored path with another size is left as
-// the row says, for a live event or an index to settle. Nothing is added or changed when
-// the folder holds none of the stored files (see holdsNoneOfTheStored): none of them at
-// its path with its size, and not every one at its path either (files rewritten in
-// place leave their folder the one they were counted in). With
-// `changedFiles`, a stored file which (or whose XMP sidecar or settings file) was
-// written after `since` is changed. Gives nullopt once `stopped` says so (asked now and
-// then). Throws CaptureFolderWalkError when the folder cannot be walked, and what
+// row has its path and its size. Nothing is added or changed when the folder holds none
+// of the stored files (see holdsNoneOfTheStored): none of them at its path with its size,
+// and not every one at its path either (files rewritten in place leave their folder the
+// one they were counted in). With `changedFiles`, a file at a stored path with another
+// size is changed, and so is a stored file which (or whose XMP sidecar or settings file)
+// was written or put in place after `since`. Gives nullopt once `stopped` says so (asked
+// now and then). Throws CaptureFolderWalkError when the folder cannot be walked, and what
 // `storedSizes` throws. The walk looks at the disk through `fileSystem`.
 std::optional<CaptureFolderComparison>
 compareCaptureFolder(const QString& captureFolder, const std::optional<QString>& testFolderName,

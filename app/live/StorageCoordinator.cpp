@@ -237,8 +237,19 @@ void StorageCoordinator::discardPending() {
     m_rooms->loop->cancel();
 }
 
+void StorageCoordinator::waitUntilStopped() {
+    m_rooms->loop->join();
+}
+
 int StorageCoordinator::pendingFiles() const {
     return m_rooms->pending.files();
+}
+
+std::optional<QDateTime> StorageCoordinator::unwrittenSince() const {
+    if (m_rooms->pending.events() == 0) {
+        return std::nullopt;
+    }
+    return m_rooms->pending.waitingSince();
 }
 
 bool StorageCoordinator::catchingUp() const {

@@ -138,11 +138,16 @@ public:
     // Ends delivery and drops the events not yet written (the document is going): the
     // event loop ends after the transaction it is writing.
     void discardPending();
+    // Waits for the event loop of a watcher told to stop (see above) to end, and with it
+    // the write it was in. Never on the loop.
+    void waitUntilStopped() EXCLUDES(liveLoop);
 
     // The RAW files whose events (of the file, its XMP sidecar or its settings file) were
     // received and not yet written, with the files a catch-up (or a rescan) has found and
     // not yet written: a file with its sidecars counts once, however many events it brings.
     int pendingFiles() const;
+    // When the events received and not yet written began to wait; none while none waits.
+    std::optional<QDateTime> unwrittenSince() const;
     // Whether the folder is being compared with the document (a catch-up or a rescan),
     // or a catch-up was asked for and has not begun.
     bool catchingUp() const;

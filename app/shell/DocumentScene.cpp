@@ -14,6 +14,7 @@
 #include "app/shell/WindowFailures.h"
 #include "app/views/editing/FailurePresenter.h"
 #include "app/views/menus/FocusedDocument.h"
+#include "platform/concurrency/MainThread.h"
 #include "platform/core/Error.h"
 #include "platform/documents/DocumentController.h"
 #include "platform/documents/DocumentError.h"
@@ -508,9 +509,21 @@ bool DocumentScene::closeDocument(DocumentWindow& window) {
     m_closing.emplace_back(&window);
     // The file a Save answer writes: the document's own, or the one chosen for it.
     std::optional<QString> destination = document->fileURL();
+    // Once the user has said what to save, the capture folder's watch writes nothing
+    // more, so that a Save writes all the document will hold and is not asked again;
+    // what it did not write stays owed. Taken up again when the close does not happen.
+    bool held = false;
     // The questions ask over this window, and only while it closes.
     const DocumentController::ClosePrompts prompts{
-        [&window](Platform::Document& asked) { return askToSave(asked, &window); },
+        [&window, document, &held](Platform::Document& asked) {
+            Platform::assertMainThread();
+            const DocumentController::CloseAnswer answer = askToSave(asked, &window);
+            if (answer != DocumentController::CloseAnswer::cancel && &asked == document) {
+                document->worker()->monitor().holdForClosing();
+                held = true;
+            }
+            return answer;
+        },
         [this, &window, &destination](Platform::Document& asked) {
             // Save in the close's question does what Save does: a read-only document says
             // why it goes elsewhere, and offers a copy's name.
@@ -532,9 +545,18 @@ bool DocumentScene::closeDocument(DocumentWindow& window) {
             });
         }
     } end{m_closing, &window};
+    const QPointer<ShotlistDocument> closing(document);
+    const auto resumeUnlessClosed = [&](bool closed) {
+        Platform::assertMainThread();
+        if (held && !closed && closing) {
+            closing->worker()->monitor().resumeAfterClosing();
+        }
+        return closed;
+    };
     try {
-        return m_controller.close(*document, prompts);
+        return resumeUnlessClosed(m_controller.close(*document, prompts));
     } catch (...) {
+        resumeUnlessClosed(false);
         showFileFailure(&window, couldNotSave(destination.value_or(QString())), std::current_exception());
         return false;
     }

@@ -80,6 +80,9 @@ public:
     // written then.
     virtual std::shared_ptr<const FileWrapper> fileWrapperForSaving(const WriteConfiguration& configuration)
         EXCLUDES(Platform::mainThread) = 0;
+    // The wrapper of the last fileWrapperForSaving() is in place at `path`: the save has
+    // succeeded. Main thread.
+    virtual void saved(const QString& /*path*/) {}
 
 signals:
     void editedChanged(bool edited);

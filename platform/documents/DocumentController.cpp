@@ -184,6 +184,7 @@ void DocumentController::writeDocument(Document& document, const QString& path) 
     if (!held) {
         return;
     }
+    document.saved(path);
     document.setFileURL(QFileInfo(path).absoluteFilePath());
     document.setFileStamp(FileStamp::of(path, m_type.companionSuffixes));
     if (document.changeGeneration() == generation) {

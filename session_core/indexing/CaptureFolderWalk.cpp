@@ -163,10 +163,11 @@ private:
                     failEntry(rawName, prefix, unread, unreadCode);
                     continue;
                 }
-                m_files.push_back(
-                    WalkedFile{prefix + *name, static_cast<std::int64_t>(status.st_size),
-                               static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 +
-                                   status.st_mtim.tv_nsec});
+                m_files.push_back(WalkedFile{
+                    prefix + *name, static_cast<std::int64_t>(status.st_size),
+                    static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec,
+                    static_cast<std::int64_t>(status.st_ctim.tv_sec) * 1'000'000'000 +
+                        status.st_ctim.tv_nsec});
                 if (m_consume && m_files.size() >= m_batchSize) {
                     handOn();
                 }

@@ -25,6 +25,9 @@ struct WalkedFile {
     // The last modification, in nanoseconds since the epoch: from the same status as
     // the size, so comparing a folder with stored files costs no second look.
     std::int64_t modified = 0;
+    // The last change of its status (ctime), the same way: a file put in place by a copy
+    // that keeps times, or by a move, keeps its modification time but not this.
+    std::int64_t statusChanged = 0;
 
     friend bool operator==(const WalkedFile&, const WalkedFile&) = default;
 };

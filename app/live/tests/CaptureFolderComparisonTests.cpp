@@ -6,11 +6,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <cerrno>
 #include <gtest/gtest.h>
 #include <ostream>
 #include <string>
+#include <sys/stat.h>
 #include <utility>
 #include <vector>
 
@@ -188,11 +190,13 @@ INSTANTIATE_TEST_SUITE_P(
                  false},
         HeldCase{"AStrayFileInTheBareMountPoint", {{"A/A_26.IIQ", "raw"}}, {{"A/A_1.IIQ", 3}}, {}, {}, true},
         HeldCase{"AnEmptyFolder", {}, {{"A/A_1.IIQ", 3}}, {}, {}, true},
-        HeldCase{"AFileAtACountedPathWithAnotherSizeIsLeftAsCounted",
+        // Written anew in place beside the counted files: its row takes its size and
+        // metadata again.
+        HeldCase{"AFileAtACountedPathWithAnotherSizeIsReadAgain",
                  {{"A/A_1.IIQ", "raw"}, {"A/A_2.IIQ", "rewritten"}, {"A/A_3.IIQ", "raw"}},
                  {{"A/A_1.IIQ", 3}, {"A/A_2.IIQ", 3}},
                  {QStringLiteral("A/A_3.IIQ")},
-                 {QStringLiteral("A/A_1.IIQ")},
+                 {QStringLiteral("A/A_1.IIQ"), QStringLiteral("A/A_2.IIQ")},
                  false},
         HeldCase{"NothingCountedYet", {{"A/A_1.IIQ", "raw"}}, {}, {QStringLiteral("A/A_1.IIQ")}, {}, false},
         HeldCase{"EveryCountedFileInAFolderThatCannotBeOpened",
@@ -203,5 +207,76 @@ INSTANTIATE_TEST_SUITE_P(
                  false,
                  "A"}),
     [](const ::testing::TestParamInfo<HeldCase>& info) { return std::string(info.param.name); });
+
+// Returns once the file system stamps what changes in `folder` after `moment` (its
+// clock may run a tick behind): a probe file there is written until it is.
+void stampAfter(const QString& folder, const QDateTime& moment) {
+    const std::int64_t after = moment.toMSecsSinceEpoch() * 1'000'000 + 999'999;
+    const QString probe = folder + QStringLiteral("/.probe");
+    for (;;) {
+        write(probe);
+        struct stat status {};
+        ASSERT_EQ(::stat(QFile::encodeName(probe).constData(), &status), 0);
+        if (static_cast<std::int64_t>(status.st_ctim.tv_sec) * 1'000'000'000 + status.st_ctim.tv_nsec >
+            after) {
+            break;
+        }
+    }
+    QFile::remove(probe);
+}
+
+// A counted file put in place by another, after the moment the comparison reads from,
+// is read again though its size and its modification time say nothing changed: the
+// copy keeps the other file's older time, and a move keeps it too.
+struct ReplacedCase {
+    const char* name;
+    QStringList command; // run in the capture folder
+};
+
+void PrintTo(const ReplacedCase& testCase, std::ostream* out) {
+    *out << testCase.name;
+}
+
+class CaptureFolderReplaced : public ::testing::TestWithParam<ReplacedCase> {};
+
+TEST_P(CaptureFolderReplaced, IsReadAgain) {
+    QTemporaryDir capture;
+    ASSERT_TRUE(capture.isValid());
+    const QString root = capture.path() + QLatin1Char('/');
+    // Counted and left alone, and another card's frame of the same name and size, all
+    // written long before.
+    const QDateTime old = QDateTime::currentDateTime().addDays(-2);
+    for (const char* path : {"A/A_1.IIQ", "A/A_2.IIQ", "Other/A_2.IIQ"}) {
+        write(root + QString::fromLatin1(path));
+        QFile file(root + QString::fromLatin1(path));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(old, QFileDevice::FileModificationTime));
+    }
+    const QDateTime since = QDateTime::currentDateTime();
+    stampAfter(capture.path(), since);
+    QProcess process;
+    process.setWorkingDirectory(root);
+    process.start(GetParam().command.front(), GetParam().command.mid(1));
+    ASSERT_TRUE(process.waitForFinished());
+    ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    ASSERT_EQ(QFileInfo(root + QStringLiteral("A/A_2.IIQ")).lastModified().date(), old.date());
+
+    const QHash<QString, std::int64_t> stored{{QStringLiteral("A/A_1.IIQ"), 3},
+                                              {QStringLiteral("A/A_2.IIQ"), 3}};
+    const std::optional<Tessery::CaptureFolderComparison> comparison = Tessery::compareCaptureFolder(
+        root, std::nullopt, [&] { return stored; }, since, true, [] { return false; }, comparisonLogger());
+    ASSERT_TRUE(comparison.has_value());
+    EXPECT_EQ(comparison->changed, QStringList{QStringLiteral("A/A_2.IIQ")});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, CaptureFolderReplaced,
+    ::testing::Values(ReplacedCase{"CopiedOverWithItsTimesKept",
+                                   {QStringLiteral("cp"), QStringLiteral("-p"),
+                                    QStringLiteral("Other/A_2.IIQ"), QStringLiteral("A/A_2.IIQ")}},
+                      ReplacedCase{"MovedOverIt",
+                                   {QStringLiteral("mv"), QStringLiteral("Other/A_2.IIQ"),
+                                    QStringLiteral("A/A_2.IIQ")}}),
+    [](const ::testing::TestParamInfo<ReplacedCase>& info) { return std::string(info.param.name); });
 
 } // namespace
