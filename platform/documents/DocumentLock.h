@@ -19,13 +19,14 @@ namespace Platform {
 // kernel lets go of all of them when the process ends however it ends, so a crash
 // leaves no document locked out.
 //
-// What this does not cover, since only the document's own disk is shared there and
-// anything kept on it (a held descriptor, a lock file beside the document) would keep
-// the drive busy or leave the user's folder a file of ours after a crash:
-// - processes on other machines reaching the file over a network disk, and processes
-//   in another network namespace (a sandbox without network) that reach it through
-//   another path in another cache folder;
-// - on a file system that keeps no birth time (FAT, NFS and others), a new file made in
+// What it does not cover:
+// - processes on other machines reaching the file over a network disk: only the
+//   document's own disk is shared with them, and anything kept there (a held
+//   descriptor, a lock file beside the document) would keep the drive busy or leave a
+//   file of ours in the user's folder after a crash;
+// - a process in another network namespace (a sandbox without network) sees only the
+//   lock files: with another runtime folder and another cache folder too, it sees none;
+// - on a file system that keeps no birth time (NFS among others), a new file made in
 //   the inode of a deleted file that a document still has open reads as that document's;
 // - the moment between a save's rename and the claim of the new file, where only
 //   processes with the same cache folder see the name held;
@@ -35,7 +36,7 @@ namespace Platform {
 class DocumentLock {
 public:
     struct Result {
-        // Null when another process holds the file, or when neither lock can be kept (the
+        // Null when another process holds the file, or when no lock can be kept (the
         // folder cannot be made, the file system cannot lock; logged): opening goes on
         // unlocked rather than not at all, and `problem` says why for the user.
         std::shared_ptr<const DocumentLock> lock;
