@@ -224,6 +224,37 @@ TEST_P(MovedDocumentTest, SaveAsksAndWritesNothingWhereTheDocumentNoLongerIs) {
     EXPECT_EQ(shots(elsewhere), 3);
 }
 
+// Save in the question of a closing window does what Save does: it asks, and Cancel
+// keeps the window and its changes, with nothing written.
+TEST_F(MovedDocumentTest, SaveInTheCloseQuestionAsksToo) {
+    ASSERT_TRUE(QDir().mkpath(card()));
+    const QString document = savedDocument(QStringLiteral("Card/Shoot.shotlist"), 1);
+    Tessery::DocumentWindow* window = scene->openPath(document, nullptr);
+    ASSERT_NE(window, nullptr);
+    DocumentTesting::finish(window->worker().shotlist().addShot());
+    ASSERT_TRUE(waitUntil([&] { return window->document()->isEdited(); }));
+    ASSERT_TRUE(QDir().rename(card(), folder.filePath(QStringLiteral("Card moved"))));
+    ASSERT_TRUE(QDir().mkpath(card()));
+
+    QStringList questions;
+    // Save, then Cancel.
+    QList<int> answers{0, 1};
+    const TessUI::Dialogs::ScopedDialogOverride dialogs(
+        {.ask = [&](QWidget*, const TessUI::Dialogs::Question& question) {
+            questions << question.text;
+            return std::optional<int>(answers.isEmpty() ? 1 : answers.takeFirst());
+        }});
+    EXPECT_FALSE(window->close());
+    ASSERT_EQ(questions.size(), 2);
+    EXPECT_TRUE(questions[0].startsWith(QStringLiteral("Do you want to save the changes")))
+        << questions[0].toStdString();
+    EXPECT_EQ(questions[1], QStringLiteral("“Shoot.shotlist” is no longer where it was opened from."));
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->document()->isEdited());
+    EXPECT_FALSE(QFileInfo::exists(document));
+    EXPECT_EQ(shots(folder.filePath(QStringLiteral("Card moved/Shoot.shotlist"))), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Places, MovedDocumentTest,
     ::testing::Values(
