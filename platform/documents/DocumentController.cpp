@@ -203,10 +203,13 @@ bool DocumentController::save(Document& document) {
     if (document.isReadOnly()) {
         throw DocumentError(DocumentError::Kind::openedReadOnly, path);
     }
+    const auto onDisk = FileStamp::of(path, m_type.companionSuffixes);
+    // The file as the document left it, on its disk connected again perhaps.
+    const bool asLeft = onDisk && document.fileStamp() && onDisk->sameVersion(*document.fileStamp());
     // Written where the file no longer is, it would be a new file beside nothing (on a
     // removed disk's bare mount point, say) that the user takes for the document.
     if (const FilePlace::Change change = FilePlace::changeOf(path, document.filePlace());
-        change != FilePlace::Change::none) {
+        change != FilePlace::Change::none && !asLeft) {
         const QPointer<Document> held(&document);
         const std::optional<QString> elsewhere =
             m_movedFilePrompt ? m_movedFilePrompt(document, change) : std::nullopt;
@@ -216,8 +219,7 @@ bool DocumentController::save(Document& document) {
         saveAs(document, *elsewhere);
         return true;
     }
-    if (const auto onDisk = FileStamp::of(path, m_type.companionSuffixes);
-        onDisk && document.fileStamp() && onDisk != document.fileStamp()) {
+    if (onDisk && document.fileStamp() && !asLeft) {
         if (!m_changedFilePrompt || !m_changedFilePrompt(document)) {
             return false;
         }

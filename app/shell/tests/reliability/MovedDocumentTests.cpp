@@ -6,12 +6,14 @@
 #include "app/document/SessionWorker.h"
 #include "app/document/tests/DocumentFixtures.h"
 #include "app/shell/tests/ShellFixture.h"
+#include "platform/testing/LoopDrive.h"
 #include "ui_kit/ui_extensions/Dialogs.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
 #include <sched.h>
 #include <sys/mount.h>
@@ -253,6 +255,56 @@ TEST_F(MovedDocumentTest, SaveInTheCloseQuestionAsksToo) {
     EXPECT_TRUE(window->document()->isEdited());
     EXPECT_FALSE(QFileInfo::exists(document));
     EXPECT_EQ(shots(folder.filePath(QStringLiteral("Card moved/Shoot.shotlist"))), 1);
+}
+
+class RemountedDocumentTest : public ShellTest {
+protected:
+    void SetUp() override {
+        // The mount namespace comes before the application's threads, so they share it.
+        drives = std::make_unique<Testing::LoopDrives>(images.path());
+        if (!drives->available()) {
+            GTEST_SKIP() << drives->whyNot().toStdString();
+        }
+        ShellTest::SetUp();
+        defaults->setValue(Tessery::DefaultsKey::guidedImport, false);
+    }
+
+    QTemporaryDir images;
+    std::unique_ptr<Testing::LoopDrives> drives;
+};
+
+// The disk unplugged and plugged in again, as another device, holds the document where it
+// was opened from: Save writes it there without a question.
+TEST_F(RemountedDocumentTest, ADiskConnectedAgainHoldsTheDocumentWhereItWas) {
+    const QString card = folder.filePath(QStringLiteral("Card"));
+    if (!drives->make(QStringLiteral("card.img")) || !drives->mount(QStringLiteral("card.img"), card)) {
+        GTEST_SKIP() << "loop devices cannot be mounted here";
+    }
+    const QString document = savedDocument(QStringLiteral("Card/Shoot.shotlist"), 1);
+    Tessery::DocumentWindow* window = scene->openPath(document, nullptr);
+    ASSERT_NE(window, nullptr);
+    DocumentTesting::finish(window->worker().shotlist().addShot());
+    ASSERT_TRUE(waitUntil([&] { return window->document()->isEdited(); }));
+    ASSERT_TRUE(Testing::LoopDrives::unmount(card));
+    // Another disk takes the device the card had: the card comes back as another device.
+    ASSERT_TRUE(drives->make(QStringLiteral("other.img")));
+    ASSERT_TRUE(drives->mount(QStringLiteral("other.img"), folder.filePath(QStringLiteral("Other"))));
+    ASSERT_TRUE(drives->mount(QStringLiteral("card.img"), card));
+
+    QStringList questions;
+    const TessUI::Dialogs::ScopedDialogOverride dialogs(
+        {.ask = [&](QWidget*, const TessUI::Dialogs::Question& question) {
+            questions << question.text;
+            return std::optional<int>(1);
+        }});
+    window->show();
+    QApplication::setActiveWindow(window);
+    QTest::keyClick(window, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(questions, QStringList{});
+    EXPECT_FALSE(window->document()->isEdited());
+    EXPECT_EQ(
+        DocumentTesting::sqliteCli(document, QStringLiteral("SELECT count(*) FROM shotlist;")).trimmed(),
+        QStringLiteral("2"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
