@@ -91,6 +91,51 @@ bool confirmSavingOverChanges(Platform::Document& document, QWidget* parent) {
                    QStringLiteral("Save Anyway"));
 }
 
+// Why a document's file is no longer where it was opened from, most likely, and where.
+QString likelyMove(const QString& path, Platform::FilePlace::Change change) {
+    const QString folder = QFileInfo(Platform::FilePlace::resolvedFile(path)).absolutePath();
+    switch (change) {
+    case Platform::FilePlace::Change::diskReplaced:
+        return QStringLiteral("The disk that held it seems to have been removed: the folder “%1” is now on "
+                              "another disk, or is the empty folder the disk was connected at.")
+            .arg(folder);
+    case Platform::FilePlace::Change::folderReplaced:
+        return QStringLiteral(
+                   "Its folder seems to have been replaced: the folder now at “%1” is another one, "
+                   "and the one that held the document was moved, renamed or deleted.")
+            .arg(folder);
+    case Platform::FilePlace::Change::folderGone:
+        return QStringLiteral("Its folder “%1” is no longer there: its disk may have been removed, or the "
+                              "folder was moved, renamed or deleted.")
+            .arg(folder);
+    case Platform::FilePlace::Change::fileGone:
+    case Platform::FilePlace::Change::none:
+        break;
+    }
+    return QStringLiteral("It is no longer in the folder “%1”: it was moved, renamed or deleted.")
+        .arg(folder);
+}
+
+// Whether to save a document whose file is no longer where it was opened from under
+// another name (Save As…), or not at all (Cancel): saving at its path would make a new
+// file there rather than update the document.
+bool confirmSavingMovedElsewhere(const Platform::Document& document, Platform::FilePlace::Change change,
+                                 QWidget* parent) {
+    const QString path = document.fileURL().value_or(QString());
+    TessUI::Dialogs::Question question;
+    question.title = QStringLiteral("Save");
+    question.text =
+        QStringLiteral("“%1” is no longer where it was opened from.").arg(QFileInfo(path).fileName());
+    question.informativeText = likelyMove(path, change) +
+                               QStringLiteral("\n\nSaving there would make a new file instead of updating "
+                                              "the document. Choose Save As… to save your changes "
+                                              "somewhere else, or Cancel and bring the document back first.");
+    question.buttons = {QStringLiteral("Save As…"), QStringLiteral("Cancel")};
+    question.defaultButton = 0;
+    question.cancelButton = 1;
+    return TessUI::Dialogs::ask(parent, question).value_or(1) == 0;
+}
+
 // Whether to save into a folder of working copies: the save is kept there, but the
 // folder is a cache that cleaning tools empty. Save Anyway or Cancel.
 bool confirmSavingAmongCopies(const QString& path, QWidget* parent) {
@@ -180,6 +225,15 @@ DocumentScene::DocumentScene(TesseryApp& app, DocumentController& controller, QO
     m_controller.setChangedFilePrompt([this](Platform::Document& document) {
         return confirmSavingOverChanges(document, windowFor(&document));
     });
+    m_controller.setMovedFilePrompt(
+        [this](Platform::Document& document, Platform::FilePlace::Change change) -> std::optional<QString> {
+            DocumentWindow* window = windowFor(&document);
+            const QPointer<Platform::Document> held(&document);
+            if (!confirmSavingMovedElsewhere(document, change, window) || !held) {
+                return std::nullopt;
+            }
+            return askSaveLocation(document, windowFor(&document));
+        });
     connect(&m_controller, &DocumentController::savingEnded, this, &DocumentScene::closeAfterSave);
     connect(&m_controller, &DocumentController::documentAdded, this, &DocumentScene::addWindow);
     connect(&m_controller, &DocumentController::documentRemoved, this, &DocumentScene::removeWindow);
@@ -201,6 +255,7 @@ DocumentScene::DocumentScene(TesseryApp& app, DocumentController& controller, QO
 
 DocumentScene::~DocumentScene() {
     m_controller.setChangedFilePrompt({});
+    m_controller.setMovedFilePrompt({});
     // Taken out first: a window going takes the windows gone before it out of the list,
     // which must not change under the loop (a window skipped would outlive the scene
     // with its document's watcher running).

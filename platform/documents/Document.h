@@ -3,6 +3,7 @@
 #include "platform/concurrency/ThreadRole.h"
 #include "platform/documents/DocumentConfiguration.h"
 #include "platform/documents/DocumentLock.h"
+#include "platform/documents/FilePlace.h"
 #include "platform/documents/FileStamp.h"
 #include "platform/documents/FileWrapper.h"
 
@@ -47,6 +48,11 @@ public:
     // file on disk to notice another program's changes.
     const std::optional<FileStamp>& fileStamp() const { return m_fileStamp; }
     void setFileStamp(std::optional<FileStamp> stamp) { m_fileStamp = stamp; }
+
+    // The folder that held the file when this document last read or wrote it; a save
+    // asks before writing anywhere else.
+    const std::optional<FilePlace>& filePlace() const { return m_filePlace; }
+    void setFilePlace(std::optional<FilePlace> place) { m_filePlace = place; }
 
     // Opened while another process has the file open: a save never writes the file,
     // only Save As to another one (which ends this state).
@@ -93,6 +99,7 @@ private:
     std::optional<QString> m_fileURL;
     QString m_fileType;
     std::optional<FileStamp> m_fileStamp;
+    std::optional<FilePlace> m_filePlace;
     std::shared_ptr<const DocumentLock> m_openLock;
     bool m_readOnly = false;
     std::vector<Notice> m_openNotices;

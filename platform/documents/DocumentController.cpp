@@ -80,10 +80,12 @@ std::unique_ptr<Document> DocumentController::read(const QString& path) const {
     // Taken before the copy: a file written while it is copied then differs from the
     // stamp, and the next save asks before replacing it.
     const auto stamp = FileStamp::of(*configuration.file->path(), m_type.companionSuffixes);
+    const auto place = FilePlace::of(*configuration.file->path());
     auto document = m_type.makeFromFile(configuration);
     document->setFileType(m_type.identifier);
     document->setFileURL(*configuration.file->path());
     document->setFileStamp(stamp);
+    document->setFilePlace(place);
     return document;
 }
 
@@ -187,6 +189,7 @@ void DocumentController::writeDocument(Document& document, const QString& path) 
     document.saved(path);
     document.setFileURL(QFileInfo(path).absoluteFilePath());
     document.setFileStamp(FileStamp::of(path, m_type.companionSuffixes));
+    document.setFilePlace(FilePlace::of(path));
     if (document.changeGeneration() == generation) {
         document.updateChangeCount(ChangeKind::cleared);
     }
@@ -201,9 +204,23 @@ bool DocumentController::save(Document& document) {
     if (document.isReadOnly()) {
         throw DocumentError(DocumentError::Kind::openedReadOnly, path);
     }
-    // A file removed meanwhile is simply written again.
-    if (const auto onDisk = FileStamp::of(path, m_type.companionSuffixes);
-        onDisk && document.fileStamp() && onDisk != document.fileStamp()) {
+    const auto onDisk = FileStamp::of(path, m_type.companionSuffixes);
+    // The file as the document left it, on its disk connected again perhaps.
+    const bool asLeft = onDisk && document.fileStamp() && onDisk->sameVersion(*document.fileStamp());
+    // Written where the file no longer is, it would be a new file beside nothing (on a
+    // removed disk's bare mount point, say) that the user takes for the document.
+    if (const FilePlace::Change change = FilePlace::changeOf(path, document.filePlace());
+        change != FilePlace::Change::none && !asLeft) {
+        const QPointer<Document> held(&document);
+        const std::optional<QString> elsewhere =
+            m_movedFilePrompt ? m_movedFilePrompt(document, change) : std::nullopt;
+        if (!held || !elsewhere) {
+            return false;
+        }
+        saveAs(document, *elsewhere);
+        return true;
+    }
+    if (onDisk && document.fileStamp() && !asLeft) {
         if (!m_changedFilePrompt || !m_changedFilePrompt(document)) {
             return false;
         }

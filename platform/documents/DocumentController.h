@@ -33,6 +33,10 @@ public:
     // Whether to save over a file that another program changed since the document
     // read or last wrote it.
     using ChangedFilePrompt = std::function<bool(Document&)>;
+    // Where to save a document whose file is no longer where it read or last wrote it
+    // (FilePlace::Change says how): a location chosen for a Save As, or none to save
+    // nothing.
+    using MovedFilePrompt = std::function<std::optional<QString>(Document&, FilePlace::Change)>;
 
     explicit DocumentController(UserDefaults& defaults, QObject* parent = nullptr);
     ~DocumentController() override;
@@ -45,6 +49,7 @@ public:
     void setClosePrompt(ClosePrompt prompt) { m_closePrompt = std::move(prompt); }
     void setSaveLocationPrompt(SaveLocationPrompt prompt) { m_saveLocationPrompt = std::move(prompt); }
     void setChangedFilePrompt(ChangedFilePrompt prompt) { m_changedFilePrompt = std::move(prompt); }
+    void setMovedFilePrompt(MovedFilePrompt prompt) { m_movedFilePrompt = std::move(prompt); }
 
     // A new untitled document, made current. Throws what the type's maker throws.
     Document* newDocument();
@@ -64,7 +69,10 @@ public:
     // Saves to the document's file; throws DocumentError (noFileLocation) when it has
     // none, openedReadOnly when it is read-only. A failed save leaves the file as it was and the document
     // edited. When another program changed the file since the document read or wrote it, saves only if the
-    // changed-file prompt says so (never without one); false when it did not.
+    // changed-file prompt says so (never without one); false when it did not. When the file
+    // is gone, or its folder is no longer the one the document read or last wrote it in,
+    // nothing is written there: the moved-file prompt may choose another location, which
+    // the document is saved as (saveAs); false when it chose none (or there is none).
     bool save(Document& document);
     // Saves to `path`, which becomes the document's file (with its lock; a read-only
     // document is one no longer). The user chose `path`, so a file there is replaced
@@ -133,6 +141,7 @@ private:
     ClosePrompt m_closePrompt;
     SaveLocationPrompt m_saveLocationPrompt;
     ChangedFilePrompt m_changedFilePrompt;
+    MovedFilePrompt m_movedFilePrompt;
     std::vector<std::unique_ptr<Document>> m_documents;
     std::vector<const Document*> m_saving;
     std::vector<const Document*> m_discardWhenSaved;

@@ -7,11 +7,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 #include <utility>
 
@@ -121,6 +126,31 @@ Taken lockByName(const QString& folder, const QString& lockFile, int& fd, QStrin
     return Taken::unavailable;
 }
 
+// The identity claimed as a name in the kernel's abstract socket namespace, which every
+// process of the machine shares whatever its runtime and cache folders (or none), and
+// which the kernel lets go of with the socket. No file stands for it anywhere.
+Taken claimIdentity(const QString& identity, int& fd, QString& problem) {
+    fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        problem = QString::fromLocal8Bit(std::strerror(errno));
+        return Taken::unavailable;
+    }
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QByteArrayLiteral("photo.vantmere.Tessery/open-file/") + identity.toLatin1();
+    // The leading NUL of sun_path makes the name abstract.
+    const std::size_t length = std::min(std::size_t(name.size()), sizeof(address.sun_path) - 1);
+    std::memcpy(address.sun_path + 1, name.constData(), length);
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address),
+               socklen_t(offsetof(sockaddr_un, sun_path) + 1 + length)) == 0) {
+        return Taken::held;
+    }
+    const int error = errno;
+    ::close(std::exchange(fd, -1));
+    problem = QString::fromLocal8Bit(std::strerror(error));
+    return error == EADDRINUSE ? Taken::heldElsewhere : Taken::unavailable;
+}
+
 // The identity lock of the file at `path`, held in `lockFile`.
 Taken lockIdentity(const QString& path, QString& lockFile, int& fd, QString& problem) {
     fd = -1;
@@ -131,6 +161,12 @@ Taken lockIdentity(const QString& path, QString& lockFile, int& fd, QString& pro
         return Taken::unavailable;
     }
     return lockByName(DocumentLock::identityFolder(), lockFile, fd, problem);
+}
+
+void release(int fd) {
+    if (fd >= 0) {
+        ::close(fd);
+    }
 }
 
 void letGo(const QString& lockFile, int fd) {
@@ -153,22 +189,48 @@ QString DocumentLock::identityFolder() {
     return QDir::tempPath() + QStringLiteral("/open-files-") + QString::number(::geteuid());
 }
 
-QString DocumentLock::identityLockPath(const QString& path) {
-    struct stat status {};
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISREG(status.st_mode)) {
+QString DocumentLock::identity(const QString& path) {
+    struct statx status {};
+    if (::statx(AT_FDCWD, QFile::encodeName(path).constData(), 0, STATX_TYPE | STATX_INO | STATX_BTIME,
+                &status) != 0 ||
+        !S_ISREG(status.stx_mode)) {
         return {};
     }
-    return identityFolder() + QStringLiteral("/%1-%2.lock")
-                                  .arg(static_cast<qulonglong>(status.st_dev))
-                                  .arg(static_cast<qulonglong>(status.st_ino));
+    const qulonglong device = makedev(status.stx_dev_major, status.stx_dev_minor);
+    QString text = QStringLiteral("%1-%2").arg(device).arg(qulonglong(status.stx_ino));
+    // A file made later in a deleted file's inode is born later: another file.
+    if ((status.stx_mask & STATX_BTIME) != 0) {
+        text += QStringLiteral("-%1.%2")
+                    .arg(qlonglong(status.stx_btime.tv_sec))
+                    .arg(qulonglong(status.stx_btime.tv_nsec), 9, 10, QLatin1Char('0'));
+    }
+    return text;
+}
+
+QString DocumentLock::identityLockPath(const QString& path) {
+    const QString held = identity(path);
+    return held.isEmpty() ? QString() : identityFolder() + QLatin1Char('/') + held + QStringLiteral(".lock");
 }
 
 DocumentLock::Result DocumentLock::acquire(const QString& folder, const QString& path) {
+    const QString claimed = identity(path);
+    int claimFd = -1;
+    if (!claimed.isEmpty()) {
+        QString claimProblem;
+        const Taken claim = claimIdentity(claimed, claimFd, claimProblem);
+        if (claim == Taken::heldElsewhere) {
+            return {nullptr, true, {}};
+        }
+        if (claim == Taken::unavailable) {
+            logger().error("Cannot claim the identity of %s: %s", path, claimProblem);
+        }
+    }
     QString identityFile;
     int identityFd = -1;
     QString identityProblem;
     const Taken identity = lockIdentity(path, identityFile, identityFd, identityProblem);
     if (identity == Taken::heldElsewhere) {
+        release(claimFd);
         return {nullptr, true, {}};
     }
     const QString lockFile = lockFilePath(folder, path);
@@ -177,6 +239,7 @@ DocumentLock::Result DocumentLock::acquire(const QString& folder, const QString&
     const Taken name = lockByName(folder, lockFile, nameFd, nameProblem);
     if (name == Taken::heldElsewhere) {
         letGo(identityFile, identityFd);
+        release(claimFd);
         return {nullptr, true, {}};
     }
     if (name == Taken::unavailable) {
@@ -185,16 +248,29 @@ DocumentLock::Result DocumentLock::acquire(const QString& folder, const QString&
     if (identity == Taken::unavailable && QFileInfo::exists(path)) {
         logger().error("Cannot lock the identity of %s: %s", path, identityProblem);
     }
-    if (identity == Taken::unavailable && name == Taken::unavailable) {
+    if (identity == Taken::unavailable && name == Taken::unavailable && claimFd < 0) {
         return {nullptr, false, nameProblem};
     }
-    return {std::shared_ptr<const DocumentLock>(new DocumentLock(lockFile, nameFd, identityFile, identityFd)),
+    return {std::shared_ptr<const DocumentLock>(
+                new DocumentLock(lockFile, nameFd, identityFile, identityFd, claimed, claimFd)),
             false,
             {}};
 }
 
 void DocumentLock::holdFileAt(const QString& path) const {
+    const QString claimed = identity(path);
     // Written in place: the same file, held already.
+    if (!claimed.isEmpty() && claimed == m_identity) {
+        return;
+    }
+    int claimFd = -1;
+    QString claimProblem;
+    if (claimed.isEmpty() || claimIdentity(claimed, claimFd, claimProblem) != Taken::held) {
+        logger().error("Cannot claim the identity of %s: %s", path, claimProblem);
+    } else {
+        release(std::exchange(m_claimFd, claimFd));
+        m_identity = claimed;
+    }
     if (m_identityFd >= 0 && identityLockPath(path) == m_identityFile) {
         return;
     }
@@ -213,6 +289,7 @@ void DocumentLock::holdFileAt(const QString& path) const {
 DocumentLock::~DocumentLock() {
     letGo(m_lockFile, m_fd);
     letGo(m_identityFile, m_identityFd);
+    release(m_claimFd);
 }
 
 } // namespace Platform

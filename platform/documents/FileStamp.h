@@ -25,6 +25,13 @@ struct FileStamp {
     // counts as none); none when there is no such file.
     static std::optional<FileStamp> of(const QString& path, const QStringList& companionSuffixes = {});
 
+    // The same version of the same file, whatever device number its disk has now (a disk
+    // connected again may get another).
+    bool sameVersion(const FileStamp& other) const {
+        return inode == other.inode && size == other.size && modifiedSeconds == other.modifiedSeconds &&
+               modifiedNanoseconds == other.modifiedNanoseconds && companions == other.companions;
+    }
+
     friend bool operator==(const FileStamp&, const FileStamp&) = default;
 };
 

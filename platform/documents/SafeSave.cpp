@@ -1,6 +1,7 @@
 #include "platform/documents/SafeSave.h"
 
 #include "platform/documents/DocumentError.h"
+#include "platform/documents/FilePlace.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -118,11 +119,7 @@ void saveSafely(const FileWrapper& wrapper, const QString& destination) {
     // when that file is not there (its disk gone); where its folder is gone too, the
     // save fails saying so rather than putting a file where the link was.
     const QFileInfo given(destination);
-    QString resolved = given.absoluteFilePath();
-    for (int hop = 0; hop < 40 && QFileInfo(resolved).isSymLink(); ++hop) {
-        resolved = QFileInfo(resolved).symLinkTarget();
-    }
-    const QFileInfo info(resolved);
+    const QFileInfo info(FilePlace::resolvedFile(destination));
     const QString absolute = info.absoluteFilePath();
     const QByteArray target = QFile::encodeName(absolute);
 

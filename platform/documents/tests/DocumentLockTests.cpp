@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <csignal>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <optional>
 #include <sys/stat.h>
@@ -318,6 +319,116 @@ TEST_F(DocumentLockTest, TheDocumentsOwnFileIsNeitherHeldOpenNorLocked) {
     Platform::Document* after = other.openDocument(hardLink);
     ASSERT_NE(after, nullptr);
     other.discard(*after);
+}
+
+// The file is held for every process whatever runtime folder each has: another private
+// one, none (its identity locks then go to its temporary folder), or one where no lock
+// can be made. Reached by a hard link and with another lock folder (another cache),
+// only the file's identity can tell it is one file; it does, also after a save put a
+// new file in its place.
+TEST_F(DocumentLockTest, TheFileIsHeldWhateverRuntimeFolderEachProcessHas) {
+    const QByteArray runtimeBefore = qgetenv("XDG_RUNTIME_DIR");
+    const bool hadRuntime = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
+    const auto privateFolder = [&](const QString& name) {
+        const QString made = path(name);
+        EXPECT_TRUE(QDir().mkpath(made));
+        EXPECT_EQ(::chmod(QFile::encodeName(made).constData(), 0700), 0);
+        return made;
+    };
+    const QString ours = privateFolder(QStringLiteral("run-ours"));
+    const QString unusable = privateFolder(QStringLiteral("run-unusable"));
+    // Where "open-files" is a file, no lock can be made.
+    writeFile(unusable + QStringLiteral("/open-files"), "not a folder");
+    const struct {
+        const char* name;
+        std::optional<QString> runtime;
+    } cases[] = {
+        {"another runtime folder", privateFolder(QStringLiteral("run-other"))},
+        {"no runtime folder", std::nullopt},
+        {"a runtime folder where no lock can be made", unusable},
+    };
+    const auto useRuntime = [](const std::optional<QString>& runtime) {
+        if (runtime) {
+            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(*runtime));
+        } else {
+            qunsetenv("XDG_RUNTIME_DIR");
+        }
+    };
+    int made = 0;
+    for (const auto& example : cases) {
+        SCOPED_TRACE(example.name);
+        const QString shoot = path(QStringLiteral("shoot-%1.txt").arg(++made));
+        writeFile(shoot, "text:original");
+        const QString hardLink = shoot + QStringLiteral(".link");
+        ASSERT_EQ(::link(QFile::encodeName(shoot).constData(), QFile::encodeName(hardLink).constData()), 0);
+        DocumentController elsewhere{defaults};
+        Platform::DocumentType type = TextDocument::type();
+        type.lockFolder = path(QStringLiteral("other-cache/photo.vantmere.Test/open"));
+        elsewhere.setDocumentType(type);
+
+        useRuntime(ours);
+        Platform::Document* document = controller.openDocument(shoot);
+        ASSERT_NE(document, nullptr);
+        useRuntime(example.runtime);
+        EXPECT_EQ(kindOf([&] { elsewhere.openDocument(hardLink); }), DocumentError::Kind::openElsewhere);
+
+        useRuntime(ours);
+        qobject_cast<TextDocument*>(document)->setText("saved");
+        ASSERT_TRUE(controller.save(*document));
+        useRuntime(example.runtime);
+        EXPECT_EQ(kindOf([&] { elsewhere.openDocument(shoot); }), DocumentError::Kind::openElsewhere);
+        EXPECT_TRUE(elsewhere.documents().empty());
+
+        useRuntime(ours);
+        controller.discard(*document);
+        useRuntime(example.runtime);
+        Platform::Document* after = elsewhere.openDocument(shoot);
+        ASSERT_NE(after, nullptr);
+        elsewhere.discard(*after);
+    }
+    if (hadRuntime) {
+        qputenv("XDG_RUNTIME_DIR", runtimeBefore);
+    } else {
+        qunsetenv("XDG_RUNTIME_DIR");
+    }
+}
+
+// A document whose file was deleted while it is open holds nothing that keeps out a new
+// file made later in the same inode: that one opens for changes.
+TEST_F(DocumentLockTest, ANewFileInTheInodeOfADeletedOpenFileIsNoOtherWindows) {
+    const QString deleted = path(QStringLiteral("deleted.txt"));
+    writeFile(deleted, "text:open");
+    struct stat held {};
+    ASSERT_EQ(::stat(QFile::encodeName(deleted).constData(), &held), 0);
+    Platform::Document* document = controller.openDocument(deleted);
+    ASSERT_NE(document, nullptr);
+    ASSERT_TRUE(QFile::remove(deleted));
+
+    // The file system hands the freed inode to one of the next files made, mostly the first.
+    QString reused;
+    for (int attempt = 0; attempt < 200 && reused.isEmpty(); ++attempt) {
+        const QString candidate = path(QStringLiteral("new-%1.txt").arg(attempt));
+        writeFile(candidate, "text:new");
+        struct stat made {};
+        ASSERT_EQ(::stat(QFile::encodeName(candidate).constData(), &made), 0);
+        if (made.st_dev == held.st_dev && made.st_ino == held.st_ino) {
+            reused = candidate;
+        }
+    }
+    if (reused.isEmpty()) {
+        GTEST_SKIP() << "this file system handed out no freed inode again";
+    }
+    struct statx born {};
+    if (::statx(AT_FDCWD, QFile::encodeName(reused).constData(), 0, STATX_BTIME, &born) != 0 ||
+        (born.stx_mask & STATX_BTIME) == 0) {
+        GTEST_SKIP() << "this file system keeps no birth time, which alone tells the two files apart";
+    }
+    Platform::Document* opened = other.openDocument(reused);
+    ASSERT_NE(opened, nullptr);
+    EXPECT_FALSE(opened->isReadOnly());
+    EXPECT_EQ(qobject_cast<TextDocument*>(opened)->text(), QByteArray("new"));
+    other.discard(*opened);
+    controller.discard(*document);
 }
 
 } // namespace

@@ -295,13 +295,27 @@ TEST_F(DocumentSafetyTest, ClosesArrivingWhileASaveWritesCloseTheWindowOnlyIfThe
         SCOPED_TRACE(example.saveFails);
         const QString place = folder.filePath(QStringLiteral("place %1").arg(int(example.saveFails)));
         ASSERT_TRUE(QDir().mkpath(place));
+        // A disk of its own, filled while the document is open: the write fails on the
+        // saving thread, with the document still where it was opened from.
+        if (example.saveFails &&
+            !(::unshare(CLONE_NEWNS) == 0 &&
+              ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+              ::mount("tmpfs", QFile::encodeName(place).constData(), "tmpfs", 0, "size=1m") == 0)) {
+            ADD_FAILURE() << "no private tmpfs could be mounted for the full disk";
+            continue;
+        }
         const QString path = place + QStringLiteral("/Twice.shotlist");
-        ASSERT_TRUE(QFile::rename(savedDocument(QStringLiteral("Twice.shotlist"), 2), path));
+        const QString saved = savedDocument(QStringLiteral("Twice.shotlist"), 2);
+        ASSERT_TRUE(QFile::copy(saved, path));
+        ASSERT_TRUE(QFile::remove(saved));
         Tessery::DocumentWindow& window = editedWindowOf(path);
         const QPointer<Tessery::DocumentWindow> held(&window);
         if (example.saveFails) {
-            // The folder goes while the document is open: the write fails on the saving thread.
-            ASSERT_TRUE(QDir(place).removeRecursively());
+            QFile filler(place + QStringLiteral("/filler"));
+            ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+            const QByteArray block(4096, 'x');
+            while (filler.write(block) == block.size() && filler.flush()) {
+            }
         }
         int questions = 0;
         int alerts = 0;
@@ -331,6 +345,9 @@ TEST_F(DocumentSafetyTest, ClosesArrivingWhileASaveWritesCloseTheWindowOnlyIfThe
         }
         EXPECT_EQ(questions, 0);
         ASSERT_TRUE(waitUntil([&] { return scene->windows().empty(); }));
+        if (example.saveFails) {
+            ::umount2(QFile::encodeName(place).constData(), MNT_DETACH);
+        }
     }
 }
 
@@ -440,22 +457,34 @@ TEST_F(DocumentSafetyTest, AFailedSaveSaysWhichFileAndWhyInPlainWords) {
             ASSERT_TRUE(QDir(gone).removeRecursively());
         }
         std::optional<Alert> shown;
+        QStringList questions;
         TessUI::Dialogs::Handlers handlers;
         handlers.showAlert = [&](QWidget*, const Alert& alert) { shown = alert; };
+        handlers.ask = [&](QWidget*, const Question& question) {
+            questions << question.text;
+            return std::optional<int>(1);
+        };
         const TessUI::Dialogs::ScopedDialogOverride dialogs(handlers);
         menuItem(window, "file_save")->trigger();
 
-        ASSERT_TRUE(shown.has_value());
-        EXPECT_EQ(shown->description, QStringLiteral("The document “Shoot.shotlist” couldn’t be saved."));
-        EXPECT_EQ(shown->failureReason, example.reason);
-        for (const QString& text :
-             {shown->title, shown->description, shown->failureReason, shown->recoverySuggestion}) {
-            EXPECT_FALSE(text.contains(QStringLiteral("NS"))) << text.toStdString();
-            EXPECT_FALSE(text.contains(QStringLiteral("error 13"))) << text.toStdString();
+        if (example.folder == gone) {
+            // Where the document no longer is, Save asks before it writes anything.
+            EXPECT_EQ(questions,
+                      QStringList{QStringLiteral("“Shoot.shotlist” is no longer where it was opened from.")});
+            EXPECT_FALSE(shown.has_value());
+        } else {
+            ASSERT_TRUE(shown.has_value());
+            EXPECT_EQ(shown->description, QStringLiteral("The document “Shoot.shotlist” couldn’t be saved."));
+            EXPECT_EQ(shown->failureReason, example.reason);
+            for (const QString& text :
+                 {shown->title, shown->description, shown->failureReason, shown->recoverySuggestion}) {
+                EXPECT_FALSE(text.contains(QStringLiteral("NS"))) << text.toStdString();
+                EXPECT_FALSE(text.contains(QStringLiteral("error 13"))) << text.toStdString();
+            }
+            // What to do next, in a paragraph of its own.
+            EXPECT_TRUE(shown->recoverySuggestion.contains(QStringLiteral("Save As")))
+                << shown->recoverySuggestion.toStdString();
         }
-        // What to do next, in a paragraph of its own.
-        EXPECT_TRUE(shown->recoverySuggestion.contains(QStringLiteral("Save As")))
-            << shown->recoverySuggestion.toStdString();
 
         // Save As into the same folder says the same of the new file.
         shown.reset();
@@ -468,6 +497,9 @@ TEST_F(DocumentSafetyTest, AFailedSaveSaysWhichFileAndWhyInPlainWords) {
         ASSERT_TRUE(shown.has_value());
         EXPECT_EQ(shown->description, QStringLiteral("The document “Other.shotlist” couldn’t be saved."));
         EXPECT_FALSE(shown->failureReason.isEmpty());
+        if (example.folder == gone) {
+            EXPECT_EQ(shown->failureReason, example.reason);
+        }
         EXPECT_TRUE(shown->recoverySuggestion.contains(QStringLiteral("Save As")))
             << shown->recoverySuggestion.toStdString();
         EXPECT_TRUE(window.document()->isEdited());
