@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 
 namespace Tessery {
 
@@ -24,6 +25,9 @@ struct Outcome {
     // Whether the file's schema was this version's own, entry for entry, and its pages
     // were copied as they are rather than its rows one table at a time.
     bool pagesCopied = false;
+    // Output files (rows of outputFile) whose capture file or pattern the file no longer
+    // holds: derived rows that belong to no shot, kept as they are.
+    std::int64_t outputFilesReferringToNothing = 0;
 };
 
 // Fills `workingCopy` (an empty file) from the shotlist at `file`. Throws
@@ -31,10 +35,12 @@ struct Outcome {
 // newerVersion when it records migrations this version does not know; unknownParts
 // when it holds tables or columns this version does not know (a save would lose their
 // rows); incomplete when tables or columns this version needs are missing;
-// changedOutside when rows do not fit this version's constraints or a column is
-// computed rather than stored; lockedByAnotherProgram while another program holds the
-// file locked; unfinishedChange when a crashed program left a journal only a writer
-// can undo. Other failures throw Platform::Sql::DatabaseError.
+// changedOutside when rows do not fit this version's constraints (or break a UNIQUE
+// index: the file is damaged), refer to rows the file lacks (but for output files,
+// which are kept and counted) or a column is computed rather than stored;
+// lockedByAnotherProgram while another program holds the file locked;
+// unfinishedChange when a crashed program left a journal only a writer can undo.
+// Other failures throw Platform::Sql::DatabaseError.
 // Both files are read and written through the SQLite file system named `vfs` (SQLite's
 // default when empty).
 Outcome fill(const QString& file, const QString& workingCopy, const QString& vfs = QString());

@@ -75,6 +75,75 @@ TEST(WriteAheadLogReliability, ADocumentWithALogBesideItOpensAsSqliteReadsItAndS
     }
 }
 
+// Another program writes the document while it is opened again and again: it opens it
+// in WAL mode, commits one change to every file's path and closes (its close moves the
+// log into the file and removes it), over and over. Each open reads one moment of the
+// file, under SQLite's locks: every copy's indexes hold exactly its rows, and so does
+// every file saved from it.
+TEST(WriteAheadLogReliability, ADocumentAnotherProgramKeepsWritingOpensAsOneMomentOfIt) {
+    QTemporaryDir folder;
+    SharedController controller;
+    const QString path = savedWithShots(*controller, folder.filePath(QStringLiteral("Shoot.shotlist")), 2);
+    constexpr int files = 20000;
+    sqliteCli(path,
+              QStringLiteral("PRAGMA journal_mode = WAL; WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT "
+                             "i + 1 FROM n WHERE i < %1) INSERT INTO captureFile (path, fileSize, "
+                             "shotlistId) SELECT printf('A/A_%05d.CR3', i), i, (SELECT min(id) FROM "
+                             "shotlist) FROM n;")
+                  .arg(files));
+    ASSERT_FALSE(QFile::exists(path + QStringLiteral("-wal")));
+
+    // Each change adds one to every file's size and turns the case of every path's
+    // extension: the rows of one moment all hold the same size less their number. Between
+    // changes the writer has the file closed a while, with no log beside it.
+    constexpr int changes = 60;
+    QByteArray script;
+    for (int change = 0; change < changes; ++change) {
+        script +=
+            ".open \"" + QFile::encodeName(path) +
+            "\"\nPRAGMA synchronous = OFF;\nUPDATE captureFile SET fileSize = fileSize + 1, path = CASE "
+            "WHEN path LIKE '%.CR3' THEN replace(path, '.CR3', '.cr3') ELSE replace(path, '.cr3', "
+            "'.CR3') END;\n.open :memory:\nWITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+            "WHERE i < 100000) SELECT count(*) FROM n;\n";
+    }
+    script += "SELECT 'done';\n";
+    QProcess writer;
+    writer.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch")});
+    ASSERT_TRUE(writer.waitForStarted());
+    writer.write(script);
+    writer.closeWriteChannel();
+
+    const auto integrity = [](Platform::Sql::Database& db) {
+        return db.fetchValue<QString>(QStringLiteral("PRAGMA integrity_check")).value_or(QString());
+    };
+    int opened = 0;
+    for (; opened < 40 && (opened < 3 || writer.state() != QProcess::NotRunning); ++opened) {
+        SCOPED_TRACE(opened);
+        Platform::Document* document = nullptr;
+        try {
+            document = controller->openDocument(path);
+        } catch (const std::exception& error) {
+            FAIL() << "refused: " << error.what();
+        }
+        Platform::Sql::DatabaseQueue& copy = shotlist(document).worker()->dbQueue();
+        EXPECT_EQ(copy.read(integrity), QStringLiteral("ok"));
+        EXPECT_EQ(copy.read([](Platform::Sql::Database& db) {
+            return db.fetchValue<QString>(QStringLiteral(
+                "SELECT count(*) || ' files of ' || count(DISTINCT fileSize - CAST(substr(path, 5, 5) AS "
+                "INTEGER)) || ' moments' FROM captureFile WHERE path LIKE 'A/A_%'"));
+        }),
+                  QStringLiteral("%1 files of 1 moments").arg(files));
+        const QString saved = folder.filePath(QStringLiteral("Saved %1.shotlist").arg(opened));
+        controller->saveAs(*document, saved);
+        EXPECT_EQ(sqliteCli(saved, QStringLiteral("PRAGMA integrity_check;")), QStringLiteral("ok"));
+        controller->discard(*document);
+    }
+    ASSERT_TRUE(writer.state() == QProcess::NotRunning || writer.waitForFinished(120000));
+    EXPECT_EQ(writer.exitCode(), 0) << writer.readAllStandardError().toStdString();
+    EXPECT_TRUE(writer.readAllStandardOutput().contains("done"));
+    EXPECT_EQ(sqliteCli(path, QStringLiteral("PRAGMA integrity_check;")), QStringLiteral("ok"));
+}
+
 // A program that stopped in the middle of a write: the file as it left it, and the
 // journal that undoes the unfinished change, beside it as "<path>-journal".
 void leaveHotJournal(const QString& from, const QString& path) {
