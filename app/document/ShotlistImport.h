@@ -10,12 +10,13 @@ namespace Tessery {
 // indexes at the migrations the user's file records, filled with the file's rows
 // table by table. Those rows fit this version's constraints: SQLite checks each as it
 // comes or, for a table the file declares exactly as this version does (its indexes
-// included), copies the stored records and index entries as they are, and the copy is
-// checked after. Nothing else the file carries (its views, other indexes, triggers,
-// checks, defaults, conflict clauses, collations) enters the copy or is ever run. The
-// file is read through a read-only connection with triggers off and is never written;
-// the migrations the file lacks run afterwards, as the document's worker prepares the
-// copy.
+// included), copies the stored records as they are, and the copy is checked after.
+// Every index of the copy is made from its rows; none is taken from the file. Nothing
+// else the file carries (its views, other indexes, triggers, checks, defaults, conflict
+// clauses, collations) enters the copy or is ever run. The file is never written: its
+// rows are read in one read transaction, under SQLite's locks, through a read-only
+// connection with triggers off. The migrations the file lacks run afterwards, as the
+// document's worker prepares the copy.
 namespace ShotlistImport {
 
 struct Outcome {
