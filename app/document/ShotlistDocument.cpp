@@ -1,6 +1,7 @@
 #include "app/document/ShotlistDocument.h"
 
 #include "app/data/formatting/ContentType.h"
+#include "app/data/formatting/NumberFormat.h"
 #include "app/document/NewDocumentSeeding.h"
 #include "app/document/OwedCatchUps.h"
 #include "app/document/ShotlistDocumentError.h"
@@ -117,6 +118,19 @@ std::unique_ptr<ShotlistDocument> ShotlistDocument::open(const Platform::ReadCon
             QStringLiteral("“%1” holds things another program added.").arg(fileName),
             QStringLiteral("Tessery works without them and leaves them out when it saves: %1.")
                 .arg(imported.leftOut.join(QStringLiteral(", "))));
+    }
+    if (imported.outputFilesReferringToNothing > 0) {
+        const std::int64_t count = imported.outputFilesReferringToNothing;
+        logger().notice("%s lists %ld output files of capture files or patterns it no longer holds", userFile,
+                        static_cast<long>(count));
+        document->addOpenNotice(
+            count == 1 ? QStringLiteral("“%1” lists an output file of a capture file or pattern it no longer "
+                                        "holds.")
+                             .arg(fileName)
+                       : QStringLiteral("“%1” lists %2 output files of capture files or patterns it no "
+                                        "longer holds.")
+                             .arg(fileName, formatCount(count)),
+            QStringLiteral("They belong to no shot. Tessery keeps them as they are."));
     }
     // Read as that program has committed it so far; what it writes from now on is not
     // in the window, and a save here replaces it.

@@ -19,6 +19,7 @@
 #include <optional>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace Tessery::ShotlistImport {
@@ -38,10 +39,24 @@ const Platform::Logger& logger() {
 const QString source = QStringLiteral("source");
 const QString migrationsTable = QStringLiteral("grdb_migrations");
 
-// Earlier builds of this project recorded these migrations and kept these tables; what
-// they held is made again as a document is worked on, so an import leaves them out.
+// Earlier builds of this project recorded these migrations, each of which made one
+// table; what it held is made again as a document is worked on, so an import leaves it
+// out.
+struct RetiredTable {
+    QString migration;
+    QString name;
+    // The migration's statement, as SQLite stores it.
+    QString statement;
+};
+
+const RetiredTable retiredTables[] = {
+    {QStringLiteral("v8"), QStringLiteral("watchGap"),
+     QStringLiteral("CREATE TABLE watchGap (folder TEXT PRIMARY KEY NOT NULL, since DATETIME NOT NULL)")},
+    {QStringLiteral("v9"), QStringLiteral("countedFolder"),
+     QStringLiteral("CREATE TABLE countedFolder (id INTEGER PRIMARY KEY CHECK (id = 1), folder TEXT NOT "
+                    "NULL, fileSystem TEXT)")},
+};
 const QStringList retiredMigrations{QStringLiteral("v8"), QStringLiteral("v9")};
-const QStringList retiredTables{QStringLiteral("watchgap"), QStringLiteral("countedfolder")};
 
 // SQLite compares names without regard to ASCII case.
 QString folded(const QString& name) {
@@ -69,14 +84,33 @@ bool inWriteAheadLogMode(const QString& path) {
     return header.size() == 20 && header.at(18) == 2 && header.at(19) == 2;
 }
 
-// The file as SQLite reads it without writing anything beside it: read-only, and, for
-// a file in WAL mode that no program has open (no log beside it), as a file nobody
-// changes, which needs neither the log nor the shared-memory file that a folder or a
-// mount the user cannot write would refuse.
+bool isEmptyFile(const QString& path) {
+    struct stat status {};
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 && S_ISREG(status.st_mode) &&
+           status.st_size == 0;
+}
+
+// Whether SQLite cannot take its locks on a file in WAL mode there: they need the log
+// and the shared-memory file beside it, which a read-only mount, or a folder the user
+// cannot write, keeps from being made.
+bool lockedReadImpossible(const QString& file) {
+    const QByteArray path = QFile::encodeName(file);
+    struct statvfs disk {};
+    if (::statvfs(path.constData(), &disk) == 0 && (disk.f_flag & ST_RDONLY) != 0) {
+        return true;
+    }
+    return ::access(QFile::encodeName(QFileInfo(file).absolutePath()).constData(), W_OK) != 0;
+}
+
+// The file read-only, under SQLite's own locks: another program may write it while it is
+// read, and only those locks make what is read one moment of it (a table and its indexes
+// alike). A file in WAL mode with no log beside it is read as a file nobody changes only
+// where those locks cannot be taken: on a read-only mount nothing changes it, and where
+// the user cannot write, no program of the user's can start writing it in WAL mode.
 QString sourceUri(const QString& file) {
     QString uri = QString::fromLatin1(QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()).toEncoded()) +
                   QStringLiteral("?mode=ro");
-    if (inWriteAheadLogMode(file) && !exists(file + QStringLiteral("-wal"))) {
+    if (inWriteAheadLogMode(file) && !exists(file + QStringLiteral("-wal")) && lockedReadImpossible(file)) {
         uri += QStringLiteral("&immutable=1");
     }
     return uri;
@@ -113,11 +147,27 @@ std::vector<Column> columnsOf(Database& db, const QString& schema, const QString
     return columns;
 }
 
-// Whether `table` (folded) is one SQLite or the migrator keeps, or one this project
-// no longer keeps.
+// Whether `table` (folded) is one SQLite or the migrator keeps.
 bool isBookkeeping(const QString& table) {
-    return table.startsWith(QStringLiteral("sqlite_")) || table == migrationsTable ||
-           retiredTables.contains(table);
+    return table.startsWith(QStringLiteral("sqlite_")) || table == migrationsTable;
+}
+
+// The folded names of the retired tables the file holds as this project's migrations
+// made them, in a file that records those migrations: left out without a word. A table
+// of such a name in any other shape, or beside no record of its migration, is another
+// program's, unknown here.
+QSet<QString> ownRetiredTables(Database& db, const QStringList& recorded) {
+    QSet<QString> own;
+    for (const RetiredTable& table : retiredTables) {
+        if (recorded.contains(table.migration) &&
+            db.fetchOne(QStringLiteral("SELECT 1 FROM %1.sqlite_master WHERE type = 'table' AND name = ? AND "
+                                       "sql = ?")
+                            .arg(source),
+                        {table.name, table.statement})) {
+            own.insert(folded(table.name));
+        }
+    }
+    return own;
 }
 
 std::optional<std::int64_t> outputViewId(const QString& name) {
@@ -176,8 +226,9 @@ struct ImportedTable {
 };
 
 // Matches the file's tables and columns with those this version makes at the file's
-// migrations; refuses what a save would lose, what is missing and what is computed.
-std::vector<ImportedTable> matchTables(Database& db) {
+// migrations, but for this project's retired tables (`retired`, folded); refuses what a
+// save would lose, what is missing and what is computed.
+std::vector<ImportedTable> matchTables(Database& db, const QSet<QString>& retired) {
     const auto made = tablesOf(db, QStringLiteral("main"));
     const auto found = tablesOf(db, source);
     QStringList unknown;
@@ -185,7 +236,8 @@ std::vector<ImportedTable> matchTables(Database& db) {
     QStringList computed;
     std::vector<ImportedTable> tables;
     for (auto entry = found.constBegin(); entry != found.constEnd(); ++entry) {
-        if (entry->type == QStringLiteral("view") || isBookkeeping(entry.key())) {
+        if (entry->type == QStringLiteral("view") || isBookkeeping(entry.key()) ||
+            retired.contains(entry.key())) {
             continue;
         }
         const auto ours = made.constFind(entry.key());
@@ -292,13 +344,41 @@ void refuseWhatTheQuickCheckFinds(Database& db, const QString& table) {
     }
 }
 
-void refuseDanglingReferences(Database& db) {
-    if (const auto violation = db.fetchOne(QStringLiteral("PRAGMA main.foreign_key_check"))) {
-        throw ShotlistDocumentError(
-            Kind::changedOutside,
-            QStringLiteral("Rows of its table %1 refer to rows of %2 that it doesn’t hold.")
-                .arg(violation->get<QString>(u"table"), violation->get<QString>(u"parent")));
+// No index of the file is taken as it is: `table`'s are made again from its rows, so
+// that an index entry the file lacks, or keeps for a row that changed, is never read.
+// Rows that break a UNIQUE index were kept from each other only by index entries the
+// file lacks: the file is damaged there and is refused.
+void makeIndexesFromRows(Database& db, const QString& table) {
+    try {
+        db.execute(QStringLiteral("REINDEX main.%1").arg(quoteIdentifier(table)));
+    } catch (const DatabaseError& error) {
+        if (error.resultCode() == SQLITE_CONSTRAINT) {
+            throw ShotlistDocumentError(
+                Kind::changedOutside,
+                QStringLiteral("Its table %1 is damaged: %2.").arg(table, error.message()));
+        }
+        throw;
     }
+}
+
+// Output files are derived data: one whose capture file or pattern is gone (deleted by a
+// program with foreign keys off) belongs to no shot, and is kept as the file holds it and
+// counted for the user to be told. A row of any other table that refers to nothing
+// refuses the file.
+std::int64_t outputFilesReferringToNothing(Database& db) {
+    static const QString outputFiles = QStringLiteral("outputfile");
+    QSet<std::int64_t> rows;
+    for (const auto& violation : db.fetchAll(QStringLiteral("PRAGMA main.foreign_key_check"))) {
+        const QString table = violation.get<QString>(u"table");
+        if (folded(table) != outputFiles) {
+            throw ShotlistDocumentError(
+                Kind::changedOutside,
+                QStringLiteral("Rows of its table %1 refer to rows of %2 that it doesn’t hold.")
+                    .arg(table, violation.get<QString>(u"parent")));
+        }
+        rows.insert(violation.get<std::int64_t>(u"rowid"));
+    }
+    return rows.size();
 }
 
 // Each table's rows under this version's constraints: the statement's own conflict
@@ -311,18 +391,18 @@ void refuseDanglingReferences(Database& db) {
 // copies the stored records and index entries as they are, several times faster than
 // row by row; otherwise the same statement inserts row by row under our constraints.
 // This version's indexes stay in place for such a table: the copy fills them from the
-// file's. Copied records were checked against the file's declarations, equal to ours,
-// as they were written; only a damaged file, or one whose schema was edited in place,
-// holds rows that break them. A quick check of the copy finds NULLs and CHECKs broken
-// and records SQLite cannot read (it leaves out comparing index entries with the rows,
-// which costs as much again as the copy).
+// file's, and they are made again from the copied rows once these are in. Copied records
+// were checked against the file's declarations, equal to ours, as they were written;
+// only a damaged file, or one whose schema was edited in place, holds rows that break
+// them. A quick check of the copy finds NULLs and CHECKs broken and records SQLite
+// cannot read; making the indexes again finds rows that break a UNIQUE one.
 //
 // Any other table's rows are inserted column by column. This version's own indexes on
 // it are made again, by the same statements, once the rows are in: SQLite builds an
 // index from the sorted rows far faster than row by row, and a unique one refuses
 // duplicates alike. The indexes of UNIQUE and PRIMARY KEY constraints stay and check
 // each row as it comes.
-void copyRows(Database& db, const std::vector<ImportedTable>& tables) {
+std::int64_t copyRows(Database& db, const std::vector<ImportedTable>& tables) {
     QSet<QString> rowByRow;
     for (const ImportedTable& table : tables) {
         if (!table.inOurOrder) {
@@ -366,9 +446,10 @@ void copyRows(Database& db, const std::vector<ImportedTable>& tables) {
     for (const ImportedTable& table : tables) {
         if (table.inOurOrder) {
             refuseWhatTheQuickCheckFinds(db, table.name);
+            makeIndexesFromRows(db, table.name);
         }
     }
-    refuseDanglingReferences(db);
+    return outputFilesReferringToNothing(db);
 }
 
 // Ids are never used twice: the file's counters go on where they were, also past rows
@@ -487,9 +568,9 @@ void expectTheFilesDrawnIdentifier(Schema& expected, Database& copy, Database& f
 // program's, and its pages are copied as they are, several times faster than its rows.
 // The comparison and the copy read one snapshot of the file. Its rows were checked
 // against the same declarations as they were written; only a damaged file, or one whose
-// schema was edited in place, holds rows that break them, and the copy's quick check and
-// foreign-key check refuse those as they do for a table copied whole. Any other file is
-// imported row by row. Returns whether the pages were copied.
+// schema was edited in place, holds rows that break them, and the checks that follow the
+// copy find those as they do for a table copied whole; no index is kept as the file holds
+// it. Any other file is imported row by row. Returns whether the pages were copied.
 bool copiedPageByPage(Database& copy, const QString& uri, Platform::Sql::Configuration configuration) {
     configuration.readonly = true;
     configuration.label = QStringLiteral("document import source");
@@ -513,13 +594,18 @@ bool copiedPageByPage(Database& copy, const QString& uri, Platform::Sql::Configu
         return false;
     }
     file.backup(copy.handle());
-    for (const QStringList& entry : theirs) {
-        if (entry[0] == QStringLiteral("1table")) {
-            refuseWhatTheQuickCheckFinds(copy, entry[1].mid(1));
-        }
-    }
-    refuseDanglingReferences(copy);
     return true;
+}
+
+// The checks of a copy made page by page, as of a table copied whole; returns the number
+// of output files that refer to nothing.
+std::int64_t checkCopiedPages(Database& copy) {
+    for (const QString& table : copy.fetchValues<QString>(
+             QStringLiteral("SELECT name FROM main.sqlite_master WHERE type = 'table'"))) {
+        refuseWhatTheQuickCheckFinds(copy, table);
+        makeIndexesFromRows(copy, table);
+    }
+    return outputFilesReferringToNothing(copy);
 }
 
 Outcome fillFrom(const QString& file, const QString& workingCopy, const QString& vfs) {
@@ -559,11 +645,13 @@ Outcome fillFrom(const QString& file, const QString& workingCopy, const QString&
         migrator.only(recorded).migrate(db);
         Outcome outcome;
         outcome.pagesCopied = copiedPageByPage(db, uri, configuration);
-        if (!outcome.pagesCopied) {
+        if (outcome.pagesCopied) {
+            outcome.outputFilesReferringToNothing = checkCopiedPages(db);
+        } else {
             attach(db, uri);
             db.inTransaction([&] {
-                const std::vector<ImportedTable> tables = matchTables(db);
-                copyRows(db, tables);
+                const std::vector<ImportedTable> tables = matchTables(db, ownRetiredTables(db, recorded));
+                outcome.outputFilesReferringToNothing = copyRows(db, tables);
                 continueCounters(db, tables, tablesOf(db, source));
                 outcome.leftOut = makeOutputViewsAndListTheRest(db);
             });
@@ -579,15 +667,25 @@ Outcome fillFrom(const QString& file, const QString& workingCopy, const QString&
 } // namespace
 
 Outcome fill(const QString& file, const QString& workingCopy, const QString& vfs) {
-    // A read-only connection that finds a write-ahead log makes the shared-memory file
-    // beside it when it can; one nobody had before goes again.
-    struct RemoveMadeSharedMemory {
+    // A read-only connection to a file in WAL mode makes the log and the shared-memory
+    // file beside it when they are missing, and leaves them as it closes. Those nobody had
+    // before go again while no other program has the file open; a log that holds
+    // anything (another program's commits since) stays.
+    struct RemoveMadeCompanions {
         const QString& file;
-        const QString path = file + QStringLiteral("-shm");
-        const bool had = exists(path);
-        ~RemoveMadeSharedMemory() {
-            if (!had && exists(path) && !WorkingCopy::isHeldByAnotherProgram(file)) {
-                ::unlink(QFile::encodeName(path).constData());
+        const QString log = file + QStringLiteral("-wal");
+        const QString sharedMemory = file + QStringLiteral("-shm");
+        const bool hadLog = exists(log);
+        const bool hadSharedMemory = exists(sharedMemory);
+        ~RemoveMadeCompanions() {
+            if (WorkingCopy::isHeldByAnotherProgram(file)) {
+                return;
+            }
+            if (!hadLog && isEmptyFile(log)) {
+                ::unlink(QFile::encodeName(log).constData());
+            }
+            if (!hadSharedMemory && exists(sharedMemory)) {
+                ::unlink(QFile::encodeName(sharedMemory).constData());
             }
         }
     } removeMade{file};

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 
 namespace Tessery {
 
@@ -9,12 +10,13 @@ namespace Tessery {
 // indexes at the migrations the user's file records, filled with the file's rows
 // table by table. Those rows fit this version's constraints: SQLite checks each as it
 // comes or, for a table the file declares exactly as this version does (its indexes
-// included), copies the stored records and index entries as they are, and the copy is
-// checked after. Nothing else the file carries (its views, other indexes, triggers,
-// checks, defaults, conflict clauses, collations) enters the copy or is ever run. The
-// file is read through a read-only connection with triggers off and is never written;
-// the migrations the file lacks run afterwards, as the document's worker prepares the
-// copy.
+// included), copies the stored records as they are, and the copy is checked after.
+// Every index of the copy is made from its rows; none is taken from the file. Nothing
+// else the file carries (its views, other indexes, triggers, checks, defaults, conflict
+// clauses, collations) enters the copy or is ever run. The file is never written: its
+// rows are read in one read transaction, under SQLite's locks, through a read-only
+// connection with triggers off. The migrations the file lacks run afterwards, as the
+// document's worker prepares the copy.
 namespace ShotlistImport {
 
 struct Outcome {
@@ -24,6 +26,9 @@ struct Outcome {
     // Whether the file's schema was this version's own, entry for entry, and its pages
     // were copied as they are rather than its rows one table at a time.
     bool pagesCopied = false;
+    // Output files (rows of outputFile) whose capture file or pattern the file no longer
+    // holds: derived rows that belong to no shot, kept as they are.
+    std::int64_t outputFilesReferringToNothing = 0;
 };
 
 // Fills `workingCopy` (an empty file) from the shotlist at `file`. Throws
@@ -31,10 +36,12 @@ struct Outcome {
 // newerVersion when it records migrations this version does not know; unknownParts
 // when it holds tables or columns this version does not know (a save would lose their
 // rows); incomplete when tables or columns this version needs are missing;
-// changedOutside when rows do not fit this version's constraints or a column is
-// computed rather than stored; lockedByAnotherProgram while another program holds the
-// file locked; unfinishedChange when a crashed program left a journal only a writer
-// can undo. Other failures throw Platform::Sql::DatabaseError.
+// changedOutside when rows do not fit this version's constraints (or break a UNIQUE
+// index: the file is damaged), refer to rows the file lacks (but for output files,
+// which are kept and counted) or a column is computed rather than stored;
+// lockedByAnotherProgram while another program holds the file locked;
+// unfinishedChange when a crashed program left a journal only a writer can undo.
+// Other failures throw Platform::Sql::DatabaseError.
 // Both files are read and written through the SQLite file system named `vfs` (SQLite's
 // default when empty).
 Outcome fill(const QString& file, const QString& workingCopy, const QString& vfs = QString());

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <new>
 #include <sqlite3.h>
+#include <utility>
 
 namespace Testing {
 
@@ -53,10 +54,18 @@ struct FaultInjectingVfs::State : std::enable_shared_from_this<State> {
     std::array<int, 3> fired GUARDED_BY(mutex){};
     std::array<int, 3> seen GUARDED_BY(mutex){};
     QByteArray prefix GUARDED_BY(mutex);
+    struct ReadAction {
+        QByteArray path;
+        sqlite3_int64 offset = 0;
+        std::function<void()> action;
+    };
+    ReadAction readAction GUARDED_BY(mutex);
 
     // The code an operation on the file at `path` fails with, or SQLITE_OK when it is
     // done; a commit is also a write.
     int failure(Operation operation, const char* path) EXCLUDES(mutex);
+    // The action to run before a read of the file at `path` at `offset`, once; none mostly.
+    std::function<void()> takeReadAction(const char* path, sqlite3_int64 offset) EXCLUDES(mutex);
 };
 
 // The wrapping file system's calls: each file's reach the wrapped file, the rest the
@@ -133,6 +142,10 @@ struct FaultInjectingVfs::File {
         return result;
     }
     static int read(sqlite3_file* file, void* data, int amount, sqlite3_int64 offset) {
+        // Run with no lock of ours held: it may open connections through this file system.
+        if (const std::function<void()> action = of(file)->state->takeReadAction(of(file)->path, offset)) {
+            action();
+        }
         return methods(file).xRead(wrapped(file), data, amount, offset);
     }
     static int write(sqlite3_file* file, const void* data, int amount, sqlite3_int64 offset) {
@@ -285,6 +298,21 @@ void FaultInjectingVfs::fail(Operation operation, int code, int count) {
 void FaultInjectingVfs::onlyFilesStartingWith(const QString& prefix) {
     const Platform::MutexLocker lock(m_state->mutex);
     m_state->prefix = prefix.toUtf8();
+}
+
+void FaultInjectingVfs::beforeReadingPast(const QString& path, std::int64_t offset,
+                                          std::function<void()> action) {
+    const Platform::MutexLocker lock(m_state->mutex);
+    m_state->readAction = {path.toUtf8(), offset, std::move(action)};
+}
+
+std::function<void()> FaultInjectingVfs::State::takeReadAction(const char* path, sqlite3_int64 offset) {
+    const Platform::MutexLocker lock(mutex);
+    if (!readAction.action || path == nullptr || offset < readAction.offset ||
+        std::strcmp(readAction.path.constData(), path) != 0) {
+        return {};
+    }
+    return std::exchange(readAction, {}).action;
 }
 
 void FaultInjectingVfs::heal() {

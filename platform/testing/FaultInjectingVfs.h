@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace Testing {
@@ -45,6 +47,10 @@ public:
     // Only files whose path starts with `prefix` fail: a document with its journal and
     // its write-ahead log, not the temporary files of its readers. Every file when empty.
     void onlyFilesStartingWith(const QString& prefix);
+    // Runs `action` once, on the reading connection's thread, before the first read of the
+    // file at `path` (as SQLite names it: not its journal or log) at or past `offset`: a
+    // moment inside a read, for a test to have another program change the file then.
+    void beforeReadingPast(const QString& path, std::int64_t offset, std::function<void()> action);
     // The disk works again: the faults not yet used are dropped.
     void heal();
 

@@ -167,6 +167,49 @@ QString storedUnderALooserDeclaration(const QString& table, const QString& decla
         .arg(table, declared, loosened, rows);
 }
 
+// SQL storing what `rows` writes while the UNIQUE index SQLite made for `column` of
+// `table` (`autoindex`) is set aside (the declaration reads `loosened` for `declared`,
+// the index's pages belong to an index that takes no entry), then putting the schema
+// back byte for byte: rows that break the index, entries that disagree with the rows.
+QString storedPastItsUniqueIndex(const QString& table, const QString& declared, const QString& loosened,
+                                 const QString& autoindex, const QString& column, const QString& rows) {
+    return QStringLiteral(
+               "PRAGMA writable_schema = ON; UPDATE sqlite_master SET sql = replace(sql, '%2', '%3') WHERE "
+               "name = '%1'; UPDATE sqlite_master SET name = 'setAside', sql = 'CREATE INDEX setAside ON "
+               "%1(%5) WHERE 0' WHERE name = '%4'; PRAGMA schema_version = 1000; %6 UPDATE sqlite_master SET "
+               "sql = replace(sql, '%3', '%2') WHERE name = '%1'; UPDATE sqlite_master SET name = '%4', sql "
+               "= NULL WHERE name = 'setAside'; PRAGMA schema_version = 1001; PRAGMA writable_schema = OFF;")
+        .arg(table, declared, loosened, autoindex, column, rows);
+}
+
+// Both files of the first shot are missing from the index on their shot: the overview
+// read through it shows the shot without files.
+const QString filesMissingFromTheirIndex =
+    QStringLiteral("UPDATE captureFile SET shotlistId = NULL WHERE id IN (1, 2);") +
+    storedUnderALooserDeclaration(
+        QStringLiteral("index_captureFile_on_shotlistId"), QStringLiteral("(shotlistId)"),
+        QStringLiteral("(shotlistId) WHERE 0"),
+        QStringLiteral(
+            "UPDATE captureFile SET shotlistId = (SELECT min(id) FROM shotlist) WHERE id IN (1, 2);"));
+
+const QString renamedFileMissingFromItsIndex = storedPastItsUniqueIndex(
+    QStringLiteral("captureFile"), QStringLiteral("path TEXT NOT NULL UNIQUE ON CONFLICT REPLACE"),
+    QStringLiteral("path TEXT NOT NULL"), QStringLiteral("sqlite_autoindex_captureFile_1"),
+    QStringLiteral("path"), QStringLiteral("UPDATE captureFile SET path = 'A/A_0009.CR3' WHERE id = 2;"));
+
+const QString fileStoredTwice = storedPastItsUniqueIndex(
+    QStringLiteral("captureFile"), QStringLiteral("path TEXT NOT NULL UNIQUE ON CONFLICT REPLACE"),
+    QStringLiteral("path TEXT NOT NULL"), QStringLiteral("sqlite_autoindex_captureFile_1"),
+    QStringLiteral("path"),
+    QStringLiteral("INSERT INTO captureFile (id, path, fileSize) VALUES (10, 'Loose.CR3', 0);"));
+
+const QString nicknameHeldTwice = storedPastItsUniqueIndex(
+    QStringLiteral("shotlist"), QStringLiteral("nickname TEXT UNIQUE ON CONFLICT ROLLBACK"),
+    QStringLiteral("nickname TEXT"), QStringLiteral("sqlite_autoindex_shotlist_2"),
+    QStringLiteral("nickname"), QStringLiteral("UPDATE shotlist SET nickname = 'Same';"));
+
+const QString aViewOfAnotherProgram = QStringLiteral("CREATE VIEW shotNames AS SELECT name FROM shotlist;");
+
 const QString shotWithoutAName = storedUnderALooserDeclaration(
     QStringLiteral("shotlist"), QStringLiteral("name TEXT NOT NULL UNIQUE"),
     QStringLiteral("name TEXT UNIQUE"),
@@ -399,6 +442,69 @@ TEST_F(ShotlistImport, TheWorkingCopyIsMadeThroughTheDocumentsFileSystem) {
     EXPECT_TRUE(
         Tessery::ShotlistImport::fill(path, copy->path(), QString::fromUtf8(Testing::FaultInjectingVfs::name))
             .pagesCopied);
+}
+
+// Output files are derived rows: those whose capture file or pattern another program
+// deleted (the sqlite3 shell starts with foreign keys off) belong to no shot. The
+// document opens with them kept as the file holds them, says so once, and saves them.
+TEST_F(ShotlistImport, OutputFilesOfCaptureFilesOrPatternsThatAreGoneAreKeptAndToldOnce) {
+    struct Way {
+        const char* name;
+        QString change;
+        QString notice;
+    };
+    const QString captureFileGone =
+        QStringLiteral("PRAGMA foreign_keys = OFF; DELETE FROM captureFile WHERE id = 1;");
+    const Way ways[] = {
+        {"capture_file_gone", captureFileGone,
+         QStringLiteral("lists an output file of a capture file or pattern it no longer holds.")},
+        {"capture_file_gone_beside_a_view", captureFileGone + aViewOfAnotherProgram,
+         QStringLiteral("lists an output file of a capture file or pattern it no longer holds.")},
+        {"pattern_gone_too",
+         captureFileGone +
+             QStringLiteral("INSERT INTO outputFile (path, fileExists, captureFileId, matchingPatternId) "
+                            "VALUES ('B_0001.jpg', 0, 3, 999), ('A_0002.jpg', 0, 2, 998);"),
+         QStringLiteral("lists 3 output files of capture files or patterns it no longer holds.")},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        SharedController controller;
+        const QString path = folder->filePath(QString::fromLatin1(way.name) + QStringLiteral(".shotlist"));
+        ASSERT_TRUE(QFile::copy(source->path, path));
+        sqliteCli(path, way.change);
+        const QByteArray before = readFile(path);
+        Platform::Document* document = nullptr;
+        try {
+            document = controller->openDocument(path);
+        } catch (const Tessery::ShotlistDocumentError& error) {
+            FAIL() << "refused: " << error.failureReason().toStdString();
+        }
+        EXPECT_EQ(readFile(path), before);
+        int told = 0;
+        for (const Platform::Document::Notice& notice : document->takeOpenNotices()) {
+            if (notice.text.contains(QStringLiteral("output file"))) {
+                ++told;
+                EXPECT_EQ(notice.text, QStringLiteral("“%1” %2").arg(QFileInfo(path).fileName(), way.notice));
+                EXPECT_EQ(notice.detail,
+                          QStringLiteral("They belong to no shot. Tessery keeps them as they are."));
+            }
+        }
+        EXPECT_EQ(told, 1);
+        Platform::Sql::DatabaseQueue& copy = shotlist(document).worker()->dbQueue();
+        const auto fileRows = copy.read([&](Database& ours) {
+            return readFileDatabase(path, [&](Database& theirs) { return rowsOf(theirs, ours); });
+        });
+        copy.read([&](Database& db) {
+            EXPECT_EQ(rowsOf(db, db), fileRows);
+            EXPECT_EQ(db.fetchValue<QString>(QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+        });
+        finish(shotlist(document).worker()->shotlist().addShot());
+        ASSERT_TRUE(controller->save(*document));
+        EXPECT_EQ(readFileDatabase(
+                      path, [](Database& db) { return rowsOf(db, db).at(QStringLiteral("outputFile")); }),
+                  fileRows.at(QStringLiteral("outputFile")));
+        controller->discard(*document);
+    }
 }
 
 QString countsRespelt(const Source& source) {
@@ -882,6 +988,40 @@ const OpenCase refusals[] = {
      {}},
 };
 
+// Index entries that disagree with their table's rows, in a file copied page by page or
+// table by table (beside a view of another program): the indexes are made from the rows,
+// and rows that break a UNIQUE index refuse the file as damaged.
+const OpenCase damagedIndexes[] = {
+    {"files_missing_from_their_index", [](const Source&) { return filesMissingFromTheirIndex; }, {}, {}},
+    {"files_missing_from_their_index_beside_a_view",
+     [](const Source&) { return filesMissingFromTheirIndex + aViewOfAnotherProgram; },
+     {},
+     QStringLiteral("view shotNames")},
+    {"renamed_file_missing_from_its_unique_index",
+     [](const Source&) { return renamedFileMissingFromItsIndex; },
+     {},
+     {}},
+    {"renamed_file_missing_from_its_unique_index_beside_a_view",
+     [](const Source&) { return renamedFileMissingFromItsIndex + aViewOfAnotherProgram; },
+     {},
+     QStringLiteral("view shotNames")},
+    {"file_stored_twice_past_its_unique_index",
+     [](const Source&) { return fileStoredTwice; },
+     Refusal{Kind::changedOutside,
+             QStringLiteral("Its table captureFile is damaged: UNIQUE constraint failed: captureFile.path.")},
+     {}},
+    {"file_stored_twice_past_its_unique_index_beside_a_view",
+     [](const Source&) { return fileStoredTwice + aViewOfAnotherProgram; },
+     Refusal{Kind::changedOutside,
+             QStringLiteral("Its table captureFile is damaged: UNIQUE constraint failed: captureFile.path.")},
+     {}},
+    {"nickname_held_twice_past_its_unique_index",
+     [](const Source&) { return nicknameHeldTwice; },
+     Refusal{Kind::changedOutside,
+             QStringLiteral("Its table shotlist is damaged: UNIQUE constraint failed: shotlist.nickname.")},
+     {}},
+};
+
 // Documents the two builds before this one saved: their extra tables were this
 // project's own, and what they held is made again as the document is worked on.
 const OpenCase earlierBuilds[] = {
@@ -906,6 +1046,76 @@ const OpenCase earlierBuilds[] = {
      },
      {},
      {}},
+    {"saved_with_v8_holding_many_gaps",
+     [](const Source&) {
+         return sql(
+             "CREATE TABLE watchGap (folder TEXT PRIMARY KEY NOT NULL, since DATETIME NOT NULL); WITH "
+             "RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) INSERT INTO "
+             "watchGap SELECT 'Folder ' || i, '2024-05-01 10:00:00' FROM n; INSERT INTO grdb_migrations "
+             "VALUES ('v8');");
+     },
+     {},
+     {}},
+};
+
+// Tables of the retired migrations' names that those migrations did not make: another
+// program's, whose rows a save would lose.
+const OpenCase retiredNamesOfAnotherProgram[] = {
+    {"watch_gap_without_its_migration",
+     [](const Source&) {
+         return sql("CREATE TABLE watchGap (folder TEXT PRIMARY KEY NOT NULL, since DATETIME NOT NULL); WITH "
+                    "RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) INSERT INTO "
+                    "watchGap SELECT 'Folder ' || i, '2024-05-01 10:00:00' FROM n;");
+     },
+     Refusal{
+         Kind::unknownParts,
+         QStringLiteral("It holds parts this version doesn’t know: watchGap. Saving it here would lose what "
+                        "they hold.")},
+     {}},
+    {"watch_gap_of_another_shape",
+     [](const Source&) {
+         return sql("CREATE TABLE watchGap (folder TEXT PRIMARY KEY NOT NULL, since DATETIME NOT NULL, note "
+                    "TEXT); INSERT INTO grdb_migrations VALUES ('v8');");
+     },
+     Refusal{
+         Kind::unknownParts,
+         QStringLiteral("It holds parts this version doesn’t know: watchGap. Saving it here would lose what "
+                        "they hold.")},
+     {}},
+    {"watch_gap_spelt_otherwise",
+     [](const Source&) {
+         return sql(
+             "CREATE TABLE WatchGap (folder TEXT PRIMARY KEY NOT NULL, since DATETIME NOT NULL); INSERT "
+             "INTO grdb_migrations VALUES ('v8');");
+     },
+     Refusal{
+         Kind::unknownParts,
+         QStringLiteral("It holds parts this version doesn’t know: WatchGap. Saving it here would lose what "
+                        "they hold.")},
+     {}},
+    {"counted_folder_beside_only_the_earlier_migration",
+     [](const Source&) {
+         return sql(
+             "CREATE TABLE watchGap (folder TEXT PRIMARY KEY NOT NULL, since DATETIME NOT NULL); CREATE "
+             "TABLE countedFolder (id INTEGER PRIMARY KEY CHECK (id = 1), folder TEXT NOT NULL, "
+             "fileSystem TEXT); INSERT INTO grdb_migrations VALUES ('v8');");
+     },
+     Refusal{
+         Kind::unknownParts,
+         QStringLiteral("It holds parts this version doesn’t know: countedFolder. Saving it here would lose "
+                        "what they hold.")},
+     {}},
+    {"counted_folder_of_another_shape",
+     [](const Source&) {
+         return sql("CREATE TABLE countedFolder (id INTEGER PRIMARY KEY, folder TEXT NOT NULL, fileSystem "
+                    "TEXT); INSERT INTO countedFolder VALUES (1, '/Volumes/Card', 'ext4'), (2, "
+                    "'/Volumes/Other', 'ext4'); INSERT INTO grdb_migrations VALUES ('v8'), ('v9');");
+     },
+     Refusal{
+         Kind::unknownParts,
+         QStringLiteral("It holds parts this version doesn’t know: countedFolder. Saving it here would lose "
+                        "what they hold.")},
+     {}},
 };
 
 std::string caseName(const testing::TestParamInfo<OpenCase>& info) {
@@ -917,6 +1127,9 @@ INSTANTIATE_TEST_SUITE_P(ChangedMeanings, ShotlistImport, testing::ValuesIn(chan
 INSTANTIATE_TEST_SUITE_P(Triggers, ShotlistImport, testing::ValuesIn(triggers), caseName);
 INSTANTIATE_TEST_SUITE_P(Refusals, ShotlistImport, testing::ValuesIn(refusals), caseName);
 INSTANTIATE_TEST_SUITE_P(EarlierBuilds, ShotlistImport, testing::ValuesIn(earlierBuilds), caseName);
+INSTANTIATE_TEST_SUITE_P(DamagedIndexes, ShotlistImport, testing::ValuesIn(damagedIndexes), caseName);
+INSTANTIATE_TEST_SUITE_P(RetiredNamesOfAnotherProgram, ShotlistImport,
+                         testing::ValuesIn(retiredNamesOfAnotherProgram), caseName);
 
 // A document of each earlier version, as its migrations wrote it (one of them with a
 // trigger on what the later migrations write): it opens with its rows, migrated to this

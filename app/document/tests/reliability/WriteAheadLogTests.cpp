@@ -5,9 +5,12 @@
 #include "app/document/ShotlistDocumentError.h"
 #include "app/document/WorkingCopy.h"
 #include "app/document/tests/DocumentFixtures.h"
+#include "platform/defaults/UserDefaults.h"
+#include "platform/testing/FaultInjectingVfs.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -73,6 +76,137 @@ TEST(WriteAheadLogReliability, ADocumentWithALogBesideItOpensAsSqliteReadsItAndS
         EXPECT_EQ(sqliteCli(path, QStringLiteral("SELECT count(*) FROM shotlist;")), QStringLiteral("6"));
         controller->discard(*document);
     }
+}
+
+// Another program writes the document while it is opened again and again: it opens it
+// in WAL mode, commits one change to every file's path and closes (its close moves the
+// log into the file and removes it), over and over. Each open reads one moment of the
+// file, under SQLite's locks: every copy's indexes hold exactly its rows, and so does
+// every file saved from it.
+TEST(WriteAheadLogReliability, ADocumentAnotherProgramKeepsWritingOpensAsOneMomentOfIt) {
+    QTemporaryDir folder;
+    SharedController controller;
+    const QString path = savedWithShots(*controller, folder.filePath(QStringLiteral("Shoot.shotlist")), 2);
+    constexpr int files = 10000;
+    sqliteCli(path,
+              QStringLiteral("PRAGMA journal_mode = WAL; WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT "
+                             "i + 1 FROM n WHERE i < %1) INSERT INTO captureFile (path, fileSize, "
+                             "shotlistId) SELECT printf('A/A_%05d.CR3', i), i, (SELECT min(id) FROM "
+                             "shotlist) FROM n;")
+                  .arg(files));
+    ASSERT_FALSE(QFile::exists(path + QStringLiteral("-wal")));
+
+    // Each change adds one to every file's size and turns the case of every path's
+    // extension: the rows of one moment all hold the same size less their number. Between
+    // changes the writer has the file closed a while, with no log beside it.
+    constexpr int changes = 30;
+    QByteArray script;
+    for (int change = 0; change < changes; ++change) {
+        script +=
+            ".open \"" + QFile::encodeName(path) +
+            "\"\nPRAGMA synchronous = OFF;\nUPDATE captureFile SET fileSize = fileSize + 1, path = CASE "
+            "WHEN path LIKE '%.CR3' THEN replace(path, '.CR3', '.cr3') ELSE replace(path, '.cr3', "
+            "'.CR3') END;\n.open :memory:\nWITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+            "WHERE i < 100000) SELECT count(*) FROM n;\n";
+    }
+    script += "SELECT 'done';\n";
+    QProcess writer;
+    writer.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch")});
+    ASSERT_TRUE(writer.waitForStarted());
+    writer.write(script);
+    writer.closeWriteChannel();
+
+    const auto integrity = [](Platform::Sql::Database& db) {
+        return db.fetchValue<QString>(QStringLiteral("PRAGMA integrity_check")).value_or(QString());
+    };
+    int opened = 0;
+    for (; opened < 40 && (opened < 3 || writer.state() != QProcess::NotRunning); ++opened) {
+        SCOPED_TRACE(opened);
+        Platform::Document* document = nullptr;
+        try {
+            document = controller->openDocument(path);
+        } catch (const std::exception& error) {
+            FAIL() << "refused: " << error.what();
+        }
+        Platform::Sql::DatabaseQueue& copy = shotlist(document).worker()->dbQueue();
+        EXPECT_EQ(copy.read(integrity), QStringLiteral("ok"));
+        EXPECT_EQ(copy.read([](Platform::Sql::Database& db) {
+            return db.fetchValue<QString>(QStringLiteral(
+                "SELECT count(*) || ' files of ' || count(DISTINCT fileSize - CAST(substr(path, 5, 5) AS "
+                "INTEGER)) || ' moments' FROM captureFile WHERE path LIKE 'A/A_%'"));
+        }),
+                  QStringLiteral("%1 files of 1 moments").arg(files));
+        const QString saved = folder.filePath(QStringLiteral("Saved %1.shotlist").arg(opened));
+        controller->saveAs(*document, saved);
+        EXPECT_EQ(sqliteCli(saved, QStringLiteral("PRAGMA integrity_check;")), QStringLiteral("ok"));
+        controller->discard(*document);
+    }
+    ASSERT_TRUE(writer.state() == QProcess::NotRunning || writer.waitForFinished(120000));
+    EXPECT_EQ(writer.exitCode(), 0) << writer.readAllStandardError().toStdString();
+    EXPECT_TRUE(writer.readAllStandardOutput().contains("done"));
+    EXPECT_EQ(sqliteCli(path, QStringLiteral("PRAGMA integrity_check;")), QStringLiteral("ok"));
+}
+
+// Another program commits a change to the document and closes it while the document is
+// being read (its close moves the log into the file unless a reader holds the file).
+// The document opens with one moment of the file, the one before that change, and saves
+// that; the change stays in the file, for the next open.
+TEST(WriteAheadLogReliability, AChangeCommittedWhileTheDocumentIsReadWaitsForTheRead) {
+    Testing::FaultInjectingVfs disk;
+    QTemporaryDir folder;
+    SharedController controller;
+    Platform::DocumentController::shared().setDocumentType(Tessery::ShotlistDocument::documentType(
+        Platform::UserDefaults::standard(), nullptr,
+        {.vfs = QString::fromUtf8(Testing::FaultInjectingVfs::name)}));
+    const QString path = savedWithShots(*controller, folder.filePath(QStringLiteral("Shoot.shotlist")), 2);
+    constexpr int files = 20000;
+    sqliteCli(path,
+              QStringLiteral("PRAGMA journal_mode = WAL; WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT "
+                             "i + 1 FROM n WHERE i < %1) INSERT INTO captureFile (path, fileSize, "
+                             "shotlistId) SELECT printf('A/A_%05d.CR3', i), i, (SELECT min(id) FROM "
+                             "shotlist) FROM n;")
+                  .arg(files));
+    ASSERT_FALSE(QFile::exists(path + QStringLiteral("-wal")));
+    // Adds one to every file's size and turns the case of every path's extension: the
+    // rows of one moment all hold the same size less their number.
+    const QString change = QStringLiteral("UPDATE captureFile SET fileSize = fileSize + 1, path = CASE WHEN "
+                                          "path LIKE '%.CR3' THEN replace(path, "
+                                          "'.CR3', '.cr3') ELSE replace(path, '.cr3', '.CR3') END;");
+    const auto moments = [](Platform::Sql::Database& db) {
+        return db.fetchValue<QString>(QStringLiteral(
+            "SELECT count(*) || ' files of ' || group_concat(DISTINCT fileSize - CAST(substr(path, 5, 5) AS "
+            "INTEGER)) FROM captureFile WHERE path LIKE 'A/A_%'"));
+    };
+    const auto integrity = [](Platform::Sql::Database& db) {
+        return db.fetchValue<QString>(QStringLiteral("PRAGMA integrity_check")).value_or(QString());
+    };
+    bool changed = false;
+    disk.beforeReadingPast(QFileInfo(path).canonicalFilePath(), QFileInfo(path).size() / 2, [&] {
+        sqliteCli(path, change);
+        changed = true;
+    });
+
+    Platform::Document* document = nullptr;
+    try {
+        document = controller->openDocument(path);
+    } catch (const std::exception& error) {
+        FAIL() << "refused: " << error.what();
+    }
+    ASSERT_TRUE(changed);
+    Platform::Sql::DatabaseQueue& copy = shotlist(document).worker()->dbQueue();
+    EXPECT_EQ(copy.read(integrity), QStringLiteral("ok"));
+    EXPECT_EQ(copy.read(moments), QStringLiteral("%1 files of 0").arg(files));
+    const QString saved = folder.filePath(QStringLiteral("Saved.shotlist"));
+    controller->saveAs(*document, saved);
+    EXPECT_EQ(sqliteCli(saved, QStringLiteral("PRAGMA integrity_check;")), QStringLiteral("ok"));
+    controller->discard(*document);
+
+    document = controller->openDocument(path);
+    shotlist(document).worker()->dbQueue().read([&](Platform::Sql::Database& db) {
+        EXPECT_EQ(integrity(db), QStringLiteral("ok"));
+        EXPECT_EQ(moments(db), QStringLiteral("%1 files of 1").arg(files));
+    });
+    controller->discard(*document);
 }
 
 // A program that stopped in the middle of a write: the file as it left it, and the
