@@ -1,5 +1,7 @@
 #include "app/document/ShotlistImport.h"
 
+#include "app/data/formatting/NumberFormat.h"
+#include "app/document/ListedNames.h"
 #include "app/document/ShotlistDocumentError.h"
 #include "app/document/WorkingCopy.h"
 #include "platform/log/Logger.h"
@@ -8,6 +10,7 @@
 #include "platform/sql/DatabaseQueue.h"
 #include "session_core/database/MatchingPattern.h"
 #include "session_core/database/SessionRepository.h"
+#include "session_core/database/UnreadableColumn.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -67,6 +70,35 @@ bool inWriteAheadLogMode(const QString& path) {
     }
     const QByteArray header = file.read(20);
     return header.size() == 20 && header.at(18) == 2 && header.at(19) == 2;
+}
+
+// The text encoding the file's header records (bytes 56 to 59): 2 and 3 are UTF-16,
+// little- and big-endian; anything else is read as SQLite's default, UTF-8.
+QString textEncodingOf(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    const QByteArray header = file.read(60);
+    if (header.size() != 60 || header.at(56) != 0 || header.at(57) != 0 || header.at(58) != 0) {
+        return {};
+    }
+    switch (header.at(59)) {
+    case 2:
+        return QStringLiteral("UTF-16le");
+    case 3:
+        return QStringLiteral("UTF-16be");
+    default:
+        return {};
+    }
+}
+
+// The copy takes the file's text encoding, as a copy of its bytes would: SQLite attaches
+// and backs up only databases of one encoding. Set before the copy holds anything.
+void takeTheTextEncodingOf(Database& db, const QString& file) {
+    if (const QString encoding = textEncodingOf(file); !encoding.isEmpty()) {
+        db.execute(QStringLiteral("PRAGMA main.encoding = '%1'").arg(encoding));
+    }
 }
 
 // The file as SQLite reads it without writing anything beside it: read-only, and, for
@@ -130,10 +162,8 @@ std::optional<std::int64_t> outputViewId(const QString& name) {
     return match.captured(1).toLongLong();
 }
 
-QString listed(QStringList names) {
-    names.sort();
-    names.removeDuplicates();
-    return names.join(QStringLiteral(", "));
+QString listed(const QStringList& names) {
+    return listedNames(names);
 }
 
 void attach(Database& db, const QString& uri) {
@@ -298,6 +328,22 @@ void refuseDanglingReferences(Database& db) {
             Kind::changedOutside,
             QStringLiteral("Rows of its table %1 refer to rows of %2 that it doesn’t hold.")
                 .arg(violation->get<QString>(u"table"), violation->get<QString>(u"parent")));
+    }
+}
+
+// Refuses a copy whose rows hold values this version cannot read: a window would fail
+// on every fetch that meets one and show the shotlist emptier than the file.
+void refuseUnreadableValues(Database& db) {
+    QStringList found;
+    for (const Keelstone::UnreadableColumn& column : Keelstone::unreadableColumns(db)) {
+        found << QStringLiteral("table %1, column %2: %3 %4")
+                     .arg(column.table, column.column, formatCount(column.rows),
+                          column.rows == 1 ? QStringLiteral("row") : QStringLiteral("rows"));
+    }
+    if (!found.isEmpty()) {
+        throw ShotlistDocumentError(Kind::unreadableValues,
+                                    QStringLiteral("These hold values this version can’t read: %1.")
+                                        .arg(found.join(QStringLiteral("; "))));
     }
 }
 
@@ -534,6 +580,7 @@ Outcome fillFrom(const QString& file, const QString& workingCopy, const QString&
     Platform::Sql::DatabaseQueue queue(workingCopy, configuration);
     const QString uri = sourceUri(file);
     return queue.writeWithoutTransaction([&](Database& db) {
+        takeTheTextEncodingOf(db, file);
         // The copy is private and goes when the import fails: no journal on disk, no sync.
         db.execute(QStringLiteral("PRAGMA main.journal_mode = MEMORY; PRAGMA main.synchronous = OFF; "
                                   "PRAGMA main.cache_size = -65536"));
@@ -569,11 +616,31 @@ Outcome fillFrom(const QString& file, const QString& workingCopy, const QString&
             });
             detach(db);
         }
+        refuseUnreadableValues(db);
         // The worker works on the copy in write-ahead-log mode; switched here, without
         // sync, the switch does not wait for the disk to take the whole copy.
         db.execute(QStringLiteral("PRAGMA main.journal_mode = WAL"));
         return outcome;
     });
+}
+
+// A file in write-ahead-log mode with a log beside it and no shared-memory file is read
+// only by a connection that can make that file: where nothing beside it can be written
+// (a read-only mount, a folder of another user), SQLite cannot open it.
+void refuseALogThatNeedsAWriter(const QString& file) {
+    if (!inWriteAheadLogMode(file) || !exists(file + QStringLiteral("-wal")) ||
+        exists(file + QStringLiteral("-shm"))) {
+        return;
+    }
+    const QString name = QFileInfo(file).fileName();
+    throw ShotlistDocumentError(
+        Kind::unreadableWhereItIs,
+        QStringLiteral("“%1” has changes another program left in “%1-wal” beside it, and reading them needs "
+                       "a file beside it (“%1-shm”) that Tessery can’t make in that folder.")
+            .arg(name),
+        QStringLiteral("Copy “%1” together with “%1-wal” into a folder you can write to and open the copy, "
+                       "or open the file once in the program that wrote it where that folder can be written.")
+            .arg(name));
 }
 
 } // namespace
@@ -608,7 +675,9 @@ Outcome fill(const QString& file, const QString& workingCopy, const QString& vfs
             throw ShotlistDocumentError(
                 Kind::lockedByAnotherProgram,
                 QStringLiteral("Another program holds “%1” locked.").arg(QFileInfo(file).fileName()));
+        case SQLITE_CANTOPEN:
         case SQLITE_READONLY:
+            refuseALogThatNeedsAWriter(file);
             if (error.extendedResultCode() == SQLITE_READONLY_ROLLBACK) {
                 throw ShotlistDocumentError(
                     Kind::unfinishedChange,

@@ -32,9 +32,13 @@ struct Outcome {
 // when it holds tables or columns this version does not know (a save would lose their
 // rows); incomplete when tables or columns this version needs are missing;
 // changedOutside when rows do not fit this version's constraints or a column is
-// computed rather than stored; lockedByAnotherProgram while another program holds the
-// file locked; unfinishedChange when a crashed program left a journal only a writer
-// can undo. Other failures throw Platform::Sql::DatabaseError.
+// computed rather than stored; unreadableValues when rows hold values this version's
+// records cannot read (a window would show fewer rows than the file holds);
+// lockedByAnotherProgram while another program holds the file locked;
+// unfinishedChange when a crashed program left a journal only a writer can undo;
+// unreadableWhereItIs when another program's log can be read only by making a file
+// where nothing can be written. Other failures throw Platform::Sql::DatabaseError.
+// The copy takes the file's text encoding.
 // Both files are read and written through the SQLite file system named `vfs` (SQLite's
 // default when empty).
 Outcome fill(const QString& file, const QString& workingCopy, const QString& vfs = QString());
