@@ -119,12 +119,19 @@ struct TableEntry {
     QString type;
 };
 
-// Tables and views of `schema` as SQLite lists them, by folded name.
+// Tables and views of `schema` by folded name, typed as SQLite's table list types them
+// ("table", "view", "virtual"), from the schema's own entries: the table list works out
+// each view's columns, which for thousands of views takes longer than the whole open.
+// No table of this version's has a name a virtual table's shadow tables take.
 QHash<QString, TableEntry> tablesOf(Database& db, const QString& schema) {
     QHash<QString, TableEntry> tables;
-    for (const auto& row : db.fetchAll(QStringLiteral("PRAGMA %1.table_list").arg(schema))) {
-        const QString name = row.get<QString>(u"name");
-        tables.insert(folded(name), {name, row.get<QString>(u"type")});
+    for (const auto& row : db.fetchAll(
+             QStringLiteral("SELECT CAST(name AS TEXT), CASE WHEN type = 'view' THEN 'view' WHEN sql "
+                            "LIKE 'CREATE VIRTUAL %' THEN 'virtual' ELSE 'table' END FROM %1.sqlite_master "
+                            "WHERE type IN ('table', 'view') AND name IS NOT NULL")
+                 .arg(schema))) {
+        const QString name = row.get<QString>(0);
+        tables.insert(folded(name), {name, row.get<QString>(1)});
     }
     return tables;
 }

@@ -143,11 +143,11 @@ TEST(OpenWords, ListsOfNamesAreAsLongAsAnAlertShows) {
 
     const QString views = folder.filePath(QStringLiteral("Views.shotlist"));
     ASSERT_TRUE(QFile::copy(source, views));
-    QString sql = QStringLiteral("BEGIN;");
-    for (int view = 0; view < 20000; ++view) {
-        sql += QStringLiteral("CREATE VIEW v%1 AS SELECT %1;").arg(view, 5, 10, QLatin1Char('0'));
-    }
-    sqliteCli(views, sql + QStringLiteral("COMMIT;"));
+    // Written into the schema at once: made one by one, each view reads every other.
+    sqliteCli(views, QStringLiteral("PRAGMA writable_schema = ON; WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL "
+                                    "SELECT i + 1 FROM n WHERE i < 19999) INSERT INTO sqlite_master SELECT "
+                                    "'view', printf('v%05d', i), printf('v%05d', i), 0, printf('CREATE VIEW "
+                                    "v%05d AS SELECT %d', i, i) FROM n; PRAGMA writable_schema = OFF;"));
     Platform::Document* document = controller->openDocument(views);
     const auto notices = document->takeOpenNotices();
     ASSERT_EQ(notices.size(), 1u);

@@ -101,8 +101,10 @@ TEST_P(UnreadableValue, OpensShowingEveryRowOrIsRefusedNamingTableColumnAndRows)
         EXPECT_EQ(error.kind(), Kind::unreadableValues);
         EXPECT_EQ(error.description(),
                   QStringLiteral("The shotlist holds values this version of Tessery can’t read."));
-        EXPECT_EQ(error.failureReason(), QStringLiteral("These hold values this version can’t read: %1.")
-                                             .arg(QString::fromUtf8(*stored.refused)));
+        EXPECT_EQ(error.failureReason().toStdString(),
+                  QStringLiteral("These hold values this version can’t read: %1.")
+                      .arg(QString::fromUtf8(*stored.refused))
+                      .toStdString());
     }
     EXPECT_EQ(readFile(path), before);
     if (stored.refused) {
@@ -150,9 +152,9 @@ const StoredValue storedValues[] = {
     {"null_where_this_version_writes_none", "UPDATE sidebarGroupState SET mode = NULL;",
      "table sidebarGroupState, column mode: 1 row"},
     {"two_columns_of_two_tables",
-     "UPDATE captureFile SET fileSize = 'large' WHERE shotlistId IS NULL; UPDATE matchingPattern SET "
-     "isOutput = 'yes';",
-     "table captureFile, column fileSize: 1 row; table matchingPattern, column isOutput: 2 rows"},
+     "UPDATE captureFile SET fileSize = 'large' WHERE shotlistId IS NULL; UPDATE sidebarGroupState SET "
+     "state = 'open';",
+     "table captureFile, column fileSize: 1 row; table sidebarGroupState, column state: 1 row"},
     {"status_out_of_range", "UPDATE shotlist SET status = 77 WHERE id = (SELECT min(id) FROM shotlist);", {}},
     {"blob_in_a_text_column",
      "UPDATE shotlist SET name = x'5a5a' WHERE id = (SELECT min(id) FROM shotlist);",
