@@ -87,7 +87,7 @@ const std::vector<StoredTable>& storedTables() {
           {QStringLiteral("exposureShutterSpeed"), optionalReal, {}},
           {QStringLiteral("exposureISO"), optionalInteger, {}},
           {QStringLiteral("metadataSource"),
-           QStringLiteral("(%1 IS NULL OR %1 IN ('xmp', 'eip', 'cos'))"),
+           QStringLiteral("(%1 IS NULL OR %1 = 'xmp' OR %1 = 'eip' OR %1 = 'cos')"),
            {}}},
          decodedAs<CaptureFile>()},
         {QStringLiteral("matchingPattern"),
