@@ -343,14 +343,13 @@ void refuseDanglingReferences(Database& db) {
 void refuseUnreadableValues(Database& db) {
     QStringList found;
     for (const Keelstone::UnreadableColumn& column : Keelstone::unreadableColumns(db)) {
-        found << QStringLiteral("table %1, column %2: %3 %4")
+        found << QStringLiteral("table %1, column %2 (%3 %4)")
                      .arg(column.table, column.column, formatCount(column.rows),
                           column.rows == 1 ? QStringLiteral("row") : QStringLiteral("rows"));
     }
     if (!found.isEmpty()) {
         throw ShotlistDocumentError(Kind::unreadableValues,
-                                    QStringLiteral("These hold values this version can’t read: %1.")
-                                        .arg(found.join(QStringLiteral("; "))));
+                                    QStringLiteral("They are in %1.").arg(found.join(QStringLiteral("; "))));
     }
 }
 

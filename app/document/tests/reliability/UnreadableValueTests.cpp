@@ -102,9 +102,7 @@ TEST_P(UnreadableValue, OpensShowingEveryRowOrIsRefusedNamingTableColumnAndRows)
         EXPECT_EQ(error.description(),
                   QStringLiteral("The shotlist holds values this version of Tessery can’t read."));
         EXPECT_EQ(error.failureReason().toStdString(),
-                  QStringLiteral("These hold values this version can’t read: %1.")
-                      .arg(QString::fromUtf8(*stored.refused))
-                      .toStdString());
+                  QStringLiteral("They are in %1.").arg(QString::fromUtf8(*stored.refused)).toStdString());
     }
     EXPECT_EQ(readFile(path), before);
     if (stored.refused) {
@@ -135,26 +133,26 @@ TEST_P(UnreadableValue, OpensShowingEveryRowOrIsRefusedNamingTableColumnAndRows)
 const StoredValue storedValues[] = {
     {"text_where_a_number_belongs",
      "UPDATE shotlist SET status = 'done' WHERE id = (SELECT min(id) FROM shotlist);",
-     "table shotlist, column status: 1 row"},
+     "table shotlist, column status (1 row)"},
     {"text_where_a_number_belongs_imported_row_by_row",
      "UPDATE shotlist SET status = 'done'; CREATE VIEW mine AS SELECT 1;",
-     "table shotlist, column status: 2 rows"},
+     "table shotlist, column status (2 rows)"},
     {"real_in_an_integer_column", "UPDATE captureFile SET starRating = 2.5 WHERE path = 'A/1.CR3';",
-     "table captureFile, column starRating: 1 row"},
+     "table captureFile, column starRating (1 row)"},
     {"colour_tag_out_of_range", "UPDATE captureFile SET colorTag = 9;",
-     "table captureFile, column colorTag: 4 rows"},
+     "table captureFile, column colorTag (4 rows)"},
     {"metadata_source_of_another_spelling",
      "UPDATE captureFile SET metadataSource = 'XMP' WHERE path = 'A/1.CR3';",
-     "table captureFile, column metadataSource: 1 row"},
+     "table captureFile, column metadataSource (1 row)"},
     {"date_of_another_form",
      "UPDATE captureFile SET exposureDate = '2024:05:01 10:00:00' WHERE exposureDate IS NOT NULL;",
-     "table captureFile, column exposureDate: 1 row"},
+     "table captureFile, column exposureDate (1 row)"},
     {"null_where_this_version_writes_none", "UPDATE sidebarGroupState SET mode = NULL;",
-     "table sidebarGroupState, column mode: 1 row"},
+     "table sidebarGroupState, column mode (1 row)"},
     {"two_columns_of_two_tables",
      "UPDATE captureFile SET fileSize = 'large' WHERE shotlistId IS NULL; UPDATE sidebarGroupState SET "
      "state = 'open';",
-     "table captureFile, column fileSize: 1 row; table sidebarGroupState, column state: 1 row"},
+     "table captureFile, column fileSize (1 row); table sidebarGroupState, column state (1 row)"},
     {"status_out_of_range", "UPDATE shotlist SET status = 77 WHERE id = (SELECT min(id) FROM shotlist);", {}},
     {"blob_in_a_text_column",
      "UPDATE shotlist SET name = x'5a5a' WHERE id = (SELECT min(id) FROM shotlist);",

@@ -45,8 +45,8 @@ TEST_F(OpenWordsWindow, AValueTheWindowCannotReadIsRefusedAtOpenNamingItsTableCo
     EXPECT_EQ(shown[0].description, QStringLiteral("The document “Done.shotlist” couldn’t be opened."));
     EXPECT_EQ(
         shown[0].failureReason,
-        QStringLiteral("The shotlist holds values this version of Tessery can’t read. These hold values "
-                       "this version can’t read: table shotlist, column status: 1 row."));
+        QStringLiteral("The shotlist holds values this version of Tessery can’t read. They are in table "
+                       "shotlist, column status (1 row)."));
     EXPECT_FALSE(shown[0].recoverySuggestion.isEmpty());
     EXPECT_EQ(scene->windows().size(), 1u);
     EXPECT_EQ(DocumentTesting::readFile(path), before);
