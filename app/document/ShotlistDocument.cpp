@@ -2,6 +2,7 @@
 
 #include "app/data/formatting/ContentType.h"
 #include "app/data/formatting/NumberFormat.h"
+#include "app/document/ListedNames.h"
 #include "app/document/NewDocumentSeeding.h"
 #include "app/document/OwedCatchUps.h"
 #include "app/document/ShotlistDocumentError.h"
@@ -13,7 +14,9 @@
 #include "platform/concurrency/OffMainThread.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/log/Logger.h"
+#include "platform/sql/DatabaseError.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QThread>
@@ -51,6 +54,19 @@ QString workingCopyName(const QString& path) {
             "Failed to read shotlist ID from extended attribute, creating new temporary filename");
     }
     return ShotlistFile::canonicalText(QUuid::createUuid());
+}
+
+// The file is only read as it opens, so a disk that is full is the one that holds the
+// working copy, which the user may not know of. (A failing disk may be either.)
+void throwForTheCopysDisk(const Platform::Sql::DatabaseError& error, const QString& copy) {
+    if (error.storage() == Platform::Sql::DatabaseError::Storage::full) {
+        throw ShotlistDocumentError(
+            ShotlistDocumentError::Kind::workingCopyDisk,
+            QStringLiteral("The disk that holds the folder “%1”, where Tessery keeps the copy of each open "
+                           "document it works on, is full.")
+                .arg(QDir::toNativeSeparators(QFileInfo(copy).absolutePath())),
+            QStringLiteral("Make space on that disk, then open the document again."));
+    }
 }
 
 } // namespace
@@ -102,14 +118,19 @@ std::unique_ptr<ShotlistDocument> ShotlistDocument::open(const Platform::ReadCon
         // On failure the copy goes out of scope and takes the partial file with it.
         std::shared_ptr<const WorkingCopy> copy =
             WorkingCopy::makeEmpty(name, ContentType::shotlist().preferredFilenameExtension);
-        imported = ShotlistImport::fill(userFile, copy->path(), environment.vfs);
-        logger().debug("Creating copy of database at %s", copy->path());
-        // The document's folder goes to the migrations, so that an older document's
-        // folder paths become bookmarks rather than being dropped.
-        auto made = std::make_shared<SessionWorker>(QUrl::fromLocalFile(copy->path()), liveFolders,
-                                                    documentFolder, copy, std::move(environment));
-        made->moveWithStatusToThread(home);
-        worker = std::move(made);
+        try {
+            imported = ShotlistImport::fill(userFile, copy->path(), environment.vfs);
+            logger().debug("Creating copy of database at %s", copy->path());
+            // The document's folder goes to the migrations, so that an older document's
+            // folder paths become bookmarks rather than being dropped.
+            auto made = std::make_shared<SessionWorker>(QUrl::fromLocalFile(copy->path()), liveFolders,
+                                                        documentFolder, copy, std::move(environment));
+            made->moveWithStatusToThread(home);
+            worker = std::move(made);
+        } catch (const Platform::Sql::DatabaseError& error) {
+            throwForTheCopysDisk(error, copy->path());
+            throw;
+        }
     });
     std::unique_ptr<ShotlistDocument> document(new ShotlistDocument(std::move(worker), false));
     const QString fileName = QFileInfo(userFile).fileName();
@@ -117,7 +138,7 @@ std::unique_ptr<ShotlistDocument> ShotlistDocument::open(const Platform::ReadCon
         document->addOpenNotice(
             QStringLiteral("“%1” holds things another program added.").arg(fileName),
             QStringLiteral("Tessery works without them and leaves them out when it saves: %1.")
-                .arg(imported.leftOut.join(QStringLiteral(", "))));
+                .arg(listedNames(imported.leftOut)));
     }
     if (imported.outputFilesReferringToNothing > 0) {
         const std::int64_t count = imported.outputFilesReferringToNothing;

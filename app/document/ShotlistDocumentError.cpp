@@ -30,12 +30,18 @@ QString ShotlistDocumentError::description() const {
         return QStringLiteral("The shotlist was changed outside Tessery.");
     case Kind::incomplete:
         return QStringLiteral("The shotlist is damaged.");
+    case Kind::unreadableValues:
+        return QStringLiteral("The shotlist holds values this version of Tessery can’t read.");
     case Kind::lockedByAnotherProgram:
         return QStringLiteral("Another program is writing to the shotlist.");
     case Kind::unfinishedChange:
         return QStringLiteral("The shotlist holds a change that was never finished.");
+    case Kind::unreadableWhereItIs:
+        return QStringLiteral("The shotlist can’t be read where it is.");
     case Kind::couldNotSave:
         return QStringLiteral("The document couldn’t be saved.");
+    case Kind::workingCopyDisk:
+        return QStringLiteral("Tessery couldn’t make the copy of the shotlist it works on.");
     }
     return {};
 }
@@ -56,6 +62,9 @@ QString ShotlistDocumentError::recoverySuggestion() const {
                               "update Tessery.");
     case Kind::changedOutside:
         return QStringLiteral("Open a copy that Tessery saved.");
+    case Kind::unreadableValues:
+        return QStringLiteral("Tessery left the file as it is. Open it with the program or the version of "
+                              "Tessery that wrote those values, or open a copy that Tessery saved.");
     case Kind::lockedByAnotherProgram:
         return QStringLiteral("Try again once that program has finished, or quit it.");
     case Kind::unfinishedChange:
@@ -65,7 +74,9 @@ QString ShotlistDocumentError::recoverySuggestion() const {
         return QStringLiteral("Choose a shotlist that Tessery saved, or a copy of this one saved before it "
                               "was damaged.");
     case Kind::incomplete:
+    case Kind::unreadableWhereItIs:
     case Kind::couldNotSave:
+    case Kind::workingCopyDisk:
         return {};
     }
     return {};

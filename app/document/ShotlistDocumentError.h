@@ -24,13 +24,23 @@ public:
         changedOutside,
         // A shotlist that lacks some of its tables or columns.
         incomplete,
+        // A shotlist whose rows hold values this version cannot read (text where a
+        // number belongs, a colour tag out of range): a window would show fewer rows
+        // than it holds.
+        unreadableValues,
         // Another program holds the file locked while it writes to it.
         lockedByAnotherProgram,
         // A program stopped while writing the file and left its unfinished change in a
         // journal beside it, which only a program that may write the file can undo.
         unfinishedChange,
+        // A shotlist in write-ahead-log mode whose log can be read only by making a
+        // file beside it, where nothing can be written.
+        unreadableWhereItIs,
         // Saving failed after the destination was opened.
         couldNotSave,
+        // The disk that holds the working copies is full: the copy an open works on
+        // could not be made.
+        workingCopyDisk,
     };
 
     explicit ShotlistDocumentError(Kind kind, QString reason = {}, QString suggestion = {});

@@ -1,5 +1,7 @@
 #include "app/document/ShotlistImport.h"
 
+#include "app/data/formatting/NumberFormat.h"
+#include "app/document/ListedNames.h"
 #include "app/document/ShotlistDocumentError.h"
 #include "app/document/WorkingCopy.h"
 #include "platform/log/Logger.h"
@@ -8,6 +10,7 @@
 #include "platform/sql/DatabaseQueue.h"
 #include "session_core/database/MatchingPattern.h"
 #include "session_core/database/SessionRepository.h"
+#include "session_core/database/UnreadableColumn.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -102,6 +105,35 @@ bool lockedReadImpossible(const QString& file) {
     return ::access(QFile::encodeName(QFileInfo(file).absolutePath()).constData(), W_OK) != 0;
 }
 
+// The text encoding the file's header records (bytes 56 to 59): 2 and 3 are UTF-16,
+// little- and big-endian; anything else is read as SQLite's default, UTF-8.
+QString textEncodingOf(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    const QByteArray header = file.read(60);
+    if (header.size() != 60 || header.at(56) != 0 || header.at(57) != 0 || header.at(58) != 0) {
+        return {};
+    }
+    switch (header.at(59)) {
+    case 2:
+        return QStringLiteral("UTF-16le");
+    case 3:
+        return QStringLiteral("UTF-16be");
+    default:
+        return {};
+    }
+}
+
+// The copy takes the file's text encoding, as a copy of its bytes would: SQLite attaches
+// and backs up only databases of one encoding. Set before the copy holds anything.
+void takeTheTextEncodingOf(Database& db, const QString& file) {
+    if (const QString encoding = textEncodingOf(file); !encoding.isEmpty()) {
+        db.execute(QStringLiteral("PRAGMA main.encoding = '%1'").arg(encoding));
+    }
+}
+
 // The file read-only, under SQLite's own locks: another program may write it while it is
 // read, and only those locks make what is read one moment of it (a table and its indexes
 // alike). A file in WAL mode with no log beside it is read as a file nobody changes only
@@ -121,12 +153,19 @@ struct TableEntry {
     QString type;
 };
 
-// Tables and views of `schema` as SQLite lists them, by folded name.
+// Tables and views of `schema` by folded name, typed as SQLite's table list types them
+// ("table", "view", "virtual"), from the schema's own entries: the table list works out
+// each view's columns, which for thousands of views takes longer than the whole open.
+// No table of this version's has a name a virtual table's shadow tables take.
 QHash<QString, TableEntry> tablesOf(Database& db, const QString& schema) {
     QHash<QString, TableEntry> tables;
-    for (const auto& row : db.fetchAll(QStringLiteral("PRAGMA %1.table_list").arg(schema))) {
-        const QString name = row.get<QString>(u"name");
-        tables.insert(folded(name), {name, row.get<QString>(u"type")});
+    for (const auto& row : db.fetchAll(
+             QStringLiteral("SELECT CAST(name AS TEXT), CASE WHEN type = 'view' THEN 'view' WHEN sql "
+                            "LIKE 'CREATE VIRTUAL %' THEN 'virtual' ELSE 'table' END FROM %1.sqlite_master "
+                            "WHERE type IN ('table', 'view') AND name IS NOT NULL")
+                 .arg(schema))) {
+        const QString name = row.get<QString>(0);
+        tables.insert(folded(name), {name, row.get<QString>(1)});
     }
     return tables;
 }
@@ -180,10 +219,8 @@ std::optional<std::int64_t> outputViewId(const QString& name) {
     return match.captured(1).toLongLong();
 }
 
-QString listed(QStringList names) {
-    names.sort();
-    names.removeDuplicates();
-    return names.join(QStringLiteral(", "));
+QString listed(const QStringList& names) {
+    return listedNames(names);
 }
 
 void attach(Database& db, const QString& uri) {
@@ -379,6 +416,21 @@ std::int64_t outputFilesReferringToNothing(Database& db) {
         rows.insert(violation.get<std::int64_t>(u"rowid"));
     }
     return rows.size();
+}
+
+// Refuses a copy whose rows hold values this version cannot read: a window would fail
+// on every fetch that meets one and show the shotlist emptier than the file.
+void refuseUnreadableValues(Database& db) {
+    QStringList found;
+    for (const Keelstone::UnreadableColumn& column : Keelstone::unreadableColumns(db)) {
+        found << QStringLiteral("table %1, column %2 (%3 %4)")
+                     .arg(column.table, column.column, formatCount(column.rows),
+                          column.rows == 1 ? QStringLiteral("row") : QStringLiteral("rows"));
+    }
+    if (!found.isEmpty()) {
+        throw ShotlistDocumentError(Kind::unreadableValues,
+                                    QStringLiteral("They are in %1.").arg(found.join(QStringLiteral("; "))));
+    }
 }
 
 // Each table's rows under this version's constraints: the statement's own conflict
@@ -620,6 +672,7 @@ Outcome fillFrom(const QString& file, const QString& workingCopy, const QString&
     Platform::Sql::DatabaseQueue queue(workingCopy, configuration);
     const QString uri = sourceUri(file);
     return queue.writeWithoutTransaction([&](Database& db) {
+        takeTheTextEncodingOf(db, file);
         // The copy is private and goes when the import fails: no journal on disk, no sync.
         db.execute(QStringLiteral("PRAGMA main.journal_mode = MEMORY; PRAGMA main.synchronous = OFF; "
                                   "PRAGMA main.cache_size = -65536"));
@@ -657,11 +710,31 @@ Outcome fillFrom(const QString& file, const QString& workingCopy, const QString&
             });
             detach(db);
         }
+        refuseUnreadableValues(db);
         // The worker works on the copy in write-ahead-log mode; switched here, without
         // sync, the switch does not wait for the disk to take the whole copy.
         db.execute(QStringLiteral("PRAGMA main.journal_mode = WAL"));
         return outcome;
     });
+}
+
+// A file in write-ahead-log mode with a log beside it and no shared-memory file is read
+// only by a connection that can make that file: where nothing beside it can be written
+// (a read-only mount, a folder of another user), SQLite cannot open it.
+void refuseALogThatNeedsAWriter(const QString& file) {
+    if (!inWriteAheadLogMode(file) || !exists(file + QStringLiteral("-wal")) ||
+        exists(file + QStringLiteral("-shm"))) {
+        return;
+    }
+    const QString name = QFileInfo(file).fileName();
+    throw ShotlistDocumentError(
+        Kind::unreadableWhereItIs,
+        QStringLiteral("“%1” has changes another program left in “%1-wal” beside it, and reading them needs "
+                       "a file beside it (“%1-shm”) that Tessery can’t make in that folder.")
+            .arg(name),
+        QStringLiteral("Copy “%1” together with “%1-wal” into a folder you can write to and open the copy, "
+                       "or open the file once in the program that wrote it where that folder can be written.")
+            .arg(name));
 }
 
 } // namespace
@@ -706,7 +779,9 @@ Outcome fill(const QString& file, const QString& workingCopy, const QString& vfs
             throw ShotlistDocumentError(
                 Kind::lockedByAnotherProgram,
                 QStringLiteral("Another program holds “%1” locked.").arg(QFileInfo(file).fileName()));
+        case SQLITE_CANTOPEN:
         case SQLITE_READONLY:
+            refuseALogThatNeedsAWriter(file);
             if (error.extendedResultCode() == SQLITE_READONLY_ROLLBACK) {
                 throw ShotlistDocumentError(
                     Kind::unfinishedChange,

@@ -39,9 +39,13 @@ struct Outcome {
 // changedOutside when rows do not fit this version's constraints (or break a UNIQUE
 // index: the file is damaged), refer to rows the file lacks (but for output files,
 // which are kept and counted) or a column is computed rather than stored;
+// unreadableValues when rows hold values this version's records cannot read (a window
+// would show fewer rows than the file holds);
 // lockedByAnotherProgram while another program holds the file locked;
-// unfinishedChange when a crashed program left a journal only a writer can undo.
-// Other failures throw Platform::Sql::DatabaseError.
+// unfinishedChange when a crashed program left a journal only a writer can undo;
+// unreadableWhereItIs when another program's log can be read only by making a file
+// where nothing can be written. Other failures throw Platform::Sql::DatabaseError.
+// The copy takes the file's text encoding.
 // Both files are read and written through the SQLite file system named `vfs` (SQLite's
 // default when empty).
 Outcome fill(const QString& file, const QString& workingCopy, const QString& vfs = QString());

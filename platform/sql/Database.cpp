@@ -179,8 +179,33 @@ sqlite3* Database::handle() const {
 }
 
 DatabaseError Database::lastError(const QString& sql) const {
-    return DatabaseError(sqlite3_extended_errcode(handle()), QString::fromUtf8(sqlite3_errmsg(handle())), sql,
-                         m_path);
+    const int code = sqlite3_extended_errcode(handle());
+    DatabaseError error(code, QString::fromUtf8(sqlite3_errmsg(handle())), sql, m_path);
+    if (code == SQLITE_FULL) {
+        if (QString table = exhaustedCounter(); !table.isEmpty()) {
+            return DatabaseError::idsExhausted(std::move(table), sql, m_path);
+        }
+    }
+    return error;
+}
+
+// SQLite tells a table whose AUTOINCREMENT counter stands at the largest id as full;
+// its name, when one does (read straight from the handle: this runs as an error is
+// made).
+QString Database::exhaustedCounter() const {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(handle(),
+                           "SELECT name FROM main.sqlite_sequence WHERE seq >= 9223372036854775807 LIMIT 1",
+                           -1, &statement, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        return {};
+    }
+    QString table;
+    if (sqlite3_step(statement) == SQLITE_ROW) {
+        table = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+    }
+    sqlite3_finalize(statement);
+    return table;
 }
 
 std::unique_ptr<Statement> Database::prepare(const char*& cursor, const char* end, const QString& sql) {
@@ -498,8 +523,11 @@ void Database::backup(sqlite3* destination) {
     sqlite3_backup_finish(backup);
     if (stepResult != SQLITE_DONE) {
         const int code = sqlite3_extended_errcode(destination);
+        // A full or failing disk is the destination's: its folder is named.
+        const char* file = sqlite3_db_filename(destination, "main");
         throw DatabaseError(code != SQLITE_OK ? code : stepResult,
-                            QString::fromUtf8(sqlite3_errstr(stepResult)));
+                            QString::fromUtf8(sqlite3_errstr(stepResult)), {},
+                            file != nullptr ? QString::fromUtf8(file) : QString());
     }
 }
 

@@ -143,6 +143,7 @@ private:
     void updateFollowedTables();
 
     DatabaseError lastError(const QString& sql) const;
+    QString exhaustedCounter() const;
     // Called by statements as they prepare, before they step and when they end.
     std::unique_ptr<Statement> prepare(const char*& cursor, const char* end, const QString& sql);
     void willStep(const Statement& statement);

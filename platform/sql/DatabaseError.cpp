@@ -24,7 +24,20 @@ DatabaseError::DatabaseError(int extendedResultCode, QString message, QString sq
     , m_sql(std::move(sql))
     , m_path(std::move(path)) {}
 
+DatabaseError DatabaseError::idsExhausted(QString table, QString sql, QString path) {
+    DatabaseError error(SQLITE_FULL,
+                        QStringLiteral("every id of table %1 has been given: its counter is at the largest "
+                                       "value, and ids are never given twice")
+                            .arg(table),
+                        std::move(sql), std::move(path));
+    error.m_exhaustedTable = std::move(table);
+    return error;
+}
+
 DatabaseError::Storage DatabaseError::storage() const {
+    if (!m_exhaustedTable.isEmpty()) {
+        return Storage::none;
+    }
     switch (resultCode()) {
     case SQLITE_FULL:
         return Storage::full;
@@ -43,6 +56,9 @@ QString DatabaseError::description() const {
         return QStringLiteral("The disk reported an error while reading or writing.");
     case Storage::none:
         break;
+    }
+    if (!m_exhaustedTable.isEmpty()) {
+        return QStringLiteral("The table “%1” can take no more rows.").arg(m_exhaustedTable);
     }
     QString text = QStringLiteral("SQLite error %1").arg(resultCode());
     if (!m_message.isEmpty()) {
@@ -68,6 +84,11 @@ QString DatabaseError::failureReason() const {
     case Storage::none:
         break;
     }
+    if (!m_exhaustedTable.isEmpty()) {
+        return QStringLiteral("Each of its rows takes an id never given before, and its last id has reached "
+                              "the largest number SQLite stores (another program set it so). The disk is not "
+                              "full.");
+    }
     return {};
 }
 
@@ -79,6 +100,9 @@ QString DatabaseError::recoverySuggestion() const {
         return QStringLiteral("Check that the disk is connected and working, then try again.");
     case Storage::none:
         break;
+    }
+    if (!m_exhaustedTable.isEmpty()) {
+        return QStringLiteral("Start a new document for what follows; this one keeps every row it holds.");
     }
     return {};
 }

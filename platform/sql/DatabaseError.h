@@ -14,6 +14,12 @@ class DatabaseError : public Platform::Error {
 public:
     DatabaseError(int extendedResultCode, QString message, QString sql = {}, QString path = {});
 
+    // SQLite reports a table whose AUTOINCREMENT counter has reached the largest id as
+    // full, as it does a full disk: `table` names it, and the error is no disk's.
+    static DatabaseError idsExhausted(QString table, QString sql = {}, QString path = {});
+    // The table that can give no further id, when that is what failed.
+    const QString& exhaustedTable() const { return m_exhaustedTable; }
+
     // What went wrong with the disk beneath the database, if that is what failed.
     enum class Storage { none, full, ioError };
     Storage storage() const;
@@ -36,6 +42,7 @@ private:
     QString m_message;
     QString m_sql;
     QString m_path;
+    QString m_exhaustedTable;
 };
 
 // A row that does not decode into the record asked for: a missing column, NULL

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "platform/sql/Database.h"
+
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+namespace Keelstone {
+
+// A column of a document's table in which rows hold values its record cannot decode
+// (text where a number belongs, a colour tag out of range, NULL where this version
+// writes none): a window reading that table would fail on every fetch that meets them.
+struct UnreadableColumn {
+    QString table;
+    QString column;
+    std::int64_t rows = 0;
+
+    friend bool operator==(const UnreadableColumn&, const UnreadableColumn&) = default;
+};
+
+// Each column of the document tables in `schema` whose rows hold values the table's
+// record refuses, with how many rows, in table then column order; empty when every
+// value reads. The records' own decoding is the judge: a scan of each table keeps the
+// values this version writes, and only the others are decoded, once per distinct value.
+// Columns and tables the database does not have (an older document) are passed over.
+std::vector<UnreadableColumn> unreadableColumns(Platform::Sql::Database& db,
+                                                const QString& schema = QStringLiteral("main"));
+
+} // namespace Keelstone
