@@ -463,6 +463,20 @@ void CaptureFolderMonitor::noteFolderHoldsItsFiles(const QString& reason) {
     }
 }
 
+void CaptureFolderMonitor::noteFolderCountedAnew() {
+    if (m_toldFolderAway.exchange(false)) {
+        m_warnings.warningPassed(folderAwayMessage());
+    }
+    QString toldHoldsNone;
+    {
+        const Platform::MutexLocker lock(m_toldHoldsNoneMutex);
+        toldHoldsNone = std::exchange(m_toldHoldsNone, QString());
+    }
+    if (!toldHoldsNone.isEmpty()) {
+        m_warnings.warningPassed(toldHoldsNone);
+    }
+}
+
 void CaptureFolderMonitor::noteFolderChecked(const StorageCoordinator* coordinator,
                                              const CatchUpRequest& request, const FolderCheck& check) {
     QUrl folder;
