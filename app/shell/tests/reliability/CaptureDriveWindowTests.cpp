@@ -237,9 +237,12 @@ TEST_F(CaptureDriveWindowReliability, anEmptyFolderAtTheDrivesPathIsCountedOnlyW
         QCoreApplication::processEvents();
     };
 
+    // The menus act on the window that has the focus.
+    ASSERT_TRUE(ShellTesting::waitUntil([&] { return window->isActiveWindow(); }));
     answer = 1;
     index->trigger();
-    ASSERT_TRUE(ShellTesting::waitUntil([&] { return questions.size() == 1; }));
+    ASSERT_TRUE(ShellTesting::waitUntil([&] { return questions.size() == 1; }, 10000))
+        << alerts.join(u'|').toStdString();
     EXPECT_EQ(
         questions.first(),
         QStringLiteral("Count “Capture” anew?\nIt holds none of the 20 files counted in it. Counting it anew "

@@ -117,7 +117,8 @@ TEST_F(UnreadableFolderWindowReliability, indexKeepsEveryColumnOfTheRowsOfAFolde
 
     Tessery::DocumentWindow* window = scene->openPath(path, nullptr);
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(ShellTesting::waitUntil([&] { return !window->worker().catchingUp(); }));
+    // The catch-up at open leaves the folder out, and says so.
+    ASSERT_TRUE(ShellTesting::waitUntil([&] { return !alerts.isEmpty() && !window->worker().catchingUp(); }));
     ASSERT_EQ(count(window->worker(), rated), 5);
     alerts.clear();
     window->menuBar()->findChild<QAction*>(QStringLiteral("indexCaptureFolder"))->trigger();
@@ -128,7 +129,8 @@ TEST_F(UnreadableFolderWindowReliability, indexKeepsEveryColumnOfTheRowsOfAFolde
                                          "(Permission denied).\nThe 5 files counted in them are kept as they "
                                          "were counted. Index Capture Folder counts them anew once they can "
                                          "be read.")
-                              .arg(capture() + QStringLiteral("/A"))});
+                              .arg(capture() + QStringLiteral("/A"))})
+        << alerts.join(u'|').toStdString();
     EXPECT_TRUE(questions.isEmpty());
     EXPECT_EQ(count(window->worker(), rated), 5);
     EXPECT_EQ(count(window->worker(), QStringLiteral("1")), 6);
