@@ -510,6 +510,34 @@ QString CaptureFolderMonitor::beingCountedReason(CatchUpRequest::Cause cause) {
     return QStringLiteral("What it holds that is not counted is being counted.");
 }
 
+void CaptureFolderMonitor::noteFolderCountedAnew() {
+    // Counted anew with the user's word: nothing came back, so nothing is called a
+    // return; what was told of the folder no longer stands.
+    m_awayWithdrawn = false;
+    if (m_toldFolderAway.exchange(false)) {
+        m_warnings.warningPassed(folderAwayMessage());
+    }
+    QString toldHoldsNone;
+    {
+        const Platform::MutexLocker lock(m_toldHoldsNoneMutex);
+        toldHoldsNone = std::exchange(m_toldHoldsNone, QString());
+    }
+    if (!toldHoldsNone.isEmpty()) {
+        m_warnings.warningPassed(toldHoldsNone);
+    }
+    QString toldMissing;
+    {
+        const Platform::MutexLocker lock(m_toldMissingMutex);
+        toldMissing = std::exchange(m_toldMissing, QString());
+    }
+    if (!toldMissing.isEmpty()) {
+        m_warnings.warningPassed(toldMissing);
+    }
+    if (const std::shared_ptr<StorageCoordinator> coordinator = captureFolderCoordinator()) {
+        coordinator->countedAnew();
+    }
+}
+
 void CaptureFolderMonitor::noteFolderChecked(const StorageCoordinator* coordinator,
                                              const CatchUpRequest& request, const FolderCheck& check) {
     // Taken before the watch's end is read: a departure told after it waits for what this

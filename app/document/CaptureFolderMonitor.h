@@ -116,6 +116,10 @@ public:
     // holding none of them, or of counted files not there, is closed, with `reason`. Any
     // thread.
     void noteFolderHoldsItsFiles(const QString& reason);
+    // The folder at the capture folder's path was counted anew at the user's word, removing
+    // files counted before: what was told of its departure, or of a folder holding none of
+    // them, has passed without a return to tell. Any thread.
+    void noteFolderCountedAnew();
     static QString filesHiddenMessage();
     // What the user is told while the capture folder is away, when it is back, and when
     // the folder at its path holds none of the `counted` files counted in it.

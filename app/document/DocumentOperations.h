@@ -2,6 +2,7 @@
 
 #include "app/data/reports/ReportBox.h"
 #include "app/document/ContentViewSelection.h"
+#include "app/document/IndexConsent.h"
 #include "app/document/WorkerSide.h"
 #include "capture_one/capture_one/CaptureOne.h"
 #include "platform/concurrency/ThreadRole.h"
@@ -60,10 +61,11 @@ public:
     // operation has ended and its changes to the worker's state have been made on the
     // main thread (for callers that want to wait; the window does not).
     // Index Capture Folder counts the capture folder anew. While the folder is away it
-    // changes nothing and says so; when the folder holds none of the files counted before
-    // and other files, which would replace them all, it asks first
-    // (indexCaptureFolderQuestion), unless `confirmed`: the user said so.
-    std::shared_future<void> indexCaptureFolder(bool confirmed = false);
+    // changes nothing and says so, each time. When it would remove files counted before
+    // (the folder no longer holds them as they were counted), it changes nothing and asks
+    // first (indexCaptureFolderQuestion), unless the user agreed to as many removals in
+    // that folder (`consent`). The rows of folders it cannot read stay as they were.
+    std::shared_future<void> indexCaptureFolder(std::optional<IndexConsent> consent = std::nullopt);
     std::shared_future<void> scanMetadata();
     // Reads the reader's files outside any transaction, then saves them in one write
     // and sets metadataScanned. Runs on the caller's thread; throws.
@@ -141,10 +143,11 @@ public:
 
 signals:
     void shotlistReportChanged();
-    // Index Capture Folder would replace every file counted before with others, as the
-    // folder holds none of them: the window asks the user (`text`, `informativeText`), and
-    // on "Count Anew" calls indexCaptureFolder(true).
-    void indexCaptureFolderQuestion(const QString& text, const QString& informativeText);
+    // Index Capture Folder would remove files counted before: the window asks the user
+    // (`text`, `informativeText`, saying how many it removes and adds, and where), and on
+    // "Count Anew" calls indexCaptureFolder(consent).
+    void indexCaptureFolderQuestion(const QString& text, const QString& informativeText,
+                                    const Tessery::IndexConsent& consent);
 
 private:
     std::optional<QUrl> baseURL() const;

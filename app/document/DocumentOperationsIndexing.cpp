@@ -14,6 +14,7 @@
 #include "platform/log/Logger.h"
 #include "platform/sql/DatabaseQueue.h"
 #include "platform/sql/Record.h"
+#include "session_core/database/CaptureFile.h"
 #include "session_core/database/DocumentSettings.h"
 #include "session_core/database/OutputFile.h"
 #include "session_core/indexing/CaptureFolderIndexer.h"
@@ -26,8 +27,11 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QPointer>
+#include <QSet>
 #include <cerrno>
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
 
 namespace Tessery {
 
@@ -112,28 +116,60 @@ std::optional<QString> folderAway(const Keelstone::DocumentSettings& settings) {
         .arg(QDir::toNativeSeparators(unresolved->path));
 }
 
-// Ends an index that would replace every file counted with others before the user says so.
+// Ends an index that would remove files counted before the user agreed to it.
 struct AskFirst {
     Keelstone::CountedBefore before;
-    std::size_t found = 0;
 };
+
+// What Index Capture Folder asks before it removes files counted in `folder`: how many it
+// removes and why, and how many it adds.
+QString removalQuestion(const QString& folder, const Keelstone::CountedBefore& before) {
+    const std::size_t removed = before.removed();
+    const QString counted = formatCount(static_cast<std::int64_t>(before.files));
+    QString found;
+    if (before.held == 0 && before.kept == 0) {
+        found = before.files == 1
+                    ? QStringLiteral("It does not hold the file counted in it.")
+                    : QStringLiteral("It holds none of the %1 files counted in it.").arg(counted);
+    } else {
+        found = QStringLiteral("%1 of the %2 files counted in it %3 no longer there.")
+                    .arg(formatCount(static_cast<std::int64_t>(removed)), counted,
+                         removed == 1 ? QStringLiteral("is") : QStringLiteral("are"));
+    }
+    const QString them = removed == 1 ? QStringLiteral("it") : QStringLiteral("them");
+    const QString added =
+        before.added() == 0
+            ? QStringLiteral("Counting it anew removes %1 from the document; “%2” holds no file to add.")
+                  .arg(them, folder)
+        : before.added() == 1
+            ? QStringLiteral("Counting it anew removes %1 from the document and adds the file at “%2” not "
+                             "counted yet.")
+                  .arg(them, folder)
+            : QStringLiteral(
+                  "Counting it anew removes %1 from the document and adds the %2 files at “%3” not "
+                  "counted yet.")
+                  .arg(them, formatCount(static_cast<std::int64_t>(before.added())), folder);
+    return found + QLatin1Char(' ') + added;
+}
 
 } // namespace
 
-std::shared_future<void> DocumentOperations::indexCaptureFolder(bool confirmed) {
+std::shared_future<void> DocumentOperations::indexCaptureFolder(std::optional<IndexConsent> consent) {
     Platform::assertMainThread();
     const std::optional<QUrl> base = baseURL();
     const std::optional<QString> name = Keelstone::documentName(m_state.databaseURL());
     workerLog().info("Indexing the capture folder.");
     const Quillmark::TokenManager& tokenManager = Keelstone::sessionTokenManager();
     m_window.beginWorking();
-    return m_tasks.start([this, base, name, &tokenManager, confirmed] {
+    return m_tasks.start([this, base, name, &tokenManager, consent = std::move(consent)] {
+        const QString failed = QStringLiteral("The capture folder could not be indexed.");
         // Asked anew: its failure is told again.
-        m_warnings.warningPassed(QStringLiteral("The capture folder could not be indexed."));
+        m_warnings.warningPassed(failed);
         std::exception_ptr failure;
         std::optional<QString> away;
         std::optional<AskFirst> ask;
         QString folder;
+        Keelstone::CountedBefore before;
         try {
             std::vector<Keelstone::CaptureFolderWalkError> skippedFolders;
             const std::optional<Keelstone::MetadataReader> reader =
@@ -145,34 +181,61 @@ std::shared_future<void> DocumentOperations::indexCaptureFolder(bool confirmed) 
                     }
                     m_progress.setProgress(Keelstone::Progress::make());
                     m_progress.progress()->setDescription(QStringLiteral("Indexing Capture Folder"));
-                    m_state.setMetadataScanned(false);
                     const Keelstone::CaptureFolderIndexer indexer(settings);
                     folder = QDir::toNativeSeparators(QDir::cleanPath(indexer.captureFolder().toLocalFile()));
                     // The index replaces the capture files and with them their outputs; what
                     // the output folder held is still known.
                     Keelstone::FoundOutputs found = Keelstone::foundOutputs(db);
-                    Keelstone::CountedBefore before;
                     const std::vector<Keelstone::CaptureFile> files = m_progress.withProgress(
                         indexer.progress(), [&](std::shared_ptr<Keelstone::Progress>& progress) {
                             return indexer.indexCaptureFolder(db, progress, &skippedFolders, &before);
                         });
-                    // Every file counted replaced by others: another disk or card at its
-                    // path, a drive's bare mount point. Taken back until the user says so.
-                    if (!confirmed && before.files > 0 && before.held == 0 && files.size() > before.kept) {
-                        throw AskFirst{before, files.size() - before.kept};
+                    // A counted file the folder no longer holds goes only at the user's word,
+                    // whatever the folder looks like: a drive's bare mount point, another card,
+                    // files deleted meanwhile. Taken back until then.
+                    const bool agreed =
+                        consent && consent->folder == folder && before.removed() <= consent->removing;
+                    if (before.removed() > 0 && !agreed) {
+                        throw AskFirst{before};
                     }
                     const Keelstone::ShotUpdater updater(db, tokenManager, name);
                     m_progress.withProgress(updater.progress(),
                                             [&](std::shared_ptr<Keelstone::Progress>& progress) {
                                                 updater.updateShotlist(db, progress, true, std::move(found));
                                             });
-                    if (settings.autoMetadataImport) {
+                    if (!settings.autoMetadataImport) {
+                        return std::nullopt;
+                    }
+                    if (before.kept == 0) {
                         return Keelstone::MetadataReader(settings, db);
                     }
-                    return std::nullopt;
+                    // The rows kept from folders that could not be read keep the metadata
+                    // last read from their files.
+                    QSet<QString> kept;
+                    for (auto file = files.end() - static_cast<std::ptrdiff_t>(before.kept);
+                         file != files.end(); ++file) {
+                        kept.insert(file->path);
+                    }
+                    std::vector<Keelstone::CaptureFile> read = Keelstone::CaptureFile::all().fetchAll(db);
+                    std::erase_if(
+                        read, [&](const Keelstone::CaptureFile& file) { return kept.contains(file.path); });
+                    return Keelstone::MetadataReader(settings, std::move(read));
                 });
+            if (!away) {
+                // Cleared once the index has committed: one taken back, or only asking,
+                // leaves the metadata as read.
+                m_state.setMetadataScanned(false);
+            }
             if (!skippedFolders.empty()) {
-                m_warnings.warnUser(Keelstone::skippedFoldersMessage(skippedFolders));
+                const QString kept =
+                    before.kept == 0 ? QString()
+                    : before.kept == 1
+                        ? QStringLiteral("The file counted in them is kept as it was counted. Index Capture "
+                                         "Folder counts it anew once it can be read.")
+                        : QStringLiteral("The %1 files counted in them are kept as they were counted. Index "
+                                         "Capture Folder counts them anew once they can be read.")
+                              .arg(formatCount(static_cast<std::int64_t>(before.kept)));
+                m_warnings.warnUser(Keelstone::skippedFoldersMessage(skippedFolders), kept);
             }
             if (reader) {
                 scanMetadataTimed(*reader);
@@ -185,25 +248,27 @@ std::shared_future<void> DocumentOperations::indexCaptureFolder(bool confirmed) 
         }
         endWorkingOnMain();
         if (failure) {
-            m_warnings.warnUser(QStringLiteral("The capture folder could not be indexed."), failure);
+            m_warnings.warnUser(failed, failure);
         } else if (ask) {
-            workerLog().notice("Not replacing every file counted without asking.");
+            workerLog().notice("Not removing %ld counted files without asking.",
+                               static_cast<long>(ask->before.removed()));
             const QString text =
                 QStringLiteral("Count “%1” anew?")
                     .arg(QFileInfo(folder).fileName().isEmpty() ? folder : QFileInfo(folder).fileName());
-            const QLocale locale;
-            const QString informative =
-                QStringLiteral("It holds none of the %1 files counted in it. Counting it anew replaces them "
-                               "with the %2 files at “%3” now.")
-                    .arg(locale.toString(static_cast<qulonglong>(ask->before.files)),
-                         locale.toString(static_cast<qulonglong>(ask->found)), folder);
-            onMain([text, informative](DocumentOperations& operations) {
-                emit operations.indexCaptureFolderQuestion(text, informative);
+            const QString informative = removalQuestion(folder, ask->before);
+            const IndexConsent asked{folder, ask->before.removed()};
+            onMain([text, informative, asked](DocumentOperations& operations) {
+                emit operations.indexCaptureFolderQuestion(text, informative, asked);
             });
         } else if (away) {
             workerLog().error("Not indexing the capture folder: it is away.");
-            m_warnings.warnUser(CaptureFolderMonitor::folderAwayMessage(), *away);
-        } else {
+            // Told each time it is asked for.
+            m_warnings.warnUser(failed, *away);
+        } else if (before.removed() > 0) {
+            // Counted anew at the user's word: the folder at its path is what the document
+            // counts now, which is no return.
+            m_monitor.noteFolderCountedAnew();
+        } else if (before.held > 0 || before.files == 0) {
             // Counted anew: a folder that held none of its files now holds them.
             m_monitor.noteFolderHoldsItsFiles(QString());
         }

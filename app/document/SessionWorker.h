@@ -7,6 +7,7 @@
 #include "app/document/DocumentEdits.h"
 #include "app/document/DocumentEnvironment.h"
 #include "app/document/DocumentOperations.h"
+#include "app/document/IndexConsent.h"
 #include "app/document/OperationProgress.h"
 #include "app/document/OperationWarnings.h"
 #include "app/document/SessionStatus.h"
@@ -207,8 +208,8 @@ public:
     static std::optional<QString> documentName(const std::optional<QUrl>& databaseURL);
 
     // The document's operations (see DocumentOperations), forwarded.
-    std::shared_future<void> indexCaptureFolder(bool confirmed = false) {
-        return m_operations->indexCaptureFolder(confirmed);
+    std::shared_future<void> indexCaptureFolder(std::optional<IndexConsent> consent = std::nullopt) {
+        return m_operations->indexCaptureFolder(std::move(consent));
     }
     std::shared_future<void> scanMetadata() { return m_operations->scanMetadata(); }
     void scanMetadataTimed(const Keelstone::MetadataReader& reader) {
@@ -361,10 +362,10 @@ signals:
     // What an earlier operationWarning with `message` told has passed, and nothing is to be
     // said of it: an alert that still shows it goes.
     void operationWarningWithdrawn(const QString& message);
-    // Index Capture Folder would replace every file counted before with others, as the
-    // folder holds none of them: the window asks the user (`text`, `informativeText`), and
-    // on "Count Anew" calls indexCaptureFolder(true).
-    void indexCaptureFolderQuestion(const QString& text, const QString& informativeText);
+    // Index Capture Folder would remove files counted before: the window asks the user
+    // (`text`, `informativeText`), and on "Count Anew" calls indexCaptureFolder(consent).
+    void indexCaptureFolderQuestion(const QString& text, const QString& informativeText,
+                                    const Tessery::IndexConsent& consent);
 
     void databaseURLChanged();
     // Main thread: a commit changed what the document's file holds (see

@@ -100,10 +100,10 @@ DocumentWindow::DocumentWindow(DocumentScene& scene, ShotlistDocument& document,
     // leaves no alert behind.
     connect(m_worker.get(), &SessionWorker::operationWarningWithdrawn, this,
             [this](const QString& message) { m_failures->withdraw(message); });
-    // Counting anew a capture folder that holds none of the files counted in it replaces
-    // them all: only when the user says so.
+    // Counting the capture folder anew removes the files counted in it that it no longer
+    // holds: only when the user says so, and no more than they were told.
     connect(m_worker.get(), &SessionWorker::indexCaptureFolderQuestion, this,
-            [this](const QString& text, const QString& informativeText) {
+            [this](const QString& text, const QString& informativeText, const IndexConsent& consent) {
                 Platform::assertMainThread();
                 const TessUI::Dialogs::Question question{m_document ? m_document->displayName() : QString(),
                                                          text,
@@ -112,7 +112,7 @@ DocumentWindow::DocumentWindow(DocumentScene& scene, ShotlistDocument& document,
                                                          1,
                                                          1};
                 if (TessUI::Dialogs::ask(this, question).value_or(1) == 0) {
-                    m_worker->indexCaptureFolder(true);
+                    m_worker->indexCaptureFolder(consent);
                 }
             });
     connect(&document, &Platform::Document::editedChanged, this,

@@ -23,6 +23,10 @@ Savepoint::~Savepoint() {
     }
 }
 
+void Savepoint::rollBack() {
+    m_db.cachedStatement(QStringLiteral("ROLLBACK TO ") + m_name).execute();
+}
+
 void Savepoint::release() {
     m_db.cachedStatement(QStringLiteral("RELEASE ") + m_name).execute();
     m_open = false;

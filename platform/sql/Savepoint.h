@@ -18,6 +18,8 @@ public:
     Savepoint& operator=(const Savepoint&) = delete;
 
     void release();
+    // Undoes what was done since the savepoint began, which stays open.
+    void rollBack();
 
 private:
     Database& m_db;

@@ -49,6 +49,13 @@ QString captureFileInsertSQL(CaptureFileConflict conflict) {
              columnList, parameters);
 }
 
+QString captureFileRestoreSQL() {
+    const QStringList& columns = captureFileInsertColumns();
+    return QStringLiteral("INSERT OR ABORT INTO captureFile (id, %1) VALUES (?, %2)")
+        .arg(columns.join(QStringLiteral(", ")),
+             QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
+}
+
 std::vector<Platform::Sql::DatabaseValue> captureFileInsertArguments(const CaptureFile& file) {
     const Platform::Sql::PersistenceContainer values = Platform::Sql::encodedValues(file);
     std::vector<Platform::Sql::DatabaseValue> arguments;

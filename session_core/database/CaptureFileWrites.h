@@ -34,6 +34,9 @@ enum class CaptureFileConflict { tableClause, abort };
 const QStringList& captureFileInsertColumns();
 // The INSERT of one new row, its arguments in the order of captureFileInsertColumns().
 QString captureFileInsertSQL(CaptureFileConflict conflict);
+// The INSERT (under ABORT) of a row as it was, id and all: its arguments are the id, then
+// those of captureFileInsertArguments().
+QString captureFileRestoreSQL();
 // The file's values in the order of captureFileInsertColumns().
 std::vector<Platform::Sql::DatabaseValue> captureFileInsertArguments(const CaptureFile& file);
 // Inserts the file as a new row under the table's clause and gives it the row's id.

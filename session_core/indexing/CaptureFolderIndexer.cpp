@@ -15,6 +15,8 @@
 #include <QSet>
 #include <cerrno>
 #include <exception>
+#include <iterator>
+#include <optional>
 #include <sqlite3.h>
 #include <thread>
 
@@ -36,6 +38,37 @@ constexpr std::size_t walkBatchSize = 2048;
 
 CaptureFile newCaptureFile(WalkedFile&& file) {
     return CaptureFile(std::nullopt, std::move(file.path), file.fileSize, 0, ColorTag::none, std::nullopt);
+}
+
+// The files counted before that the walk did not find because it could not read them:
+// in a folder it left out, or listed and not looked at.
+QStringList countedUnread(const QHash<QString, std::int64_t>& counted, const std::vector<CaptureFile>& found,
+                          const std::vector<CaptureFolderWalkError>& skipped,
+                          const std::optional<QString>& testFolderName) {
+    QStringList unreadFiles;
+    if (skipped.empty() || counted.isEmpty()) {
+        return unreadFiles;
+    }
+    CaptureFolderFilter unread(testFolderName);
+    for (const CaptureFolderWalkError& item : skipped) {
+        if (item.isReadInPart()) {
+            for (const QString& path : item.unreadItems()) {
+                unread.noteUnreadable(path);
+            }
+        } else if (item.isFolder()) {
+            unread.noteUnreadable(item.relativePath());
+        }
+    }
+    QSet<QString> paths;
+    for (const CaptureFile& file : found) {
+        paths.insert(file.path);
+    }
+    for (auto file = counted.constBegin(); file != counted.constEnd(); ++file) {
+        if (!paths.contains(file.key()) && CaptureFolderFilter::isUnseen(unread.path(file.key()))) {
+            unreadFiles << file.key();
+        }
+    }
+    return unreadFiles;
 }
 
 } // namespace
@@ -135,10 +168,10 @@ CaptureFolderIndexer::indexCaptureFolder(Platform::Sql::Database& db, std::share
         batches.close();
     });
     std::vector<CaptureFile> files;
-    const auto insertFile = [&](WalkedFile&& walked) {
+    const auto insertRow = [&](const QString& path, std::int64_t fileSize) {
         std::vector<Platform::Sql::DatabaseValue> row = prototype;
-        row[0] = Platform::Sql::DatabaseValue(walked.path);
-        row[1] = Platform::Sql::DatabaseValue(walked.fileSize);
+        row[0] = Platform::Sql::DatabaseValue(path);
+        row[1] = Platform::Sql::DatabaseValue(fileSize);
         const Platform::Sql::StatementArguments arguments(std::move(row));
         try {
             insert->execute(arguments);
@@ -151,7 +184,6 @@ CaptureFolderIndexer::indexCaptureFolder(Platform::Sql::Database& db, std::share
             }
             replacingInsert->execute(arguments);
         }
-        files.push_back(newCaptureFile(std::move(walked)));
     };
     CountedBefore outcome;
     outcome.files = static_cast<std::size_t>(counted.size());
@@ -162,7 +194,8 @@ CaptureFolderIndexer::indexCaptureFolder(Platform::Sql::Database& db, std::share
                 if (known != counted.constEnd() && *known == walked.fileSize) {
                     ++outcome.held;
                 }
-                insertFile(std::move(walked));
+                insertRow(walked.path, walked.fileSize);
+                files.push_back(newCaptureFile(std::move(walked)));
             }
         }
     } catch (...) {
@@ -173,31 +206,35 @@ CaptureFolderIndexer::indexCaptureFolder(Platform::Sql::Database& db, std::share
     if (walkError) {
         std::rethrow_exception(walkError);
     }
-    if (!skipped.empty() && !counted.isEmpty()) {
-        CaptureFolderFilter unread(m_testFolderName);
-        for (const CaptureFolderWalkError& item : skipped) {
-            if (item.isReadInPart()) {
-                for (const QString& path : item.unreadItems()) {
-                    unread.noteUnreadable(path);
-                }
-            } else if (item.isFolder()) {
-                unread.noteUnreadable(item.relativePath());
+    outcome.found = files.size();
+    const QStringList unread = countedUnread(counted, files, skipped, m_testFolderName);
+    if (!unread.isEmpty()) {
+        // What the index cannot see it leaves as it was: the rows go back, and those of
+        // the files it could not read stay, every column (metadata, shot, id), with the
+        // walk's files beside them. Rare enough that the walk's rows go in twice.
+        savepoint.rollBack();
+        std::vector<CaptureFile> kept;
+        for (const QString& path : unread) {
+            if (std::optional<CaptureFile> row = captureFileAt(db, path)) {
+                kept.push_back(std::move(*row));
             }
         }
-        QSet<QString> found;
+        deleteAllCaptureFiles(db);
+        const auto keep = db.makeStatement(captureFileRestoreSQL());
+        for (const CaptureFile& row : kept) {
+            std::vector<Platform::Sql::DatabaseValue> arguments{Platform::Sql::DatabaseValue(*row.id)};
+            std::vector<Platform::Sql::DatabaseValue> columns = captureFileInsertArguments(row);
+            arguments.insert(arguments.end(), std::make_move_iterator(columns.begin()),
+                             std::make_move_iterator(columns.end()));
+            keep->execute(Platform::Sql::StatementArguments(std::move(arguments)));
+        }
         for (const CaptureFile& file : files) {
-            found.insert(file.path);
+            insertRow(file.path, file.fileSize);
         }
-        for (auto file = counted.constBegin(); file != counted.constEnd(); ++file) {
-            if (!found.contains(file.key()) && CaptureFolderFilter::isUnseen(unread.path(file.key()))) {
-                insertFile(WalkedFile{file.key(), file.value(), 0});
-                ++outcome.kept;
-            }
-        }
-        if (outcome.kept > 0) {
-            logger().info("Kept %ld files counted in folders that could not be read.",
-                          static_cast<long>(outcome.kept));
-        }
+        outcome.kept = kept.size();
+        files.insert(files.end(), std::make_move_iterator(kept.begin()), std::make_move_iterator(kept.end()));
+        logger().info("Kept %ld files counted in folders that could not be read.",
+                      static_cast<long>(outcome.kept));
     }
     if (skippedFolders) {
         skippedFolders->insert(skippedFolders->end(), skipped.begin(), skipped.end());

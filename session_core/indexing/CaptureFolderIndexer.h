@@ -24,6 +24,13 @@ struct CountedBefore {
     std::size_t files = 0; // counted before the index
     std::size_t held = 0;  // found again, at their paths with their sizes
     std::size_t kept = 0;  // kept as they were, in folders the walk could not read
+    std::size_t found = 0; // found by the walk
+
+    // Counted before, and neither found again nor kept: the index removes them. A file at
+    // a counted path with another size is another file: its row goes, and it is added.
+    std::size_t removed() const { return files - held - kept; }
+    // Found, and not counted before as they are.
+    std::size_t added() const { return found - held; }
 };
 
 // Rebuilds a document's capture files from the RAW files in its capture folder.
@@ -50,11 +57,11 @@ public:
                       std::vector<CaptureFolderWalkError>* skippedFolders = nullptr) const;
 
     // Replaces every row of captureFile by the files the walk finds, in one savepoint
-    // of the caller's transaction; the rows go in while the walk goes on. The files
-    // counted in a folder the walk left out (one it could not read) are counted again as
-    // they were. A failed walk or insert throws and leaves the table as it was. Returns
-    // the inserted values (without their ids), in walk order, those kept last; `before`
-    // says what became of the files counted before.
+    // of the caller's transaction; the rows go in while the walk goes on. The rows of
+    // files counted in a folder the walk left out (one it could not read) stay as they
+    // were, every column. A failed walk or insert throws and leaves the table as it was.
+    // Returns the inserted values in walk order (without their ids), then the rows kept;
+    // `before` says what became of the files counted before.
     std::vector<CaptureFile> indexCaptureFolder(Platform::Sql::Database& db,
                                                 std::shared_ptr<Progress>& progress,
                                                 std::vector<CaptureFolderWalkError>* skippedFolders = nullptr,

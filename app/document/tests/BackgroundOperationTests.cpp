@@ -106,7 +106,8 @@ TEST(MetadataScanTest, WithoutCaptureFilesTheWriteCommitsAndWithoutFolderItFails
 }
 
 // A folder inside that cannot be read is left out and named, the rest indexed, and the
-// files counted in it before stay counted; the capture folder itself fails the index.
+// files counted in it before stay counted as they were, which the alert says; the capture
+// folder itself fails the index.
 TEST(IndexCaptureFolderTest, AnUnreadableFolderInsideIsReportedAndTheRestIndexed) {
     const struct {
         const char* name;
@@ -115,10 +116,10 @@ TEST(IndexCaptureFolderTest, AnUnreadableFolderInsideIsReportedAndTheRestIndexed
         qsizetype warnings;
         mode_t mode = 0;
     } cases[] = {
-        {"another user's shot folder", QStringLiteral("Other"), 3, 1},
-        {"lost+found deeper down", QStringLiteral("Hero/lost+found"), 3, 1},
+        {"another user's shot folder", QStringLiteral("Other"), 4, 1},
+        {"lost+found deeper down", QStringLiteral("Hero/lost+found"), 4, 1},
         // Listed, but nothing in it can be looked at, as `chmod -R 644` leaves a copied card.
-        {"a shot folder of mode 0644", QStringLiteral("Card"), 3, 1, 0644},
+        {"a shot folder of mode 0644", QStringLiteral("Card"), 4, 1, 0644},
         // The capture folder itself still fails the whole index, which is told; earlier
         // rows stay.
         {"the capture folder", QStringLiteral("."), 2, 1},
@@ -130,6 +131,7 @@ TEST(IndexCaptureFolderTest, AnUnreadableFolderInsideIsReportedAndTheRestIndexed
         ASSERT_TRUE(QDir().mkpath(capture.filePath(QStringLiteral("Hero"))));
         DocumentTesting::writeFile(capture.filePath(QStringLiteral("Hero/Hero_0001.IIQ")), "raw");
         DocumentTesting::writeFile(capture.filePath(QStringLiteral("loose_0001.IIQ")), "raw");
+        DocumentTesting::writeFile(capture.filePath(QStringLiteral("earlier.IIQ")), "r");
         ASSERT_TRUE(QDir().mkpath(capture.filePath(testCase.locked)));
         DocumentTesting::writeFile(capture.filePath(testCase.locked + QStringLiteral("/X_0001.IIQ")), "raw");
         const QByteArray locked = QFile::encodeName(QDir::cleanPath(capture.filePath(testCase.locked)));
@@ -144,9 +146,10 @@ TEST(IndexCaptureFolderTest, AnUnreadableFolderInsideIsReportedAndTheRestIndexed
                 db.execute(QStringLiteral("INSERT INTO captureFile (path, fileSize, starRating, colorTag) "
                                           "VALUES ('earlier.IIQ', 1, 0, 0), ('loose_0001.IIQ', 3, 0, 0)"));
                 if (testCase.locked != QStringLiteral(".")) {
+                    // As its sidecar said when it was read.
                     db.execute(
-                        QStringLiteral("INSERT INTO captureFile (path, fileSize, starRating, colorTag) "
-                                       "VALUES (?, 3, 0, 0)"),
+                        QStringLiteral("INSERT INTO captureFile (path, fileSize, starRating, colorTag, "
+                                       "exposureISO, metadataSource) VALUES (?, 3, 4, 2, 800, 'xmp')"),
                         {testCase.locked + QStringLiteral("/X_0001.IIQ")});
                 }
             });
@@ -154,59 +157,96 @@ TEST(IndexCaptureFolderTest, AnUnreadableFolderInsideIsReportedAndTheRestIndexed
             finish(worker.indexCaptureFolder());
             EXPECT_EQ(count(worker, QStringLiteral("captureFile")), testCase.indexed);
             if (testCase.locked != QStringLiteral(".")) {
-                EXPECT_EQ(
-                    count(worker,
-                          QStringLiteral("captureFile WHERE path = '%1/X_0001.IIQ'").arg(testCase.locked)),
-                    1);
+                EXPECT_EQ(count(worker,
+                                QStringLiteral("captureFile WHERE path = '%1/X_0001.IIQ' AND starRating = 4 "
+                                               "AND colorTag = 2 AND exposureISO = 800 AND "
+                                               "metadataSource = 'xmp'")
+                                    .arg(testCase.locked)),
+                          1);
             }
             ASSERT_EQ(warnings.count(), testCase.warnings);
             if (testCase.warnings > 0) {
                 EXPECT_TRUE(warnings.front().front().toString().contains(testCase.locked));
+            }
+            if (testCase.locked != QStringLiteral(".")) {
+                EXPECT_EQ(
+                    warnings.front().at(1).toString(),
+                    QStringLiteral("The file counted in them is kept as it was counted. Index Capture Folder "
+                                   "counts it anew once it can be read."));
             }
         }
         ::chmod(locked.constData(), 0700);
     }
 }
 
-// Index Capture Folder replaces the files counted with what the folder holds. When the
-// folder holds none of them and other files (another card at its path, a drive's bare
-// mount point written into), which would replace them all, it asks first and changes
-// nothing until the user says so.
-TEST(IndexCaptureFolderTest, AFolderHoldingNoneOfTheCountedFilesIsCountedAnewOnlyWhenTheUserSaysSo) {
+// Index Capture Folder replaces the files counted with what the folder holds. Whenever
+// that removes a file counted before (one the folder no longer holds at its path with its
+// size), whatever the folder looks like, it asks first, saying how many it removes and adds
+// and where, and changes nothing (not the metadata flag either) until the user agrees to
+// that many removals in that folder.
+TEST(IndexCaptureFolderTest, AsksBeforeItRemovesAnyCountedFile) {
     const struct {
         const char* name;
         std::vector<std::pair<const char*, const char*>> disk; // path, contents
         const char* counted;                                   // rows, as SQL values
-        QStringList before;                                    // counted before
-        bool asks;
-        QStringList after; // counted after the index, confirmed when asked
+        QString question;  // its informative text; none when it asks nothing
+        QStringList after; // counted after the index, agreed to when asked
     } cases[] = {
         {"another card",
          {{"C_0001.IIQ", "raw"}},
-         "('A_0001.IIQ', 3), ('A_0002.IIQ', 3)",
-         {QStringLiteral("A_0001.IIQ"), QStringLiteral("A_0002.IIQ")},
-         true,
+         "('A_0001.IIQ', 3, 2), ('A_0002.IIQ', 3, 0)",
+         QStringLiteral("It holds none of the 2 files counted in it. Counting it anew removes them from the "
+                        "document and adds the file at “%1” not counted yet."),
          {QStringLiteral("C_0001.IIQ")}},
-        {"another card with the same names",
+        {"another card with the same name",
          {{"A_0001.IIQ", "other raw"}},
-         "('A_0001.IIQ', 3)",
-         {QStringLiteral("A_0001.IIQ")},
-         true,
+         "('A_0001.IIQ', 3, 2)",
+         QStringLiteral(
+             "It does not hold the file counted in it. Counting it anew removes it from the document "
+             "and adds the file at “%1” not counted yet."),
          {QStringLiteral("A_0001.IIQ")}},
-        {"some counted files there",
+        {"a counted file deleted",
+         {{"A_0001.IIQ", "raw"}, {"C_0001.IIQ", "raw"}, {"C_0002.IIQ", "raw"}},
+         "('A_0001.IIQ', 3, 2), ('A_0002.IIQ', 3, 0)",
+         QStringLiteral(
+             "1 of the 2 files counted in it is no longer there. Counting it anew removes it from the "
+             "document and adds the 2 files at “%1” not counted yet."),
+         {QStringLiteral("A_0001.IIQ"), QStringLiteral("C_0001.IIQ"), QStringLiteral("C_0002.IIQ")}},
+        // A drive's bare mount point, or the folder made again in it.
+        {"an empty folder",
+         {},
+         "('A_0001.IIQ', 3, 2), ('A_0002.IIQ', 3, 0)",
+         QStringLiteral("It holds none of the 2 files counted in it. Counting it anew removes them from the "
+                        "document; “%1” holds no file to add."),
+         {}},
+        // Another card at the path, with a frame counted live since it came.
+        {"another card with a frame counted since",
+         {{"C_0001.IIQ", "raw"}, {"C_0002.IIQ", "raw"}},
+         "('A_0001.IIQ', 3, 2), ('A_0002.IIQ', 3, 0), ('C_0001.IIQ', 3, 0)",
+         QStringLiteral(
+             "2 of the 3 files counted in it are no longer there. Counting it anew removes them from "
+             "the document and adds the file at “%1” not counted yet."),
+         {QStringLiteral("C_0001.IIQ"), QStringLiteral("C_0002.IIQ")}},
+        {"every counted file there, and another",
          {{"A_0001.IIQ", "raw"}, {"C_0001.IIQ", "raw"}},
-         "('A_0001.IIQ', 3), ('A_0002.IIQ', 3)",
-         {QStringLiteral("A_0001.IIQ"), QStringLiteral("A_0002.IIQ")},
-         false,
+         "('A_0001.IIQ', 3, 2)",
+         {},
          {QStringLiteral("A_0001.IIQ"), QStringLiteral("C_0001.IIQ")}},
-        {"an empty folder", {}, "('A_0001.IIQ', 3)", {QStringLiteral("A_0001.IIQ")}, false, {}},
-        {"nothing counted yet", {{"C_0001.IIQ", "raw"}}, nullptr, {}, false, {QStringLiteral("C_0001.IIQ")}},
+        {"nothing counted yet", {{"C_0001.IIQ", "raw"}}, nullptr, {}, {QStringLiteral("C_0001.IIQ")}},
+    };
+    const auto rows = [](SessionWorker& worker) {
+        const std::vector<QString> values = worker.dbQueue().read([](Database& db) {
+            return db.fetchValues<QString>(
+                QStringLiteral("SELECT id || '|' || path || '|' || fileSize || '|' || starRating FROM "
+                               "captureFile ORDER BY path"));
+        });
+        return QStringList(values.begin(), values.end());
     };
     const auto paths = [](SessionWorker& worker) {
-        const std::vector<QString> rows = worker.dbQueue().read([](Database& db) {
+        const std::vector<QString> values = worker.dbQueue().read([](Database& db) {
             return db.fetchValues<QString>(QStringLiteral("SELECT path FROM captureFile ORDER BY path"));
         });
-        return QStringList(rows.begin(), rows.end());
+        return QStringList(values.begin(), values.end());
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.name);
@@ -216,28 +256,42 @@ TEST(IndexCaptureFolderTest, AFolderHoldingNoneOfTheCountedFilesIsCountedAnewOnl
         }
         SessionWorker worker(false);
         setCaptureFolder(worker, capture.path());
+        // Read before: only an index that counts anew clears the flag.
+        finish(worker.scanMetadata());
+        ASSERT_TRUE(worker.metadataScanned());
         if (testCase.counted) {
             worker.dbQueue().write([&](Database& db) {
-                db.execute(QStringLiteral("INSERT INTO captureFile (path, fileSize) VALUES ") +
+                db.execute(QStringLiteral("INSERT INTO captureFile (path, fileSize, starRating) VALUES ") +
                            QString::fromLatin1(testCase.counted));
             });
         }
+        const QStringList before = rows(worker);
         QSignalSpy asked(&worker, &SessionWorker::indexCaptureFolderQuestion);
         QSignalSpy warnings(&worker, &SessionWorker::operationWarning);
         finish(worker.indexCaptureFolder());
         EXPECT_EQ(warnings.count(), 0);
-        ASSERT_EQ(asked.count(), testCase.asks ? 1 : 0);
-        if (testCase.asks) {
-            EXPECT_EQ(paths(worker), testCase.before);
+        ASSERT_EQ(asked.count(), testCase.question.isEmpty() ? 0 : 1);
+        if (!testCase.question.isEmpty()) {
+            // Cancel: every row as it was.
+            EXPECT_EQ(rows(worker), before);
+            EXPECT_TRUE(worker.metadataScanned());
             EXPECT_EQ(asked.front().at(0).toString(),
                       QStringLiteral("Count “%1” anew?").arg(QFileInfo(capture.path()).fileName()));
-            const QString informative = asked.front().at(1).toString();
-            EXPECT_TRUE(informative.startsWith(
-                QStringLiteral("It holds none of the %1 files counted in it.").arg(testCase.before.size())))
-                << informative.toStdString();
-            EXPECT_TRUE(informative.contains(capture.path())) << informative.toStdString();
+            EXPECT_EQ(asked.front().at(1).toString(),
+                      testCase.question.arg(QDir::toNativeSeparators(capture.path())));
+            const auto consent = qvariant_cast<IndexConsent>(asked.front().at(2));
+            EXPECT_EQ(consent.folder, QDir::toNativeSeparators(capture.path()));
+            // Agreed to fewer removals, or in another folder: asked again.
+            for (const IndexConsent& other : {IndexConsent{consent.folder, consent.removing - 1},
+                                              IndexConsent{QStringLiteral("/x"), 100}}) {
+                finish(worker.indexCaptureFolder(other));
+                EXPECT_EQ(rows(worker), before);
+            }
+            ASSERT_EQ(asked.count(), 3);
+            EXPECT_EQ(qvariant_cast<IndexConsent>(asked.at(2).at(2)), consent);
             // The user said "Count Anew".
-            finish(worker.indexCaptureFolder(true));
+            finish(worker.indexCaptureFolder(consent));
+            EXPECT_EQ(asked.count(), 3);
         }
         EXPECT_EQ(paths(worker), testCase.after);
     }

@@ -161,6 +161,27 @@ TEST_P(CaptureFolderIndexerDeadFolder, IsLeftOutAndNamedAndWhatWasCountedInItSta
     folder.write(QStringLiteral("Old/IMG_0003.IIQ"));
     auto queue = preparedDocument();
     seedEarlierIndex(*queue);
+    // What was read of the file before its folder went dead.
+    queue->write([](Database& db) {
+        db.execute(
+            QStringLiteral("UPDATE captureFile SET colorTag = 3, exposureISO = 400, exposureAperture = 5.6, "
+                           "exposureShutterSpeed = 0.008, exposureDate = '2026-05-01 10:00:00.000', "
+                           "metadataSource = 'xmp' WHERE id = 100"));
+    });
+    const auto whole = [&] {
+        const auto rows = queue->read([](Database& db) {
+            return db.fetchValues<QString>(QStringLiteral(
+                "SELECT id || '|' || path || '|' || fileSize || '|' || starRating || '|' || colorTag || '|' "
+                "|| "
+                "ifnull(exposureDate, '-') || '|' || ifnull(exposureAperture, '-') || '|' || "
+                "ifnull(exposureShutterSpeed, '-') || '|' || ifnull(exposureISO, '-') || '|' || "
+                "ifnull(metadataSource, '-') || '|' || ifnull(shotlistId, '-') FROM captureFile "
+                "WHERE path LIKE 'Old/%' ORDER BY path"));
+        });
+        return QStringList(rows.begin(), rows.end());
+    };
+    const QStringList counted = whole();
+    ASSERT_EQ(counted.size(), 2);
     const FailingFileSystem disk({{QString::fromLatin1(GetParam().failing), GetParam().code}});
     const CaptureFolderIndexer indexer(settingsFor(folder), disk);
     std::shared_ptr<Progress> shown;
@@ -168,15 +189,23 @@ TEST_P(CaptureFolderIndexerDeadFolder, IsLeftOutAndNamedAndWhatWasCountedInItSta
     CountedBefore before;
     Platform::LogCapture logs(QStringLiteral("Tessery"));
     queue->write([&](Database& db) { indexer.indexCaptureFolder(db, shown, &skipped, &before); });
+    // Every column of the rows it could not see, as they were.
+    EXPECT_EQ(whole(), counted);
     EXPECT_EQ(captureFileRows(*queue), (QStringList{QStringLiteral("A_0001.IIQ|3|0|0|-|-"),
-                                                    QStringLiteral("Old/IMG_0001.IIQ|10|0|0|-|-"),
+                                                    QStringLiteral("Old/IMG_0001.IIQ|10|5|3|xmp|7"),
                                                     QStringLiteral("Old/IMG_0002.IIQ|20|0|0|-|-")}));
+    // Its outputs are the shot updater's to make again, as every other file's.
+    queue->read([](Database& db) {
+        EXPECT_EQ(db.fetchValue<std::int64_t>(QStringLiteral("SELECT count(*) FROM outputFile")), 0);
+    });
     ASSERT_EQ(skipped.size(), 1u);
     EXPECT_EQ(skipped.front().relativePath(), QStringLiteral("Old"));
     EXPECT_EQ(skipped.front().code(), GetParam().code);
     EXPECT_FALSE(skipped.front().isReadInPart());
     EXPECT_EQ(before.files, 2u);
     EXPECT_EQ(before.kept, 2u);
+    EXPECT_EQ(before.removed(), 0u);
+    EXPECT_EQ(before.added(), 1u);
     EXPECT_FALSE(logs.messages().contains(QStringLiteral("Failed to initialize enumerator for <private>.")));
 }
 

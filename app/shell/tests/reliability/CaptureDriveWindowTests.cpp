@@ -4,6 +4,7 @@
 #include "app/live/StorageCoordinator.h"
 #include "app/shell/DocumentSheets.h"
 #include "app/shell/tests/ShellFixture.h"
+#include "platform/concurrency/ThreadPool.h"
 #include "platform/sql/Database.h"
 #include "platform/sql/DatabaseQueue.h"
 #include "platform/testing/LoopDrive.h"
@@ -15,6 +16,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDialog>
 #include <QDir>
@@ -134,12 +136,17 @@ TEST_F(CaptureDriveWindowReliability, aDocumentOpenedWhileItsDriveIsAwayCountsIt
     ASSERT_TRUE(ShellTesting::waitUntil([&] { return !alerts.isEmpty(); }));
     EXPECT_EQ(alerts, QStringList{QStringLiteral("The capture folder is no longer there.")});
     EXPECT_EQ(files(*window), 20);
-    // Index Capture Folder from the menu meanwhile keeps every file, and the folder's
-    // departure, told already, is not told again.
+    // Index Capture Folder from the menu meanwhile keeps every file, and answers each time
+    // it is chosen that it could not count the folder.
     ASSERT_TRUE(ShellTesting::waitUntil([&] { return window->isActiveWindow(); }));
-    window->menuBar()->findChild<QAction*>(QStringLiteral("indexCaptureFolder"))->trigger();
-    ASSERT_TRUE(ShellTesting::waitUntil([&] { return !window->worker().working(); }));
-    EXPECT_EQ(alerts, QStringList{QStringLiteral("The capture folder is no longer there.")});
+    const QString notIndexed = QStringLiteral("The capture folder could not be indexed.");
+    for (int chosen = 1; chosen <= 2; ++chosen) {
+        window->menuBar()->findChild<QAction*>(QStringLiteral("indexCaptureFolder"))->trigger();
+        ASSERT_TRUE(ShellTesting::waitUntil([&] { return alerts.count(notIndexed) == chosen; }))
+            << alerts.join(u'|').toStdString();
+    }
+    EXPECT_EQ(alerts, (QStringList{QStringLiteral("The capture folder is no longer there."), notIndexed,
+                                   notIndexed}));
     EXPECT_TRUE(questions.isEmpty());
     EXPECT_EQ(files(*window), 20);
 
@@ -156,7 +163,8 @@ TEST_F(CaptureDriveWindowReliability, aDocumentOpenedWhileItsDriveIsAwayCountsIt
     ASSERT_NE(bar, nullptr);
     EXPECT_TRUE(ShellTesting::waitUntil([&] { return bar->isVisible(); }));
     EXPECT_EQ(bar->text(), QStringLiteral("The capture folder is back."));
-    EXPECT_EQ(alerts, QStringList{QStringLiteral("The capture folder is no longer there.")});
+    EXPECT_EQ(alerts, (QStringList{QStringLiteral("The capture folder is no longer there."), notIndexed,
+                                   notIndexed}));
 }
 
 // Frames deleted from the drive while the document was closed stay counted, as the rows
@@ -199,26 +207,78 @@ TEST_F(CaptureDriveWindowReliability, anotherCardAtTheDrivesPathIsCountedOnlyWhe
         << alerts.join(u'|').toStdString();
     EXPECT_EQ(files(*window), 20);
     EXPECT_FALSE(alerts.contains(QStringLiteral("The capture folder is back.")));
+    // A frame shot onto the card now is counted as it arrives, and is no sign that the
+    // card holds the files counted before.
+    write(capture() + QLatin1Char('/') + raw(21));
+    ASSERT_TRUE(ShellTesting::waitUntil([&] { return files(*window) == 21; }, 10000)) << files(*window);
 
     QAction* index = window->menuBar()->findChild<QAction*>(QStringLiteral("indexCaptureFolder"));
     ASSERT_NE(index, nullptr);
     answer = 1;
     index->trigger();
     ASSERT_TRUE(ShellTesting::waitUntil([&] { return questions.size() == 1; }));
-    EXPECT_TRUE(questions.first().startsWith(QStringLiteral("Count “Capture” anew?\nIt holds none of the 20 "
-                                                            "files counted in it.")))
-        << questions.first().toStdString();
-    EXPECT_TRUE(questions.first().contains(QStringLiteral("with the 3 files at")))
-        << questions.first().toStdString();
+    EXPECT_EQ(questions.first(),
+              QStringLiteral(
+                  "Count “Capture” anew?\n20 of the 21 files counted in it are no longer there. Counting "
+                  "it anew removes them from the document and adds the 3 files at “%1” not counted yet.")
+                  .arg(capture()));
     ShellTesting::waitUntil([&] { return !window->worker().working(); });
-    EXPECT_EQ(files(*window), 20);
+    EXPECT_EQ(files(*window), 21);
 
     answer = 0;
     index->trigger();
-    EXPECT_TRUE(ShellTesting::waitUntil([&] { return files(*window) == 3; }, 10000)) << files(*window);
-    // Watched as ever.
-    write(capture() + QLatin1Char('/') + raw(4));
     EXPECT_TRUE(ShellTesting::waitUntil([&] { return files(*window) == 4; }, 10000)) << files(*window);
+    EXPECT_EQ(questions.size(), 2);
+    // Watched as ever.
+    write(capture() + QLatin1Char('/') + raw(22));
+    EXPECT_TRUE(ShellTesting::waitUntil([&] { return files(*window) == 5; }, 10000)) << files(*window);
+}
+
+// The drive unplugged while open, and an empty folder made at its path (the capture
+// program made its folder again in the bare mount point): Index Capture Folder from the
+// menu asks before it removes the 20 files counted, keeps every one on Cancel, and counted
+// anew at the user's word tells no return of the folder.
+TEST_F(CaptureDriveWindowReliability, anEmptyFolderAtTheDrivesPathIsCountedOnlyWhenTheUserAgrees) {
+    Tessery::DocumentWindow* window = openWatched();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(Testing::LoopDrives::unmount(drive()));
+    ASSERT_TRUE(ShellTesting::waitUntil(
+        [&] { return alerts.contains(QStringLiteral("The capture folder is no longer there.")); }));
+    ASSERT_TRUE(QDir().mkpath(capture()));
+    QAction* index = window->menuBar()->findChild<QAction*>(QStringLiteral("indexCaptureFolder"));
+    ASSERT_NE(index, nullptr);
+    TessUI::MessageBar* bar = window->messageBar();
+    ASSERT_NE(bar, nullptr);
+    // Whatever the index tells has reached the window.
+    const auto indexed = [&] {
+        EXPECT_TRUE(ShellTesting::waitUntil([&] { return !window->worker().working(); }));
+        EXPECT_TRUE(Platform::waitForThreadPool(10000));
+        QCoreApplication::processEvents();
+    };
+
+    // The menus act on the window that has the focus.
+    ASSERT_TRUE(ShellTesting::waitUntil([&] { return window->isActiveWindow(); }));
+    answer = 1;
+    index->trigger();
+    ASSERT_TRUE(ShellTesting::waitUntil([&] { return questions.size() == 1; }, 10000))
+        << alerts.join(u'|').toStdString();
+    EXPECT_EQ(
+        questions.first(),
+        QStringLiteral("Count “Capture” anew?\nIt holds none of the 20 files counted in it. Counting it anew "
+                       "removes them from the document; “%1” holds no file to add.")
+            .arg(capture()));
+    indexed();
+    EXPECT_EQ(files(*window), 20);
+    EXPECT_FALSE(bar->isVisible()) << bar->text().toStdString();
+
+    answer = 0;
+    index->trigger();
+    ASSERT_TRUE(ShellTesting::waitUntil([&] { return files(*window) == 0; }, 10000)) << files(*window);
+    indexed();
+    EXPECT_EQ(questions.size(), 2);
+    EXPECT_FALSE(bar->isVisible()) << bar->text().toStdString();
+    // Whether the monitor told of the empty folder meanwhile is its own story.
+    EXPECT_FALSE(alerts.contains(QStringLiteral("The capture folder could not be indexed.")));
 }
 
 // Unplugged while open, and the capture program makes its folder again in the drive's

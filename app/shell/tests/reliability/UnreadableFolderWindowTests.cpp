@@ -1,0 +1,139 @@
+// A document window whose capture folder holds a shot folder that cannot be read (a dead
+// network share; here a folder whose permissions bind even the superuser).
+#include "app/document/SessionWorker.h"
+#include "app/shell/tests/ShellFixture.h"
+#include "platform/sql/Database.h"
+#include "platform/sql/DatabaseQueue.h"
+#include "platform/testing/BindingPermissions.h"
+#include "ui_kit/ui_extensions/Dialogs.h"
+
+#include <QAction>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenuBar>
+#include <QStringList>
+#include <chrono>
+#include <future>
+#include <memory>
+#include <sys/stat.h>
+
+namespace {
+
+using Platform::Sql::Database;
+using ShellTesting::ShellTest;
+
+class UnreadableFolderWindowReliability : public ShellTest {
+protected:
+    void SetUp() override {
+        // Before the application's threads, which keep the permissions of the thread that
+        // starts them.
+        m_permissions = std::make_unique<Testing::BindingPermissions>();
+        if (!m_permissions->active()) {
+            GTEST_SKIP() << "permissions cannot bind here";
+        }
+        ShellTest::SetUp();
+        TessUI::Dialogs::Handlers handlers;
+        handlers.showAlert = [this](QWidget*, const TessUI::Dialogs::Alert& alert) {
+            alerts << alert.description + QLatin1Char('\n') + alert.failureReason;
+        };
+        handlers.ask = [this](QWidget*, const TessUI::Dialogs::Question& question) {
+            questions << question.text;
+            return std::optional<int>(1);
+        };
+        m_dialogs = std::make_unique<TessUI::Dialogs::ScopedDialogOverride>(handlers);
+    }
+
+    void TearDown() override {
+        if (scene) {
+            ShellTest::TearDown();
+        }
+        m_dialogs.reset();
+        ::chmod(QFile::encodeName(capture() + QStringLiteral("/A")).constData(), 0755);
+        m_permissions.reset();
+    }
+
+    QString capture() const { return folder.filePath(QStringLiteral("Capture")); }
+
+    static void write(const QString& path) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("raw");
+        file.close();
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(
+            file.setFileTime(QDateTime::currentDateTime().addSecs(-120), QFileDevice::FileModificationTime));
+    }
+
+    static std::int64_t count(Tessery::SessionWorker& worker, const QString& where) {
+        return worker.dbQueue().read([&](Database& db) {
+            return db
+                .fetchValue<std::int64_t>(QStringLiteral("SELECT count(*) FROM captureFile WHERE ") + where)
+                .value_or(-1);
+        });
+    }
+
+    std::unique_ptr<Testing::BindingPermissions> m_permissions;
+    std::unique_ptr<TessUI::Dialogs::ScopedDialogOverride> m_dialogs;
+    QStringList alerts;
+    QStringList questions;
+};
+
+// Five frames of shot "A" counted and rated, then their folder cannot be read: Index
+// Capture Folder from the menu keeps their rows as they were, every column, asks nothing,
+// and says in its alert that they were kept.
+TEST_F(UnreadableFolderWindowReliability, indexKeepsEveryColumnOfTheRowsOfAFolderItCannotRead) {
+    const QString path = savedShoot(QStringLiteral("Shoot.shotlist"), capture());
+    for (int index = 1; index <= 5; ++index) {
+        write(capture() + QStringLiteral("/A/A_%1.IIQ").arg(index, 4, 10, QLatin1Char('0')));
+    }
+    write(capture() + QStringLiteral("/loose.IIQ"));
+    {
+        Tessery::SessionWorker worker(QUrl::fromLocalFile(path), true);
+        const std::shared_future<void> taken = worker.updateDatabaseURL(QUrl::fromLocalFile(path));
+        ASSERT_TRUE(ShellTesting::waitUntil(
+            [&] { return taken.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+        ASSERT_TRUE(ShellTesting::waitUntil(
+            [&] { return count(worker, QStringLiteral("1")) == 6 && !worker.catchingUp(); }, 30000));
+        // As their sidecars said when they were read.
+        worker.dbQueue().write([](Database& db) {
+            db.execute(
+                QStringLiteral("UPDATE captureFile SET starRating = 3, colorTag = 4, exposureISO = 200, "
+                               "exposureAperture = 8, metadataSource = 'xmp' WHERE path LIKE 'A/%'"));
+        });
+    }
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(
+            file.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(capture() + QStringLiteral("/A")).constData(), 0), 0);
+    const QString rated =
+        QStringLiteral("path LIKE 'A/%' AND starRating = 3 AND colorTag = 4 AND exposureISO = 200 "
+                       "AND exposureAperture = 8 AND metadataSource = 'xmp' AND shotlistId IS NOT NULL");
+
+    Tessery::DocumentWindow* window = scene->openPath(path, nullptr);
+    ASSERT_NE(window, nullptr);
+    // The catch-up at open leaves the folder out, and says so.
+    ASSERT_TRUE(ShellTesting::waitUntil([&] { return !alerts.isEmpty() && !window->worker().catchingUp(); }));
+    ASSERT_EQ(count(window->worker(), rated), 5);
+    alerts.clear();
+    window->menuBar()->findChild<QAction*>(QStringLiteral("indexCaptureFolder"))->trigger();
+    ASSERT_TRUE(ShellTesting::waitUntil([&] { return !alerts.isEmpty(); }, 10000));
+    ASSERT_TRUE(ShellTesting::waitUntil([&] { return !window->worker().working(); }));
+    EXPECT_EQ(alerts,
+              QStringList{QStringLiteral("Folders that could not be read were left out of the index: “%1” "
+                                         "(Permission denied).\nThe 5 files counted in them are kept as they "
+                                         "were counted. Index Capture Folder counts them anew once they can "
+                                         "be read.")
+                              .arg(capture() + QStringLiteral("/A"))})
+        << alerts.join(u'|').toStdString();
+    EXPECT_TRUE(questions.isEmpty());
+    EXPECT_EQ(count(window->worker(), rated), 5);
+    EXPECT_EQ(count(window->worker(), QStringLiteral("1")), 6);
+}
+
+} // namespace
