@@ -462,7 +462,11 @@ void CaptureFolderMonitor::noteFolderBack() {
 
 void CaptureFolderMonitor::noteFolderHoldsItsFiles(const QString& reason) {
     resolveDeparture(reason);
-    // Counted anew: every row is a file the folder holds.
+    noteRowsCountedAnew();
+}
+
+void CaptureFolderMonitor::noteRowsCountedAnew() {
+    // Every row is a file the folder holds: none is missing, and every one is evidence.
     QString toldMissing;
     {
         const Platform::MutexLocker lock(m_toldMissingMutex);
@@ -476,17 +480,17 @@ void CaptureFolderMonitor::noteFolderHoldsItsFiles(const QString& reason) {
     }
 }
 
+QString CaptureFolderMonitor::takeToldHoldsNone() {
+    const Platform::MutexLocker lock(m_toldHoldsNoneMutex);
+    return std::exchange(m_toldHoldsNone, QString());
+}
+
 void CaptureFolderMonitor::resolveDeparture(const QString& reason) {
     m_awayWithdrawn = false;
     if (m_toldFolderAway.exchange(false)) {
         m_warnings.warnUserResolved(folderAwayMessage(), folderBackMessage(), reason);
     }
-    QString toldHoldsNone;
-    {
-        const Platform::MutexLocker lock(m_toldHoldsNoneMutex);
-        toldHoldsNone = std::exchange(m_toldHoldsNone, QString());
-    }
-    if (!toldHoldsNone.isEmpty()) {
+    if (const QString toldHoldsNone = takeToldHoldsNone(); !toldHoldsNone.isEmpty()) {
         m_warnings.warnUserResolved(
             toldHoldsNone, QStringLiteral("The capture folder holds the files counted in it again."), reason);
     }
@@ -517,25 +521,10 @@ void CaptureFolderMonitor::noteFolderCountedAnew() {
     if (m_toldFolderAway.exchange(false)) {
         m_warnings.warningPassed(folderAwayMessage());
     }
-    QString toldHoldsNone;
-    {
-        const Platform::MutexLocker lock(m_toldHoldsNoneMutex);
-        toldHoldsNone = std::exchange(m_toldHoldsNone, QString());
-    }
-    if (!toldHoldsNone.isEmpty()) {
+    if (const QString toldHoldsNone = takeToldHoldsNone(); !toldHoldsNone.isEmpty()) {
         m_warnings.warningPassed(toldHoldsNone);
     }
-    QString toldMissing;
-    {
-        const Platform::MutexLocker lock(m_toldMissingMutex);
-        toldMissing = std::exchange(m_toldMissing, QString());
-    }
-    if (!toldMissing.isEmpty()) {
-        m_warnings.warningPassed(toldMissing);
-    }
-    if (const std::shared_ptr<StorageCoordinator> coordinator = captureFolderCoordinator()) {
-        coordinator->countedAnew();
-    }
+    noteRowsCountedAnew();
 }
 
 void CaptureFolderMonitor::noteFolderChecked(const StorageCoordinator* coordinator,
@@ -689,11 +678,7 @@ void CaptureFolderMonitor::noteCaptureFolderPresence(const StorageCoordinator* c
             return;
         }
     }
-    QString toldHoldsNone;
-    {
-        const Platform::MutexLocker lock(m_toldHoldsNoneMutex);
-        toldHoldsNone = std::exchange(m_toldHoldsNone, QString());
-    }
+    const QString toldHoldsNone = takeToldHoldsNone();
     m_warnings.warningPassed(folderBackMessage());
     if (!toldHoldsNone.isEmpty()) {
         m_warnings.warningPassed(toldHoldsNone);

@@ -186,6 +186,11 @@ private:
     // What was told of the folder's departure, or of a folder holding none of its files,
     // is closed, with `reason`. Any thread.
     void resolveDeparture(const QString& reason);
+    // The rows were counted anew: what was told of missing files goes, and every row is
+    // evidence of the folder again. Any thread.
+    void noteRowsCountedAnew() EXCLUDES(m_toldMissingMutex);
+    // What was told of a folder holding none of its files, taken back. Any thread.
+    QString takeToldHoldsNone() EXCLUDES(m_toldHoldsNoneMutex);
     // The watcher `coordinator` found a folder at the capture folder's path again: the
     // alert of its departure goes, not yet called a return. The watcher's thread.
     void noteFolderAtItsPath(const StorageCoordinator* coordinator) EXCLUDES(m_coordinatorMutex);
