@@ -160,8 +160,8 @@ void installAppMenus(QMenuBar* menuBar, DocumentScene& scene, DocumentWindow& wi
                              QKeySequence(QStringLiteral("Ctrl+Alt+S"))),
                      &QAction::triggered, &window, [&scene] { scene.showInformationWindow(); });
     installHelpMenu(menuBar, scene, window);
-    addEditMenu(menuBar);
-    addDocumentMenus(menuBar);
+    addEditMenu(menuBar, scene.focusedDocument());
+    addDocumentMenus(menuBar, scene.focusedDocument());
 }
 
 } // namespace Tessery

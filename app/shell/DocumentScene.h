@@ -1,5 +1,8 @@
 #pragma once
 
+#include "app/shell/ShellSide.h"
+#include "app/views/menus/FocusedDocument.h"
+
 #include <QObject>
 #include <QPointer>
 #include <optional>
@@ -30,6 +33,8 @@ public:
     ~DocumentScene() override;
 
     TesseryApp& app() const { return m_app; }
+    // The document window that has the focus, which the menus the shell builds act on.
+    FocusedDocument& focusedDocument() { return m_focused; }
     Platform::DocumentController& controller() const { return m_controller; }
     std::vector<DocumentWindow*> windows() const;
     DocumentWindow* windowFor(const Platform::Document* document) const;
@@ -88,6 +93,8 @@ private:
     std::vector<QPointer<DocumentWindow>> m_closingAfterSave;
     QPointer<SettingsWindow> m_settings;
     std::vector<QPointer<InformationWindow>> m_informationWindows;
+    // Not a child: no search among the scene's objects finds it.
+    FocusedDocument m_focused;
 };
 
 } // namespace Tessery

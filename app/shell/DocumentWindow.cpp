@@ -59,9 +59,9 @@ DocumentWindow::DocumentWindow(DocumentScene& scene, ShotlistDocument& document,
     // an operation that failed, or left something out (an unreadable folder inside the
     // capture folder), is told with its reason; a warning that no longer holds (files
     // recorded after all) makes way for the one that says what holds now.
-    m_failures =
-        new FailurePresenter(this, [this] { return m_document ? m_document->displayName() : QString(); });
-    m_ctx.presenter = m_failures;
+    m_failures = std::make_unique<FailurePresenter>(
+        this, [this] { return m_document ? m_document->displayName() : QString(); });
+    m_ctx.presenter = m_failures.get();
 
     // The worker learns its file before any view is built, so the first build of every
     // folder-based view already resolves against the document's folder. The window's
@@ -150,8 +150,8 @@ void DocumentWindow::detach() {
     m_document.clear();
     // One window per document: when it goes, so does what it started in the worker.
     m_worker->stopLiveWork();
-    if (FocusedDocument::shared().status() == &m_worker->status()) {
-        FocusedDocument::shared().setContext(std::nullopt);
+    if (m_scene.focusedDocument().status() == &m_worker->status()) {
+        m_scene.focusedDocument().setContext(std::nullopt);
     }
 }
 
@@ -196,7 +196,7 @@ void DocumentWindow::closeEvent(QCloseEvent* event) {
 void DocumentWindow::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow() && !m_detached) {
-        FocusedDocument::shared().setContext(m_ctx);
+        m_scene.focusedDocument().setContext(m_ctx);
         m_scene.windowActivated(*this);
     }
 }

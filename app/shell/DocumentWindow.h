@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/shell/ShellSide.h"
 #include "app/views/ViewContext.h"
 
 #include <QMainWindow>
@@ -40,6 +41,9 @@ public:
     TessUI::MessageBar* messageBar() const { return m_messages; }
     DocumentToolbar* toolbar() const { return m_toolbar; }
     DocumentSheets* sheets() const { return m_sheets; }
+    // The window's one voice, which its views are handed in their context: the window holds
+    // it as no child of its own, so the shell reaches it here and no search finds it.
+    FailurePresenter* presenter() const { return m_failures.get(); }
     bool canRevert() const;
 
     // The document has gone: the window stops the worker's live work, lets go of the
@@ -63,7 +67,7 @@ private:
     DocumentToolbar* m_toolbar = nullptr;
     DocumentSheets* m_sheets = nullptr;
     WindowTasks* m_tasks = nullptr;
-    FailurePresenter* m_failures = nullptr;
+    std::unique_ptr<FailurePresenter> m_failures;
     TessUI::MessageBar* m_messages = nullptr;
     bool m_detached = false;
 };

@@ -183,16 +183,16 @@ QWidget* makeToolbarItem(const QString& identifier, const ViewContext& ctx, QWid
     return nullptr;
 }
 
-void addDocumentMenus(QMenuBar* menuBar) {
-    installDocumentMenus(menuBar, Platform::UserDefaults::standard());
+void addDocumentMenus(QMenuBar* menuBar, FocusedDocument& focused) {
+    installDocumentMenus(menuBar, Platform::UserDefaults::standard(), focused);
 }
 
-void addEditMenu(QMenuBar* menuBar) {
+void addEditMenu(QMenuBar* menuBar, FocusedDocument& focused) {
     QMenu* edit = menuNamed(menuBar, QStringLiteral("edit_menu"));
     if (edit == nullptr) {
         return;
     }
-    const UndoActions undo = makeFocusedUndoActions(edit);
+    const UndoActions undo = makeFocusedUndoActions(focused, edit);
     edit->addAction(undo.undo);
     edit->addAction(undo.redo);
     edit->addSeparator();

@@ -19,6 +19,8 @@ class UserDefaults;
 // builds a fresh view owned by `parent`; the window never looks inside one.
 namespace Tessery {
 
+class FocusedDocument;
+
 // The sidebar below its four fixed rows and the "Shotlist" header: the shot tree.
 QWidget* makeSidebarContent(const ViewContext& ctx, QWidget* parent);
 // The controls in the bar pinned under the sidebar list.
@@ -47,9 +49,9 @@ QWidget* makeToolbarItem(const QString& identifier, const ViewContext& ctx, QWid
 
 // The document menus: the import/export group of the File menu (after the action named
 // "file_import_export"), the View menu's additions (after "view_additions") and the
-// "Shotlist" menu (the menu named "shotlist_menu"). They act on FocusedDocument::shared().
-void addDocumentMenus(QMenuBar* menuBar);
-// The Edit menu (the menu named "edit_menu").
-void addEditMenu(QMenuBar* menuBar);
+// "Shotlist" menu (the menu named "shotlist_menu"). They act on `focused`.
+void addDocumentMenus(QMenuBar* menuBar, FocusedDocument& focused);
+// The Edit menu (the menu named "edit_menu"), whose Undo and Redo are `focused`'s.
+void addEditMenu(QMenuBar* menuBar, FocusedDocument& focused);
 
 } // namespace Tessery

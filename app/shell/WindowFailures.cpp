@@ -1,5 +1,6 @@
 #include "app/shell/WindowFailures.h"
 
+#include "app/shell/DocumentWindow.h"
 #include "app/views/editing/FailurePresenter.h"
 
 #include <QWidget>
@@ -8,8 +9,8 @@ namespace Tessery::WindowFailures {
 
 FailurePresenter* presenterOf(const QWidget* widget) {
     for (const QWidget* at = widget; at != nullptr; at = at->parentWidget()) {
-        if (auto* presenter = at->findChild<FailurePresenter*>(QString(), Qt::FindDirectChildrenOnly)) {
-            return presenter;
+        if (const auto* window = qobject_cast<const DocumentWindow*>(at)) {
+            return window->presenter();
         }
     }
     return nullptr;

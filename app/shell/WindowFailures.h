@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/shell/ShellSide.h"
+
 #include <QString>
 #include <exception>
 
@@ -10,8 +12,8 @@ namespace Tessery {
 class FailurePresenter;
 
 // The shell's side of a window's one voice, for the windows and sheets it owns itself:
-// it finds the presenter of the document window a widget is in. Views never look for
-// theirs; they are handed it in their ViewContext.
+// it reaches the presenter of the document window a widget is in through that window.
+// Views never look for theirs; they are handed it in their ViewContext.
 namespace WindowFailures {
 
 // The presenter of the document window `widget` is in (a sheet's too); nullptr when none.

@@ -274,17 +274,41 @@ Statement& Database::cachedStatement(const QString& sql) {
     return *found->second;
 }
 
-std::unique_ptr<Statement> Database::takeReadStatement(const QString& sql) {
-    const auto kept =
-        std::find_if(m_readStatements.begin(), m_readStatements.end(),
-                     [&](const std::unique_ptr<Statement>& statement) { return statement->sql() == sql; });
+std::unique_ptr<Statement> Database::makeReadOnlyStatement(const QString& sql) {
+    struct Preparing {
+        bool& onlyReads;
+        explicit Preparing(bool& flag)
+            : onlyReads(flag) {
+            onlyReads = true;
+        }
+        Preparing(const Preparing&) = delete;
+        Preparing& operator=(const Preparing&) = delete;
+        ~Preparing() { onlyReads = false; }
+    };
+    std::unique_ptr<Statement> statement;
+    {
+        const Preparing preparing(m_preparingOnlyReads);
+        statement = makeStatement(sql);
+    }
+    if (!statement->isReadOnly()) {
+        throw DatabaseError(SQLITE_READONLY, QStringLiteral("a read may not write"), sql, m_path);
+    }
+    statement->m_onlyReads = true;
+    return statement;
+}
+
+std::unique_ptr<Statement> Database::takeReadStatement(const QString& sql, bool onlyReads) {
+    const auto kept = std::find_if(
+        m_readStatements.begin(), m_readStatements.end(), [&](const std::unique_ptr<Statement>& statement) {
+            return statement->sql() == sql && (!onlyReads || statement->m_onlyReads);
+        });
     if (kept != m_readStatements.end()) {
         // Out of the cache while in use: a fetch of the same text meanwhile prepares its own.
         std::unique_ptr<Statement> statement = std::move(*kept);
         m_readStatements.erase(kept);
         return statement;
     }
-    std::unique_ptr<Statement> statement = makeStatement(sql);
+    std::unique_ptr<Statement> statement = onlyReads ? makeReadOnlyStatement(sql) : makeStatement(sql);
     // Only statements that read: the authorizer's handling of deletions and drops is
     // made as a statement is prepared. Long texts are mostly lists of ids, used once.
     const QStringView text = QStringView(sql).trimmed();
@@ -314,8 +338,8 @@ void Database::returnReadStatement(std::unique_ptr<Statement> statement) {
 }
 
 template <typename Use>
-auto Database::withReadStatement(const QString& sql, Use&& use) {
-    std::unique_ptr<Statement> statement = takeReadStatement(sql);
+auto Database::withReadStatement(const QString& sql, bool onlyReads, Use&& use) {
+    std::unique_ptr<Statement> statement = takeReadStatement(sql, onlyReads);
     struct Return {
         Database& db;
         std::unique_ptr<Statement>& statement;
@@ -325,11 +349,23 @@ auto Database::withReadStatement(const QString& sql, Use&& use) {
 }
 
 std::vector<Row> Database::fetchAll(const QString& sql, const StatementArguments& arguments) {
-    return withReadStatement(sql, [&](Statement& statement) { return statement.fetchAll(arguments); });
+    return fetchAllRows(sql, arguments, false);
 }
 
 std::optional<Row> Database::fetchOne(const QString& sql, const StatementArguments& arguments) {
-    return withReadStatement(sql, [&](Statement& statement) { return statement.fetchOne(arguments); });
+    return fetchOneRow(sql, arguments, false);
+}
+
+std::vector<Row> Database::fetchAllRows(const QString& sql, const StatementArguments& arguments,
+                                        bool onlyReads) {
+    return withReadStatement(sql, onlyReads,
+                             [&](Statement& statement) { return statement.fetchAll(arguments); });
+}
+
+std::optional<Row> Database::fetchOneRow(const QString& sql, const StatementArguments& arguments,
+                                         bool onlyReads) {
+    return withReadStatement(sql, onlyReads,
+                             [&](Statement& statement) { return statement.fetchOne(arguments); });
 }
 
 std::int64_t Database::lastInsertedRowID() const {
@@ -534,6 +570,11 @@ void Database::backup(sqlite3* destination) {
 int Database::authorize(void* context, int action, const char* first, const char* second, const char*,
                         const char*) {
     auto* self = static_cast<Database*>(context);
+    if (self->m_preparingOnlyReads && action != SQLITE_SELECT && action != SQLITE_READ &&
+        action != SQLITE_FUNCTION && action != SQLITE_RECURSIVE) {
+        // A pragma or an attachment takes effect as it is prepared, so a read is refused here.
+        return SQLITE_DENY;
+    }
     switch (action) {
     case SQLITE_READ:
         if (first != nullptr) {

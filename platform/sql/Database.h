@@ -131,6 +131,7 @@ public:
 
 private:
     friend class Statement;
+    friend class ReadOnlyDatabase;
 
     static int authorize(void* context, int action, const char* first, const char* second,
                          const char* database, const char* source);
@@ -150,12 +151,17 @@ private:
     // The statement was prepared again as it stepped (the schema changed): the tables
     // the authorizer has just seen are now its own.
     void didReprepare(Statement& statement);
-    // A statement for fetchAll/fetchOne, and its return after the fetch.
-    std::unique_ptr<Statement> takeReadStatement(const QString& sql);
+    // A statement for fetchAll/fetchOne, and its return after the fetch. With `onlyReads`,
+    // one prepared as ReadOnlyDatabase says, or refused.
+    std::unique_ptr<Statement> takeReadStatement(const QString& sql, bool onlyReads);
     void returnReadStatement(std::unique_ptr<Statement> statement);
+    // Prepares `sql` refusing what is not a read (see ReadOnlyDatabase).
+    std::unique_ptr<Statement> makeReadOnlyStatement(const QString& sql);
     // Runs `use` with a read statement of `sql`, returned to the cache however `use` ends.
     template <typename Use>
-    auto withReadStatement(const QString& sql, Use&& use);
+    auto withReadStatement(const QString& sql, bool onlyReads, Use&& use);
+    std::vector<Row> fetchAllRows(const QString& sql, const StatementArguments& arguments, bool onlyReads);
+    std::optional<Row> fetchOneRow(const QString& sql, const StatementArguments& arguments, bool onlyReads);
     void didFail(const DatabaseError& error);
     void statementDidEnd();
 
@@ -164,6 +170,8 @@ private:
     std::unique_ptr<SQLite::Database> m_connection;
 
     TableSet* m_readRecording = nullptr;
+    // Set while a ReadOnlyDatabase prepares: the authorizer lets only reads through.
+    bool m_preparingOnlyReads = false;
     TableSet m_preparingReads;
     TableSet m_preparingWrites;
     bool m_preparingDrop = false;

@@ -19,6 +19,8 @@ ReaderPool::ReaderPool(QString path, Configuration configuration, int count)
     , m_configuration(std::move(configuration)) {
     m_configuration.prepareDatabase = m_configuration.prepareReader;
     m_configuration.foreignKeysEnabled = false;
+    // Opened read-only: whatever a task prepares, the file is not written through them.
+    m_configuration.readonly = true;
     m_configuration.label += QStringLiteral(".read");
     for (int index = 0; index < count; ++index) {
         m_threads.emplace_back([this] { run(); });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/sql/Database.h"
+#include "platform/sql/ReadOnlyDatabase.h"
 
 #include <QSet>
 #include <QString>
@@ -74,7 +75,7 @@ QString primaryKeyColumn() {
 }
 
 template <FetchableRecord R>
-std::vector<R> fetchAll(Database& db, const QString& sql, const StatementArguments& arguments = {}) {
+std::vector<R> fetchAll(ReadOnlyDatabase db, const QString& sql, const StatementArguments& arguments = {}) {
     std::vector<R> records;
     for (const Row& row : db.fetchAll(sql, arguments)) {
         records.push_back(R::fromRow(row));
@@ -83,7 +84,7 @@ std::vector<R> fetchAll(Database& db, const QString& sql, const StatementArgumen
 }
 
 template <FetchableRecord R>
-std::optional<R> fetchOne(Database& db, const QString& sql, const StatementArguments& arguments = {}) {
+std::optional<R> fetchOne(ReadOnlyDatabase db, const QString& sql, const StatementArguments& arguments = {}) {
     const auto row = db.fetchOne(sql, arguments);
     if (!row) {
         return std::nullopt;
@@ -93,13 +94,13 @@ std::optional<R> fetchOne(Database& db, const QString& sql, const StatementArgum
 
 // Every row of the record's table, in table order.
 template <typename R>
-requires FetchableRecord<R> && TableRecord<R> std::vector<R> fetchAll(Database& db) {
+requires FetchableRecord<R> && TableRecord<R> std::vector<R> fetchAll(ReadOnlyDatabase db) {
     return fetchAll<R>(db, QStringLiteral("SELECT * FROM %1").arg(quoteIdentifier(R::databaseTableName)));
 }
 
 // The record with this primary key, or nullopt.
 template <typename R>
-requires FetchableRecord<R> && TableRecord<R> std::optional<R> fetchOne(Database& db,
+requires FetchableRecord<R> && TableRecord<R> std::optional<R> fetchOne(ReadOnlyDatabase db,
                                                                         const DatabaseValue& key) {
     if (key.isNull()) {
         return std::nullopt;
@@ -113,7 +114,7 @@ requires FetchableRecord<R> && TableRecord<R> std::optional<R> fetchOne(Database
 
 // The record with this primary key; throws RecordNotFoundError without one.
 template <typename R>
-requires FetchableRecord<R> && TableRecord<R> R find(Database& db, const DatabaseValue& key) {
+requires FetchableRecord<R> && TableRecord<R> R find(ReadOnlyDatabase db, const DatabaseValue& key) {
     auto record = fetchOne<R>(db, key);
     if (!record) {
         const auto integer = key.as<std::int64_t>();

@@ -57,6 +57,8 @@ private:
     int m_reprepares = 0;
     // Whether fetchAll/fetchOne keep it for their next use of the same text.
     bool m_reusable = false;
+    // Prepared as ReadOnlyDatabase prepares: it only reads.
+    bool m_onlyReads = false;
 };
 
 } // namespace Platform::Sql

@@ -4,6 +4,7 @@
 #include "platform/concurrency/MutexLocker.h"
 #include "platform/sql/DatabaseCancellable.h"
 #include "platform/sql/DatabaseQueue.h"
+#include "platform/sql/ReadOnlyDatabase.h"
 
 #include <atomic>
 #include <exception>
@@ -15,7 +16,8 @@
 
 namespace Platform::Sql {
 
-// An observed query: `fetch` runs read-only, and the tables it read (through the
+// An observed query: `fetch` reads through a ReadOnlyDatabase, which refuses any
+// statement that would write, and the tables it read (through the
 // authorizer, so views count as the tables under them) make its region. After every
 // commit that changed a table of the region it fetches again. Each value, the first
 // one included, is delivered on the main thread, in the order fetched.
@@ -35,8 +37,8 @@ namespace Platform::Sql {
 template <typename T>
 class ValueObservation {
 public:
-    using Fetch = std::function<T(Database&)>;
-    using Refresh = std::function<std::optional<T>(Database&, const std::vector<RowChange>&)>;
+    using Fetch = std::function<T(ReadOnlyDatabase)>;
+    using Refresh = std::function<std::optional<T>(ReadOnlyDatabase, const std::vector<RowChange>&)>;
 
     explicit ValueObservation(Fetch fetch)
         : m_fetch(std::move(fetch)) {}

@@ -60,7 +60,7 @@ void DocumentSettings::encode(PersistenceContainer& container) const {
     container.set(Columns::sidebarNestingMode, rawValue(sidebarNestingMode));
 }
 
-DocumentSettings DocumentSettings::fetchOrDefault(Database& db) {
+DocumentSettings DocumentSettings::fetchOrDefault(ReadOnlyDatabase db) {
     try {
         const auto row = db.fetchOne(QStringLiteral("SELECT * FROM documentSettings LIMIT 1"));
         if (!row) {
@@ -74,7 +74,7 @@ DocumentSettings DocumentSettings::fetchOrDefault(Database& db) {
     }
 }
 
-DocumentSettings DocumentSettings::find(Database& db, const std::optional<QUrl>& base) {
+DocumentSettings DocumentSettings::find(ReadOnlyDatabase db, const std::optional<QUrl>& base) {
     DocumentSettings settings = fetchOrDefault(db);
     try {
         settings.resolveBookmarks(base);

@@ -63,9 +63,9 @@ struct DocumentSettings {
     // The stored settings with their folders resolved against `base`. Never fails:
     // settings that cannot be read give new settings, and a bookmark that does not
     // resolve leaves only its folder absent (the stored bookmarks stay as they are).
-    static DocumentSettings find(Platform::Sql::Database& db, const std::optional<QUrl>& base);
+    static DocumentSettings find(Platform::Sql::ReadOnlyDatabase db, const std::optional<QUrl>& base);
     // The stored settings, folders unresolved, or new settings (never stored).
-    static DocumentSettings fetchOrDefault(Platform::Sql::Database& db);
+    static DocumentSettings fetchOrDefault(Platform::Sql::ReadOnlyDatabase db);
 
     // Sets each folder from its bookmark; a folder whose bookmark does not resolve
     // becomes absent. Throws the error of the first bookmark that did not resolve,

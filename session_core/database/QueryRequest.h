@@ -2,6 +2,7 @@
 
 #include "platform/sql/Database.h"
 #include "platform/sql/DatabaseValue.h"
+#include "platform/sql/ReadOnlyDatabase.h"
 #include "platform/sql/Row.h"
 #include "platform/sql/StatementArguments.h"
 
@@ -139,11 +140,11 @@ public:
         return Platform::Sql::StatementArguments(std::move(values));
     }
 
-    std::vector<Platform::Sql::Row> fetchRows(Platform::Sql::Database& db) const {
+    std::vector<Platform::Sql::Row> fetchRows(Platform::Sql::ReadOnlyDatabase db) const {
         return db.fetchAll(sql(), arguments());
     }
 
-    std::vector<Record> fetchAll(Platform::Sql::Database& db) const {
+    std::vector<Record> fetchAll(Platform::Sql::ReadOnlyDatabase db) const {
         std::vector<Record> records;
         for (const Platform::Sql::Row& row : fetchRows(db)) {
             records.push_back(Record::fromRow(row));
@@ -151,7 +152,7 @@ public:
         return records;
     }
 
-    std::optional<Record> fetchOne(Platform::Sql::Database& db) const {
+    std::optional<Record> fetchOne(Platform::Sql::ReadOnlyDatabase db) const {
         const auto row = db.fetchOne(limit(1).sql(), arguments());
         if (!row) {
             return std::nullopt;
@@ -160,7 +161,7 @@ public:
     }
 
     // The number of rows the request yields.
-    std::int64_t fetchCount(Platform::Sql::Database& db) const {
+    std::int64_t fetchCount(Platform::Sql::ReadOnlyDatabase db) const {
         return db
             .fetchValue<std::int64_t>(QStringLiteral("SELECT COUNT(*) FROM (%1)").arg(unordered().sql()),
                                       arguments())
@@ -169,7 +170,7 @@ public:
 
     // The first column of the first row; nullopt without a row or for NULL.
     template <typename T>
-    std::optional<T> fetchValue(Platform::Sql::Database& db) const {
+    std::optional<T> fetchValue(Platform::Sql::ReadOnlyDatabase db) const {
         return db.fetchValue<T>(limit(1).sql(), arguments());
     }
 

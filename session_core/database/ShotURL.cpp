@@ -26,13 +26,13 @@ QString ShotURL::folderText(const QUrl& url) {
     return QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
 }
 
-std::optional<ShotURL> ShotURL::find(std::optional<std::int64_t> shotID, Database& db) {
+std::optional<ShotURL> ShotURL::find(std::optional<std::int64_t> shotID, ReadOnlyDatabase db) {
     return all()
         .filter(QStringLiteral("\"shotURL\".\"shotlistID\" = ?"), {DatabaseValue(shotID)})
         .fetchOne(db);
 }
 
-std::optional<ShotURL> ShotURL::find(const QUrl& path, Database& db) {
+std::optional<ShotURL> ShotURL::find(const QUrl& path, ReadOnlyDatabase db) {
     return all().filterPath(path).fetchOne(db);
 }
 

@@ -50,9 +50,10 @@ struct ShotURL {
     static ShotURLRequest all() { return {}; }
 
     // The row of the shot; none without an id or a row.
-    static std::optional<ShotURL> find(std::optional<std::int64_t> shotID, Platform::Sql::Database& db);
+    static std::optional<ShotURL> find(std::optional<std::int64_t> shotID,
+                                       Platform::Sql::ReadOnlyDatabase db);
     // The row of the folder (see ShotURLRequest::filterPath).
-    static std::optional<ShotURL> find(const QUrl& path, Platform::Sql::Database& db);
+    static std::optional<ShotURL> find(const QUrl& path, Platform::Sql::ReadOnlyDatabase db);
     // Records whether the shot's folder exists now; nothing without a row.
     static void setPathExists(std::int64_t shotID, bool exists, Platform::Sql::Database& db);
     // Stores the row, replacing the shot's row if it has one.

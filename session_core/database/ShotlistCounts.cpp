@@ -35,7 +35,7 @@ std::int64_t ShotlistCounts::count(ShotStatus status) const {
     return shotTotal;
 }
 
-ShotlistCounts ShotlistCounts::find(Database& db) {
+ShotlistCounts ShotlistCounts::find(ReadOnlyDatabase db) {
     return Platform::Sql::fetchOne<ShotlistCounts>(db, QStringLiteral("SELECT * FROM shotlistCounts LIMIT 1"))
         .value_or(ShotlistCounts());
 }

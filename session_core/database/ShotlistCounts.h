@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/sql/Database.h"
+#include "platform/sql/ReadOnlyDatabase.h"
 #include "session_core/database/ShotStatus.h"
 
 #include <cstdint>
@@ -31,7 +32,7 @@ struct ShotlistCounts {
     std::int64_t count(ShotStatus status) const;
 
     // The row of the view (all zeros should it yield none).
-    static ShotlistCounts find(Platform::Sql::Database& db);
+    static ShotlistCounts find(Platform::Sql::ReadOnlyDatabase db);
 
     static ShotlistCounts fromRow(const Platform::Sql::Row& row);
 

@@ -4,7 +4,7 @@ namespace Tessery {
 
 using namespace Platform::Sql;
 
-std::optional<TokenPreset> TokenPreset::PresenceQuery::fetch(Database& db) const {
+std::optional<TokenPreset> TokenPreset::PresenceQuery::fetch(ReadOnlyDatabase db) const {
     // Read the table even without an id, so that the observation still watches it.
     return fetchOne<TokenPreset>(db, QStringLiteral("SELECT * FROM tokenPreset WHERE id = ?"),
                                  {presetID ? DatabaseValue(*presetID) : DatabaseValue()});

@@ -4,6 +4,7 @@
 #include "app/data/queries/ObservedQuery.h"
 #include "platform/sql/DatabaseCancellable.h"
 #include "platform/sql/DatabaseQueue.h"
+#include "platform/sql/ReadOnlyDatabase.h"
 
 #include <cstdint>
 #include <exception>
@@ -22,7 +23,7 @@ struct TokenPreset::PresenceQuery {
     std::optional<std::int64_t> presetID;
 
     static Value defaultValue() { return std::nullopt; }
-    Value fetch(Platform::Sql::Database& db) const;
+    Value fetch(Platform::Sql::ReadOnlyDatabase db) const;
 
     [[nodiscard]] Platform::Sql::DatabaseCancellable
     observe(Platform::Sql::DatabaseQueue& queue,

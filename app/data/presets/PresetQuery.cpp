@@ -4,7 +4,7 @@ namespace Tessery {
 
 using namespace Platform::Sql;
 
-std::vector<TokenPreset> TokenPreset::PresetQuery::fetch(Database& db) const {
+std::vector<TokenPreset> TokenPreset::PresetQuery::fetch(ReadOnlyDatabase db) const {
     return fetchAll<TokenPreset>(
         db,
         QStringLiteral("SELECT * FROM tokenPreset WHERE kind = ? ORDER BY name COLLATE %1 ASC")

@@ -5,6 +5,7 @@
 #include "app/data/queries/ObservedQuery.h"
 #include "platform/sql/DatabaseCancellable.h"
 #include "platform/sql/DatabaseQueue.h"
+#include "platform/sql/ReadOnlyDatabase.h"
 
 #include <exception>
 #include <functional>
@@ -23,7 +24,7 @@ struct TokenPreset::PresetQuery {
     // The value before the first fetch.
     static Value defaultValue() { return {}; }
 
-    Value fetch(Platform::Sql::Database& db) const;
+    Value fetch(Platform::Sql::ReadOnlyDatabase db) const;
 
     [[nodiscard]] Platform::Sql::DatabaseCancellable
     observe(Platform::Sql::DatabaseQueue& queue,

@@ -35,7 +35,7 @@ CaptureFileOutputs::presence(std::int64_t captureFileID, std::optional<std::int6
     return Presence<Keelstone::OutputFile>().updated(*found);
 }
 
-CaptureFileOutputs CaptureFileOutputsQuery::fetch(Platform::Sql::Database& db) const {
+CaptureFileOutputs CaptureFileOutputsQuery::fetch(Platform::Sql::ReadOnlyDatabase db) const {
     if (captureFileIDs.empty()) {
         return {};
     }

@@ -2,6 +2,7 @@
 
 #include "app/data/queries/Presence.h"
 #include "platform/sql/Database.h"
+#include "platform/sql/ReadOnlyDatabase.h"
 #include "session_core/database/OutputFile.h"
 
 #include <QHash>
@@ -44,7 +45,7 @@ struct CaptureFileOutputsQuery {
     std::vector<std::int64_t> captureFileIDs;
 
     static Value defaultValue() { return {}; }
-    Value fetch(Platform::Sql::Database& db) const;
+    Value fetch(Platform::Sql::ReadOnlyDatabase db) const;
 
     friend bool operator==(const CaptureFileOutputsQuery&, const CaptureFileOutputsQuery&) = default;
 };

@@ -15,13 +15,13 @@ CaptureFileRequest filesOf(const ShotIDs& shots) {
 }
 
 // The single row of a request, or none.
-std::optional<Row> singleRow(Database& db, const CaptureFileRequest& request) {
+std::optional<Row> singleRow(ReadOnlyDatabase db, const CaptureFileRequest& request) {
     return db.fetchOne(request.sql(), request.arguments());
 }
 
 } // namespace
 
-CaptureFileUnassignedShots::Value CaptureFileUnassignedShots::fetch(Database& db) const {
+CaptureFileUnassignedShots::Value CaptureFileUnassignedShots::fetch(ReadOnlyDatabase db) const {
     const CaptureFileRequest request =
         CaptureFile::all()
             .select(QStringLiteral("\"captureFile\".*, \"shotlist\".\"name\" AS \"name\", "
@@ -37,7 +37,7 @@ CaptureFileUnassignedShots::Value CaptureFileUnassignedShots::fetch(Database& db
     return infos;
 }
 
-CaptureFileTotalsQuery::Value CaptureFileTotalsQuery::fetch(Database& db) const {
+CaptureFileTotalsQuery::Value CaptureFileTotalsQuery::fetch(ReadOnlyDatabase db) const {
     QStringList columns{QStringLiteral("COUNT(*) AS \"count\""),
                         QStringLiteral("TOTAL(\"captureFile\".\"fileSize\") AS \"fileSize\""),
                         QStringLiteral("TOTAL(\"captureFile\".\"shotlistId\" IS NOT NULL) AS \"assigned\"")};
@@ -63,7 +63,7 @@ CaptureFileTotalsQuery::Value CaptureFileTotalsQuery::fetch(Database& db) const 
     return figures;
 }
 
-CaptureFileMissingOutputCount::Value CaptureFileMissingOutputCount::fetch(Database& db) const {
+CaptureFileMissingOutputCount::Value CaptureFileMissingOutputCount::fetch(ReadOnlyDatabase db) const {
     const CaptureFileRequest paths = CaptureFile::all()
                                          .select(QStringLiteral("\"captureFile\".\"path\""))
                                          .joiningOutputFiles()
@@ -73,7 +73,7 @@ CaptureFileMissingOutputCount::Value CaptureFileMissingOutputCount::fetch(Databa
     return paths.fetchCount(db);
 }
 
-CaptureFileUnassignedShotCount::Value CaptureFileUnassignedShotCount::fetch(Database& db) const {
+CaptureFileUnassignedShotCount::Value CaptureFileUnassignedShotCount::fetch(ReadOnlyDatabase db) const {
     return CaptureFile::all().filterShotIsNull(true).fetchCount(db);
 }
 

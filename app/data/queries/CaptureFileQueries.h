@@ -7,6 +7,7 @@
 #include "app/data/queries/MissingOutputCountRefresher.h"
 #include "app/data/queries/StarRatingCounts.h"
 #include "platform/sql/Database.h"
+#include "platform/sql/ReadOnlyDatabase.h"
 
 #include <cstdint>
 #include <optional>
@@ -30,7 +31,7 @@ struct CaptureFileUnassignedShots {
     std::vector<ColumnComparator<CaptureFileInfo>> sortOrder;
 
     static Value defaultValue() { return {}; }
-    Value fetch(Platform::Sql::Database& db) const;
+    Value fetch(Platform::Sql::ReadOnlyDatabase db) const;
 
     friend bool operator==(const CaptureFileUnassignedShots&, const CaptureFileUnassignedShots&) = default;
 };
@@ -47,7 +48,7 @@ struct CaptureFileTotalsQuery {
     ShotIDs shots;
 
     static Value defaultValue() { return {}; }
-    Value fetch(Platform::Sql::Database& db) const;
+    Value fetch(Platform::Sql::ReadOnlyDatabase db) const;
 
     using Refresher = CaptureFileTotalsQueryRefresher<CaptureFileTotalsQuery>;
     CaptureFileTotalsRefresher::Scope totalsScope() const;
@@ -63,7 +64,7 @@ struct CaptureFileMissingOutputCount {
     static constexpr const char* queryName = "CaptureFile.MissingOutputCount";
 
     static Value defaultValue() { return 0; }
-    Value fetch(Platform::Sql::Database& db) const;
+    Value fetch(Platform::Sql::ReadOnlyDatabase db) const;
 
     using Refresher = MissingOutputCountRefresher;
 
@@ -77,7 +78,7 @@ struct CaptureFileUnassignedShotCount {
     static constexpr const char* queryName = "CaptureFile.UnassignedShotCount";
 
     static Value defaultValue() { return 0; }
-    Value fetch(Platform::Sql::Database& db) const;
+    Value fetch(Platform::Sql::ReadOnlyDatabase db) const;
 
     using Refresher = CaptureFileTotalsQueryRefresher<CaptureFileUnassignedShotCount>;
     static CaptureFileTotalsRefresher::Scope totalsScope() {

@@ -18,7 +18,7 @@ bool CaptureFileShotQuery::limitsRows() const {
 }
 
 std::vector<Row>
-CaptureFileShotQuery::fetchRows(Database& db, const std::vector<MatchingPattern>& outputPatterns,
+CaptureFileShotQuery::fetchRows(ReadOnlyDatabase db, const std::vector<MatchingPattern>& outputPatterns,
                                 const std::optional<std::vector<std::int64_t>>& files) const {
     CaptureFileStatusRequest request = CaptureFile::fileStatus(outputPatterns);
     // Files equal under the sort order keep the order of their ids, so that a row read
@@ -54,7 +54,7 @@ CaptureFileShotQuery::fetchRows(Database& db, const std::vector<MatchingPattern>
 }
 
 std::vector<CaptureFileStatus>
-CaptureFileShotQuery::fetch(Database& db, const std::vector<MatchingPattern>& outputPatterns) const {
+CaptureFileShotQuery::fetch(ReadOnlyDatabase db, const std::vector<MatchingPattern>& outputPatterns) const {
     std::vector<CaptureFileStatus> rows;
     for (const Row& row : fetchRows(db, outputPatterns, std::nullopt)) {
         rows.push_back(CaptureFileStatus::fromRow(row));
@@ -62,7 +62,7 @@ CaptureFileShotQuery::fetch(Database& db, const std::vector<MatchingPattern>& ou
     return rows;
 }
 
-CaptureFileShotQuery::Value CaptureFileShotQuery::fetch(Database& db) const {
+CaptureFileShotQuery::Value CaptureFileShotQuery::fetch(ReadOnlyDatabase db) const {
     return Value(fetch(db, reportOutputPatterns(db)));
 }
 

@@ -4,6 +4,7 @@
 #include "app/data/queries/DefaultSortOrders.h"
 #include "app/data/queries/RowSnapshot.h"
 #include "platform/sql/Database.h"
+#include "platform/sql/ReadOnlyDatabase.h"
 #include "session_core/database/CaptureFileStatus.h"
 #include "session_core/database/MatchingPattern.h"
 
@@ -35,12 +36,13 @@ struct CaptureFileShotQuery {
 
     // The rows for the given output patterns. Throws the database's error.
     std::vector<Keelstone::CaptureFileStatus>
-    fetch(Platform::Sql::Database& db, const std::vector<Keelstone::MatchingPattern>& outputPatterns) const;
+    fetch(Platform::Sql::ReadOnlyDatabase db,
+          const std::vector<Keelstone::MatchingPattern>& outputPatterns) const;
     // The same for the document's output patterns (in the order they were made).
-    Value fetch(Platform::Sql::Database& db) const;
+    Value fetch(Platform::Sql::ReadOnlyDatabase db) const;
     // The rows `fetch` reads, of the files with `files` only when given. Files equal
     // under the sort order come in the order of their ids.
-    std::vector<Platform::Sql::Row> fetchRows(Platform::Sql::Database& db,
+    std::vector<Platform::Sql::Row> fetchRows(Platform::Sql::ReadOnlyDatabase db,
                                               const std::vector<Keelstone::MatchingPattern>& outputPatterns,
                                               const std::optional<std::vector<std::int64_t>>& files) const;
 

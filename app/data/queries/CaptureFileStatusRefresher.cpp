@@ -47,19 +47,19 @@ std::vector<FollowedRows> CaptureFileStatusRefresher::followedRows() {
 }
 
 std::vector<Row>
-CaptureFileStatusRefresher::fetchRows(Database& db,
+CaptureFileStatusRefresher::fetchRows(ReadOnlyDatabase db,
                                       const std::optional<std::vector<std::int64_t>>& ids) const {
     return m_query->fetchRows(db, m_outputPatterns, ids);
 }
 
-CaptureFileStatusRefresher::Value CaptureFileStatusRefresher::fetch(Database& db) {
+CaptureFileStatusRefresher::Value CaptureFileStatusRefresher::fetch(ReadOnlyDatabase db) {
     m_outputPatterns = reportOutputPatterns(db);
     auto [rows, keys] = recordsAndKeys<CaptureFileStatus>(fetchRows(db, std::nullopt), m_rows.terms());
     return m_rows.reset(std::move(rows), std::move(keys));
 }
 
 std::optional<CaptureFileStatusRefresher::Value>
-CaptureFileStatusRefresher::refresh(Database& db, const std::vector<RowChange>& changes) {
+CaptureFileStatusRefresher::refresh(ReadOnlyDatabase db, const std::vector<RowChange>& changes) {
     // A first screenful is read again whole: a changed file may enter or leave it.
     if (!m_rows.isSet() || m_query->limitsRows()) {
         return std::nullopt;

@@ -3,6 +3,7 @@
 #include "app/data/queries/RowSnapshot.h"
 #include "app/data/queries/SortedRows.h"
 #include "platform/sql/Database.h"
+#include "platform/sql/ReadOnlyDatabase.h"
 #include "platform/sql/RowChange.h"
 #include "session_core/database/CaptureFileStatus.h"
 #include "session_core/database/MatchingPattern.h"
@@ -35,15 +36,15 @@ public:
     static std::vector<Platform::Sql::FollowedRows> followedRows();
 
     // Reads every file of the query.
-    Value fetch(Platform::Sql::Database& db);
+    Value fetch(Platform::Sql::ReadOnlyDatabase db);
     // The rows after `changes`, or nullopt when so many files changed that a full
     // fetch is quicker (or there was none yet).
-    std::optional<Value> refresh(Platform::Sql::Database& db,
+    std::optional<Value> refresh(Platform::Sql::ReadOnlyDatabase db,
                                  const std::vector<Platform::Sql::RowChange>& changes);
 
 private:
     // Reads the files of the query, only those with `ids` when given.
-    std::vector<Platform::Sql::Row> fetchRows(Platform::Sql::Database& db,
+    std::vector<Platform::Sql::Row> fetchRows(Platform::Sql::ReadOnlyDatabase db,
                                               const std::optional<std::vector<std::int64_t>>& ids) const;
 
     std::shared_ptr<const CaptureFileShotQuery> m_query;

@@ -71,7 +71,8 @@ bool CaptureFileTotalsRefresher::inScope(const ShotID& shot) const {
 }
 
 std::map<CaptureFileTotalsRefresher::ShotID, CaptureFileTotals>
-CaptureFileTotalsRefresher::fetchShots(Database& db, const std::optional<std::vector<ShotID>>& shots) const {
+CaptureFileTotalsRefresher::fetchShots(ReadOnlyDatabase db,
+                                       const std::optional<std::vector<ShotID>>& shots) const {
     std::vector<QString> conditions;
     switch (m_scope) {
     case Scope::allFiles:
@@ -110,14 +111,14 @@ CaptureFileTotalsRefresher::fetchShots(Database& db, const std::optional<std::ve
     return totals;
 }
 
-const CaptureFileTotalsRefresher::Sums& CaptureFileTotalsRefresher::fetch(Database& db) {
+const CaptureFileTotalsRefresher::Sums& CaptureFileTotalsRefresher::fetch(ReadOnlyDatabase db) {
     m_totals.reset();
     m_totals.set(fetchShots(db, std::nullopt));
     return m_totals;
 }
 
 const CaptureFileTotalsRefresher::Sums*
-CaptureFileTotalsRefresher::refresh(Database& db, const std::vector<RowChange>& changes) {
+CaptureFileTotalsRefresher::refresh(ReadOnlyDatabase db, const std::vector<RowChange>& changes) {
     if (!m_totals.isSet()) {
         return nullptr;
     }

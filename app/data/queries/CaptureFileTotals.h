@@ -4,6 +4,7 @@
 #include "app/data/queries/PerShotSums.h"
 #include "app/data/queries/StarRatingCounts.h"
 #include "platform/sql/Database.h"
+#include "platform/sql/ReadOnlyDatabase.h"
 #include "platform/sql/RowChange.h"
 
 #include <cstdint>
@@ -57,16 +58,17 @@ public:
     static std::vector<Platform::Sql::FollowedRows> followedRows();
 
     // Reads the totals of every shot in scope.
-    const Sums& fetch(Platform::Sql::Database& db);
+    const Sums& fetch(Platform::Sql::ReadOnlyDatabase db);
     // The totals after `changes`, or null when so many shots changed that a full fetch
     // is as quick (or there was none yet).
-    const Sums* refresh(Platform::Sql::Database& db, const std::vector<Platform::Sql::RowChange>& changes);
+    const Sums* refresh(Platform::Sql::ReadOnlyDatabase db,
+                        const std::vector<Platform::Sql::RowChange>& changes);
 
 private:
     bool inScope(const ShotID& shot) const;
     // Reads the totals of the shots in scope, only of `shots` when given; a shot
     // without files has no entry.
-    std::map<ShotID, CaptureFileTotals> fetchShots(Platform::Sql::Database& db,
+    std::map<ShotID, CaptureFileTotals> fetchShots(Platform::Sql::ReadOnlyDatabase db,
                                                    const std::optional<std::vector<ShotID>>& shots) const;
 
     Scope m_scope;
@@ -88,8 +90,8 @@ public:
     static std::vector<Platform::Sql::FollowedRows> followedRows() {
         return CaptureFileTotalsRefresher::followedRows();
     }
-    Value fetch(Platform::Sql::Database& db) { return m_query.fromTotals(m_totals.fetch(db)); }
-    std::optional<Value> refresh(Platform::Sql::Database& db,
+    Value fetch(Platform::Sql::ReadOnlyDatabase db) { return m_query.fromTotals(m_totals.fetch(db)); }
+    std::optional<Value> refresh(Platform::Sql::ReadOnlyDatabase db,
                                  const std::vector<Platform::Sql::RowChange>& changes) {
         const CaptureFileTotalsRefresher::Sums* totals = m_totals.refresh(db, changes);
         if (!totals) {

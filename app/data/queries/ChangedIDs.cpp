@@ -39,7 +39,8 @@ void addSides(const RowChange& change, const QString& column, QSet<std::int64_t>
 
 } // namespace
 
-std::optional<ChangedShots> changedShots(Database& db, const std::vector<RowChange>& changes, ChangesOf of) {
+std::optional<ChangedShots> changedShots(ReadOnlyDatabase db, const std::vector<RowChange>& changes,
+                                         ChangesOf of) {
     ChangedShots changed;
     QSet<std::int64_t> files;
     bool fileless = false; // an output without a file counts for no shot, as a file without one

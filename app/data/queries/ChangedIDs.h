@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/sql/Database.h"
+#include "platform/sql/ReadOnlyDatabase.h"
 #include "platform/sql/RowChange.h"
 
 #include <QSet>
@@ -49,7 +50,7 @@ enum class ChangesOf { files, filesAndOutputs };
 // joined, an output for the shot its file belongs to now (a file that moved named both).
 // Changes of other tables are the caller's. Nullopt when more shots or files changed
 // than the limits.
-std::optional<ChangedShots> changedShots(Platform::Sql::Database& db,
+std::optional<ChangedShots> changedShots(Platform::Sql::ReadOnlyDatabase db,
                                          const std::vector<Platform::Sql::RowChange>& changes,
                                          ChangesOf of = ChangesOf::filesAndOutputs);
 

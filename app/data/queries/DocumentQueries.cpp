@@ -18,21 +18,21 @@ DocumentSettings DocumentSettingsQuery::defaultValue() {
     return shared;
 }
 
-DocumentSettings DocumentSettingsQuery::fetch(Database& db) const {
+DocumentSettings DocumentSettingsQuery::fetch(ReadOnlyDatabase db) const {
     return DocumentSettings::find(db, baseURL);
 }
 
-MatchingPatternQuery::Value MatchingPatternQuery::fetch(Database& db) const {
+MatchingPatternQuery::Value MatchingPatternQuery::fetch(ReadOnlyDatabase db) const {
     return MatchingPattern::filterIsOutput(isOutput).orderByName().fetchAll(db);
 }
 
-PatternPresence::Value PatternPresence::fetch(Database& db) const {
+PatternPresence::Value PatternPresence::fetch(ReadOnlyDatabase db) const {
     // Reads the table also without an id, so that the observation watches it.
     return fetchOne<MatchingPattern>(db, QStringLiteral("SELECT * FROM \"matchingPattern\" WHERE \"id\" = ?"),
                                      {DatabaseValue(patternID)});
 }
 
-MatchingPattern wizardOutputPattern(Database& db) {
+MatchingPattern wizardOutputPattern(ReadOnlyDatabase db) {
     try {
         if (auto stored = MatchingPattern::filterIsOutput(true)
                               .filterWizards()
@@ -46,14 +46,14 @@ MatchingPattern wizardOutputPattern(Database& db) {
     return MatchingPattern(std::nullopt, QStringLiteral("Recipe name"), QString(), true, true);
 }
 
-OutputFileQuery::Value OutputFileQuery::fetch(Database& db) const {
+OutputFileQuery::Value OutputFileQuery::fetch(ReadOnlyDatabase db) const {
     return OutputFile::all()
         .filterCaptureFile(captureFileID)
         .filterMatchingPattern(matchedPatternID)
         .fetchOne(db);
 }
 
-OutputFileFileCountQuery::Value OutputFileFileCountQuery::fetch(Database& db) const {
+OutputFileFileCountQuery::Value OutputFileFileCountQuery::fetch(ReadOnlyDatabase db) const {
     OutputFileRequest request = OutputFile::all();
     if (shot) {
         request = find<Shot>(db, DatabaseValue(*shot)).outputFiles();
@@ -77,11 +77,12 @@ ShotQuery::ShotCount ShotQuery::ShotCount::fromRow(const Row& row) {
             row.get<std::int64_t>(u"outputFileCount")};
 }
 
-ShotQuery::Value ShotQuery::fetch(Database& db) const {
+ShotQuery::Value ShotQuery::fetch(ReadOnlyDatabase db) const {
     return fetchShots(db, std::nullopt);
 }
 
-ShotQuery::Value ShotQuery::fetchShots(Database& db, const std::optional<std::vector<std::int64_t>>& ids) {
+ShotQuery::Value ShotQuery::fetchShots(ReadOnlyDatabase db,
+                                       const std::optional<std::vector<std::int64_t>>& ids) {
     const QString sql =
         QStringLiteral(
             "SELECT \"shotlist\".*, COUNT(DISTINCT \"captureFile\".\"id\") AS \"captureFileCount\", "
@@ -108,13 +109,13 @@ std::vector<FollowedRows> ShotQuery::Refresher::followedRows() {
             {QStringLiteral("outputFile"), {QStringLiteral("captureFileId")}}};
 }
 
-ShotQuery::Value ShotQuery::Refresher::fetch(Database& db) {
+ShotQuery::Value ShotQuery::Refresher::fetch(ReadOnlyDatabase db) {
     m_rows.reset();
     m_rows = fetchShots(db, std::nullopt);
     return *m_rows;
 }
 
-std::optional<ShotQuery::Value> ShotQuery::Refresher::refresh(Database& db,
+std::optional<ShotQuery::Value> ShotQuery::Refresher::refresh(ReadOnlyDatabase db,
                                                               const std::vector<RowChange>& changes) {
     if (!m_rows) {
         return std::nullopt;
@@ -173,18 +174,18 @@ std::optional<ShotQuery::Value> ShotQuery::Refresher::refresh(Database& db,
     return m_rows;
 }
 
-ShotlistEmptyQuery::Value ShotlistEmptyQuery::fetch(Database& db) const {
+ShotlistEmptyQuery::Value ShotlistEmptyQuery::fetch(ReadOnlyDatabase db) const {
     return db.fetchValue<bool>(QStringLiteral("SELECT NOT EXISTS (SELECT 1 FROM \"shotlist\")"))
         .value_or(true);
 }
 
-ShotPresenceQuery::Value ShotPresenceQuery::fetch(Database& db) const {
+ShotPresenceQuery::Value ShotPresenceQuery::fetch(ReadOnlyDatabase db) const {
     // Reads the table also without an id, so that the observation watches it.
     return fetchOne<Shot>(db, QStringLiteral("SELECT * FROM \"shotlist\" WHERE \"id\" = ?"),
                           {DatabaseValue(shotID)});
 }
 
-ShotlistCountsQuery::Value ShotlistCountsQuery::fetch(Database& db) const {
+ShotlistCountsQuery::Value ShotlistCountsQuery::fetch(ReadOnlyDatabase db) const {
     return ShotlistCounts::find(db);
 }
 

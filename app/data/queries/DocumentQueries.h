@@ -4,6 +4,7 @@
 #include "app/data/queries/Presence.h"
 #include "app/data/queries/ShotlistCountsRefresher.h"
 #include "platform/sql/Database.h"
+#include "platform/sql/ReadOnlyDatabase.h"
 #include "session_core/database/DocumentSettings.h"
 #include "session_core/database/MatchingPattern.h"
 #include "session_core/database/OutputFile.h"
@@ -35,7 +36,7 @@ struct DocumentSettingsQuery {
     // fetch: id 1, a random document identifier, no folders, no test-folder name,
     // automatic metadata import on, sidebar nesting none.
     static Value defaultValue();
-    Value fetch(Platform::Sql::Database& db) const;
+    Value fetch(Platform::Sql::ReadOnlyDatabase db) const;
 
     friend bool operator==(const DocumentSettingsQuery&, const DocumentSettingsQuery&) = default;
 };
@@ -48,7 +49,7 @@ struct MatchingPatternQuery {
     bool isOutput = false;
 
     static Value defaultValue() { return {}; }
-    Value fetch(Platform::Sql::Database& db) const;
+    Value fetch(Platform::Sql::ReadOnlyDatabase db) const;
 
     friend bool operator==(const MatchingPatternQuery&, const MatchingPatternQuery&) = default;
 };
@@ -62,7 +63,7 @@ struct PatternPresence {
     std::optional<std::int64_t> patternID;
 
     static Value defaultValue() { return std::nullopt; }
-    Value fetch(Platform::Sql::Database& db) const;
+    Value fetch(Platform::Sql::ReadOnlyDatabase db) const;
 
     friend bool operator==(const PatternPresence&, const PatternPresence&) = default;
 };
@@ -70,7 +71,7 @@ struct PatternPresence {
 // The first output pattern made by the wizard, or, when there is none or it cannot
 // be read, a new unsaved output pattern "Recipe name" with an empty pattern text.
 // Never fails.
-Keelstone::MatchingPattern wizardOutputPattern(Platform::Sql::Database& db);
+Keelstone::MatchingPattern wizardOutputPattern(Platform::Sql::ReadOnlyDatabase db);
 
 // The output file of one capture file and pattern (an absent id compares with IS
 // NULL), or none.
@@ -82,7 +83,7 @@ struct OutputFileQuery {
     std::optional<std::int64_t> matchedPatternID;
 
     static Value defaultValue() { return std::nullopt; }
-    Value fetch(Platform::Sql::Database& db) const;
+    Value fetch(Platform::Sql::ReadOnlyDatabase db) const;
 
     friend bool operator==(const OutputFileQuery&, const OutputFileQuery&) = default;
 };
@@ -100,7 +101,7 @@ struct OutputFileFileCountQuery {
     bool processed = false;
 
     static Value defaultValue() { return 0; }
-    Value fetch(Platform::Sql::Database& db) const;
+    Value fetch(Platform::Sql::ReadOnlyDatabase db) const;
 
     friend bool operator==(const OutputFileFileCountQuery&, const OutputFileFileCountQuery&) = default;
 };
@@ -134,9 +135,10 @@ struct ShotQuery {
     class Refresher;
 
     static Value defaultValue() { return {}; }
-    Value fetch(Platform::Sql::Database& db) const;
+    Value fetch(Platform::Sql::ReadOnlyDatabase db) const;
     // The rows of the shots with `ids` only, in the same order; every row without.
-    static Value fetchShots(Platform::Sql::Database& db, const std::optional<std::vector<std::int64_t>>& ids);
+    static Value fetchShots(Platform::Sql::ReadOnlyDatabase db,
+                            const std::optional<std::vector<std::int64_t>>& ids);
 
     friend bool operator==(const ShotQuery&, const ShotQuery&) = default;
 };
@@ -148,7 +150,7 @@ struct ShotlistEmptyQuery {
     static constexpr const char* queryName = "ShotlistEmptyQuery";
 
     static Value defaultValue() { return false; }
-    Value fetch(Platform::Sql::Database& db) const;
+    Value fetch(Platform::Sql::ReadOnlyDatabase db) const;
 
     friend bool operator==(const ShotlistEmptyQuery&, const ShotlistEmptyQuery&) = default;
 };
@@ -161,7 +163,7 @@ struct ShotPresenceQuery {
     std::optional<std::int64_t> shotID;
 
     static Value defaultValue() { return std::nullopt; }
-    Value fetch(Platform::Sql::Database& db) const;
+    Value fetch(Platform::Sql::ReadOnlyDatabase db) const;
 
     friend bool operator==(const ShotPresenceQuery&, const ShotPresenceQuery&) = default;
 };
@@ -173,7 +175,7 @@ struct ShotlistCountsQuery {
     static constexpr const char* queryName = "ShotlistCounts.Query";
 
     static Value defaultValue() { return {}; }
-    Value fetch(Platform::Sql::Database& db) const;
+    Value fetch(Platform::Sql::ReadOnlyDatabase db) const;
 
     friend bool operator==(const ShotlistCountsQuery&, const ShotlistCountsQuery&) = default;
 };
@@ -187,10 +189,10 @@ public:
     explicit Refresher(const ShotQuery&) {}
 
     static std::vector<Platform::Sql::FollowedRows> followedRows();
-    Value fetch(Platform::Sql::Database& db);
+    Value fetch(Platform::Sql::ReadOnlyDatabase db);
     // The rows after `changes`, or nullopt when a shot came, went or was renamed, so
     // many changed that a full fetch is quicker, or there was none yet.
-    std::optional<Value> refresh(Platform::Sql::Database& db,
+    std::optional<Value> refresh(Platform::Sql::ReadOnlyDatabase db,
                                  const std::vector<Platform::Sql::RowChange>& changes);
 
 private:

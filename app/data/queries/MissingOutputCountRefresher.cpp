@@ -10,7 +10,8 @@ std::vector<FollowedRows> MissingOutputCountRefresher::followedRows() {
 }
 
 MissingOutputCountRefresher::Counts
-MissingOutputCountRefresher::fetchShots(Database& db, const std::optional<std::vector<ShotID>>& shots) const {
+MissingOutputCountRefresher::fetchShots(ReadOnlyDatabase db,
+                                        const std::optional<std::vector<ShotID>>& shots) const {
     // A path is one file, and a file has one shot: the shots' counts add up to the
     // number of paths.
     QString sql = QStringLiteral(

@@ -21,7 +21,7 @@ public:
 protected:
     // Files without a shot are left out.
     bool counts(const ShotID& shot) const override { return shot.has_value(); }
-    Counts fetchShots(Platform::Sql::Database& db,
+    Counts fetchShots(Platform::Sql::ReadOnlyDatabase db,
                       const std::optional<std::vector<ShotID>>& shots) const override;
 };
 

@@ -14,12 +14,12 @@
 namespace Tessery {
 
 // A query a view observes: its parameters are its fields, equal queries are the
-// same observation, `fetch` reads the document read-only (on a read connection beside
-// the writer, in one snapshot) and
+// same observation, `fetch` reads the document through a ReadOnlyDatabase, which holds
+// nothing to write with (on a read connection beside the writer, in one snapshot) and
 // `defaultValue` is what the view shows before the first fetch has delivered.
 template <typename Query>
 concept ObservedQuery = std::equality_comparable<Query> &&
-    requires(const Query& query, Platform::Sql::Database& db) {
+    requires(const Query& query, Platform::Sql::ReadOnlyDatabase db) {
     typename Query::Value;
     { Query::queryName } -> std::convertible_to<const char*>;
     { Query::defaultValue() } -> std::convertible_to<typename Query::Value>;
@@ -31,7 +31,7 @@ concept ObservedQuery = std::equality_comparable<Query> &&
 // ValueObservation). Used on the database queue only.
 template <typename Query>
 concept RefreshedQuery = ObservedQuery<Query> &&
-    requires(typename Query::Refresher& refresher, Platform::Sql::Database& db,
+    requires(typename Query::Refresher& refresher, Platform::Sql::ReadOnlyDatabase db,
              const std::vector<Platform::Sql::RowChange>& changes) {
     typename Query::Refresher;
     { Query::Refresher::followedRows() } -> std::convertible_to<std::vector<Platform::Sql::FollowedRows>>;
@@ -76,16 +76,16 @@ observeSharing(const Query& query, Platform::Sql::DatabaseQueue& queue,
     if constexpr (RefreshedQuery<Query>) {
         auto refresher = std::make_shared<typename Query::Refresher>(query);
         return Platform::Sql::ValueObservation<Value>(
-                   [refresher](Platform::Sql::Database& db) { return refresher->fetch(db); },
+                   [refresher](Platform::Sql::ReadOnlyDatabase db) { return refresher->fetch(db); },
                    Query::Refresher::followedRows(),
-                   [refresher](Platform::Sql::Database& db,
+                   [refresher](Platform::Sql::ReadOnlyDatabase db,
                                const std::vector<Platform::Sql::RowChange>& changes) {
                        return refresher->refresh(db, changes);
                    })
             .startSharing(queue, std::move(onChange), std::move(reportError));
     } else {
         Platform::Sql::ValueObservation<Value> observation(
-            [query](Platform::Sql::Database& db) { return query.fetch(db); });
+            [query](Platform::Sql::ReadOnlyDatabase db) { return query.fetch(db); });
         if constexpr (fetchesOnWriter<Query>()) {
             observation.onWriter();
         }

@@ -36,7 +36,7 @@ bool OutputCountRefresher::needsFullFetch(const std::vector<RowChange>& changes)
 }
 
 OutputCountRefresher::Counts
-OutputCountRefresher::fetchShots(Database& db, const std::optional<std::vector<ShotID>>& shots) const {
+OutputCountRefresher::fetchShots(ReadOnlyDatabase db, const std::optional<std::vector<ShotID>>& shots) const {
     if (m_shot && !shots) {
         // A shot that is not there fails as the query's own fetch does, without its count.
         find<Keelstone::Shot>(db, DatabaseValue(*m_shot));

@@ -26,7 +26,7 @@ protected:
     // The query's shot was deleted or its id changed.
     bool needsFullFetch(const std::vector<Platform::Sql::RowChange>& changes) const override;
     // Counts as the query does: a full fetch fails as it does for a shot that is not there.
-    Counts fetchShots(Platform::Sql::Database& db,
+    Counts fetchShots(Platform::Sql::ReadOnlyDatabase db,
                       const std::optional<std::vector<ShotID>>& shots) const override;
 
 private:

@@ -7,14 +7,14 @@ namespace Tessery {
 
 using namespace Platform::Sql;
 
-PerShotCountRefresher::Value PerShotCountRefresher::fetch(Database& db) {
+PerShotCountRefresher::Value PerShotCountRefresher::fetch(ReadOnlyDatabase db) {
     m_counts.reset();
     m_counts.set(fetchShots(db, std::nullopt));
     return m_counts.sum();
 }
 
 std::optional<PerShotCountRefresher::Value>
-PerShotCountRefresher::refresh(Database& db, const std::vector<RowChange>& changes) {
+PerShotCountRefresher::refresh(ReadOnlyDatabase db, const std::vector<RowChange>& changes) {
     if (!m_counts.isSet() || needsFullFetch(changes)) {
         return std::nullopt;
     }
@@ -35,7 +35,7 @@ QString PerShotCountRefresher::shotCondition(const QString& column, const std::v
     return listed ? QLatin1Char('(') + *listed + QLatin1Char(')') : QStringLiteral("0");
 }
 
-PerShotCountRefresher::Counts PerShotCountRefresher::countsByShot(Database& db, const QString& sql,
+PerShotCountRefresher::Counts PerShotCountRefresher::countsByShot(ReadOnlyDatabase db, const QString& sql,
                                                                   const StatementArguments& arguments) {
     Counts counts;
     for (const Row& row : db.fetchAll(sql, arguments)) {

@@ -2,6 +2,7 @@
 
 #include "app/data/queries/PerShotSums.h"
 #include "platform/sql/Database.h"
+#include "platform/sql/ReadOnlyDatabase.h"
 #include "platform/sql/RowChange.h"
 
 #include <QString>
@@ -23,11 +24,11 @@ public:
 
     virtual ~PerShotCountRefresher() = default;
 
-    Value fetch(Platform::Sql::Database& db);
+    Value fetch(Platform::Sql::ReadOnlyDatabase db);
     // The count after `changes`, or nullopt when a full fetch must tell (so many shots
     // changed that it is as quick, the derived refresher asks for one, or there was
     // none yet).
-    std::optional<Value> refresh(Platform::Sql::Database& db,
+    std::optional<Value> refresh(Platform::Sql::ReadOnlyDatabase db,
                                  const std::vector<Platform::Sql::RowChange>& changes);
 
 protected:
@@ -40,13 +41,13 @@ protected:
     virtual bool needsFullFetch(const std::vector<Platform::Sql::RowChange>&) const { return false; }
     // The counts per shot, only of `shots` when given; a shot without any has no entry.
     // Without `shots` it reads for a full fetch, and may fail as the query's own does.
-    virtual Counts fetchShots(Platform::Sql::Database& db,
+    virtual Counts fetchShots(Platform::Sql::ReadOnlyDatabase db,
                               const std::optional<std::vector<ShotID>>& shots) const = 0;
 
     // "(column IN (…) OR column IS NULL)" for `shots`, "0" for none.
     static QString shotCondition(const QString& column, const std::vector<ShotID>& shots);
     // The counts of the rows of `sql`, each a "shot" and its "count".
-    static Counts countsByShot(Platform::Sql::Database& db, const QString& sql,
+    static Counts countsByShot(Platform::Sql::ReadOnlyDatabase db, const QString& sql,
                                const Platform::Sql::StatementArguments& arguments = {});
 
 private:

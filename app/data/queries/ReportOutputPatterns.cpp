@@ -2,7 +2,7 @@
 
 namespace Tessery {
 
-std::vector<Keelstone::MatchingPattern> reportOutputPatterns(Platform::Sql::Database& db) {
+std::vector<Keelstone::MatchingPattern> reportOutputPatterns(Platform::Sql::ReadOnlyDatabase db) {
     return Keelstone::MatchingPattern::filterIsOutput(true).order(QStringLiteral("id")).fetchAll(db);
 }
 

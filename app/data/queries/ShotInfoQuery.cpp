@@ -8,7 +8,8 @@ namespace Tessery {
 using namespace Keelstone;
 using namespace Platform::Sql;
 
-std::vector<Row> ShotInfoQuery::fetchRows(Database& db, const std::vector<MatchingPattern>& outputPatterns,
+std::vector<Row> ShotInfoQuery::fetchRows(ReadOnlyDatabase db,
+                                          const std::vector<MatchingPattern>& outputPatterns,
                                           const std::vector<ShotInfoComparator>& sortOrder,
                                           const std::optional<std::vector<std::int64_t>>& shots) {
     const auto onlyShots = [&](const QString& column) {
@@ -63,7 +64,8 @@ std::vector<Row> ShotInfoQuery::fetchRows(Database& db, const std::vector<Matchi
     return db.fetchAll(sql, arguments);
 }
 
-std::vector<ShotInfo> ShotInfoQuery::fetch(Database& db, const std::vector<MatchingPattern>& outputPatterns,
+std::vector<ShotInfo> ShotInfoQuery::fetch(ReadOnlyDatabase db,
+                                           const std::vector<MatchingPattern>& outputPatterns,
                                            const std::vector<ShotInfoComparator>& sortOrder) {
     std::vector<ShotInfo> infos;
     for (const Row& row : fetchRows(db, outputPatterns, sortOrder, std::nullopt)) {
@@ -72,7 +74,7 @@ std::vector<ShotInfo> ShotInfoQuery::fetch(Database& db, const std::vector<Match
     return infos;
 }
 
-ShotInfoQuery::Value ShotInfoQuery::fetch(Database& db) const {
+ShotInfoQuery::Value ShotInfoQuery::fetch(ReadOnlyDatabase db) const {
     return Value(fetch(db, reportOutputPatterns(db), sortOrder));
 }
 

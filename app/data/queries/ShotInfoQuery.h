@@ -4,6 +4,7 @@
 #include "app/data/queries/RowSnapshot.h"
 #include "app/data/queries/ShotInfoRefresher.h"
 #include "platform/sql/Database.h"
+#include "platform/sql/ReadOnlyDatabase.h"
 #include "session_core/database/MatchingPattern.h"
 #include "session_core/database/ShotInfo.h"
 
@@ -31,14 +32,15 @@ struct ShotInfoQuery {
     // without output files has no entry in outputCounts. Pattern names are quoted
     // column names. Throws the database's error.
     static std::vector<Keelstone::ShotInfo>
-    fetch(Platform::Sql::Database& db, const std::vector<Keelstone::MatchingPattern>& outputPatterns,
+    fetch(Platform::Sql::ReadOnlyDatabase db, const std::vector<Keelstone::MatchingPattern>& outputPatterns,
           const std::vector<ShotInfoComparator>& sortOrder);
     // The same for the document's output patterns (in the order they were made).
-    Value fetch(Platform::Sql::Database& db) const;
+    Value fetch(Platform::Sql::ReadOnlyDatabase db) const;
     // The rows `fetch` reads, of the given shots only when `shots` is given. Shots
     // equal under the sort order come in the order of their ids.
     static std::vector<Platform::Sql::Row>
-    fetchRows(Platform::Sql::Database& db, const std::vector<Keelstone::MatchingPattern>& outputPatterns,
+    fetchRows(Platform::Sql::ReadOnlyDatabase db,
+              const std::vector<Keelstone::MatchingPattern>& outputPatterns,
               const std::vector<ShotInfoComparator>& sortOrder,
               const std::optional<std::vector<std::int64_t>>& shots);
 

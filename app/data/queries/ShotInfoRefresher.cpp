@@ -22,7 +22,7 @@ std::vector<FollowedRows> ShotInfoRefresher::followedRows() {
             {QStringLiteral("outputFile"), {QStringLiteral("captureFileId")}}};
 }
 
-ShotInfoRefresher::Value ShotInfoRefresher::fetch(Database& db) {
+ShotInfoRefresher::Value ShotInfoRefresher::fetch(ReadOnlyDatabase db) {
     m_outputPatterns = reportOutputPatterns(db);
     auto [rows, keys] = recordsAndKeys<ShotInfo>(
         ShotInfoQuery::fetchRows(db, m_outputPatterns, m_sortOrder, std::nullopt), m_rows.terms());
@@ -30,7 +30,7 @@ ShotInfoRefresher::Value ShotInfoRefresher::fetch(Database& db) {
 }
 
 std::optional<std::vector<std::int64_t>>
-ShotInfoRefresher::touchedShots(Database& db, const std::vector<RowChange>& changes) const {
+ShotInfoRefresher::touchedShots(ReadOnlyDatabase db, const std::vector<RowChange>& changes) const {
     std::optional<ChangedShots> changed = changedShots(db, changes);
     if (!changed) {
         return std::nullopt;
@@ -45,7 +45,7 @@ ShotInfoRefresher::touchedShots(Database& db, const std::vector<RowChange>& chan
     return sorted;
 }
 
-std::optional<ShotInfoRefresher::Value> ShotInfoRefresher::refresh(Database& db,
+std::optional<ShotInfoRefresher::Value> ShotInfoRefresher::refresh(ReadOnlyDatabase db,
                                                                    const std::vector<RowChange>& changes) {
     if (!m_rows.isSet()) {
         return std::nullopt;

@@ -3,6 +3,7 @@
 #include "app/data/queries/DefaultSortOrders.h"
 #include "app/data/queries/SortedRows.h"
 #include "platform/sql/Database.h"
+#include "platform/sql/ReadOnlyDatabase.h"
 #include "platform/sql/RowChange.h"
 #include "session_core/database/MatchingPattern.h"
 #include "session_core/database/ShotInfo.h"
@@ -35,16 +36,17 @@ public:
     static std::vector<Platform::Sql::FollowedRows> followedRows();
 
     // Reads every shot.
-    Value fetch(Platform::Sql::Database& db);
+    Value fetch(Platform::Sql::ReadOnlyDatabase db);
     // The rows after `changes`, or nullopt when so many shots changed that a full
     // fetch is quicker (or there was none yet).
-    std::optional<Value> refresh(Platform::Sql::Database& db,
+    std::optional<Value> refresh(Platform::Sql::ReadOnlyDatabase db,
                                  const std::vector<Platform::Sql::RowChange>& changes);
 
 private:
     // The ids of the shots the changes touched, ascending; nullopt when too many.
     std::optional<std::vector<std::int64_t>>
-    touchedShots(Platform::Sql::Database& db, const std::vector<Platform::Sql::RowChange>& changes) const;
+    touchedShots(Platform::Sql::ReadOnlyDatabase db,
+                 const std::vector<Platform::Sql::RowChange>& changes) const;
 
     std::vector<ShotInfoComparator> m_sortOrder;
     std::vector<Keelstone::MatchingPattern> m_outputPatterns;

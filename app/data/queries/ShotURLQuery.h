@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/sql/Database.h"
+#include "platform/sql/ReadOnlyDatabase.h"
 #include "session_core/database/ShotURL.h"
 
 #include <cstdint>
@@ -20,7 +21,7 @@ struct ShotURLQuery {
     std::optional<std::int64_t> shotID;
 
     static Value defaultValue() { return std::nullopt; }
-    Value fetch(Platform::Sql::Database& db) const;
+    Value fetch(Platform::Sql::ReadOnlyDatabase db) const;
 
     friend bool operator==(const ShotURLQuery&, const ShotURLQuery&) = default;
 };

@@ -39,7 +39,7 @@ void count(Keelstone::ShotlistCounts& counts, std::int64_t status, int change) {
     }
 }
 
-QHash<std::int64_t, std::int64_t> statuses(Database& db, const QString& sql) {
+QHash<std::int64_t, std::int64_t> statuses(ReadOnlyDatabase db, const QString& sql) {
     QHash<std::int64_t, std::int64_t> result;
     for (const Row& row : db.fetchAll(sql)) {
         result.insert(row.get<std::int64_t>(0), row.get<std::int64_t>(1));
@@ -53,7 +53,7 @@ std::vector<FollowedRows> ShotlistCountsRefresher::followedRows() {
     return {{QStringLiteral("shotlist"), {QStringLiteral("status")}}, {QStringLiteral("captureFile"), {}}};
 }
 
-ShotlistCountsRefresher::Value ShotlistCountsRefresher::fetch(Database& db) {
+ShotlistCountsRefresher::Value ShotlistCountsRefresher::fetch(ReadOnlyDatabase db) {
     m_counts = Keelstone::ShotlistCounts::find(db);
     // Read in the same snapshot as the counts, so that they agree.
     m_statuses = statuses(db, QStringLiteral("SELECT id, status FROM shotlist"));
@@ -68,7 +68,7 @@ ShotlistCountsRefresher::Value ShotlistCountsRefresher::fetch(Database& db) {
 }
 
 std::optional<ShotlistCountsRefresher::Value>
-ShotlistCountsRefresher::refresh(Database& db, const std::vector<RowChange>& changes) {
+ShotlistCountsRefresher::refresh(ReadOnlyDatabase db, const std::vector<RowChange>& changes) {
     if (!m_counts) {
         return std::nullopt;
     }

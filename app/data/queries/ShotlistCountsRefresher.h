@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/sql/Database.h"
+#include "platform/sql/ReadOnlyDatabase.h"
 #include "platform/sql/RowChange.h"
 #include "session_core/database/ShotlistCounts.h"
 
@@ -27,9 +28,9 @@ public:
     // The rows whose changes tell whether the counts may have changed.
     static std::vector<Platform::Sql::FollowedRows> followedRows();
 
-    Value fetch(Platform::Sql::Database& db);
+    Value fetch(Platform::Sql::ReadOnlyDatabase db);
     // The counts after `changes`, or nullopt when they must be read again.
-    std::optional<Value> refresh(Platform::Sql::Database& db,
+    std::optional<Value> refresh(Platform::Sql::ReadOnlyDatabase db,
                                  const std::vector<Platform::Sql::RowChange>& changes);
 
 private:

@@ -7,7 +7,9 @@
 #include "app/shell/InformationWindow.h"
 #include "app/shell/SidebarBadgeDelegate.h"
 #include "app/shell/SidebarSectionList.h"
+#include "app/shell/WindowFailures.h"
 #include "app/shell/tests/ShellFixture.h"
+#include "app/views/editing/FailurePresenter.h"
 #include "app/views/menus/FocusedDocument.h"
 #include "app/views/status/ShotlistHUD.h"
 #include "platform/sql/Database.h"
@@ -145,23 +147,33 @@ TEST_F(ShellTest, badgeProminenceFollowsTheSetting) {
     EXPECT_TRUE(ShellTesting::waitUntil([&] { return rows->badgesProminent(); }));
 }
 
+// The window's one voice is handed to its views and reached by the shell through the
+// window; no search among the window's children finds it.
+TEST_F(ShellTest, theWindowHoldsItsPresenterAsNoChildOfItsOwn) {
+    Tessery::DocumentWindow& window = newWindow();
+    ASSERT_NE(window.presenter(), nullptr);
+    EXPECT_EQ(window.context().presenter, window.presenter());
+    EXPECT_EQ(window.findChild<Tessery::FailurePresenter*>(), nullptr);
+    EXPECT_EQ(Tessery::WindowFailures::presenterOf(window.contentView()), window.presenter());
+}
+
 TEST_F(ShellTest, theActiveWindowIsTheFocusedDocumentUntilItCloses) {
     Tessery::DocumentWindow& first = newWindow();
     Tessery::DocumentWindow& second = newWindow();
     ASSERT_EQ(scene->windows().size(), 2U);
     QApplication::setActiveWindow(&first);
     EXPECT_TRUE(ShellTesting::waitUntil(
-        [&] { return Tessery::FocusedDocument::shared().status() == &first.worker().status(); }));
+        [&] { return scene->focusedDocument().status() == &first.worker().status(); }));
     QApplication::setActiveWindow(&second);
     EXPECT_TRUE(ShellTesting::waitUntil(
-        [&] { return Tessery::FocusedDocument::shared().status() == &second.worker().status(); }));
+        [&] { return scene->focusedDocument().status() == &second.worker().status(); }));
     EXPECT_EQ(controller->currentDocument(), second.document());
 
     TessUI::Dialogs::Handlers handlers;
     handlers.ask = [](QWidget*, const TessUI::Dialogs::Question&) { return std::optional<int>(1); };
     const TessUI::Dialogs::ScopedDialogOverride dialogs(handlers);
     EXPECT_TRUE(second.close());
-    EXPECT_EQ(Tessery::FocusedDocument::shared().status(), nullptr);
+    EXPECT_EQ(scene->focusedDocument().status(), nullptr);
     EXPECT_TRUE(ShellTesting::waitUntil([&] { return scene->windows().size() == 1U; }));
 }
 

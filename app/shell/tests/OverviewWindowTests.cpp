@@ -66,8 +66,7 @@ protected:
 TEST_F(OverviewWindowTest, aCellEditIsUndoneAndRedoneFromTheWindowsEditMenu) {
     Tessery::ShotlistOverviewView& view = overview();
     QApplication::setActiveWindow(m_window);
-    ASSERT_TRUE(waitUntil(
-        [&] { return Tessery::FocusedDocument::shared().status() == &m_window->worker().status(); }));
+    ASSERT_TRUE(waitUntil([&] { return scene->focusedDocument().status() == &m_window->worker().status(); }));
     auto* undo = m_window->menuBar()->findChild<QAction*>(QStringLiteral("undoAction"));
     auto* redo = m_window->menuBar()->findChild<QAction*>(QStringLiteral("redoAction"));
     ASSERT_NE(undo, nullptr);

@@ -50,8 +50,7 @@ Tessery::DocumentWindow& ShellTest::newWindow() {
 Tessery::DocumentWindow& ShellTest::frontWindow() {
     Tessery::DocumentWindow& window = newWindow();
     QApplication::setActiveWindow(&window);
-    EXPECT_TRUE(
-        waitUntil([&] { return Tessery::FocusedDocument::shared().status() == &window.worker().status(); }));
+    EXPECT_TRUE(waitUntil([&] { return scene->focusedDocument().status() == &window.worker().status(); }));
     return window;
 }
 

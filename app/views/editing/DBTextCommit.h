@@ -33,8 +33,14 @@ public:
     template <typename R>
     static std::shared_ptr<DBTextCommit> make(const ViewContext& context, const R& record,
                                               TextColumn<R> column) {
+        return make(context, record, column.field);
+    }
+
+    // The same for the record's text named `field` (a cell whose row shows the text).
+    template <typename R>
+    static std::shared_ptr<DBTextCommit> make(const ViewContext& context, const R& record, EditedText field) {
         return std::shared_ptr<DBTextCommit>(
-            new DBTextCommit(context, Platform::Sql::primaryKeyValue(record), column.field));
+            new DBTextCommit(context, Platform::Sql::primaryKeyValue(record), field));
     }
 
     enum class Outcome {

@@ -45,8 +45,7 @@ bool inside(const QWidget* widget, const QWidget* window) {
 } // namespace
 
 FailurePresenter::FailurePresenter(QWidget* window, std::function<QString()> title)
-    : QObject(window)
-    , m_window(window)
+    : m_window(window)
     , m_title(std::move(title)) {
     setObjectName(QStringLiteral("failure_presenter"));
 }

@@ -36,7 +36,9 @@ class FailurePresenter : public QObject {
     Q_OBJECT
 
 public:
-    // `window` owns the presenter; `title` names the document as the alerts show it.
+    // Alerts show over `window`, whose owner holds the presenter as no child of the window,
+    // so that no search among its children finds it; `title` names the document as the
+    // alerts show it.
     FailurePresenter(QWidget* window, std::function<QString()> title);
 
     // Where news that needs no answer shows; without one, it is an alert.

@@ -26,15 +26,16 @@ QAction* addItem(QMenu* menu, const QString& title, const char* objectName,
 
 template <typename Operation>
 void DocumentMenus::perform(Operation operation) const {
-    if (const auto edits = FocusedDocument::shared().edits()) {
+    if (const auto edits = m_focused.edits()) {
         operation(*edits);
     }
 }
 
-DocumentMenus::DocumentMenus(QMenuBar* bar)
+DocumentMenus::DocumentMenus(QMenuBar* bar, FocusedDocument& focused)
     : QObject(bar)
     , m_bar(bar)
-    , m_settings(new DocumentSettingsFollower(FocusedDocument::shared().context(), this)) {
+    , m_focused(focused)
+    , m_settings(new DocumentSettingsFollower(focused.context(), this)) {
     setObjectName(QStringLiteral("documentMenus"));
     const auto raise = [this](void (DocumentEdits::*setter)(bool) const) {
         return [this, setter] { perform([setter](const DocumentEdits& edits) { (edits.*setter)(true); }); };
@@ -97,8 +98,8 @@ DocumentMenus::DocumentMenus(QMenuBar* bar)
     connect(addItem(shotlist, tr("Submit Logs"), "submitLogs"), &QAction::triggered, this,
             start([](const DocumentEdits& edits) { edits.submitLogs(); }));
 
-    connect(&FocusedDocument::shared(), &FocusedDocument::changed, this,
-            [this] { m_settings->setDocument(FocusedDocument::shared().context()); });
+    connect(&m_focused, &FocusedDocument::changed, this,
+            [this] { m_settings->setDocument(m_focused.context()); });
     connect(m_settings, &DocumentSettingsFollower::changed, this, &DocumentMenus::updateEnabling);
     updateEnabling();
 }
@@ -115,13 +116,14 @@ void DocumentMenus::updateEnabling() {
     m_indexOutputFolder->setEnabled(m_settings->hasOutputFolderBookmark());
 }
 
-DocumentMenus* installDocumentMenus(QMenuBar* bar, Platform::UserDefaults& defaults) {
-    new ViewMenu(bar, defaults);
-    return new DocumentMenus(bar);
+DocumentMenus* installDocumentMenus(QMenuBar* bar, Platform::UserDefaults& defaults,
+                                    FocusedDocument& focused) {
+    new ViewMenu(bar, defaults, focused);
+    return new DocumentMenus(bar, focused);
 }
 
-DocumentMenus* installDocumentMenus(QMenuBar* bar) {
-    return installDocumentMenus(bar, Platform::UserDefaults::standard());
+DocumentMenus* installDocumentMenus(QMenuBar* bar, FocusedDocument& focused) {
+    return installDocumentMenus(bar, Platform::UserDefaults::standard(), focused);
 }
 
 } // namespace Tessery

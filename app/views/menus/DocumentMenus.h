@@ -14,10 +14,11 @@ namespace Tessery {
 
 class DocumentSettingsFollower;
 class DocumentEdits;
+class FocusedDocument;
 
 // The document commands of the menu bar: "Import Shotlist From", "Guided Import…" and
 // "Export" in the File menu, and the "Shotlist" menu. They act on the focused document
-// (FocusedDocument::shared()): the folder items are enabled only while it has that
+// the shell hands them (FocusedDocument): the folder items are enabled only while it has that
 // folder's bookmark; every other item is enabled and does nothing without a focused
 // document. Each item raises one of the window's flags (the window presents the sheet) or
 // starts one of the worker's operations, through the document's edits. Owned by the bar.
@@ -25,7 +26,7 @@ class DocumentMenus : public QObject {
     Q_OBJECT
 
 public:
-    explicit DocumentMenus(QMenuBar* bar);
+    DocumentMenus(QMenuBar* bar, FocusedDocument& focused);
 
     // The items by object name ("importTextFile", "indexCaptureFolder", ...), for tests.
     QAction* item(const QString& objectName) const;
@@ -37,6 +38,7 @@ private:
     void perform(Operation operation) const;
 
     QMenuBar* m_bar;
+    FocusedDocument& m_focused;
     DocumentSettingsFollower* m_settings;
     QAction* m_importCaptureFolder = nullptr;
     QAction* m_indexCaptureFolder = nullptr;
@@ -44,10 +46,11 @@ private:
     QAction* m_readMetadata = nullptr;
 };
 
-// Installs the document commands and the View menu's entries into `bar` (the File and
-// View menus found by title, or made; the Shotlist menu after View). The shell calls it
-// once per menu bar. Returns the document commands, owned by the bar.
-DocumentMenus* installDocumentMenus(QMenuBar* bar);
-DocumentMenus* installDocumentMenus(QMenuBar* bar, Platform::UserDefaults& defaults);
+// Installs the document commands and the View menu's entries, acting on `focused`, into
+// `bar` (the File and View menus found by title, or made; the Shotlist menu after View).
+// The shell calls it once per menu bar. Returns the document commands, owned by the bar.
+DocumentMenus* installDocumentMenus(QMenuBar* bar, FocusedDocument& focused);
+DocumentMenus* installDocumentMenus(QMenuBar* bar, Platform::UserDefaults& defaults,
+                                    FocusedDocument& focused);
 
 } // namespace Tessery

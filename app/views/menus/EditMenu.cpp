@@ -70,9 +70,8 @@ UndoActions makeUndoActions(UndoManager* manager, QObject* parent) {
     return binding->actions();
 }
 
-UndoActions makeFocusedUndoActions(QObject* parent) {
+UndoActions makeFocusedUndoActions(FocusedDocument& focused, QObject* parent) {
     auto* binding = new UndoBinding(parent);
-    FocusedDocument& focused = FocusedDocument::shared();
     const auto follow = [binding, &focused] {
         binding->bind(focused.context() ? focused.context()->undo : nullptr);
     };
@@ -81,10 +80,10 @@ UndoActions makeFocusedUndoActions(QObject* parent) {
     return binding->actions();
 }
 
-QMenu* installEditMenu(QMenuBar* menuBar) {
+QMenu* installEditMenu(QMenuBar* menuBar, FocusedDocument& focused) {
     QMenu* menu = menuBar->addMenu(QObject::tr("Edit"));
     menu->setObjectName(QStringLiteral("editMenu"));
-    const UndoActions actions = makeFocusedUndoActions(menu);
+    const UndoActions actions = makeFocusedUndoActions(focused, menu);
     menu->addAction(actions.undo);
     menu->addAction(actions.redo);
     return menu;

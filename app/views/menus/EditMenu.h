@@ -7,6 +7,7 @@ class QObject;
 
 namespace Tessery {
 
+class FocusedDocument;
 class UndoManager;
 
 // Edit › Undo (Ctrl+Z) and Redo (Ctrl+Shift+Z), enabled while their manager has a
@@ -18,11 +19,11 @@ struct UndoActions {
 
 // Bound to `manager` for as long as it lives; none (or a destroyed one) disables both.
 UndoActions makeUndoActions(UndoManager* manager, QObject* parent);
-// Bound to the undo manager of the focused document window (FocusedDocument), as it
-// changes; disabled while no document window has focus.
-UndoActions makeFocusedUndoActions(QObject* parent);
+// Bound to the undo manager of the focused document window (`focused`), as it changes;
+// disabled while no document window has focus.
+UndoActions makeFocusedUndoActions(FocusedDocument& focused, QObject* parent);
 
 // Adds the "Edit" menu with the focused document's Undo and Redo to `menuBar`.
-QMenu* installEditMenu(QMenuBar* menuBar);
+QMenu* installEditMenu(QMenuBar* menuBar, FocusedDocument& focused);
 
 } // namespace Tessery

@@ -2,11 +2,6 @@
 
 namespace Tessery {
 
-FocusedDocument& FocusedDocument::shared() {
-    static FocusedDocument instance;
-    return instance;
-}
-
 std::optional<DocumentEdits> FocusedDocument::edits() const {
     if (!m_context) {
         return std::nullopt;

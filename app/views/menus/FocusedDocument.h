@@ -8,13 +8,14 @@
 namespace Tessery {
 
 // The document window that has the focus, for the application's menus: their items act
-// on this document and are disabled while there is none. The shell sets it as windows
-// are activated and closed; menus read it and follow `changed`. Main thread only.
+// on this document and are disabled while there is none. The shell holds the one there
+// is, sets it as windows are activated and closed, and hands it to the menus it builds,
+// which read it and follow `changed`; no view finds it otherwise. Main thread only.
 class FocusedDocument : public QObject {
     Q_OBJECT
 
 public:
-    static FocusedDocument& shared();
+    FocusedDocument() = default;
 
     // The focused window's context; nullopt without a focused document window.
     const std::optional<ViewContext>& context() const { return m_context; }

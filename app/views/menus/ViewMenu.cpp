@@ -22,10 +22,11 @@ bool showBadges(const Platform::UserDefaults& defaults) {
 
 } // namespace
 
-ViewMenu::ViewMenu(QMenuBar* bar, Platform::UserDefaults& defaults)
+ViewMenu::ViewMenu(QMenuBar* bar, Platform::UserDefaults& defaults, FocusedDocument& focused)
     : QObject(bar)
     , m_defaults(defaults)
-    , m_settings(new DocumentSettingsFollower(FocusedDocument::shared().context(), this)) {
+    , m_focused(focused)
+    , m_settings(new DocumentSettingsFollower(focused.context(), this)) {
     setObjectName(QStringLiteral("viewMenuEntries"));
     // After the sidebar commands, at the place the View menu keeps for its additions.
     MenuGroup view(findOrAddMenu(bar, tr("View"), QStringLiteral("viewMenu"), tr("Window")),
@@ -57,7 +58,7 @@ ViewMenu::ViewMenu(QMenuBar* bar, Platform::UserDefaults& defaults)
         m_grouping->addAction(choice);
         const Keelstone::NestingMode mode = modes[i].second;
         connect(choice, &QAction::triggered, this, [this, mode] {
-            if (const auto edits = FocusedDocument::shared().edits()) {
+            if (const auto edits = m_focused.edits()) {
                 edits->setNestingMode(mode);
             }
             // The mark follows the stored value, which arrives with the next delivery.
@@ -77,16 +78,16 @@ ViewMenu::ViewMenu(QMenuBar* bar, Platform::UserDefaults& defaults)
         QAction* button = view.addAction(title);
         button->setObjectName(QString::fromLatin1(name));
         button->setShortcut(QKeySequence(Qt::CTRL | key));
-        connect(button, &QAction::triggered, this, [kind = kind] {
-            if (const auto edits = FocusedDocument::shared().edits()) {
+        connect(button, &QAction::triggered, this, [this, kind = kind] {
+            if (const auto edits = m_focused.edits()) {
                 edits->setNavigation(ContentViewSelection::section(kind));
             }
         });
     }
     view.addSeparator();
 
-    connect(&FocusedDocument::shared(), &FocusedDocument::changed, this,
-            [this] { m_settings->setDocument(FocusedDocument::shared().context()); });
+    connect(&m_focused, &FocusedDocument::changed, this,
+            [this] { m_settings->setDocument(m_focused.context()); });
     connect(m_settings, &DocumentSettingsFollower::changed, this, &ViewMenu::updateGrouping);
     updateGrouping();
 }

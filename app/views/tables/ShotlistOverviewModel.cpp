@@ -65,14 +65,17 @@ QString integer(std::int64_t value) {
     return QLocale().toString(static_cast<qlonglong>(value));
 }
 
-std::optional<ShotTextField> editedField(int column) {
+// The column's text as the cell writes it: as typed, where an empty set list or nickname
+// stores none and an empty name stays the empty name. Nothing is trimmed, not even the
+// set list's outer "/" that the inspector removes.
+std::optional<EditedText> editedField(int column) {
     switch (column) {
     case ShotlistOverviewModel::setList:
-        return ShotTextField::setList;
+        return EditedText::shotSetListAsTyped;
     case ShotlistOverviewModel::shotName:
-        return ShotTextField::name;
+        return EditedText::shotName;
     case ShotlistOverviewModel::nickname:
-        return ShotTextField::nickname;
+        return EditedText::shotNickname;
     default:
         return std::nullopt;
     }
@@ -230,15 +233,16 @@ Qt::ItemFlags ShotlistOverviewModel::flags(const QModelIndex& index) const {
 }
 
 bool ShotlistOverviewModel::setData(const QModelIndex& index, const QVariant& value, int role) {
-    const std::optional<ShotTextField> field = editedField(index.column());
+    const std::optional<EditedText> field = editedField(index.column());
     if (role != Qt::EditRole || !field || !index.isValid() || !m_commit) {
         return false;
     }
     const QString text = value.toString();
-    if (text == displayData(row(index.row()), index.column()).toString()) {
+    const QString shown = displayData(row(index.row()), index.column()).toString();
+    if (text == shown) {
         return false;
     }
-    m_commit(row(index.row()).shot, *field, text);
+    m_commit(row(index.row()).shot, *field, shown, text);
     return true;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/data/editing/ShotTextField.h"
+#include "app/data/editing/EditedText.h"
 #include "app/data/queries/DefaultSortOrders.h"
 #include "app/data/queries/ShotInfoRefresher.h"
 #include "app/views/tables/KeyedRowModel.h"
@@ -34,8 +34,10 @@ public:
     };
     static constexpr int fixedColumnCount = 11;
 
-    // Stores `text` into `field` of the row's `shot`, as the row holds it now.
-    using Commit = std::function<void(const Keelstone::Shot& shot, ShotTextField field, const QString& text)>;
+    // Stores `text` into `field` of the row's `shot`, as the row holds it now; `shown` is
+    // the text the row showed before the edit.
+    using Commit = std::function<void(const Keelstone::Shot& shot, EditedText field, const QString& shown,
+                                      const QString& text)>;
 
     explicit ShotlistOverviewModel(QObject* parent = nullptr);
 

@@ -104,10 +104,10 @@ void ShotlistOverviewView::setCommit(Commit commit) {
         return;
     }
     // The edits fail once the document's worker has gone.
-    m_model->setCommit([this](const Keelstone::Shot& shot, ShotTextField field, const QString& text) {
-        const TextColumn<Keelstone::Shot> column = shotTextColumn(field);
-        DBTextCommit::make(m_context, shot, column)->commit(column.read(shot), text, window());
-    });
+    m_model->setCommit(
+        [this](const Keelstone::Shot& shot, EditedText field, const QString& shown, const QString& text) {
+            DBTextCommit::make(m_context, shot, field)->commit(shown, text, window());
+        });
 }
 
 QString ShotlistOverviewView::footerText() const {

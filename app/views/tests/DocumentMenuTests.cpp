@@ -24,9 +24,8 @@ protected:
         bar.addMenu(QStringLiteral("&View"));
         bar.addMenu(QStringLiteral("&Window"));
         bar.addMenu(QStringLiteral("&Help"));
-        menus = installDocumentMenus(&bar, defaults.defaults());
+        menus = installDocumentMenus(&bar, defaults.defaults(), focused);
     }
-    ~DocumentMenuBar() override { FocusedDocument::shared().setContext(std::nullopt); }
 
     QAction* item(const char* name) const {
         QAction* action = menus->item(QString::fromLatin1(name));
@@ -34,7 +33,7 @@ protected:
         return action;
     }
 
-    void focus(TestDocument& doc) { FocusedDocument::shared().setContext(doc.context()); }
+    void focus(TestDocument& doc) { focused.setContext(doc.context()); }
 
     // The enabling of the four folder items, in a fixed order.
     std::vector<bool> folderItems() const {
@@ -47,6 +46,7 @@ protected:
     }
 
     TestDocument defaults; // holds the user defaults of the test
+    FocusedDocument focused;
     QMenuBar bar;
     DocumentMenus* menus = nullptr;
 };
@@ -100,7 +100,7 @@ TEST_F(DocumentMenuBar, FolderItemsFollowTheFocusedDocumentsBookmarks) {
         focus(*c.doc);
         ASSERT_TRUE(::Testing::waitUntil([&] { return folderItems() == c.enabled; }));
     }
-    FocusedDocument::shared().setContext(std::nullopt);
+    focused.setContext(std::nullopt);
     EXPECT_EQ(folderItems(), (std::vector<bool>{false, false, false, false}));
 }
 

@@ -103,7 +103,8 @@ TEST(EditMenu, UndoAndRedoFollowTheirManagerAndItsShortcuts) {
 
 TEST(EditMenu, TheMenuBarsItemsActOnTheFocusedDocument) {
     QMenuBar bar;
-    QMenu* menu = installEditMenu(&bar);
+    FocusedDocument focused;
+    QMenu* menu = installEditMenu(&bar, focused);
     EXPECT_EQ(menu->title(), QStringLiteral("Edit"));
     QAction* undoAction = menu->findChild<QAction*>(QStringLiteral("undoAction"));
     ASSERT_TRUE(undoAction);
@@ -115,17 +116,17 @@ TEST(EditMenu, TheMenuBarsItemsActOnTheFocusedDocument) {
     UndoManager second;
     Counter inFirst{first};
     inFirst.set(1);
-    FocusedDocument::shared().setContext(
+    focused.setContext(
         ViewContext{firstDocument.queries(), firstDocument.edits(), nullptr, nullptr, nullptr, &first});
     EXPECT_TRUE(undoAction->isEnabled());
-    FocusedDocument::shared().setContext(
+    focused.setContext(
         ViewContext{secondDocument.queries(), secondDocument.edits(), nullptr, nullptr, nullptr, &second});
     EXPECT_FALSE(undoAction->isEnabled());
-    FocusedDocument::shared().setContext(
+    focused.setContext(
         ViewContext{firstDocument.queries(), firstDocument.edits(), nullptr, nullptr, nullptr, &first});
     undoAction->trigger();
     EXPECT_EQ(inFirst.value, 0);
-    FocusedDocument::shared().setContext(std::nullopt);
+    focused.setContext(std::nullopt);
     EXPECT_FALSE(undoAction->isEnabled());
 }
 

@@ -1,4 +1,5 @@
 #include "platform/sql/DatabaseQueue.h"
+#include "platform/sql/ReadOnlyDatabase.h"
 #include "platform/sql/ValueObservation.h"
 #include "platform/sql/testing/ObservationBarrier.h"
 #include "platform/testing/TestEnvironment.h"
@@ -31,7 +32,7 @@ struct ReadersDatabase {
     int underWay() const { return queue.core()->fetchesUnderWay.load(); }
 };
 
-std::int64_t countShots(Database& db) {
+std::int64_t countShots(ReadOnlyDatabase db) {
     return db.fetchValue<std::int64_t>(QStringLiteral("SELECT count(*) FROM shot")).value_or(-1);
 }
 
@@ -52,7 +53,7 @@ TEST(ObservationBarrier, WaitsForAFetchToDeliverOnTheMainThread) {
     auto held = std::make_shared<std::atomic<bool>>(false);
     std::optional<std::int64_t> shown;
     const DatabaseCancellable observation =
-        ValueObservation<std::int64_t>([gate, held](Database& db) {
+        ValueObservation<std::int64_t>([gate, held](ReadOnlyDatabase db) {
             const std::int64_t count = countShots(db);
             if (count > 0) {
                 *held = true;
@@ -88,7 +89,7 @@ TEST(ObservationBarrier, WaitsForTheObservationsADeliveryStarts) {
             if (count == 0 || std::exchange(following, true)) {
                 return;
             }
-            follower = ValueObservation<QString>([gate, held](Database& db) {
+            follower = ValueObservation<QString>([gate, held](ReadOnlyDatabase db) {
                            *held = true;
                            gate->opened.wait();
                            return db.fetchValue<QString>(QStringLiteral("SELECT max(name) FROM shot"))

@@ -1,4 +1,5 @@
 #include "platform/sql/DatabaseQueue.h"
+#include "platform/sql/ReadOnlyDatabase.h"
 #include "platform/sql/ValueObservation.h"
 #include "platform/testing/TestEnvironment.h"
 
@@ -61,7 +62,7 @@ TEST(ValueObservation, RefetchesOnceAfterACommitThatTouchesItsTablesOnly) {
     auto queue = makeQueue();
     std::atomic<int> fetches = 0;
     std::vector<int64_t> values;
-    ValueObservation<int64_t> observation([&](Database& db) {
+    ValueObservation<int64_t> observation([&](ReadOnlyDatabase db) {
         ++fetches;
         return db.fetchValue<int64_t>(QStringLiteral("SELECT count(*) FROM shot")).value_or(-1);
     });
@@ -93,7 +94,7 @@ TEST(ValueObservation, ViewsAreResolvedToTheirTables) {
     queue->write(
         [](Database& db) { db.execute(QStringLiteral("INSERT INTO shot (id, name) VALUES (1, 'a')")); });
     std::vector<int64_t> values;
-    ValueObservation<int64_t> observation([](Database& db) {
+    ValueObservation<int64_t> observation([](ReadOnlyDatabase db) {
         return db.fetchValue<int64_t>(QStringLiteral("SELECT files FROM shotFiles")).value_or(-1);
     });
     auto cancellable = observation.start(*queue, [&](const int64_t& value) { values.push_back(value); });
@@ -110,7 +111,7 @@ TEST(ValueObservation, ViewsAreResolvedToTheirTables) {
 TEST(ValueObservation, FetchErrorsGoToTheErrorHandler) {
     auto queue = makeQueue();
     std::exception_ptr failure;
-    ValueObservation<int64_t> observation([](Database& db) {
+    ValueObservation<int64_t> observation([](ReadOnlyDatabase db) {
         return db.fetchValue<int64_t>(QStringLiteral("SELECT count(*) FROM missing")).value_or(-1);
     });
     auto cancellable = observation.start(
@@ -122,7 +123,7 @@ TEST(ValueObservation, FetchErrorsGoToTheErrorHandler) {
 TEST(ValueObservation, OutlivingItsQueueIsHarmless) {
     auto queue = makeQueue();
     std::vector<int64_t> values;
-    ValueObservation<int64_t> observation([](Database& db) {
+    ValueObservation<int64_t> observation([](ReadOnlyDatabase db) {
         return db.fetchValue<int64_t>(QStringLiteral("SELECT count(*) FROM shot")).value_or(-1);
     });
     auto cancellable = observation.start(*queue, [&](const int64_t& value) { values.push_back(value); });
@@ -135,7 +136,7 @@ TEST(ValueObservation, OutlivingItsQueueIsHarmless) {
 TEST(ValueObservation, ImmediateSchedulingDeliversTheFirstValueBeforeStartReturns) {
     auto queue = makeQueue();
     std::vector<int64_t> values;
-    ValueObservation<int64_t> observation([](Database& db) {
+    ValueObservation<int64_t> observation([](ReadOnlyDatabase db) {
         return db.fetchValue<int64_t>(QStringLiteral("SELECT count(*) FROM shot")).value_or(-1);
     });
     auto cancellable = observation.start(
@@ -170,7 +171,7 @@ TEST(ValueObservation, SharedValuesArriveUncopied) {
         copies = 0;
         auto queue = makeQueue();
         std::vector<std::shared_ptr<const Counted>> values;
-        ValueObservation<Counted> observation([](Database& db) {
+        ValueObservation<Counted> observation([](ReadOnlyDatabase db) {
             return Counted(
                 db.fetchValue<std::int64_t>(QStringLiteral("SELECT count(*) FROM shot")).value_or(-1));
         });
@@ -191,10 +192,10 @@ TEST(ValueObservation, SharedValuesArriveUncopied) {
 TEST(ValueObservation, CachedStatementsReportTheTablesTheyRead) {
     auto queue = makeQueue();
     const QString sql = QStringLiteral("SELECT count(*) FROM file");
-    queue->read([&](Database& db) { db.cachedStatement(sql).fetchOne(); });
+    queue->read([&](Database& db) { ReadOnlyDatabase(db).fetchOne(sql); });
     std::vector<int64_t> values;
     ValueObservation<int64_t> observation(
-        [&](Database& db) { return db.cachedStatement(sql).fetchOne()->get<int64_t>(0); });
+        [&](ReadOnlyDatabase db) { return db.fetchOne(sql)->get<int64_t>(0); });
     auto cancellable = observation.start(*queue, [&](const int64_t& value) { values.push_back(value); });
     ASSERT_TRUE(Testing::waitUntil([&] { return values.size() == 1; }));
     queue->write([](Database& db) {

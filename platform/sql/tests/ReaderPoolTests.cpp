@@ -1,4 +1,6 @@
+#include "platform/sql/DatabaseError.h"
 #include "platform/sql/DatabaseQueue.h"
+#include "platform/sql/ReadOnlyDatabase.h"
 #include "platform/sql/ValueObservation.h"
 #include "platform/testing/TestEnvironment.h"
 
@@ -7,6 +9,7 @@
 #include <QTemporaryDir>
 #include <future>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 using namespace Platform::Sql;
 
@@ -77,7 +80,7 @@ TEST(ReaderPool, ObservationsFetchBesideAnOpenWriteAndCoalesceCommits) {
     std::promise<void> release;
     std::atomic<bool> holdSecondFetch = false;
     std::vector<std::int64_t> values;
-    ValueObservation<std::int64_t> observation([&](Database& db) {
+    ValueObservation<std::int64_t> observation([&](ReadOnlyDatabase db) {
         const int number = ++fetches;
         if (number == 2 && holdSecondFetch) {
             fetchStarted.set_value();
@@ -125,7 +128,7 @@ TEST(ReaderPool, ImmediateObservationReadsWithoutWaitingForTheWriter) {
     writing.get_future().wait();
     std::vector<std::int64_t> values;
     auto cancellable =
-        ValueObservation<std::int64_t>([](Database& db) {
+        ValueObservation<std::int64_t>([](ReadOnlyDatabase db) {
             return db.fetchValue<std::int64_t>(QStringLiteral("SELECT count(*) FROM shot")).value_or(-1);
         })
             .start(
@@ -172,4 +175,26 @@ TEST(ReaderPool, BackupOfAWalDatabaseIsOneFileInRollbackJournalMode) {
         }),
                   1);
     }
+}
+
+// A read connection is opened read-only: code that lifts its query_only still cannot
+// write the file through it.
+TEST(ReaderPool, AReadConnectionCannotWriteTheFile) {
+    WalFile file;
+    insertShot(*file.queue);
+    const auto lifted = [](Database& db) {
+        EXPECT_EQ(sqlite3_db_readonly(db.handle(), "main"), 1);
+        db.execute(QStringLiteral("PRAGMA query_only = 0"));
+        db.execute(QStringLiteral("UPDATE shot SET name = 'renamed'"));
+    };
+    try {
+        file.queue->readSnapshot(lifted);
+        ADD_FAILURE() << "a read connection wrote the file";
+    } catch (const DatabaseError& error) {
+        EXPECT_EQ(error.resultCode(), SQLITE_READONLY) << error.message().toStdString();
+    }
+    EXPECT_EQ(file.queue->read([](Database& db) {
+        return db.fetchValue<QString>(QStringLiteral("SELECT name FROM shot"));
+    }),
+              QStringLiteral("a"));
 }

@@ -1,3 +1,4 @@
+#include "platform/sql/ReadOnlyDatabase.h"
 #include "platform/sql/ValueObservation.h"
 #include "platform/testing/TestEnvironment.h"
 #include "session_core/database/SessionRepository.h"
@@ -17,7 +18,7 @@ TEST(ObservedQuery, CountsViewRefetchesOnceAfterACommitTouchingItsTables) {
     auto queue = preparedDocument();
     std::atomic<int> fetches = 0;
     std::vector<QString> values;
-    ValueObservation<QString> counts([&](Database& db) {
+    ValueObservation<QString> counts([&](ReadOnlyDatabase db) {
         ++fetches;
         const auto row = db.fetchOne(QStringLiteral("SELECT * FROM shotlistCounts"));
         return QStringLiteral("%1/%2")

@@ -62,7 +62,7 @@ protected:
         });
         QApplication::setActiveWindow(&window);
         EXPECT_TRUE(waitUntil([&] {
-            return Tessery::FocusedDocument::shared().status() == &worker.status() &&
+            return scene->focusedDocument().status() == &worker.status() &&
                    menuItem(window, QStringLiteral("indexOutputFolder"))->isEnabled();
         }));
         return window;
