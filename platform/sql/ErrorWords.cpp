@@ -20,7 +20,8 @@ QString capitalised(QString text) {
 // SQLite's words for what it could not do, as a person reads them; a trigger's own
 // words as it wrote them.
 QString plainWords(const Sql::DatabaseError& error) {
-    if (error.isStorageFailure()) {
+    // Its own sentence, not SQLite's "full", which would blame the disk.
+    if (error.isStorageFailure() || !error.exhaustedTable().isEmpty()) {
         return error.description();
     }
     switch (error.resultCode()) {

@@ -174,12 +174,13 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  {},
                  true},
-        // Every counted file rewritten in place: the same folder, whose new frame is counted.
+        // Every counted file rewritten in place: the same folder, whose new frame is counted
+        // and whose rewritten files are read again.
         HeldCase{"EveryCountedFileRewrittenInPlace",
                  {{"A/A_1.IIQ", "rewritten"}, {"A/A_2.IIQ", "rewritten"}, {"A/A_9.IIQ", "raw"}},
                  {{"A/A_1.IIQ", 3}, {"A/A_2.IIQ", 3}},
                  {QStringLiteral("A/A_9.IIQ")},
-                 {},
+                 {QStringLiteral("A/A_1.IIQ"), QStringLiteral("A/A_2.IIQ")},
                  false},
         // A file counted in the test folder or a hidden one is not looked for.
         HeldCase{"FilesCountedWhereTheWalkDoesNotLookAreNotMissing",
