@@ -276,8 +276,10 @@ TEST(ShotFilesView, SelectInCaptureOneLogsTwoLines) {
     TableDocument document;
     ShotFilesView view(document.context(), Configuration{document.shotID(QStringLiteral("Hero")), false});
     ASSERT_TRUE(eventually([&] { return view.model()->rowCount() == 3; }));
-    // What the document's own start-up tasks log is not the menu's.
+    // What the document's own start-up tasks log is not the menu's, nor what the
+    // settings observation re-reads after the fixture's folder writes.
     ViewTesting::finishTasks();
+    ViewTesting::settle(document.worker().dbQueue());
     Platform::LogCapture log;
     std::unique_ptr<QMenu> menu(
         view.makeContextMenu({document.fileID(QStringLiteral("Hero/Hero_0001.IIQ")),
