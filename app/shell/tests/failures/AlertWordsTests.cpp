@@ -113,12 +113,22 @@ TEST_F(AlertWords, SaveForReview) {
     TessUI::applyAppearance(*qApp);
     const QString scale = qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1"));
     int saved = 0;
-    // Each alert box, once it shows, is saved and dismissed.
+    int asked = 0;
+    // Each alert box, once it shows, is saved and dismissed; a question is cancelled.
     QTimer watch;
     watch.setInterval(50);
     QObject::connect(&watch, &QTimer::timeout, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (box == nullptr || box->objectName() != QStringLiteral("alert") || !box->isVisible()) {
+        if (box == nullptr || !box->isVisible()) {
+            return;
+        }
+        if (box->objectName() == QStringLiteral("question")) {
+            box->grab().save(QDir(shots).filePath(QStringLiteral("question-%1x.png").arg(scale)));
+            ++asked;
+            box->reject();
+            return;
+        }
+        if (box->objectName() != QStringLiteral("alert")) {
             return;
         }
         box->grab().save(QDir(shots).filePath(QStringLiteral("alert-%1-%2x.png").arg(++saved).arg(scale)));
@@ -167,6 +177,25 @@ TEST_F(AlertWords, SaveForReview) {
     box->click();
     EXPECT_TRUE(waitUntil([&] { return saved == 3; }));
     EXPECT_EQ(saved, 3);
+    sheet->reject();
+
+    // Index asking before it removes a counted file: the frame counted is gone, two others
+    // are there.
+    worker.dbQueue().write(
+        [](Platform::Sql::Database& db) { db.execute(QStringLiteral("DROP TRIGGER temp.refuse")); });
+    const auto counted = [&] {
+        return worker.dbQueue().read([](Platform::Sql::Database& db) {
+            return db.fetchOne(QStringLiteral("SELECT count(*) AS n FROM captureFile"))
+                ->get<std::int64_t>(u"n");
+        });
+    };
+    index->trigger();
+    ASSERT_TRUE(waitUntil([&] { return counted() == 1 && !worker.working(); }));
+    QFile::remove(capture + QStringLiteral("/Hero/Hero_0001.IIQ"));
+    DocumentTesting::writeFile(capture + QStringLiteral("/Hero/Hero_0002.IIQ"), "raw");
+    DocumentTesting::writeFile(capture + QStringLiteral("/Hero/Hero_0003.IIQ"), "raw");
+    index->trigger();
+    EXPECT_TRUE(waitUntil([&] { return asked == 1; }));
 }
 
 } // namespace
