@@ -290,6 +290,8 @@ compareCaptureFolder(const QString& captureFolder, const std::optional<QString>&
                 comparison.holdsNoneOfTheStored = true;
                 comparison.added.clear();
                 comparison.missing = 0;
+                // None of its RAW files is a stored one, whatever its path.
+                comparison.notStored = found.size();
                 return comparison;
             }
         }

@@ -305,6 +305,8 @@ struct CaptureCase {
     bool holdsNone;
     QStringList added;
     QStringList changed;
+    // The RAW files in it that are not stored ones.
+    std::size_t notStored;
 };
 
 void PrintTo(const CaptureCase& testCase, std::ostream* out) {
@@ -357,6 +359,7 @@ TEST_P(CaptureFolderCaptures, AreTheStoredOnesOnlyWhereTheirExposuresAgree) {
     changed.sort();
     EXPECT_EQ(added, testCase.added);
     EXPECT_EQ(changed, testCase.changed);
+    EXPECT_EQ(comparison->notStored, testCase.notStored);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -367,13 +370,15 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"A/A_1.IIQ", 1700000001}, {"A/A_2.IIQ", 1700000002}},
                     true,
                     {},
-                    {}},
+                    {},
+                    3},
         CaptureCase{"TheCapturesCounted",
                     {{"A/A_1.IIQ", 1700000001}, {"A/A_2.IIQ", 1700000002}, {"A/A_9.IIQ", 1700000009}},
                     {{"A/A_1.IIQ", 1700000001}, {"A/A_2.IIQ", 1700000002}},
                     false,
                     {QStringLiteral("A/A_9.IIQ")},
-                    {QStringLiteral("A/A_1.IIQ"), QStringLiteral("A/A_2.IIQ")}},
+                    {QStringLiteral("A/A_1.IIQ"), QStringLiteral("A/A_2.IIQ")},
+                    1},
         // One file replaced by another capture beside the counted ones: the folder is
         // the one counted in, and the replaced file is read again.
         CaptureCase{"OneCountedFileReplacedByAnotherCapture",
@@ -381,20 +386,23 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"A/A_1.IIQ", 1700000001}, {"A/A_2.IIQ", 1700000002}},
                     false,
                     {},
-                    {QStringLiteral("A/A_1.IIQ"), QStringLiteral("A/A_2.IIQ")}},
+                    {QStringLiteral("A/A_1.IIQ"), QStringLiteral("A/A_2.IIQ")},
+                    0},
         // Nothing to tell them apart by: path and size stand.
         CaptureCase{"RowsWithoutExposureDates",
                     {{"A/A_1.IIQ", 1800000001}, {"A/A_9.IIQ", 1800000009}},
                     {{"A/A_1.IIQ", 0}},
                     false,
                     {QStringLiteral("A/A_9.IIQ")},
-                    {QStringLiteral("A/A_1.IIQ")}},
+                    {QStringLiteral("A/A_1.IIQ")},
+                    1},
         CaptureCase{"FilesThatGiveNoExposureDate",
                     {{"A/A_1.IIQ", 0}, {"A/A_9.IIQ", 0}},
                     {{"A/A_1.IIQ", 1700000001}},
                     false,
                     {QStringLiteral("A/A_9.IIQ")},
-                    {QStringLiteral("A/A_1.IIQ")}}),
+                    {QStringLiteral("A/A_1.IIQ")},
+                    1}),
     [](const ::testing::TestParamInfo<CaptureCase>& info) { return std::string(info.param.name); });
 
 } // namespace
