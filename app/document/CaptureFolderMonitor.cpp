@@ -460,8 +460,18 @@ void CaptureFolderMonitor::noteFolderBack() {
     }
 }
 
-void CaptureFolderMonitor::noteFolderHoldsItsFiles(const QString& reason) {
-    resolveDeparture(reason);
+void CaptureFolderMonitor::noteFolderHoldsItsFiles(const QString& reason, std::uint64_t departuresBefore) {
+    {
+        // A departure told since the index looked at the folder is news after what it
+        // counted: it stands, and no return is told.
+        const Platform::MutexLocker presence(m_presenceMutex);
+        if (m_departuresTold.load() == departuresBefore) {
+            resolveDeparture(reason);
+        } else {
+            workerLog().notice(
+                "The capture folder went after it was counted anew, keeping its departure told.");
+        }
+    }
     noteRowsCountedAnew();
 }
 
@@ -514,15 +524,23 @@ QString CaptureFolderMonitor::beingCountedReason(CatchUpRequest::Cause cause) {
     return QStringLiteral("What it holds that is not counted is being counted.");
 }
 
-void CaptureFolderMonitor::noteFolderCountedAnew() {
+void CaptureFolderMonitor::noteFolderCountedAnew(std::uint64_t departuresBefore) {
     // Counted anew with the user's word: nothing came back, so nothing is called a
-    // return; what was told of the folder no longer stands.
-    m_awayWithdrawn = false;
-    if (m_toldFolderAway.exchange(false)) {
-        m_warnings.warningPassed(folderAwayMessage());
-    }
-    if (const QString toldHoldsNone = takeToldHoldsNone(); !toldHoldsNone.isEmpty()) {
-        m_warnings.warningPassed(toldHoldsNone);
+    // return; what was told of the folder before it was counted no longer stands.
+    {
+        const Platform::MutexLocker presence(m_presenceMutex);
+        if (m_departuresTold.load() != departuresBefore) {
+            workerLog().notice(
+                "The capture folder went after it was counted anew, keeping its departure told.");
+        } else {
+            m_awayWithdrawn = false;
+            if (m_toldFolderAway.exchange(false)) {
+                m_warnings.warningPassed(folderAwayMessage());
+            }
+            if (const QString toldHoldsNone = takeToldHoldsNone(); !toldHoldsNone.isEmpty()) {
+                m_warnings.warningPassed(toldHoldsNone);
+            }
+        }
     }
     noteRowsCountedAnew();
 }
@@ -677,6 +695,7 @@ void CaptureFolderMonitor::noteCaptureFolderPresence(const StorageCoordinator* c
         if (m_toldFolderAway.exchange(true) && !withdrawn) {
             return;
         }
+        ++m_departuresTold;
     }
     const QString toldHoldsNone = takeToldHoldsNone();
     m_warnings.warningPassed(folderBackMessage());

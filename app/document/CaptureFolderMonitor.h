@@ -13,6 +13,7 @@
 #include <QUrl>
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <future>
@@ -111,15 +112,19 @@ public:
     // they are and how many. Reports of a replaced watcher are dropped.
     void noteFilesHidden(const StorageCoordinator* coordinator, std::size_t files)
         EXCLUDES(m_coordinatorMutex);
-    // The folder at the capture folder's path holds the files counted in it (a catch-up
-    // found so, or it was counted anew): what was told of its departure, of a folder
+    // How many departures of the capture folder the user was told of: an index reads it
+    // before it looks at the folder and hands it to the two notes below, so that a
+    // departure told after it looked stands. Any thread.
+    std::uint64_t departuresTold() const { return m_departuresTold.load(); }
+    // The folder at the capture folder's path was counted anew and holds the files counted
+    // in it: what was told of its departure (before `departuresBefore`), of a folder
     // holding none of them, or of counted files not there, is closed, with `reason`. Any
     // thread.
-    void noteFolderHoldsItsFiles(const QString& reason);
+    void noteFolderHoldsItsFiles(const QString& reason, std::uint64_t departuresBefore);
     // The folder at the capture folder's path was counted anew at the user's word, removing
-    // files counted before: what was told of its departure, or of a folder holding none of
-    // them, has passed without a return to tell. Any thread.
-    void noteFolderCountedAnew();
+    // files counted before: what was told of its departure (before `departuresBefore`), or
+    // of a folder holding none of them, has passed without a return to tell. Any thread.
+    void noteFolderCountedAnew(std::uint64_t departuresBefore);
     static QString filesHiddenMessage();
     // What the user is told while the capture folder is away, when it is back, and when
     // the folder at its path holds none of the `counted` files counted in it.
@@ -242,8 +247,10 @@ private:
     // The alert of the departure was taken down as a folder was at the path again, and
     // its catch-up has not yet told whether it is back.
     std::atomic<bool> m_awayWithdrawn{false};
-    // Keeps a departure told and a catch-up's news of the folder from crossing.
+    // Keeps a departure told and a catch-up's or an index's news of the folder from crossing.
     Platform::Mutex m_presenceMutex ACQUIRED_BEFORE(m_coordinatorMutex);
+    // Counts the departures told; written under m_presenceMutex.
+    std::atomic<std::uint64_t> m_departuresTold{0};
     // What the user was told of counted files not at their paths; empty when nothing is.
     Platform::Mutex m_toldMissingMutex;
     QString m_toldMissing GUARDED_BY(m_toldMissingMutex);

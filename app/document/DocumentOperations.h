@@ -66,6 +66,9 @@ public:
     // first (indexCaptureFolderQuestion), unless the user agreed to as many removals in
     // that folder (`consent`). The rows of folders it cannot read stay as they were.
     std::shared_future<void> indexCaptureFolder(std::optional<IndexConsent> consent = std::nullopt);
+    // Runs `hook` on an index's task once it has counted (or not), before it tells what it
+    // did: tests act there, as the folder goes just as an index ends. Empty: none.
+    static void setIndexedHookForTesting(std::function<void()> hook);
     std::shared_future<void> scanMetadata();
     // Reads the reader's files outside any transaction, then saves them in one write
     // and sets metadataScanned. Runs on the caller's thread; throws.
@@ -150,6 +153,7 @@ signals:
                                     const Tessery::IndexConsent& consent);
 
 private:
+    static void indexedForTesting();
     std::optional<QUrl> baseURL() const;
     // Reads a report in a task with `working` raised, then holds it and raises
     // presentReportExporter. Main thread.

@@ -10,6 +10,8 @@
 #include "app/document/WorkerTasks.h"
 #include "app/live/LiveClock.h"
 #include "platform/concurrency/MainThread.h"
+#include "platform/concurrency/Mutex.h"
+#include "platform/concurrency/MutexLocker.h"
 #include "platform/core/Error.h"
 #include "platform/log/Logger.h"
 #include "platform/sql/DatabaseQueue.h"
@@ -32,6 +34,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 namespace Tessery {
 
@@ -49,7 +52,26 @@ QString formattedDuration(std::chrono::nanoseconds elapsed) {
     return QStringLiteral("%1 minutes, %2 seconds").arg(total / 60).arg(total % 60);
 }
 
+Platform::Mutex indexedHookMutex;
+std::function<void()> indexedHook GUARDED_BY(indexedHookMutex);
+
 } // namespace
+
+void DocumentOperations::setIndexedHookForTesting(std::function<void()> hook) {
+    const Platform::MutexLocker lock(indexedHookMutex);
+    indexedHook = std::move(hook);
+}
+
+void DocumentOperations::indexedForTesting() {
+    std::function<void()> hook;
+    {
+        const Platform::MutexLocker lock(indexedHookMutex);
+        hook = indexedHook;
+    }
+    if (hook) {
+        hook();
+    }
+}
 
 void DocumentOperations::scanMetadataTimed(const Keelstone::MetadataReader& reader) {
     const auto start = m_clock.now();
@@ -170,6 +192,8 @@ std::shared_future<void> DocumentOperations::indexCaptureFolder(std::optional<In
         std::optional<AskFirst> ask;
         QString folder;
         Keelstone::CountedBefore before;
+        // The departures told before the index looked at the folder are what it answers.
+        std::uint64_t departuresBefore = 0;
         try {
             std::vector<Keelstone::CaptureFolderWalkError> skippedFolders;
             const std::optional<Keelstone::MetadataReader> reader =
@@ -186,6 +210,7 @@ std::shared_future<void> DocumentOperations::indexCaptureFolder(std::optional<In
                     // The index replaces the capture files and with them their outputs; what
                     // the output folder held is still known.
                     Keelstone::FoundOutputs found = Keelstone::foundOutputs(db);
+                    departuresBefore = m_monitor.departuresTold();
                     const std::vector<Keelstone::CaptureFile> files = m_progress.withProgress(
                         indexer.progress(), [&](std::shared_ptr<Keelstone::Progress>& progress) {
                             return indexer.indexCaptureFolder(db, progress, &skippedFolders, &before);
@@ -246,6 +271,7 @@ std::shared_future<void> DocumentOperations::indexCaptureFolder(std::optional<In
             failure = std::current_exception();
             workerLog().error("Error indexing capture folder: %s", Platform::describe(failure));
         }
+        indexedForTesting();
         endWorkingOnMain();
         if (failure) {
             m_warnings.warnUser(failed, failure);
@@ -267,10 +293,10 @@ std::shared_future<void> DocumentOperations::indexCaptureFolder(std::optional<In
         } else if (before.removed() > 0) {
             // Counted anew at the user's word: the folder at its path is what the document
             // counts now, which is no return.
-            m_monitor.noteFolderCountedAnew();
+            m_monitor.noteFolderCountedAnew(departuresBefore);
         } else if (before.held > 0 || before.files == 0) {
             // Counted anew: a folder that held none of its files now holds them.
-            m_monitor.noteFolderHoldsItsFiles(QString());
+            m_monitor.noteFolderHoldsItsFiles(QString(), departuresBefore);
         }
     });
 }

@@ -2,6 +2,7 @@
 
 #include "platform/core/Error.h"
 #include "platform/log/Logger.h"
+#include "session_core/database/CaptureOneMetadata.h"
 #include "session_core/indexing/CaptureFolderWalk.h"
 #include "session_core/indexing/CaptureOneError.h"
 #include "session_core/indexing/CaptureOneMetadataSources.h"
@@ -9,9 +10,12 @@
 
 #include <QFile>
 #include <QSet>
+#include <QUrl>
 #include <algorithm>
+#include <exception>
 #include <iterator>
 #include <sys/stat.h>
+#include <utility>
 #include <vector>
 
 namespace Tessery {
@@ -84,6 +88,76 @@ bool writtenSince(const QString& captureFolder, const Keelstone::WalkedFile& raw
         captureOneFolders.insert(folder, missing ? CaptureOneFolder::none : CaptureOneFolder::unlistable);
         return !missing;
     }
+}
+
+// Whether the files found at stored paths with their sizes are other captures than the
+// stored ones, by the exposure dates of a few: the rows' against what their files' sources
+// give now. `held` are the evidence found so, `first` of them to be read before the rest
+// (those whose rows would change). Reads no more than a handful of files: a folder is one
+// shoot or another, and one file that agrees says it is the one counted in. A file that
+// gives no date, or cannot be read, tells nothing.
+bool holdsOtherCaptures(const QString& captureFolder, const QStringList& first,
+                        const std::vector<const Keelstone::WalkedFile*>& held, const StoredFiles& stored,
+                        const Platform::Logger& logger) {
+    constexpr qsizetype looked = 64; // rows asked for their dates
+    constexpr int read = 8;          // files read
+    // Taken in turns with files spread over the folder, so that a few files replaced by
+    // other captures, or a few shot folders, do not stand for all.
+    QStringList candidates;
+    const std::size_t step = std::max<std::size_t>(1, held.size() / static_cast<std::size_t>(looked / 2));
+    std::size_t spread = 0;
+    for (qsizetype turn = 0; turn < looked / 2; ++turn) {
+        if (turn < first.size()) {
+            candidates << first.at(turn);
+        }
+        if (spread < held.size()) {
+            candidates << held[spread]->path;
+            spread += step;
+        }
+    }
+    QHash<QString, QDateTime> dates;
+    try {
+        dates = stored.exposureDates(candidates);
+    } catch (const std::exception& error) {
+        logger.error("Could not read the exposure dates of the stored files: %s", Platform::describe(error));
+        return false;
+    }
+    Keelstone::SettingsFolderCache settings;
+    QSet<QString> seen;
+    int readFiles = 0;
+    int others = 0;
+    for (const QString& path : std::as_const(candidates)) {
+        const auto date = dates.constFind(path);
+        if (date == dates.constEnd() || seen.contains(path)) {
+            continue;
+        }
+        seen.insert(path);
+        if (++readFiles > read) {
+            break;
+        }
+        Keelstone::CaptureOneMetadata metadata(QUrl::fromLocalFile(captureFolder + path));
+        try {
+            Keelstone::readSidecars(metadata, &settings);
+        } catch (const std::exception& error) {
+            logger.notice("Could not read the exposure of %s to compare it: %s", path,
+                          Platform::describe(error));
+            continue;
+        }
+        if (!metadata.exposureDate) {
+            continue;
+        }
+        if (metadata.exposureDate->toMSecsSinceEpoch() == date->toMSecsSinceEpoch()) {
+            return false;
+        }
+        ++others;
+    }
+    if (others > 0) {
+        logger.error(
+            "%d of the files at stored paths with their sizes have another exposure date than stored, "
+            "and none the same: other captures",
+            others);
+    }
+    return others > 0;
 }
 
 } // namespace
@@ -183,27 +257,49 @@ compareCaptureFolder(const QString& captureFolder, const std::optional<QString>&
             return comparison;
         }
         comparison.missing = notFound;
-        if (!changedFiles) {
-            return comparison;
-        }
-        // In a folder that holds the stored files, one at a stored path with another size
-        // was written anew in place (or replaced): its row takes its size and metadata,
-        // whatever its times say.
-        comparison.changed << resized;
-        if (!since) {
-            return comparison;
-        }
-        Keelstone::SettingsFolderCache settings;
-        QHash<QString, CaptureOneFolder> captureOneFolders;
-        const std::int64_t sinceNanoseconds = since->toMSecsSinceEpoch() * 1'000'000 + 999'999;
-        std::size_t looked = 0;
-        for (const Keelstone::WalkedFile* file : held) {
-            if (++looked % 4096 == 0) {
-                checkStop();
+        // The held files written since, whose rows a catch-up reads again.
+        QStringList writtenAgain;
+        if (changedFiles && since) {
+            Keelstone::SettingsFolderCache settings;
+            QHash<QString, CaptureOneFolder> captureOneFolders;
+            const std::int64_t sinceNanoseconds = since->toMSecsSinceEpoch() * 1'000'000 + 999'999;
+            std::size_t looked = 0;
+            for (const Keelstone::WalkedFile* file : held) {
+                if (++looked % 4096 == 0) {
+                    checkStop();
+                }
+                if (writtenSince(captureFolder, *file, sinceNanoseconds, settings, captureOneFolders,
+                                 logger)) {
+                    writtenAgain << file->path;
+                }
             }
-            if (writtenSince(captureFolder, *file, sinceNanoseconds, settings, captureOneFolders, logger)) {
-                comparison.changed << file->path;
+        }
+        // Path and size say little where one camera writes one size: the files found so
+        // are the stored ones only if they are the captures the rows know.
+        if (stored.exposureDates) {
+            std::erase_if(held, [&](const Keelstone::WalkedFile* file) {
+                return stored.noEvidence.contains(file->path);
+            });
+            QStringList first;
+            for (const QString& path : std::as_const(writtenAgain)) {
+                if (!stored.noEvidence.contains(path)) {
+                    first << path;
+                }
             }
+            if (holdsOtherCaptures(captureFolder, first, held, stored, logger)) {
+                comparison.holdsNoneOfTheStored = true;
+                comparison.added.clear();
+                comparison.missing = 0;
+                // None of its RAW files is a stored one, whatever its path.
+                comparison.notStored = found.size();
+                return comparison;
+            }
+        }
+        if (changedFiles) {
+            // In a folder that holds the stored files, one at a stored path with another size
+            // was written anew in place (or replaced): its row takes its size and metadata,
+            // whatever its times say.
+            comparison.changed << resized << writtenAgain;
         }
         return comparison;
     } catch (const ComparisonStopped&) {

@@ -55,6 +55,10 @@ struct CaptureFolderComparison {
 struct StoredFiles {
     QHash<QString, std::int64_t> sizes;
     QSet<QString> noEvidence;
+    // The exposure dates the rows of `paths` hold, of those that hold one and are
+    // evidence; read for the few files a comparison reads again. Without it, a file at its
+    // path with its size is the one stored.
+    std::function<QHash<QString, QDateTime>(const QStringList& paths)> exposureDates;
 };
 
 // Walks `captureFolder` (ending in "/") and compares its RAW files with the stored
@@ -62,11 +66,15 @@ struct StoredFiles {
 // row has its path and its size. Nothing is added or changed when the folder holds none
 // of the stored files (see holdsNoneOfTheStored): none of them at its path with its size,
 // and not every one at its path either (files rewritten in place leave their folder the
-// one they were counted in). With `changedFiles`, a file at a stored path with another
-// size is changed, and so is a stored file which (or whose XMP sidecar or settings file)
-// was written or put in place after `since`. Gives nullopt once `stopped` says so (asked
-// now and then). Throws CaptureFolderWalkError when the folder cannot be walked, and what
-// `storedSizes` throws. The walk looks at the disk through `fileSystem`.
+// one they were counted in); or, where the rows hold exposure dates, the files found at
+// their paths with their sizes are other captures: of a few of them read (those written
+// since first, the files whose rows a catch-up would change), none has its row's exposure
+// date and some another one (one camera model writes uncompressed RAW files of one size,
+// so another card holds files of the same names and sizes). With `changedFiles`, a file at a stored path with
+// another size is changed, and so is a stored file which (or whose XMP sidecar or settings file) was written
+// or put in place after `since`. Gives nullopt once `stopped` says so (asked now and then). Throws
+// CaptureFolderWalkError when the folder cannot be walked, and what `storedSizes` throws. The walk looks at
+// the disk through `fileSystem`.
 std::optional<CaptureFolderComparison>
 compareCaptureFolder(const QString& captureFolder, const std::optional<QString>& testFolderName,
                      const std::function<StoredFiles()>& storedFiles, const std::optional<QDateTime>& since,

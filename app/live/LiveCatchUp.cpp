@@ -337,7 +337,7 @@ std::int64_t LiveCatchUp::lastCounted() {
 StoredFiles LiveCatchUp::storedFiles(std::int64_t before, std::int64_t evidence) {
     // Ids only grow (AUTOINCREMENT), and a file written again takes a new one: the rows up
     // to `before` are those stored when the comparison began.
-    return m_dbQueue.read([before, evidence](Database& db) {
+    StoredFiles stored = m_dbQueue.read([before, evidence](Database& db) {
         StoredFiles stored;
         for (const Platform::Sql::Row& row : db.fetchAll(
                  QStringLiteral("SELECT id, path, fileSize FROM captureFile WHERE id <= ?"), {before})) {
@@ -349,6 +349,20 @@ StoredFiles LiveCatchUp::storedFiles(std::int64_t before, std::int64_t evidence)
         }
         return stored;
     });
+    stored.exposureDates = [this, evidence](const QStringList& paths) {
+        return m_dbQueue.read([&](Database& db) {
+            QHash<QString, QDateTime> dates;
+            for (const QString& path : paths) {
+                if (const std::optional<QDateTime> date = db.fetchValue<QDateTime>(
+                        QStringLiteral("SELECT exposureDate FROM captureFile WHERE path = ? AND id <= ?"),
+                        {path, evidence})) {
+                    dates.insert(path, *date);
+                }
+            }
+            return dates;
+        });
+    };
+    return stored;
 }
 
 void LiveCatchUp::tellChecked(const CatchUpRequest& request, const CaptureFolderComparison& comparison,

@@ -8,7 +8,9 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimeZone>
 #include <cerrno>
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <ostream>
 #include <string>
@@ -279,5 +281,128 @@ INSTANTIATE_TEST_SUITE_P(
                                    {QStringLiteral("mv"), QStringLiteral("Other/A_2.IIQ"),
                                     QStringLiteral("A/A_2.IIQ")}}),
     [](const ::testing::TestParamInfo<ReplacedCase>& info) { return std::string(info.param.name); });
+
+// A Capture One settings file that gives its RAW file an exposure date.
+QByteArray exposureSettings(std::int64_t epochSeconds) {
+    return QByteArrayLiteral(
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<IMG K=\"IMG\">\n<E K=\"Exp_Date\" V=\"") +
+           QByteArray::number(static_cast<qlonglong>(epochSeconds)) + QByteArrayLiteral("\"/>\n</IMG>\n");
+}
+
+QDateTime exposure(std::int64_t epochSeconds) {
+    return QDateTime::fromSecsSinceEpoch(epochSeconds, QTimeZone::utc());
+}
+
+// Files at the stored paths with the stored sizes, as one camera model writes them on every
+// card: they are the stored files only where they are the captures the rows know, by the
+// exposure date a row holds against the one their files give now.
+struct CaptureCase {
+    const char* name;
+    // The exposure dates the files on the disk give (0: no settings file), by file.
+    std::vector<std::pair<const char*, std::int64_t>> disk;
+    // The exposure dates the rows hold (0: none), by file.
+    std::vector<std::pair<const char*, std::int64_t>> stored;
+    bool holdsNone;
+    QStringList added;
+    QStringList changed;
+    // The RAW files in it that are not stored ones.
+    std::size_t notStored;
+};
+
+void PrintTo(const CaptureCase& testCase, std::ostream* out) {
+    *out << testCase.name;
+}
+
+class CaptureFolderCaptures : public ::testing::TestWithParam<CaptureCase> {};
+
+TEST_P(CaptureFolderCaptures, AreTheStoredOnesOnlyWhereTheirExposuresAgree) {
+    const CaptureCase& testCase = GetParam();
+    QTemporaryDir capture;
+    ASSERT_TRUE(capture.isValid());
+    const QString root = capture.path() + QLatin1Char('/');
+    for (const auto& [path, seconds] : testCase.disk) {
+        const QString raw = root + QString::fromLatin1(path);
+        write(raw);
+        if (seconds != 0) {
+            const QFileInfo info(raw);
+            write(info.absolutePath() + QStringLiteral("/CaptureOne/Settings153/") + info.fileName() +
+                      QStringLiteral(".cos"),
+                  exposureSettings(seconds));
+        }
+    }
+    Tessery::StoredFiles stored;
+    QHash<QString, QDateTime> dates;
+    for (const auto& [path, seconds] : testCase.stored) {
+        stored.sizes.insert(QString::fromLatin1(path), 3);
+        if (seconds != 0) {
+            dates.insert(QString::fromLatin1(path), exposure(seconds));
+        }
+    }
+    stored.exposureDates = [&](const QStringList& paths) {
+        QHash<QString, QDateTime> asked;
+        for (const QString& path : paths) {
+            if (dates.contains(path)) {
+                asked.insert(path, dates.value(path));
+            }
+        }
+        return asked;
+    };
+    // Everything on the disk was written after the document was saved.
+    const std::optional<Tessery::CaptureFolderComparison> comparison = Tessery::compareCaptureFolder(
+        root, std::nullopt, [&] { return stored; }, QDateTime::currentDateTime().addSecs(-60), true,
+        [] { return false; }, comparisonLogger());
+    ASSERT_TRUE(comparison.has_value());
+    EXPECT_EQ(comparison->holdsNoneOfTheStored, testCase.holdsNone);
+    QStringList added = comparison->added;
+    added.sort();
+    QStringList changed = comparison->changed;
+    changed.sort();
+    EXPECT_EQ(added, testCase.added);
+    EXPECT_EQ(changed, testCase.changed);
+    EXPECT_EQ(comparison->notStored, testCase.notStored);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, CaptureFolderCaptures,
+    ::testing::Values(
+        CaptureCase{"AnotherCardWithTheSameNamesAndSizes",
+                    {{"A/A_1.IIQ", 1800000001}, {"A/A_2.IIQ", 1800000002}, {"A/A_9.IIQ", 1800000009}},
+                    {{"A/A_1.IIQ", 1700000001}, {"A/A_2.IIQ", 1700000002}},
+                    true,
+                    {},
+                    {},
+                    3},
+        CaptureCase{"TheCapturesCounted",
+                    {{"A/A_1.IIQ", 1700000001}, {"A/A_2.IIQ", 1700000002}, {"A/A_9.IIQ", 1700000009}},
+                    {{"A/A_1.IIQ", 1700000001}, {"A/A_2.IIQ", 1700000002}},
+                    false,
+                    {QStringLiteral("A/A_9.IIQ")},
+                    {QStringLiteral("A/A_1.IIQ"), QStringLiteral("A/A_2.IIQ")},
+                    1},
+        // One file replaced by another capture beside the counted ones: the folder is
+        // the one counted in, and the replaced file is read again.
+        CaptureCase{"OneCountedFileReplacedByAnotherCapture",
+                    {{"A/A_1.IIQ", 1700000001}, {"A/A_2.IIQ", 1800000002}},
+                    {{"A/A_1.IIQ", 1700000001}, {"A/A_2.IIQ", 1700000002}},
+                    false,
+                    {},
+                    {QStringLiteral("A/A_1.IIQ"), QStringLiteral("A/A_2.IIQ")},
+                    0},
+        // Nothing to tell them apart by: path and size stand.
+        CaptureCase{"RowsWithoutExposureDates",
+                    {{"A/A_1.IIQ", 1800000001}, {"A/A_9.IIQ", 1800000009}},
+                    {{"A/A_1.IIQ", 0}},
+                    false,
+                    {QStringLiteral("A/A_9.IIQ")},
+                    {QStringLiteral("A/A_1.IIQ")},
+                    1},
+        CaptureCase{"FilesThatGiveNoExposureDate",
+                    {{"A/A_1.IIQ", 0}, {"A/A_9.IIQ", 0}},
+                    {{"A/A_1.IIQ", 1700000001}},
+                    false,
+                    {QStringLiteral("A/A_9.IIQ")},
+                    {QStringLiteral("A/A_1.IIQ")},
+                    1}),
+    [](const ::testing::TestParamInfo<CaptureCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -1,4 +1,5 @@
 // The disk that holds the capture folder disconnected and connected again during a shoot.
+#include "app/document/DocumentOperations.h"
 #include "app/document/SessionWorker.h"
 #include "app/document/tests/MonitoringFixtures.h"
 #include "app/live/StorageCoordinator.h"
@@ -6,6 +7,7 @@
 #include "session_core/database/DocumentSettings.h"
 #include "session_core/database/MatchingPattern.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,8 +15,11 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <future>
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
@@ -160,6 +165,67 @@ TEST_F(CaptureDriveReliability, ADriveUnpluggedAndPluggedInAgainIsWatchedAndCaug
     ASSERT_TRUE(rated);
     EXPECT_EQ(rated->starRating, 4);
     EXPECT_EQ(count(worker, QStringLiteral("SELECT count(*) FROM outputFile")), 90);
+    EXPECT_EQ(warnings.size(), 1);
+}
+
+// The drive unplugged just as Index Capture Folder ends, once it has counted the folder:
+// the departure is news after the count and stands; the index calls nothing back, and
+// only the drive plugged in again is a return.
+TEST_F(CaptureDriveReliability, ADriveUnpluggedAsTheIndexEndsStaysToldAway) {
+    ASSERT_TRUE(QDir().mkpath(capture() + QStringLiteral("A")));
+    SessionWorker worker(true);
+    Keelstone::DocumentSettings::setFolder(&Keelstone::DocumentSettings::captureFolder,
+                                           QUrl::fromLocalFile(capture()), std::nullopt, worker.dbQueue());
+    worker.dbQueue().write([](Database& db) {
+        db.execute(QStringLiteral("INSERT INTO shotlist (name, status) VALUES ('A', 0)"));
+    });
+    worker.buildShotLocationCache();
+    for (int index = 1; index <= 20; ++index) {
+        write(capture() + raw(index));
+    }
+    ASSERT_TRUE(LiveFolder::eventually([&] {
+        return count(worker, QStringLiteral("SELECT count(*) FROM captureFile")) == 20 &&
+               !worker.catchingUp();
+    }));
+    QSignalSpy warnings(&worker, &SessionWorker::operationWarning);
+    QSignalSpy resolved(&worker, &SessionWorker::operationWarningResolved);
+    QSignalSpy withdrawn(&worker, &SessionWorker::operationWarningWithdrawn);
+    const QString away = QStringLiteral("The capture folder is no longer there.");
+    const auto saidOf = [&](const QSignalSpy& spy) {
+        return std::any_of(spy.begin(), spy.end(),
+                           [&](const QList<QVariant>& signal) { return signal.at(0).toString() == away; });
+    };
+
+    // The index has counted the folder and not yet told what it did when the drive goes.
+    std::atomic<bool> indexed{false};
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    Tessery::DocumentOperations::setIndexedHookForTesting([&indexed, released] {
+        indexed = true;
+        released.wait();
+    });
+    const struct Unhook {
+        ~Unhook() { Tessery::DocumentOperations::setIndexedHookForTesting({}); }
+    } unhook;
+    const std::shared_future<void> index = worker.indexCaptureFolder();
+    ASSERT_TRUE(LiveFolder::eventually([&] { return indexed.load(); }));
+    ASSERT_TRUE(unmount(drive()));
+    ASSERT_TRUE(LiveFolder::eventually([&] { return saidOf(warnings); }));
+    release.set_value();
+    ASSERT_TRUE(LiveFolder::eventually(
+        [&] { return index.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+    // What the index told on its way to the main thread has arrived.
+    bool arrived = false;
+    QMetaObject::invokeMethod(
+        &worker, [&arrived] { arrived = true; }, Qt::QueuedConnection);
+    ASSERT_TRUE(LiveFolder::eventually([&] { return arrived; }));
+    EXPECT_FALSE(saidOf(resolved));
+    EXPECT_FALSE(saidOf(withdrawn));
+    EXPECT_EQ(count(worker, QStringLiteral("SELECT count(*) FROM captureFile")), 20);
+
+    ASSERT_TRUE(mountAt(drive()));
+    ASSERT_TRUE(LiveFolder::eventually([&] { return saidOf(resolved); }));
+    EXPECT_EQ(resolved.first().at(1).toString(), QStringLiteral("The capture folder is back."));
     EXPECT_EQ(warnings.size(), 1);
 }
 

@@ -23,9 +23,11 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimeZone>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <future>
 #include <gtest/gtest.h>
@@ -51,6 +53,7 @@ enum class State {
     copyOfTheImage,       // unplugged while open, a copy of its disk plugged in instead
     anotherDisk,          // unplugged while open, another card with some of its names mounted there
     anotherDiskShotOnto,  // as anotherDisk, the camera shooting onto it, then the watcher replaced
+    anotherDiskSameSizes, // as anotherDisk, its frames of the same names and sizes, other exposures
     strayFileInMount,     // unplugged while open, a frame written into the bare mount point
     recreatedInMount,     // unplugged while open, the folder made again in the bare mount point
     streamIntoRecreated,  // as recreatedInMount, and frames shot into that folder while watched
@@ -78,6 +81,13 @@ struct Case {
 
 void PrintTo(const Case& testCase, std::ostream* out) {
     *out << testCase.name;
+}
+
+// A Capture One settings file that gives its RAW file an exposure date.
+QByteArray exposureSettings(std::int64_t epochSeconds) {
+    return QByteArrayLiteral(
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<IMG K=\"IMG\">\n<E K=\"Exp_Date\" V=\"") +
+           QByteArray::number(static_cast<qlonglong>(epochSeconds)) + QByteArrayLiteral("\"/>\n</IMG>\n");
 }
 
 const QString away = QStringLiteral("The capture folder is no longer there.");
@@ -311,6 +321,44 @@ TEST_P(CaptureFolderStateReliability, removesNoRowUnseenAndCountsEveryFileThatAr
         // A frame shot onto it now is counted as it arrives.
         write(capture(drive()) + raw(26));
         break;
+    case State::anotherDiskSameSizes: {
+        // Their exposure dates read from their settings files as the document opens.
+        const auto settingsFile = [](const QString& folder, int index) {
+            return folder + QStringLiteral("A/CaptureOne/Settings153/") + QFileInfo(raw(index)).fileName() +
+                   QStringLiteral(".cos");
+        };
+        for (int index = 1; index <= 20; ++index) {
+            write(settingsFile(capture(drive()), index), exposureSettings(1700000000 + index));
+        }
+        unplugWhileOpen();
+        EXPECT_EQ(
+            count(*worker, QStringLiteral("SELECT count(*) FROM captureFile WHERE exposureDate IS NOT NULL")),
+            20);
+        // Another card of the same camera: its frames 1 to 20 are other captures with the
+        // names and byte sizes of the counted ones, one of them rated.
+        ASSERT_TRUE(m_drives->make(QStringLiteral("other.img")));
+        ASSERT_TRUE(m_drives->mount(QStringLiteral("other.img"), laptop()));
+        for (int index = 1; index <= 20; ++index) {
+            write(capture(laptop()) + raw(index));
+            write(settingsFile(capture(laptop()), index), exposureSettings(1800000000 + index));
+        }
+        write(capture(laptop()) + QStringLiteral("A/A_0001.xmp"), ratingSidecar(5));
+        write(capture(laptop()) + raw(30));
+        ASSERT_TRUE(Testing::LoopDrives::unmount(laptop()));
+        ASSERT_TRUE(m_drives->mount(QStringLiteral("other.img"), drive()));
+        // Told either way once it is compared.
+        ASSERT_TRUE(LiveFolder::eventually([&] {
+            return (toldOf(holdsNone) || resolved->count() > 0) && watching() && !worker->catchingUp();
+        }));
+        // No row read again from the other card.
+        const auto first = stored(*worker, raw(1));
+        ASSERT_TRUE(first);
+        EXPECT_EQ(first->starRating, 0);
+        EXPECT_EQ(first->exposureDate, QDateTime::fromSecsSinceEpoch(1700000001, QTimeZone::utc()));
+        EXPECT_FALSE(stored(*worker, raw(30)).has_value());
+        write(capture(drive()) + raw(26));
+        break;
+    }
     case State::strayFileInMount:
         unplugWhileOpen();
         write(capture(drive()) + raw(26));
@@ -506,6 +554,15 @@ INSTANTIATE_TEST_SUITE_P(
              {away, holdsNone},
              {}},
         Case{"AnotherCardAtItsMountPoint", State::anotherDisk, true, 21, false, false, {away, holdsNone}, {}},
+        // Its frames share names and sizes with the counted ones: their exposures tell them apart.
+        Case{"AnotherCardWithTheSameNamesAndSizes",
+             State::anotherDiskSameSizes,
+             false,
+             21,
+             false,
+             false,
+             {away, holdsNone},
+             {}},
         Case{"StrayFileInTheBareMountPoint",
              State::strayFileInMount,
              true,
