@@ -558,6 +558,50 @@ void BM_MonitoringOffStall(benchmark::State& state) {
     state.counters["files"] = shots * filesPerShot;
 }
 
+// The same as the shoot opens, while its catch-up with the capture folder runs: the
+// first click a user makes on a window that has just come up.
+void BM_MonitoringOffWhileCatchingUpStall(benchmark::State& state) {
+    const int shots = int(state.range(0));
+    Application& app = application();
+    const QString path = savedShoot(shots);
+    StallMeter meter;
+    double longest = 0;
+    std::vector<double> stalls;
+    for (auto _ : state) {
+        state.PauseTiming();
+        DocumentWindow* window = app.scene->openPath(path, nullptr);
+        if (window == nullptr || !waitFor([&] {
+                return shows(*window, shots) && window->worker().captureFolderCoordinator() &&
+                       window->worker().catchingUp();
+            })) {
+            state.SkipWithError("the document did not open, or its catch-up did not start");
+            discard(window);
+            break;
+        }
+        SessionWorker& worker = window->worker();
+        state.ResumeTiming();
+        meter.start();
+        app.defaults.setValue(DefaultsKey::enableLiveFolders, false);
+        const bool off = waitFor([&] { return worker.shotLocationCacheIsCurrent() && !worker.working(); });
+        state.PauseTiming();
+        stalls.push_back(meter.stop(state, longest));
+        longest = std::max(longest, stalls.back());
+        discard(window);
+        app.defaults.setValue(DefaultsKey::enableLiveFolders, true);
+        if (!off) {
+            state.SkipWithError("the watcher was not rebuilt without monitoring");
+            break;
+        }
+        if (!saidNothing(state)) {
+            break;
+        }
+        state.ResumeTiming();
+    }
+    state.counters["longest_stall_ms"] = longest;
+    state.counters["median_stall_ms"] = median(stalls);
+    state.counters["files"] = shots * filesPerShot;
+}
+
 constexpr int photos = 10'000;
 
 // `photos` RAW files with their sidecars and settings files in shot folders no shot of
@@ -755,6 +799,11 @@ BENCHMARK(BM_ExportReportStall)
 BENCHMARK(BM_MonitoringOffStall)
     ->ArgName("shots")
     ->Arg(10)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK(BM_MonitoringOffWhileCatchingUpStall)
+    ->ArgName("shots")
     ->Arg(1000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
