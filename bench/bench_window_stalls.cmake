@@ -1,5 +1,6 @@
 tessery_benchmark(bench_window_stalls
   SOURCES
     ${CMAKE_CURRENT_SOURCE_DIR}/bench_window_stalls.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/CaptureFolderGenerator.cpp ${CMAKE_CURRENT_SOURCE_DIR}/CaptureFolderGenerator.h
     ${CMAKE_CURRENT_SOURCE_DIR}/ShootRows.cpp ${CMAKE_CURRENT_SOURCE_DIR}/ShootRows.h
   LIBS TesseryShell Qt6::Widgets)

@@ -2,7 +2,9 @@
 // 100,000 capture files in 1,000 shots (two output patterns): the first Save As of a
 // new document, reopening the saved document until its sidebar and overview hold
 // every shot and its catch-up with the capture folder has ended, opening Session
-// Settings, and exporting the Capture File Report of All Files. The capture folder holds the shoot's files as
+// Settings, exporting the Capture File Report of All Files, turning Monitor Capture Folder off, and a `cp -r`
+// of 10,000 RAW files with their sidecars into the watched capture folder, counted by the window as it
+// shows them (beside the database's count of them). The capture folder holds the shoot's files as
 // the document stores them (of their sizes, without data), so a reopened document's catch-up finds the folder
 // as it was saved. The stall is the longest gap between the ticks of a 5 ms timer, from the command until the
 // window has settled (a further 300 ms of ticks catch what the command left queued; the label names the
@@ -12,6 +14,7 @@
 // fails the benchmark with its text; a main thread held anywhere else ends the program
 // (MainThreadDeadline) rather than leave it idle.
 
+#include "CaptureFolderGenerator.h"
 #include "MainThreadDeadline.h"
 #include "PrivateHome.h"
 #include "ShootRows.h"
@@ -23,6 +26,8 @@
 #include "app/shell/DocumentScene.h"
 #include "app/shell/DocumentSheets.h"
 #include "app/shell/DocumentWindow.h"
+#include "app/shell/SidebarBadgeDelegate.h"
+#include "app/shell/SidebarSectionList.h"
 #include "app/shell/TesseryApp.h"
 #include "app/views/settings/SessionSettings.h"
 #include "app/views/sidebar/SidebarShotTree.h"
@@ -45,13 +50,19 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMenuBar>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
+#include <atomic>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <functional>
 #include <future>
+#include <optional>
+#include <thread>
+#include <vector>
 
 using namespace Tessery;
 using Platform::Sql::Database;
@@ -225,6 +236,14 @@ private:
     bool m_ended = false;
 };
 
+double median(std::vector<double> values) {
+    if (values.empty()) {
+        return 0;
+    }
+    std::sort(values.begin(), values.end());
+    return values[(values.size() - 1) / 2];
+}
+
 void fill(SessionWorker& worker, int shots) {
     Keelstone::DocumentSettings::setFolder(&Keelstone::DocumentSettings::captureFolder,
                                            QUrl::fromLocalFile(captureFolder(shots)), std::nullopt,
@@ -276,6 +295,20 @@ QString savedShoot(int shots) {
     controller.discard(*document);
     settle(50);
     return saved.emplace(shots, path).first->second;
+}
+
+// Opens the saved shoot and waits until its sidebar and overview hold every shot and its
+// catch-up has ended; nullptr (the benchmark failed) when they did not.
+DocumentWindow* openAtRest(benchmark::State& state, int shots) {
+    const QString path = savedShoot(shots);
+    const OpeningCatchUp catchUp;
+    DocumentWindow* window = application().scene->openPath(path, nullptr);
+    if (window == nullptr || !waitFor([&] { return shows(*window, shots) && catchUp.ended(); })) {
+        state.SkipWithError("the document did not open, or its catch-up did not end");
+        return nullptr;
+    }
+    settle(300);
+    return window;
 }
 
 void BM_FirstSaveAsStall(benchmark::State& state) {
@@ -336,15 +369,26 @@ void BM_ReopenStall(benchmark::State& state) {
     const OpeningCatchUp catchUp;
     StallMeter meter;
     double longest = 0;
+    std::vector<double> stalls;
+    std::vector<double> rowsShown;
     for (auto _ : state) {
         meter.start();
+        const auto opened = Clock::now();
+        std::optional<Clock::time_point> shown;
         DocumentWindow* window = app.scene->openPath(path, nullptr);
-        if (window == nullptr || !waitFor([&] { return shows(*window, shots) && catchUp.ended(); })) {
+        if (window == nullptr || !waitFor([&] {
+                if (!shown && shows(*window, shots)) {
+                    shown = Clock::now();
+                }
+                return shown && catchUp.ended();
+            })) {
             state.SkipWithError("the document did not open, or its catch-up did not end");
             break;
         }
         state.PauseTiming();
-        longest = std::max(longest, meter.stop(state, longest));
+        rowsShown.push_back(std::chrono::duration<double, std::milli>(*shown - opened).count());
+        stalls.push_back(meter.stop(state, longest));
+        longest = std::max(longest, stalls.back());
         const bool edited = window->document()->isEdited();
         discard(window);
         if (!saidNothing(state)) {
@@ -357,6 +401,8 @@ void BM_ReopenStall(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["longest_stall_ms"] = longest;
+    state.counters["median_stall_ms"] = median(stalls);
+    state.counters["rows_shown_ms"] = median(rowsShown);
     state.counters["files"] = shots * filesPerShot;
 }
 
@@ -465,6 +511,269 @@ void BM_ExportReportStall(benchmark::State& state) {
     state.counters["files"] = shots * filesPerShot;
 }
 
+// Turning Monitor Capture Folder off (as its check box does, through the defaults) on the
+// opened shoot at rest, until the capture folder's watcher has been rebuilt without
+// live updates; it is turned on again, and its catch-up waited for, between turns.
+void BM_MonitoringOffStall(benchmark::State& state) {
+    const int shots = int(state.range(0));
+    Application& app = application();
+    DocumentWindow* window = openAtRest(state, shots);
+    if (window == nullptr) {
+        return;
+    }
+    SessionWorker& worker = window->worker();
+    bool catchingUp = false;
+    bool caughtUp = false;
+    QObject context;
+    QObject::connect(&worker, &SessionWorker::catchingUpChanged, &context, [&](bool now) {
+        caughtUp = catchingUp && !now;
+        catchingUp = now;
+    });
+    StallMeter meter;
+    double longest = 0;
+    std::vector<double> stalls;
+    for (auto _ : state) {
+        meter.start();
+        app.defaults.setValue(DefaultsKey::enableLiveFolders, false);
+        const bool off = waitFor([&] { return worker.shotLocationCacheIsCurrent() && !worker.working(); });
+        state.PauseTiming();
+        stalls.push_back(meter.stop(state, longest));
+        longest = std::max(longest, stalls.back());
+        caughtUp = false;
+        app.defaults.setValue(DefaultsKey::enableLiveFolders, true);
+        const bool on = waitFor([&] { return worker.shotLocationCacheIsCurrent() && caughtUp; });
+        settle(300);
+        if (!off || !on) {
+            state.SkipWithError("the watcher was not rebuilt off and on again");
+            break;
+        }
+        if (!saidNothing(state)) {
+            break;
+        }
+        state.ResumeTiming();
+    }
+    discard(window);
+    state.counters["longest_stall_ms"] = longest;
+    state.counters["median_stall_ms"] = median(stalls);
+    state.counters["files"] = shots * filesPerShot;
+}
+
+// The same as the shoot opens, while its catch-up with the capture folder runs: the
+// first click a user makes on a window that has just come up.
+void BM_MonitoringOffWhileCatchingUpStall(benchmark::State& state) {
+    const int shots = int(state.range(0));
+    Application& app = application();
+    const QString path = savedShoot(shots);
+    StallMeter meter;
+    double longest = 0;
+    std::vector<double> stalls;
+    for (auto _ : state) {
+        state.PauseTiming();
+        DocumentWindow* window = app.scene->openPath(path, nullptr);
+        if (window == nullptr || !waitFor([&] {
+                return shows(*window, shots) && window->worker().captureFolderCoordinator() &&
+                       window->worker().catchingUp();
+            })) {
+            state.SkipWithError("the document did not open, or its catch-up did not start");
+            discard(window);
+            break;
+        }
+        SessionWorker& worker = window->worker();
+        state.ResumeTiming();
+        meter.start();
+        app.defaults.setValue(DefaultsKey::enableLiveFolders, false);
+        const bool off = waitFor([&] { return worker.shotLocationCacheIsCurrent() && !worker.working(); });
+        state.PauseTiming();
+        stalls.push_back(meter.stop(state, longest));
+        longest = std::max(longest, stalls.back());
+        discard(window);
+        app.defaults.setValue(DefaultsKey::enableLiveFolders, true);
+        if (!off) {
+            state.SkipWithError("the watcher was not rebuilt without monitoring");
+            break;
+        }
+        if (!saidNothing(state)) {
+            break;
+        }
+        state.ResumeTiming();
+    }
+    state.counters["longest_stall_ms"] = longest;
+    state.counters["median_stall_ms"] = median(stalls);
+    state.counters["files"] = shots * filesPerShot;
+}
+
+constexpr int photos = 10'000;
+
+// `photos` RAW files with their sidecars and settings files in shot folders no shot of
+// the shoot names, as another disk holds them, made once.
+const QString& photosToCopy() {
+    static const QString path = [] {
+        const QString folder = application().folder.filePath(QStringLiteral("Photos"));
+        return QDir().mkpath(folder) && BenchSupport::generateCaptureFolder(folder, photos) ? folder
+                                                                                            : QString();
+    }();
+    return path;
+}
+
+// The number in a badge's text ("10,000"), or -1.
+std::int64_t badgeNumber(const QString& text) {
+    QString digits;
+    for (const QChar character : text) {
+        if (character.isDigit()) {
+            digits += character;
+        }
+    }
+    bool ok = false;
+    const qlonglong number = digits.toLongLong(&ok);
+    return ok ? number : -1;
+}
+
+// Polls the document's database off main until the files under `folder` number `count`,
+// and keeps when they first did: the engine's count, beside the window's.
+class EngineCount {
+public:
+    EngineCount(Platform::Sql::DatabaseQueue& queue, QString folder, std::int64_t count)
+        : m_poll([this, &queue, folder = std::move(folder), count] {
+            while (!m_stop) {
+                const std::int64_t rows =
+                    queue
+                        .read([&](Database& db) {
+                            return db.fetchValue<std::int64_t>(
+                                QStringLiteral(
+                                    "SELECT count(*) FROM captureFile WHERE path > ? AND path < ?"),
+                                {folder + QLatin1Char('/'), folder + QLatin1Char('0')});
+                        })
+                        .value_or(0);
+                if (rows == count) {
+                    m_reached = Clock::now().time_since_epoch().count();
+                    return;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        }) {}
+    ~EngineCount() {
+        m_stop = true;
+        m_poll.join();
+    }
+    EngineCount(const EngineCount&) = delete;
+    EngineCount& operator=(const EngineCount&) = delete;
+    std::optional<Clock::time_point> reached() const {
+        const auto ticks = m_reached.load();
+        return ticks == 0 ? std::nullopt : std::optional(Clock::time_point(Clock::duration(ticks)));
+    }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::atomic<Clock::rep> m_reached{0};
+    std::thread m_poll;
+};
+
+// Runs `command` while the event loop turns; whether it succeeded.
+bool runTurning(const QString& command, const QStringList& arguments) {
+    QProcess process;
+    process.start(command, arguments);
+    if (!process.waitForStarted()) {
+        return false;
+    }
+    waitFor([&] { return process.state() == QProcess::NotRunning; });
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+// `cp -r` of the photos into the opened shoot's watched capture folder, with the
+// overview shown (counted by the sidebar's Unassigned Files badge, section 0) or All
+// Files (counted by its list, section 1): the main thread's longest stall from the copy's
+// start until the window has settled after counting every copied file, and the time from
+// the copy's end until the window counts them all, beside the database's count of them.
+// The copy goes again between turns.
+void BM_CopyCountedStall(benchmark::State& state) {
+    const int shots = int(state.range(0));
+    const bool allFiles = state.range(1) == 1;
+    const QString& source = photosToCopy();
+    if (source.isEmpty()) {
+        state.SkipWithError("cannot generate the photos");
+        return;
+    }
+    DocumentWindow* window = openAtRest(state, shots);
+    if (window == nullptr) {
+        return;
+    }
+    SessionWorker& worker = window->worker();
+    ShotFilesView* list = nullptr;
+    if (allFiles) {
+        worker.setNavigation(ContentViewSelection::section(ContentViewSelection::Kind::allCaptureFiles));
+        waitFor([&] {
+            list = window->findChild<ShotFilesView*>();
+            return list != nullptr && list->model()->rowCount() == shots * filesPerShot;
+        });
+        settle(300);
+    }
+    auto* sections = window->findChild<SidebarSectionList*>();
+    const auto shown = [&]() -> std::int64_t {
+        if (allFiles) {
+            return list->model()->rowCount();
+        }
+        return badgeNumber(sections->rowFor(ContentViewSelection::Kind::unassigned)
+                               ->data(SidebarBadgeDelegate::BadgeRole)
+                               .toString());
+    };
+    const std::int64_t before = shown();
+    const QString capture = captureFolder(shots);
+    StallMeter meter;
+    double longest = 0;
+    std::vector<double> stalls;
+    std::vector<double> windowLags;
+    std::vector<double> engineLags;
+    double copyTotal = 0;
+    int copies = 0;
+    for (auto _ : state) {
+        const QString name = QStringLiteral("Copy %1").arg(++copies);
+        const QString target = QDir(capture).filePath(name);
+        std::optional<Clock::time_point> copied;
+        {
+            const EngineCount engine(worker.dbQueue(), name, photos);
+            meter.start();
+            const auto start = Clock::now();
+            if (!runTurning(QStringLiteral("cp"), {QStringLiteral("-r"), source, target})) {
+                state.SkipWithError("cp -r failed");
+                break;
+            }
+            copied = Clock::now();
+            const bool counted = waitFor([&] { return shown() == before + photos; });
+            const auto inWindow = Clock::now();
+            state.PauseTiming();
+            stalls.push_back(meter.stop(state, longest));
+            longest = std::max(longest, stalls.back());
+            if (!counted || !waitFor([&] { return engine.reached().has_value(); })) {
+                state.SkipWithError("the copied files were not all counted");
+                break;
+            }
+            windowLags.push_back(std::chrono::duration<double, std::milli>(inWindow - *copied).count());
+            engineLags.push_back(
+                std::chrono::duration<double, std::milli>(*engine.reached() - *copied).count());
+            copyTotal += std::chrono::duration<double, std::milli>(*copied - start).count();
+        }
+        if (!runTurning(QStringLiteral("rm"), {QStringLiteral("-rf"), target}) ||
+            !waitFor([&] { return shown() == before; })) {
+            state.SkipWithError("the removed files were not all dropped");
+            break;
+        }
+        settle(300);
+        if (!saidNothing(state)) {
+            break;
+        }
+        state.ResumeTiming();
+    }
+    discard(window);
+    state.counters["longest_stall_ms"] = longest;
+    state.counters["median_stall_ms"] = median(stalls);
+    state.counters["window_lag_ms"] = median(windowLags);
+    state.counters["window_lag_max_ms"] =
+        windowLags.empty() ? 0 : *std::max_element(windowLags.begin(), windowLags.end());
+    state.counters["engine_lag_ms"] = median(engineLags);
+    state.counters["copy_ms"] = copies > 0 ? copyTotal / copies : 0;
+    state.counters["files"] = shots * filesPerShot;
+}
+
 BENCHMARK(BM_FirstSaveAsStall)
     ->ArgName("shots")
     ->Arg(10)
@@ -485,6 +794,24 @@ BENCHMARK(BM_ExportReportStall)
     ->Args({1000, 0})
     ->Args({10, 2})
     ->Args({1000, 2})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK(BM_MonitoringOffStall)
+    ->ArgName("shots")
+    ->Arg(10)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK(BM_MonitoringOffWhileCatchingUpStall)
+    ->ArgName("shots")
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+// Section 0 shows the overview (the sidebar's badge counts), 1 All Files (its list counts).
+BENCHMARK(BM_CopyCountedStall)
+    ->ArgNames({"shots", "section"})
+    ->Args({1000, 0})
+    ->Args({1000, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 

@@ -1,5 +1,6 @@
 #include "ui_kit/ui_extensions/Symbols.h"
 
+#include <QCache>
 #include <QFile>
 #include <QGuiApplication>
 #include <QIconEngine>
@@ -76,6 +77,19 @@ bool hasSymbol(const QString& name) {
 }
 
 QImage symbolImage(const QString& name, const QSize& size, const QColor& color, qreal devicePixelRatio) {
+    // A view draws the same few symbols at every repaint (a sidebar row with each count it
+    // is told), and drawing one reads and parses its file: each drawing is kept, per
+    // thread, as the symbol, size, colour and pixel ratio it was drawn for.
+    thread_local QCache<QString, QImage> drawn(256);
+    const QString key = QStringLiteral("%1|%2x%3|%4|%5")
+                            .arg(name)
+                            .arg(size.width())
+                            .arg(size.height())
+                            .arg(qulonglong(quint64(color.rgba64())), 16, 16)
+                            .arg(devicePixelRatio);
+    if (const QImage* kept = drawn.object(key)) {
+        return *kept;
+    }
     QSvgRenderer renderer(symbolPath(name));
     if (!renderer.isValid() || size.isEmpty()) {
         return {};
@@ -89,6 +103,8 @@ QImage symbolImage(const QString& name, const QSize& size, const QColor& color, 
     // Recolour the drawn shape: keep its coverage, take the requested colour.
     painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
     painter.fillRect(QRectF(QPointF(0, 0), QSizeF(size)), color);
+    painter.end();
+    drawn.insert(key, new QImage(image));
     return image;
 }
 

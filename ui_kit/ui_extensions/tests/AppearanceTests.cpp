@@ -80,6 +80,34 @@ TEST(Symbols, aPaletteChangeRecoloursIconsAndLabelsAlreadyMade) {
     EXPECT_TRUE(symbolIcon(QStringLiteral("no.such.symbol")).isNull());
 }
 
+// A repaint draws the symbols it drew before: the drawing is the one made then, not the
+// file read and drawn again; another colour, size or pixel ratio is drawn for itself.
+TEST(Symbols, aSymbolDrawnAgainIsTheDrawingMadeBefore) {
+    const QColor grey(0x80, 0x80, 0x80);
+    const QImage first = symbolImage(QStringLiteral("folder.badge.questionmark"), QSize(18, 18), grey, 2.0);
+    ASSERT_FALSE(first.isNull());
+    EXPECT_EQ(symbolImage(QStringLiteral("folder.badge.questionmark"), QSize(18, 18), grey, 2.0).cacheKey(),
+              first.cacheKey());
+    struct Case {
+        QString name;
+        QSize size;
+        QColor color;
+        qreal ratio;
+    };
+    const Case others[] = {
+        {QStringLiteral("gear.badge.questionmark"), QSize(18, 18), grey, 2.0},
+        {QStringLiteral("folder.badge.questionmark"), QSize(16, 18), grey, 2.0},
+        {QStringLiteral("folder.badge.questionmark"), QSize(18, 18), QColor(0x10, 0x20, 0x30), 2.0},
+        {QStringLiteral("folder.badge.questionmark"), QSize(18, 18), grey, 1.0}};
+    for (const Case& other : others) {
+        const QImage image = symbolImage(other.name, other.size, other.color, other.ratio);
+        EXPECT_NE(image.cacheKey(), first.cacheKey()) << other.name.toStdString();
+        EXPECT_EQ(image.size(), other.size * other.ratio) << other.name.toStdString();
+        EXPECT_EQ(ink(image), other.color) << other.name.toStdString();
+    }
+    EXPECT_TRUE(symbolImage(QStringLiteral("no.such.symbol"), QSize(18, 18), grey).isNull());
+}
+
 TEST(Contrast, ratiosAndReadableColours) {
     struct Case {
         QColor first;
