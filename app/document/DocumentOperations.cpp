@@ -328,7 +328,7 @@ std::shared_future<void> DocumentOperations::prepareReport(std::function<std::sh
             Platform::assertMainThread();
             operations.m_window.endWorking();
             operations.setShotlistReport(box);
-            operations.m_window.setPresentReportExporter(true);
+            operations.m_window.setRaised(WindowRequest::presentReportExporter, true);
         });
     });
 }
