@@ -148,8 +148,9 @@ public:
     const SessionStatus* status() const { return m_status.get(); }
 
     // The worker's operations a view starts (see the operation of the same name on
-    // SessionWorker). Each returns at once and does nothing once the worker has gone; a failure is logged and
-    // told as the operation says. Main thread.
+    // DocumentOperations, or CaptureFolderMonitor for the cache's rebuild). Each returns at
+    // once and does nothing once the worker has gone; a failure is logged and told as the
+    // operation says. Main thread.
     std::shared_future<void> indexCaptureFolder() const;
     std::shared_future<void> indexOutputFolder() const;
     std::shared_future<void> scanMetadata() const;
