@@ -108,7 +108,7 @@ struct LiveDocument {
         for (int shot = 1; shot <= 100; ++shot) {
             BenchSupport::makeShotFolder(capture.filePath(lookName(shot)));
         }
-        worker.buildShotLocationCache();
+        worker.monitor().buildShotLocationCache();
         Platform::assertMainThread();
         worker.observeShotlistCounts();
 

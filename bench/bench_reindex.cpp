@@ -173,7 +173,7 @@ OperationTime timed(SessionWorker& worker, const std::function<std::shared_futur
     OperationTime result;
     const auto begin = Clock::now();
     const std::shared_future<void> done = start();
-    result.longestTurnMs = BenchSupport::runUntil([&] { return !worker.working(); });
+    result.longestTurnMs = BenchSupport::runUntil([&] { return !worker.window().working(); });
     result.ms = milliseconds(Clock::now() - begin);
     // The rest of the task and the deliveries of its last commit, outside the time.
     BenchSupport::runUntil(
@@ -193,11 +193,13 @@ void BM_ReindexInWindow(benchmark::State& state) {
         ObservedDocument document(folder);
         std::vector<OperationTime> runs;
         for (int run = 0; run < 3; ++run) {
-            runs.push_back(timed(document.worker, [&] { return document.worker.indexCaptureFolder(); }));
+            runs.push_back(
+                timed(document.worker, [&] { return document.worker.operations().indexCaptureFolder(); }));
         }
-        const OperationTime metadata = timed(document.worker, [&] { return document.worker.scanMetadata(); });
+        const OperationTime metadata =
+            timed(document.worker, [&] { return document.worker.operations().scanMetadata(); });
         const OperationTime outputs =
-            timed(document.worker, [&] { return document.worker.indexOutputFolder(); });
+            timed(document.worker, [&] { return document.worker.operations().indexOutputFolder(); });
         const std::int64_t files = document.worker.dbQueue().read([](Database& db) {
             return db
                 .fetchValue<std::int64_t>(

@@ -133,11 +133,11 @@ void BM_ReindexResidentMemory(benchmark::State& state) {
         opened = settledResidentMiB(openingTurn);
         highestResident = opened;
         for (int run = 1; run <= 3; ++run) {
-            const std::shared_future<void> done = worker.indexCaptureFolder();
+            const std::shared_future<void> done = worker.operations().indexCaptureFolder();
             longestTurn =
                 std::max(longestTurn, runUntil([&] {
                              return done.wait_for(std::chrono::seconds(0)) == std::future_status::ready &&
-                                    !worker.working() && allFiles.model()->rowCount() == files;
+                                    !worker.window().working() && allFiles.model()->rowCount() == files;
                          }));
             longestTurn = std::max(longestTurn, settle(std::chrono::milliseconds(2000)));
             const double resident = settledResidentMiB(longestTurn);

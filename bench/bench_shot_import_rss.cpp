@@ -140,7 +140,7 @@ void BM_ShotImportResidentMemory(benchmark::State& state) {
             });
         };
         worker.shotlist().importShots(QUrl::fromLocalFile(list));
-        if (!tracked([&] { return !worker.working() && shows(*window, lines); })) {
+        if (!tracked([&] { return !worker.window().working() && shows(*window, lines); })) {
             state.SkipWithError("the shots were not shown");
             break;
         }
@@ -151,9 +151,9 @@ void BM_ShotImportResidentMemory(benchmark::State& state) {
         auto* tree = window->findChild<SidebarShotTree*>();
         const std::int64_t first =
             tree->treeModel()->index(0, 0).data(SidebarTreeModel::ShotIDRole).toLongLong();
-        worker.setNavigation(ContentViewSelection::shot(first));
+        worker.window().setNavigation(ContentViewSelection::shot(first));
         settle(std::chrono::milliseconds(300));
-        worker.setNavigation(ContentViewSelection::section(ContentViewSelection::Kind::overview));
+        worker.window().setNavigation(ContentViewSelection::section(ContentViewSelection::Kind::overview));
         if (!tracked([&] { return shows(*window, lines); })) {
             state.SkipWithError("the overview did not come back");
             break;
@@ -170,8 +170,9 @@ void BM_ShotImportResidentMemory(benchmark::State& state) {
             return row && overview->model()->row(*row).shot.setList == QStringLiteral("Day One") && node &&
                    node->shot && node->shot->shot.setList == QStringLiteral("Day One");
         };
-        if (!tracked(
-                [&] { return !worker.working() && setListShown() && !tree->treeModel()->isPending(); })) {
+        if (!tracked([&] {
+                return !worker.window().working() && setListShown() && !tree->treeModel()->isPending();
+            })) {
             state.SkipWithError("the changed shot was not shown");
             break;
         }

@@ -212,21 +212,21 @@ bool saidNothing(benchmark::State& state) {
 class OpeningCatchUp {
 public:
     OpeningCatchUp() {
-        QObject::connect(&Platform::DocumentController::shared(),
-                         &Platform::DocumentController::documentAdded, &m_context,
-                         [this](Platform::Document* document) {
-                             auto* shotlist = qobject_cast<ShotlistDocument*>(document);
-                             if (shotlist == nullptr) {
-                                 return;
-                             }
-                             m_started = false;
-                             m_ended = false;
-                             QObject::connect(shotlist->worker().get(), &SessionWorker::catchingUpChanged,
-                                              &m_context, [this](bool catchingUp) {
-                                                  m_ended = m_started && !catchingUp;
-                                                  m_started = m_started || catchingUp;
-                                              });
-                         });
+        QObject::connect(
+            &Platform::DocumentController::shared(), &Platform::DocumentController::documentAdded, &m_context,
+            [this](Platform::Document* document) {
+                auto* shotlist = qobject_cast<ShotlistDocument*>(document);
+                if (shotlist == nullptr) {
+                    return;
+                }
+                m_started = false;
+                m_ended = false;
+                QObject::connect(&shotlist->worker()->monitor(), &CaptureFolderMonitor::catchingUpChanged,
+                                 &m_context, [this](bool catchingUp) {
+                                     m_ended = m_started && !catchingUp;
+                                     m_started = m_started || catchingUp;
+                                 });
+            });
     }
     bool ended() const { return m_ended; }
 
@@ -433,7 +433,7 @@ void BM_SessionSettingsStall(benchmark::State& state) {
         });
         state.PauseTiming();
         longest = std::max(longest, meter.stop(state, longest));
-        window->worker().setShowSettings(false);
+        window->worker().window().setRaised(WindowRequest::showSettings, false);
         const bool closed =
             waitFor([&] { return sheets->sheet(QStringLiteral("settings_sheet")) == nullptr; });
         settle(100);
@@ -468,7 +468,7 @@ void BM_ExportReportStall(benchmark::State& state) {
         app.defaults.setValue(DefaultsKey::enableLiveFolders, true);
         return;
     }
-    window->worker().setNavigation(
+    window->worker().window().setNavigation(
         ContentViewSelection::section(ContentViewSelection::Kind::allCaptureFiles));
     // The list holds every file before the command: its own loading is not the export's.
     waitFor([&] {
@@ -491,7 +491,7 @@ void BM_ExportReportStall(benchmark::State& state) {
         written.clear();
         meter.start();
         report->trigger();
-        if (!waitFor([&] { return !written.isEmpty() && !window->worker().working(); })) {
+        if (!waitFor([&] { return !written.isEmpty() && !window->worker().window().working(); })) {
             state.SkipWithError("the report was not written");
             break;
         }

@@ -4,6 +4,7 @@
 #include "app/data/editing/RecordColumnWrite.h"
 #include "app/data/editing/ShotFolderImport.h"
 #include "app/document/ContentViewSelection.h"
+#include "app/document/WindowRequest.h"
 #include "platform/sql/DatabaseQueue.h"
 #include "session_core/database/CaptureFile.h"
 #include "session_core/database/DocumentSettings.h"
@@ -147,8 +148,9 @@ public:
     const SessionStatus* status() const { return m_status.get(); }
 
     // The worker's operations a view starts (see the operation of the same name on
-    // SessionWorker). Each returns at once and does nothing once the worker has gone; a failure is logged and
-    // told as the operation says. Main thread.
+    // DocumentOperations, or CaptureFolderMonitor for the cache's rebuild). Each returns at
+    // once and does nothing once the worker has gone; a failure is logged and told as the
+    // operation says. Main thread.
     std::shared_future<void> indexCaptureFolder() const;
     std::shared_future<void> indexOutputFolder() const;
     std::shared_future<void> scanMetadata() const;
@@ -180,13 +182,10 @@ public:
     // Any thread the worker's own task runs on.
     void warnUser(const QString& message, const std::exception_ptr& error) const;
 
-    // The window's state the worker keeps: what it shows and which sheet it presents.
+    // The window's state the worker keeps: what it shows, and what the window is asked
+    // to present or run (the shell lowers the request once it has). Main thread.
     void setNavigation(const ContentViewSelection& selection) const;
-    void setShowSettings(bool value) const;
-    void setPresentFileImporter(bool value) const;
-    void setPresentShotImporter(bool value) const;
-    void setPresentWizard(bool value) const;
-    void setRunIndexing(bool value) const;
+    void raise(WindowRequest request) const;
     void setForceOutputGeneration(bool value) const;
 
 private:

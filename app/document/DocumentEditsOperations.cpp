@@ -135,38 +135,10 @@ void DocumentEdits::setNavigation(const ContentViewSelection& selection) const {
     }
 }
 
-void DocumentEdits::setShowSettings(bool value) const {
+void DocumentEdits::raise(WindowRequest request) const {
     Platform::assertMainThread();
     if (m_worker) {
-        m_rooms.window->setShowSettings(value);
-    }
-}
-
-void DocumentEdits::setPresentFileImporter(bool value) const {
-    Platform::assertMainThread();
-    if (m_worker) {
-        m_rooms.window->setPresentFileImporter(value);
-    }
-}
-
-void DocumentEdits::setPresentShotImporter(bool value) const {
-    Platform::assertMainThread();
-    if (m_worker) {
-        m_rooms.window->setPresentShotImporter(value);
-    }
-}
-
-void DocumentEdits::setPresentWizard(bool value) const {
-    Platform::assertMainThread();
-    if (m_worker) {
-        m_rooms.window->setPresentWizard(value);
-    }
-}
-
-void DocumentEdits::setRunIndexing(bool value) const {
-    Platform::assertMainThread();
-    if (m_worker) {
-        m_rooms.window->setRunIndexing(value);
+        m_rooms.window->setRaised(request, true);
     }
 }
 

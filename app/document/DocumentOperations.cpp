@@ -88,84 +88,91 @@ QUrl DocumentOperations::shotFolderURL(Platform::Sql::Database& db, const Keelst
     return folder;
 }
 
-void DocumentOperations::openInFinder(const Keelstone::Shot& shot) {
+namespace {
+
+// One action on a shot's folder: the folder is read, then handed to `act`; a failure to read
+// or act is logged through `logFailure` and told to the user with `warning`.
+void actOnShotFolder(const DocumentOperations& operations, Platform::Sql::DatabaseQueue& queue,
+                     OperationWarnings& warnings, const Keelstone::Shot& shot, const QString& warning,
+                     const std::function<void(const std::exception&)>& logFailure,
+                     const std::function<void(const QUrl&)>& act) {
     try {
-        const QUrl folder =
-            m_queue.read([&](Platform::Sql::Database& db) { return shotFolderURL(db, shot); });
-        workerLog().info("Opening folder '%{public}s' in Finder", lastComponent(folder));
-        revealInFileManager(folder);
+        act(queue.read([&](Platform::Sql::Database& db) { return operations.shotFolderURL(db, shot); }));
     } catch (const std::exception& error) {
-        workerLog().error("Failed to read shot folder location: %s", Platform::describe(error));
-        m_warnings.warnUser(QStringLiteral("The shot’s folder could not be shown."),
-                            std::current_exception());
+        logFailure(error);
+        warnings.warnUser(warning, std::current_exception());
     }
+}
+
+void logUnreadLocation(const std::exception& error) {
+    workerLog().error("Failed to read shot folder location: %s", Platform::describe(error));
+}
+
+} // namespace
+
+void DocumentOperations::openInFinder(const Keelstone::Shot& shot) {
+    actOnShotFolder(*this, m_queue, m_warnings, shot, QStringLiteral("The shot’s folder could not be shown."),
+                    logUnreadLocation, [](const QUrl& folder) {
+                        workerLog().info("Opening folder '%{public}s' in Finder", lastComponent(folder));
+                        revealInFileManager(folder);
+                    });
 }
 
 void DocumentOperations::openInCaptureOne(const Keelstone::Shot& shot) {
-    try {
-        const QUrl folder =
-            m_queue.read([&](Platform::Sql::Database& db) { return shotFolderURL(db, shot); });
-        workerLog().info("Opening folder '%{public}s' in Capture One", lastComponent(folder));
-        if (!m_captureOne.isRunning()) {
-            return;
-        }
-        m_captureOne.activateCaptureOne();
-        m_captureOne.browseFolder(folder);
-    } catch (const std::exception& error) {
-        workerLog().error("Failed to read shot folder location: %s", Platform::describe(error));
-        m_warnings.warnUser(QStringLiteral("The shot’s folder could not be opened in Capture One."),
-                            std::current_exception());
-    }
+    actOnShotFolder(*this, m_queue, m_warnings, shot,
+                    QStringLiteral("The shot’s folder could not be opened in Capture One."),
+                    logUnreadLocation, [this](const QUrl& folder) {
+                        workerLog().info("Opening folder '%{public}s' in Capture One", lastComponent(folder));
+                        if (m_captureOne.isRunning()) {
+                            m_captureOne.activateCaptureOne();
+                            m_captureOne.browseFolder(folder);
+                        }
+                    });
 }
 
 void DocumentOperations::setCaptureFolder(const Keelstone::Shot& shot) {
-    try {
-        const QUrl folder =
-            m_queue.read([&](Platform::Sql::Database& db) { return shotFolderURL(db, shot); });
-        if (!m_captureOne.isRunning()) {
-            return;
-        }
-        m_captureOne.setCaptureFolder(folder.toLocalFile());
-    } catch (const std::exception& error) {
-        workerLog().error("Failed to set %s as capture folder: %s", shot.name, Platform::describe(error));
-        m_warnings.warnUser(
-            QStringLiteral("The shot’s folder could not be set as Capture One’s capture folder."),
-            std::current_exception());
-    }
+    actOnShotFolder(
+        *this, m_queue, m_warnings, shot,
+        QStringLiteral("The shot’s folder could not be set as Capture One’s capture folder."),
+        [&shot](const std::exception& error) {
+            workerLog().error("Failed to set %s as capture folder: %s", shot.name, Platform::describe(error));
+        },
+        [this](const QUrl& folder) {
+            if (m_captureOne.isRunning()) {
+                m_captureOne.setCaptureFolder(folder.toLocalFile());
+            }
+        });
 }
 
 void DocumentOperations::addFavorite(const Keelstone::Shot& shot) {
-    try {
-        const QUrl folder =
-            m_queue.read([&](Platform::Sql::Database& db) { return shotFolderURL(db, shot); });
-        workerLog().info("Adding folder '%{public}s' to Capture One favorites", lastComponent(folder));
-        if (!m_captureOne.isRunning()) {
-            return;
-        }
-        m_captureOne.addFavorites({folder});
-    } catch (const std::exception& error) {
-        workerLog().error("Failed to add %s to favorites: %s", shot.name, Platform::describe(error));
-        m_warnings.warnUser(
-            QStringLiteral("The shot’s folder could not be added to Capture One’s favorites."),
-            std::current_exception());
-    }
+    actOnShotFolder(
+        *this, m_queue, m_warnings, shot,
+        QStringLiteral("The shot’s folder could not be added to Capture One’s favorites."),
+        [&shot](const std::exception& error) {
+            workerLog().error("Failed to add %s to favorites: %s", shot.name, Platform::describe(error));
+        },
+        [this](const QUrl& folder) {
+            workerLog().info("Adding folder '%{public}s' to Capture One favorites", lastComponent(folder));
+            if (m_captureOne.isRunning()) {
+                m_captureOne.addFavorites({folder});
+            }
+        });
 }
 
 void DocumentOperations::removeFavorite(const Keelstone::Shot& shot) {
-    try {
-        const QUrl folder =
-            m_queue.read([&](Platform::Sql::Database& db) { return shotFolderURL(db, shot); });
-        workerLog().info("Removing folder '%{public}s' from Capture One favorites", lastComponent(folder));
-        if (!m_captureOne.isRunning()) {
-            return;
-        }
-        m_captureOne.removeFavorites({folder});
-    } catch (const std::exception& error) {
-        workerLog().error("Failed to remove %s from favorites: %s", shot.name, Platform::describe(error));
-        m_warnings.warnUser(
-            QStringLiteral("The shot’s folder could not be removed from Capture One’s favorites."),
-            std::current_exception());
-    }
+    actOnShotFolder(
+        *this, m_queue, m_warnings, shot,
+        QStringLiteral("The shot’s folder could not be removed from Capture One’s favorites."),
+        [&shot](const std::exception& error) {
+            workerLog().error("Failed to remove %s from favorites: %s", shot.name, Platform::describe(error));
+        },
+        [this](const QUrl& folder) {
+            workerLog().info("Removing folder '%{public}s' from Capture One favorites",
+                             lastComponent(folder));
+            if (m_captureOne.isRunning()) {
+                m_captureOne.removeFavorites({folder});
+            }
+        });
 }
 
 namespace {
@@ -328,7 +335,7 @@ std::shared_future<void> DocumentOperations::prepareReport(std::function<std::sh
             Platform::assertMainThread();
             operations.m_window.endWorking();
             operations.setShotlistReport(box);
-            operations.m_window.setPresentReportExporter(true);
+            operations.m_window.setRaised(WindowRequest::presentReportExporter, true);
         });
     });
 }

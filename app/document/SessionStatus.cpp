@@ -1,35 +1,42 @@
 #include "app/document/SessionStatus.h"
 
-#include "app/document/SessionWorker.h"
+#include "app/document/CaptureFolderMonitor.h"
+#include "app/document/WindowState.h"
+#include "app/document/WorkerState.h"
+#include "session_core/indexing/OutputFolderIndexer.h"
 
 namespace Tessery {
 
-SessionStatus::SessionStatus(const SessionWorker& worker)
-    : m_worker(&worker) {
-    connect(&worker, &SessionWorker::navigationChanged, this, &SessionStatus::navigationChanged);
-    connect(&worker, &SessionWorker::pendingLiveEventsChanged, this,
+SessionStatus::SessionStatus(const QObject& worker, const WorkerState& state, const WindowState& window,
+                             const CaptureFolderMonitor& monitor)
+    : m_worker(&worker)
+    , m_state(&state)
+    , m_window(&window)
+    , m_monitor(&monitor) {
+    connect(&window, &WindowState::navigationChanged, this, &SessionStatus::navigationChanged);
+    connect(&monitor, &CaptureFolderMonitor::pendingLiveEventsChanged, this,
             &SessionStatus::pendingLiveEventsChanged);
-    connect(&worker, &SessionWorker::catchingUpChanged, this, &SessionStatus::catchingUpChanged);
+    connect(&monitor, &CaptureFolderMonitor::catchingUpChanged, this, &SessionStatus::catchingUpChanged);
 }
 
 ContentViewSelection SessionStatus::navigation() const {
-    return m_worker ? m_worker->navigation() : ContentViewSelection{};
+    return m_window ? m_window->navigation() : ContentViewSelection{};
 }
 
 int SessionStatus::pendingLiveEvents() const {
-    return m_worker ? m_worker->pendingLiveEvents() : 0;
+    return m_monitor ? m_monitor->pendingLiveEvents() : 0;
 }
 
 bool SessionStatus::catchingUp() const {
-    return m_worker && m_worker->catchingUp();
+    return m_monitor && m_monitor->catchingUp();
 }
 
 std::optional<QUrl> SessionStatus::databaseURL() const {
-    return m_worker ? m_worker->databaseURL() : std::nullopt;
+    return m_worker ? m_state->databaseURL() : std::nullopt;
 }
 
 std::optional<QUrl> SessionStatus::baseURL() const {
-    return m_worker ? m_worker->baseURL() : std::nullopt;
+    return Keelstone::documentBaseURL(databaseURL());
 }
 
 } // namespace Tessery

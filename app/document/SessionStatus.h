@@ -9,11 +9,14 @@
 
 namespace Tessery {
 
-class SessionWorker;
+class CaptureFolderMonitor;
+class WindowState;
+class WorkerState;
 
 // What a view may know of the document's worker: the state it shows and the signals that
-// announce it, read only. It hands out neither the worker nor its queue, and is no child
-// of the worker, so a view holding it can follow the document without reaching either.
+// announce it, read only, from the rooms that keep it. It hands out neither the worker,
+// its rooms nor its queue, and is no child of the worker, so a view holding it can follow
+// the document without reaching any of them.
 // Shared by the worker and every DocumentEdits it made (DocumentEdits::status()), so it
 // lives as long as the views that hold one; once the worker has gone it reads as a
 // document that shows nothing, never saved, with nothing pending. Main thread.
@@ -21,11 +24,14 @@ class SessionStatus : public QObject {
     Q_OBJECT
 
 public:
-    explicit SessionStatus(const SessionWorker& worker);
+    // The worker's rooms, made before it: `worker` is the object whose state `state` is,
+    // followed while it lives.
+    SessionStatus(const QObject& worker, const WorkerState& state, const WindowState& window,
+                  const CaptureFolderMonitor& monitor);
 
-    // What the document window shows (see SessionWorker::navigation()).
+    // What the document window shows (see WindowState::navigation()).
     ContentViewSelection navigation() const;
-    // The watcher's backlog as last announced (see SessionWorker::pendingLiveEvents()).
+    // The watcher's backlog as last announced (see CaptureFolderMonitor::pendingLiveEvents()).
     int pendingLiveEvents() const;
     bool catchingUp() const;
     // The user's document file, and the folder that holds it; absent for a document never
@@ -39,7 +45,11 @@ signals:
     void catchingUpChanged(bool catchingUp);
 
 private:
-    QPointer<const SessionWorker> m_worker;
+    // Each followed while it lives; the state is the worker's own.
+    QPointer<const QObject> m_worker;
+    const WorkerState* m_state;
+    QPointer<const WindowState> m_window;
+    QPointer<const CaptureFolderMonitor> m_monitor;
 };
 
 } // namespace Tessery

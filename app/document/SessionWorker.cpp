@@ -115,35 +115,12 @@ Platform::Sql::Configuration SessionWorker::configuration() {
 }
 
 void SessionWorker::prepare(const std::optional<QUrl>& documentFolder) {
-    // The window's state announces through the worker too, where the shell listens.
-    connect(m_window.get(), &WindowState::navigationChanged, this, &SessionWorker::navigationChanged);
-    connect(m_operationProgress.get(), &OperationProgress::progressChanged, this,
-            &SessionWorker::progressChanged);
-    connect(m_window.get(), &WindowState::workingChanged, this, &SessionWorker::workingChanged);
-    connect(m_window.get(), &WindowState::showSettingsChanged, this, &SessionWorker::showSettingsChanged);
-    connect(m_window.get(), &WindowState::presentFileImporterChanged, this,
-            &SessionWorker::presentFileImporterChanged);
-    connect(m_window.get(), &WindowState::presentShotImporterChanged, this,
-            &SessionWorker::presentShotImporterChanged);
-    connect(m_window.get(), &WindowState::presentReportExporterChanged, this,
-            &SessionWorker::presentReportExporterChanged);
-    connect(m_window.get(), &WindowState::presentWizardChanged, this, &SessionWorker::presentWizardChanged);
-    connect(m_window.get(), &WindowState::runIndexingChanged, this, &SessionWorker::runIndexingChanged);
     m_shotlist = std::make_unique<ShotlistEdits>(*m_dbQueue, *m_tasks, *this, *m_window);
     m_monitor = std::make_unique<CaptureFolderMonitor>(*m_dbQueue, m_environment, *m_tasks, *this, *this);
     m_operations =
         std::make_unique<DocumentOperations>(*m_dbQueue, *m_tasks, *this, *m_window, *m_operationProgress,
                                              *m_monitor, *m_captureOne, *m_environment.clock, *this);
-    connect(m_operations.get(), &DocumentOperations::indexCaptureFolderQuestion, this,
-            &SessionWorker::indexCaptureFolderQuestion);
-    connect(m_operations.get(), &DocumentOperations::shotlistReportChanged, this,
-            &SessionWorker::shotlistReportChanged);
-    connect(m_monitor.get(), &CaptureFolderMonitor::captureFolderCoordinatorChanged, this,
-            &SessionWorker::captureFolderCoordinatorChanged);
-    connect(m_monitor.get(), &CaptureFolderMonitor::pendingLiveEventsChanged, this,
-            &SessionWorker::pendingLiveEventsChanged);
-    connect(m_monitor.get(), &CaptureFolderMonitor::catchingUpChanged, this,
-            &SessionWorker::catchingUpChanged);
+    m_status = std::make_shared<SessionStatus>(*this, *this, *m_window, *m_monitor);
     Keelstone::SessionRepository(*m_dbQueue, documentFolder).prepare();
     m_uuid = m_dbQueue->read([](Platform::Sql::Database& db) {
         return Keelstone::DocumentSettings::fetchOrDefault(db).documentID;

@@ -91,9 +91,8 @@ public:
     ObservedDocument queries() const { return *m_dbQueue; }
     DocumentEdits edits() { return DocumentEdits(*m_dbQueue, *this, m_status); }
     const SessionStatus& status() const { return *m_status; }
-    // The shotlist's edits, and the state of the document's window.
+    // The shotlist's edits.
     ShotlistEdits& shotlist() const { return *m_shotlist; }
-    WindowState& window() const { return *m_window; }
     // Read connections each document keeps beside its writer.
     static constexpr int readerCount = 3;
     // The identifier read from the settings when the worker was made; the key of the
@@ -114,91 +113,17 @@ public:
     void setEnableLiveFolders(bool value);
     bool forceOutputGeneration() const override { return m_forceOutputGeneration; }
     void setForceOutputGeneration(bool value) override;
-    // The window's flags (see WindowState), forwarded for the shell.
-    bool working() const { return m_window->working(); }
-    bool showSettings() const { return m_window->showSettings(); }
-    void setShowSettings(bool value) REQUIRES(Platform::mainThread) { m_window->setShowSettings(value); }
-    bool presentFileImporter() const { return m_window->presentFileImporter(); }
-    void setPresentFileImporter(bool value) REQUIRES(Platform::mainThread) {
-        m_window->setPresentFileImporter(value);
-    }
-    bool presentShotImporter() const { return m_window->presentShotImporter(); }
-    void setPresentShotImporter(bool value) REQUIRES(Platform::mainThread) {
-        m_window->setPresentShotImporter(value);
-    }
-    bool presentReportExporter() const { return m_window->presentReportExporter(); }
-    void setPresentReportExporter(bool value) REQUIRES(Platform::mainThread) {
-        m_window->setPresentReportExporter(value);
-    }
-    bool presentWizard() const { return m_window->presentWizard(); }
-    void setPresentWizard(bool value) REQUIRES(Platform::mainThread) { m_window->setPresentWizard(value); }
-    bool runIndexing() const { return m_window->runIndexing(); }
-    void setRunIndexing(bool value) REQUIRES(Platform::mainThread) { m_window->setRunIndexing(value); }
 
-    // The watch of the capture folder (see CaptureFolderMonitor), forwarded for the shell.
+    // The rooms the worker makes and owns, each for the shell to call and follow: the
+    // window's state (its navigation, the sheets it presents, working), the running
+    // operation's progress, the watch of the capture folder and the document's operations.
+    WindowState& window() const { return *m_window; }
+    OperationProgress& operationProgress() const { return *m_operationProgress; }
     CaptureFolderMonitor& monitor() const { return *m_monitor; }
-    std::shared_ptr<StorageCoordinator> captureFolderCoordinator() const {
-        return m_monitor->captureFolderCoordinator();
-    }
+    DocumentOperations& operations() const { return *m_operations; }
     // What the worker and its watchers measure time by, watch through and keep the
     // database on (see DocumentEnvironment). Any thread.
     const DocumentEnvironment& environment() const { return m_environment; }
-    const LiveClock& liveClock() const { return *m_environment.clock; }
-    void setCaptureFolderCoordinator(std::shared_ptr<StorageCoordinator> coordinator) {
-        m_monitor->setCaptureFolderCoordinator(std::move(coordinator));
-    }
-    int pendingLiveEvents() const { return m_monitor->pendingLiveEvents(); }
-    bool catchingUp() const { return m_monitor->catchingUp(); }
-    void notePendingLiveEvents(const StorageCoordinator* coordinator, int count, bool catchingUp) {
-        m_monitor->notePendingLiveEvents(coordinator, count, catchingUp);
-    }
-    void noteWriteFailure(const StorageCoordinator* coordinator, const Platform::Sql::DatabaseError* error) {
-        m_monitor->noteWriteFailure(coordinator, error);
-    }
-    void noteCaptureFolderPresence(const StorageCoordinator* coordinator, bool present) {
-        m_monitor->noteCaptureFolderPresence(coordinator, present);
-    }
-    void noteFolderChecked(const StorageCoordinator* coordinator, const CatchUpRequest& request,
-                           const FolderCheck& check) {
-        m_monitor->noteFolderChecked(coordinator, request, check);
-    }
-    void noteFilesHidden(const StorageCoordinator* coordinator, std::size_t files) {
-        m_monitor->noteFilesHidden(coordinator, files);
-    }
-    static QString filesHiddenMessage() { return CaptureFolderMonitor::filesHiddenMessage(); }
-    static QString folderAwayMessage() { return CaptureFolderMonitor::folderAwayMessage(); }
-    static QString folderBackMessage() { return CaptureFolderMonitor::folderBackMessage(); }
-    static QString holdsNoneMessage(std::size_t counted) {
-        return CaptureFolderMonitor::holdsNoneMessage(counted);
-    }
-    static QString writeFailureMessage() { return CaptureFolderMonitor::writeFailureMessage(); }
-    static QString writeFailureResolution() { return CaptureFolderMonitor::writeFailureResolution(); }
-    // Main thread, before the window's first build of the shot-folder cache: the document
-    // was read again from its file (Revert to Saved), not opened.
-    void noteOpenedByRevert() { m_monitor->noteOpenedByRevert(); }
-    const std::shared_ptr<ReportBox>& shotlistReport() const REQUIRES(Platform::mainThread) {
-        return m_operations->shotlistReport();
-    }
-    void setShotlistReport(std::shared_ptr<ReportBox> report) REQUIRES(Platform::mainThread) {
-        m_operations->setShotlistReport(std::move(report));
-    }
-    // Any thread: the tasks of the editing and report operations read it too.
-    ContentViewSelection navigation() const { return m_window->navigation(); }
-    void setNavigation(const ContentViewSelection& selection) { m_window->setNavigation(selection); }
-    // The running operation's progress (see OperationProgress).
-    OperationProgress& operationProgress() const { return *m_operationProgress; }
-    std::shared_ptr<Keelstone::Progress> progress() const { return m_operationProgress->progress(); }
-    void setProgress(std::shared_ptr<Keelstone::Progress> progress) {
-        m_operationProgress->setProgress(std::move(progress));
-    }
-    template <typename F>
-    auto withProgress(const std::shared_ptr<Keelstone::Progress>& stepProgress, F&& step) {
-        return m_operationProgress->withProgress(stepProgress, std::forward<F>(step));
-    }
-
-    // See WindowState::beginWorking(). Main thread.
-    void beginWorking() REQUIRES(Platform::mainThread) { m_window->beginWorking(); }
-    void endWorking() REQUIRES(Platform::mainThread) { m_window->endWorking(); }
 
     // The folder that holds the document file and the file's base name; both absent
     // for a document never saved.
@@ -207,42 +132,6 @@ public:
     static std::optional<QUrl> baseURL(const std::optional<QUrl>& databaseURL);
     static std::optional<QString> documentName(const std::optional<QUrl>& databaseURL);
 
-    // The document's operations (see DocumentOperations), forwarded.
-    std::shared_future<void> indexCaptureFolder(std::optional<IndexConsent> consent = std::nullopt) {
-        return m_operations->indexCaptureFolder(std::move(consent));
-    }
-    std::shared_future<void> scanMetadata() { return m_operations->scanMetadata(); }
-    void scanMetadataTimed(const Keelstone::MetadataReader& reader) {
-        m_operations->scanMetadataTimed(reader);
-    }
-    std::shared_future<void> deleteAllShots() { return m_operations->deleteAllShots(); }
-    std::shared_future<void> reassignCaptureFiles(bool leaveWorking, bool reset) {
-        return m_operations->reassignCaptureFiles(leaveWorking, reset);
-    }
-    std::shared_future<void> indexOutputFolder() { return m_operations->indexOutputFolder(); }
-
-    // Reports and the folder export (see DocumentOperations), forwarded.
-    std::shared_future<void> prepareShotlistReport() REQUIRES(Platform::mainThread) {
-        return m_operations->prepareShotlistReport();
-    }
-    std::shared_future<void> prepareCaptureFileReport() REQUIRES(Platform::mainThread) {
-        return m_operations->prepareCaptureFileReport();
-    }
-    using ExportHandler = DocumentOperations::ExportHandler;
-    std::shared_future<void> exportReport(ReportBox::Export format, const QString& path, QObject* context,
-                                          ExportHandler done) REQUIRES(Platform::mainThread) {
-        return m_operations->exportReport(std::move(format), path, context, std::move(done));
-    }
-    static ReportBox makeCaptureFileReport(Platform::Sql::Database& db,
-                                           const ContentViewSelection& navigation) {
-        return DocumentOperations::makeCaptureFileReport(db, navigation);
-    }
-    std::shared_future<void> exportCaptureFolders() { return m_operations->exportCaptureFolders(); }
-    using ExportInputs = DocumentOperations::ExportInputs;
-    static ExportInputs readExportInputs(Platform::Sql::Database& db, const std::optional<QUrl>& baseURL) {
-        return DocumentOperations::readExportInputs(db, baseURL);
-    }
-
     // Publishes the document's shot counts to MenubarProvider::shared() under uuid():
     // the current counts first, then new ones after each commit that changed them,
     // until the observation fails or the worker goes. Main thread.
@@ -250,74 +139,15 @@ public:
 
     // Takes the location of the user's document file from the window: refused (logged)
     // when absent or inside the working-copy folder; a new one rebuilds the shot-folder
-    // cache in a task (rebuildShotLocationCache()), unless the caller rebuilds it itself
-    // right after. The future is ready once that rebuild has ended (at once when none
-    // runs); its failure is logged. Never throws. Main thread.
+    // cache in a task (CaptureFolderMonitor::rebuildShotLocationCache()), unless the caller
+    // rebuilds it itself right after. The future is ready once that rebuild has ended (at
+    // once when none runs); its failure is logged. Never throws. Main thread.
     enum class CacheRebuild { now, byCaller };
     std::shared_future<void> updateDatabaseURL(const std::optional<QUrl>& url,
                                                CacheRebuild rebuild = CacheRebuild::now);
-    // See CaptureFolderMonitor.
-    void buildShotLocationCache() { m_monitor->buildShotLocationCache(); }
-    bool shotLocationCacheIsCurrent() const { return m_monitor->shotLocationCacheIsCurrent(); }
-
-    // The file and folder actions (see DocumentOperations), forwarded.
-    DocumentOperations& operations() const { return *m_operations; }
-    QUrl shotFolderURL(Platform::Sql::Database& db, const Keelstone::Shot& shot) const {
-        return m_operations->shotFolderURL(db, shot);
-    }
-    void openInFinder(const Keelstone::Shot& shot) REQUIRES(Platform::mainThread) {
-        m_operations->openInFinder(shot);
-    }
-    void openInCaptureOne(const Keelstone::Shot& shot) REQUIRES(Platform::mainThread) {
-        m_operations->openInCaptureOne(shot);
-    }
-    void setCaptureFolder(const Keelstone::Shot& shot) REQUIRES(Platform::mainThread) {
-        m_operations->setCaptureFolder(shot);
-    }
-    void addFavorite(const Keelstone::Shot& shot) REQUIRES(Platform::mainThread) {
-        m_operations->addFavorite(shot);
-    }
-    void removeFavorite(const Keelstone::Shot& shot) REQUIRES(Platform::mainThread) {
-        m_operations->removeFavorite(shot);
-    }
-
-    using ShotFolderListing = DocumentOperations::ShotFolderListing;
-    std::shared_future<void> listShotFolders(const QUrl& captureFolder,
-                                             const std::optional<QString>& testFolderName, QObject* context,
-                                             std::function<void(const ShotFolderListing&)> done) {
-        return m_operations->listShotFolders(captureFolder, testFolderName, context, std::move(done));
-    }
-
-    // The document window's lifetime (see CaptureFolderMonitor).
-    using FailureLog = CaptureFolderMonitor::FailureLog;
-    std::shared_future<void> rebuildShotLocationCache(FailureLog logFailure = {}) {
-        return m_monitor->rebuildShotLocationCache(std::move(logFailure));
-    }
     // The document's last window has closed: running operations stop at their next file,
     // the watcher and the shot-count observation stop. Main thread.
     void stopLiveWork() REQUIRES(Platform::mainThread);
-
-    using FailureHandler = DocumentOperations::FailureHandler;
-    static std::vector<QUrl> selectedCaptureFileURLs(Platform::Sql::Database& db,
-                                                     const std::optional<QUrl>& baseURL,
-                                                     const std::set<std::int64_t>& ids) {
-        return DocumentOperations::selectedCaptureFileURLs(db, baseURL, ids);
-    }
-    std::shared_future<void> revealCaptureFilesInFinder(const std::set<std::int64_t>& ids) {
-        return m_operations->revealCaptureFilesInFinder(ids);
-    }
-    std::shared_future<void> openFilesInCaptureOne(const std::set<std::int64_t>& ids,
-                                                   QObject* context = nullptr,
-                                                   FailureHandler onFailure = {}) {
-        return m_operations->openFilesInCaptureOne(ids, context, std::move(onFailure));
-    }
-    std::shared_future<void> scanCaptureFileMetadata(std::vector<Keelstone::CaptureFile> files) {
-        return m_operations->scanCaptureFileMetadata(std::move(files));
-    }
-    std::shared_future<void> scanSelectedMetadata(const std::vector<Keelstone::Shot>& shots) {
-        return m_operations->scanSelectedMetadata(shots);
-    }
-    std::shared_future<void> submitLogs() { return m_operations->submitLogs(); }
 
     // Tells the user of this document's window that an operation the user started failed
     // or left something out: operationWarning, emitted on the main thread. Any thread.
@@ -341,17 +171,6 @@ signals:
     void metadataScannedChanged();
     void enableLiveFoldersChanged();
     void forceOutputGenerationChanged();
-    void workingChanged();
-    void showSettingsChanged();
-    void presentFileImporterChanged();
-    void presentShotImporterChanged();
-    void presentReportExporterChanged();
-    void presentWizardChanged();
-    void runIndexingChanged();
-    void captureFolderCoordinatorChanged();
-    void shotlistReportChanged();
-    void navigationChanged();
-    void progressChanged();
     // An operation failed, or finished but left something out that the user should
     // know of: `message` says what, `reason` (may be empty) why.
     void operationWarning(const QString& message, const QString& reason = QString());
@@ -362,18 +181,10 @@ signals:
     // What an earlier operationWarning with `message` told has passed, and nothing is to be
     // said of it: an alert that still shows it goes.
     void operationWarningWithdrawn(const QString& message);
-    // Index Capture Folder would remove files counted before: the window asks the user
-    // (`text`, `informativeText`), and on "Count Anew" calls indexCaptureFolder(consent).
-    void indexCaptureFolderQuestion(const QString& text, const QString& informativeText,
-                                    const Tessery::IndexConsent& consent);
-
     void databaseURLChanged();
     // Main thread: a commit changed what the document's file holds (see
     // DocumentObserver); the document is edited.
     void documentEdited();
-    // Main thread: the watch's own (see CaptureFolderMonitor).
-    void pendingLiveEventsChanged(int count);
-    void catchingUpChanged(bool catchingUp);
 
 private:
     // The log every part of the worker writes to.
@@ -411,7 +222,8 @@ private:
     QStringList m_toldOnce GUARDED_BY(m_toldOnceMutex);
     Platform::Sql::DatabaseCancellable m_shotlistCountsObservation;
     // Shared with every DocumentEdits made, which the views hold: no child of the worker.
-    std::shared_ptr<SessionStatus> m_status = std::make_shared<SessionStatus>(*this);
+    // Made over the rooms.
+    std::shared_ptr<SessionStatus> m_status;
     // Never changes: read from any thread.
     const DocumentEnvironment m_environment;
     // Declared after what the tasks use: the destructor waits for running tasks before
@@ -424,14 +236,5 @@ private:
     std::unique_ptr<CaptureFolderMonitor> m_monitor;
     std::unique_ptr<DocumentOperations> m_operations;
 };
-
-// The watcher of the document's capture folder for the worker's monitor (see
-// CaptureFolderMonitor's of the same name).
-inline std::shared_ptr<StorageCoordinator>
-makeCaptureFolderCoordinator(const Keelstone::DocumentSettings& settings, SessionWorker& worker,
-                             const std::optional<QString>& documentName,
-                             StorageCoordinator* predecessor = nullptr) {
-    return makeCaptureFolderCoordinator(settings, worker.monitor(), documentName, predecessor);
-}
 
 } // namespace Tessery

@@ -24,25 +24,15 @@ void WindowState::setNavigation(const ContentViewSelection& selection) {
 }
 
 void WindowState::setWorking(bool value) {
-    storeMainFlag(m_working, value, &WindowState::workingChanged);
+    if (std::exchange(m_working, value) != value) {
+        emit workingChanged();
+    }
 }
-void WindowState::setShowSettings(bool value) {
-    storeMainFlag(m_showSettings, value, &WindowState::showSettingsChanged);
-}
-void WindowState::setPresentFileImporter(bool value) {
-    storeMainFlag(m_presentFileImporter, value, &WindowState::presentFileImporterChanged);
-}
-void WindowState::setPresentShotImporter(bool value) {
-    storeMainFlag(m_presentShotImporter, value, &WindowState::presentShotImporterChanged);
-}
-void WindowState::setPresentReportExporter(bool value) {
-    storeMainFlag(m_presentReportExporter, value, &WindowState::presentReportExporterChanged);
-}
-void WindowState::setPresentWizard(bool value) {
-    storeMainFlag(m_presentWizard, value, &WindowState::presentWizardChanged);
-}
-void WindowState::setRunIndexing(bool value) {
-    storeMainFlag(m_runIndexing, value, &WindowState::runIndexingChanged);
+
+void WindowState::setRaised(WindowRequest request, bool value) {
+    if (std::exchange(m_requests.at(static_cast<std::size_t>(request)), value) != value) {
+        emit requestChanged(request);
+    }
 }
 
 void WindowState::beginWorking() {
@@ -55,12 +45,6 @@ void WindowState::endWorking() {
         --m_workingCount;
     }
     setWorking(m_workingCount > 0);
-}
-
-void WindowState::storeMainFlag(bool& field, bool value, void (WindowState::*signal)()) {
-    if (std::exchange(field, value) != value) {
-        emit(this->*signal)();
-    }
 }
 
 void WindowState::announce(void (WindowState::*signal)()) {

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "app/document/ContentViewSelection.h"
+#include "app/document/WindowRequest.h"
 #include "app/document/WorkerSide.h"
 #include "platform/concurrency/Mutex.h"
 #include "platform/concurrency/ThreadRole.h"
 
 #include <QObject>
+#include <array>
 
 namespace Tessery {
 
@@ -31,36 +33,12 @@ public:
         Platform::assertMainThread();
         return m_working;
     }
-    bool showSettings() const {
+    // Whether the window is asked to present or run `request`.
+    bool raised(WindowRequest request) const {
         Platform::assertMainThread();
-        return m_showSettings;
+        return m_requests.at(static_cast<std::size_t>(request));
     }
-    void setShowSettings(bool value) REQUIRES(Platform::mainThread);
-    bool presentFileImporter() const {
-        Platform::assertMainThread();
-        return m_presentFileImporter;
-    }
-    void setPresentFileImporter(bool value) REQUIRES(Platform::mainThread);
-    bool presentShotImporter() const {
-        Platform::assertMainThread();
-        return m_presentShotImporter;
-    }
-    void setPresentShotImporter(bool value) REQUIRES(Platform::mainThread);
-    bool presentReportExporter() const {
-        Platform::assertMainThread();
-        return m_presentReportExporter;
-    }
-    void setPresentReportExporter(bool value) REQUIRES(Platform::mainThread);
-    bool presentWizard() const {
-        Platform::assertMainThread();
-        return m_presentWizard;
-    }
-    void setPresentWizard(bool value) REQUIRES(Platform::mainThread);
-    bool runIndexing() const {
-        Platform::assertMainThread();
-        return m_runIndexing;
-    }
-    void setRunIndexing(bool value) REQUIRES(Platform::mainThread);
+    void setRaised(WindowRequest request, bool value) REQUIRES(Platform::mainThread);
 
     // Raises `working` for one long operation and lowers it when the last running one
     // ends, so the first of two operations to finish does not hide the other's
@@ -72,29 +50,18 @@ public:
 signals:
     void navigationChanged();
     void workingChanged();
-    void showSettingsChanged();
-    void presentFileImporterChanged();
-    void presentShotImporterChanged();
-    void presentReportExporterChanged();
-    void presentWizardChanged();
-    void runIndexingChanged();
+    void requestChanged(Tessery::WindowRequest request);
 
 private:
     // Emitted at once on the state's own thread, else queued there (dropped once the state
     // has gone).
     void announce(void (WindowState::*signal)());
-    void storeMainFlag(bool& field, bool value, void (WindowState::*signal)()) REQUIRES(Platform::mainThread);
     void setWorking(bool value) REQUIRES(Platform::mainThread);
 
     mutable Platform::Mutex m_navigationMutex;
     ContentViewSelection m_navigation GUARDED_BY(m_navigationMutex);
     bool m_working GUARDED_BY(Platform::mainThread) = false;
-    bool m_showSettings GUARDED_BY(Platform::mainThread) = false;
-    bool m_presentFileImporter GUARDED_BY(Platform::mainThread) = false;
-    bool m_presentShotImporter GUARDED_BY(Platform::mainThread) = false;
-    bool m_presentReportExporter GUARDED_BY(Platform::mainThread) = false;
-    bool m_presentWizard GUARDED_BY(Platform::mainThread) = false;
-    bool m_runIndexing GUARDED_BY(Platform::mainThread) = false;
+    std::array<bool, windowRequestCount> m_requests GUARDED_BY(Platform::mainThread){};
     int m_workingCount GUARDED_BY(Platform::mainThread) = 0;
 };
 

@@ -52,46 +52,27 @@ protected:
 
 struct DocumentSheets::Binding {
     QString objectName;
-    std::function<bool()> raised;
-    std::function<void()> lower;
+    // The request the sheet follows; none for the progress sheet, which follows `working`.
+    std::optional<WindowRequest> request;
     std::function<QWidget*(QWidget*)> content;
-    bool dismissable = true;
     QPointer<QDialog> dialog;
 };
 
 DocumentSheets::DocumentSheets(const ViewContext& ctx, SessionWorker& worker, QWidget* window)
     : QObject(window)
     , m_ctx(ctx)
-    , m_worker(&worker)
+    , m_state(&worker.window())
     , m_window(window) {
-    bind(
-        QStringLiteral("settings_sheet"), &SessionWorker::showSettingsChanged,
-        [worker = &worker] { return worker->showSettings(); },
-        [worker = &worker] {
-            Platform::assertMainThread();
-            worker->setShowSettings(false);
-        },
-        [ctx](QWidget* parent) { return makeSettingsSheet(ctx, parent); });
-    bind(
-        QStringLiteral("shot_importer_sheet"), &SessionWorker::presentShotImporterChanged,
-        [worker = &worker] { return worker->presentShotImporter(); },
-        [worker = &worker] {
-            Platform::assertMainThread();
-            worker->setPresentShotImporter(false);
-        },
-        [ctx](QWidget* parent) { return makeShotImporterSheet(ctx, parent); });
-    bind(
-        QStringLiteral("progress_sheet"), &SessionWorker::workingChanged,
-        [worker = &worker] { return worker->working(); }, {},
-        [worker = &worker](QWidget* parent) { return new ProgressSheet(*worker, parent); });
-    bind(
-        QStringLiteral("wizard_sheet"), &SessionWorker::presentWizardChanged,
-        [worker = &worker] { return worker->presentWizard(); },
-        [worker = &worker] {
-            Platform::assertMainThread();
-            worker->setPresentWizard(false);
-        },
-        [ctx](QWidget* parent) { return makeWizardSheet(ctx, parent); });
+    bind(QStringLiteral("settings_sheet"), WindowRequest::showSettings,
+         [ctx](QWidget* parent) { return makeSettingsSheet(ctx, parent); });
+    bind(QStringLiteral("shot_importer_sheet"), WindowRequest::presentShotImporter,
+         [ctx](QWidget* parent) { return makeShotImporterSheet(ctx, parent); });
+    bind(QStringLiteral("progress_sheet"), std::nullopt,
+         [progress = &worker.operationProgress()](QWidget* parent) {
+             return new ProgressSheet(*progress, parent);
+         });
+    bind(QStringLiteral("wizard_sheet"), WindowRequest::presentWizard,
+         [ctx](QWidget* parent) { return makeWizardSheet(ctx, parent); });
 }
 
 DocumentSheets::~DocumentSheets() {
@@ -109,29 +90,28 @@ QDialog* DocumentSheets::sheet(const QString& objectName) const {
     return nullptr;
 }
 
-void DocumentSheets::bind(const QString& objectName, void (SessionWorker::*changed)(),
-                          std::function<bool()> raised, std::function<void()> lower,
+void DocumentSheets::bind(const QString& objectName, std::optional<WindowRequest> request,
                           std::function<QWidget*(QWidget*)> content) {
     auto binding = std::make_unique<Binding>();
     binding->objectName = objectName;
-    binding->raised = std::move(raised);
-    binding->dismissable = static_cast<bool>(lower);
-    binding->lower = std::move(lower);
+    binding->request = request;
     binding->content = std::move(content);
     Binding* held = binding.get();
     m_bindings.push_back(std::move(binding));
 
-    const auto follow = [this, held] {
-        if (held->raised() && !held->dialog) {
+    const bool dismissable = request.has_value();
+    const auto raised = [this, request] { return request ? m_state->raised(*request) : m_state->working(); };
+    const auto follow = [this, held, raised, dismissable] {
+        if (raised() && !held->dialog) {
             // A sheet takes the focus, and a cell editor that loses it stores its text with
             // a synchronous write. Stored now, before the operation behind the sheet starts
             // (its flag is raised first), that write does not wait for the whole operation.
             finishOpenEdits(*m_window);
-            QDialog* dialog = held->dismissable ? new QDialog(m_window) : new FixedSheet(m_window);
+            QDialog* dialog = dismissable ? new QDialog(m_window) : new FixedSheet(m_window);
             dialog->setObjectName(held->objectName);
             dialog->setWindowModality(Qt::WindowModal);
             dialog->setAttribute(Qt::WA_DeleteOnClose);
-            if (!held->dismissable) {
+            if (!dismissable) {
                 dialog->setWindowFlag(Qt::WindowCloseButtonHint, false);
             }
             dialog->installEventFilter(new SheetEdge(dialog));
@@ -139,22 +119,31 @@ void DocumentSheets::bind(const QString& objectName, void (SessionWorker::*chang
             layout->setContentsMargins(1, 1, 1, 1);
             layout->addWidget(held->content(dialog));
             held->dialog = dialog;
-            connect(dialog, &QDialog::finished, this, [held, dialog] {
+            connect(dialog, &QDialog::finished, this, [this, held, dialog] {
                 if (held->dialog == dialog) {
                     held->dialog = nullptr;
-                    if (held->lower) {
-                        held->lower();
+                    if (held->request) {
+                        Platform::assertMainThread();
+                        m_state->setRaised(*held->request, false);
                     }
                 }
             });
             dialog->open();
-        } else if (!held->raised() && held->dialog) {
+        } else if (!raised() && held->dialog) {
             QDialog* dialog = held->dialog;
             held->dialog = nullptr;
             dialog->done(QDialog::Accepted);
         }
     };
-    connect(m_worker, changed, this, follow);
+    if (request) {
+        connect(m_state, &WindowState::requestChanged, this, [follow, request](WindowRequest changed) {
+            if (changed == *request) {
+                follow();
+            }
+        });
+    } else {
+        connect(m_state, &WindowState::workingChanged, this, follow);
+    }
     follow();
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "app/document/WindowRequest.h"
 #include "app/views/ViewContext.h"
 
 #include <QObject>
 #include <QPointer>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QDialog;
@@ -14,8 +16,9 @@ class QWidget;
 namespace Tessery {
 
 class SessionWorker;
+class WindowState;
 
-// Turns the worker's presentation flags into window-modal sheets over the document
+// Turns the window's requests the worker keeps into window-modal sheets over the document
 // window: the document settings, the shot importer, the progress of a long operation
 // and the guided set-up. A sheet shows while its flag is raised; dismissing it lowers
 // the flag, and lowering the flag closes it. The progress sheet cannot be dismissed.
@@ -32,12 +35,13 @@ public:
 
 private:
     struct Binding;
-    void bind(const QString& objectName, void (SessionWorker::*changed)(), std::function<bool()> raised,
-              std::function<void()> lower, std::function<QWidget*(QWidget*)> content);
+    void bind(const QString& objectName, std::optional<WindowRequest> request,
+              std::function<QWidget*(QWidget*)> content);
 
     ViewContext m_ctx;
-    // The window's document: the shell holds its worker, the views only its handles.
-    SessionWorker* m_worker;
+    // The window's state the worker keeps: the shell reaches it, the views only their
+    // handles.
+    WindowState* m_state;
     QWidget* m_window;
     std::vector<std::unique_ptr<Binding>> m_bindings;
 };

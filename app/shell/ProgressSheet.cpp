@@ -1,6 +1,6 @@
 #include "app/shell/ProgressSheet.h"
 
-#include "app/document/SessionWorker.h"
+#include "app/document/OperationProgress.h"
 #include "session_core/indexing/Progress.h"
 
 #include <QLabel>
@@ -10,9 +10,9 @@
 
 namespace Tessery {
 
-ProgressSheet::ProgressSheet(SessionWorker& worker, QWidget* parent)
+ProgressSheet::ProgressSheet(OperationProgress& progress, QWidget* parent)
     : QWidget(parent)
-    , m_worker(worker)
+    , m_operation(progress)
     , m_description(new QLabel(this))
     , m_bar(new QProgressBar(this))
     , m_detail(new QLabel(this)) {
@@ -29,10 +29,10 @@ ProgressSheet::ProgressSheet(SessionWorker& worker, QWidget* parent)
     layout->addWidget(m_description);
     layout->addWidget(m_bar);
     layout->addWidget(m_detail);
-    follow(m_worker.progress());
-    connect(&m_worker, &SessionWorker::progressChanged, this, [this] {
+    follow(m_operation.progress());
+    connect(&m_operation, &OperationProgress::progressChanged, this, [this] {
         Platform::assertMainThread();
-        follow(m_worker.progress());
+        follow(m_operation.progress());
     });
 }
 

@@ -15,16 +15,16 @@ struct ProgressValue;
 
 namespace Tessery {
 
-class SessionWorker;
+class OperationProgress;
 
 // The progress of the worker's running operation: its description, a bar (busy while
-// the total is unknown) and the detail line. It has no buttons; it follows the worker
-// when the operation puts a progress object of its own in place.
+// the total is unknown) and the detail line. It has no buttons; it follows the
+// worker's OperationProgress when the operation puts a progress object of its own in place.
 class ProgressSheet : public QWidget {
     Q_OBJECT
 
 public:
-    ProgressSheet(SessionWorker& worker, QWidget* parent = nullptr);
+    ProgressSheet(OperationProgress& progress, QWidget* parent = nullptr);
     ~ProgressSheet() override;
 
     QProgressBar* bar() const { return m_bar; }
@@ -33,7 +33,7 @@ private:
     void follow(std::shared_ptr<Keelstone::Progress> progress) REQUIRES(Platform::mainThread);
     void display(const Keelstone::ProgressValue& value);
 
-    SessionWorker& m_worker;
+    OperationProgress& m_operation;
     std::shared_ptr<Keelstone::Progress> m_progress;
     int m_observer = 0;
     QLabel* m_description;

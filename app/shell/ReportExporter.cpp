@@ -37,19 +37,25 @@ ReportExporter::ReportExporter(const ViewContext& ctx, SessionWorker& worker, QW
     , m_ctx(ctx)
     , m_worker(&worker)
     , m_window(window) {
-    connect(m_worker, &SessionWorker::presentReportExporterChanged, this, &ReportExporter::present,
-            Qt::QueuedConnection);
+    connect(
+        &m_worker->window(), &WindowState::requestChanged, this,
+        [this](WindowRequest request) {
+            if (request == WindowRequest::presentReportExporter) {
+                present();
+            }
+        },
+        Qt::QueuedConnection);
     present();
 }
 
 void ReportExporter::present() {
     Platform::assertMainThread();
-    if (!m_worker->presentReportExporter() || m_presenting) {
+    if (!m_worker->window().raised(WindowRequest::presentReportExporter) || m_presenting) {
         return;
     }
-    const std::shared_ptr<ReportBox> report = m_worker->shotlistReport();
+    const std::shared_ptr<ReportBox> report = m_worker->operations().shotlistReport();
     if (!report) {
-        m_worker->setPresentReportExporter(false);
+        m_worker->window().setRaised(WindowRequest::presentReportExporter, false);
         return;
     }
     const std::vector<ReportBox::Export> formats = report->transferRepresentation();
@@ -69,7 +75,7 @@ void ReportExporter::present() {
     m_presenting = true;
     const auto choice = TessUI::Dialogs::saveFile(m_window, request);
     m_presenting = false;
-    m_worker->setPresentReportExporter(false);
+    m_worker->window().setRaised(WindowRequest::presentReportExporter, false);
     if (!choice) {
         return;
     }
@@ -94,7 +100,7 @@ void ReportExporter::present() {
     // The text of a large report takes a while to build: the worker writes it in a task
     // and shows its progress sheet meanwhile.
     Platform::assertMainThread();
-    m_worker->exportReport(format, path, this, [this, path](const std::exception_ptr& failure) {
+    m_worker->operations().exportReport(format, path, this, [this, path](const std::exception_ptr& failure) {
         if (failure) {
             logger().error("%s", Platform::describe(failure));
             WindowFailures::tellAnew(m_window, QStringLiteral("The report could not be exported."), failure);

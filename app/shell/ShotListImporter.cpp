@@ -13,14 +13,20 @@ ShotListImporter::ShotListImporter(const ViewContext& ctx, SessionWorker& worker
     , m_ctx(ctx)
     , m_worker(&worker)
     , m_window(window) {
-    connect(m_worker, &SessionWorker::presentFileImporterChanged, this, &ShotListImporter::present,
-            Qt::QueuedConnection);
+    connect(
+        &m_worker->window(), &WindowState::requestChanged, this,
+        [this](WindowRequest request) {
+            if (request == WindowRequest::presentFileImporter) {
+                present();
+            }
+        },
+        Qt::QueuedConnection);
     present();
 }
 
 void ShotListImporter::present() {
     Platform::assertMainThread();
-    if (!m_worker->presentFileImporter() || m_presenting) {
+    if (!m_worker->window().raised(WindowRequest::presentFileImporter) || m_presenting) {
         return;
     }
     TessUI::Dialogs::FileRequest request;
@@ -32,7 +38,7 @@ void ShotListImporter::present() {
     m_presenting = true;
     const auto choice = TessUI::Dialogs::openFile(m_window, request);
     m_presenting = false;
-    m_worker->setPresentFileImporter(false);
+    m_worker->window().setRaised(WindowRequest::presentFileImporter, false);
     if (choice) {
         // The worker reads the file and writes the shots in its own task.
         m_worker->edits().importShots(QUrl::fromLocalFile(choice->path));

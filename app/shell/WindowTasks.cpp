@@ -20,7 +20,11 @@ WindowTasks::WindowTasks(const ViewContext& ctx, SessionWorker& worker, bool isN
     : QObject(parent)
     , m_ctx(ctx)
     , m_worker(&worker) {
-    connect(m_worker, &SessionWorker::runIndexingChanged, this, &WindowTasks::takeIndexingRequest);
+    connect(&m_worker->window(), &WindowState::requestChanged, this, [this](WindowRequest request) {
+        if (request == WindowRequest::runIndexing) {
+            takeIndexingRequest();
+        }
+    });
     takeIndexingRequest();
     m_ctx.defaults->observe(DefaultsKey::enableLiveFolders, this, [this] { followMonitoringSetting(true); });
     followMonitoringSetting(false);
@@ -31,11 +35,11 @@ WindowTasks::WindowTasks(const ViewContext& ctx, SessionWorker& worker, bool isN
 
 void WindowTasks::takeIndexingRequest() {
     Platform::assertMainThread();
-    if (!m_worker->runIndexing()) {
+    if (!m_worker->window().raised(WindowRequest::runIndexing)) {
         return;
     }
-    m_worker->setRunIndexing(false);
-    m_worker->indexCaptureFolder();
+    m_worker->window().setRaised(WindowRequest::runIndexing, false);
+    m_worker->operations().indexCaptureFolder();
 }
 
 void WindowTasks::followMonitoringSetting(bool changed) {
@@ -44,12 +48,12 @@ void WindowTasks::followMonitoringSetting(bool changed) {
     // its location; starting it again would walk the capture folder a second time. A
     // change always restarts it: a quick off and on again may find the rebuild of the
     // first not yet run, and the watcher must still catch up with what came meanwhile.
-    if (!changed && m_worker->shotLocationCacheIsCurrent()) {
+    if (!changed && m_worker->monitor().shotLocationCacheIsCurrent()) {
         return;
     }
     // The rebuild writes on the worker's queue in a task of its own, so the window does
     // not wait behind an indexing write; its failure is logged there.
-    m_worker->rebuildShotLocationCache();
+    m_worker->monitor().rebuildShotLocationCache();
 }
 
 void WindowTasks::decideGuidedImport(bool isNewDocument) {
@@ -57,7 +61,7 @@ void WindowTasks::decideGuidedImport(bool isNewDocument) {
     logger().notice("New window is%{public}s new document", isNewDocument ? "" : " not");
     const bool present = isNewDocument && m_ctx.defaults->boolValue(DefaultsKey::guidedImport);
     logger().notice("Presenting Guided Import for new window: %{bool}d", present);
-    m_worker->setPresentWizard(present);
+    m_worker->window().setRaised(WindowRequest::presentWizard, present);
 }
 
 } // namespace Tessery

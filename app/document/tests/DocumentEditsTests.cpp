@@ -100,7 +100,7 @@ TEST(DocumentEditsWithoutDatabase, EveryEditReturnsItsFailureInsteadOfThrowing) 
 TEST(DocumentEditsStatus, OutlivesTheWorkerAndReadsAsADocumentShowingNothing) {
     auto worker = std::make_unique<SessionWorker>(false);
     worker->setDatabaseURL(QUrl::fromLocalFile(QStringLiteral("/Shoots/Day.shotlist")));
-    worker->setNavigation(ContentViewSelection::shot(7));
+    worker->window().setNavigation(ContentViewSelection::shot(7));
     const DocumentEdits edits = worker->edits();
     const SessionStatus* status = edits.status();
     ASSERT_NE(status, nullptr);

@@ -23,7 +23,7 @@ TEST(SessionWorkerTest, ANewWorkerStartsOnAWorkingFileOfItsOwnWithEveryFlagDown)
         path = worker.dbQueue().path();
         EXPECT_TRUE(path.startsWith(WorkingCopy::folder() + QLatin1Char('/'))) << path.toStdString();
         EXPECT_TRUE(worker.dbQueue().hasReaders());
-        EXPECT_EQ(worker.pendingLiveEvents(), 0);
+        EXPECT_EQ(worker.monitor().pendingLiveEvents(), 0);
     }
     // The working file goes with its worker, companions and all.
     for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
@@ -31,17 +31,22 @@ TEST(SessionWorkerTest, ANewWorkerStartsOnAWorkingFileOfItsOwnWithEveryFlagDown)
     }
     SessionWorker worker(true);
     EXPECT_FALSE(worker.databaseURL());
-    EXPECT_EQ(worker.navigation(), ContentViewSelection::section(ContentViewSelection::Kind::overview));
+    EXPECT_EQ(worker.window().navigation(),
+              ContentViewSelection::section(ContentViewSelection::Kind::overview));
     EXPECT_TRUE(worker.enableLiveFolders());
-    for (const bool flag : {worker.metadataScanned(), worker.forceOutputGeneration(), worker.working(),
-                            worker.showSettings(), worker.presentFileImporter(), worker.presentShotImporter(),
-                            worker.presentReportExporter(), worker.presentWizard(), worker.runIndexing()}) {
+    for (const bool flag : {worker.metadataScanned(), worker.forceOutputGeneration(),
+                            worker.window().working(), worker.window().raised(WindowRequest::showSettings),
+                            worker.window().raised(WindowRequest::presentFileImporter),
+                            worker.window().raised(WindowRequest::presentShotImporter),
+                            worker.window().raised(WindowRequest::presentReportExporter),
+                            worker.window().raised(WindowRequest::presentWizard),
+                            worker.window().raised(WindowRequest::runIndexing)}) {
         EXPECT_FALSE(flag);
     }
-    EXPECT_FALSE(worker.captureFolderCoordinator());
-    EXPECT_FALSE(worker.shotlistReport());
-    ASSERT_TRUE(worker.progress());
-    EXPECT_EQ(worker.progress()->value().completedUnitCount, 0);
+    EXPECT_FALSE(worker.monitor().captureFolderCoordinator());
+    EXPECT_FALSE(worker.operations().shotlistReport());
+    ASSERT_TRUE(worker.operationProgress().progress());
+    EXPECT_EQ(worker.operationProgress().progress()->value().completedUnitCount, 0);
     EXPECT_FALSE(worker.uuid().isNull());
     // The identifier was made up for the missing settings row, never stored.
     EXPECT_EQ(worker.dbQueue().read([](Database& db) {
@@ -67,16 +72,6 @@ TEST(SessionWorkerTest, FlagsAnnounceOnlyChanges) {
          &SessionWorker::enableLiveFolders},
         {&SessionWorker::setForceOutputGeneration, &SessionWorker::forceOutputGenerationChanged,
          &SessionWorker::forceOutputGeneration},
-        {&SessionWorker::setShowSettings, &SessionWorker::showSettingsChanged, &SessionWorker::showSettings},
-        {&SessionWorker::setPresentFileImporter, &SessionWorker::presentFileImporterChanged,
-         &SessionWorker::presentFileImporter},
-        {&SessionWorker::setPresentShotImporter, &SessionWorker::presentShotImporterChanged,
-         &SessionWorker::presentShotImporter},
-        {&SessionWorker::setPresentReportExporter, &SessionWorker::presentReportExporterChanged,
-         &SessionWorker::presentReportExporter},
-        {&SessionWorker::setPresentWizard, &SessionWorker::presentWizardChanged,
-         &SessionWorker::presentWizard},
-        {&SessionWorker::setRunIndexing, &SessionWorker::runIndexingChanged, &SessionWorker::runIndexing},
     };
     for (const Case& item : cases) {
         QSignalSpy spy(&worker, item.changed);
@@ -89,27 +84,45 @@ TEST(SessionWorkerTest, FlagsAnnounceOnlyChanges) {
         (worker.*item.set)(false);
         EXPECT_EQ(spy.count(), 2);
     }
+    // The window's requests, each raised alone.
+    Platform::assertMainThread();
+    WindowState& window = worker.window();
+    for (std::size_t index = 0; index < windowRequestCount; ++index) {
+        const auto request = static_cast<WindowRequest>(index);
+        QSignalSpy spy(&window, &WindowState::requestChanged);
+        window.setRaised(request, false);
+        EXPECT_EQ(spy.count(), 0);
+        window.setRaised(request, true);
+        window.setRaised(request, true);
+        ASSERT_EQ(spy.count(), 1) << index;
+        EXPECT_EQ(spy.at(0).at(0).value<WindowRequest>(), request);
+        for (std::size_t other = 0; other < windowRequestCount; ++other) {
+            EXPECT_EQ(window.raised(static_cast<WindowRequest>(other)), other == index) << index << other;
+        }
+        window.setRaised(request, false);
+        EXPECT_EQ(spy.count(), 2);
+    }
 }
 
 TEST(SessionWorkerTest, NavigationAndProgressAnnounceOnlyChanges) {
     Platform::assertMainThread();
     SessionWorker worker(false);
-    QSignalSpy navigation(&worker, &SessionWorker::navigationChanged);
-    worker.setNavigation(ContentViewSelection::section(ContentViewSelection::Kind::overview));
-    worker.setNavigation(ContentViewSelection::shot(3));
-    worker.setNavigation(ContentViewSelection::shot(3));
-    worker.setNavigation(ContentViewSelection::shot(4));
+    QSignalSpy navigation(&worker.window(), &WindowState::navigationChanged);
+    worker.window().setNavigation(ContentViewSelection::section(ContentViewSelection::Kind::overview));
+    worker.window().setNavigation(ContentViewSelection::shot(3));
+    worker.window().setNavigation(ContentViewSelection::shot(3));
+    worker.window().setNavigation(ContentViewSelection::shot(4));
     EXPECT_EQ(navigation.count(), 2);
 
-    QSignalSpy progress(&worker, &SessionWorker::progressChanged);
-    worker.setProgress(worker.progress());
+    QSignalSpy progress(&worker.operationProgress(), &OperationProgress::progressChanged);
+    worker.operationProgress().setProgress(worker.operationProgress().progress());
     EXPECT_EQ(progress.count(), 0);
-    worker.setProgress(Keelstone::Progress::make());
+    worker.operationProgress().setProgress(Keelstone::Progress::make());
     EXPECT_EQ(progress.count(), 1);
 
-    QSignalSpy report(&worker, &SessionWorker::shotlistReportChanged);
-    worker.setShotlistReport(nullptr);
-    worker.setShotlistReport(nullptr);
+    QSignalSpy report(&worker.operations(), &DocumentOperations::shotlistReportChanged);
+    worker.operations().setShotlistReport(nullptr);
+    worker.operations().setShotlistReport(nullptr);
     EXPECT_EQ(report.count(), 2);
 }
 

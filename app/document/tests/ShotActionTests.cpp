@@ -110,21 +110,22 @@ TEST_F(ShotActions, DeletingSeveralShotsRemovesExactlyThoseAndMovesTheSelectionO
     for (const char* name : {"A", "B", "C", "D", "E"}) {
         ids.push_back(addShot(QString::fromLatin1(name), 0));
     }
-    m_worker.setNavigation(ContentViewSelection::shot(ids[2]));
+    m_worker.window().setNavigation(ContentViewSelection::shot(ids[2]));
     finish(m_worker.shotlist().deleteShots({ids[1], ids[2]}));
     QStringList names;
     for (const Shot& remaining : shots()) {
         names << remaining.name;
     }
     EXPECT_EQ(names, (QStringList{QStringLiteral("A"), QStringLiteral("D"), QStringLiteral("E")}));
-    EXPECT_EQ(m_worker.navigation(), ContentViewSelection::shot(ids[0]));
+    EXPECT_EQ(m_worker.window().navigation(), ContentViewSelection::shot(ids[0]));
 
     // The first shots go: the selection takes the next one that stays.
     finish(m_worker.shotlist().deleteShots({ids[0]}));
-    EXPECT_EQ(m_worker.navigation(), ContentViewSelection::shot(ids[3]));
+    EXPECT_EQ(m_worker.window().navigation(), ContentViewSelection::shot(ids[3]));
     finish(m_worker.shotlist().deleteShots({ids[3], ids[4]}));
     EXPECT_TRUE(shots().empty());
-    EXPECT_EQ(m_worker.navigation(), ContentViewSelection::section(ContentViewSelection::Kind::overview));
+    EXPECT_EQ(m_worker.window().navigation(),
+              ContentViewSelection::section(ContentViewSelection::Kind::overview));
 }
 
 // A new document has no settings row until its seeding writes one: the choice makes it.
@@ -185,7 +186,7 @@ TEST(SelectedMetadata, OnlyTheSelectedShotsFilesAreRead) {
         Keelstone::MatchingPattern::capturePattern(db);
         db.execute(QStringLiteral("INSERT INTO shotlist (name, status) VALUES ('Hero', 0), ('Detail', 0)"));
     });
-    finish(worker.indexCaptureFolder());
+    finish(worker.operations().indexCaptureFolder());
     const auto tags = [&] {
         return worker.dbQueue().read([](Database& db) {
             std::map<QString, std::int64_t> rows;
@@ -200,10 +201,10 @@ TEST(SelectedMetadata, OnlyTheSelectedShotsFilesAreRead) {
         [](Database& db) { return Shot::all().filter(QStringLiteral("name = 'Hero'")).fetchOne(db); });
 
     Platform::LogCapture log(QStringLiteral("Tessery"));
-    QSignalSpy working(&worker, &SessionWorker::workingChanged);
-    finish(worker.scanSelectedMetadata({hero}));
+    QSignalSpy working(&worker.window(), &WindowState::workingChanged);
+    finish(worker.operations().scanSelectedMetadata({hero}));
     EXPECT_EQ(working.count(), 2);
-    EXPECT_FALSE(worker.working());
+    EXPECT_FALSE(worker.window().working());
     EXPECT_EQ(tags(), (std::map<QString, std::int64_t>{{QStringLiteral("Hero/Hero_0001.IIQ"), 4},
                                                        {QStringLiteral("Detail/Detail_0001.IIQ"), 0}}));
     EXPECT_TRUE(log.messages().contains(QStringLiteral("Scanning metadata for capture files.")));
@@ -212,8 +213,8 @@ TEST(SelectedMetadata, OnlyTheSelectedShotsFilesAreRead) {
     worker.dbQueue().write([](Database& db) {
         db.execute(QStringLiteral("UPDATE documentSettings SET captureFolderBookmark = NULL"));
     });
-    finish(worker.scanSelectedMetadata({hero}));
-    EXPECT_FALSE(worker.working());
+    finish(worker.operations().scanSelectedMetadata({hero}));
+    EXPECT_FALSE(worker.window().working());
     EXPECT_EQ(log.messages().filter(QStringLiteral("Error scanning metadata: ")).size(), 1);
 }
 

@@ -144,7 +144,7 @@ TEST_F(ShotImportReliability, NamesKeepTheirBlanksAndFindTheirFoldersAndARefused
     Keelstone::DocumentSettings::setFolder(&Keelstone::DocumentSettings::captureFolder,
                                            QUrl::fromLocalFile(capture.path()), m_worker.baseURL(),
                                            m_worker.dbQueue());
-    finish(m_worker.indexCaptureFolder());
+    finish(m_worker.operations().indexCaptureFolder());
     EXPECT_EQ(m_worker.dbQueue().read([](Database& db) {
         return db.fetchValue<QString>(QStringLiteral(
             "SELECT shotlist.name FROM captureFile JOIN shotlist ON shotlist.id = captureFile.shotlistId"));
@@ -165,7 +165,7 @@ TEST_F(ShotEditingTest, ANewShotTakesAUniqueNameAndIsSelected) {
     const auto lastID = m_worker.dbQueue().read([](Database& db) {
         return db.fetchValue<std::int64_t>(QStringLiteral("SELECT max(id) FROM shotlist"));
     });
-    EXPECT_EQ(m_worker.navigation(), ContentViewSelection::shot(*lastID));
+    EXPECT_EQ(m_worker.window().navigation(), ContentViewSelection::shot(*lastID));
 }
 
 TEST_F(ShotEditingTest, DeletingTheSelectedShotSelectsThePreviousOne) {
@@ -173,17 +173,18 @@ TEST_F(ShotEditingTest, DeletingTheSelectedShotSelectsThePreviousOne) {
     const std::int64_t second = addShotNamed(m_worker, QStringLiteral("A"), QStringLiteral("z-last"));
     const std::int64_t third = addShotNamed(m_worker, QStringLiteral("C"));
     // List order: B, C (no nickname, by name), then A (nickname).
-    m_worker.setNavigation(ContentViewSelection::shot(third));
+    m_worker.window().setNavigation(ContentViewSelection::shot(third));
     finish(m_worker.shotlist().deleteShot(third));
-    EXPECT_EQ(m_worker.navigation(), ContentViewSelection::shot(first));
+    EXPECT_EQ(m_worker.window().navigation(), ContentViewSelection::shot(first));
 
-    m_worker.setNavigation(ContentViewSelection::shot(first));
+    m_worker.window().setNavigation(ContentViewSelection::shot(first));
     finish(m_worker.shotlist().deleteShot(first));
-    EXPECT_EQ(m_worker.navigation(), ContentViewSelection::shot(second));
+    EXPECT_EQ(m_worker.window().navigation(), ContentViewSelection::shot(second));
 
-    m_worker.setNavigation(ContentViewSelection::shot(second));
+    m_worker.window().setNavigation(ContentViewSelection::shot(second));
     finish(m_worker.shotlist().deleteShot(second));
-    EXPECT_EQ(m_worker.navigation(), ContentViewSelection::section(ContentViewSelection::Kind::overview));
+    EXPECT_EQ(m_worker.window().navigation(),
+              ContentViewSelection::section(ContentViewSelection::Kind::overview));
     EXPECT_TRUE(shotNames(m_worker).isEmpty());
 }
 
@@ -199,9 +200,9 @@ TEST_F(ShotEditingTest, DeletingAnotherShotKeepsTheSelectionAndCascades) {
     for (const ContentViewSelection& selection :
          {ContentViewSelection::shot(kept),
           ContentViewSelection::section(ContentViewSelection::Kind::allCaptureFiles)}) {
-        m_worker.setNavigation(selection);
+        m_worker.window().setNavigation(selection);
         finish(m_worker.shotlist().deleteShot(gone));
-        EXPECT_EQ(m_worker.navigation(), selection);
+        EXPECT_EQ(m_worker.window().navigation(), selection);
     }
     EXPECT_EQ(shotNames(m_worker), QStringList{QStringLiteral("Kept")});
     EXPECT_EQ(

@@ -17,24 +17,28 @@ using Platform::Sql::Database;
 
 TEST(WorkerSignalsTest, changesMadeOffTheMainThreadAreAnnouncedOnIt) {
     SessionWorker worker(false);
-    using Signal = void (SessionWorker::*)();
-    const Signal announced[] = {
-        &SessionWorker::metadataScannedChanged,          &SessionWorker::progressChanged,
-        &SessionWorker::captureFolderCoordinatorChanged, &SessionWorker::navigationChanged,
-        &SessionWorker::forceOutputGenerationChanged,    &SessionWorker::databaseURLChanged};
     std::vector<QThread*> threads;
-    for (const Signal signal : announced) {
-        QObject::connect(
-            &worker, signal, &worker, [&threads] { threads.push_back(QThread::currentThread()); },
-            Qt::DirectConnection);
-    }
+    const auto record = [&threads] { threads.push_back(QThread::currentThread()); };
+    // The worker's own, and its rooms'.
+    const QMetaObject::Connection announced[] = {
+        QObject::connect(&worker, &SessionWorker::metadataScannedChanged, &worker, record,
+                         Qt::DirectConnection),
+        QObject::connect(&worker.operationProgress(), &OperationProgress::progressChanged, &worker, record,
+                         Qt::DirectConnection),
+        QObject::connect(&worker.monitor(), &CaptureFolderMonitor::captureFolderCoordinatorChanged, &worker,
+                         record, Qt::DirectConnection),
+        QObject::connect(&worker.window(), &WindowState::navigationChanged, &worker, record,
+                         Qt::DirectConnection),
+        QObject::connect(&worker, &SessionWorker::forceOutputGenerationChanged, &worker, record,
+                         Qt::DirectConnection),
+        QObject::connect(&worker, &SessionWorker::databaseURLChanged, &worker, record, Qt::DirectConnection)};
     // The properties a task or the document's queue may change; the window's flags and
     // the report are main-only, which the analysis checks.
     std::thread writer([&worker] {
         worker.setMetadataScanned(true);
-        worker.setProgress(Keelstone::Progress::make());
-        worker.setCaptureFolderCoordinator(nullptr);
-        worker.setNavigation(ContentViewSelection::shot(3));
+        worker.operationProgress().setProgress(Keelstone::Progress::make());
+        worker.monitor().setCaptureFolderCoordinator(nullptr);
+        worker.window().setNavigation(ContentViewSelection::shot(3));
         worker.setForceOutputGeneration(true);
     });
     writer.join();
@@ -74,7 +78,7 @@ TEST(WorkerClosingTest, anOperationUnderWayStopsAtItsNextFileWhenTheDocumentClos
         held.wait();
     });
     holding.get_future().wait();
-    const std::shared_future<void> indexing = worker.indexCaptureFolder();
+    const std::shared_future<void> indexing = worker.operations().indexCaptureFolder();
     Platform::assertMainThread();
     worker.stopLiveWork();
     release.set_value();
@@ -84,9 +88,9 @@ TEST(WorkerClosingTest, anOperationUnderWayStopsAtItsNextFileWhenTheDocumentClos
         return db.fetchValue<std::int64_t>(QStringLiteral("SELECT count(*) FROM captureFile"));
     }),
               0);
-    EXPECT_FALSE(worker.working());
+    EXPECT_FALSE(worker.window().working());
     EXPECT_EQ(log.messages().filter(QStringLiteral("Error indexing capture folder: ")).size(), 1);
-    EXPECT_EQ(worker.captureFolderCoordinator(), nullptr);
+    EXPECT_EQ(worker.monitor().captureFolderCoordinator(), nullptr);
 }
 
 } // namespace

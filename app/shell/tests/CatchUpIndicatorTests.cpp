@@ -54,16 +54,18 @@ TEST_F(CatchUpIndicatorTest, theWindowShowsTheFilesItIsCatchingUpWithUntilTheyAr
     // only once the work has waited a moment.
     QStringList shown;
     const auto record = [&] { shown << indicator->text(); };
-    QObject::connect(&window->worker(), &Tessery::SessionWorker::pendingLiveEventsChanged, indicator, record);
-    QObject::connect(&window->worker(), &Tessery::SessionWorker::catchingUpChanged, indicator, record);
+    QObject::connect(&window->worker().monitor(), &Tessery::CaptureFolderMonitor::pendingLiveEventsChanged,
+                     indicator, record);
+    QObject::connect(&window->worker().monitor(), &Tessery::CaptureFolderMonitor::catchingUpChanged,
+                     indicator, record);
     const auto stored = [&] {
         return window->worker().dbQueue().read([](Database& db) {
             return db.fetchValue<std::int64_t>(QStringLiteral("SELECT count(*) FROM captureFile"))
                 .value_or(0);
         });
     };
-    ASSERT_TRUE(
-        ShellTesting::waitUntil([&] { return stored() == files && !window->worker().catchingUp(); }, 120000));
+    ASSERT_TRUE(ShellTesting::waitUntil(
+        [&] { return stored() == files && !window->worker().monitor().catchingUp(); }, 120000));
     ASSERT_TRUE(ShellTesting::waitUntil([&] { return !indicator->isVisibleTo(window); }));
     // The sign goes up before the folder is compared, then counts down from every file
     // found and goes only once they are all written: never hidden on the way, never
@@ -120,8 +122,8 @@ TEST_F(CatchUpIndicatorTest, TheSignShowsOnlyForWorkThatWaitsAndCountsFilesNotEv
     Tessery::SessionWorker& worker = window->worker();
     auto* indicator = window->findChild<QLabel*>(QStringLiteral("catchUpIndicator"));
     ASSERT_NE(indicator, nullptr);
-    ASSERT_TRUE(
-        ShellTesting::waitUntil([&] { return worker.captureFolderCoordinator() && !worker.catchingUp(); }));
+    ASSERT_TRUE(ShellTesting::waitUntil(
+        [&] { return worker.monitor().captureFolderCoordinator() && !worker.monitor().catchingUp(); }));
     ASSERT_TRUE(ShellTesting::waitUntil([&] { return !indicator->isVisible(); }));
     const auto stored = [&] {
         return worker.dbQueue().read([](Database& db) {
@@ -139,19 +141,20 @@ TEST_F(CatchUpIndicatorTest, TheSignShowsOnlyForWorkThatWaitsAndCountsFilesNotEv
     int reportsWithWork = 0;
     int shownAtOnce = 0;
     bool idle = true;
-    QObject::connect(&worker, &Tessery::SessionWorker::pendingLiveEventsChanged, indicator, [&](int count) {
-        if (count > 0 && idle) {
-            ++reportsWithWork;
-            shownAtOnce += indicator->isVisible() ? 1 : 0;
-        }
-        idle = count == 0;
-    });
+    QObject::connect(&worker.monitor(), &Tessery::CaptureFolderMonitor::pendingLiveEventsChanged, indicator,
+                     [&](int count) {
+                         if (count > 0 && idle) {
+                             ++reportsWithWork;
+                             shownAtOnce += indicator->isVisible() ? 1 : 0;
+                         }
+                         idle = count == 0;
+                     });
 
     for (int index = 1; index <= 5; ++index) {
         write(QStringLiteral("A_%1.IIQ").arg(index, 4, 10, QLatin1Char('0')), "raw");
         // Written and announced as done: the next file is work after none.
         ASSERT_TRUE(ShellTesting::waitUntil(
-            [&] { return stored() == index && idle && worker.pendingLiveEvents() == 0; }));
+            [&] { return stored() == index && idle && worker.monitor().pendingLiveEvents() == 0; }));
     }
     EXPECT_GT(reportsWithWork, 0);
     EXPECT_EQ(counter.shows, 0);
@@ -185,7 +188,7 @@ TEST_F(CatchUpIndicatorTest, TheSignShowsOnlyForWorkThatWaitsAndCountsFilesNotEv
     EXPECT_EQ(counter.shows, 1);
     EXPECT_EQ(shownAtOnce, 0);
     EXPECT_TRUE(ShellTesting::waitUntil([&] { return stored() == 25 && !indicator->isVisible(); }, 20000));
-    EXPECT_EQ(worker.pendingLiveEvents(), 0);
+    EXPECT_EQ(worker.monitor().pendingLiveEvents(), 0);
 }
 
 } // namespace

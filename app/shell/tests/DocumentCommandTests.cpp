@@ -70,17 +70,19 @@ TEST_F(CommandTest, aReportSavedThroughTheDialogHasTheChosenFormat) {
         const Tessery::ScopedRevealOverride reveal([&](const QUrl& url) { revealed = url; });
 
         Platform::assertMainThread();
-        DocumentTesting::finish(worker.prepareShotlistReport());
+        DocumentTesting::finish(worker.operations().prepareShotlistReport());
         ASSERT_TRUE(ShellTesting::waitUntil([&] { return revealed.has_value(); }));
         ASSERT_TRUE(asked.has_value());
         EXPECT_EQ(asked->suggestedName, QStringLiteral("Shotlist Report"));
         EXPECT_EQ(asked->filters.size(), 3);
         const QString saved = path + QLatin1Char('.') + extensions.at(format);
         EXPECT_EQ(revealed->toLocalFile(), saved);
-        EXPECT_EQ(
-            DocumentTesting::readFile(saved),
-            worker.shotlistReport()->transferRepresentation().at(static_cast<std::size_t>(format)).convert());
-        EXPECT_FALSE(worker.presentReportExporter());
+        EXPECT_EQ(DocumentTesting::readFile(saved), worker.operations()
+                                                        .shotlistReport()
+                                                        ->transferRepresentation()
+                                                        .at(static_cast<std::size_t>(format))
+                                                        .convert());
+        EXPECT_FALSE(worker.window().raised(Tessery::WindowRequest::presentReportExporter));
     }
 }
 
@@ -98,7 +100,7 @@ TEST_F(CommandTest, aReportThatCannotBeSavedReachesTheAlertAndStaysPrepared) {
     const Tessery::ScopedRevealOverride reveal([&](const QUrl&) { revealed = true; });
 
     Platform::assertMainThread();
-    DocumentTesting::finish(window.worker().prepareShotlistReport());
+    DocumentTesting::finish(window.worker().operations().prepareShotlistReport());
     ASSERT_TRUE(ShellTesting::waitUntil([&] { return shown.has_value(); }));
     // Told by the document's window, saying what did not happen and the file's reason.
     EXPECT_EQ(shown->title, window.document()->displayName());
@@ -106,7 +108,7 @@ TEST_F(CommandTest, aReportThatCannotBeSavedReachesTheAlertAndStaysPrepared) {
     EXPECT_TRUE(shown->failureReason.contains(QStringLiteral("“Report.csv”")))
         << shown->failureReason.toStdString();
     EXPECT_FALSE(revealed);
-    EXPECT_NE(window.worker().shotlistReport(), nullptr);
+    EXPECT_NE(window.worker().operations().shotlistReport(), nullptr);
 }
 
 TEST_F(CommandTest, cancellingTheReportDialogWritesNothing) {
@@ -119,9 +121,9 @@ TEST_F(CommandTest, cancellingTheReportDialogWritesNothing) {
     };
     const TessUI::Dialogs::ScopedDialogOverride dialogs(handlers);
     Platform::assertMainThread();
-    DocumentTesting::finish(window.worker().prepareShotlistReport());
+    DocumentTesting::finish(window.worker().operations().prepareShotlistReport());
     ASSERT_TRUE(ShellTesting::waitUntil([&] { return asked; }));
-    EXPECT_FALSE(window.worker().presentReportExporter());
+    EXPECT_FALSE(window.worker().window().raised(Tessery::WindowRequest::presentReportExporter));
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).filter(QStringLiteral("Report")).size(), 0);
 }
 
@@ -179,8 +181,11 @@ TEST_F(CommandTest, aReportNameTypedWithoutItsExtensionIsAskedAboutBeforeItsFile
                                           example.filter);
 
         report->trigger();
-        ASSERT_TRUE(ShellTesting::waitUntil(
-            [&] { return user.dialogs == 1 && !worker.presentReportExporter() && !worker.working(); }));
+        ASSERT_TRUE(ShellTesting::waitUntil([&] {
+            return user.dialogs == 1 &&
+                   !worker.window().raised(Tessery::WindowRequest::presentReportExporter) &&
+                   !worker.window().working();
+        }));
         if (example.replace) {
             ASSERT_TRUE(ShellTesting::waitUntil([&] { return revealed.has_value(); }));
         }
@@ -192,8 +197,9 @@ TEST_F(CommandTest, aReportNameTypedWithoutItsExtensionIsAskedAboutBeforeItsFile
         const std::size_t format =
             static_cast<std::size_t>(example.written.value_or(example.filter.value_or(0)));
         EXPECT_EQ(DocumentTesting::readFile(existing),
-                  example.replace ? worker.shotlistReport()->transferRepresentation().at(format).convert()
-                                  : QByteArray("kept"));
+                  example.replace
+                      ? worker.operations().shotlistReport()->transferRepresentation().at(format).convert()
+                      : QByteArray("kept"));
         EXPECT_EQ(revealed.has_value(), example.replace);
         if (revealed) {
             EXPECT_EQ(revealed->toLocalFile(), existing);
@@ -217,13 +223,13 @@ TEST_F(CommandTest, aCaptureFileReportIsReadAndWrittenBehindTheProgressSheet) {
     Tessery::SessionWorker& worker = window.worker();
     const auto* sheets = window.findChild<Tessery::DocumentSheets*>();
     ASSERT_NE(sheets, nullptr);
-    worker.setNavigation(
+    worker.window().setNavigation(
         Tessery::ContentViewSelection::section(Tessery::ContentViewSelection::Kind::allCaptureFiles));
     // What the sheet says each time it opens, and whether the file was there yet.
     QStringList shown;
     const QString path = folder.filePath(QStringLiteral("All Files.csv"));
-    QObject::connect(&worker, &Tessery::SessionWorker::workingChanged, &window, [&] {
-        if (worker.working()) {
+    QObject::connect(&worker.window(), &Tessery::WindowState::workingChanged, &window, [&] {
+        if (worker.window().working()) {
             QDialog* sheet = sheets->sheet(QStringLiteral("progress_sheet"));
             auto* label = sheet != nullptr ? sheet->findChild<QLabel*>(QStringLiteral("progress_description"))
                                            : nullptr;
@@ -243,10 +249,10 @@ TEST_F(CommandTest, aCaptureFileReportIsReadAndWrittenBehindTheProgressSheet) {
     window.menuBar()->findChild<QAction*>(QStringLiteral("captureFileReport"))->trigger();
     ASSERT_TRUE(ShellTesting::waitUntil([&] { return revealed.has_value(); }));
     EXPECT_EQ(shown, (QStringList{QStringLiteral("Preparing Report"), QStringLiteral("Exporting Report")}));
-    EXPECT_FALSE(worker.working());
+    EXPECT_FALSE(worker.window().working());
     EXPECT_EQ(sheets->sheet(QStringLiteral("progress_sheet")), nullptr);
     EXPECT_EQ(DocumentTesting::readFile(path),
-              worker.shotlistReport()->transferRepresentation().front().convert());
+              worker.operations().shotlistReport()->transferRepresentation().front().convert());
     EXPECT_TRUE(ShellTesting::logged(QStringLiteral("ContentView"), QStringLiteral("Exported report to ")));
 }
 
@@ -406,7 +412,7 @@ TEST_F(CommandTest, theShotListDialogImportsTheChosenTextFile) {
         return std::optional<FileChoice>(FileChoice{list, request.filters.front()});
     };
     const TessUI::Dialogs::ScopedDialogOverride dialogs(handlers);
-    window.worker().setPresentFileImporter(true);
+    window.worker().window().setRaised(Tessery::WindowRequest::presentFileImporter, true);
     ASSERT_TRUE(ShellTesting::waitUntil([&] {
         return window.worker().dbQueue().read([](Platform::Sql::Database& db) {
             return db.fetchValue<std::int64_t>(QStringLiteral("SELECT count(*) FROM shotlist")).value_or(0);
@@ -414,7 +420,7 @@ TEST_F(CommandTest, theShotListDialogImportsTheChosenTextFile) {
     }));
     ASSERT_TRUE(asked.has_value());
     EXPECT_EQ(asked->filters, (QStringList{"Plain Text (*.txt *.text)"}));
-    EXPECT_FALSE(window.worker().presentFileImporter());
+    EXPECT_FALSE(window.worker().window().raised(Tessery::WindowRequest::presentFileImporter));
 }
 
 TEST_F(CommandTest, closingDuringALongIndexingReturnsPromptly) {
@@ -442,7 +448,7 @@ TEST_F(CommandTest, closingDuringALongIndexingReturnsPromptly) {
         held.wait();
     });
     holding.get_future().wait();
-    worker.indexCaptureFolder();
+    worker.operations().indexCaptureFolder();
     ASSERT_TRUE(window.close());
     release.set_value();
     EXPECT_TRUE(scene->windows().empty());

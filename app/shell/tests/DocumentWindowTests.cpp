@@ -95,7 +95,7 @@ TEST_F(ShellTest, eachSelectionShowsItsDetailViewAndTheRowsFollow) {
     };
     for (const SelectionCase& example : cases) {
         SCOPED_TRACE(example.view);
-        worker.setNavigation(example.selection);
+        worker.window().setNavigation(example.selection);
         EXPECT_EQ(content->detail()->view()->objectName(), QString::fromLatin1(example.view));
         const QList<QListWidgetItem*> selected = content->sections()->selectedItems();
         if (example.row) {
@@ -107,16 +107,16 @@ TEST_F(ShellTest, eachSelectionShowsItsDetailViewAndTheRowsFollow) {
     }
 
     // Another shot builds a fresh view; the same shot keeps it.
-    worker.setNavigation(ContentViewSelection::shot(1));
+    worker.window().setNavigation(ContentViewSelection::shot(1));
     const QWidget* first = content->detail()->view();
-    worker.setNavigation(ContentViewSelection::shot(1));
+    worker.window().setNavigation(ContentViewSelection::shot(1));
     EXPECT_EQ(content->detail()->view(), first);
-    worker.setNavigation(ContentViewSelection::shot(2));
+    worker.window().setNavigation(ContentViewSelection::shot(2));
     EXPECT_NE(content->detail()->view(), first);
 
     // Choosing a row sets the worker's navigation.
     content->sections()->rowFor(Kind::missingOutput)->setSelected(true);
-    EXPECT_EQ(worker.navigation(), ContentViewSelection::section(Kind::missingOutput));
+    EXPECT_EQ(worker.window().navigation(), ContentViewSelection::section(Kind::missingOutput));
 }
 
 TEST_F(ShellTest, theInspectorButtonAndTheViewMenuShowAndHideTheInspector) {
@@ -196,8 +196,8 @@ TEST_F(ShellTest, theSceneTakesEveryWindowAndItsWatcherWithIt) {
     for (const QString& path : paths) {
         Tessery::DocumentWindow* window = scene->openPath(path, nullptr);
         ASSERT_NE(window, nullptr);
-        ASSERT_TRUE(
-            ShellTesting::waitUntil([&] { return window->worker().captureFolderCoordinator() != nullptr; }));
+        ASSERT_TRUE(ShellTesting::waitUntil(
+            [&] { return window->worker().monitor().captureFolderCoordinator() != nullptr; }));
         windows.emplace_back(window);
         workers.push_back(window->document()->worker());
     }
@@ -256,7 +256,7 @@ TEST_F(ShellTest, theShownShotsNameIsTheWindowsSubtitle) {
         db.execute(QStringLiteral("INSERT INTO shotlist (name, status) VALUES ('Hero', 0)"));
         return db.lastInsertedRowID();
     });
-    worker.setNavigation(ContentViewSelection::shot(id));
+    worker.window().setNavigation(ContentViewSelection::shot(id));
     EXPECT_TRUE(ShellTesting::waitUntil([&] { return window.windowTitle() == "Untitled[*] — Hero"; }))
         << window.windowTitle().toStdString();
     worker.dbQueue().write([](Platform::Sql::Database& db) {
@@ -265,7 +265,7 @@ TEST_F(ShellTest, theShownShotsNameIsTheWindowsSubtitle) {
     EXPECT_TRUE(ShellTesting::waitUntil([&] { return window.windowTitle() == "Untitled[*] — Hero Front"; }))
         << window.windowTitle().toStdString();
     for (const Kind kind : {Kind::missingOutput, Kind::overview}) {
-        worker.setNavigation(ContentViewSelection::section(kind));
+        worker.window().setNavigation(ContentViewSelection::section(kind));
         EXPECT_EQ(window.windowTitle(), QStringLiteral("Untitled[*]"));
     }
 }
@@ -297,7 +297,7 @@ TEST_F(ShellTest, atTheIdealSizeNothingIsCutAtTheEdges) {
         db.execute(QStringLiteral("INSERT INTO shotlist (name, status) VALUES ('Hero', 0)"));
         return db.lastInsertedRowID();
     });
-    worker.setNavigation(ContentViewSelection::shot(id));
+    worker.window().setNavigation(ContentViewSelection::shot(id));
     auto* table =
         window.contentView()->detail()->view()->findChild<QTableView*>(QStringLiteral("shotFilesTable"));
     ASSERT_NE(table, nullptr);

@@ -102,7 +102,7 @@ protected:
     // The detail view the window shows for `selection`, once it lists `rows` rows.
     template <typename View>
     View& show(const ContentViewSelection& selection, int rows) {
-        worker().setNavigation(selection);
+        worker().window().setNavigation(selection);
         auto* view = qobject_cast<View*>(m_window->contentView()->detail()->view());
         if (view == nullptr) {
             throw std::runtime_error("the window shows another view");
@@ -308,7 +308,7 @@ TEST_F(FileTablesWindowTest, theSettingsSheetHasAVisibleEdge) {
     const QPalette saved = QApplication::palette();
     QApplication::setPalette(TessUI::darkPalette());
     m_window->show();
-    worker().setShowSettings(true);
+    worker().window().setRaised(Tessery::WindowRequest::showSettings, true);
     QDialog* sheet = m_window->sheets()->sheet(QStringLiteral("settings_sheet"));
     ASSERT_NE(sheet, nullptr);
     const QImage image = sheet->grab().toImage();
@@ -322,7 +322,7 @@ TEST_F(FileTablesWindowTest, theSettingsSheetHasAVisibleEdge) {
         EXPECT_GE(TessColor::contrastRatio(edge, table), 3.0);
         EXPECT_GE(TessColor::contrastRatio(edge, window), 2.5);
     }
-    worker().setShowSettings(false);
+    worker().window().setRaised(Tessery::WindowRequest::showSettings, false);
     QApplication::setPalette(saved);
 }
 

@@ -52,9 +52,9 @@ protected:
     }
 
     static bool watching(Tessery::DocumentWindow& window, bool shotlistUpdates) {
-        const auto watcher = window.worker().captureFolderCoordinator();
+        const auto watcher = window.worker().monitor().captureFolderCoordinator();
         return watcher && watcher->isRunning() && watcher->shotlistUpdates() == shotlistUpdates &&
-               !window.worker().catchingUp();
+               !window.worker().monitor().catchingUp();
     }
 
     // Makes the folder of the shot "Marker" (or removes it) and waits until the watcher has

@@ -158,7 +158,7 @@ TEST_F(OpenEditOnSaveTest, ClosingStoresThePatternNameBeingTypedInTheSettingsShe
     const QPointer<Tessery::DocumentWindow> open(&window);
     patternName = window.worker().dbQueue().write(
         [](Platform::Sql::Database& db) { return Tessery::PatternEditing::insertNewPattern(db).name; });
-    window.worker().setShowSettings(true);
+    window.worker().window().setRaised(Tessery::WindowRequest::showSettings, true);
     QDialog* sheet = window.sheets()->sheet(QStringLiteral("settings_sheet"));
     ASSERT_NE(sheet, nullptr);
     auto* list = sheet->findChild<QListWidget*>(QStringLiteral("document_settings_list"));

@@ -102,7 +102,7 @@ TEST_F(OverviewWindowTest, aCellBeingEditedIsStoredBeforeALongOperationTakesTheQ
         Keelstone::DocumentSettings::setFolder(field, QUrl::fromLocalFile(path), worker.baseURL(),
                                                worker.dbQueue());
     }
-    DocumentTesting::finish(worker.indexCaptureFolder());
+    DocumentTesting::finish(worker.operations().indexCaptureFolder());
     // Every write in order: the name's, then the operation's.
     worker.dbQueue().write([](Platform::Sql::Database& db) {
         db.execute(QStringLiteral("CREATE TEMP TABLE writeOrder (what TEXT NOT NULL)"));
@@ -136,7 +136,7 @@ TEST_F(OverviewWindowTest, aCellBeingEditedIsStoredBeforeALongOperationTakesTheQ
     };
 
     // The new document's guided set-up goes; the shot name column is shown.
-    worker.setPresentWizard(false);
+    worker.window().setRaised(Tessery::WindowRequest::presentWizard, false);
     view.table()->showColumn(Model::shotName);
     m_window->show();
     QApplication::setActiveWindow(m_window);
@@ -170,10 +170,10 @@ TEST_F(OverviewWindowTest, aCellBeingEditedIsStoredBeforeALongOperationTakesTheQ
         QTest::keyClick(editor, testCase.key, Qt::ControlModifier | Qt::AltModifier);
         // On the shortcut's own turn of the event loop the operation has begun and the
         // editor has stored its name and closed.
-        EXPECT_TRUE(worker.working());
+        EXPECT_TRUE(worker.window().working());
         EXPECT_EQ(table->indexWidget(cell), nullptr);
 
-        ASSERT_TRUE(waitUntil([&] { return !worker.working(); }, 20000));
+        ASSERT_TRUE(waitUntil([&] { return !worker.window().working(); }, 20000));
         DocumentTesting::drainMainThread();
         // The name was written before any write of the operation, not behind it.
         EXPECT_EQ(writes().join(QStringLiteral(", ")).toStdString(), "name, operation");

@@ -40,25 +40,24 @@ protected:
 };
 
 TEST_F(SheetTest, eachWorkerFlagOpensItsSheetAndDismissingItLowersTheFlag) {
+    Platform::assertMainThread();
     Tessery::DocumentWindow& window = newWindow();
     SessionWorker& worker = window.worker();
     const struct {
         const char* sheet;
         const char* content;
-        void (SessionWorker::*set)(bool);
-        bool (SessionWorker::*get)() const;
+        Tessery::WindowRequest request;
     } cases[] = {
-        {"settings_sheet", "document_settings", &SessionWorker::setShowSettings,
-         &SessionWorker::showSettings},
-        {"shot_importer_sheet", "shot_importer", &SessionWorker::setPresentShotImporter,
-         &SessionWorker::presentShotImporter},
-        {"wizard_sheet", "session_wizard", &SessionWorker::setPresentWizard, &SessionWorker::presentWizard},
+        {"settings_sheet", "document_settings", Tessery::WindowRequest::showSettings},
+        {"shot_importer_sheet", "shot_importer", Tessery::WindowRequest::presentShotImporter},
+        {"wizard_sheet", "session_wizard", Tessery::WindowRequest::presentWizard},
     };
+    Tessery::WindowState& state = worker.window();
     for (const auto& example : cases) {
         SCOPED_TRACE(example.sheet);
         const QString name = QString::fromLatin1(example.sheet);
         EXPECT_EQ(window.sheets()->sheet(name), nullptr);
-        (worker.*example.set)(true);
+        state.setRaised(example.request, true);
         QDialog* sheet = window.sheets()->sheet(name);
         ASSERT_NE(sheet, nullptr);
         EXPECT_TRUE(sheet->isVisible());
@@ -66,13 +65,13 @@ TEST_F(SheetTest, eachWorkerFlagOpensItsSheetAndDismissingItLowersTheFlag) {
         EXPECT_NE(sheet->findChild<QWidget*>(QString::fromLatin1(example.content)), nullptr);
 
         sheet->reject();
-        EXPECT_FALSE((worker.*example.get)());
+        EXPECT_FALSE(state.raised(example.request));
         EXPECT_EQ(window.sheets()->sheet(name), nullptr);
 
         // Lowering the flag closes the sheet as well.
-        (worker.*example.set)(true);
+        state.setRaised(example.request, true);
         ASSERT_NE(window.sheets()->sheet(name), nullptr);
-        (worker.*example.set)(false);
+        state.setRaised(example.request, false);
         EXPECT_EQ(window.sheets()->sheet(name), nullptr);
     }
 }
@@ -81,14 +80,14 @@ TEST_F(SheetTest, theProgressSheetFollowsTheWorkAndCannotBeDismissed) {
     Tessery::DocumentWindow& window = newWindow();
     SessionWorker& worker = window.worker();
     Platform::assertMainThread();
-    worker.beginWorking();
+    worker.window().beginWorking();
     QDialog* sheet = window.sheets()->sheet(QStringLiteral("progress_sheet"));
     ASSERT_NE(sheet, nullptr);
     sheet->reject();
     EXPECT_TRUE(sheet->isVisible());
 
     const auto progress = Keelstone::Progress::make();
-    worker.setProgress(progress);
+    worker.operationProgress().setProgress(progress);
     progress->setDescription(QStringLiteral("Reading Metadata"));
     progress->setTotalUnitCount(4);
     progress->setCompletedUnitCount(3);
@@ -96,7 +95,7 @@ TEST_F(SheetTest, theProgressSheetFollowsTheWorkAndCannotBeDismissed) {
     ASSERT_NE(bar, nullptr);
     EXPECT_TRUE(ShellTesting::waitUntil([&] { return bar->maximum() == 4 && bar->value() == 3; }));
 
-    worker.endWorking();
+    worker.window().endWorking();
     EXPECT_EQ(window.sheets()->sheet(QStringLiteral("progress_sheet")), nullptr);
 }
 
@@ -107,14 +106,14 @@ TEST_F(ShellTest, aNewDocumentOpensTheGuidedImportWhenTheSettingIsOn) {
         defaults->setValue(Tessery::DefaultsKey::guidedImport, on);
         Platform::LogCapture log(QStringLiteral("Tessery"));
         Tessery::DocumentWindow& window = newWindow();
-        EXPECT_EQ(window.worker().presentWizard(), on);
+        EXPECT_EQ(window.worker().window().raised(Tessery::WindowRequest::presentWizard), on);
         EXPECT_EQ(window.sheets()->sheet(QStringLiteral("wizard_sheet")) != nullptr, on);
         EXPECT_EQ(log.messages().filter(QStringLiteral("New window is new document")).size(), 1);
         EXPECT_EQ(log.messages()
                       .filter(QStringLiteral("Presenting Guided Import for new window: %1").arg(on ? 1 : 0))
                       .size(),
                   1);
-        window.worker().setPresentWizard(false);
+        window.worker().window().setRaised(Tessery::WindowRequest::presentWizard, false);
     }
 
     // A reopened document is not new: the guided import stays closed.
@@ -122,7 +121,7 @@ TEST_F(ShellTest, aNewDocumentOpensTheGuidedImportWhenTheSettingIsOn) {
     Platform::LogCapture log(QStringLiteral("Tessery"));
     Tessery::DocumentWindow* opened = scene->openPath(path, nullptr);
     ASSERT_NE(opened, nullptr);
-    EXPECT_FALSE(opened->worker().presentWizard());
+    EXPECT_FALSE(opened->worker().window().raised(Tessery::WindowRequest::presentWizard));
     EXPECT_EQ(log.messages().filter(QStringLiteral("New window is not new document")).size(), 1);
 }
 
@@ -136,8 +135,8 @@ TEST_F(SheetTest, anIndexingRequestIsTakenOnceAndStartsIndexing) {
             alerts.push_back(alert.description);
         }});
     for (int request = 1; request <= 2; ++request) {
-        window.worker().setRunIndexing(true);
-        EXPECT_FALSE(window.worker().runIndexing());
+        window.worker().window().setRaised(Tessery::WindowRequest::runIndexing, true);
+        EXPECT_FALSE(window.worker().window().raised(Tessery::WindowRequest::runIndexing));
         // Without a capture folder each run ends in its failure, logged and told.
         EXPECT_TRUE(ShellTesting::waitUntil([&] {
             return log.messages().filter(QStringLiteral("Error indexing capture folder")).size() == request &&
@@ -203,7 +202,7 @@ TEST_F(SheetTest, eachPhaseHandsTheSheetItsProgressAsItStarts) {
     const Observer observer{Platform::LogStore::shared().addObserver([&](const Platform::LogEntry& entry) {
         const int next = reached + 1;
         if (next < phaseCount && entry.message.startsWith(QString::fromLatin1(phases[next].logLine))) {
-            handed[std::size_t(next)] = worker.progress()->value();
+            handed[std::size_t(next)] = worker.operationProgress().progress()->value();
             reached = next;
         }
     })};
@@ -214,8 +213,8 @@ TEST_F(SheetTest, eachPhaseHandsTheSheetItsProgressAsItStarts) {
         if (phase.menuItem) {
             auto* item = window->menuBar()->findChild<QAction*>(QString::fromLatin1(phase.menuItem));
             ASSERT_NE(item, nullptr);
-            ASSERT_TRUE(
-                ShellTesting::waitUntil([&] { return !worker.working() && item->isEnabled(); }, 20000));
+            ASSERT_TRUE(ShellTesting::waitUntil(
+                [&] { return !worker.window().working() && item->isEnabled(); }, 20000));
             item->trigger();
         }
         ASSERT_TRUE(ShellTesting::waitUntil([&] { return reached >= index; }, 20000));
@@ -239,7 +238,7 @@ TEST_F(SheetTest, eachPhaseHandsTheSheetItsProgressAsItStarts) {
             }
         }
     }
-    EXPECT_TRUE(ShellTesting::waitUntil([&] { return !worker.working(); }, 20000));
+    EXPECT_TRUE(ShellTesting::waitUntil([&] { return !worker.window().working(); }, 20000));
 }
 
 // "Save User Preset" in the capture pattern row's menu asks for the name of the stored
@@ -251,7 +250,7 @@ TEST_F(SheetTest, savingTheCapturePatternAsAPresetPromptsOnlyForAStoredPattern) 
     // Stored as indexing or the settings store it.
     window.worker().dbQueue().write(
         [](Platform::Sql::Database& db) { Keelstone::MatchingPattern::capturePattern(db); });
-    window.worker().setShowSettings(true);
+    window.worker().window().setRaised(Tessery::WindowRequest::showSettings, true);
     QDialog* sheet = window.sheets()->sheet(QStringLiteral("settings_sheet"));
     ASSERT_NE(sheet, nullptr);
     auto* view = sheet->findChild<Tessery::DocumentSettingsView*>(QStringLiteral("document_settings"));

@@ -173,10 +173,10 @@ TEST_F(SidebarWindow, ctrlClickOnTheShownRowKeepsItSelected) {
     const QModelIndex row = tree->treeModel()->indexOfShot(wide);
     ASSERT_TRUE(row.isValid());
     clickRow(row);
-    ASSERT_EQ(worker.navigation(), ContentViewSelection::shot(wide));
+    ASSERT_EQ(worker.window().navigation(), ContentViewSelection::shot(wide));
     clickRow(row, Qt::ControlModifier);
     EXPECT_TRUE(tree->selectionModel()->isSelected(tree->treeModel()->indexOfShot(wide)));
-    EXPECT_EQ(worker.navigation(), ContentViewSelection::shot(wide));
+    EXPECT_EQ(worker.window().navigation(), ContentViewSelection::shot(wide));
 
     Tessery::SidebarSectionList* sections = window.contentView()->sections();
     QListWidgetItem* overview = sections->rowFor(ContentViewSelection::Kind::overview);
@@ -185,7 +185,8 @@ TEST_F(SidebarWindow, ctrlClickOnTheShownRowKeepsItSelected) {
         QTest::mouseClick(sections->viewport(), Qt::LeftButton, modifiers,
                           sections->visualItemRect(overview).center());
         EXPECT_TRUE(overview->isSelected());
-        EXPECT_EQ(worker.navigation(), ContentViewSelection::section(ContentViewSelection::Kind::overview));
+        EXPECT_EQ(worker.window().navigation(),
+                  ContentViewSelection::section(ContentViewSelection::Kind::overview));
         EXPECT_TRUE(tree->selectionModel()->selectedIndexes().isEmpty());
     }
 }
@@ -251,7 +252,7 @@ TEST_F(SidebarWindow, aRealisticSidebarDrawsInTheDarkPalette) {
                tree->treeModel()->indexOfShot(hero).isValid() && tree->treeModel()->rowCount() == 4;
     }));
     tree->expandAllGroups();
-    worker.setNavigation(ContentViewSelection::shot(hero));
+    worker.window().setNavigation(ContentViewSelection::shot(hero));
     ASSERT_TRUE(waitUntil([&] { return !emptyLabel->isVisible(); }));
     const QImage image = save(QStringLiteral("sidebar"));
     ASSERT_FALSE(image.isNull());

@@ -37,8 +37,8 @@ DocumentMenus::DocumentMenus(QMenuBar* bar, FocusedDocument& focused)
     , m_focused(focused)
     , m_settings(new DocumentSettingsFollower(focused.context(), this)) {
     setObjectName(QStringLiteral("documentMenus"));
-    const auto raise = [this](void (DocumentEdits::*setter)(bool) const) {
-        return [this, setter] { perform([setter](const DocumentEdits& edits) { (edits.*setter)(true); }); };
+    const auto raise = [this](WindowRequest request) {
+        return [this, request] { perform([request](const DocumentEdits& edits) { edits.raise(request); }); };
     };
     const auto start = [this](auto operation) {
         return [this, operation] { perform([operation](const DocumentEdits& edits) { operation(edits); }); };
@@ -50,14 +50,14 @@ DocumentMenus::DocumentMenus(QMenuBar* bar, FocusedDocument& focused)
     QMenu* import = file.addMenu(tr("Import Shotlist From"));
     import->setObjectName(QStringLiteral("importShotlistMenu"));
     connect(addItem(import, tr("Text File…"), "importTextFile", QKeySequence(Qt::CTRL | Qt::Key_I)),
-            &QAction::triggered, this, raise(&DocumentEdits::setPresentFileImporter));
+            &QAction::triggered, this, raise(WindowRequest::presentFileImporter));
     m_importCaptureFolder = addItem(import, tr("Capture Folder…"), "importCaptureFolder",
                                     QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I));
-    connect(m_importCaptureFolder, &QAction::triggered, this, raise(&DocumentEdits::setPresentShotImporter));
+    connect(m_importCaptureFolder, &QAction::triggered, this, raise(WindowRequest::presentShotImporter));
     QAction* guided = file.addAction(tr("Guided Import…"));
     guided->setObjectName(QStringLiteral("guidedImport"));
     guided->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_I));
-    connect(guided, &QAction::triggered, this, raise(&DocumentEdits::setPresentWizard));
+    connect(guided, &QAction::triggered, this, raise(WindowRequest::presentWizard));
     QMenu* exportMenu = file.addMenu(tr("Export"));
     exportMenu->setObjectName(QStringLiteral("exportMenu"));
     connect(addItem(exportMenu, tr("Capture Folders"), "exportCaptureFolders"), &QAction::triggered, this,
@@ -74,7 +74,7 @@ DocumentMenus::DocumentMenus(QMenuBar* bar, FocusedDocument& focused)
     QMenu* shotlist = addMenuAfter(bar, tr("Shotlist"), QStringLiteral("shotlistMenu"), tr("View"));
     connect(
         addItem(shotlist, tr("Session Settings…"), "sessionSettings", QKeySequence(Qt::CTRL | Qt::Key_Less)),
-        &QAction::triggered, this, raise(&DocumentEdits::setShowSettings));
+        &QAction::triggered, this, raise(WindowRequest::showSettings));
     QMenu* reset = shotlist->addMenu(tr("Reset Database"));
     reset->setObjectName(QStringLiteral("resetDatabaseMenu"));
     connect(addItem(reset, tr("Delete Shotlist"), "deleteShotlist"), &QAction::triggered, this,

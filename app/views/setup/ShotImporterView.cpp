@@ -278,7 +278,7 @@ void ShotImporterView::importShots() {
     }
     logger().notice("Saved %ld shots to the shotlist", *saved.value);
     emit dismissed();
-    m_context.edits().setRunIndexing(true);
+    m_context.edits().raise(WindowRequest::runIndexing);
 }
 
 } // namespace Tessery

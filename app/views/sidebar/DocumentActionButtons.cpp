@@ -54,9 +54,12 @@ DocumentActionButtons::DocumentActionButtons(const ViewContext& context, QObject
     const DocumentEdits& edits = context.edits();
     const SessionStatus* document = edits.status();
     // The flag setters announce only a change, so raising a raised flag notifies nobody.
-    connect(m_openWizard, &QAction::triggered, document, [edits] { edits.setPresentWizard(true); });
-    connect(m_openFileImport, &QAction::triggered, document, [edits] { edits.setPresentFileImporter(true); });
-    connect(m_openShotImport, &QAction::triggered, document, [edits] { edits.setPresentShotImporter(true); });
+    connect(m_openWizard, &QAction::triggered, document,
+            [edits] { edits.raise(WindowRequest::presentWizard); });
+    connect(m_openFileImport, &QAction::triggered, document,
+            [edits] { edits.raise(WindowRequest::presentFileImporter); });
+    connect(m_openShotImport, &QAction::triggered, document,
+            [edits] { edits.raise(WindowRequest::presentShotImporter); });
     connect(m_indexCaptureFolder, &QAction::triggered, document, [edits] { edits.indexCaptureFolder(); });
     connect(m_indexOutputFolder, &QAction::triggered, document, [edits] { edits.indexOutputFolder(); });
     connect(m_readMetadata, &QAction::triggered, document, [edits] { edits.scanMetadata(); });

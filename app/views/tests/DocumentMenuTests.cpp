@@ -113,24 +113,23 @@ TEST_F(DocumentMenuBar, ItemsRaiseTheFocusedWorkersFlagsOnce) {
     SessionWorker& worker = doc.worker();
     struct Case {
         const char* item;
-        bool (SessionWorker::*flag)() const;
-        void (SessionWorker::*changed)();
+        WindowRequest request;
     };
     const Case cases[] = {
-        {"importTextFile", &SessionWorker::presentFileImporter, &SessionWorker::presentFileImporterChanged},
-        {"importCaptureFolder", &SessionWorker::presentShotImporter,
-         &SessionWorker::presentShotImporterChanged},
-        {"guidedImport", &SessionWorker::presentWizard, &SessionWorker::presentWizardChanged},
-        {"sessionSettings", &SessionWorker::showSettings, &SessionWorker::showSettingsChanged},
+        {"importTextFile", WindowRequest::presentFileImporter},
+        {"importCaptureFolder", WindowRequest::presentShotImporter},
+        {"guidedImport", WindowRequest::presentWizard},
+        {"sessionSettings", WindowRequest::showSettings},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.item);
-        QSignalSpy spy(&worker, c.changed);
+        QSignalSpy spy(&worker.window(), &WindowState::requestChanged);
         item(c.item)->trigger();
-        EXPECT_TRUE((worker.*c.flag)());
+        EXPECT_TRUE(worker.window().raised(c.request));
         item(c.item)->trigger(); // already shown: no second notice
-        EXPECT_EQ(spy.count(), 1);
-        EXPECT_FALSE((other.worker().*c.flag)());
+        ASSERT_EQ(spy.count(), 1);
+        EXPECT_EQ(spy.at(0).at(0).value<WindowRequest>(), c.request);
+        EXPECT_FALSE(other.worker().window().raised(c.request));
     }
 
     const std::pair<const char*, ContentViewSelection::Kind> sections[] = {
@@ -140,10 +139,10 @@ TEST_F(DocumentMenuBar, ItemsRaiseTheFocusedWorkersFlagsOnce) {
         {"showOverview", ContentViewSelection::Kind::overview},
     };
     for (const auto& [name, kind] : sections) {
-        QSignalSpy spy(&worker, &SessionWorker::navigationChanged);
+        QSignalSpy spy(&worker.window(), &WindowState::navigationChanged);
         item(name)->trigger();
         item(name)->trigger();
-        EXPECT_EQ(worker.navigation(), ContentViewSelection::section(kind)) << name;
+        EXPECT_EQ(worker.window().navigation(), ContentViewSelection::section(kind)) << name;
         EXPECT_EQ(spy.count(), 1) << name;
     }
 
@@ -152,13 +151,14 @@ TEST_F(DocumentMenuBar, ItemsRaiseTheFocusedWorkersFlagsOnce) {
     other.addShot(QStringLiteral("Kept"));
     item("deleteShotlist")->trigger();
     item("shotlistReport")->trigger();
-    ASSERT_TRUE(::Testing::waitUntil([&] { return worker.presentReportExporter(); }));
+    ASSERT_TRUE(
+        ::Testing::waitUntil([&] { return worker.window().raised(WindowRequest::presentReportExporter); }));
     ASSERT_TRUE(::Testing::waitUntil([&] {
         return worker.dbQueue().read([](Platform::Sql::Database& db) {
             return db.fetchValue<std::int64_t>(QStringLiteral("SELECT count(*) FROM shotlist"));
         }) == 0;
     }));
-    EXPECT_FALSE(other.worker().presentReportExporter());
+    EXPECT_FALSE(other.worker().window().raised(WindowRequest::presentReportExporter));
 }
 
 TEST_F(DocumentMenuBar, GroupingIsStoredPerDocumentAndMarkedFromTheFocusedOne) {

@@ -100,7 +100,7 @@ TEST_F(SetupViews, ImporterListsTheDeepestFoldersAndImportsShotsWithSetLists) {
     QSignalSpy dismissed(&importer, &ShotImporterView::dismissed);
     importer.importButton()->click();
     EXPECT_EQ(dismissed.count(), 1);
-    EXPECT_TRUE(fixture.worker->runIndexing());
+    EXPECT_TRUE(fixture.worker->window().raised(WindowRequest::runIndexing));
     const auto shots = fixture.worker->dbQueue().read([](Platform::Sql::Database& db) {
         QStringList result;
         for (const auto& row :
@@ -163,11 +163,11 @@ TEST_F(SetupViews, ButtonsFollowTheFolderBookmarks) {
     ASSERT_TRUE(waitUntil([&] { return buttons.indexCaptureFolder()->isEnabled(); }));
     EXPECT_EQ(enabled(), (std::vector<bool>{true, true, true, true, false, true}));
 
-    QSignalSpy raised(fixture.worker.get(), &SessionWorker::presentWizardChanged);
+    QSignalSpy raised(&fixture.worker->window(), &WindowState::requestChanged);
     buttons.openWizard()->trigger();
     buttons.openWizard()->trigger();
     EXPECT_EQ(raised.count(), 1);
-    EXPECT_TRUE(fixture.worker->presentWizard());
+    EXPECT_TRUE(fixture.worker->window().raised(WindowRequest::presentWizard));
 }
 
 TEST_F(SetupViews, InformationWindowShowsTheDocumentsCounts) {

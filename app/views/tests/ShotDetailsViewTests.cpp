@@ -238,11 +238,11 @@ TEST_F(ShotDetailsViewTest, TheInspectorFollowsTheSelectedShot) {
         ViewContext{m_worker.queries(), m_worker.edits(), nullptr, nullptr, nullptr, &m_undo});
     EXPECT_EQ(inspector.detailsView()->shotID(), std::nullopt);
     const ShotDetailsView* summary = inspector.detailsView();
-    m_worker.setNavigation(ContentViewSelection::section(ContentViewSelection::Kind::statistics));
+    m_worker.window().setNavigation(ContentViewSelection::section(ContentViewSelection::Kind::statistics));
     EXPECT_EQ(inspector.detailsView(), summary);
-    m_worker.setNavigation(ContentViewSelection::shot(shoot.hero));
+    m_worker.window().setNavigation(ContentViewSelection::shot(shoot.hero));
     ASSERT_TRUE(Testing::waitUntil([&] { return inspector.detailsView()->shotID() == shoot.hero; }));
-    m_worker.setNavigation(ContentViewSelection::shot(shoot.detail));
+    m_worker.window().setNavigation(ContentViewSelection::shot(shoot.detail));
     ASSERT_TRUE(Testing::waitUntil([&] { return inspector.detailsView()->shotID() == shoot.detail; }));
     EXPECT_EQ(inspector.findChildren<ShotDetailsView*>().size(), 1);
 }

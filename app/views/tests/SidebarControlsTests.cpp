@@ -33,7 +33,7 @@ TEST(SidebarControls, EmptyStateAddAndDeleteFollowTheShotlistAndTheSelection) {
     EXPECT_EQ(addShot->text(), QStringLiteral("Add Shot"));
     addShot->trigger();
     ASSERT_TRUE(::Testing::waitUntil([&] { return remove->isEnabled() && !empty->isVisible(); }));
-    const ContentViewSelection selected = doc.worker().navigation();
+    const ContentViewSelection selected = doc.worker().window().navigation();
     ASSERT_EQ(selected.kind, ContentViewSelection::Kind::shot);
     EXPECT_EQ(doc.worker().dbQueue().read([&](Platform::Sql::Database& db) {
         return db.fetchValue<QString>(QStringLiteral("SELECT name FROM shotlist WHERE id = ?"),
@@ -43,7 +43,7 @@ TEST(SidebarControls, EmptyStateAddAndDeleteFollowTheShotlistAndTheSelection) {
 
     remove->click();
     ASSERT_TRUE(::Testing::waitUntil([&] { return empty->isVisible(); }));
-    EXPECT_EQ(doc.worker().navigation().kind, ContentViewSelection::Kind::overview);
+    EXPECT_EQ(doc.worker().window().navigation().kind, ContentViewSelection::Kind::overview);
     EXPECT_FALSE(remove->isEnabled());
 }
 
@@ -114,12 +114,12 @@ TEST(SidebarControls, ImportItemsAreTheSetUpButtonsAndRaiseTheirFlags) {
     EXPECT_FALSE(fromFolder->isEnabled());
     wizard->trigger();
     fromFile->trigger();
-    EXPECT_TRUE(doc.worker().presentWizard());
-    EXPECT_TRUE(doc.worker().presentFileImporter());
+    EXPECT_TRUE(doc.worker().window().raised(WindowRequest::presentWizard));
+    EXPECT_TRUE(doc.worker().window().raised(WindowRequest::presentFileImporter));
     doc.setFolders(true, false);
     ASSERT_TRUE(::Testing::waitUntil([&] { return fromFolder->isEnabled(); }));
     fromFolder->trigger();
-    EXPECT_TRUE(doc.worker().presentShotImporter());
+    EXPECT_TRUE(doc.worker().window().raised(WindowRequest::presentShotImporter));
 }
 
 } // namespace

@@ -361,7 +361,7 @@ TEST_F(SidebarTree, ExpansionAndSelectionSurviveLiveChanges) {
     const QPersistentModelIndex groupB = model.indexOfGroup(QStringLiteral("/A/B"));
     EXPECT_TRUE(tree.isExpanded(groupB));
     tree.collapse(groupB);
-    doc.worker().setNavigation(ContentViewSelection::shot(hero));
+    doc.worker().window().setNavigation(ContentViewSelection::shot(hero));
     const QPersistentModelIndex heroRow = model.indexOfShot(hero);
     EXPECT_TRUE(tree.selectionModel()->isSelected(heroRow));
 
@@ -387,7 +387,7 @@ TEST_F(SidebarTree, ExpansionAndSelectionSurviveLiveChanges) {
     const QModelIndex moved = model.indexOfShot(hero);
     EXPECT_EQ(moved.parent(), model.indexOfGroup(QStringLiteral("/C")));
     EXPECT_TRUE(tree.selectionModel()->isSelected(moved));
-    EXPECT_EQ(doc.worker().navigation(), ContentViewSelection::shot(hero));
+    EXPECT_EQ(doc.worker().window().navigation(), ContentViewSelection::shot(hero));
 
     // Collapse all is stored like single groups, so the document reopens with it.
     tree.collapseAllGroups();
@@ -437,14 +437,14 @@ TEST_F(SidebarTree, TheShownShotStaysShownWhenItsRowChanges) {
         tree.resize(300, 400);
         tree.show();
         ASSERT_TRUE(::Testing::waitUntil([&] { return dump(*tree.treeModel()).size() == 5; }));
-        document.worker().setNavigation(ContentViewSelection::shot(shown));
+        document.worker().window().setNavigation(ContentViewSelection::shot(shown));
         const QPersistentModelIndex row = tree.treeModel()->indexOfShot(shown);
         ASSERT_TRUE(tree.selectionModel()->isSelected(row));
 
         document.run(QString::fromLatin1(change.update), {shown});
         ASSERT_TRUE(::Testing::waitUntil([&] { return dump(*tree.treeModel()) == change.expected; }))
             << dump(*tree.treeModel()).join(QStringLiteral(" | ")).toStdString();
-        EXPECT_EQ(document.worker().navigation(), ContentViewSelection::shot(shown));
+        EXPECT_EQ(document.worker().window().navigation(), ContentViewSelection::shot(shown));
         EXPECT_TRUE(tree.selectionModel()->isSelected(tree.treeModel()->indexOfShot(shown)));
     }
 }
@@ -455,8 +455,9 @@ TEST_F(SidebarTree, ClickingAShotShowsIt) {
     settle(tree);
     tree.selectionModel()->setCurrentIndex(tree.treeModel()->indexOfShot(hero),
                                            QItemSelectionModel::ClearAndSelect);
-    EXPECT_EQ(doc.worker().navigation(), ContentViewSelection::shot(hero));
-    doc.worker().setNavigation(ContentViewSelection::section(ContentViewSelection::Kind::unassigned));
+    EXPECT_EQ(doc.worker().window().navigation(), ContentViewSelection::shot(hero));
+    doc.worker().window().setNavigation(
+        ContentViewSelection::section(ContentViewSelection::Kind::unassigned));
     EXPECT_FALSE(tree.selectionModel()->hasSelection());
 }
 

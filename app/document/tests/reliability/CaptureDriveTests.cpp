@@ -125,12 +125,12 @@ TEST_F(CaptureDriveReliability, ADriveUnpluggedAndPluggedInAgainIsWatchedAndCaug
         Keelstone::MatchingPattern::create(QStringLiteral("JPEG"), QStringLiteral("{Filename}.jpg"), true,
                                            false, db);
     });
-    worker.buildShotLocationCache();
+    worker.monitor().buildShotLocationCache();
     QSignalSpy warnings(&worker, &SessionWorker::operationWarning);
     const auto counted = [&](int files) {
         return count(worker, QStringLiteral(
                                  "SELECT count(*) FROM captureFile WHERE shotlistID IS NOT NULL")) == files &&
-               !worker.catchingUp();
+               !worker.monitor().catchingUp();
     };
     for (int index = 1; index <= 20; ++index) {
         write(capture() + raw(index));
@@ -140,7 +140,7 @@ TEST_F(CaptureDriveReliability, ADriveUnpluggedAndPluggedInAgainIsWatchedAndCaug
     ASSERT_TRUE(unmount(drive()));
     ASSERT_TRUE(LiveFolder::eventually([&] { return !warnings.isEmpty(); }));
     EXPECT_EQ(warnings.first().at(0).toString(), QStringLiteral("The capture folder is no longer there."));
-    EXPECT_FALSE(worker.captureFolderCoordinator()->isRunning());
+    EXPECT_FALSE(worker.monitor().captureFolderCoordinator()->isRunning());
 
     // Meanwhile, on another machine: files added and a rating changed.
     ASSERT_TRUE(mountAt(laptop()));
@@ -153,7 +153,7 @@ TEST_F(CaptureDriveReliability, ADriveUnpluggedAndPluggedInAgainIsWatchedAndCaug
 
     ASSERT_TRUE(mountAt(drive()));
     ASSERT_TRUE(LiveFolder::eventually([&] {
-        const auto watcher = worker.captureFolderCoordinator();
+        const auto watcher = worker.monitor().captureFolderCoordinator();
         return watcher && watcher->isRunning();
     }));
     for (int index = 51; index <= 90; ++index) {

@@ -166,7 +166,7 @@ TEST_F(AlertWords, SaveForReview) {
             QStringLiteral("CREATE TEMP TRIGGER refuseSettings BEFORE UPDATE ON documentSettings BEGIN "
                            "SELECT RAISE(ABORT, 'Read-only file system'); END"));
     });
-    worker.setShowSettings(true);
+    worker.window().setRaised(Tessery::WindowRequest::showSettings, true);
     QDialog* sheet = nullptr;
     ASSERT_TRUE(waitUntil([&] {
         sheet = window.sheets()->sheet(QStringLiteral("settings_sheet"));

@@ -155,7 +155,7 @@ TEST_P(FullDiskReliability, whatTheUserAskedForIsToldWithTheDisksReasonAndWhatTo
         break;
     }
     case Request::deleteShot: {
-        worker.setNavigation(Tessery::ContentViewSelection::shot(hero));
+        worker.window().setNavigation(Tessery::ContentViewSelection::shot(hero));
         auto* button = window.findChild<QAbstractButton*>(QStringLiteral("deleteShot"));
         ASSERT_NE(button, nullptr);
         ASSERT_TRUE(waitUntil([&] { return button->isEnabled(); }));
@@ -230,7 +230,7 @@ TEST_P(FullDiskReliability, whatTheUserAskedForIsToldWithTheDisksReasonAndWhatTo
         break;
     }
     case Request::rename: {
-        worker.setNavigation(
+        worker.window().setNavigation(
             Tessery::ContentViewSelection::section(Tessery::ContentViewSelection::Kind::overview));
         auto* overview = window.findChild<Tessery::ShotlistOverviewView*>();
         ASSERT_NE(overview, nullptr);

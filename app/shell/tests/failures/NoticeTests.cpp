@@ -38,7 +38,7 @@ protected:
     // test) when it has no overview.
     static Tessery::ShotlistOverviewModel* shownOverview(Tessery::DocumentWindow& window, int rows) {
         // Adding a shot selects it: the overview comes back.
-        window.worker().setNavigation(
+        window.worker().window().setNavigation(
             Tessery::ContentViewSelection::section(Tessery::ContentViewSelection::Kind::overview));
         auto* overview = window.findChild<Tessery::ShotlistOverviewView*>();
         EXPECT_NE(overview, nullptr);

@@ -101,7 +101,7 @@ TEST_F(OperationFailureTest, aFailedOperationIsToldWithItsReasonAndItsSheetClose
     };
     const TessUI::Dialogs::ScopedDialogOverride dialogs(handlers);
     // The files are in the index and assigned, so each operation below has rows to write.
-    DocumentTesting::finish(worker.indexCaptureFolder());
+    DocumentTesting::finish(worker.operations().indexCaptureFolder());
     ASSERT_TRUE(alerts.empty());
 
     const FailureCase cases[] = {
@@ -131,7 +131,7 @@ TEST_F(OperationFailureTest, aFailedOperationIsToldWithItsReasonAndItsSheetClose
         EXPECT_TRUE(alerts[0].failureReason.contains(refusal)) << alerts[0].failureReason.toStdString();
         EXPECT_EQ(alerts[0].title, QStringLiteral("Untitled"));
         // The sheet has closed and the window is free again.
-        EXPECT_TRUE(waitUntil([&] { return !sheetOpen(window) && !worker.working(); }));
+        EXPECT_TRUE(waitUntil([&] { return !sheetOpen(window) && !worker.window().working(); }));
         worker.dbQueue().write(
             [](Platform::Sql::Database& db) { db.execute(QStringLiteral("DROP TRIGGER temp.refuse")); });
     }
@@ -175,7 +175,7 @@ TEST_F(OperationFailureTest, aCaptureFolderStoredWhoseShotFoldersCannotBeLookedU
               QStringLiteral("The capture folder was changed, but its shot folders could not be looked up."));
     EXPECT_TRUE(alerts[0].failureReason.contains(refusal)) << alerts[0].failureReason.toStdString();
     // It holds and watches the folder chosen.
-    const auto watcher = worker.captureFolderCoordinator();
+    const auto watcher = worker.monitor().captureFolderCoordinator();
     ASSERT_NE(watcher, nullptr);
     EXPECT_EQ(QDir::cleanPath(watcher->captureFolder().toLocalFile()), QDir::cleanPath(chosen));
     const Keelstone::DocumentSettings settings = worker.dbQueue().read(
@@ -211,7 +211,7 @@ TEST_F(OperationFailureTest, anUnreachableMetricsServerNeitherHoldsTheSheetNorFa
     token.close();
     ASSERT_TRUE(token.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
     Tessery::DocumentWindow& window = preparedWindow();
-    DocumentTesting::finish(window.worker().indexCaptureFolder());
+    DocumentTesting::finish(window.worker().operations().indexCaptureFolder());
 
     for (const MetricsCase example : {MetricsCase{"silent", true}, MetricsCase{"refused", false}}) {
         SCOPED_TRACE(example.name);
@@ -226,9 +226,10 @@ TEST_F(OperationFailureTest, anUnreachableMetricsServerNeitherHoldsTheSheetNorFa
         Platform::LogCapture log(QStringLiteral("Tessery"));
 
         menuItem(window, QStringLiteral("indexOutputFolder"))->trigger();
-        EXPECT_TRUE(waitUntil([&] { return sheetOpen(window) || !window.worker().working(); }));
+        EXPECT_TRUE(waitUntil([&] { return sheetOpen(window) || !window.worker().window().working(); }));
         // The index commits and the sheet closes while the server says nothing.
-        EXPECT_TRUE(waitUntil([&] { return !sheetOpen(window) && !window.worker().working(); }, 20000));
+        EXPECT_TRUE(
+            waitUntil([&] { return !sheetOpen(window) && !window.worker().window().working(); }, 20000));
         // The failed post is logged as the indexing's failure once the server has said
         // so; the index stays committed.
         const auto failures = [&] {

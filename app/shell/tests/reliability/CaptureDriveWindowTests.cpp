@@ -89,8 +89,8 @@ protected:
             const std::shared_future<void> taken = worker.updateDatabaseURL(QUrl::fromLocalFile(path));
             EXPECT_TRUE(ShellTesting::waitUntil(
                 [&] { return taken.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
-            EXPECT_TRUE(ShellTesting::waitUntil([&] { return counted(worker) == 20 && !worker.catchingUp(); },
-                                                30000));
+            EXPECT_TRUE(ShellTesting::waitUntil(
+                [&] { return counted(worker) == 20 && !worker.monitor().catchingUp(); }, 30000));
         }
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::ReadWrite));
@@ -104,7 +104,8 @@ protected:
         Tessery::DocumentWindow* window = scene->openPath(countedShoot(), nullptr);
         if (window != nullptr) {
             EXPECT_TRUE(ShellTesting::waitUntil([&] {
-                return !window->worker().catchingUp() && window->worker().captureFolderCoordinator();
+                return !window->worker().monitor().catchingUp() &&
+                       window->worker().monitor().captureFolderCoordinator();
             }));
         }
         return window;
@@ -155,7 +156,7 @@ TEST_F(CaptureDriveWindowReliability, aDocumentOpenedWhileItsDriveIsAwayCountsIt
         write(capture() + QLatin1Char('/') + raw(index));
     }
     EXPECT_TRUE(ShellTesting::waitUntil(
-        [&] { return files(*window) == 30 && !window->worker().catchingUp(); }, 30000))
+        [&] { return files(*window) == 30 && !window->worker().monitor().catchingUp(); }, 30000))
         << files(*window) << " of 30";
     // Told as the new watch starts, on its way to the window: not before what it counted.
     // Good news needs no answer: it shows in the window, and no alert waits for OK.
@@ -177,7 +178,7 @@ TEST_F(CaptureDriveWindowReliability, framesDeletedWhileClosedStayCountedAndTheW
     ASSERT_NE(window, nullptr);
     const QString missing = QStringLiteral("2 files counted in the capture folder are no longer there.");
     ASSERT_TRUE(ShellTesting::waitUntil([&] {
-        return alerts.contains(missing) && !window->worker().catchingUp();
+        return alerts.contains(missing) && !window->worker().monitor().catchingUp();
     })) << alerts.join(u'|').toStdString();
     EXPECT_EQ(files(*window), 20);
     // Watched as ever, and told no more than once.
@@ -222,7 +223,7 @@ TEST_F(CaptureDriveWindowReliability, anotherCardAtTheDrivesPathIsCountedOnlyWhe
                   "Count “Capture” anew?\n20 of the 21 files counted in it are no longer there. Counting "
                   "it anew removes them from the document and adds the 3 files at “%1” not counted yet.")
                   .arg(capture()));
-    ShellTesting::waitUntil([&] { return !window->worker().working(); });
+    ShellTesting::waitUntil([&] { return !window->worker().window().working(); });
     EXPECT_EQ(files(*window), 21);
 
     answer = 0;
@@ -251,7 +252,7 @@ TEST_F(CaptureDriveWindowReliability, anEmptyFolderAtTheDrivesPathIsCountedOnlyW
     ASSERT_NE(bar, nullptr);
     // Whatever the index tells has reached the window.
     const auto indexed = [&] {
-        EXPECT_TRUE(ShellTesting::waitUntil([&] { return !window->worker().working(); }));
+        EXPECT_TRUE(ShellTesting::waitUntil([&] { return !window->worker().window().working(); }));
         EXPECT_TRUE(Platform::waitForThreadPool(10000));
         QCoreApplication::processEvents();
     };
@@ -329,8 +330,8 @@ TEST_F(CaptureDriveWindowReliability, aFolderChosenAnewKeepsEveryFileCountedAndC
     }
     Tessery::DocumentWindow* window = scene->openPath(path, nullptr);
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(
-        ShellTesting::waitUntil([&] { return files(*window) == 20 && !window->worker().catchingUp(); }));
+    ASSERT_TRUE(ShellTesting::waitUntil(
+        [&] { return files(*window) == 20 && !window->worker().monitor().catchingUp(); }));
     QString chosen;
     TessUI::Dialogs::Handlers handlers;
     handlers.chooseFolder = [&](QWidget*, const TessUI::Dialogs::FileRequest&) {
@@ -365,10 +366,10 @@ TEST_F(CaptureDriveWindowReliability, aFolderChosenAnewKeepsEveryFileCountedAndC
         ASSERT_TRUE(ShellTesting::waitUntil(
             [&] { return window->sheets()->sheet(QStringLiteral("settings_sheet")) == nullptr; }));
         ASSERT_TRUE(ShellTesting::waitUntil([&] {
-            const auto watcher = window->worker().captureFolderCoordinator();
+            const auto watcher = window->worker().monitor().captureFolderCoordinator();
             return watcher &&
                    QDir::cleanPath(watcher->captureFolder().toLocalFile()) == QDir::cleanPath(folder) &&
-                   !window->worker().catchingUp();
+                   !window->worker().monitor().catchingUp();
         }));
         // The watchers look at their folders a few times.
         const int before = *looks;

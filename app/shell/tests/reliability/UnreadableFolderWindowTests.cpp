@@ -96,7 +96,8 @@ TEST_F(UnreadableFolderWindowReliability, indexKeepsEveryColumnOfTheRowsOfAFolde
         ASSERT_TRUE(ShellTesting::waitUntil(
             [&] { return taken.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
         ASSERT_TRUE(ShellTesting::waitUntil(
-            [&] { return count(worker, QStringLiteral("1")) == 6 && !worker.catchingUp(); }, 30000));
+            [&] { return count(worker, QStringLiteral("1")) == 6 && !worker.monitor().catchingUp(); },
+            30000));
         // As their sidecars said when they were read.
         worker.dbQueue().write([](Database& db) {
             db.execute(
@@ -118,12 +119,13 @@ TEST_F(UnreadableFolderWindowReliability, indexKeepsEveryColumnOfTheRowsOfAFolde
     Tessery::DocumentWindow* window = scene->openPath(path, nullptr);
     ASSERT_NE(window, nullptr);
     // The catch-up at open leaves the folder out, and says so.
-    ASSERT_TRUE(ShellTesting::waitUntil([&] { return !alerts.isEmpty() && !window->worker().catchingUp(); }));
+    ASSERT_TRUE(ShellTesting::waitUntil(
+        [&] { return !alerts.isEmpty() && !window->worker().monitor().catchingUp(); }));
     ASSERT_EQ(count(window->worker(), rated), 5);
     alerts.clear();
     window->menuBar()->findChild<QAction*>(QStringLiteral("indexCaptureFolder"))->trigger();
     ASSERT_TRUE(ShellTesting::waitUntil([&] { return !alerts.isEmpty(); }, 10000));
-    ASSERT_TRUE(ShellTesting::waitUntil([&] { return !window->worker().working(); }));
+    ASSERT_TRUE(ShellTesting::waitUntil([&] { return !window->worker().window().working(); }));
     EXPECT_EQ(alerts,
               QStringList{QStringLiteral("Folders that could not be read were left out of the index: “%1” "
                                          "(Permission denied).\nThe 5 files counted in them are kept as they "
