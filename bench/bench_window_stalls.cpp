@@ -20,9 +20,11 @@
 #include "ShootRows.h"
 #include "WindowApplication.h"
 #include "app/data/AppDefaults.h"
+#include "app/document/CaptureFolderMonitor.h"
 #include "app/document/FileManagerReveal.h"
 #include "app/document/SessionWorker.h"
 #include "app/document/ShotlistDocument.h"
+#include "app/document/WindowState.h"
 #include "app/shell/DocumentScene.h"
 #include "app/shell/DocumentSheets.h"
 #include "app/shell/DocumentWindow.h"
@@ -525,7 +527,7 @@ void BM_MonitoringOffStall(benchmark::State& state) {
     bool catchingUp = false;
     bool caughtUp = false;
     QObject context;
-    QObject::connect(&worker, &SessionWorker::catchingUpChanged, &context, [&](bool now) {
+    QObject::connect(&worker.monitor(), &CaptureFolderMonitor::catchingUpChanged, &context, [&](bool now) {
         caughtUp = catchingUp && !now;
         catchingUp = now;
     });
@@ -535,13 +537,14 @@ void BM_MonitoringOffStall(benchmark::State& state) {
     for (auto _ : state) {
         meter.start();
         app.defaults.setValue(DefaultsKey::enableLiveFolders, false);
-        const bool off = waitFor([&] { return worker.shotLocationCacheIsCurrent() && !worker.working(); });
+        const bool off = waitFor(
+            [&] { return worker.monitor().shotLocationCacheIsCurrent() && !worker.window().working(); });
         state.PauseTiming();
         stalls.push_back(meter.stop(state, longest));
         longest = std::max(longest, stalls.back());
         caughtUp = false;
         app.defaults.setValue(DefaultsKey::enableLiveFolders, true);
-        const bool on = waitFor([&] { return worker.shotLocationCacheIsCurrent() && caughtUp; });
+        const bool on = waitFor([&] { return worker.monitor().shotLocationCacheIsCurrent() && caughtUp; });
         settle(300);
         if (!off || !on) {
             state.SkipWithError("the watcher was not rebuilt off and on again");
@@ -571,8 +574,8 @@ void BM_MonitoringOffWhileCatchingUpStall(benchmark::State& state) {
         state.PauseTiming();
         DocumentWindow* window = app.scene->openPath(path, nullptr);
         if (window == nullptr || !waitFor([&] {
-                return shows(*window, shots) && window->worker().captureFolderCoordinator() &&
-                       window->worker().catchingUp();
+                return shows(*window, shots) && window->worker().monitor().captureFolderCoordinator() &&
+                       window->worker().monitor().catchingUp();
             })) {
             state.SkipWithError("the document did not open, or its catch-up did not start");
             discard(window);
@@ -582,7 +585,8 @@ void BM_MonitoringOffWhileCatchingUpStall(benchmark::State& state) {
         state.ResumeTiming();
         meter.start();
         app.defaults.setValue(DefaultsKey::enableLiveFolders, false);
-        const bool off = waitFor([&] { return worker.shotLocationCacheIsCurrent() && !worker.working(); });
+        const bool off = waitFor(
+            [&] { return worker.monitor().shotLocationCacheIsCurrent() && !worker.window().working(); });
         state.PauseTiming();
         stalls.push_back(meter.stop(state, longest));
         longest = std::max(longest, stalls.back());
@@ -700,7 +704,8 @@ void BM_CopyCountedStall(benchmark::State& state) {
     SessionWorker& worker = window->worker();
     ShotFilesView* list = nullptr;
     if (allFiles) {
-        worker.setNavigation(ContentViewSelection::section(ContentViewSelection::Kind::allCaptureFiles));
+        worker.window().setNavigation(
+            ContentViewSelection::section(ContentViewSelection::Kind::allCaptureFiles));
         waitFor([&] {
             list = window->findChild<ShotFilesView*>();
             return list != nullptr && list->model()->rowCount() == shots * filesPerShot;

@@ -179,13 +179,13 @@ TEST_F(CaptureDriveReliability, ADriveUnpluggedAsTheIndexEndsStaysToldAway) {
     worker.dbQueue().write([](Database& db) {
         db.execute(QStringLiteral("INSERT INTO shotlist (name, status) VALUES ('A', 0)"));
     });
-    worker.buildShotLocationCache();
+    worker.monitor().buildShotLocationCache();
     for (int index = 1; index <= 20; ++index) {
         write(capture() + raw(index));
     }
     ASSERT_TRUE(LiveFolder::eventually([&] {
         return count(worker, QStringLiteral("SELECT count(*) FROM captureFile")) == 20 &&
-               !worker.catchingUp();
+               !worker.monitor().catchingUp();
     }));
     QSignalSpy warnings(&worker, &SessionWorker::operationWarning);
     QSignalSpy resolved(&worker, &SessionWorker::operationWarningResolved);
@@ -207,7 +207,7 @@ TEST_F(CaptureDriveReliability, ADriveUnpluggedAsTheIndexEndsStaysToldAway) {
     const struct Unhook {
         ~Unhook() { Tessery::DocumentOperations::setIndexedHookForTesting({}); }
     } unhook;
-    const std::shared_future<void> index = worker.indexCaptureFolder();
+    const std::shared_future<void> index = worker.operations().indexCaptureFolder();
     ASSERT_TRUE(LiveFolder::eventually([&] { return indexed.load(); }));
     ASSERT_TRUE(unmount(drive()));
     ASSERT_TRUE(LiveFolder::eventually([&] { return saidOf(warnings); }));

@@ -349,7 +349,8 @@ TEST_P(CaptureFolderStateReliability, removesNoRowUnseenAndCountsEveryFileThatAr
         ASSERT_TRUE(m_drives->mount(QStringLiteral("other.img"), drive()));
         // Told either way once it is compared.
         ASSERT_TRUE(LiveFolder::eventually([&] {
-            return (toldOf(holdsNone) || resolved->count() > 0) && watching() && !worker->catchingUp();
+            return (toldOf(holdsNone) || resolved->count() > 0) && watching() &&
+                   !worker->monitor().catchingUp();
         }));
         // No row read again from the other card.
         const auto first = stored(*worker, raw(1));

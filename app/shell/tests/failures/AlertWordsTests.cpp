@@ -190,7 +190,7 @@ TEST_F(AlertWords, SaveForReview) {
         });
     };
     index->trigger();
-    ASSERT_TRUE(waitUntil([&] { return counted() == 1 && !worker.working(); }));
+    ASSERT_TRUE(waitUntil([&] { return counted() == 1 && !worker.window().working(); }));
     QFile::remove(capture + QStringLiteral("/Hero/Hero_0001.IIQ"));
     DocumentTesting::writeFile(capture + QStringLiteral("/Hero/Hero_0002.IIQ"), "raw");
     DocumentTesting::writeFile(capture + QStringLiteral("/Hero/Hero_0003.IIQ"), "raw");
