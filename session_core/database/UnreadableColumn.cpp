@@ -10,6 +10,7 @@
 #include "session_core/database/SidebarGroupState.h"
 
 #include <QSet>
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -164,27 +165,54 @@ std::int64_t unreadableRows(Database& db, const QString& from, const StoredTable
     return rows;
 }
 
+const StoredTable* storedTable(const QString& table) {
+    for (const StoredTable& stored : storedTables()) {
+        if (stored.name.compare(table, Qt::CaseInsensitive) == 0) {
+            return &stored;
+        }
+    }
+    return nullptr;
+}
+
+// The columns of `table` the database has that are judged, with the condition over all
+// of them (empty when none is).
+std::pair<std::vector<const StoredColumn*>, QString> judgedColumns(Database& db, const QString& schema,
+                                                                   const StoredTable& table) {
+    const QSet<QString> present = columnsIn(db, schema, table.name);
+    QStringList written;
+    std::vector<const StoredColumn*> judged;
+    for (const StoredColumn& column : table.columns) {
+        if (column.written != always && present.contains(column.name.toLower())) {
+            written << column.written.arg(quoteIdentifier(column.name));
+            judged.push_back(&column);
+        }
+    }
+    return {std::move(judged), written.join(QStringLiteral(" AND "))};
+}
+
 } // namespace
 
-std::vector<UnreadableColumn> unreadableColumns(Database& db, const QString& schema) {
+QString writtenValuesCondition(Database& db, const QString& schema, const QString& table) {
+    const StoredTable* stored = storedTable(table);
+    return stored != nullptr ? judgedColumns(db, schema, *stored).second : QString();
+}
+
+std::vector<UnreadableColumn> unreadableColumns(Database& db, const QString& schema,
+                                                const QSet<QString>& writtenOnly) {
     std::vector<UnreadableColumn> unreadable;
     for (const StoredTable& table : storedTables()) {
-        const QSet<QString> present = columnsIn(db, schema, table.name);
-        QStringList written;
-        std::vector<const StoredColumn*> judged;
-        for (const StoredColumn& column : table.columns) {
-            if (column.written != always && present.contains(column.name.toLower())) {
-                written << column.written.arg(quoteIdentifier(column.name));
-                judged.push_back(&column);
-            }
+        if (std::any_of(writtenOnly.begin(), writtenOnly.end(), [&](const QString& name) {
+                return name.compare(table.name, Qt::CaseInsensitive) == 0;
+            })) {
+            continue;
         }
+        const auto [judged, written] = judgedColumns(db, schema, table);
         if (judged.empty()) {
             continue;
         }
         // One scan of a table whose values are all as this version writes them.
         const QString from = quoteIdentifier(schema) + u'.' + quoteIdentifier(table.name);
-        if (!db.fetchOne(QStringLiteral("SELECT 1 FROM %1 WHERE NOT (%2) LIMIT 1")
-                             .arg(from, written.join(QStringLiteral(" AND "))))) {
+        if (!db.fetchOne(QStringLiteral("SELECT 1 FROM %1 WHERE NOT (%2) LIMIT 1").arg(from, written))) {
             continue;
         }
         for (const StoredColumn* column : judged) {
