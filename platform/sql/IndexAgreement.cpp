@@ -38,21 +38,44 @@ std::uint64_t folded(std::uint64_t left, std::uint64_t right) {
     return static_cast<std::uint64_t>(product) ^ static_cast<std::uint64_t>(product >> 64);
 }
 
-// A keyed hash of `size` bytes.
-std::uint64_t hashOf(const char* bytes, std::size_t size) {
-    const HashKeys& keys = hashKeys();
-    std::uint64_t state = keys.first ^ size;
-    std::size_t offset = 0;
-    for (; offset + 8 <= size; offset += 8) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, bytes + offset, 8);
-        state = folded(state ^ word, keys.second);
+// A keyed hash of the bytes fed to it, in any pieces.
+class EntryHash {
+public:
+    void feed(const void* data, std::size_t size) {
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        m_size += size;
+        for (std::size_t index = 0; index < size; ++index) {
+            m_word |= std::uint64_t(bytes[index]) << (8 * m_filled);
+            if (++m_filled == 8) {
+                mix();
+            }
+            // Whole words at once while they last.
+            while (m_filled == 0 && index + 8 < size) {
+                std::memcpy(&m_word, bytes + index + 1, 8);
+                index += 8;
+                mix();
+            }
+        }
     }
-    std::uint64_t last = 0;
-    std::memcpy(&last, bytes + offset, size - offset);
-    state = folded(state ^ last, keys.second);
-    return folded(state, keys.first ^ keys.second);
-}
+
+    std::uint64_t finish() {
+        const HashKeys& keys = hashKeys();
+        mix();
+        return folded(m_state ^ m_size, keys.first ^ keys.second);
+    }
+
+private:
+    void mix() {
+        m_state = folded(m_state ^ m_word, hashKeys().second);
+        m_word = 0;
+        m_filled = 0;
+    }
+
+    std::uint64_t m_state = hashKeys().first;
+    std::uint64_t m_word = 0;
+    int m_filled = 0;
+    std::uint64_t m_size = 0;
+};
 
 // What the index's side has read so far: an entry is the values of its key, then its
 // row, each as its type and then its bytes as SQLite reads them.
@@ -105,26 +128,41 @@ void append(std::string& bytes, const T& value) {
     bytes.append(reinterpret_cast<const char*>(&value), sizeof value);
 }
 
-// A value as its type, then its bytes as SQLite reads it (text as a UTF-8 database
-// stores it).
-void appendValue(std::string& bytes, sqlite3_value* value) {
+// The bytes of a text or blob an entry keeps for the order of the next: a long value's
+// order is read from its first bytes, and where those do not tell, the index is made
+// again rather than a copy of the value kept.
+constexpr std::int32_t keptBytes = 64;
+
+// Feeds `value` to `hash` (its type, then its bytes as SQLite reads it, text as a UTF-8
+// database stores it) and writes it to `bytes`, a text or blob only as far as keptBytes.
+void addValue(EntryHash& hash, std::string& bytes, sqlite3_value* value) {
     const int type = sqlite3_value_type(value);
-    bytes.push_back(char(type));
+    const char tag = char(type);
+    hash.feed(&tag, 1);
+    bytes.push_back(tag);
     switch (type) {
-    case SQLITE_INTEGER:
-        append(bytes, std::int64_t(sqlite3_value_int64(value)));
+    case SQLITE_INTEGER: {
+        const auto integer = std::int64_t(sqlite3_value_int64(value));
+        hash.feed(&integer, sizeof integer);
+        append(bytes, integer);
         break;
-    case SQLITE_FLOAT:
-        append(bytes, sqlite3_value_double(value));
+    }
+    case SQLITE_FLOAT: {
+        const double real = sqlite3_value_double(value);
+        hash.feed(&real, sizeof real);
+        append(bytes, real);
         break;
+    }
     case SQLITE_TEXT:
     case SQLITE_BLOB: {
         const void* data = type == SQLITE_TEXT ? static_cast<const void*>(sqlite3_value_text(value))
                                                : sqlite3_value_blob(value);
-        const int size = sqlite3_value_bytes(value);
-        append(bytes, std::int32_t(size));
+        const std::int32_t size = sqlite3_value_bytes(value);
+        hash.feed(&size, sizeof size);
+        append(bytes, size);
         if (size > 0) {
-            bytes.append(static_cast<const char*>(data), std::size_t(size));
+            hash.feed(data, std::size_t(size));
+            bytes.append(static_cast<const char*>(data), std::size_t(std::min(size, keptBytes)));
         }
         break;
     }
@@ -136,20 +174,23 @@ void appendValue(std::string& bytes, sqlite3_value* value) {
 // Writes the entry of the key's `values` and `row` into `bytes`; returns its hash.
 std::uint64_t entryHash(std::string& bytes, sqlite3_value** values, int count, sqlite3_value* row) {
     bytes.clear();
+    EntryHash hash;
     for (int index = 0; index < count; ++index) {
-        appendValue(bytes, values[index]);
+        addValue(hash, bytes, values[index]);
     }
-    appendValue(bytes, row);
-    return hashOf(bytes.data(), bytes.size());
+    addValue(hash, bytes, row);
+    return hash.finish();
 }
 
-// One value of an entry as appendValue writes it.
+// One value of an entry as addValue writes it.
 struct EntryValue {
     int type = SQLITE_NULL;
     std::int64_t integer = 0;
     double real = 0;
     const char* bytes = nullptr;
+    // A text's or blob's size, and how many of its bytes are kept.
     std::int32_t size = 0;
+    std::int32_t kept = 0;
 };
 
 template <typename T>
@@ -173,8 +214,9 @@ EntryValue readValue(const std::string& entry, std::size_t& offset) {
     case SQLITE_TEXT:
     case SQLITE_BLOB:
         value.size = readAt<std::int32_t>(entry, offset);
+        value.kept = std::min(value.size, keptBytes);
         value.bytes = entry.data() + offset;
-        offset += std::size_t(value.size);
+        offset += std::size_t(value.kept);
         break;
     default:
         break;
@@ -220,6 +262,9 @@ int rank(int type) {
     }
 }
 
+// Returned where the bytes kept of two long values do not tell their order.
+constexpr int orderUnknown = 2;
+
 // SQLite's order of two values under BINARY: NULL, then numbers, then text, then blobs;
 // text and blobs byte by byte (text as stored in a UTF-8 database), the shorter first.
 int compareValues(const EntryValue& left, const EntryValue& right) {
@@ -241,13 +286,18 @@ int compareValues(const EntryValue& left, const EntryValue& right) {
         }
         return -compareNumbers(right.integer, left.real);
     default: {
-        const std::int32_t shorter = std::min(left.size, right.size);
+        const std::int32_t shorter = std::min(left.kept, right.kept);
         if (shorter > 0) {
             if (const int order = std::memcmp(left.bytes, right.bytes, std::size_t(shorter)); order != 0) {
-                return order;
+                return order < 0 ? -1 : 1;
             }
         }
-        return sign(left.size, right.size);
+        // One is whole and no longer than what is kept of the other: it begins the other.
+        if ((left.kept == left.size && left.kept <= right.kept) ||
+            (right.kept == right.size && right.kept <= left.kept)) {
+            return sign(left.size, right.size);
+        }
+        return orderUnknown;
     }
     }
 }
@@ -310,6 +360,7 @@ void stepIndex(sqlite3_context* context, int count, sqlite3_value** values) {
             keyHoldsNull = keyHoldsNull || later.type == SQLITE_NULL;
             order = compareValues(earlier, later);
         }
+        // Out of order, or an order the kept bytes do not tell.
         if (order >= 0) {
             digest->sound = false;
         }
