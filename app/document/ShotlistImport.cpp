@@ -8,6 +8,7 @@
 #include "platform/sql/Database.h"
 #include "platform/sql/DatabaseError.h"
 #include "platform/sql/DatabaseQueue.h"
+#include "platform/sql/IndexAgreement.h"
 #include "session_core/database/MatchingPattern.h"
 #include "session_core/database/SessionRepository.h"
 #include "session_core/database/UnreadableColumn.h"
@@ -381,20 +382,35 @@ void refuseWhatTheQuickCheckFinds(Database& db, const QString& table) {
     }
 }
 
-// No index of the file is taken as it is: `table`'s are made again from its rows, so
-// that an index entry the file lacks, or keeps for a row that changed, is never read.
-// Rows that break a UNIQUE index were kept from each other only by index entries the
-// file lacks: the file is damaged there and is refused.
-void makeIndexesFromRows(Database& db, const QString& table) {
-    try {
-        db.execute(QStringLiteral("REINDEX main.%1").arg(quoteIdentifier(table)));
-    } catch (const DatabaseError& error) {
-        if (error.resultCode() == SQLITE_CONSTRAINT) {
-            throw ShotlistDocumentError(
-                Kind::changedOutside,
-                QStringLiteral("Its table %1 is damaged: %2.").arg(table, error.message()));
+// No index of the file is taken as it is: each of `table`'s is compared with its rows,
+// and one that may hold anything else is made again from them, so that an index entry
+// the file lacks, or keeps for a row that changed, is never read. Rows that break a
+// UNIQUE index were kept from each other only by index entries the file lacks, or by
+// entries out of order: the file is damaged there and is refused. The same reading of
+// the table tells whether its values are all as this version writes them; the table
+// then goes into `writtenOnly`.
+void makeIndexesFromRows(Database& db, const QString& table, QSet<QString>& writtenOnly) {
+    const QString written = Keelstone::writtenValuesCondition(db, QStringLiteral("main"), table);
+    QStringList aggregates;
+    if (!written.isEmpty()) {
+        aggregates << QStringLiteral("count(*) FILTER (WHERE NOT (%1))").arg(written);
+    }
+    const Platform::Sql::TableReading reading =
+        Platform::Sql::readTableAndIndexes(db, QStringLiteral("main"), table, aggregates);
+    if (!written.isEmpty() && Platform::Sql::toInt64(reading.aggregates.front()) == std::int64_t{0}) {
+        writtenOnly.insert(table);
+    }
+    for (const QString& index : reading.indexesUnlikeTheRows) {
+        try {
+            db.execute(QStringLiteral("REINDEX main.%1").arg(quoteIdentifier(index)));
+        } catch (const DatabaseError& error) {
+            if (error.resultCode() == SQLITE_CONSTRAINT) {
+                throw ShotlistDocumentError(
+                    Kind::changedOutside,
+                    QStringLiteral("Its table %1 is damaged: %2.").arg(table, error.message()));
+            }
+            throw;
         }
-        throw;
     }
 }
 
@@ -419,10 +435,12 @@ std::int64_t outputFilesReferringToNothing(Database& db) {
 }
 
 // Refuses a copy whose rows hold values this version cannot read: a window would fail
-// on every fetch that meets one and show the shotlist emptier than the file.
-void refuseUnreadableValues(Database& db) {
+// on every fetch that meets one and show the shotlist emptier than the file. The tables
+// of `writtenOnly` were found to hold only values this version writes.
+void refuseUnreadableValues(Database& db, const QSet<QString>& writtenOnly) {
     QStringList found;
-    for (const Keelstone::UnreadableColumn& column : Keelstone::unreadableColumns(db)) {
+    for (const Keelstone::UnreadableColumn& column :
+         Keelstone::unreadableColumns(db, QStringLiteral("main"), writtenOnly)) {
         found << QStringLiteral("table %1, column %2 (%3 %4)")
                      .arg(column.table, column.column, formatCount(column.rows),
                           column.rows == 1 ? QStringLiteral("row") : QStringLiteral("rows"));
@@ -443,18 +461,19 @@ void refuseUnreadableValues(Database& db) {
 // copies the stored records and index entries as they are, several times faster than
 // row by row; otherwise the same statement inserts row by row under our constraints.
 // This version's indexes stay in place for such a table: the copy fills them from the
-// file's, and they are made again from the copied rows once these are in. Copied records
-// were checked against the file's declarations, equal to ours, as they were written;
-// only a damaged file, or one whose schema was edited in place, holds rows that break
-// them. A quick check of the copy finds NULLs and CHECKs broken and records SQLite
-// cannot read; making the indexes again finds rows that break a UNIQUE one.
+// file's, and once the rows are in each is compared with them and made again from them
+// unless it agrees entry for entry. Copied records were checked against the file's
+// declarations, equal to ours, as they were written; only a damaged file, or one whose
+// schema was edited in place, holds rows that break them. A quick check of the copy
+// finds NULLs and CHECKs broken and records SQLite cannot read; the comparison, or
+// making an index again, finds rows that break a UNIQUE one.
 //
 // Any other table's rows are inserted column by column. This version's own indexes on
 // it are made again, by the same statements, once the rows are in: SQLite builds an
 // index from the sorted rows far faster than row by row, and a unique one refuses
 // duplicates alike. The indexes of UNIQUE and PRIMARY KEY constraints stay and check
 // each row as it comes.
-std::int64_t copyRows(Database& db, const std::vector<ImportedTable>& tables) {
+std::int64_t copyRows(Database& db, const std::vector<ImportedTable>& tables, QSet<QString>& writtenOnly) {
     QSet<QString> rowByRow;
     for (const ImportedTable& table : tables) {
         if (!table.inOurOrder) {
@@ -498,7 +517,7 @@ std::int64_t copyRows(Database& db, const std::vector<ImportedTable>& tables) {
     for (const ImportedTable& table : tables) {
         if (table.inOurOrder) {
             refuseWhatTheQuickCheckFinds(db, table.name);
-            makeIndexesFromRows(db, table.name);
+            makeIndexesFromRows(db, table.name, writtenOnly);
         }
     }
     return outputFilesReferringToNothing(db);
@@ -621,8 +640,9 @@ void expectTheFilesDrawnIdentifier(Schema& expected, Database& copy, Database& f
 // The comparison and the copy read one snapshot of the file. Its rows were checked
 // against the same declarations as they were written; only a damaged file, or one whose
 // schema was edited in place, holds rows that break them, and the checks that follow the
-// copy find those as they do for a table copied whole; no index is kept as the file holds
-// it. Any other file is imported row by row. Returns whether the pages were copied.
+// copy find those as they do for a table copied whole; an index of the file is kept only
+// where it agrees with the rows entry for entry. Any other file is imported row by row. Returns whether the
+// pages were copied.
 bool copiedPageByPage(Database& copy, const QString& uri, Platform::Sql::Configuration configuration) {
     configuration.readonly = true;
     configuration.label = QStringLiteral("document import source");
@@ -651,11 +671,11 @@ bool copiedPageByPage(Database& copy, const QString& uri, Platform::Sql::Configu
 
 // The checks of a copy made page by page, as of a table copied whole; returns the number
 // of output files that refer to nothing.
-std::int64_t checkCopiedPages(Database& copy) {
+std::int64_t checkCopiedPages(Database& copy, QSet<QString>& writtenOnly) {
     for (const QString& table : copy.fetchValues<QString>(
              QStringLiteral("SELECT name FROM main.sqlite_master WHERE type = 'table'"))) {
         refuseWhatTheQuickCheckFinds(copy, table);
-        makeIndexesFromRows(copy, table);
+        makeIndexesFromRows(copy, table, writtenOnly);
     }
     return outputFilesReferringToNothing(copy);
 }
@@ -697,20 +717,21 @@ Outcome fillFrom(const QString& file, const QString& workingCopy, const QString&
         // rest, with what they convert, once the rows are in.
         migrator.only(recorded).migrate(db);
         Outcome outcome;
+        QSet<QString> writtenOnly;
         outcome.pagesCopied = copiedPageByPage(db, uri, configuration);
         if (outcome.pagesCopied) {
-            outcome.outputFilesReferringToNothing = checkCopiedPages(db);
+            outcome.outputFilesReferringToNothing = checkCopiedPages(db, writtenOnly);
         } else {
             attach(db, uri);
             db.inTransaction([&] {
                 const std::vector<ImportedTable> tables = matchTables(db, ownRetiredTables(db, recorded));
-                outcome.outputFilesReferringToNothing = copyRows(db, tables);
+                outcome.outputFilesReferringToNothing = copyRows(db, tables, writtenOnly);
                 continueCounters(db, tables, tablesOf(db, source));
                 outcome.leftOut = makeOutputViewsAndListTheRest(db);
             });
             detach(db);
         }
-        refuseUnreadableValues(db);
+        refuseUnreadableValues(db, writtenOnly);
         // The worker works on the copy in write-ahead-log mode; switched here, without
         // sync, the switch does not wait for the disk to take the whole copy.
         db.execute(QStringLiteral("PRAGMA main.journal_mode = WAL"));

@@ -11,7 +11,8 @@ namespace Tessery {
 // table by table. Those rows fit this version's constraints: SQLite checks each as it
 // comes or, for a table the file declares exactly as this version does (its indexes
 // included), copies the stored records as they are, and the copy is checked after.
-// Every index of the copy is made from its rows; none is taken from the file. Nothing
+// Every index of the copy holds what its rows make: one the file holds is kept only where
+// it agrees with them entry for entry, in its order, and is made again otherwise. Nothing
 // else the file carries (its views, other indexes, triggers, checks, defaults, conflict
 // clauses, collations) enters the copy or is ever run. The file is never written: its
 // rows are read in one read transaction, under SQLite's locks, through a read-only

@@ -9,9 +9,13 @@
 #include "session_core/database/Shot.h"
 #include "session_core/database/SidebarGroupState.h"
 
+#include <QByteArrayList>
 #include <QSet>
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <sqlite3.h>
+#include <string_view>
 
 namespace Keelstone {
 
@@ -19,11 +23,23 @@ using namespace Platform::Sql;
 
 namespace {
 
-// One stored column: what this version writes into it, as an SQL condition over `%1`
-// (the quoted column) that holds only for values its record reads, and a value the
-// record reads, which stands in for it while another column is judged. The conditions
-// are comparisons rather than function calls where they can be: a scan of a large
-// table runs them on every row as a document opens.
+// What this version writes into a column: an SQL condition over `%1` (the quoted
+// column) that holds only for values its record reads, and the same as a test of each
+// value's storage class, no weaker, which `tessery_written` runs in one call per row
+// (see writtenValuesCondition). The conditions are comparisons rather than function
+// calls where they can be: they are run on the values of a column that fails the test.
+//
+// A test is one of: "i" an integer; "I" NULL or an integer; "nK" an integer from 0 to
+// the digit K; "NK" NULL or such an integer; "r" NULL or a number; "b" NULL or a blob;
+// "u" a blob of 16 bytes; "d" NULL or a date in the stored form, its digits where
+// digits belong, within the condition's range; "=a|b" NULL or one of the texts listed.
+struct Written {
+    QString condition;
+    QByteArray test;
+};
+
+// One stored column: what this version writes into it, and a value the record reads,
+// which stands in for it while another column is judged.
 //
 // A column declared TEXT holds text, a blob or NULL (SQLite stores a number given to it
 // as text), all of which its record reads; NOT NULL keeps NULL out where the record
@@ -31,7 +47,7 @@ namespace {
 // not judged.
 struct StoredColumn {
     QString name;
-    QString written;
+    Written written;
     DatabaseValue standIn;
 };
 
@@ -42,17 +58,18 @@ struct StoredTable {
     std::function<void(const Row&)> decode;
 };
 
-const QString always = QStringLiteral("1");
+const Written always{QStringLiteral("1"), {}};
 // NULL is left to the column's NOT NULL.
-const QString integer = QStringLiteral("%1 = CAST(%1 AS INTEGER)");
-const QString optionalInteger = QStringLiteral("(%1 IS NULL OR %1 = CAST(%1 AS INTEGER))");
+const Written integer{QStringLiteral("%1 = CAST(%1 AS INTEGER)"), "i"};
+const Written optionalInteger{QStringLiteral("(%1 IS NULL OR %1 = CAST(%1 AS INTEGER))"), "I"};
 // Every number sorts before every text and blob.
-const QString optionalReal = QStringLiteral("(%1 IS NULL OR +%1 < '')");
-const QString optionalBlob = QStringLiteral("(%1 IS NULL OR typeof(%1) = 'blob')");
+const Written optionalReal{QStringLiteral("(%1 IS NULL OR +%1 < '')"), "r"};
+const Written optionalBlob{QStringLiteral("(%1 IS NULL OR typeof(%1) = 'blob')"), "b"};
 
-QString integerFrom0To(int largest) {
-    return QStringLiteral("(%1 IS NOT NULL AND %1 BETWEEN 0 AND ") + QString::number(largest) +
-           QStringLiteral(" AND %1 = CAST(%1 AS INTEGER))");
+Written integerFrom0To(int largest) {
+    return {QStringLiteral("(%1 IS NOT NULL AND %1 BETWEEN 0 AND ") + QString::number(largest) +
+                QStringLiteral(" AND %1 = CAST(%1 AS INTEGER))"),
+            "n" + QByteArray::number(largest)};
 }
 
 template <typename Record>
@@ -80,14 +97,15 @@ const std::vector<StoredTable>& storedTables() {
           // each date, or matching each character, would cost more than the rest of the
           // open. Any other form another program writes is judged by the record.
           {QStringLiteral("exposureDate"),
-           QStringLiteral("(%1 IS NULL OR (%1 BETWEEN '0001-01-01 00:00:00.000' AND '9999-12-31 "
-                          "23:59:59.999' AND %1 LIKE '____-__-__ __:__:__.___'))"),
+           {QStringLiteral("(%1 IS NULL OR (%1 BETWEEN '0001-01-01 00:00:00.000' AND '9999-12-31 "
+                           "23:59:59.999' AND %1 LIKE '____-__-__ __:__:__.___'))"),
+            "d"},
            {}},
           {QStringLiteral("exposureAperture"), optionalReal, {}},
           {QStringLiteral("exposureShutterSpeed"), optionalReal, {}},
           {QStringLiteral("exposureISO"), optionalInteger, {}},
           {QStringLiteral("metadataSource"),
-           QStringLiteral("(%1 IS NULL OR %1 = 'xmp' OR %1 = 'eip' OR %1 = 'cos')"),
+           {QStringLiteral("(%1 IS NULL OR %1 = 'xmp' OR %1 = 'eip' OR %1 = 'cos')"), "=xmp|eip|cos"},
            {}}},
          decodedAs<CaptureFile>()},
         {QStringLiteral("matchingPattern"),
@@ -108,12 +126,13 @@ const std::vector<StoredTable>& storedTables() {
          {{QStringLiteral("id"), always, 1},
           {QStringLiteral("testFolderName"), always, {}},
           {QStringLiteral("autoMetadataImport"), integer, 0},
-          {QStringLiteral("documentID"), QStringLiteral("(typeof(%1) = 'blob' AND length(%1) = 16)"),
+          {QStringLiteral("documentID"),
+           {QStringLiteral("(typeof(%1) = 'blob' AND length(%1) = 16)"), "u"},
            QByteArray(16, '\0')},
           {QStringLiteral("captureFolderBookmark"), optionalBlob, {}},
           {QStringLiteral("outputFolderBookmark"), optionalBlob, {}},
           {QStringLiteral("sidebarNestingMode"),
-           QStringLiteral("(%1 IS NULL OR (%1 BETWEEN 0 AND 2 AND %1 = CAST(%1 AS INTEGER)))"),
+           {QStringLiteral("(%1 IS NULL OR (%1 BETWEEN 0 AND 2 AND %1 = CAST(%1 AS INTEGER)))"), "N2"},
            {}}},
          decodedAs<DocumentSettings>()},
         {QStringLiteral("sidebarGroupState"),
@@ -152,7 +171,7 @@ std::int64_t unreadableRows(Database& db, const QString& from, const StoredTable
     const QString quoted = quoteIdentifier(column.name);
     std::int64_t rows = 0;
     for (const Row& found : db.fetchAll(QStringLiteral("SELECT %1, count(*) FROM %2 WHERE NOT %3 GROUP BY %1")
-                                            .arg(quoted, from, column.written.arg(quoted)))) {
+                                            .arg(quoted, from, column.written.condition.arg(quoted)))) {
         std::vector<DatabaseValue> values = standIns;
         values[judged] = found.value(0);
         try {
@@ -164,27 +183,192 @@ std::int64_t unreadableRows(Database& db, const QString& from, const StoredTable
     return rows;
 }
 
-} // namespace
+const char* const writtenTestFunction = "tessery_written";
 
-std::vector<UnreadableColumn> unreadableColumns(Database& db, const QString& schema) {
-    std::vector<UnreadableColumn> unreadable;
-    for (const StoredTable& table : storedTables()) {
-        const QSet<QString> present = columnsIn(db, schema, table.name);
-        QStringList written;
-        std::vector<const StoredColumn*> judged;
-        for (const StoredColumn& column : table.columns) {
-            if (column.written != always && present.contains(column.name.toLower())) {
-                written << column.written.arg(quoteIdentifier(column.name));
-                judged.push_back(&column);
+// One test of Written, split once per statement.
+struct ValueTest {
+    char kind = '\0';
+    sqlite3_int64 largest = 0;
+    QByteArrayList texts;
+
+    explicit ValueTest(const QByteArray& test)
+        : kind(test.isEmpty() ? '\0' : test.at(0)) {
+        if (kind == 'n' || kind == 'N') {
+            largest = test.mid(1).toLongLong();
+        } else if (kind == '=') {
+            texts = test.mid(1).split('|');
+        }
+    }
+
+    // Whether `value` passes, which its condition then holds for too.
+    bool passes(sqlite3_value* value) const {
+        const int type = sqlite3_value_type(value);
+        if (type == SQLITE_NULL) {
+            return kind == 'I' || kind == 'N' || kind == 'r' || kind == 'b' || kind == 'd' || kind == '=';
+        }
+        switch (kind) {
+        case 'i':
+        case 'I':
+            return type == SQLITE_INTEGER;
+        case 'n':
+        case 'N':
+            return type == SQLITE_INTEGER && sqlite3_value_int64(value) >= 0 &&
+                   sqlite3_value_int64(value) <= largest;
+        case 'r':
+            return type == SQLITE_INTEGER || type == SQLITE_FLOAT;
+        case 'b':
+            return type == SQLITE_BLOB;
+        case 'u':
+            return type == SQLITE_BLOB && sqlite3_value_bytes(value) == 16;
+        case 'd':
+            return type == SQLITE_TEXT && isStoredDate(value);
+        case '=':
+            return type == SQLITE_TEXT && texts.contains(textOf(value));
+        default:
+            return false;
+        }
+    }
+
+    static QByteArray textOf(sqlite3_value* value) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+        return text != nullptr ? QByteArray::fromRawData(text, sqlite3_value_bytes(value)) : QByteArray();
+    }
+
+    // "yyyy-MM-dd HH:mm:ss.zzz", digits where digits belong, in the condition's range.
+    static bool isStoredDate(sqlite3_value* value) {
+        static constexpr std::string_view shape = "0000-00-00 00:00:00.000";
+        static constexpr std::string_view earliest = "0001-01-01 00:00:00.000";
+        static constexpr std::string_view latest = "9999-12-31 23:59:59.999";
+        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+        if (text == nullptr || std::size_t(sqlite3_value_bytes(value)) != shape.size()) {
+            return false;
+        }
+        const std::string_view date(text, shape.size());
+        for (std::size_t index = 0; index < shape.size(); ++index) {
+            const bool digit = date[index] >= '0' && date[index] <= '9';
+            if (shape[index] == '0' ? !digit : date[index] != shape[index]) {
+                return false;
             }
         }
+        return date >= earliest && date <= latest;
+    }
+};
+
+using ValueTests = std::vector<ValueTest>;
+
+// tessery_written(tests, value...): 1 when each value passes its test (the tests
+// separated by ';'), 0 otherwise.
+void writtenTest(sqlite3_context* context, int count, sqlite3_value** values) {
+    auto* tests = static_cast<ValueTests*>(sqlite3_get_auxdata(context, 0));
+    if (tests == nullptr) {
+        auto made = std::make_unique<ValueTests>();
+        for (const QByteArray& test : ValueTest::textOf(values[0]).split(';')) {
+            made->emplace_back(test);
+        }
+        sqlite3_set_auxdata(context, 0, made.release(), [](void* data) {
+            const std::unique_ptr<ValueTests> owned(static_cast<ValueTests*>(data));
+        });
+        // SQLite keeps them only for tests that stay the same from row to row.
+        tests = static_cast<ValueTests*>(sqlite3_get_auxdata(context, 0));
+        if (tests == nullptr) {
+            sqlite3_result_error(context, "tessery_written takes constant tests", -1);
+            return;
+        }
+    }
+    if (qsizetype(tests->size()) != count - 1) {
+        sqlite3_result_error(context, "tessery_written takes one value per test", -1);
+        return;
+    }
+    for (int index = 1; index < count; ++index) {
+        if (!(*tests)[std::size_t(index - 1)].passes(values[index])) {
+            sqlite3_result_int(context, 0);
+            return;
+        }
+    }
+    sqlite3_result_int(context, 1);
+}
+
+// Registered once per connection: registering again would expire its statements.
+void addWrittenTest(Database& db) {
+    sqlite3_stmt* probe = nullptr;
+    const QByteArray sql = QByteArray("SELECT ") + writtenTestFunction + "('')";
+    const bool known = sqlite3_prepare_v2(db.handle(), sql.constData(), -1, &probe, nullptr) == SQLITE_OK;
+    sqlite3_finalize(probe);
+    if (known) {
+        return;
+    }
+    if (sqlite3_create_function_v2(db.handle(), writtenTestFunction, -1,
+                                   SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY, nullptr,
+                                   &writtenTest, nullptr, nullptr, nullptr) != SQLITE_OK) {
+        throw DatabaseError(sqlite3_extended_errcode(db.handle()),
+                            QString::fromUtf8(sqlite3_errmsg(db.handle())));
+    }
+}
+
+const StoredTable* storedTable(const QString& table) {
+    for (const StoredTable& stored : storedTables()) {
+        if (stored.name.compare(table, Qt::CaseInsensitive) == 0) {
+            return &stored;
+        }
+    }
+    return nullptr;
+}
+
+// The columns of `table` the database has that are judged, with the condition over all
+// of them (empty when none is).
+std::pair<std::vector<const StoredColumn*>, QString> judgedColumns(Database& db, const QString& schema,
+                                                                   const StoredTable& table) {
+    const QSet<QString> present = columnsIn(db, schema, table.name);
+    QStringList written;
+    std::vector<const StoredColumn*> judged;
+    for (const StoredColumn& column : table.columns) {
+        if (!column.written.test.isEmpty() && present.contains(column.name.toLower())) {
+            written << column.written.condition.arg(quoteIdentifier(column.name));
+            judged.push_back(&column);
+        }
+    }
+    return {std::move(judged), written.join(QStringLiteral(" AND "))};
+}
+
+} // namespace
+
+QString writtenValuesCondition(Database& db, const QString& schema, const QString& table) {
+    const StoredTable* stored = storedTable(table);
+    if (stored == nullptr) {
+        return {};
+    }
+    const auto [judged, written] = judgedColumns(db, schema, *stored);
+    if (judged.empty()) {
+        return {};
+    }
+    addWrittenTest(db);
+    QByteArrayList tests;
+    QStringList columns;
+    for (const StoredColumn* column : judged) {
+        tests << column->written.test;
+        columns << quoteIdentifier(column->name);
+    }
+    return QStringLiteral("%1('%2', %3)")
+        .arg(QLatin1String(writtenTestFunction), QString::fromLatin1(tests.join(';')),
+             columns.join(QStringLiteral(", ")));
+}
+
+std::vector<UnreadableColumn> unreadableColumns(Database& db, const QString& schema,
+                                                const QSet<QString>& writtenOnly) {
+    std::vector<UnreadableColumn> unreadable;
+    for (const StoredTable& table : storedTables()) {
+        if (std::any_of(writtenOnly.begin(), writtenOnly.end(), [&](const QString& name) {
+                return name.compare(table.name, Qt::CaseInsensitive) == 0;
+            })) {
+            continue;
+        }
+        const auto [judged, written] = judgedColumns(db, schema, table);
         if (judged.empty()) {
             continue;
         }
         // One scan of a table whose values are all as this version writes them.
         const QString from = quoteIdentifier(schema) + u'.' + quoteIdentifier(table.name);
-        if (!db.fetchOne(QStringLiteral("SELECT 1 FROM %1 WHERE NOT (%2) LIMIT 1")
-                             .arg(from, written.join(QStringLiteral(" AND "))))) {
+        if (!db.fetchOne(QStringLiteral("SELECT 1 FROM %1 WHERE NOT (%2) LIMIT 1").arg(from, written))) {
             continue;
         }
         for (const StoredColumn* column : judged) {

@@ -2,6 +2,7 @@
 
 #include "platform/sql/Database.h"
 
+#include <QSet>
 #include <QString>
 #include <cstdint>
 #include <vector>
@@ -23,8 +24,18 @@ struct UnreadableColumn {
 // record refuses, with how many rows, in table then column order; empty when every
 // value reads. The records' own decoding is the judge: a scan of each table keeps the
 // values this version writes, and only the others are decoded, once per distinct value.
-// Columns and tables the database does not have (an older document) are passed over.
+// Columns and tables the database does not have (an older document) are passed over,
+// and so are the tables of `writtenOnly`, known to hold only values this version
+// writes (writtenValuesCondition held for every row).
 std::vector<UnreadableColumn> unreadableColumns(Platform::Sql::Database& db,
-                                                const QString& schema = QStringLiteral("main"));
+                                                const QString& schema = QStringLiteral("main"),
+                                                const QSet<QString>& writtenOnly = {});
+
+// An SQL condition over the columns of `table` in `schema` that holds for a row whose
+// values are all as this version writes them (and so are read by its record); empty
+// when no column of the table is judged. Cheaper than unreadableColumns when the table
+// is read anyway: a reading that finds it held for every row puts the table in
+// `writtenOnly`.
+QString writtenValuesCondition(Platform::Sql::Database& db, const QString& schema, const QString& table);
 
 } // namespace Keelstone

@@ -87,6 +87,20 @@ TEST_P(UnreadableColumns, AreTheOnesTheirRecordRefuses) {
         } else {
             EXPECT_EQ(found, (std::vector<UnreadableColumn>{{table, column, 1}}));
         }
+        // The one-call test of a row passes every row this version wrote, and never the
+        // changed one where the record refuses it.
+        const QString written = writtenValuesCondition(db, QStringLiteral("main"), table);
+        ASSERT_FALSE(written.isEmpty());
+        EXPECT_EQ(
+            db.fetchValue<std::int64_t>(QStringLiteral("SELECT count(*) FROM %1 WHERE NOT (%2) AND rowid "
+                                                       "<> (SELECT min(rowid) FROM %1)")
+                                            .arg(table, written)),
+            0);
+        if (!reads) {
+            EXPECT_EQ(db.fetchValue<std::int64_t>(
+                          QStringLiteral("SELECT count(*) FROM %1 WHERE NOT (%2)").arg(table, written)),
+                      1);
+        }
     });
 }
 

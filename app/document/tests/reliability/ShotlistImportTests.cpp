@@ -171,15 +171,19 @@ QString storedUnderALooserDeclaration(const QString& table, const QString& decla
 // `table` (`autoindex`) is set aside (the declaration reads `loosened` for `declared`,
 // the index's pages belong to an index that takes no entry), then putting the schema
 // back byte for byte: rows that break the index, entries that disagree with the rows.
+// With `indexed`, the index's pages belong to a plain index on `column` instead: rows
+// that break it, each with its entry.
 QString storedPastItsUniqueIndex(const QString& table, const QString& declared, const QString& loosened,
-                                 const QString& autoindex, const QString& column, const QString& rows) {
+                                 const QString& autoindex, const QString& column, const QString& rows,
+                                 bool indexed = false) {
     return QStringLiteral(
                "PRAGMA writable_schema = ON; UPDATE sqlite_master SET sql = replace(sql, '%2', '%3') WHERE "
                "name = '%1'; UPDATE sqlite_master SET name = 'setAside', sql = 'CREATE INDEX setAside ON "
-               "%1(%5) WHERE 0' WHERE name = '%4'; PRAGMA schema_version = 1000; %6 UPDATE sqlite_master SET "
+               "%1(%5)%7' WHERE name = '%4'; PRAGMA schema_version = 1000; %6 UPDATE sqlite_master SET "
                "sql = replace(sql, '%3', '%2') WHERE name = '%1'; UPDATE sqlite_master SET name = '%4', sql "
                "= NULL WHERE name = 'setAside'; PRAGMA schema_version = 1001; PRAGMA writable_schema = OFF;")
-        .arg(table, declared, loosened, autoindex, column, rows);
+        .arg(table, declared, loosened, autoindex, column, rows,
+             indexed ? QString() : QStringLiteral(" WHERE 0"));
 }
 
 // Both files of the first shot are missing from the index on their shot: the overview
@@ -207,6 +211,27 @@ const QString nicknameHeldTwice = storedPastItsUniqueIndex(
     QStringLiteral("shotlist"), QStringLiteral("nickname TEXT UNIQUE ON CONFLICT ROLLBACK"),
     QStringLiteral("nickname TEXT"), QStringLiteral("sqlite_autoindex_shotlist_2"),
     QStringLiteral("nickname"), QStringLiteral("UPDATE shotlist SET nickname = 'Same';"));
+
+// The index on the shot keeps, for both files of the first shot, the entry of no shot:
+// as many entries as rows, one value wrong for its row.
+const QString filesIndexedUnderAnotherValue =
+    QStringLiteral("UPDATE captureFile SET shotlistId = NULL WHERE id IN (1, 2);") +
+    storedUnderALooserDeclaration(
+        QStringLiteral("index_captureFile_on_shotlistId"), QStringLiteral("(shotlistId)"),
+        QStringLiteral("(fileSize)"),
+        QStringLiteral(
+            "UPDATE captureFile SET shotlistId = (SELECT min(id) FROM shotlist) WHERE id IN (1, 2);"));
+
+// The index on the shot holds every entry, in descending order.
+const QString filesIndexedInAnotherOrder = storedUnderALooserDeclaration(
+    QStringLiteral("index_captureFile_on_shotlistId"), QStringLiteral("(shotlistId)"),
+    QStringLiteral("(shotlistId DESC)"), QStringLiteral("REINDEX index_captureFile_on_shotlistId;"));
+
+// A path held by two files, each with its entry in the path's UNIQUE index.
+const QString fileStoredTwiceWithItsEntries = storedPastItsUniqueIndex(
+    QStringLiteral("captureFile"), QStringLiteral("path TEXT NOT NULL UNIQUE ON CONFLICT REPLACE"),
+    QStringLiteral("path TEXT NOT NULL"), QStringLiteral("sqlite_autoindex_captureFile_1"),
+    QStringLiteral("path"), QStringLiteral("UPDATE captureFile SET path = 'Loose.CR3' WHERE id = 2;"), true);
 
 const QString aViewOfAnotherProgram = QStringLiteral("CREATE VIEW shotNames AS SELECT name FROM shotlist;");
 
@@ -1012,6 +1037,29 @@ const OpenCase damagedIndexes[] = {
      {}},
     {"file_stored_twice_past_its_unique_index_beside_a_view",
      [](const Source&) { return fileStoredTwice + aViewOfAnotherProgram; },
+     Refusal{Kind::changedOutside,
+             QStringLiteral("Its table captureFile is damaged: UNIQUE constraint failed: captureFile.path.")},
+     {}},
+    {"files_indexed_under_another_value",
+     [](const Source&) { return filesIndexedUnderAnotherValue; },
+     {},
+     {}},
+    {"files_indexed_under_another_value_beside_a_view",
+     [](const Source&) { return filesIndexedUnderAnotherValue + aViewOfAnotherProgram; },
+     {},
+     QStringLiteral("view shotNames")},
+    {"files_indexed_in_another_order", [](const Source&) { return filesIndexedInAnotherOrder; }, {}, {}},
+    {"files_indexed_in_another_order_beside_a_view",
+     [](const Source&) { return filesIndexedInAnotherOrder + aViewOfAnotherProgram; },
+     {},
+     QStringLiteral("view shotNames")},
+    {"file_stored_twice_with_both_entries_in_its_unique_index",
+     [](const Source&) { return fileStoredTwiceWithItsEntries; },
+     Refusal{Kind::changedOutside,
+             QStringLiteral("Its table captureFile is damaged: UNIQUE constraint failed: captureFile.path.")},
+     {}},
+    {"file_stored_twice_with_both_entries_in_its_unique_index_beside_a_view",
+     [](const Source&) { return fileStoredTwiceWithItsEntries + aViewOfAnotherProgram; },
      Refusal{Kind::changedOutside,
              QStringLiteral("Its table captureFile is damaged: UNIQUE constraint failed: captureFile.path.")},
      {}},
