@@ -98,13 +98,15 @@ TEST(WriteAheadLogReliability, ADocumentAnotherProgramKeepsWritingOpensAsOneMome
 
     // Each change adds one to every file's size and turns the case of every path's
     // extension: the rows of one moment all hold the same size less their number. Between
-    // changes the writer has the file closed a while, with no log beside it.
+    // changes the writer has the file closed a while, with no log beside it. Like any
+    // program sharing a file, it waits out a lock another connection holds a moment.
     constexpr int changes = 30;
     QByteArray script;
     for (int change = 0; change < changes; ++change) {
         script +=
             ".open \"" + QFile::encodeName(path) +
-            "\"\nPRAGMA synchronous = OFF;\nUPDATE captureFile SET fileSize = fileSize + 1, path = CASE "
+            "\"\n.timeout 10000\nPRAGMA synchronous = OFF;\nUPDATE captureFile SET fileSize = fileSize + 1, "
+            "path = CASE "
             "WHEN path LIKE '%.CR3' THEN replace(path, '.CR3', '.cr3') ELSE replace(path, '.cr3', "
             "'.CR3') END;\n.open :memory:\nWITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
             "WHERE i < 100000) SELECT count(*) FROM n;\n";

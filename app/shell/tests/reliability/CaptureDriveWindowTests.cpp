@@ -259,6 +259,7 @@ TEST_F(CaptureDriveWindowReliability, anEmptyFolderAtTheDrivesPathIsCountedOnlyW
 
     // The menus act on the window that has the focus.
     ASSERT_TRUE(ShellTesting::waitUntil([&] { return window->isActiveWindow(); }));
+    ASSERT_TRUE(ShellTesting::waitUntil([&] { return index->isEnabled(); }));
     answer = 1;
     index->trigger();
     ASSERT_TRUE(ShellTesting::waitUntil([&] { return questions.size() == 1; }, 10000))
