@@ -89,6 +89,9 @@ void ReaderPool::run() {
             task = std::move(m_tasks.front());
             m_tasks.pop_front();
         }
+        // An error goes to its task only after its handler has ended, so that this thread
+        // keeps no reference to it while the task's caller reads it.
+        std::exception_ptr failure;
         try {
             if (!connection) {
                 connection = std::make_unique<Database>(m_path, m_configuration);
@@ -96,7 +99,10 @@ void ReaderPool::run() {
             }
         } catch (...) {
             connection.reset();
-            task(nullptr, std::current_exception());
+            failure = std::current_exception();
+        }
+        if (failure) {
+            task(nullptr, std::move(failure));
             continue;
         }
         Database& db = *connection;
@@ -111,13 +117,16 @@ void ReaderPool::run() {
             });
         } catch (...) {
             if (!ran) {
-                task(nullptr, std::current_exception());
+                failure = std::current_exception();
             } else {
                 qCritical("Uncaught exception on a database reader");
             }
         }
         currentReader = nullptr;
         currentPool = nullptr;
+        if (failure) {
+            task(nullptr, std::move(failure));
+        }
     }
 }
 

@@ -48,24 +48,19 @@ public:
         if (Database* own = currentConnection()) {
             return task(*own);
         }
-        std::promise<Result> promise;
-        auto future = promise.get_future();
-        async([&promise, &task, token = currentStopToken()](Database* db, std::exception_ptr error) {
-            try {
+        // A packaged task stores the task's error once its handler has ended, so the
+        // reader holds no reference to it when the caller wakes: the error is read, and
+        // freed, on the caller's thread alone.
+        std::packaged_task<Result(Database*, std::exception_ptr)> packaged(
+            [&task, token = currentStopToken()](Database* db, std::exception_ptr error) -> Result {
                 if (!db) {
-                    std::rethrow_exception(error);
+                    std::rethrow_exception(std::move(error));
                 }
                 const StopTokenScope scope(token);
-                if constexpr (std::is_void_v<Result>) {
-                    task(*db);
-                    promise.set_value();
-                } else {
-                    promise.set_value(task(*db));
-                }
-            } catch (...) {
-                promise.set_exception(std::current_exception());
-            }
-        });
+                return task(*db);
+            });
+        auto future = packaged.get_future();
+        async([&packaged](Database* db, std::exception_ptr error) { packaged(db, std::move(error)); });
         return future.get();
     }
 

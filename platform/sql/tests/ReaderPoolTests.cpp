@@ -198,3 +198,19 @@ TEST(ReaderPool, AReadConnectionCannotWriteTheFile) {
     }),
               QStringLiteral("a"));
 }
+
+// The error of a read refused on a reader is read and freed by the caller, never still
+// held by the reader then: ThreadSanitizer's run tells the two apart.
+TEST(ReaderPool, ARefusedReadsErrorBelongsToItsCallerAlone) {
+    WalFile file;
+    insertShot(*file.queue);
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        try {
+            file.queue->readSnapshot(
+                [](Database& db) { db.execute(QStringLiteral("UPDATE shot SET name = 'renamed'")); });
+            ADD_FAILURE() << "a read connection wrote the file";
+        } catch (const std::exception& error) {
+            EXPECT_NE(std::string_view(error.what()), std::string_view());
+        }
+    }
+}
