@@ -3,6 +3,7 @@
 #include "app/data/formatting/NumberFormat.h"
 #include "app/document/ListedNames.h"
 #include "app/document/ShotlistDocumentError.h"
+#include "app/document/SideBySideReads.h"
 #include "app/document/WorkingCopy.h"
 #include "platform/log/Logger.h"
 #include "platform/sql/Database.h"
@@ -41,6 +42,8 @@ const Platform::Logger& logger() {
 }
 
 const QString source = QStringLiteral("source");
+// The copy's cache while it is written: 64 MiB.
+const QString largeCache = QStringLiteral("PRAGMA main.cache_size = -65536");
 const QString migrationsTable = QStringLiteral("grdb_migrations");
 
 // Earlier builds of this project recorded these migrations, each of which made one
@@ -372,14 +375,61 @@ struct MadeIndex {
     QString statement;
 };
 
-// Refuses the copy when a quick check of `table` finds what its declaration refuses.
-void refuseWhatTheQuickCheckFinds(Database& db, const QString& table) {
-    const QString finding =
-        db.fetchValue<QString>(QStringLiteral("PRAGMA main.quick_check(%1)").arg(quoteIdentifier(table)))
-            .value_or(QString());
+// What a quick check of `table` finds against its declaration: "ok" when nothing.
+QString quickCheckFinding(Database& db, const QString& table) {
+    return db.fetchValue<QString>(QStringLiteral("PRAGMA main.quick_check(%1)").arg(quoteIdentifier(table)))
+        .value_or(QString());
+}
+
+void refuseAQuickCheckFinding(const QString& table, const QString& finding) {
     if (finding != QStringLiteral("ok")) {
         throw rowsThatDoNotFit(table, finding);
     }
+}
+
+// Refuses the copy when a quick check of `table` finds what its declaration refuses.
+void refuseWhatTheQuickCheckFinds(Database& db, const QString& table) {
+    refuseAQuickCheckFinding(table, quickCheckFinding(db, table));
+}
+
+// The reading of a table's rows and indexes that makeIndexesFromRows takes.
+struct TableCheck {
+    QString table;
+    // Whether the reading counts the rows whose values this version would not write.
+    bool judgesValues;
+    Platform::Sql::TableAndIndexesReading reading;
+};
+
+TableCheck planTableCheck(Database& db, const QString& table) {
+    const QString written = Keelstone::writtenValuesCondition(db, QStringLiteral("main"), table);
+    QStringList aggregates;
+    if (!written.isEmpty()) {
+        aggregates << QStringLiteral("count(*) FILTER (WHERE NOT (%1))").arg(written);
+    }
+    return {table, !written.isEmpty(),
+            Platform::Sql::TableAndIndexesReading(db, QStringLiteral("main"), table, aggregates)};
+}
+
+// Takes what `check`'s reads found, as makeIndexesFromRows says; returns whether an index
+// was made again.
+bool takeTableCheck(Database& db, const TableCheck& check, QSet<QString>& writtenOnly) {
+    const Platform::Sql::TableReading reading = check.reading.result();
+    if (check.judgesValues && Platform::Sql::toInt64(reading.aggregates.front()) == std::int64_t{0}) {
+        writtenOnly.insert(check.table);
+    }
+    for (const QString& index : reading.indexesUnlikeTheRows) {
+        try {
+            db.execute(QStringLiteral("REINDEX main.%1").arg(quoteIdentifier(index)));
+        } catch (const DatabaseError& error) {
+            if (error.resultCode() == SQLITE_CONSTRAINT) {
+                throw ShotlistDocumentError(
+                    Kind::changedOutside,
+                    QStringLiteral("Its table %1 is damaged: %2.").arg(check.table, error.message()));
+            }
+            throw;
+        }
+    }
+    return !reading.indexesUnlikeTheRows.isEmpty();
 }
 
 // No index of the file is taken as it is: each of `table`'s is compared with its rows,
@@ -390,38 +440,25 @@ void refuseWhatTheQuickCheckFinds(Database& db, const QString& table) {
 // the table tells whether its values are all as this version writes them; the table
 // then goes into `writtenOnly`.
 void makeIndexesFromRows(Database& db, const QString& table, QSet<QString>& writtenOnly) {
-    const QString written = Keelstone::writtenValuesCondition(db, QStringLiteral("main"), table);
-    QStringList aggregates;
-    if (!written.isEmpty()) {
-        aggregates << QStringLiteral("count(*) FILTER (WHERE NOT (%1))").arg(written);
+    TableCheck check = planTableCheck(db, table);
+    for (std::size_t which = 0; which < check.reading.readCount(); ++which) {
+        check.reading.read(db, which);
     }
-    const Platform::Sql::TableReading reading =
-        Platform::Sql::readTableAndIndexes(db, QStringLiteral("main"), table, aggregates);
-    if (!written.isEmpty() && Platform::Sql::toInt64(reading.aggregates.front()) == std::int64_t{0}) {
-        writtenOnly.insert(table);
-    }
-    for (const QString& index : reading.indexesUnlikeTheRows) {
-        try {
-            db.execute(QStringLiteral("REINDEX main.%1").arg(quoteIdentifier(index)));
-        } catch (const DatabaseError& error) {
-            if (error.resultCode() == SQLITE_CONSTRAINT) {
-                throw ShotlistDocumentError(
-                    Kind::changedOutside,
-                    QStringLiteral("Its table %1 is damaged: %2.").arg(table, error.message()));
-            }
-            throw;
-        }
-    }
+    takeTableCheck(db, check, writtenOnly);
+}
+
+std::vector<Platform::Sql::Row> foreignKeyViolations(Database& db) {
+    return db.fetchAll(QStringLiteral("PRAGMA main.foreign_key_check"));
 }
 
 // Output files are derived data: one whose capture file or pattern is gone (deleted by a
 // program with foreign keys off) belongs to no shot, and is kept as the file holds it and
 // counted for the user to be told. A row of any other table that refers to nothing
 // refuses the file.
-std::int64_t outputFilesReferringToNothing(Database& db) {
+std::int64_t outputFilesReferringToNothing(const std::vector<Platform::Sql::Row>& violations) {
     static const QString outputFiles = QStringLiteral("outputfile");
     QSet<std::int64_t> rows;
-    for (const auto& violation : db.fetchAll(QStringLiteral("PRAGMA main.foreign_key_check"))) {
+    for (const auto& violation : violations) {
         const QString table = violation.get<QString>(u"table");
         if (folded(table) != outputFiles) {
             throw ShotlistDocumentError(
@@ -432,6 +469,10 @@ std::int64_t outputFilesReferringToNothing(Database& db) {
         rows.insert(violation.get<std::int64_t>(u"rowid"));
     }
     return rows.size();
+}
+
+std::int64_t outputFilesReferringToNothing(Database& db) {
+    return outputFilesReferringToNothing(foreignKeyViolations(db));
 }
 
 // Refuses a copy whose rows hold values this version cannot read: a window would fail
@@ -665,19 +706,78 @@ bool copiedPageByPage(Database& copy, const QString& uri, Platform::Sql::Configu
     if (expected != theirs) {
         return false;
     }
+    // The copied pages go on to the file as the copy's cache fills: a cache that kept them
+    // all until the commit would touch as much memory afresh, which costs several times
+    // the copy itself. The checks that follow read the copy on connections of their own.
+    copy.execute(QStringLiteral("PRAGMA main.cache_size = -2048"));
     file.backup(copy.handle());
+    copy.execute(largeCache);
     return true;
 }
 
+// The read connections that check a copied document side by side: its checks are a
+// handful of long reads, one per large table or index.
+constexpr unsigned checkConnections = 4;
+
 // The checks of a copy made page by page, as of a table copied whole; returns the number
-// of output files that refer to nothing.
-std::int64_t checkCopiedPages(Database& copy, QSet<QString>& writtenOnly) {
+// of output files that refer to nothing. Each check is a read of the finished copy, of
+// one table or its indexes, and none changes what another reads: they are made side by
+// side on read-only connections of their own, and what they found is taken as if they
+// had been made one after another, each table's quick check, then its reading and the
+// indexes made again, so a damaged copy is refused with the first finding's words. A
+// table's indexes made again leave every other table's rows and indexes as they were;
+// the references are checked again after, on the copy itself.
+std::int64_t checkCopiedPages(Database& copy, const Platform::Sql::Configuration& configuration,
+                              QSet<QString>& writtenOnly) {
+    std::vector<TableCheck> checks;
     for (const QString& table : copy.fetchValues<QString>(
              QStringLiteral("SELECT name FROM main.sqlite_master WHERE type = 'table'"))) {
-        refuseWhatTheQuickCheckFinds(copy, table);
-        makeIndexesFromRows(copy, table, writtenOnly);
+        checks.push_back(planTableCheck(copy, table));
     }
-    return outputFilesReferringToNothing(copy);
+    std::vector<QString> findings(checks.size());
+    std::vector<Platform::Sql::Row> violations;
+    // Where each table's checks begin among the reads: its quick check, then its reading's.
+    std::vector<std::size_t> firstRead;
+    std::vector<SideBySideRead> reads;
+    for (std::size_t table = 0; table < checks.size(); ++table) {
+        firstRead.push_back(reads.size());
+        reads.emplace_back(
+            [&, table](Database& db) { findings[table] = quickCheckFinding(db, checks[table].table); });
+        for (std::size_t which = 0; which < checks[table].reading.readCount(); ++which) {
+            reads.emplace_back([&, table, which](Database& db) { checks[table].reading.read(db, which); });
+        }
+    }
+    reads.emplace_back([&](Database& db) { violations = foreignKeyViolations(db); });
+    Platform::Sql::Configuration readers = configuration;
+    readers.label = QStringLiteral("document import check");
+    readers.prepareDatabase = [prepare = configuration.prepareDatabase](Database& db) {
+        if (prepare) {
+            prepare(db);
+        }
+        Platform::Sql::addIndexAgreementFunctions(db);
+        Keelstone::addWrittenValuesTest(db);
+    };
+    const std::vector<std::exception_ptr> errors =
+        readSideBySide(copy.path(), std::move(readers), reads, checkConnections);
+    const auto rethrow = [&](std::size_t read) {
+        if (errors[read]) {
+            std::rethrow_exception(errors[read]);
+        }
+    };
+    bool indexesMadeAgain = false;
+    for (std::size_t table = 0; table < checks.size(); ++table) {
+        rethrow(firstRead[table]);
+        refuseAQuickCheckFinding(checks[table].table, findings[table]);
+        for (std::size_t which = 0; which < checks[table].reading.readCount(); ++which) {
+            rethrow(firstRead[table] + 1 + which);
+        }
+        indexesMadeAgain = takeTableCheck(copy, checks[table], writtenOnly) || indexesMadeAgain;
+    }
+    if (indexesMadeAgain) {
+        return outputFilesReferringToNothing(copy);
+    }
+    rethrow(reads.size() - 1);
+    return outputFilesReferringToNothing(violations);
 }
 
 Outcome fillFrom(const QString& file, const QString& workingCopy, const QString& vfs) {
@@ -694,8 +794,8 @@ Outcome fillFrom(const QString& file, const QString& workingCopy, const QString&
     return queue.writeWithoutTransaction([&](Database& db) {
         takeTheTextEncodingOf(db, file);
         // The copy is private and goes when the import fails: no journal on disk, no sync.
-        db.execute(QStringLiteral("PRAGMA main.journal_mode = MEMORY; PRAGMA main.synchronous = OFF; "
-                                  "PRAGMA main.cache_size = -65536"));
+        db.execute(QStringLiteral("PRAGMA main.journal_mode = MEMORY; PRAGMA main.synchronous = OFF; ") +
+                   largeCache);
         attach(db, uri);
         const QStringList recorded = recordedMigrations(db);
         detach(db);
@@ -720,7 +820,7 @@ Outcome fillFrom(const QString& file, const QString& workingCopy, const QString&
         QSet<QString> writtenOnly;
         outcome.pagesCopied = copiedPageByPage(db, uri, configuration);
         if (outcome.pagesCopied) {
-            outcome.outputFilesReferringToNothing = checkCopiedPages(db, writtenOnly);
+            outcome.outputFilesReferringToNothing = checkCopiedPages(db, configuration, writtenOnly);
         } else {
             attach(db, uri);
             db.inTransaction([&] {

@@ -378,17 +378,6 @@ void finishIndex(sqlite3_context* context) {
     }
 }
 
-void addDigestFunctions(Database& db) {
-    for (const auto& [name, step, finish] : {std::tuple{rowsDigestFunction, &stepRows, &finishRows},
-                                             std::tuple{indexDigestFunction, &stepIndex, &finishIndex}}) {
-        const int result = sqlite3_create_function_v2(db.handle(), name, -1, SQLITE_UTF8 | SQLITE_DIRECTONLY,
-                                                      nullptr, nullptr, step, finish, nullptr);
-        if (result != SQLITE_OK) {
-            throw DatabaseError(result, QString::fromUtf8(sqlite3_errmsg(db.handle())));
-        }
-    }
-}
-
 struct ComparedIndex {
     QString name;
     bool unique;
@@ -453,9 +442,20 @@ bool readsTheIndexAlone(Database& db, const QString& sql, const QString& index) 
 
 } // namespace
 
-TableReading readTableAndIndexes(Database& db, const QString& schema, const QString& table,
-                                 const QStringList& aggregates) {
-    TableReading reading;
+void addIndexAgreementFunctions(Database& db) {
+    for (const auto& [name, step, finish] : {std::tuple{rowsDigestFunction, &stepRows, &finishRows},
+                                             std::tuple{indexDigestFunction, &stepIndex, &finishIndex}}) {
+        const int result = sqlite3_create_function_v2(db.handle(), name, -1, SQLITE_UTF8 | SQLITE_DIRECTONLY,
+                                                      nullptr, nullptr, step, finish, nullptr);
+        if (result != SQLITE_OK) {
+            throw DatabaseError(result, QString::fromUtf8(sqlite3_errmsg(db.handle())));
+        }
+    }
+}
+
+TableAndIndexesReading::TableAndIndexesReading(Database& db, const QString& schema, const QString& table,
+                                               const QStringList& aggregates)
+    : m_aggregateCount(aggregates.size()) {
     const QString from = quoteIdentifier(schema) + u'.' + quoteIdentifier(table);
     const std::vector<Row> indexes = db.fetchAll(
         QStringLiteral("SELECT name, \"unique\", partial FROM pragma_index_list(?, ?)"), {table, schema});
@@ -475,18 +475,18 @@ TableReading readTableAndIndexes(Database& db, const QString& schema, const QStr
             key = comparedKey(db, schema, name);
         }
         if (!key || arguments + 1 + key->size() > 120) {
-            reading.indexesUnlikeTheRows << name;
+            m_notJudged << name;
             continue;
         }
         arguments += 1 + int(key->size());
         compared.push_back({name, index.get<std::int64_t>(1) != 0, *key});
     }
     if (compared.empty() && aggregates.isEmpty()) {
-        return reading;
+        return;
     }
     QStringList read{QStringLiteral("count(*)")};
     if (!compared.empty()) {
-        addDigestFunctions(db);
+        addIndexAgreementFunctions(db);
         QStringList sizes{QString::number(compared.size())};
         QStringList keys;
         for (const ComparedIndex& index : compared) {
@@ -498,38 +498,72 @@ TableReading readTableAndIndexes(Database& db, const QString& schema, const QStr
                          keys.join(QStringLiteral(", ")), *rowid);
     }
     read << aggregates;
-    const Row rows = *db.fetchOne(
-        QStringLiteral("SELECT %1 FROM %2 NOT INDEXED").arg(read.join(QStringLiteral(", ")), from));
-    const int firstAggregate = compared.empty() ? 1 : 2;
-    for (int position = 0; position < aggregates.size(); ++position) {
-        reading.aggregates.push_back(rows.value(firstAggregate + position));
-    }
-    if (compared.empty()) {
-        return reading;
-    }
-    const QByteArray sums = rows.get<std::optional<QByteArray>>(1).value_or(QByteArray());
-    for (std::size_t position = 0; position < compared.size(); ++position) {
-        const ComparedIndex& index = compared[position];
+    m_reads.push_back(
+        {QString(),
+         QStringLiteral("SELECT %1 FROM %2 NOT INDEXED").arg(read.join(QStringLiteral(", ")), from)});
+    for (const ComparedIndex& index : compared) {
         const QString sql =
             QStringLiteral("SELECT count(*), %1(%2, %3, %4) FROM %5 INDEXED BY %6")
                 .arg(QLatin1String(indexDigestFunction),
                      index.unique ? QStringLiteral("1") : QStringLiteral("0"),
                      index.key.join(QStringLiteral(", ")), *rowid, from, quoteIdentifier(index.name));
-        if (!readsTheIndexAlone(db, sql, index.name)) {
-            reading.indexesUnlikeTheRows << index.name;
+        // An index SQLite would not read alone is listed where the comparison finds it.
+        m_reads.push_back({index.name, readsTheIndexAlone(db, sql, index.name) ? sql : QString()});
+    }
+}
+
+std::size_t TableAndIndexesReading::readCount() const {
+    return m_reads.size();
+}
+
+void TableAndIndexesReading::read(Database& db, std::size_t which) {
+    Read& read = m_reads.at(which);
+    if (!read.sql.isEmpty()) {
+        read.found = db.fetchOne(read.sql);
+    }
+}
+
+TableReading TableAndIndexesReading::result() const {
+    TableReading reading;
+    reading.indexesUnlikeTheRows = m_notJudged;
+    if (m_reads.empty()) {
+        return reading;
+    }
+    const Row& rows = m_reads.front().found.value();
+    const bool compared = m_reads.size() > 1;
+    const int firstAggregate = compared ? 2 : 1;
+    for (int position = 0; position < m_aggregateCount; ++position) {
+        reading.aggregates.push_back(rows.value(firstAggregate + position));
+    }
+    if (!compared) {
+        return reading;
+    }
+    const QByteArray sums = rows.get<std::optional<QByteArray>>(1).value_or(QByteArray());
+    for (std::size_t position = 0; position + 1 < m_reads.size(); ++position) {
+        const Read& index = m_reads[position + 1];
+        if (!index.found) {
+            reading.indexesUnlikeTheRows << index.index;
             continue;
         }
-        const Row entries = *db.fetchOne(sql);
-        const auto sum = entries.get<std::optional<std::int64_t>>(1);
+        const auto sum = index.found->get<std::optional<std::int64_t>>(1);
         std::int64_t expected = 0;
         if (qsizetype((position + 1) * sizeof expected) <= sums.size()) {
             std::memcpy(&expected, sums.constData() + position * sizeof expected, sizeof expected);
         }
-        if (entries.get<std::int64_t>(0) != rows.get<std::int64_t>(0) || !sum || *sum != expected) {
-            reading.indexesUnlikeTheRows << index.name;
+        if (index.found->get<std::int64_t>(0) != rows.get<std::int64_t>(0) || !sum || *sum != expected) {
+            reading.indexesUnlikeTheRows << index.index;
         }
     }
     return reading;
+}
+
+TableReading readTableAndIndexes(Database& db, const QString& schema, const QString& table,
+                                 const QStringList& aggregates) {
+    TableAndIndexesReading reading(db, schema, table, aggregates);
+    for (std::size_t which = 0; which < reading.readCount(); ++which) {
+        reading.read(db, which);
+    }
+    return reading.result();
 }
 
 QStringList indexesUnlikeTheirRows(Database& db, const QString& schema, const QString& table) {

@@ -2,9 +2,11 @@
 
 #include "platform/sql/Database.h"
 #include "platform/sql/DatabaseValue.h"
+#include "platform/sql/Row.h"
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 namespace Platform::Sql {
@@ -35,5 +37,37 @@ struct TableReading {
 // table's columns) computed in the same reading of the table.
 TableReading readTableAndIndexes(Database& db, const QString& schema, const QString& table,
                                  const QStringList& aggregates = {});
+
+// The reads of readTableAndIndexes, planned on one connection and made on any
+// connections to the same unchanging database, each once, in any order and on any
+// thread: each read writes only its own finding. A connection that makes a read has the
+// functions of addIndexAgreementFunctions and those `aggregates` call.
+class TableAndIndexesReading {
+public:
+    TableAndIndexesReading(Database& db, const QString& schema, const QString& table,
+                           const QStringList& aggregates = {});
+
+    // The table's read, then one per index compared; none where nothing is.
+    std::size_t readCount() const;
+    void read(Database& db, std::size_t which);
+    // What the reads found, once every one is made.
+    TableReading result() const;
+
+private:
+    struct Read {
+        // Empty for the table's read.
+        QString index;
+        // Empty for an index SQLite would not read alone: listed unread.
+        QString sql;
+        std::optional<Row> found;
+    };
+
+    QStringList m_notJudged;
+    std::vector<Read> m_reads;
+    qsizetype m_aggregateCount = 0;
+};
+
+// Registers the functions the reads call on `db`.
+void addIndexAgreementFunctions(Database& db);
 
 } // namespace Platform::Sql

@@ -288,23 +288,6 @@ void writtenTest(sqlite3_context* context, int count, sqlite3_value** values) {
     sqlite3_result_int(context, 1);
 }
 
-// Registered once per connection: registering again would expire its statements.
-void addWrittenTest(Database& db) {
-    sqlite3_stmt* probe = nullptr;
-    const QByteArray sql = QByteArray("SELECT ") + writtenTestFunction + "('')";
-    const bool known = sqlite3_prepare_v2(db.handle(), sql.constData(), -1, &probe, nullptr) == SQLITE_OK;
-    sqlite3_finalize(probe);
-    if (known) {
-        return;
-    }
-    if (sqlite3_create_function_v2(db.handle(), writtenTestFunction, -1,
-                                   SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY, nullptr,
-                                   &writtenTest, nullptr, nullptr, nullptr) != SQLITE_OK) {
-        throw DatabaseError(sqlite3_extended_errcode(db.handle()),
-                            QString::fromUtf8(sqlite3_errmsg(db.handle())));
-    }
-}
-
 const StoredTable* storedTable(const QString& table) {
     for (const StoredTable& stored : storedTables()) {
         if (stored.name.compare(table, Qt::CaseInsensitive) == 0) {
@@ -332,6 +315,23 @@ std::pair<std::vector<const StoredColumn*>, QString> judgedColumns(Database& db,
 
 } // namespace
 
+// Registered once per connection: registering again would expire its statements.
+void addWrittenValuesTest(Database& db) {
+    sqlite3_stmt* probe = nullptr;
+    const QByteArray sql = QByteArray("SELECT ") + writtenTestFunction + "('')";
+    const bool known = sqlite3_prepare_v2(db.handle(), sql.constData(), -1, &probe, nullptr) == SQLITE_OK;
+    sqlite3_finalize(probe);
+    if (known) {
+        return;
+    }
+    if (sqlite3_create_function_v2(db.handle(), writtenTestFunction, -1,
+                                   SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY, nullptr,
+                                   &writtenTest, nullptr, nullptr, nullptr) != SQLITE_OK) {
+        throw DatabaseError(sqlite3_extended_errcode(db.handle()),
+                            QString::fromUtf8(sqlite3_errmsg(db.handle())));
+    }
+}
+
 QString writtenValuesCondition(Database& db, const QString& schema, const QString& table) {
     const StoredTable* stored = storedTable(table);
     if (stored == nullptr) {
@@ -341,7 +341,7 @@ QString writtenValuesCondition(Database& db, const QString& schema, const QStrin
     if (judged.empty()) {
         return {};
     }
-    addWrittenTest(db);
+    addWrittenValuesTest(db);
     QByteArrayList tests;
     QStringList columns;
     for (const StoredColumn* column : judged) {

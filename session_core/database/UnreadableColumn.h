@@ -38,4 +38,9 @@ std::vector<UnreadableColumn> unreadableColumns(Platform::Sql::Database& db,
 // `writtenOnly`.
 QString writtenValuesCondition(Platform::Sql::Database& db, const QString& schema, const QString& table);
 
+// Registers the function that writtenValuesCondition's condition calls on `db`, which
+// writtenValuesCondition does for its own connection; another connection that runs the
+// condition needs it too.
+void addWrittenValuesTest(Platform::Sql::Database& db);
+
 } // namespace Keelstone

@@ -163,6 +163,20 @@ TEST_P(IndexAgreement, ListsEveryIndexThatMayHoldOtherEntriesThanItsRowsMake) {
     });
     QStringList listed = queue.writeWithoutTransaction(
         [](Database& db) { return indexesUnlikeTheirRows(db, QStringLiteral("main"), QStringLiteral("t")); });
+    // The same reads planned on the writer and made on a read-only connection of their
+    // own, the last first, find the same indexes in the same order.
+    Configuration readOnly;
+    readOnly.readonly = true;
+    Database reader(folder.filePath(QStringLiteral("t.db")), readOnly);
+    addIndexAgreementFunctions(reader);
+    const QStringList readApart = queue.writeWithoutTransaction([&](Database& db) {
+        TableAndIndexesReading reading(db, QStringLiteral("main"), QStringLiteral("t"));
+        for (std::size_t which = reading.readCount(); which > 0; --which) {
+            reading.read(reader, which - 1);
+        }
+        return reading.result().indexesUnlikeTheRows;
+    });
+    EXPECT_EQ(readApart, listed);
     listed.sort();
     EXPECT_EQ(listed, example.listed);
     // What a rebuild makes agrees.

@@ -1070,6 +1070,49 @@ const OpenCase damagedIndexes[] = {
      {}},
 };
 
+// A shot without a name as shotWithoutAName stores it, with the rest of the schema kept
+// byte for byte (the nickname's declaration included): the file is copied page by page.
+const QString shotWithoutANameAsDeclared = storedUnderALooserDeclaration(
+    QStringLiteral("shotlist"), QStringLiteral("name TEXT NOT NULL UNIQUE, setList"),
+    QStringLiteral("name TEXT UNIQUE, setList"),
+    QStringLiteral("INSERT INTO shotlist (id, name, status) VALUES (10, NULL, 0);"));
+
+// An output file stored without a path under a declaration that refuses it.
+const QString outputFileWithoutAPath = storedUnderALooserDeclaration(
+    QStringLiteral("outputFile"), QStringLiteral("path TEXT NOT NULL UNIQUE ON CONFLICT REPLACE"),
+    QStringLiteral("path TEXT UNIQUE ON CONFLICT REPLACE"),
+    QStringLiteral("INSERT INTO outputFile (id, path, fileExists) VALUES (10, NULL, 0);"));
+
+// Damage in several tables of a copied file: the refusal names what the first table in
+// the file's order shows, its quick check before its indexes, whatever the others show.
+const OpenCase damagesInSeveralTables[] = {
+    {"a_file_stored_twice_before_an_output_file_without_a_path",
+     [](const Source&) { return fileStoredTwice + outputFileWithoutAPath; },
+     Refusal{Kind::changedOutside,
+             QStringLiteral("Its table captureFile is damaged: UNIQUE constraint failed: captureFile.path.")},
+     {}},
+    {"a_shot_without_a_name_before_a_file_stored_twice",
+     [](const Source&) { return shotWithoutANameAsDeclared + fileStoredTwice; },
+     Refusal{Kind::changedOutside,
+             QStringLiteral("Rows of its table shotlist don’t fit this version’s shotlist: "
+                            "NULL value in shotlist.name.")},
+     {}},
+    {"files_missing_from_their_index_before_an_output_file_without_a_path",
+     [](const Source&) { return filesMissingFromTheirIndex + outputFileWithoutAPath; },
+     Refusal{Kind::changedOutside, QStringLiteral("Rows of its table outputFile don’t fit this version’s "
+                                                  "shotlist: NULL value in outputFile.path.")},
+     {}},
+    // The references are read again once an index is made again.
+    {"files_missing_from_their_index_beside_a_file_of_a_shot_that_is_gone",
+     [](const Source&) {
+         return filesMissingFromTheirIndex +
+                sql("PRAGMA foreign_keys = OFF; UPDATE captureFile SET shotlistId = 999 WHERE id = 3;");
+     },
+     Refusal{Kind::changedOutside,
+             QStringLiteral("Rows of its table captureFile refer to rows of shotlist that it doesn’t hold.")},
+     {}},
+};
+
 // Documents the two builds before this one saved: their extra tables were this
 // project's own, and what they held is made again as the document is worked on.
 const OpenCase earlierBuilds[] = {
@@ -1176,6 +1219,8 @@ INSTANTIATE_TEST_SUITE_P(Triggers, ShotlistImport, testing::ValuesIn(triggers), 
 INSTANTIATE_TEST_SUITE_P(Refusals, ShotlistImport, testing::ValuesIn(refusals), caseName);
 INSTANTIATE_TEST_SUITE_P(EarlierBuilds, ShotlistImport, testing::ValuesIn(earlierBuilds), caseName);
 INSTANTIATE_TEST_SUITE_P(DamagedIndexes, ShotlistImport, testing::ValuesIn(damagedIndexes), caseName);
+INSTANTIATE_TEST_SUITE_P(DamagesInSeveralTables, ShotlistImport, testing::ValuesIn(damagesInSeveralTables),
+                         caseName);
 INSTANTIATE_TEST_SUITE_P(RetiredNamesOfAnotherProgram, ShotlistImport,
                          testing::ValuesIn(retiredNamesOfAnotherProgram), caseName);
 

@@ -1,0 +1,38 @@
+#include "app/document/SideBySideReads.h"
+
+#include "session_core/indexing/ParallelChunks.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace Tessery {
+
+std::vector<std::exception_ptr> readSideBySide(const QString& path,
+                                               Platform::Sql::Configuration configuration,
+                                               const std::vector<SideBySideRead>& reads,
+                                               unsigned connections) {
+    configuration.readonly = true;
+    configuration.attachesUris = false;
+    std::vector<std::exception_ptr> errors(reads.size());
+    const unsigned threads = std::clamp<unsigned>(connections, 1, Keelstone::workerThreadCount());
+    // One connection per thread, opened and used by that thread alone, closed once every
+    // thread has ended.
+    std::vector<std::unique_ptr<Platform::Sql::Database>> opened(threads);
+    Keelstone::forEachChunk(reads.size(), 1, threads,
+                            [&](unsigned thread, std::size_t begin, std::size_t end) {
+                                std::unique_ptr<Platform::Sql::Database>& db = opened[thread];
+                                if (!db) {
+                                    db = std::make_unique<Platform::Sql::Database>(path, configuration);
+                                }
+                                for (std::size_t which = begin; which < end; ++which) {
+                                    try {
+                                        reads[which](*db);
+                                    } catch (...) {
+                                        errors[which] = std::current_exception();
+                                    }
+                                }
+                            });
+    return errors;
+}
+
+} // namespace Tessery

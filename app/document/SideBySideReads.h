@@ -1,0 +1,27 @@
+#pragma once
+
+#include "platform/concurrency/ThreadRole.h"
+#include "platform/sql/Configuration.h"
+#include "platform/sql/Database.h"
+
+#include <QString>
+#include <exception>
+#include <functional>
+#include <vector>
+
+namespace Tessery {
+
+using SideBySideRead = std::function<void(Platform::Sql::Database&)>;
+
+// Makes each of `reads` once on read-only connections of their own to the database at
+// `path`, opened with `configuration`, at most `connections` of them at a time, and
+// returns when every read has ended: what each read threw, in the reads' order (null
+// for one that ended well), so the caller takes the findings in an order of its own.
+// Nothing may write the database meanwhile. Throws what opening a connection throws.
+// Each read touches only what is its own: reads run on several threads at once.
+std::vector<std::exception_ptr> readSideBySide(const QString& path,
+                                               Platform::Sql::Configuration configuration,
+                                               const std::vector<SideBySideRead>& reads, unsigned connections)
+    EXCLUDES(Platform::mainThread);
+
+} // namespace Tessery
