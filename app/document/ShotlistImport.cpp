@@ -44,6 +44,9 @@ const Platform::Logger& logger() {
 const QString source = QStringLiteral("source");
 // The copy's cache while it is written: 64 MiB.
 const QString largeCache = QStringLiteral("PRAGMA main.cache_size = -65536");
+// A cache for a pass that reads or writes each page once: 256 KiB. A larger one would
+// only touch more memory afresh, which costs more than the pages cost to read.
+const QString smallCache = QStringLiteral("PRAGMA main.cache_size = -256");
 const QString migrationsTable = QStringLiteral("grdb_migrations");
 
 // Earlier builds of this project recorded these migrations, each of which made one
@@ -709,7 +712,7 @@ bool copiedPageByPage(Database& copy, const QString& uri, Platform::Sql::Configu
     // The copied pages go on to the file as the copy's cache fills: a cache that kept them
     // all until the commit would touch as much memory afresh, which costs several times
     // the copy itself. The checks that follow read the copy on connections of their own.
-    copy.execute(QStringLiteral("PRAGMA main.cache_size = -2048"));
+    copy.execute(smallCache);
     file.backup(copy.handle());
     copy.execute(largeCache);
     return true;
@@ -756,6 +759,7 @@ std::int64_t checkCopiedPages(Database& copy, const Platform::Sql::Configuration
         }
         Platform::Sql::addIndexAgreementFunctions(db);
         Keelstone::addWrittenValuesTest(db);
+        db.execute(smallCache);
     };
     const std::vector<std::exception_ptr> errors =
         readSideBySide(copy.path(), std::move(readers), reads, checkConnections);
