@@ -30,7 +30,11 @@
 namespace Tessery {
 
 class CaptureFolderMonitor;
-class DocumentOperations;
+class CaptureFileActions;
+class DocumentIndexing;
+class DocumentReports;
+class FolderExport;
+class ShotFolderActions;
 class OperationWarnings;
 class SessionStatus;
 class SessionWorker;
@@ -212,7 +216,11 @@ private:
         ShotlistEdits* shotlist;
         WindowState* window;
         CaptureFolderMonitor* monitor;
-        DocumentOperations* operations;
+        DocumentIndexing* indexing;
+        DocumentReports* reports;
+        FolderExport* folderExport;
+        ShotFolderActions* shotFolders;
+        CaptureFileActions* captureFiles;
         WorkerState* state;
         OperationWarnings* warnings;
     };

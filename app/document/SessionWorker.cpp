@@ -61,7 +61,16 @@ SessionWorker::SessionWorker(const QUrl& url, bool enableLiveFolders, std::optio
 DocumentEdits::DocumentEdits(Platform::Sql::DatabaseQueue& database, SessionWorker& worker,
                              std::shared_ptr<const SessionStatus> status)
     : m_database(&database)
-    , m_rooms{&worker.shotlist(), &worker.window(), &worker.monitor(), &worker.operations(), &worker, &worker}
+    , m_rooms{&worker.shotlist(),
+              &worker.window(),
+              &worker.monitor(),
+              &worker.indexing(),
+              &worker.reports(),
+              &worker.folderExport(),
+              &worker.shotFolders(),
+              &worker.captureFiles(),
+              &worker,
+              &worker}
     , m_worker(&worker)
     , m_status(std::move(status)) {}
 
@@ -70,7 +79,8 @@ void SessionWorker::moveWithStatusToThread(QThread* thread) {
     m_window->moveToThread(thread);
     m_operationProgress->moveToThread(thread);
     m_monitor->moveToThread(thread);
-    m_operations->moveToThread(thread);
+    m_indexing->moveToThread(thread);
+    m_reports->moveToThread(thread);
     m_status->moveToThread(thread);
 }
 
@@ -117,9 +127,14 @@ Platform::Sql::Configuration SessionWorker::configuration() {
 void SessionWorker::prepare(const std::optional<QUrl>& documentFolder) {
     m_shotlist = std::make_unique<ShotlistEdits>(*m_dbQueue, *m_tasks, *this, *m_window);
     m_monitor = std::make_unique<CaptureFolderMonitor>(*m_dbQueue, m_environment, *m_tasks, *this, *this);
-    m_operations =
-        std::make_unique<DocumentOperations>(*m_dbQueue, *m_tasks, *this, *m_window, *m_operationProgress,
-                                             *m_monitor, *m_captureOne, *m_environment.clock, *this);
+    m_indexing =
+        std::make_unique<DocumentIndexing>(*m_dbQueue, *m_tasks, *this, *m_window, *m_operationProgress,
+                                           *m_monitor, *m_environment.clock, *this);
+    m_reports =
+        std::make_unique<DocumentReports>(*m_dbQueue, *m_tasks, *this, *m_window, *m_operationProgress);
+    m_folderExport = std::make_unique<FolderExport>(*m_dbQueue, *m_tasks, *this, *this);
+    m_shotFolders = std::make_unique<ShotFolderActions>(*m_dbQueue, *m_tasks, *this, *m_captureOne, *this);
+    m_captureFiles = std::make_unique<CaptureFileActions>(*m_dbQueue, *m_tasks, *m_captureOne, *this);
     m_status = std::make_shared<SessionStatus>(*this, *this, *m_window, *m_monitor);
     Keelstone::SessionRepository(*m_dbQueue, documentFolder).prepare();
     m_uuid = m_dbQueue->read([](Platform::Sql::Database& db) {
