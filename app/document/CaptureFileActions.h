@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/document/DocumentActions.h"
 #include "app/document/WorkerSide.h"
 #include "capture_one/capture_one/CaptureOne.h"
 
@@ -26,7 +27,7 @@ class WorkerTasks;
 // The file table's actions on the selected capture files, in the file manager and in
 // Capture One. Each returns at once and works in a task of the worker's; a failure meant
 // for the user reaches `onFailure` on the main thread while `context` lives.
-class CaptureFileActions {
+class CaptureFileActions final : public DocumentActions::CaptureFiles {
 public:
     CaptureFileActions(Platform::Sql::DatabaseQueue& queue, WorkerTasks& tasks,
                        CaptureOne::CaptureOne& captureOne, WorkerState& state);
@@ -34,17 +35,16 @@ public:
     CaptureFileActions(const CaptureFileActions&) = delete;
     CaptureFileActions& operator=(const CaptureFileActions&) = delete;
 
-    using FailureHandler = std::function<void(std::exception_ptr)>;
     // The files' URLs in the capture folder, in the order the database returns them;
     // none without a capture folder. Stored paths that leave the capture folder are
     // dropped (logged). Inside a read; throws the database's error.
     static std::vector<QUrl> selectedCaptureFileURLs(Platform::Sql::Database& db,
                                                      const std::optional<QUrl>& baseURL,
                                                      const std::set<std::int64_t>& ids);
-    std::shared_future<void> revealCaptureFilesInFinder(const std::set<std::int64_t>& ids);
+    std::shared_future<void> revealCaptureFilesInFinder(const std::set<std::int64_t>& ids) override;
     // Selects the files in Capture One, each folder's files in that folder.
-    std::shared_future<void> openFilesInCaptureOne(const std::set<std::int64_t>& ids,
-                                                   QObject* context = nullptr, FailureHandler onFailure = {});
+    std::shared_future<void> openFilesInCaptureOne(const std::set<std::int64_t>& ids, QObject* context,
+                                                   FailureHandler onFailure) override;
 
 private:
     std::optional<QUrl> baseURL() const;

@@ -3,6 +3,7 @@
 #include "app/data/formatting/NumberFormat.h"
 #include "app/document/CaptureFolderMonitor.h"
 #include "app/document/InfluxLogger.h"
+#include "app/document/OnMainWhile.h"
 #include "app/document/OperationProgress.h"
 #include "app/document/OperationWarnings.h"
 #include "app/document/WindowState.h"
@@ -193,6 +194,10 @@ QString removalQuestion(const QString& folder, const Keelstone::CountedBefore& b
 }
 
 } // namespace
+
+std::shared_future<void> DocumentIndexing::indexCaptureFolder() {
+    return indexCaptureFolder(std::nullopt);
+}
 
 std::shared_future<void> DocumentIndexing::indexCaptureFolder(std::optional<IndexConsent> consent) {
     Platform::assertMainThread();
@@ -402,6 +407,10 @@ std::shared_future<void> DocumentIndexing::indexOutputFolder() {
     });
 }
 
+void DocumentIndexing::setForceOutputGeneration(bool value) {
+    m_state.setForceOutputGeneration(value);
+}
+
 std::shared_future<void> DocumentIndexing::submitLogs() {
     return m_tasks.start([this] {
         try {
@@ -436,11 +445,7 @@ std::shared_future<void> DocumentIndexing::scanSelectedMetadata(const std::vecto
 }
 
 void DocumentIndexing::onMain(std::function<void(DocumentIndexing&)> body) {
-    Platform::runOnMain([indexing = QPointer<DocumentIndexing>(this), body = std::move(body)] {
-        if (indexing) {
-            body(*indexing);
-        }
-    });
+    onMainWhile(*this, std::move(body));
 }
 
 void DocumentIndexing::endWorkingOnMain() {

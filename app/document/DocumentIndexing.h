@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/document/DocumentActions.h"
 #include "app/document/IndexConsent.h"
 #include "app/document/WorkerSide.h"
 #include "platform/concurrency/ThreadRole.h"
@@ -33,7 +34,7 @@ class WorkerTasks;
 // The operations that count the document's folders and read its files anew: the capture
 // folder's index, the metadata scans, the reassignment, deleting every shot, the output
 // folder's index and the metrics posted with it. Each logs its failure and never throws.
-class DocumentIndexing : public QObject {
+class DocumentIndexing : public QObject, public DocumentActions::Indexing {
     Q_OBJECT
 
 public:
@@ -52,25 +53,28 @@ public:
     // (the folder no longer holds them as they were counted), it changes nothing and asks
     // first (indexCaptureFolderQuestion), unless the user agreed to as many removals in
     // that folder (`consent`). The rows of folders it cannot read stay as they were.
-    std::shared_future<void> indexCaptureFolder(std::optional<IndexConsent> consent = std::nullopt);
+    std::shared_future<void> indexCaptureFolder(std::optional<IndexConsent> consent);
+    std::shared_future<void> indexCaptureFolder() override;
     // Runs `hook` on an index's task once it has counted (or not), before it tells what it
     // did: tests act there, as the folder goes just as an index ends. Empty: none.
     static void setIndexedHookForTesting(std::function<void()> hook);
-    std::shared_future<void> scanMetadata();
+    std::shared_future<void> scanMetadata() override;
     // Reads the reader's files outside any transaction, then saves them in one write
     // and sets metadataScanned. Runs on the caller's thread; throws.
     void scanMetadataTimed(const Keelstone::MetadataReader& reader);
     // Reads the metadata of the shots' capture files, raising `working` meanwhile.
-    std::shared_future<void> scanSelectedMetadata(const std::vector<Keelstone::Shot>& shots);
+    std::shared_future<void> scanSelectedMetadata(const std::vector<Keelstone::Shot>& shots) override;
     // Reads the files' metadata again and writes it into the rows that still exist.
-    std::shared_future<void> scanCaptureFileMetadata(std::vector<Keelstone::CaptureFile> files);
-    std::shared_future<void> deleteAllShots();
+    std::shared_future<void> scanCaptureFileMetadata(std::vector<Keelstone::CaptureFile> files) override;
+    std::shared_future<void> deleteAllShots() override;
     // The first flag leaves `working` alone; the second resets every assignment first.
-    std::shared_future<void> reassignCaptureFiles(bool leaveWorking, bool reset);
+    std::shared_future<void> reassignCaptureFiles(bool leaveWorking, bool reset) override;
     // Indexes the output folder, then posts the session metrics.
-    std::shared_future<void> indexOutputFolder();
+    std::shared_future<void> indexOutputFolder() override;
     // Posts the session metrics ("Submit Logs"); a failure is dropped.
-    std::shared_future<void> submitLogs();
+    std::shared_future<void> submitLogs() override;
+    // The next index of the output folder makes every output anew (WorkerState).
+    void setForceOutputGeneration(bool value) override;
 
 signals:
     // Index Capture Folder would remove files counted before: the window asks the user

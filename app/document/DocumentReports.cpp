@@ -2,6 +2,7 @@
 
 #include "app/data/reports/CaptureFileReport.h"
 #include "app/data/reports/ShotlistReport.h"
+#include "app/document/OnMainWhile.h"
 #include "app/document/OperationProgress.h"
 #include "app/document/OperationWarnings.h"
 #include "app/document/ReportFile.h"
@@ -55,6 +56,7 @@ std::shared_future<void> DocumentReports::prepareReport(std::function<std::share
 }
 
 std::shared_future<void> DocumentReports::prepareShotlistReport() {
+    Platform::assertMainThread();
     workerLog().notice("Preparing shotlist report");
     return prepareReport([this] {
         return m_queue.read([](Platform::Sql::Database& db) {
@@ -64,6 +66,7 @@ std::shared_future<void> DocumentReports::prepareShotlistReport() {
 }
 
 std::shared_future<void> DocumentReports::prepareCaptureFileReport() {
+    Platform::assertMainThread();
     workerLog().notice("Preparing capture file report");
     return prepareReport([this] {
         const ContentViewSelection selection = m_window.navigation();
@@ -126,11 +129,7 @@ void DocumentReports::setShotlistReport(std::shared_ptr<ReportBox> report) {
 }
 
 void DocumentReports::onMain(std::function<void(DocumentReports&)> body) {
-    Platform::runOnMain([reports = QPointer<DocumentReports>(this), body = std::move(body)] {
-        if (reports) {
-            body(*reports);
-        }
-    });
+    onMainWhile(*this, std::move(body));
 }
 
 void DocumentReports::endWorkingOnMain() {

@@ -2,6 +2,7 @@
 
 #include "app/data/reports/ReportBox.h"
 #include "app/document/ContentViewSelection.h"
+#include "app/document/DocumentActions.h"
 #include "app/document/WorkerSide.h"
 #include "platform/concurrency/ThreadRole.h"
 
@@ -28,7 +29,7 @@ class WorkerTasks;
 // exporter, and written to the file the user chose. Each logs its failure and never
 // throws. The report held announces its change on the thread the room lives on (the
 // worker's).
-class DocumentReports : public QObject {
+class DocumentReports : public QObject, public DocumentActions::Reports {
     Q_OBJECT
 
 public:
@@ -40,8 +41,8 @@ public:
 
     // Preparing reads the report in a task, raising `working` meanwhile, and then holds it
     // and raises presentReportExporter. Main thread.
-    std::shared_future<void> prepareShotlistReport() REQUIRES(Platform::mainThread);
-    std::shared_future<void> prepareCaptureFileReport() REQUIRES(Platform::mainThread);
+    std::shared_future<void> prepareShotlistReport() override;
+    std::shared_future<void> prepareCaptureFileReport() override;
     const std::shared_ptr<ReportBox>& shotlistReport() const REQUIRES(Platform::mainThread) {
         return m_shotlistReport;
     }

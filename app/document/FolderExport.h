@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/document/DocumentActions.h"
 #include "app/document/WorkerSide.h"
 #include "session_core/database/DocumentSettings.h"
 #include "session_core/database/MatchingPattern.h"
@@ -24,7 +25,7 @@ class WorkerTasks;
 // The folder export: every shot's capture folder made inside the capture folder, as the
 // capture pattern names it. Logs its failure and never throws; tells the user of the
 // shots that got no folder.
-class FolderExport {
+class FolderExport final : public DocumentActions::FolderExport {
 public:
     FolderExport(Platform::Sql::DatabaseQueue& queue, WorkerTasks& tasks, OperationWarnings& warnings,
                  WorkerState& state);
@@ -32,7 +33,7 @@ public:
     FolderExport(const FolderExport&) = delete;
     FolderExport& operator=(const FolderExport&) = delete;
 
-    std::shared_future<void> exportCaptureFolders();
+    std::shared_future<void> exportCaptureFolders() override;
     struct ExportInputs {
         std::vector<Keelstone::Shot> shots;
         Keelstone::MatchingPattern capturePattern;

@@ -1,6 +1,7 @@
 #include "app/document/SessionWorker.h"
 
 #include "app/document/DocumentObserver.h"
+#include "app/document/OnMainWhile.h"
 #include "app/document/OwedCatchUps.h"
 #include "app/document/ShotlistDocumentError.h"
 #include "app/document/ShotlistFile.h"
@@ -61,16 +62,9 @@ SessionWorker::SessionWorker(const QUrl& url, bool enableLiveFolders, std::optio
 DocumentEdits::DocumentEdits(Platform::Sql::DatabaseQueue& database, SessionWorker& worker,
                              std::shared_ptr<const SessionStatus> status)
     : m_database(&database)
-    , m_rooms{&worker.shotlist(),
-              &worker.window(),
-              &worker.monitor(),
-              &worker.indexing(),
-              &worker.reports(),
-              &worker.folderExport(),
-              &worker.shotFolders(),
-              &worker.captureFiles(),
-              &worker,
-              &worker}
+    , m_rooms{&worker.shotlist(),     &worker.indexing(),    &worker.reports(),
+              &worker.folderExport(), &worker.shotFolders(), &worker.captureFiles(),
+              &worker.monitor(),      &worker.window(),      &worker}
     , m_worker(&worker)
     , m_status(std::move(status)) {}
 
@@ -246,11 +240,7 @@ void SessionWorker::warnUser(const QString& message, const std::exception_ptr& e
 }
 
 void SessionWorker::onMain(std::function<void(SessionWorker&)> body) {
-    Platform::runOnMain([worker = QPointer<SessionWorker>(this), body = std::move(body)] {
-        if (worker) {
-            body(*worker);
-        }
-    });
+    onMainWhile(*this, std::move(body));
 }
 
 } // namespace Tessery

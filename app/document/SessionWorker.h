@@ -5,6 +5,7 @@
 #include "app/document/CaptureFileActions.h"
 #include "app/document/CaptureFolderMonitor.h"
 #include "app/document/ContentViewSelection.h"
+#include "app/document/DocumentActions.h"
 #include "app/document/DocumentEdits.h"
 #include "app/document/DocumentEnvironment.h"
 #include "app/document/DocumentIndexing.h"
@@ -64,7 +65,10 @@ class WorkingCopy;
 // only a write that changes the value announces. Made on the main thread; every signal
 // is emitted on the main thread, also for a value that a task or the document's queue
 // wrote.
-class SessionWorker : public QObject, public OperationWarnings, public WorkerState {
+class SessionWorker : public QObject,
+                      public OperationWarnings,
+                      public WorkerState,
+                      public DocumentActions::Warnings {
     Q_OBJECT
 
 public:

@@ -88,6 +88,7 @@ void logUnreadLocation(const std::exception& error) {
 } // namespace
 
 void ShotFolderActions::openInFinder(const Keelstone::Shot& shot) {
+    Platform::assertMainThread();
     actOnShotFolder(*this, m_queue, m_warnings, shot, QStringLiteral("The shot’s folder could not be shown."),
                     logUnreadLocation, [](const QUrl& folder) {
                         workerLog().info("Opening folder '%{public}s' in Finder", lastComponent(folder));
@@ -96,6 +97,7 @@ void ShotFolderActions::openInFinder(const Keelstone::Shot& shot) {
 }
 
 void ShotFolderActions::openInCaptureOne(const Keelstone::Shot& shot) {
+    Platform::assertMainThread();
     actOnShotFolder(*this, m_queue, m_warnings, shot,
                     QStringLiteral("The shot’s folder could not be opened in Capture One."),
                     logUnreadLocation, [this](const QUrl& folder) {
@@ -108,6 +110,7 @@ void ShotFolderActions::openInCaptureOne(const Keelstone::Shot& shot) {
 }
 
 void ShotFolderActions::setCaptureFolder(const Keelstone::Shot& shot) {
+    Platform::assertMainThread();
     actOnShotFolder(
         *this, m_queue, m_warnings, shot,
         QStringLiteral("The shot’s folder could not be set as Capture One’s capture folder."),
@@ -122,6 +125,7 @@ void ShotFolderActions::setCaptureFolder(const Keelstone::Shot& shot) {
 }
 
 void ShotFolderActions::addFavorite(const Keelstone::Shot& shot) {
+    Platform::assertMainThread();
     actOnShotFolder(
         *this, m_queue, m_warnings, shot,
         QStringLiteral("The shot’s folder could not be added to Capture One’s favorites."),
@@ -137,6 +141,7 @@ void ShotFolderActions::addFavorite(const Keelstone::Shot& shot) {
 }
 
 void ShotFolderActions::removeFavorite(const Keelstone::Shot& shot) {
+    Platform::assertMainThread();
     actOnShotFolder(
         *this, m_queue, m_warnings, shot,
         QStringLiteral("The shot’s folder could not be removed from Capture One’s favorites."),

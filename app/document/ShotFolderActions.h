@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/document/DocumentActions.h"
 #include "app/document/WorkerSide.h"
 #include "capture_one/capture_one/CaptureOne.h"
 #include "platform/concurrency/ThreadRole.h"
@@ -30,7 +31,7 @@ class WorkerTasks;
 // The shots' folders: the capture folder's folders listed for the shot importer, and the
 // shot context menu's actions on one shot's folder, in the file manager and in Capture One.
 // Each logs its failure and never throws.
-class ShotFolderActions {
+class ShotFolderActions final : public DocumentActions::ShotFolders {
 public:
     ShotFolderActions(Platform::Sql::DatabaseQueue& queue, WorkerTasks& tasks, OperationWarnings& warnings,
                       CaptureOne::CaptureOne& captureOne, WorkerState& state);
@@ -41,21 +42,20 @@ public:
     // Shot import from the capture folder's folders: lists the folders below
     // `captureFolder` in a task of the worker's own and hands the listing (or its error)
     // to `done` on the main thread while `context` lives.
-    using ShotFolderListing = std::variant<std::vector<Keelstone::ListedFolder>, std::exception_ptr>;
     std::shared_future<void> listShotFolders(const QUrl& captureFolder,
                                              const std::optional<QString>& testFolderName, QObject* context,
-                                             std::function<void(const ShotFolderListing&)> done);
+                                             std::function<void(const ShotFolderListing&)> done) override;
 
     // The shot's folder from the cache, refused when it lies outside the capture folder.
     // Throws.
     QUrl shotFolderURL(Platform::Sql::Database& db, const Keelstone::Shot& shot) const;
     // The shot context menu's folder actions; each tells the user of its failure. The
     // Capture One ones do nothing while Capture One is not running. Main thread.
-    void openInFinder(const Keelstone::Shot& shot) REQUIRES(Platform::mainThread);
-    void openInCaptureOne(const Keelstone::Shot& shot) REQUIRES(Platform::mainThread);
-    void setCaptureFolder(const Keelstone::Shot& shot) REQUIRES(Platform::mainThread);
-    void addFavorite(const Keelstone::Shot& shot) REQUIRES(Platform::mainThread);
-    void removeFavorite(const Keelstone::Shot& shot) REQUIRES(Platform::mainThread);
+    void openInFinder(const Keelstone::Shot& shot) override;
+    void openInCaptureOne(const Keelstone::Shot& shot) override;
+    void setCaptureFolder(const Keelstone::Shot& shot) override;
+    void addFavorite(const Keelstone::Shot& shot) override;
+    void removeFavorite(const Keelstone::Shot& shot) override;
 
 private:
     Platform::Sql::DatabaseQueue& m_queue;
