@@ -194,12 +194,12 @@ void BM_ReindexInWindow(benchmark::State& state) {
         std::vector<OperationTime> runs;
         for (int run = 0; run < 3; ++run) {
             runs.push_back(
-                timed(document.worker, [&] { return document.worker.operations().indexCaptureFolder(); }));
+                timed(document.worker, [&] { return document.worker.indexing().indexCaptureFolder(); }));
         }
         const OperationTime metadata =
-            timed(document.worker, [&] { return document.worker.operations().scanMetadata(); });
+            timed(document.worker, [&] { return document.worker.indexing().scanMetadata(); });
         const OperationTime outputs =
-            timed(document.worker, [&] { return document.worker.operations().indexOutputFolder(); });
+            timed(document.worker, [&] { return document.worker.indexing().indexOutputFolder(); });
         const std::int64_t files = document.worker.dbQueue().read([](Database& db) {
             return db
                 .fetchValue<std::int64_t>(

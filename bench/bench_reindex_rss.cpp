@@ -133,7 +133,7 @@ void BM_ReindexResidentMemory(benchmark::State& state) {
         opened = settledResidentMiB(openingTurn);
         highestResident = opened;
         for (int run = 1; run <= 3; ++run) {
-            const std::shared_future<void> done = worker.operations().indexCaptureFolder();
+            const std::shared_future<void> done = worker.indexing().indexCaptureFolder();
             longestTurn =
                 std::max(longestTurn, runUntil([&] {
                              return done.wait_for(std::chrono::seconds(0)) == std::future_status::ready &&

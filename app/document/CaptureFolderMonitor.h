@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/document/DocumentActions.h"
 #include "app/document/WorkerSide.h"
 #include "app/document/WorkerState.h"
 #include "app/live/CatchUpRequest.h"
@@ -44,7 +45,7 @@ struct FolderCheck;
 // is told of the folder's presence and of files that cannot be recorded. Each signal is
 // emitted on the thread the monitor lives on (the worker's), also for a report a watcher
 // or a task made.
-class CaptureFolderMonitor : public QObject {
+class CaptureFolderMonitor : public QObject, public DocumentActions::ShotLocations {
     Q_OBJECT
 
 public:
@@ -167,7 +168,7 @@ public:
     // `logFailure` (on the task's thread), which logs it in the caller's words; without
     // one it is logged as a failed rebuild.
     using FailureLog = std::function<void(const std::exception&)>;
-    std::shared_future<void> rebuildShotLocationCache(FailureLog logFailure = {});
+    std::shared_future<void> rebuildShotLocationCache(FailureLog logFailure = {}) override;
     // Whether the cache and the watcher were built with live folders as they are now
     // (false before the first build).
     bool shotLocationCacheIsCurrent() const;

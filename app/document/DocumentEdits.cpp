@@ -3,7 +3,6 @@
 #include "app/data/editing/PatternEditing.h"
 #include "app/data/editing/TextColumns.h"
 #include "app/data/presets/WizardPatterns.h"
-#include "app/document/ShotlistEdits.h"
 #include "platform/core/Error.h"
 #include "platform/sql/DatabaseError.h"
 #include "platform/sql/Record.h"
@@ -88,51 +87,6 @@ EditOutcome EditOutcome::caughtUnknown() {
     EditOutcome outcome{std::current_exception()};
     outcome.description = QStringLiteral("unknown error");
     return outcome;
-}
-
-template <typename F>
-std::shared_future<void> DocumentEdits::onShotlist(F&& operation) const {
-    if (m_worker == nullptr) {
-        std::promise<void> none;
-        none.set_value();
-        return none.get_future().share();
-    }
-    return operation(*m_rooms.shotlist);
-}
-
-std::shared_future<void> DocumentEdits::addShot() const {
-    return onShotlist([](ShotlistEdits& shotlist) { return shotlist.addShot(); });
-}
-
-std::shared_future<void> DocumentEdits::deleteShot(std::int64_t id) const {
-    return onShotlist([id](ShotlistEdits& shotlist) { return shotlist.deleteShot(id); });
-}
-
-std::shared_future<void> DocumentEdits::deleteShots(const std::vector<std::int64_t>& ids) const {
-    return onShotlist([&](ShotlistEdits& shotlist) { return shotlist.deleteShots(ids); });
-}
-
-std::shared_future<void>
-DocumentEdits::importShots(const std::variant<QUrl, std::exception_ptr>& outcome) const {
-    return onShotlist([&](ShotlistEdits& shotlist) { return shotlist.importShots(outcome); });
-}
-
-std::shared_future<void> DocumentEdits::setNestingMode(Keelstone::NestingMode mode) const {
-    return onShotlist([mode](ShotlistEdits& shotlist) { return shotlist.setNestingMode(mode); });
-}
-
-std::shared_future<void> DocumentEdits::toggleDroppedStatus(const std::vector<Shot>& shots,
-                                                            bool dropped) const {
-    return onShotlist([&](ShotlistEdits& shotlist) { return shotlist.toggleDroppedStatus(shots, dropped); });
-}
-
-std::shared_future<void> DocumentEdits::resetNicknames(const std::vector<Shot>& shots) const {
-    return onShotlist([&](ShotlistEdits& shotlist) { return shotlist.resetNicknames(shots); });
-}
-
-std::shared_future<void> DocumentEdits::updateSetList(std::int64_t shotID,
-                                                      const std::optional<QString>& setList) const {
-    return onShotlist([&](ShotlistEdits& shotlist) { return shotlist.updateSetList(shotID, setList); });
 }
 
 Platform::Sql::DatabaseQueue& DocumentEdits::queue() const {

@@ -3,15 +3,12 @@
 #include "app/data/editing/EditedText.h"
 #include "app/data/editing/RecordColumnWrite.h"
 #include "app/data/editing/ShotFolderImport.h"
-#include "app/document/ContentViewSelection.h"
-#include "app/document/WindowRequest.h"
+#include "app/document/DocumentActions.h"
 #include "platform/sql/DatabaseQueue.h"
-#include "session_core/database/CaptureFile.h"
 #include "session_core/database/DocumentSettings.h"
 #include "session_core/database/MatchingPattern.h"
 #include "session_core/database/Shot.h"
 #include "session_core/database/SidebarGroupState.h"
-#include "session_core/indexing/ShotFolders.h"
 
 #include <QObject>
 #include <QPointer>
@@ -24,19 +21,12 @@
 #include <memory>
 #include <optional>
 #include <set>
-#include <variant>
 #include <vector>
 
 namespace Tessery {
 
-class CaptureFolderMonitor;
-class DocumentOperations;
-class OperationWarnings;
 class SessionStatus;
 class SessionWorker;
-class ShotlistEdits;
-class WindowState;
-class WorkerState;
 
 // How an edit ended: empty when it was stored, else the error it failed with, with what
 // the error says read where it was caught. The view that asked decides what the user
@@ -74,25 +64,11 @@ struct [[nodiscard]] EditResult {
 // do not come here: views start them through ObservedDocument. A value type, cheap to
 // copy; once the worker that gave it has gone, every operation fails. Only the worker
 // makes one (SessionWorker::edits()): the shotlist's edits and the worker's operations
-// run as its tasks, and an edits never hands the worker or its queue out; a view sees of
-// the worker only its read-only status().
+// run as its tasks, started through the faces of its rooms an edits hands out, and an
+// edits never hands the worker or its queue out; a view sees of the worker only its
+// read-only status().
 class DocumentEdits {
 public:
-    // The shotlist. Each returns at once and writes in a task of the worker's own, with
-    // the log lines of the operation of the same name; a failure is told to the user of
-    // the document's window (SessionWorker::operationWarning). The future is ready once
-    // the task and what it posted to the main thread have run; at once without a worker.
-    std::shared_future<void> addShot() const;
-    std::shared_future<void> deleteShot(std::int64_t id) const;
-    std::shared_future<void> deleteShots(const std::vector<std::int64_t>& ids) const;
-    // The shots of a text file, from the file chooser's outcome.
-    std::shared_future<void> importShots(const std::variant<QUrl, std::exception_ptr>& outcome) const;
-    std::shared_future<void> setNestingMode(Keelstone::NestingMode mode) const;
-    std::shared_future<void> toggleDroppedStatus(const std::vector<Keelstone::Shot>& shots,
-                                                 bool dropped) const;
-    std::shared_future<void> resetNicknames(const std::vector<Keelstone::Shot>& shots) const;
-    std::shared_future<void> updateSetList(std::int64_t shotID, const std::optional<QString>& setList) const;
-
     // A text as committed: the column as stored, and what the user is told of it (a shot
     // name that makes a hidden folder), if anything.
     struct StoredText {
@@ -147,46 +123,18 @@ public:
     // edits is, also once the worker has gone.
     const SessionStatus* status() const { return m_status.get(); }
 
-    // The worker's operations a view starts (see the operation of the same name on
-    // DocumentOperations, or CaptureFolderMonitor for the cache's rebuild). Each returns at
-    // once and does nothing once the worker has gone; a failure is logged and told as the
-    // operation says. Main thread.
-    std::shared_future<void> indexCaptureFolder() const;
-    std::shared_future<void> indexOutputFolder() const;
-    std::shared_future<void> scanMetadata() const;
-    std::shared_future<void> scanSelectedMetadata(const std::vector<Keelstone::Shot>& shots) const;
-    std::shared_future<void> reassignCaptureFiles(bool leaveWorking, bool reset) const;
-    std::shared_future<void> deleteAllShots() const;
-    std::shared_future<void> exportCaptureFolders() const;
-    std::shared_future<void> prepareShotlistReport() const;
-    std::shared_future<void> prepareCaptureFileReport() const;
-    std::shared_future<void> submitLogs() const;
-    using FailureLog = std::function<void(const std::exception&)>;
-    std::shared_future<void> rebuildShotLocationCache(FailureLog logFailure) const;
-    using ShotFolderListing = std::variant<std::vector<Keelstone::ListedFolder>, std::exception_ptr>;
-    std::shared_future<void> listShotFolders(const QUrl& captureFolder,
-                                             const std::optional<QString>& testFolderName, QObject* context,
-                                             std::function<void(const ShotFolderListing&)> done) const;
-    // The shot's folder, in the file manager and in Capture One.
-    void openInFinder(const Keelstone::Shot& shot) const;
-    void openInCaptureOne(const Keelstone::Shot& shot) const;
-    void setCaptureFolder(const Keelstone::Shot& shot) const;
-    void addFavorite(const Keelstone::Shot& shot) const;
-    void removeFavorite(const Keelstone::Shot& shot) const;
-    // The capture files of `ids`.
-    std::shared_future<void> revealCaptureFilesInFinder(const std::set<std::int64_t>& ids) const;
-    std::shared_future<void> openFilesInCaptureOne(const std::set<std::int64_t>& ids, QObject* context,
-                                                   std::function<void(std::exception_ptr)> onFailure) const;
-    std::shared_future<void> scanCaptureFileMetadata(std::vector<Keelstone::CaptureFile> files) const;
-    // Tells the window's user that what they asked for failed (SessionWorker::warnUser).
-    // Any thread the worker's own task runs on.
-    void warnUser(const QString& message, const std::exception_ptr& error) const;
-
-    // The window's state the worker keeps: what it shows, and what the window is asked
-    // to present or run (the shell lowers the request once it has). Main thread.
-    void setNavigation(const ContentViewSelection& selection) const;
-    void raise(WindowRequest request) const;
-    void setForceOutputGeneration(bool value) const;
+    // The worker's rooms a view starts operations on, each through its face
+    // (DocumentActions): the room while the worker lives, else a stand-in that does
+    // nothing and whose futures are ready at once. Asked for at each call, never kept.
+    DocumentActions::Shotlist& shotlist() const;
+    DocumentActions::Indexing& indexing() const;
+    DocumentActions::Reports& reports() const;
+    DocumentActions::FolderExport& folderExport() const;
+    DocumentActions::ShotFolders& shotFolders() const;
+    DocumentActions::CaptureFiles& captureFiles() const;
+    DocumentActions::ShotLocations& shotLocations() const;
+    DocumentActions::Window& window() const;
+    DocumentActions::Warnings& warnings() const;
 
 private:
     friend class SessionWorker;
@@ -200,21 +148,23 @@ private:
     void writeLater(std::function<void(Platform::Sql::Database&)> body,
                     std::function<void(EditOutcome)> done) const;
 
-    // Runs `operation` on the shotlist's edits, or returns a ready future once the worker
-    // has gone.
-    template <typename F>
-    std::shared_future<void> onShotlist(F&& operation) const;
+    // `room` while the worker lives, else the stand-in.
+    template <typename Face>
+    Face& face(Face* room) const;
 
     // The worker's: followed only while m_worker lives.
     Platform::Sql::DatabaseQueue* m_database;
-    // The worker's rooms an edits calls, each gone with the worker.
+    // The worker's rooms an edits hands out, each gone with the worker.
     struct Rooms {
-        ShotlistEdits* shotlist;
-        WindowState* window;
-        CaptureFolderMonitor* monitor;
-        DocumentOperations* operations;
-        WorkerState* state;
-        OperationWarnings* warnings;
+        DocumentActions::Shotlist* shotlist;
+        DocumentActions::Indexing* indexing;
+        DocumentActions::Reports* reports;
+        DocumentActions::FolderExport* folderExport;
+        DocumentActions::ShotFolders* shotFolders;
+        DocumentActions::CaptureFiles* captureFiles;
+        DocumentActions::ShotLocations* shotLocations;
+        DocumentActions::Window* window;
+        DocumentActions::Warnings* warnings;
     };
     Rooms m_rooms;
     // Null once the worker has gone.

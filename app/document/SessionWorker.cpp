@@ -1,6 +1,7 @@
 #include "app/document/SessionWorker.h"
 
 #include "app/document/DocumentObserver.h"
+#include "app/document/OnMainWhile.h"
 #include "app/document/OwedCatchUps.h"
 #include "app/document/ShotlistDocumentError.h"
 #include "app/document/ShotlistFile.h"
@@ -61,7 +62,9 @@ SessionWorker::SessionWorker(const QUrl& url, bool enableLiveFolders, std::optio
 DocumentEdits::DocumentEdits(Platform::Sql::DatabaseQueue& database, SessionWorker& worker,
                              std::shared_ptr<const SessionStatus> status)
     : m_database(&database)
-    , m_rooms{&worker.shotlist(), &worker.window(), &worker.monitor(), &worker.operations(), &worker, &worker}
+    , m_rooms{&worker.shotlist(),     &worker.indexing(),    &worker.reports(),
+              &worker.folderExport(), &worker.shotFolders(), &worker.captureFiles(),
+              &worker.monitor(),      &worker.window(),      &worker}
     , m_worker(&worker)
     , m_status(std::move(status)) {}
 
@@ -70,7 +73,8 @@ void SessionWorker::moveWithStatusToThread(QThread* thread) {
     m_window->moveToThread(thread);
     m_operationProgress->moveToThread(thread);
     m_monitor->moveToThread(thread);
-    m_operations->moveToThread(thread);
+    m_indexing->moveToThread(thread);
+    m_reports->moveToThread(thread);
     m_status->moveToThread(thread);
 }
 
@@ -117,9 +121,14 @@ Platform::Sql::Configuration SessionWorker::configuration() {
 void SessionWorker::prepare(const std::optional<QUrl>& documentFolder) {
     m_shotlist = std::make_unique<ShotlistEdits>(*m_dbQueue, *m_tasks, *this, *m_window);
     m_monitor = std::make_unique<CaptureFolderMonitor>(*m_dbQueue, m_environment, *m_tasks, *this, *this);
-    m_operations =
-        std::make_unique<DocumentOperations>(*m_dbQueue, *m_tasks, *this, *m_window, *m_operationProgress,
-                                             *m_monitor, *m_captureOne, *m_environment.clock, *this);
+    m_indexing =
+        std::make_unique<DocumentIndexing>(*m_dbQueue, *m_tasks, *this, *m_window, *m_operationProgress,
+                                           *m_monitor, *m_environment.clock, *this);
+    m_reports =
+        std::make_unique<DocumentReports>(*m_dbQueue, *m_tasks, *this, *m_window, *m_operationProgress);
+    m_folderExport = std::make_unique<FolderExport>(*m_dbQueue, *m_tasks, *this, *this);
+    m_shotFolders = std::make_unique<ShotFolderActions>(*m_dbQueue, *m_tasks, *this, *m_captureOne, *this);
+    m_captureFiles = std::make_unique<CaptureFileActions>(*m_dbQueue, *m_tasks, *m_captureOne, *this);
     m_status = std::make_shared<SessionStatus>(*this, *this, *m_window, *m_monitor);
     Keelstone::SessionRepository(*m_dbQueue, documentFolder).prepare();
     m_uuid = m_dbQueue->read([](Platform::Sql::Database& db) {
@@ -231,11 +240,7 @@ void SessionWorker::warnUser(const QString& message, const std::exception_ptr& e
 }
 
 void SessionWorker::onMain(std::function<void(SessionWorker&)> body) {
-    Platform::runOnMain([worker = QPointer<SessionWorker>(this), body = std::move(body)] {
-        if (worker) {
-            body(*worker);
-        }
-    });
+    onMainWhile(*this, std::move(body));
 }
 
 } // namespace Tessery

@@ -2,15 +2,20 @@
 
 #include "app/data/queries/ObservedDocument.h"
 #include "app/data/reports/ReportBox.h"
+#include "app/document/CaptureFileActions.h"
 #include "app/document/CaptureFolderMonitor.h"
 #include "app/document/ContentViewSelection.h"
+#include "app/document/DocumentActions.h"
 #include "app/document/DocumentEdits.h"
 #include "app/document/DocumentEnvironment.h"
-#include "app/document/DocumentOperations.h"
+#include "app/document/DocumentIndexing.h"
+#include "app/document/DocumentReports.h"
+#include "app/document/FolderExport.h"
 #include "app/document/IndexConsent.h"
 #include "app/document/OperationProgress.h"
 #include "app/document/OperationWarnings.h"
 #include "app/document/SessionStatus.h"
+#include "app/document/ShotFolderActions.h"
 #include "app/document/ShotlistEdits.h"
 #include "app/document/WindowState.h"
 #include "app/document/WorkerSide.h"
@@ -60,7 +65,10 @@ class WorkingCopy;
 // only a write that changes the value announces. Made on the main thread; every signal
 // is emitted on the main thread, also for a value that a task or the document's queue
 // wrote.
-class SessionWorker : public QObject, public OperationWarnings, public WorkerState {
+class SessionWorker : public QObject,
+                      public OperationWarnings,
+                      public WorkerState,
+                      public DocumentActions::Warnings {
     Q_OBJECT
 
 public:
@@ -116,11 +124,16 @@ public:
 
     // The rooms the worker makes and owns, each for the shell to call and follow: the
     // window's state (its navigation, the sheets it presents, working), the running
-    // operation's progress, the watch of the capture folder and the document's operations.
+    // operation's progress, the watch of the capture folder, the indexes and scans, the
+    // reports, the folder export and the actions on shot folders and capture files.
     WindowState& window() const { return *m_window; }
     OperationProgress& operationProgress() const { return *m_operationProgress; }
     CaptureFolderMonitor& monitor() const { return *m_monitor; }
-    DocumentOperations& operations() const { return *m_operations; }
+    DocumentIndexing& indexing() const { return *m_indexing; }
+    DocumentReports& reports() const { return *m_reports; }
+    FolderExport& folderExport() const { return *m_folderExport; }
+    ShotFolderActions& shotFolders() const { return *m_shotFolders; }
+    CaptureFileActions& captureFiles() const { return *m_captureFiles; }
     // What the worker and its watchers measure time by, watch through and keep the
     // database on (see DocumentEnvironment). Any thread.
     const DocumentEnvironment& environment() const { return m_environment; }
@@ -234,7 +247,11 @@ private:
     // Made once the queue is.
     std::unique_ptr<ShotlistEdits> m_shotlist;
     std::unique_ptr<CaptureFolderMonitor> m_monitor;
-    std::unique_ptr<DocumentOperations> m_operations;
+    std::unique_ptr<DocumentIndexing> m_indexing;
+    std::unique_ptr<DocumentReports> m_reports;
+    std::unique_ptr<FolderExport> m_folderExport;
+    std::unique_ptr<ShotFolderActions> m_shotFolders;
+    std::unique_ptr<CaptureFileActions> m_captureFiles;
 };
 
 } // namespace Tessery

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/document/ContentViewSelection.h"
+#include "app/document/DocumentActions.h"
 #include "app/document/WorkerSide.h"
 #include "session_core/database/NestingMode.h"
 #include "session_core/database/Shot.h"
@@ -30,7 +31,7 @@ class WorkerTasks;
 // of the document's window. Shots are changed by id, and only the column the edit is
 // about: a shot deleted meanwhile stays deleted. The future is ready once the task and
 // what it posted to the main thread have run.
-class ShotlistEdits {
+class ShotlistEdits final : public DocumentActions::Shotlist {
 public:
     ShotlistEdits(Platform::Sql::DatabaseQueue& queue, WorkerTasks& tasks, OperationWarnings& warnings,
                   WindowState& window);
@@ -39,22 +40,23 @@ public:
     ShotlistEdits& operator=(const ShotlistEdits&) = delete;
 
     // The shots of a text file, from the file chooser's outcome.
-    using ImportOutcome = std::variant<QUrl, std::exception_ptr>;
-    std::shared_future<void> importShots(const ImportOutcome& outcome);
+    std::shared_future<void> importShots(const ImportOutcome& outcome) override;
     // A shot with a new unique name, which the window then shows.
-    std::shared_future<void> addShot();
-    std::shared_future<void> deleteShot(std::int64_t id);
+    std::shared_future<void> addShot() override;
+    std::shared_future<void> deleteShot(std::int64_t id) override;
     // Deletes the shots in one write, first moving the selection off them.
-    std::shared_future<void> deleteShots(const std::vector<std::int64_t>& ids);
+    std::shared_future<void> deleteShots(const std::vector<std::int64_t>& ids) override;
     // Moves the selection off the shot about to be deleted. Runs off the main thread;
     // throws the database's error.
     void selectPreviousShot(std::int64_t id);
-    std::shared_future<void> setNestingMode(Keelstone::NestingMode mode);
-    std::shared_future<void> toggleDroppedStatus(const std::vector<Keelstone::Shot>& shots, bool dropped);
-    std::shared_future<void> resetNicknames(const std::vector<Keelstone::Shot>& shots);
+    std::shared_future<void> setNestingMode(Keelstone::NestingMode mode) override;
+    std::shared_future<void> toggleDroppedStatus(const std::vector<Keelstone::Shot>& shots,
+                                                 bool dropped) override;
+    std::shared_future<void> resetNicknames(const std::vector<Keelstone::Shot>& shots) override;
     // Moves one shot into a set list ("/" at either end dropped; none or "" at the top
     // level stays as given). Nothing for an id of no shot.
-    std::shared_future<void> updateSetList(std::int64_t shotID, const std::optional<QString>& setList);
+    std::shared_future<void> updateSetList(std::int64_t shotID,
+                                           const std::optional<QString>& setList) override;
 
 private:
     // Shows `selection` in the window, on the main thread while the window's state lives.

@@ -29,6 +29,11 @@ void WindowState::setWorking(bool value) {
     }
 }
 
+void WindowState::raise(WindowRequest request) {
+    Platform::assertMainThread();
+    setRaised(request, true);
+}
+
 void WindowState::setRaised(WindowRequest request, bool value) {
     if (std::exchange(m_requests.at(static_cast<std::size_t>(request)), value) != value) {
         emit requestChanged(request);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/document/ContentViewSelection.h"
+#include "app/document/DocumentActions.h"
 #include "app/document/WindowRequest.h"
 #include "app/document/WorkerSide.h"
 #include "platform/concurrency/Mutex.h"
@@ -16,7 +17,7 @@ namespace Tessery {
 // announces a change with its signal, and only a write that changes the value announces;
 // every signal is emitted on the thread the state lives on (the worker's), also for a
 // value a task wrote.
-class WindowState : public QObject {
+class WindowState : public QObject, public DocumentActions::Window {
     Q_OBJECT
 
 public:
@@ -24,7 +25,7 @@ public:
 
     // Any thread: the tasks of the editing and report operations read it too.
     ContentViewSelection navigation() const EXCLUDES(m_navigationMutex);
-    void setNavigation(const ContentViewSelection& selection) EXCLUDES(m_navigationMutex);
+    void setNavigation(const ContentViewSelection& selection) override EXCLUDES(m_navigationMutex);
 
     // The window's flags, main thread only; a getter is where a view asks, so it tells
     // the analysis itself.
@@ -39,6 +40,8 @@ public:
         return m_requests.at(static_cast<std::size_t>(request));
     }
     void setRaised(WindowRequest request, bool value) REQUIRES(Platform::mainThread);
+    // Asks the window to present or run `request`. Main thread.
+    void raise(WindowRequest request) override;
 
     // Raises `working` for one long operation and lowers it when the last running one
     // ends, so the first of two operations to finish does not hide the other's

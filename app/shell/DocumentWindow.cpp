@@ -102,7 +102,7 @@ DocumentWindow::DocumentWindow(DocumentScene& scene, ShotlistDocument& document,
             [this](const QString& message) { m_failures->withdraw(message); });
     // Counting the capture folder anew removes the files counted in it that it no longer
     // holds: only when the user says so, and no more than they were told.
-    connect(&m_worker->operations(), &DocumentOperations::indexCaptureFolderQuestion, this,
+    connect(&m_worker->indexing(), &DocumentIndexing::indexCaptureFolderQuestion, this,
             [this](const QString& text, const QString& informativeText, const IndexConsent& consent) {
                 Platform::assertMainThread();
                 const TessUI::Dialogs::Question question{m_document ? m_document->displayName() : QString(),
@@ -112,7 +112,7 @@ DocumentWindow::DocumentWindow(DocumentScene& scene, ShotlistDocument& document,
                                                          1,
                                                          1};
                 if (TessUI::Dialogs::ask(this, question).value_or(1) == 0) {
-                    m_worker->operations().indexCaptureFolder(consent);
+                    m_worker->indexing().indexCaptureFolder(consent);
                 }
             });
     connect(&document, &Platform::Document::editedChanged, this,

@@ -53,7 +53,7 @@ void ReportExporter::present() {
     if (!m_worker->window().raised(WindowRequest::presentReportExporter) || m_presenting) {
         return;
     }
-    const std::shared_ptr<ReportBox> report = m_worker->operations().shotlistReport();
+    const std::shared_ptr<ReportBox> report = m_worker->reports().shotlistReport();
     if (!report) {
         m_worker->window().setRaised(WindowRequest::presentReportExporter, false);
         return;
@@ -100,7 +100,7 @@ void ReportExporter::present() {
     // The text of a large report takes a while to build: the worker writes it in a task
     // and shows its progress sheet meanwhile.
     Platform::assertMainThread();
-    m_worker->operations().exportReport(format, path, this, [this, path](const std::exception_ptr& failure) {
+    m_worker->reports().exportReport(format, path, this, [this, path](const std::exception_ptr& failure) {
         if (failure) {
             logger().error("%s", Platform::describe(failure));
             WindowFailures::tellAnew(m_window, QStringLiteral("The report could not be exported."), failure);

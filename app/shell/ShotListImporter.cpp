@@ -41,7 +41,7 @@ void ShotListImporter::present() {
     m_worker->window().setRaised(WindowRequest::presentFileImporter, false);
     if (choice) {
         // The worker reads the file and writes the shots in its own task.
-        m_worker->edits().importShots(QUrl::fromLocalFile(choice->path));
+        m_worker->edits().shotlist().importShots(QUrl::fromLocalFile(choice->path));
     }
 }
 

@@ -59,7 +59,7 @@ SidebarSectionList::SidebarSectionList(const ViewContext& ctx, QWidget* parent)
     connect(this, &QListWidget::itemSelectionChanged, this, [this] {
         const QList<QListWidgetItem*> selected = selectedItems();
         if (!selected.isEmpty()) {
-            m_ctx.edits().setNavigation(
+            m_ctx.edits().window().setNavigation(
                 ContentViewSelection::section(static_cast<Kind>(selected.front()->data(KindRole).toInt())));
         }
     });

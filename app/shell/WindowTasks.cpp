@@ -39,7 +39,7 @@ void WindowTasks::takeIndexingRequest() {
         return;
     }
     m_worker->window().setRaised(WindowRequest::runIndexing, false);
-    m_worker->operations().indexCaptureFolder();
+    m_worker->indexing().indexCaptureFolder();
 }
 
 void WindowTasks::followMonitoringSetting(bool changed) {

@@ -78,7 +78,7 @@ TEST(MetadataScanTest, ReadsSidecarsWritesThemBackAndSetsTheFlag) {
     });
     Platform::LogCapture log(QStringLiteral("Tessery"));
     QSignalSpy working(&worker.window(), &WindowState::workingChanged);
-    finish(worker.operations().scanMetadata());
+    finish(worker.indexing().scanMetadata());
     EXPECT_TRUE(worker.metadataScanned());
     EXPECT_FALSE(worker.window().working());
     EXPECT_EQ(working.count(), 2);
@@ -95,13 +95,13 @@ TEST(MetadataScanTest, WithoutCaptureFilesTheWriteCommitsAndWithoutFolderItFails
     SessionWorker worker(false);
     {
         Platform::LogCapture log(QStringLiteral("Tessery"));
-        finish(worker.operations().scanMetadata());
+        finish(worker.indexing().scanMetadata());
         EXPECT_FALSE(worker.metadataScanned());
         EXPECT_EQ(log.messages().filter(QStringLiteral("Error scanning metadata: ")).size(), 1);
         EXPECT_FALSE(worker.window().working());
     }
     setCaptureFolder(worker, capture.path());
-    finish(worker.operations().scanMetadata());
+    finish(worker.indexing().scanMetadata());
     EXPECT_TRUE(worker.metadataScanned());
 }
 
@@ -154,7 +154,7 @@ TEST(IndexCaptureFolderTest, AnUnreadableFolderInsideIsReportedAndTheRestIndexed
                 }
             });
             QSignalSpy warnings(&worker, &SessionWorker::operationWarning);
-            finish(worker.operations().indexCaptureFolder());
+            finish(worker.indexing().indexCaptureFolder());
             EXPECT_EQ(count(worker, QStringLiteral("captureFile")), testCase.indexed);
             if (testCase.locked != QStringLiteral(".")) {
                 EXPECT_EQ(count(worker,
@@ -257,7 +257,7 @@ TEST(IndexCaptureFolderTest, AsksBeforeItRemovesAnyCountedFile) {
         SessionWorker worker(false);
         setCaptureFolder(worker, capture.path());
         // Read before: only an index that counts anew clears the flag.
-        finish(worker.operations().scanMetadata());
+        finish(worker.indexing().scanMetadata());
         ASSERT_TRUE(worker.metadataScanned());
         if (testCase.counted) {
             worker.dbQueue().write([&](Database& db) {
@@ -266,9 +266,9 @@ TEST(IndexCaptureFolderTest, AsksBeforeItRemovesAnyCountedFile) {
             });
         }
         const QStringList before = rows(worker);
-        QSignalSpy asked(&worker.operations(), &DocumentOperations::indexCaptureFolderQuestion);
+        QSignalSpy asked(&worker.indexing(), &DocumentIndexing::indexCaptureFolderQuestion);
         QSignalSpy warnings(&worker, &SessionWorker::operationWarning);
-        finish(worker.operations().indexCaptureFolder());
+        finish(worker.indexing().indexCaptureFolder());
         EXPECT_EQ(warnings.count(), 0);
         ASSERT_EQ(asked.count(), testCase.question.isEmpty() ? 0 : 1);
         if (!testCase.question.isEmpty()) {
@@ -284,13 +284,13 @@ TEST(IndexCaptureFolderTest, AsksBeforeItRemovesAnyCountedFile) {
             // Agreed to fewer removals, or in another folder: asked again.
             for (const IndexConsent& other : {IndexConsent{consent.folder, consent.removing - 1},
                                               IndexConsent{QStringLiteral("/x"), 100}}) {
-                finish(worker.operations().indexCaptureFolder(other));
+                finish(worker.indexing().indexCaptureFolder(other));
                 EXPECT_EQ(rows(worker), before);
             }
             ASSERT_EQ(asked.count(), 3);
             EXPECT_EQ(qvariant_cast<IndexConsent>(asked.at(2).at(2)), consent);
             // The user said "Count Anew".
-            finish(worker.operations().indexCaptureFolder(consent));
+            finish(worker.indexing().indexCaptureFolder(consent));
             EXPECT_EQ(asked.count(), 3);
         }
         EXPECT_EQ(paths(worker), testCase.after);
@@ -313,7 +313,7 @@ TEST(IndexCaptureFolderTest, ACaptureFolderThatIsALoopOfLinksIsNamedWithTheReaso
     ASSERT_EQ(::symlink("Capture", QFile::encodeName(capture).constData()), 0);
     Platform::LogCapture log(QStringLiteral("Tessery"));
     QSignalSpy warnings(&worker, &SessionWorker::operationWarning);
-    finish(worker.operations().indexCaptureFolder());
+    finish(worker.indexing().indexCaptureFolder());
     ASSERT_EQ(warnings.count(), 1);
     EXPECT_EQ(warnings.front().at(0).toString(), QStringLiteral("The capture folder could not be indexed."));
     const QString reason = warnings.front().at(1).toString();
@@ -342,7 +342,7 @@ TEST(IndexCaptureFolderTest, NamesThatAreNotUtf8AreListedToTheUser) {
     SessionWorker worker(false);
     setCaptureFolder(worker, capture.path());
     QSignalSpy warnings(&worker, &SessionWorker::operationWarning);
-    finish(worker.operations().indexCaptureFolder());
+    finish(worker.indexing().indexCaptureFolder());
     EXPECT_EQ(count(worker, QStringLiteral("captureFile")), 1);
     ASSERT_EQ(warnings.count(), 1);
     const QString message = warnings.front().at(0).toString();
@@ -368,7 +368,7 @@ TEST(DeleteAllShotsTest, RemovesShotsFilesAndOutputsButKeepsSettingsAndPatterns)
         Keelstone::DocumentSettings::fetchOrDefault(db).save(db);
     });
     Platform::LogCapture log(QStringLiteral("Tessery"));
-    finish(worker.operations().deleteAllShots());
+    finish(worker.indexing().deleteAllShots());
     EXPECT_TRUE(log.messages().contains(QStringLiteral("Deleting all shots in the shotlist.")));
     EXPECT_EQ(count(worker, QStringLiteral("shotlist")), 0);
     EXPECT_EQ(count(worker, QStringLiteral("captureFile")), 0);

@@ -95,6 +95,81 @@ TEST(DocumentEditsWithoutDatabase, EveryEditReturnsItsFailureInsteadOfThrowing) 
     }
 }
 
+// A view starts the worker's operations through the faces its edits hand out: the worker's
+// own rooms while it lives and, once it has gone (a sheet closing late), a stand-in whose
+// every operation does nothing and is over at once.
+TEST(DocumentEditsActions, AreTheWorkersRoomsAndDoNothingOnceItHasGone) {
+    auto worker = std::make_unique<SessionWorker>(false);
+    const DocumentEdits edits = worker->edits();
+    const std::pair<const char*, std::pair<const void*, const void*>> rooms[] = {
+        {"shotlist", {&edits.shotlist(), static_cast<DocumentActions::Shotlist*>(&worker->shotlist())}},
+        {"indexing", {&edits.indexing(), static_cast<DocumentActions::Indexing*>(&worker->indexing())}},
+        {"reports", {&edits.reports(), static_cast<DocumentActions::Reports*>(&worker->reports())}},
+        {"folderExport",
+         {&edits.folderExport(), static_cast<DocumentActions::FolderExport*>(&worker->folderExport())}},
+        {"shotFolders",
+         {&edits.shotFolders(), static_cast<DocumentActions::ShotFolders*>(&worker->shotFolders())}},
+        {"captureFiles",
+         {&edits.captureFiles(), static_cast<DocumentActions::CaptureFiles*>(&worker->captureFiles())}},
+        {"shotLocations",
+         {&edits.shotLocations(), static_cast<DocumentActions::ShotLocations*>(&worker->monitor())}},
+        {"window", {&edits.window(), static_cast<DocumentActions::Window*>(&worker->window())}},
+        {"warnings", {&edits.warnings(), static_cast<DocumentActions::Warnings*>(worker.get())}},
+    };
+    for (const auto& [name, handed] : rooms) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(handed.first, handed.second);
+    }
+
+    worker.reset();
+    const Keelstone::Shot shot;
+    const std::pair<const char*, std::function<std::shared_future<void>()>> started[] = {
+        {"importShots",
+         [&] { return edits.shotlist().importShots(QUrl::fromLocalFile(QStringLiteral("/a"))); }},
+        {"addShot", [&] { return edits.shotlist().addShot(); }},
+        {"deleteShot", [&] { return edits.shotlist().deleteShot(1); }},
+        {"deleteShots", [&] { return edits.shotlist().deleteShots({1}); }},
+        {"setNestingMode", [&] { return edits.shotlist().setNestingMode(Keelstone::NestingMode::setList); }},
+        {"toggleDroppedStatus", [&] { return edits.shotlist().toggleDroppedStatus({shot}, true); }},
+        {"resetNicknames", [&] { return edits.shotlist().resetNicknames({shot}); }},
+        {"updateSetList", [&] { return edits.shotlist().updateSetList(1, QStringLiteral("Set")); }},
+        {"indexCaptureFolder", [&] { return edits.indexing().indexCaptureFolder(); }},
+        {"indexOutputFolder", [&] { return edits.indexing().indexOutputFolder(); }},
+        {"scanMetadata", [&] { return edits.indexing().scanMetadata(); }},
+        {"scanSelectedMetadata", [&] { return edits.indexing().scanSelectedMetadata({shot}); }},
+        {"scanCaptureFileMetadata", [&] { return edits.indexing().scanCaptureFileMetadata({}); }},
+        {"reassignCaptureFiles", [&] { return edits.indexing().reassignCaptureFiles(false, true); }},
+        {"deleteAllShots", [&] { return edits.indexing().deleteAllShots(); }},
+        {"submitLogs", [&] { return edits.indexing().submitLogs(); }},
+        {"prepareShotlistReport", [&] { return edits.reports().prepareShotlistReport(); }},
+        {"prepareCaptureFileReport", [&] { return edits.reports().prepareCaptureFileReport(); }},
+        {"exportCaptureFolders", [&] { return edits.folderExport().exportCaptureFolders(); }},
+        {"listShotFolders",
+         [&] { return edits.shotFolders().listShotFolders(QUrl(), std::nullopt, nullptr, {}); }},
+        {"revealCaptureFilesInFinder", [&] { return edits.captureFiles().revealCaptureFilesInFinder({1}); }},
+        {"openFilesInCaptureOne",
+         [&] { return edits.captureFiles().openFilesInCaptureOne({1}, nullptr, {}); }},
+        {"rebuildShotLocationCache", [&] { return edits.shotLocations().rebuildShotLocationCache({}); }},
+    };
+    for (const auto& [name, start] : started) {
+        SCOPED_TRACE(name);
+        std::shared_future<void> operation;
+        ASSERT_NO_THROW(operation = start());
+        EXPECT_EQ(operation.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+    }
+    EXPECT_NO_THROW({
+        edits.shotFolders().openInFinder(shot);
+        edits.shotFolders().openInCaptureOne(shot);
+        edits.shotFolders().setCaptureFolder(shot);
+        edits.shotFolders().addFavorite(shot);
+        edits.shotFolders().removeFavorite(shot);
+        edits.indexing().setForceOutputGeneration(true);
+        edits.window().setNavigation(ContentViewSelection::shot(1));
+        edits.window().raise(WindowRequest::presentWizard);
+        edits.warnings().warnUser(QStringLiteral("Failed."), {});
+    });
+}
+
 // A view follows the worker through the status its edits carry; the status is no part of
 // the worker, so a view that outlives it (a sheet closing late) still reads it safely.
 TEST(DocumentEditsStatus, OutlivesTheWorkerAndReadsAsADocumentShowingNothing) {

@@ -100,7 +100,7 @@ protected:
 TEST_F(ShootFixture, IndexingAssignsReadsMetadataAndOutputIndexingSetsStatuses) {
     Platform::LogCapture log(QStringLiteral("Tessery"));
     QSignalSpy working(&m_worker.window(), &WindowState::workingChanged);
-    finish(m_worker.operations().indexCaptureFolder());
+    finish(m_worker.indexing().indexCaptureFolder());
     EXPECT_FALSE(m_worker.window().working());
     EXPECT_EQ(working.count(), 2);
     EXPECT_TRUE(m_worker.metadataScanned());
@@ -120,7 +120,7 @@ TEST_F(ShootFixture, IndexingAssignsReadsMetadataAndOutputIndexingSetsStatuses) 
         << log.messages().join('\n').toStdString();
 
     m_worker.setForceOutputGeneration(true);
-    finish(m_worker.operations().indexOutputFolder());
+    finish(m_worker.indexing().indexOutputFolder());
     EXPECT_FALSE(m_worker.window().working());
     EXPECT_FALSE(m_worker.forceOutputGeneration());
     EXPECT_EQ((statuses()),
@@ -133,7 +133,7 @@ TEST_F(ShootFixture, WithoutAutomaticMetadataNothingIsReadAndAFailedIndexChanges
     m_worker.dbQueue().write([](Database& db) {
         db.execute(QStringLiteral("UPDATE documentSettings SET autoMetadataImport = 0"));
     });
-    finish(m_worker.operations().indexCaptureFolder());
+    finish(m_worker.indexing().indexCaptureFolder());
     EXPECT_FALSE(m_worker.metadataScanned());
     EXPECT_EQ(std::get<1>(captureFiles()[QStringLiteral("Hero/Hero_0001.IIQ")]), 0);
 
@@ -142,33 +142,33 @@ TEST_F(ShootFixture, WithoutAutomaticMetadataNothingIsReadAndAFailedIndexChanges
         db.execute(QStringLiteral("UPDATE documentSettings SET captureFolderBookmark = NULL"));
     });
     Platform::LogCapture log(QStringLiteral("Tessery"));
-    finish(m_worker.operations().indexCaptureFolder());
+    finish(m_worker.indexing().indexCaptureFolder());
     EXPECT_EQ(captureFiles().size(), 4u);
     EXPECT_TRUE(log.messages().contains(QStringLiteral("Error indexing capture folder: <private>")));
     EXPECT_FALSE(m_worker.window().working());
 }
 
 TEST_F(ShootFixture, ReassigningFollowsTheShotsAndDeleteAllEmptiesTheShotlist) {
-    finish(m_worker.operations().indexCaptureFolder());
+    finish(m_worker.indexing().indexCaptureFolder());
     m_worker.dbQueue().write([](Database& db) {
         db.execute(QStringLiteral("UPDATE shotlist SET name = 'random' WHERE name = 'Empty'"));
         db.execute(
             QStringLiteral("UPDATE matchingPattern SET pattern = 'Loose/{Shot shotName}{FileExtension}' "
                            "WHERE isOutput = 0"));
     });
-    finish(m_worker.operations().reassignCaptureFiles(false, true));
+    finish(m_worker.indexing().reassignCaptureFiles(false, true));
     EXPECT_FALSE(m_worker.window().working());
     const auto files = captureFiles();
     EXPECT_EQ(std::get<0>(files.at(QStringLiteral("Loose/random.IIQ"))), QStringLiteral("random"));
     EXPECT_EQ(std::get<0>(files.at(QStringLiteral("Hero/Hero_0001.IIQ"))), QString());
 
-    finish(m_worker.operations().deleteAllShots());
+    finish(m_worker.indexing().deleteAllShots());
     EXPECT_TRUE(statuses().empty());
     EXPECT_TRUE(captureFiles().empty());
 }
 
 TEST_F(ShootFixture, OnlyAFailedOutputIndexKeepsTheForceFlag) {
-    finish(m_worker.operations().indexCaptureFolder());
+    finish(m_worker.indexing().indexCaptureFolder());
     m_worker.setForceOutputGeneration(true);
 
     // A metrics server that cannot be reached fails the post alone: the regenerated
@@ -180,7 +180,7 @@ TEST_F(ShootFixture, OnlyAFailedOutputIndexKeepsTheForceFlag) {
     Platform::UserDefaults::standard().setValue(MetricsSettings::serverKey,
                                                 QStringLiteral("http://127.0.0.1:%1").arg(port));
     Platform::LogCapture log(QStringLiteral("Tessery"));
-    finish(m_worker.operations().indexOutputFolder());
+    finish(m_worker.indexing().indexOutputFolder());
     EXPECT_TRUE(m_worker.forceOutputGeneration());
     EXPECT_FALSE(m_worker.window().working());
     EXPECT_EQ(statuses().at(QStringLiteral("Hero")), 2);
@@ -188,7 +188,7 @@ TEST_F(ShootFixture, OnlyAFailedOutputIndexKeepsTheForceFlag) {
     Platform::UserDefaults::standard().remove(MetricsSettings::serverKey);
 
     // With the metrics off the indexing is whole: the flag is consumed.
-    finish(m_worker.operations().indexOutputFolder());
+    finish(m_worker.indexing().indexOutputFolder());
     EXPECT_FALSE(m_worker.forceOutputGeneration());
 
     // Without output folder nothing changes and the flag stays.
@@ -197,7 +197,7 @@ TEST_F(ShootFixture, OnlyAFailedOutputIndexKeepsTheForceFlag) {
         db.execute(QStringLiteral("UPDATE documentSettings SET outputFolderBookmark = NULL"));
         db.execute(QStringLiteral("UPDATE shotlist SET status = 0"));
     });
-    finish(m_worker.operations().indexOutputFolder());
+    finish(m_worker.indexing().indexOutputFolder());
     EXPECT_EQ(statuses().at(QStringLiteral("Hero")), 0);
     EXPECT_EQ(log.messages().count(QStringLiteral("Error indexing output folder: <private>")), 2);
     EXPECT_TRUE(m_worker.forceOutputGeneration());
@@ -225,18 +225,18 @@ TEST_F(ShootFixture, PublishedShotCountsFollowCaptureAndOutputIndexing) {
     };
     const Step steps[] = {
         {"opened", [] {}, Counts(3, 3, 0, 0, 0, 0)},
-        {"capture index", [&] { finish(m_worker.operations().indexCaptureFolder()); },
+        {"capture index", [&] { finish(m_worker.indexing().indexCaptureFolder()); },
          Counts(3, 1, 2, 0, 0, 0)},
         {"output index",
          [&] {
              m_worker.setForceOutputGeneration(true);
-             finish(m_worker.operations().indexOutputFolder());
+             finish(m_worker.indexing().indexOutputFolder());
          },
          Counts(3, 1, 0, 1, 1, 0)},
         {"output removed",
          [&] {
              ASSERT_TRUE(QFile::remove(output(QStringLiteral("Detail/Detail_0001.jpg"))));
-             finish(m_worker.operations().indexOutputFolder());
+             finish(m_worker.indexing().indexOutputFolder());
          },
          Counts(3, 1, 1, 1, 0, 0)},
     };
@@ -253,8 +253,8 @@ TEST_F(ShootFixture, PublishedShotCountsFollowCaptureAndOutputIndexing) {
 // Work that redoes the capture side but leaves the output folder alone keeps what the last
 // output index found there, and so the shots' statuses.
 TEST_F(ShootFixture, RedoingTheCaptureSideKeepsTheOutputsFound) {
-    finish(m_worker.operations().indexCaptureFolder());
-    finish(m_worker.operations().indexOutputFolder());
+    finish(m_worker.indexing().indexCaptureFolder());
+    finish(m_worker.indexing().indexOutputFolder());
     const auto found = [&] {
         return m_worker.dbQueue().read([](Database& db) {
             return db.fetchValues<QString>(
@@ -271,8 +271,8 @@ TEST_F(ShootFixture, RedoingTheCaptureSideKeepsTheOutputsFound) {
         std::function<void()> run;
     };
     const Step steps[] = {
-        {"capture index", [&] { finish(m_worker.operations().indexCaptureFolder()); }},
-        {"reassignment", [&] { finish(m_worker.operations().reassignCaptureFiles(false, true)); }},
+        {"capture index", [&] { finish(m_worker.indexing().indexCaptureFolder()); }},
+        {"reassignment", [&] { finish(m_worker.indexing().reassignCaptureFiles(false, true)); }},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.operation);

@@ -62,7 +62,7 @@ TEST_F(FileActionTest, URLsStayInsideTheCaptureFolder) {
                                     QStringLiteral("/etc/shadow"), QStringLiteral("B/../two.IIQ")});
     Platform::LogCapture log(QStringLiteral("Tessery"));
     const auto urls = live.worker().dbQueue().read([&](Database& db) {
-        return Tessery::DocumentOperations::selectedCaptureFileURLs(db, live.worker().baseURL(), ids);
+        return Tessery::CaptureFileActions::selectedCaptureFileURLs(db, live.worker().baseURL(), ids);
     });
     QStringList paths;
     for (const QUrl& url : urls) {
@@ -80,7 +80,7 @@ TEST_F(FileActionTest, URLsStayInsideTheCaptureFolder) {
     const auto bareIDs = insertFiles(bare, {QStringLiteral("A/one.IIQ")});
     EXPECT_TRUE(bare.dbQueue()
                     .read([&](Database& db) {
-                        return Tessery::DocumentOperations::selectedCaptureFileURLs(db, std::nullopt,
+                        return Tessery::CaptureFileActions::selectedCaptureFileURLs(db, std::nullopt,
                                                                                     bareIDs);
                     })
                     .empty());
@@ -92,8 +92,8 @@ TEST_F(FileActionTest, RevealShowsEveryFileAndCountsThem) {
     std::vector<QString> revealed;
     Tessery::ScopedRevealOverride reveal([&](const QUrl& url) { revealed.push_back(url.toLocalFile()); });
     Platform::LogCapture log(QStringLiteral("Tessery"));
-    finish(live.worker().operations().revealCaptureFilesInFinder(ids));
-    finish(live.worker().operations().revealCaptureFilesInFinder({}));
+    finish(live.worker().captureFiles().revealCaptureFilesInFinder(ids));
+    finish(live.worker().captureFiles().revealCaptureFilesInFinder({}));
     std::sort(revealed.begin(), revealed.end());
     EXPECT_EQ(revealed, (std::vector<QString>{live.path(QStringLiteral("A/one.IIQ")),
                                               live.path(QStringLiteral("B/two.IIQ"))}));
@@ -110,8 +110,8 @@ TEST_F(FileActionTest, CaptureOneSelectsEachFolderGroupInItsOwnFolder) {
     setRunning(true);
     bool failed = false;
     QObject context;
-    finish(live.worker().operations().openFilesInCaptureOne(ids, &context,
-                                                            [&](std::exception_ptr) { failed = true; }));
+    finish(live.worker().captureFiles().openFilesInCaptureOne(ids, &context,
+                                                              [&](std::exception_ptr) { failed = true; }));
     EXPECT_FALSE(failed);
     EXPECT_EQ(host->handlers(),
               (QStringList{QStringLiteral("activateCaptureOne"), QStringLiteral("selectVariantsInFolder"),
@@ -137,10 +137,10 @@ TEST_F(FileActionTest, CaptureOneNotRunningChangesNothingAndReportsNothing) {
     int failures = 0;
     QObject context;
     Platform::LogCapture log(QStringLiteral("Tessery"));
-    finish(live.worker().operations().openFilesInCaptureOne(ids, &context,
-                                                            [&](std::exception_ptr) { ++failures; }));
-    finish(live.worker().operations().openFilesInCaptureOne({}, &context,
-                                                            [&](std::exception_ptr) { ++failures; }));
+    finish(live.worker().captureFiles().openFilesInCaptureOne(ids, &context,
+                                                              [&](std::exception_ptr) { ++failures; }));
+    finish(live.worker().captureFiles().openFilesInCaptureOne({}, &context,
+                                                              [&](std::exception_ptr) { ++failures; }));
     EXPECT_EQ(failures, 0);
     EXPECT_TRUE(host->handlers().isEmpty());
     EXPECT_EQ(log.messages().count(QStringLiteral("Opening 2 files(s) in Capture One")), 1);
@@ -157,13 +157,13 @@ TEST_F(FileActionTest, AFailingSelectionReachesTheUserOnceWhileTheContextLives) 
     Platform::LogCapture log(QStringLiteral("Tessery"));
     {
         QObject context;
-        finish(live.worker().operations().openFilesInCaptureOne(ids, &context,
-                                                                [&](std::exception_ptr) { ++failures; }));
+        finish(live.worker().captureFiles().openFilesInCaptureOne(ids, &context,
+                                                                  [&](std::exception_ptr) { ++failures; }));
         EXPECT_EQ(failures, 1);
     }
     // A window that went meanwhile is not called.
     auto context = std::make_unique<QObject>();
-    const auto operation = live.worker().operations().openFilesInCaptureOne(
+    const auto operation = live.worker().captureFiles().openFilesInCaptureOne(
         ids, context.get(), [&](std::exception_ptr) { ++failures; });
     context.reset();
     finish(operation);
@@ -193,7 +193,7 @@ TEST_F(FileActionTest, ReadMetadataUpdatesOnlyTheMetadataOfRowsThatStillExist) {
         db.execute(QStringLiteral("DELETE FROM captureFile WHERE id = ?"), {*deleted->id});
         db.execute(QStringLiteral("UPDATE captureFile SET shotlistId = ? WHERE id = ?"), {*other, *kept->id});
     });
-    finish(live.worker().operations().scanCaptureFileMetadata({*kept, *deleted}));
+    finish(live.worker().indexing().scanCaptureFileMetadata({*kept, *deleted}));
     const auto after = live.file(QStringLiteral("Hero/Hero_0001.IIQ"));
     ASSERT_TRUE(after);
     EXPECT_EQ(after->starRating, 4);

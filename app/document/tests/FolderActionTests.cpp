@@ -42,11 +42,11 @@ TEST_F(FolderActionTest, NotRunningSetCaptureFolderIsSilentAndShowLogsOnly) {
     LiveFolder live({QStringLiteral("Hero")}, false);
     Platform::LogCapture log(QStringLiteral("Tessery"));
     Platform::assertMainThread();
-    live.worker().operations().setCaptureFolder(shot(live, QStringLiteral("Hero")));
+    live.worker().shotFolders().setCaptureFolder(shot(live, QStringLiteral("Hero")));
     EXPECT_TRUE(workerMessages(log).isEmpty());
-    live.worker().operations().openInCaptureOne(shot(live, QStringLiteral("Hero")));
-    live.worker().operations().addFavorite(shot(live, QStringLiteral("Hero")));
-    live.worker().operations().removeFavorite(shot(live, QStringLiteral("Hero")));
+    live.worker().shotFolders().openInCaptureOne(shot(live, QStringLiteral("Hero")));
+    live.worker().shotFolders().addFavorite(shot(live, QStringLiteral("Hero")));
+    live.worker().shotFolders().removeFavorite(shot(live, QStringLiteral("Hero")));
     EXPECT_EQ(workerMessages(log),
               (QStringList{QStringLiteral("Opening folder 'Hero' in Capture One"),
                            QStringLiteral("Adding folder 'Hero' to Capture One favorites"),
@@ -61,10 +61,10 @@ TEST_F(FolderActionTest, RunningCaptureOneGetsTheHandlersInOrderWithPlainPaths) 
                  Platform::AppleEventDescriptor::string(QStringLiteral("ok")));
     const Keelstone::Shot fjord = shot(live, QStringLiteral("Fjörd Shot"));
     Platform::assertMainThread();
-    live.worker().operations().openInCaptureOne(fjord);
-    live.worker().operations().setCaptureFolder(fjord);
-    live.worker().operations().addFavorite(fjord);
-    live.worker().operations().removeFavorite(fjord);
+    live.worker().shotFolders().openInCaptureOne(fjord);
+    live.worker().shotFolders().setCaptureFolder(fjord);
+    live.worker().shotFolders().addFavorite(fjord);
+    live.worker().shotFolders().removeFavorite(fjord);
     EXPECT_EQ(host->handlers(),
               (QStringList{QStringLiteral("activateCaptureOne"), QStringLiteral("browseFolder"),
                            QStringLiteral("setCaptureFolder"), QStringLiteral("addFavorites"),
@@ -87,9 +87,9 @@ TEST_F(FolderActionTest, FinderRevealsTheFolderWhetherOrNotCaptureOneRuns) {
     Tessery::ScopedRevealOverride reveal([&](const QUrl& url) { revealed.push_back(url); });
     Platform::LogCapture log(QStringLiteral("Tessery"));
     Platform::assertMainThread();
-    live.worker().operations().openInFinder(shot(live, QStringLiteral("Hero")));
+    live.worker().shotFolders().openInFinder(shot(live, QStringLiteral("Hero")));
     setRunning(true);
-    live.worker().operations().openInFinder(shot(live, QStringLiteral("Hero")));
+    live.worker().shotFolders().openInFinder(shot(live, QStringLiteral("Hero")));
     ASSERT_EQ(revealed.size(), 2u);
     EXPECT_EQ(QDir::cleanPath(revealed[0].toLocalFile()), live.path(QStringLiteral("Hero")));
     EXPECT_EQ(log.messages().count(QStringLiteral("Opening folder 'Hero' in Finder")), 2);
@@ -105,8 +105,8 @@ TEST_F(FolderActionTest, AStoredFolderOutsideTheCaptureFolderIsRefused) {
     Tessery::ScopedRevealOverride reveal([&](const QUrl& url) { revealed.push_back(url); });
     Platform::LogCapture log(QStringLiteral("Tessery"));
     Platform::assertMainThread();
-    live.worker().operations().openInFinder(shot(live, QStringLiteral("Hero")));
-    live.worker().operations().addFavorite(shot(live, QStringLiteral("Hero")));
+    live.worker().shotFolders().openInFinder(shot(live, QStringLiteral("Hero")));
+    live.worker().shotFolders().addFavorite(shot(live, QStringLiteral("Hero")));
     EXPECT_TRUE(revealed.empty());
     EXPECT_TRUE(host->handlers().isEmpty());
     EXPECT_EQ(
@@ -152,7 +152,7 @@ TEST_F(FolderActionTest, TheCaptureFolderItselfIsAShotFolderButNothingBesideOrAb
         std::vector<QUrl> revealed;
         Tessery::ScopedRevealOverride reveal([&](const QUrl& url) { revealed.push_back(url); });
         Platform::assertMainThread();
-        live.worker().operations().openInFinder(shot(live, QStringLiteral("Hero")));
+        live.worker().shotFolders().openInFinder(shot(live, QStringLiteral("Hero")));
         EXPECT_EQ(revealed.size(), testCase.revealed ? 1u : 0u);
     }
 }
@@ -165,8 +165,8 @@ TEST_F(FolderActionTest, WithoutCaptureFolderTheFailureIsLoggedAndNothingSent) {
     const auto a = worker.dbQueue().read([](Database& db) { return *Keelstone::Shot::all().fetchOne(db); });
     Platform::LogCapture log(QStringLiteral("Tessery"));
     Platform::assertMainThread();
-    worker.operations().addFavorite(a);
-    worker.operations().openInCaptureOne(a);
+    worker.shotFolders().addFavorite(a);
+    worker.shotFolders().openInCaptureOne(a);
     EXPECT_TRUE(log.messages().contains(QStringLiteral("Failed to add <private> to favorites: <private>")));
     EXPECT_TRUE(log.messages().contains(QStringLiteral("Failed to read shot folder location: <private>")));
     EXPECT_TRUE(host->handlers().isEmpty());

@@ -91,13 +91,13 @@ TEST(ReportPreparationTest, TheCaptureFileReportFollowsTheSelection) {
         worker.window().setNavigation(item.selection);
         worker.window().setRaised(WindowRequest::presentReportExporter, false);
         Platform::assertMainThread();
-        const auto prepared = worker.operations().prepareCaptureFileReport();
+        const auto prepared = worker.reports().prepareCaptureFileReport();
         EXPECT_TRUE(worker.window().working());
         finish(prepared);
         EXPECT_FALSE(worker.window().working());
-        ASSERT_TRUE(worker.operations().shotlistReport());
+        ASSERT_TRUE(worker.reports().shotlistReport());
         const auto& report =
-            dynamic_cast<const CaptureFileReport&>(worker.operations().shotlistReport()->report());
+            dynamic_cast<const CaptureFileReport&>(worker.reports().shotlistReport()->report());
         EXPECT_EQ(report.reportData().size(), item.rows);
         EXPECT_EQ(report.shotName(), item.shotName);
         EXPECT_EQ(report.missingOutputOnly(), item.missingOnly);
@@ -109,17 +109,17 @@ TEST(ReportPreparationTest, AReportThatFailsLeavesTheLastOneAndTheFlag) {
     SessionWorker worker(false);
     addShot(worker, QStringLiteral("One"));
     Platform::assertMainThread();
-    finish(worker.operations().prepareShotlistReport());
-    ASSERT_TRUE(worker.operations().shotlistReport());
-    const auto previous = worker.operations().shotlistReport();
+    finish(worker.reports().prepareShotlistReport());
+    ASSERT_TRUE(worker.reports().shotlistReport());
+    const auto previous = worker.reports().shotlistReport();
     EXPECT_NO_THROW((void)dynamic_cast<const ShotlistReport&>(previous->report()));
     worker.window().setRaised(WindowRequest::presentReportExporter, false);
 
     Platform::LogCapture log(QStringLiteral("Tessery"));
     worker.window().setNavigation(ContentViewSelection::shot(999));
-    finish(worker.operations().prepareCaptureFileReport());
+    finish(worker.reports().prepareCaptureFileReport());
     EXPECT_FALSE(worker.window().working());
-    EXPECT_EQ(worker.operations().shotlistReport(), previous);
+    EXPECT_EQ(worker.reports().shotlistReport(), previous);
     EXPECT_FALSE(worker.window().raised(WindowRequest::presentReportExporter));
     EXPECT_EQ(log.messages().filter(QStringLiteral("Error making report: ")).size(), 1);
 }
@@ -142,7 +142,7 @@ TEST(ReportExportTest, TheTextIsBuiltAndWrittenInATaskBehindTheWorkingFlag) {
         QObject context;
         std::optional<std::exception_ptr> outcome;
         Platform::assertMainThread();
-        const auto done = worker.operations().exportReport(
+        const auto done = worker.reports().exportReport(
             format, path, &context, [&](const std::exception_ptr& failure) { outcome = failure; });
         EXPECT_TRUE(worker.window().working());
         EXPECT_EQ(worker.operationProgress().progress()->value().description,
@@ -171,7 +171,7 @@ TEST(ReportExportTest, TheTextIsBuiltAndWrittenInATaskBehindTheWorkingFlag) {
     {
         QObject context;
         Platform::assertMainThread();
-        done = worker.operations().exportReport(
+        done = worker.reports().exportReport(
             ReportBox::Export{ContentType::commaSeparatedText(), [] { return QByteArray("x"); }}, path,
             &context, [&](const std::exception_ptr&) { heard = true; });
     }
@@ -219,7 +219,7 @@ TEST_F(FolderExportTest, CreatesOneFolderPerShotAndAgainNothingNew) {
     addShot(m_worker, QStringLiteral("Detail \u00E9"));
     for (int round = 0; round < 2; ++round) {
         Platform::LogCapture log(QStringLiteral("Tessery"));
-        finish(m_worker.operations().exportCaptureFolders());
+        finish(m_worker.folderExport().exportCaptureFolders());
         EXPECT_EQ(entries(m_capture), (QStringList{QStringLiteral("Detail \u00E9"), QStringLiteral("Hero")}));
         EXPECT_TRUE(log.messages().contains(QStringLiteral("Exported 2 capture folders.")));
     }
@@ -235,7 +235,7 @@ TEST_F(FolderExportTest, SetListFoldersAreSharedAndTokensNameFolders) {
                       QStringLiteral("Studio"));
     addShot(m_worker, QStringLiteral("A"), QStringLiteral("Set 1"));
     addShot(m_worker, QStringLiteral("B"), QStringLiteral("Set 1"));
-    finish(m_worker.operations().exportCaptureFolders());
+    finish(m_worker.folderExport().exportCaptureFolders());
     const QString set = m_capture + QStringLiteral("/Spring.v2/Studio/Set 1");
     EXPECT_EQ(entries(set), (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
 }
@@ -247,7 +247,7 @@ TEST_F(FolderExportTest, HostileShotNamesAreSkippedAndNothingIsMadeOutside) {
     addShot(m_worker, QStringLiteral(".."));
     addShot(m_worker, QStringLiteral("Fine"));
     Platform::LogCapture log(QStringLiteral("Tessery"));
-    finish(m_worker.operations().exportCaptureFolders());
+    finish(m_worker.folderExport().exportCaptureFolders());
     EXPECT_EQ(entries(m_root.path()), QStringList{QStringLiteral("Capture")});
     EXPECT_EQ(entries(m_capture), QStringList{QStringLiteral("Fine")});
     EXPECT_EQ(log.messages().filter(QStringLiteral("Skipping the folder of shot")).size(), 2);
@@ -275,7 +275,7 @@ TEST_F(FolderExportReliability, TheShotsLeftOutAreTold) {
             addShot(m_worker, shot);
         }
         QSignalSpy warnings(&m_worker, &SessionWorker::operationWarning);
-        finish(m_worker.operations().exportCaptureFolders());
+        finish(m_worker.folderExport().exportCaptureFolders());
         if (example.told.isEmpty()) {
             EXPECT_EQ(warnings.count(), 0);
             continue;
@@ -293,7 +293,7 @@ TEST_F(FolderExportTest, WithoutCaptureFolderOrWithAFileInTheWayItStops) {
     addShot(m_worker, QStringLiteral("Hero"));
     {
         Platform::LogCapture log(QStringLiteral("Tessery"));
-        finish(m_worker.operations().exportCaptureFolders());
+        finish(m_worker.folderExport().exportCaptureFolders());
         EXPECT_TRUE(
             log.messages().contains(QStringLiteral("Capture folder is not set, can't export folders.")));
     }
@@ -301,7 +301,7 @@ TEST_F(FolderExportTest, WithoutCaptureFolderOrWithAFileInTheWayItStops) {
     setCaptureFolder(m_worker, m_capture);
     DocumentTesting::writeFile(m_capture + QStringLiteral("/Hero"), "a file");
     Platform::LogCapture log(QStringLiteral("Tessery"));
-    finish(m_worker.operations().exportCaptureFolders());
+    finish(m_worker.folderExport().exportCaptureFolders());
     EXPECT_EQ(log.messages().filter(QStringLiteral("Error exporting folders: ")).size(), 1);
     EXPECT_TRUE(QFileInfo(m_capture + QStringLiteral("/Hero")).isFile());
 }
@@ -335,7 +335,7 @@ TEST_F(FolderExportTest, WithoutAStoredCapturePatternTheDefaultOneServesUnstored
         });
         addShot(worker, QStringLiteral("Hero"));
         Platform::LogCapture log(QStringLiteral("Tessery"));
-        finish(worker.operations().exportCaptureFolders());
+        finish(worker.folderExport().exportCaptureFolders());
         EXPECT_TRUE(log.messages().filter(QStringLiteral("Error exporting folders: ")).isEmpty());
         EXPECT_EQ(entries(capture), testCase.folders);
         EXPECT_EQ(worker.dbQueue().read([](Database& db) {

@@ -44,7 +44,7 @@ TEST(SessionWorkerTest, ANewWorkerStartsOnAWorkingFileOfItsOwnWithEveryFlagDown)
         EXPECT_FALSE(flag);
     }
     EXPECT_FALSE(worker.monitor().captureFolderCoordinator());
-    EXPECT_FALSE(worker.operations().shotlistReport());
+    EXPECT_FALSE(worker.reports().shotlistReport());
     ASSERT_TRUE(worker.operationProgress().progress());
     EXPECT_EQ(worker.operationProgress().progress()->value().completedUnitCount, 0);
     EXPECT_FALSE(worker.uuid().isNull());
@@ -120,9 +120,9 @@ TEST(SessionWorkerTest, NavigationAndProgressAnnounceOnlyChanges) {
     worker.operationProgress().setProgress(Keelstone::Progress::make());
     EXPECT_EQ(progress.count(), 1);
 
-    QSignalSpy report(&worker.operations(), &DocumentOperations::shotlistReportChanged);
-    worker.operations().setShotlistReport(nullptr);
-    worker.operations().setShotlistReport(nullptr);
+    QSignalSpy report(&worker.reports(), &DocumentReports::shotlistReportChanged);
+    worker.reports().setShotlistReport(nullptr);
+    worker.reports().setShotlistReport(nullptr);
     EXPECT_EQ(report.count(), 2);
 }
 

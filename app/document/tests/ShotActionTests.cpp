@@ -186,7 +186,7 @@ TEST(SelectedMetadata, OnlyTheSelectedShotsFilesAreRead) {
         Keelstone::MatchingPattern::capturePattern(db);
         db.execute(QStringLiteral("INSERT INTO shotlist (name, status) VALUES ('Hero', 0), ('Detail', 0)"));
     });
-    finish(worker.operations().indexCaptureFolder());
+    finish(worker.indexing().indexCaptureFolder());
     const auto tags = [&] {
         return worker.dbQueue().read([](Database& db) {
             std::map<QString, std::int64_t> rows;
@@ -202,7 +202,7 @@ TEST(SelectedMetadata, OnlyTheSelectedShotsFilesAreRead) {
 
     Platform::LogCapture log(QStringLiteral("Tessery"));
     QSignalSpy working(&worker.window(), &WindowState::workingChanged);
-    finish(worker.operations().scanSelectedMetadata({hero}));
+    finish(worker.indexing().scanSelectedMetadata({hero}));
     EXPECT_EQ(working.count(), 2);
     EXPECT_FALSE(worker.window().working());
     EXPECT_EQ(tags(), (std::map<QString, std::int64_t>{{QStringLiteral("Hero/Hero_0001.IIQ"), 4},
@@ -213,7 +213,7 @@ TEST(SelectedMetadata, OnlyTheSelectedShotsFilesAreRead) {
     worker.dbQueue().write([](Database& db) {
         db.execute(QStringLiteral("UPDATE documentSettings SET captureFolderBookmark = NULL"));
     });
-    finish(worker.operations().scanSelectedMetadata({hero}));
+    finish(worker.indexing().scanSelectedMetadata({hero}));
     EXPECT_FALSE(worker.window().working());
     EXPECT_EQ(log.messages().filter(QStringLiteral("Error scanning metadata: ")).size(), 1);
 }

@@ -144,7 +144,7 @@ TEST_F(ShotImportReliability, NamesKeepTheirBlanksAndFindTheirFoldersAndARefused
     Keelstone::DocumentSettings::setFolder(&Keelstone::DocumentSettings::captureFolder,
                                            QUrl::fromLocalFile(capture.path()), m_worker.baseURL(),
                                            m_worker.dbQueue());
-    finish(m_worker.operations().indexCaptureFolder());
+    finish(m_worker.indexing().indexCaptureFolder());
     EXPECT_EQ(m_worker.dbQueue().read([](Database& db) {
         return db.fetchValue<QString>(QStringLiteral(
             "SELECT shotlist.name FROM captureFile JOIN shotlist ON shotlist.id = captureFile.shotlistId"));

@@ -78,7 +78,7 @@ TEST(WorkerClosingTest, anOperationUnderWayStopsAtItsNextFileWhenTheDocumentClos
         held.wait();
     });
     holding.get_future().wait();
-    const std::shared_future<void> indexing = worker.operations().indexCaptureFolder();
+    const std::shared_future<void> indexing = worker.indexing().indexCaptureFolder();
     Platform::assertMainThread();
     worker.stopLiveWork();
     release.set_value();

@@ -70,14 +70,14 @@ TEST_F(CommandTest, aReportSavedThroughTheDialogHasTheChosenFormat) {
         const Tessery::ScopedRevealOverride reveal([&](const QUrl& url) { revealed = url; });
 
         Platform::assertMainThread();
-        DocumentTesting::finish(worker.operations().prepareShotlistReport());
+        DocumentTesting::finish(worker.reports().prepareShotlistReport());
         ASSERT_TRUE(ShellTesting::waitUntil([&] { return revealed.has_value(); }));
         ASSERT_TRUE(asked.has_value());
         EXPECT_EQ(asked->suggestedName, QStringLiteral("Shotlist Report"));
         EXPECT_EQ(asked->filters.size(), 3);
         const QString saved = path + QLatin1Char('.') + extensions.at(format);
         EXPECT_EQ(revealed->toLocalFile(), saved);
-        EXPECT_EQ(DocumentTesting::readFile(saved), worker.operations()
+        EXPECT_EQ(DocumentTesting::readFile(saved), worker.reports()
                                                         .shotlistReport()
                                                         ->transferRepresentation()
                                                         .at(static_cast<std::size_t>(format))
@@ -100,7 +100,7 @@ TEST_F(CommandTest, aReportThatCannotBeSavedReachesTheAlertAndStaysPrepared) {
     const Tessery::ScopedRevealOverride reveal([&](const QUrl&) { revealed = true; });
 
     Platform::assertMainThread();
-    DocumentTesting::finish(window.worker().operations().prepareShotlistReport());
+    DocumentTesting::finish(window.worker().reports().prepareShotlistReport());
     ASSERT_TRUE(ShellTesting::waitUntil([&] { return shown.has_value(); }));
     // Told by the document's window, saying what did not happen and the file's reason.
     EXPECT_EQ(shown->title, window.document()->displayName());
@@ -108,7 +108,7 @@ TEST_F(CommandTest, aReportThatCannotBeSavedReachesTheAlertAndStaysPrepared) {
     EXPECT_TRUE(shown->failureReason.contains(QStringLiteral("“Report.csv”")))
         << shown->failureReason.toStdString();
     EXPECT_FALSE(revealed);
-    EXPECT_NE(window.worker().operations().shotlistReport(), nullptr);
+    EXPECT_NE(window.worker().reports().shotlistReport(), nullptr);
 }
 
 TEST_F(CommandTest, cancellingTheReportDialogWritesNothing) {
@@ -121,7 +121,7 @@ TEST_F(CommandTest, cancellingTheReportDialogWritesNothing) {
     };
     const TessUI::Dialogs::ScopedDialogOverride dialogs(handlers);
     Platform::assertMainThread();
-    DocumentTesting::finish(window.worker().operations().prepareShotlistReport());
+    DocumentTesting::finish(window.worker().reports().prepareShotlistReport());
     ASSERT_TRUE(ShellTesting::waitUntil([&] { return asked; }));
     EXPECT_FALSE(window.worker().window().raised(Tessery::WindowRequest::presentReportExporter));
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).filter(QStringLiteral("Report")).size(), 0);
@@ -198,7 +198,7 @@ TEST_F(CommandTest, aReportNameTypedWithoutItsExtensionIsAskedAboutBeforeItsFile
             static_cast<std::size_t>(example.written.value_or(example.filter.value_or(0)));
         EXPECT_EQ(DocumentTesting::readFile(existing),
                   example.replace
-                      ? worker.operations().shotlistReport()->transferRepresentation().at(format).convert()
+                      ? worker.reports().shotlistReport()->transferRepresentation().at(format).convert()
                       : QByteArray("kept"));
         EXPECT_EQ(revealed.has_value(), example.replace);
         if (revealed) {
@@ -252,7 +252,7 @@ TEST_F(CommandTest, aCaptureFileReportIsReadAndWrittenBehindTheProgressSheet) {
     EXPECT_FALSE(worker.window().working());
     EXPECT_EQ(sheets->sheet(QStringLiteral("progress_sheet")), nullptr);
     EXPECT_EQ(DocumentTesting::readFile(path),
-              worker.operations().shotlistReport()->transferRepresentation().front().convert());
+              worker.reports().shotlistReport()->transferRepresentation().front().convert());
     EXPECT_TRUE(ShellTesting::logged(QStringLiteral("ContentView"), QStringLiteral("Exported report to ")));
 }
 
@@ -448,7 +448,7 @@ TEST_F(CommandTest, closingDuringALongIndexingReturnsPromptly) {
         held.wait();
     });
     holding.get_future().wait();
-    worker.operations().indexCaptureFolder();
+    worker.indexing().indexCaptureFolder();
     ASSERT_TRUE(window.close());
     release.set_value();
     EXPECT_TRUE(scene->windows().empty());

@@ -102,7 +102,7 @@ TEST_F(OverviewWindowTest, aCellBeingEditedIsStoredBeforeALongOperationTakesTheQ
         Keelstone::DocumentSettings::setFolder(field, QUrl::fromLocalFile(path), worker.baseURL(),
                                                worker.dbQueue());
     }
-    DocumentTesting::finish(worker.operations().indexCaptureFolder());
+    DocumentTesting::finish(worker.indexing().indexCaptureFolder());
     // Every write in order: the name's, then the operation's.
     worker.dbQueue().write([](Platform::Sql::Database& db) {
         db.execute(QStringLiteral("CREATE TEMP TABLE writeOrder (what TEXT NOT NULL)"));

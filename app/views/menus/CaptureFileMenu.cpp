@@ -36,17 +36,18 @@ QMenu* CaptureFileMenu::make(QWidget* parent, const ViewContext& context,
     auto* menu = new QMenu(parent);
     menu->setObjectName(QStringLiteral("captureFileMenu"));
     QAction* reveal = menu->addAction(QStringLiteral("Show in Finder"), menu,
-                                      [edits, ids] { edits.revealCaptureFilesInFinder(ids); });
+                                      [edits, ids] { edits.captureFiles().revealCaptureFilesInFinder(ids); });
     reveal->setObjectName(QStringLiteral("showInFinder"));
     QAction* select = menu->addAction(captureOneTitle, menu, [edits, presenter, ids, parent] {
-        edits.openFilesInCaptureOne(ids, parent, [presenter, parent](std::exception_ptr error) {
-            tellSelectionFailure(presenter, parent, error);
-        });
+        edits.captureFiles().openFilesInCaptureOne(ids, parent,
+                                                   [presenter, parent](std::exception_ptr error) {
+                                                       tellSelectionFailure(presenter, parent, error);
+                                                   });
     });
     select->setObjectName(QStringLiteral("selectInCaptureOne"));
     QAction* read = menu->addAction(QStringLiteral("Read Metadata"), menu, [edits, records = records] {
         if (records) {
-            edits.scanCaptureFileMetadata(records());
+            edits.indexing().scanCaptureFileMetadata(records());
         }
     });
     read->setObjectName(QStringLiteral("readMetadata"));

@@ -38,7 +38,9 @@ DocumentMenus::DocumentMenus(QMenuBar* bar, FocusedDocument& focused)
     , m_settings(new DocumentSettingsFollower(focused.context(), this)) {
     setObjectName(QStringLiteral("documentMenus"));
     const auto raise = [this](WindowRequest request) {
-        return [this, request] { perform([request](const DocumentEdits& edits) { edits.raise(request); }); };
+        return [this, request] {
+            perform([request](const DocumentEdits& edits) { edits.window().raise(request); });
+        };
     };
     const auto start = [this](auto operation) {
         return [this, operation] { perform([operation](const DocumentEdits& edits) { operation(edits); }); };
@@ -61,14 +63,14 @@ DocumentMenus::DocumentMenus(QMenuBar* bar, FocusedDocument& focused)
     QMenu* exportMenu = file.addMenu(tr("Export"));
     exportMenu->setObjectName(QStringLiteral("exportMenu"));
     connect(addItem(exportMenu, tr("Capture Folders"), "exportCaptureFolders"), &QAction::triggered, this,
-            start([](const DocumentEdits& edits) { edits.exportCaptureFolders(); }));
+            start([](const DocumentEdits& edits) { edits.folderExport().exportCaptureFolders(); }));
     connect(addItem(exportMenu, tr("Shotlist Report…"), "shotlistReport", QKeySequence(Qt::CTRL | Qt::Key_E)),
             &QAction::triggered, this,
-            start([](const DocumentEdits& edits) { edits.prepareShotlistReport(); }));
+            start([](const DocumentEdits& edits) { edits.reports().prepareShotlistReport(); }));
     connect(addItem(exportMenu, tr("Capture File Report…"), "captureFileReport",
                     QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E)),
             &QAction::triggered, this,
-            start([](const DocumentEdits& edits) { edits.prepareCaptureFileReport(); }));
+            start([](const DocumentEdits& edits) { edits.reports().prepareCaptureFileReport(); }));
     file.addSeparator();
 
     QMenu* shotlist = addMenuAfter(bar, tr("Shotlist"), QStringLiteral("shotlistMenu"), tr("View"));
@@ -78,25 +80,26 @@ DocumentMenus::DocumentMenus(QMenuBar* bar, FocusedDocument& focused)
     QMenu* reset = shotlist->addMenu(tr("Reset Database"));
     reset->setObjectName(QStringLiteral("resetDatabaseMenu"));
     connect(addItem(reset, tr("Delete Shotlist"), "deleteShotlist"), &QAction::triggered, this,
-            start([](const DocumentEdits& edits) { edits.deleteAllShots(); }));
+            start([](const DocumentEdits& edits) { edits.indexing().deleteAllShots(); }));
     shotlist->addSeparator();
     m_indexCaptureFolder = addItem(shotlist, tr("Index Capture Folder"), "indexCaptureFolder",
                                    QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_C));
     connect(m_indexCaptureFolder, &QAction::triggered, this,
-            start([](const DocumentEdits& edits) { edits.indexCaptureFolder(); }));
+            start([](const DocumentEdits& edits) { edits.indexing().indexCaptureFolder(); }));
     m_indexOutputFolder = addItem(shotlist, tr("Index Output Folder"), "indexOutputFolder",
                                   QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_O));
     connect(m_indexOutputFolder, &QAction::triggered, this,
-            start([](const DocumentEdits& edits) { edits.indexOutputFolder(); }));
+            start([](const DocumentEdits& edits) { edits.indexing().indexOutputFolder(); }));
     m_readMetadata =
         addItem(shotlist, tr("Read Metadata"), "readMetadata", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_M));
     connect(m_readMetadata, &QAction::triggered, this,
-            start([](const DocumentEdits& edits) { edits.scanMetadata(); }));
+            start([](const DocumentEdits& edits) { edits.indexing().scanMetadata(); }));
     shotlist->addSeparator();
     connect(addItem(shotlist, tr("Reassign Capture Files"), "reassignCaptureFiles"), &QAction::triggered,
-            this, start([](const DocumentEdits& edits) { edits.reassignCaptureFiles(false, true); }));
+            this,
+            start([](const DocumentEdits& edits) { edits.indexing().reassignCaptureFiles(false, true); }));
     connect(addItem(shotlist, tr("Submit Logs"), "submitLogs"), &QAction::triggered, this,
-            start([](const DocumentEdits& edits) { edits.submitLogs(); }));
+            start([](const DocumentEdits& edits) { edits.indexing().submitLogs(); }));
 
     connect(&m_focused, &FocusedDocument::changed, this,
             [this] { m_settings->setDocument(m_focused.context()); });

@@ -81,32 +81,32 @@ void ShotContextMenu::build() {
         connect(item, &QAction::triggered, this, action);
         return item;
     };
-    const auto onFirstShot = [this](void (DocumentEdits::*operation)(const Shot&) const) {
+    const auto onFirstShot = [this](void (DocumentActions::ShotFolders::*operation)(const Shot&)) {
         return [this, operation] {
             if (m_firstShot) {
-                (m_context.edits().*operation)(*m_firstShot);
+                (m_context.edits().shotFolders().*operation)(*m_firstShot);
             }
         };
     };
     m_folderActions.push_back(
-        add(tr("Show in Finder"), "showInFinder", onFirstShot(&DocumentEdits::openInFinder)));
-    m_folderActions.push_back(
-        add(tr("Show in Capture One"), "showInCaptureOne", onFirstShot(&DocumentEdits::openInCaptureOne)));
+        add(tr("Show in Finder"), "showInFinder", onFirstShot(&DocumentActions::ShotFolders::openInFinder)));
+    m_folderActions.push_back(add(tr("Show in Capture One"), "showInCaptureOne",
+                                  onFirstShot(&DocumentActions::ShotFolders::openInCaptureOne)));
     addSeparator();
     m_folderActions.push_back(add(tr("Set as Capture Folder"), "setAsCaptureFolder",
-                                  onFirstShot(&DocumentEdits::setCaptureFolder)));
-    m_folderActions.push_back(
-        add(tr("Add to Favorites"), "addToFavorites", onFirstShot(&DocumentEdits::addFavorite)));
-    m_folderActions.push_back(
-        add(tr("Remove from Favorites"), "removeFromFavorites", onFirstShot(&DocumentEdits::removeFavorite)));
+                                  onFirstShot(&DocumentActions::ShotFolders::setCaptureFolder)));
+    m_folderActions.push_back(add(tr("Add to Favorites"), "addToFavorites",
+                                  onFirstShot(&DocumentActions::ShotFolders::addFavorite)));
+    m_folderActions.push_back(add(tr("Remove from Favorites"), "removeFromFavorites",
+                                  onFirstShot(&DocumentActions::ShotFolders::removeFavorite)));
     addSeparator();
     m_readMetadata = add(tr("Read Metadata"), "readMetadata", [this] {
         if (m_firstShot) {
-            m_context.edits().scanSelectedMetadata(m_selectedShots);
+            m_context.edits().indexing().scanSelectedMetadata(m_selectedShots);
         }
     });
     QAction* reset = add(inflect(tr("Reset %lld Nicknames"), m_selectionCount), "resetNicknames",
-                         [this] { m_context.edits().resetNicknames(m_selectedShots); });
+                         [this] { m_context.edits().shotlist().resetNicknames(m_selectedShots); });
     reset->setEnabled(std::any_of(m_selectedShots.begin(), m_selectedShots.end(),
                                   [](const Shot& shot) { return shot.nickname.has_value(); }));
     addSeparator();
@@ -114,8 +114,9 @@ void ShotContextMenu::build() {
                                         [](const Shot& shot) { return shot.dropped(); });
     QAction* toggle =
         add(inflect(anyDropped ? tr("Restore %lld Shots") : tr("Drop %lld Shots"), m_selectionCount),
-            "toggleDropped",
-            [this, anyDropped] { m_context.edits().toggleDroppedStatus(m_selectedShots, !anyDropped); });
+            "toggleDropped", [this, anyDropped] {
+                m_context.edits().shotlist().toggleDroppedStatus(m_selectedShots, !anyDropped);
+            });
     const bool firstHasID = m_firstShot && m_firstShot->id;
     toggle->setEnabled(firstHasID);
     QAction* remove = add(tr("Remove from Shotlist"), "removeFromShotlist", [this] {
@@ -126,7 +127,7 @@ void ShotContextMenu::build() {
             }
         }
         if (m_firstShot && m_firstShot->id) {
-            m_context.edits().deleteShots(ids);
+            m_context.edits().shotlist().deleteShots(ids);
         }
     });
     remove->setEnabled(firstHasID);

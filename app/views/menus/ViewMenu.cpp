@@ -59,7 +59,7 @@ ViewMenu::ViewMenu(QMenuBar* bar, Platform::UserDefaults& defaults, FocusedDocum
         const Keelstone::NestingMode mode = modes[i].second;
         connect(choice, &QAction::triggered, this, [this, mode] {
             if (const auto edits = m_focused.edits()) {
-                edits->setNestingMode(mode);
+                edits->shotlist().setNestingMode(mode);
             }
             // The mark follows the stored value, which arrives with the next delivery.
             updateGrouping();
@@ -80,7 +80,7 @@ ViewMenu::ViewMenu(QMenuBar* bar, Platform::UserDefaults& defaults, FocusedDocum
         button->setShortcut(QKeySequence(Qt::CTRL | key));
         connect(button, &QAction::triggered, this, [this, kind = kind] {
             if (const auto edits = m_focused.edits()) {
-                edits->setNavigation(ContentViewSelection::section(kind));
+                edits->window().setNavigation(ContentViewSelection::section(kind));
             }
         });
     }

@@ -518,15 +518,15 @@ void DocumentSettingsView::trimWhitespaceOfAllPatterns(std::function<void()> don
     logger().notice("Trimming whitespace from all matching patterns");
     // The sheet may be gone when the write ends; the edits do nothing once the worker has.
     const DocumentEdits edits = m_context.edits();
-    edits.setForceOutputGeneration(true);
+    edits.indexing().setForceOutputGeneration(true);
     edits.trimWhitespaceOfAllPatterns([edits, done = std::move(done)](const EditOutcome& outcome) {
         try {
             if (outcome.failed()) {
                 std::rethrow_exception(outcome.error);
             }
-            edits.reassignCaptureFiles(false, true);
+            edits.indexing().reassignCaptureFiles(false, true);
             // A cache that cannot be rebuilt fails the clean-up, in its words.
-            edits.rebuildShotLocationCache([](const std::exception& error) {
+            edits.shotLocations().rebuildShotLocationCache([](const std::exception& error) {
                 logger().error("Failed to save patterns after trimming whitespace with error: %{public}s",
                                Platform::describe(error));
             });

@@ -165,9 +165,9 @@ void ShotImporterView::list(const Keelstone::DocumentSettings& settings) {
     m_overlay->resize(m_table->viewport()->size());
     m_overlay->show();
     const QUrl folder = *settings.captureFolder;
-    m_context.edits().listShotFolders(
+    m_context.edits().shotFolders().listShotFolders(
         folder, settings.testFolderName, this,
-        [this, run, folder](const DocumentEdits::ShotFolderListing& listing) {
+        [this, run, folder](const DocumentActions::ShotFolders::ShotFolderListing& listing) {
             // A newer listing (the settings changed meanwhile) replaces this one.
             if (run != m_run) {
                 return;
@@ -278,7 +278,7 @@ void ShotImporterView::importShots() {
     }
     logger().notice("Saved %ld shots to the shotlist", *saved.value);
     emit dismissed();
-    m_context.edits().raise(WindowRequest::runIndexing);
+    m_context.edits().window().raise(WindowRequest::runIndexing);
 }
 
 } // namespace Tessery

@@ -55,14 +55,16 @@ DocumentActionButtons::DocumentActionButtons(const ViewContext& context, QObject
     const SessionStatus* document = edits.status();
     // The flag setters announce only a change, so raising a raised flag notifies nobody.
     connect(m_openWizard, &QAction::triggered, document,
-            [edits] { edits.raise(WindowRequest::presentWizard); });
+            [edits] { edits.window().raise(WindowRequest::presentWizard); });
     connect(m_openFileImport, &QAction::triggered, document,
-            [edits] { edits.raise(WindowRequest::presentFileImporter); });
+            [edits] { edits.window().raise(WindowRequest::presentFileImporter); });
     connect(m_openShotImport, &QAction::triggered, document,
-            [edits] { edits.raise(WindowRequest::presentShotImporter); });
-    connect(m_indexCaptureFolder, &QAction::triggered, document, [edits] { edits.indexCaptureFolder(); });
-    connect(m_indexOutputFolder, &QAction::triggered, document, [edits] { edits.indexOutputFolder(); });
-    connect(m_readMetadata, &QAction::triggered, document, [edits] { edits.scanMetadata(); });
+            [edits] { edits.window().raise(WindowRequest::presentShotImporter); });
+    connect(m_indexCaptureFolder, &QAction::triggered, document,
+            [edits] { edits.indexing().indexCaptureFolder(); });
+    connect(m_indexOutputFolder, &QAction::triggered, document,
+            [edits] { edits.indexing().indexOutputFolder(); });
+    connect(m_readMetadata, &QAction::triggered, document, [edits] { edits.indexing().scanMetadata(); });
 
     m_settings.onChange = [this](const Keelstone::DocumentSettings& settings) { update(settings); };
     update(m_settings.value());

@@ -48,7 +48,7 @@ SidebarControls::SidebarControls(const ViewContext& context, QWidget* parent)
     QAction* addShot =
         m_addMenu->addAction(TessUIExtensions::symbolIcon(QStringLiteral("plus")), tr("Add Shot"));
     addShot->setObjectName(QStringLiteral("addShot"));
-    connect(addShot, &QAction::triggered, this, [this] { m_edits.addShot(); });
+    connect(addShot, &QAction::triggered, this, [this] { m_edits.shotlist().addShot(); });
     m_addMenu->addSeparator();
     // The same import buttons as the toolbar's, "Import from Capture Folder" enabled
     // while the document has a capture folder.
@@ -61,7 +61,7 @@ SidebarControls::SidebarControls(const ViewContext& context, QWidget* parent)
     connect(m_deleteButton, &QAbstractButton::clicked, this, [this] {
         const ContentViewSelection navigation = m_edits.status()->navigation();
         if (navigation.kind == ContentViewSelection::Kind::shot) {
-            m_edits.deleteShot(navigation.shotID);
+            m_edits.shotlist().deleteShot(navigation.shotID);
         }
     });
 

@@ -200,7 +200,7 @@ void SidebarShotTree::selectionChanged(const QItemSelection& selected, const QIt
     const QModelIndex index = selected.indexes().constFirst();
     const QVariant id = index.data(SidebarTreeModel::ShotIDRole);
     if (id.isValid()) {
-        m_context.edits().setNavigation(ContentViewSelection::shot(id.toLongLong()));
+        m_context.edits().window().setNavigation(ContentViewSelection::shot(id.toLongLong()));
     }
 }
 
@@ -227,7 +227,8 @@ bool SidebarShotTree::dropShot(const QMimeData& data, const QModelIndex& target)
     }
     const QVariant setList = target.data(SidebarTreeModel::DropSetListRole);
     dropLogger().notice("Dropped shot id %ld onto set list '%s'", qint64(*id), setList.toString());
-    m_context.edits().updateSetList(*id, setList.isNull() ? std::nullopt : std::optional(setList.toString()));
+    m_context.edits().shotlist().updateSetList(*id, setList.isNull() ? std::nullopt
+                                                                     : std::optional(setList.toString()));
     return true;
 }
 

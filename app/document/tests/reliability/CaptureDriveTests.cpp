@@ -1,5 +1,5 @@
 // The disk that holds the capture folder disconnected and connected again during a shoot.
-#include "app/document/DocumentOperations.h"
+#include "app/document/DocumentIndexing.h"
 #include "app/document/SessionWorker.h"
 #include "app/document/tests/MonitoringFixtures.h"
 #include "app/live/StorageCoordinator.h"
@@ -200,14 +200,14 @@ TEST_F(CaptureDriveReliability, ADriveUnpluggedAsTheIndexEndsStaysToldAway) {
     std::atomic<bool> indexed{false};
     std::promise<void> release;
     const std::shared_future<void> released = release.get_future().share();
-    Tessery::DocumentOperations::setIndexedHookForTesting([&indexed, released] {
+    Tessery::DocumentIndexing::setIndexedHookForTesting([&indexed, released] {
         indexed = true;
         released.wait();
     });
     const struct Unhook {
-        ~Unhook() { Tessery::DocumentOperations::setIndexedHookForTesting({}); }
+        ~Unhook() { Tessery::DocumentIndexing::setIndexedHookForTesting({}); }
     } unhook;
-    const std::shared_future<void> index = worker.operations().indexCaptureFolder();
+    const std::shared_future<void> index = worker.indexing().indexCaptureFolder();
     ASSERT_TRUE(LiveFolder::eventually([&] { return indexed.load(); }));
     ASSERT_TRUE(unmount(drive()));
     ASSERT_TRUE(LiveFolder::eventually([&] { return saidOf(warnings); }));

@@ -101,7 +101,7 @@ TEST_F(OperationFailureTest, aFailedOperationIsToldWithItsReasonAndItsSheetClose
     };
     const TessUI::Dialogs::ScopedDialogOverride dialogs(handlers);
     // The files are in the index and assigned, so each operation below has rows to write.
-    DocumentTesting::finish(worker.operations().indexCaptureFolder());
+    DocumentTesting::finish(worker.indexing().indexCaptureFolder());
     ASSERT_TRUE(alerts.empty());
 
     const FailureCase cases[] = {
@@ -211,7 +211,7 @@ TEST_F(OperationFailureTest, anUnreachableMetricsServerNeitherHoldsTheSheetNorFa
     token.close();
     ASSERT_TRUE(token.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
     Tessery::DocumentWindow& window = preparedWindow();
-    DocumentTesting::finish(window.worker().operations().indexCaptureFolder());
+    DocumentTesting::finish(window.worker().indexing().indexCaptureFolder());
 
     for (const MetricsCase example : {MetricsCase{"silent", true}, MetricsCase{"refused", false}}) {
         SCOPED_TRACE(example.name);

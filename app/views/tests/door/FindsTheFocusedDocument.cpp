@@ -6,7 +6,7 @@ namespace Tessery {
 
 void findsTheFocusedDocument() {
     if (const auto edits = FocusedDocument::shared().edits()) {
-        edits->setNavigation(ContentViewSelection::section(ContentViewSelection::Kind::overview));
+        edits->window().setNavigation(ContentViewSelection::section(ContentViewSelection::Kind::overview));
     }
 }
 

@@ -12,7 +12,7 @@ bool keepsTheDoor(const ViewContext& context) {
     const bool failed =
         tellEditFailure(edits.updatePatternText(1, QStringLiteral("{Filename}")), context.presenter, nullptr,
                         QStringLiteral("The pattern could not be changed."), {});
-    [[maybe_unused]] const auto indexed = edits.indexCaptureFolder();
+    [[maybe_unused]] const auto indexed = edits.indexing().indexCaptureFolder();
     return failed || edits.status()->navigation().kind == ContentViewSelection::Kind::shot;
 }
 

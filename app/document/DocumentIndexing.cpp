@@ -1,7 +1,9 @@
+#include "app/document/DocumentIndexing.h"
+
 #include "app/data/formatting/NumberFormat.h"
 #include "app/document/CaptureFolderMonitor.h"
-#include "app/document/DocumentOperations.h"
 #include "app/document/InfluxLogger.h"
+#include "app/document/OnMainWhile.h"
 #include "app/document/OperationProgress.h"
 #include "app/document/OperationWarnings.h"
 #include "app/document/WindowState.h"
@@ -38,6 +40,23 @@
 
 namespace Tessery {
 
+DocumentIndexing::DocumentIndexing(Platform::Sql::DatabaseQueue& queue, WorkerTasks& tasks,
+                                   OperationWarnings& warnings, WindowState& window,
+                                   OperationProgress& progress, CaptureFolderMonitor& monitor,
+                                   const LiveClock& clock, WorkerState& state)
+    : m_queue(queue)
+    , m_tasks(tasks)
+    , m_warnings(warnings)
+    , m_window(window)
+    , m_progress(progress)
+    , m_monitor(monitor)
+    , m_clock(clock)
+    , m_state(state) {}
+
+std::optional<QUrl> DocumentIndexing::baseURL() const {
+    return Keelstone::documentBaseURL(m_state.databaseURL());
+}
+
 namespace {
 
 using Platform::Sql::Database;
@@ -57,12 +76,12 @@ std::function<void()> indexedHook GUARDED_BY(indexedHookMutex);
 
 } // namespace
 
-void DocumentOperations::setIndexedHookForTesting(std::function<void()> hook) {
+void DocumentIndexing::setIndexedHookForTesting(std::function<void()> hook) {
     const Platform::MutexLocker lock(indexedHookMutex);
     indexedHook = std::move(hook);
 }
 
-void DocumentOperations::indexedForTesting() {
+void DocumentIndexing::indexedForTesting() {
     std::function<void()> hook;
     {
         const Platform::MutexLocker lock(indexedHookMutex);
@@ -73,7 +92,7 @@ void DocumentOperations::indexedForTesting() {
     }
 }
 
-void DocumentOperations::scanMetadataTimed(const Keelstone::MetadataReader& reader) {
+void DocumentIndexing::scanMetadataTimed(const Keelstone::MetadataReader& reader) {
     const auto start = m_clock.now();
     const std::vector<Keelstone::CaptureFile> files =
         m_progress.withProgress(reader.progress(), [&](std::shared_ptr<Keelstone::Progress>& progress) {
@@ -85,13 +104,13 @@ void DocumentOperations::scanMetadataTimed(const Keelstone::MetadataReader& read
     workerLog().notice("Scanning metadata for completed in %s.", formattedDuration(m_clock.now() - start));
 }
 
-std::shared_future<void> DocumentOperations::scanMetadata() {
+std::shared_future<void> DocumentIndexing::scanMetadata() {
     Platform::assertMainThread();
     return scanMetadataWith(
         [](Database& db, const std::optional<QUrl>& url) { return Keelstone::MetadataReader(db, url); });
 }
 
-std::shared_future<void> DocumentOperations::scanMetadataWith(MetadataReaderFactory makeReader) {
+std::shared_future<void> DocumentIndexing::scanMetadataWith(MetadataReaderFactory makeReader) {
     workerLog().notice("Scanning metadata for capture files.");
     // The reader resolves the settings' folders against the document file's folder.
     const std::optional<QUrl> url = m_state.databaseURL();
@@ -117,7 +136,7 @@ std::shared_future<void> DocumentOperations::scanMetadataWith(MetadataReaderFact
 }
 
 std::shared_future<void>
-DocumentOperations::scanCaptureFileMetadata(std::vector<Keelstone::CaptureFile> files) {
+DocumentIndexing::scanCaptureFileMetadata(std::vector<Keelstone::CaptureFile> files) {
     Platform::assertMainThread();
     return scanMetadataWith([files = std::move(files)](Database& db, const std::optional<QUrl>& url) {
         return Keelstone::MetadataReader(db, url, files);
@@ -176,7 +195,11 @@ QString removalQuestion(const QString& folder, const Keelstone::CountedBefore& b
 
 } // namespace
 
-std::shared_future<void> DocumentOperations::indexCaptureFolder(std::optional<IndexConsent> consent) {
+std::shared_future<void> DocumentIndexing::indexCaptureFolder() {
+    return indexCaptureFolder(std::nullopt);
+}
+
+std::shared_future<void> DocumentIndexing::indexCaptureFolder(std::optional<IndexConsent> consent) {
     Platform::assertMainThread();
     const std::optional<QUrl> base = baseURL();
     const std::optional<QString> name = Keelstone::documentName(m_state.databaseURL());
@@ -283,8 +306,8 @@ std::shared_future<void> DocumentOperations::indexCaptureFolder(std::optional<In
                     .arg(QFileInfo(folder).fileName().isEmpty() ? folder : QFileInfo(folder).fileName());
             const QString informative = removalQuestion(folder, ask->before);
             const IndexConsent asked{folder, ask->before.removed()};
-            onMain([text, informative, asked](DocumentOperations& operations) {
-                emit operations.indexCaptureFolderQuestion(text, informative, asked);
+            onMain([text, informative, asked](DocumentIndexing& indexing) {
+                emit indexing.indexCaptureFolderQuestion(text, informative, asked);
             });
         } else if (away) {
             workerLog().error("Not indexing the capture folder: it is away.");
@@ -301,7 +324,7 @@ std::shared_future<void> DocumentOperations::indexCaptureFolder(std::optional<In
     });
 }
 
-std::shared_future<void> DocumentOperations::reassignCaptureFiles(bool leaveWorking, bool reset) {
+std::shared_future<void> DocumentIndexing::reassignCaptureFiles(bool leaveWorking, bool reset) {
     Platform::assertMainThread();
     const std::optional<QString> name = Keelstone::documentName(m_state.databaseURL());
     workerLog().notice("Reassigning capture files.");
@@ -337,7 +360,7 @@ std::shared_future<void> DocumentOperations::reassignCaptureFiles(bool leaveWork
     });
 }
 
-std::shared_future<void> DocumentOperations::indexOutputFolder() {
+std::shared_future<void> DocumentIndexing::indexOutputFolder() {
     Platform::assertMainThread();
     workerLog().notice("Indexing the output folder.");
     const std::optional<QUrl> url = m_state.databaseURL();
@@ -364,9 +387,9 @@ std::shared_future<void> DocumentOperations::indexOutputFolder() {
         }
         // The index has committed: the sheet closes now, and the metrics post (which may
         // wait minutes on a server that does not answer) follows on its own.
-        onMain([](DocumentOperations& operations) {
+        onMain([](DocumentIndexing& indexing) {
             Platform::assertMainThread();
-            operations.m_window.endWorking();
+            indexing.m_window.endWorking();
         });
         try {
             metrics.logSession(m_queue, m_state.metadataScanned());
@@ -377,14 +400,18 @@ std::shared_future<void> DocumentOperations::indexOutputFolder() {
                               Platform::describe(std::current_exception()));
             return;
         }
-        onMain([](DocumentOperations& operations) {
+        onMain([](DocumentIndexing& indexing) {
             Platform::assertMainThread();
-            operations.m_state.setForceOutputGeneration(false);
+            indexing.m_state.setForceOutputGeneration(false);
         });
     });
 }
 
-std::shared_future<void> DocumentOperations::submitLogs() {
+void DocumentIndexing::setForceOutputGeneration(bool value) {
+    m_state.setForceOutputGeneration(value);
+}
+
+std::shared_future<void> DocumentIndexing::submitLogs() {
     return m_tasks.start([this] {
         try {
             InfluxLogger::shared().logSession(m_queue, m_state.metadataScanned());
@@ -394,7 +421,7 @@ std::shared_future<void> DocumentOperations::submitLogs() {
     });
 }
 
-std::shared_future<void> DocumentOperations::deleteAllShots() {
+std::shared_future<void> DocumentIndexing::deleteAllShots() {
     workerLog().error("Deleting all shots in the shotlist.");
     return m_tasks.start([this] {
         try {
@@ -410,36 +437,21 @@ std::shared_future<void> DocumentOperations::deleteAllShots() {
     });
 }
 
-std::shared_future<void> DocumentOperations::scanSelectedMetadata(const std::vector<Keelstone::Shot>& shots) {
+std::shared_future<void> DocumentIndexing::scanSelectedMetadata(const std::vector<Keelstone::Shot>& shots) {
     Platform::assertMainThread();
     return scanMetadataWith([shots](Platform::Sql::Database& db, const std::optional<QUrl>& url) {
         return Keelstone::MetadataReader(db, url, shots);
     });
 }
 
-std::shared_future<void>
-DocumentOperations::listShotFolders(const QUrl& captureFolder, const std::optional<QString>& testFolderName,
-                                    QObject* context, std::function<void(const ShotFolderListing&)> done) {
-    return m_tasks.start(
-        [captureFolder, testFolderName, receiver = QPointer<QObject>(context), done = std::move(done)] {
-            ShotFolderListing listing;
-            try {
-                listing = Keelstone::shotFolders(captureFolder, testFolderName);
-            } catch (...) {
-                listing = std::current_exception();
-            }
-            Platform::runOnMain([receiver, done, listing = std::move(listing)] {
-                if (receiver) {
-                    done(listing);
-                }
-            });
-        });
+void DocumentIndexing::onMain(std::function<void(DocumentIndexing&)> body) {
+    onMainWhile(*this, std::move(body));
 }
 
-void DocumentOperations::endWorkingOnMain() {
-    onMain([](DocumentOperations& operations) {
+void DocumentIndexing::endWorkingOnMain() {
+    onMain([](DocumentIndexing& indexing) {
         Platform::assertMainThread();
-        operations.m_window.endWorking();
+        indexing.m_window.endWorking();
     });
 }
 
