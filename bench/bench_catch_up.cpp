@@ -27,6 +27,7 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <optional>
 #include <thread>
 
@@ -46,6 +47,13 @@ double milliseconds(Clock::duration duration) {
     return std::chrono::duration<double, std::milli>(duration).count();
 }
 
+// The CPU time the process has spent so far, every thread, in milliseconds.
+double processCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
 // The capture folder, made once for the run.
 const QString& captureFolder() {
     static QTemporaryDir folder;
@@ -60,9 +68,16 @@ const QString& captureFolder() {
     return path;
 }
 
+struct IndexTime {
+    double wallMs = 0;
+    // Of every thread: nothing else runs meanwhile. Less swayed than the wall time by
+    // other work on the machine and by the disk still writing the generated folder.
+    double cpuMs = 0;
+};
+
 // A document at `path` watching `capture` with a shot for every shot folder, its
 // files indexed; returns how long the index took.
-double indexedDocument(const QString& path, const QString& capture) {
+IndexTime indexedDocument(const QString& path, const QString& capture) {
     DatabaseQueue queue(path, Keelstone::SessionRepository::configuration());
     Keelstone::SessionRepository(queue).prepare();
     Keelstone::DocumentSettings::setFolder(&Keelstone::DocumentSettings::captureFolder,
@@ -78,9 +93,10 @@ double indexedDocument(const QString& path, const QString& capture) {
     settings.captureFolder = QUrl::fromLocalFile(capture);
     const Keelstone::CaptureFolderIndexer indexer(settings);
     std::shared_ptr<Keelstone::Progress> progress;
+    const double cpuStart = processCpuMs();
     const auto start = Clock::now();
     queue.write([&](Database& db) { indexer.indexCaptureFolder(db, progress); });
-    return milliseconds(Clock::now() - start);
+    return {milliseconds(Clock::now() - start), processCpuMs() - cpuStart};
 }
 
 bool isStored(Tessery::SessionWorker& worker, const QString& path) {
@@ -109,6 +125,7 @@ void BM_OpenWithFilesAddedWhileClosed(benchmark::State& state) {
         return;
     }
     double indexTotal = 0;
+    double indexCpuTotal = 0;
     double catchUpTotal = 0;
     double liveTotal = 0;
     // Into the first shot's folder, as the camera writes.
@@ -117,7 +134,9 @@ void BM_OpenWithFilesAddedWhileClosed(benchmark::State& state) {
     for (auto _ : state) {
         const QTemporaryDir documents;
         const QString path = documents.filePath(QStringLiteral("Shoot.shotlist"));
-        indexTotal += indexedDocument(path, capture);
+        const IndexTime index = indexedDocument(path, capture);
+        indexTotal += index.wallMs;
+        indexCpuTotal += index.cpuMs;
         // The last files were written after the document was saved.
         {
             DatabaseQueue queue(path, Keelstone::SessionRepository::configuration());
@@ -172,6 +191,7 @@ void BM_OpenWithFilesAddedWhileClosed(benchmark::State& state) {
     state.counters["raw_files"] = double(treeFiles);
     state.counters["catch_up_ms"] = catchUpTotal / runs;
     state.counters["index_ms"] = indexTotal / runs;
+    state.counters["index_cpu_ms"] = indexCpuTotal / runs;
     state.counters["live_file_ms"] = liveTotal / runs;
 }
 BENCHMARK(BM_OpenWithFilesAddedWhileClosed)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
