@@ -3,6 +3,7 @@
 #include "app/data/formatting/ShotStatusDisplay.h"
 #include "app/data/queries/ChangedIDs.h"
 #include "app/data/queries/IDList.h"
+#include "app/data/queries/ShownText.h"
 #include "platform/sql/Record.h"
 
 #include <QHash>
@@ -85,20 +86,22 @@ ShotQuery::Value ShotQuery::fetchShots(ReadOnlyDatabase db,
                                        const std::optional<std::vector<std::int64_t>>& ids) {
     const QString sql =
         QStringLiteral(
-            "SELECT \"shotlist\".*, COUNT(DISTINCT \"captureFile\".\"id\") AS \"captureFileCount\", "
+            "SELECT %1, COUNT(DISTINCT \"captureFile\".\"id\") AS \"captureFileCount\", "
             "COUNT(DISTINCT \"outputFile\".\"id\") AS \"outputFileCount\" FROM \"shotlist\" "
             "LEFT JOIN \"captureFile\" ON \"captureFile\".\"shotlistId\" = \"shotlist\".\"id\" "
             "LEFT JOIN \"outputFile\" ON \"outputFile\".\"captureFileId\" = \"captureFile\".\"id\" "
-            "AND \"fileExists\" %1 GROUP BY \"shotlist\".\"id\" ORDER BY %2, %3")
-            .arg(ids ? QStringLiteral("WHERE ") + idInList(QStringLiteral("\"shotlist\".\"id\""), *ids)
+            "AND \"fileExists\" %2 GROUP BY \"shotlist\".\"id\" ORDER BY %3, %4")
+            .arg(ShownText::shotColumns(Texts::shown),
+                 ids ? QStringLiteral("WHERE ") + idInList(QStringLiteral("\"shotlist\".\"id\""), *ids)
                      : QString(),
-                 localizedOrdering(QStringLiteral("\"shotlist\".\"nickname\"")),
-                 localizedOrdering(QStringLiteral("\"shotlist\".\"name\"")));
+                 localizedOrdering(ShownText::orderedText(Texts::shown, Shot::Columns::nickname)),
+                 localizedOrdering(ShownText::orderedText(Texts::shown, Shot::Columns::name)));
     const std::vector<Row> rows = db.fetchAll(sql);
     Value shots;
     shots.reserve(qsizetype(rows.size()));
     for (const Row& row : rows) {
         shots.push_back(ShotCount::fromRow(row));
+        ShownText::showTexts(shots.back().shot);
     }
     return shots;
 }
@@ -181,8 +184,14 @@ ShotlistEmptyQuery::Value ShotlistEmptyQuery::fetch(ReadOnlyDatabase db) const {
 
 ShotPresenceQuery::Value ShotPresenceQuery::fetch(ReadOnlyDatabase db) const {
     // Reads the table also without an id, so that the observation watches it.
-    return fetchOne<Shot>(db, QStringLiteral("SELECT * FROM \"shotlist\" WHERE \"id\" = ?"),
-                          {DatabaseValue(shotID)});
+    std::optional<Shot> shot = fetchOne<Shot>(db,
+                                              QStringLiteral("SELECT %1 FROM \"shotlist\" WHERE \"id\" = ?")
+                                                  .arg(ShownText::shotColumns(Texts::shown)),
+                                              {DatabaseValue(shotID)});
+    if (shot) {
+        ShownText::showTexts(*shot);
+    }
+    return shot;
 }
 
 ShotlistCountsQuery::Value ShotlistCountsQuery::fetch(ReadOnlyDatabase db) const {
