@@ -79,8 +79,10 @@ QString shotColumns(Texts texts, const QString& table) {
 }
 
 QString orderedText(Texts texts, const QString& column, const QString& table) {
-    const QString stored = qualified(table, column);
-    return texts == Texts::whole ? stored : startOf(stored);
+    // The result column by its name, not startOf() again: SQLite takes an ORDER BY term
+    // that names a result column as that column and reads the value once, where it would
+    // read a long value a second time for an expression under a collation.
+    return texts == Texts::whole ? qualified(table, column) : quoteIdentifier(column);
 }
 
 } // namespace Tessery::ShownText

@@ -42,9 +42,9 @@ void showTexts(Keelstone::Shot& shot);
 // texts cut through startOf() when shown, named as the table names them.
 QString shotColumns(Texts texts, const QString& table = Keelstone::Shot::databaseTableName);
 
-// The SQL by which a request orders by `column`, a text column of the shotlist: the
-// start a window reads when shown, so that a long value is neither read again nor
-// compared whole.
+// The SQL by which a request orders by `column`, a text column of the shotlist read
+// through shotColumns(): when shown, the result column, the start a window reads, so
+// that a long value is neither read again nor compared whole.
 QString orderedText(Texts texts, const QString& column,
                     const QString& table = Keelstone::Shot::databaseTableName);
 
