@@ -86,9 +86,9 @@ TEST_F(LongTextWindowTest, everyShotShowsAndTheLongTextShowsItsStart) {
     EXPECT_EQ(sidebarRow.data(Qt::DisplayRole).toString(), shownStart());
 }
 
-// The overview's cell and the inspector's field held the whole text in a line edit, which
-// keeps 32,767 characters: an edit stored those and lost the rest.
-TEST_F(LongTextWindowTest, noEditInTheWindowWritesTheStartOverTheWholeText) {
+// The overview's cell held the whole text in a line edit, which keeps 32,767 characters:
+// an edit stored those and lost the rest.
+TEST_F(LongTextWindowTest, anEditOfTheOverviewsCellCannotWriteOverTheWholeText) {
     window->resize(1400, 800);
     window->show();
     QApplication::setActiveWindow(window);
@@ -102,27 +102,32 @@ TEST_F(LongTextWindowTest, noEditInTheWindowWritesTheStartOverTheWholeText) {
     QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, point);
     auto* cellEditor = qobject_cast<QLineEdit*>(table->indexWidget(cell));
     if (cellEditor != nullptr) {
-        QTest::keyClick(cellEditor, Qt::Key_End);
-        QTest::keyClicks(cellEditor, QStringLiteral(" typed"));
+        QTest::keyClick(cellEditor, Qt::Key_Home);
+        QTest::keyClicks(cellEditor, QStringLiteral("Typed "));
         QTest::keyClick(cellEditor, Qt::Key_Return);
     }
     DocumentTesting::drainMainThread();
     EXPECT_EQ(cellEditor, nullptr);
     EXPECT_FALSE(overview->model()->setData(cell, QStringLiteral("Short")));
     EXPECT_TRUE(storedNickname() == longNickname);
+}
 
+// The inspector's field did the same: Return stored the 32,767 characters it kept.
+TEST_F(LongTextWindowTest, theInspectorsFieldShowsTheStartReadOnlyAndReturnKeepsTheWholeText) {
     window->worker().window().setNavigation(Tessery::ContentViewSelection::shot(longID));
     Tessery::ShotDetailsView* details = nullptr;
     ASSERT_TRUE(waitUntil([&] {
         details = window->findChild<Tessery::ShotDetailsView*>();
-        return details != nullptr && details->nicknameField()->text() == shownStart();
+        return details != nullptr && details->nicknameField()->text().startsWith(longNickname.left(64));
     }));
     Tessery::DBTextField* field = details->nicknameField();
+    EXPECT_EQ(field->text(), shownStart());
     EXPECT_TRUE(field->isReadOnly());
     field->setFocus();
-    QTest::keyClick(field, Qt::Key_End);
-    QTest::keyClicks(field, QStringLiteral(" typed"));
+    QTest::keyClick(field, Qt::Key_Home);
+    QTest::keyClicks(field, QStringLiteral("Typed "));
     QTest::keyClick(field, Qt::Key_Return);
+    // Straight to the commit, past the field's guard: the edit still refuses the start.
     field->commitEdit();
     DocumentTesting::drainMainThread();
     EXPECT_TRUE(storedNickname() == longNickname);
