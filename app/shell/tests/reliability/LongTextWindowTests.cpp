@@ -8,8 +8,6 @@
 #include "app/shell/ContentView.h"
 #include "app/shell/DetailColumn.h"
 #include "app/shell/tests/ShellFixture.h"
-#include "app/views/editing/DBTextField.h"
-#include "app/views/inspector/ShotDetailsView.h"
 #include "app/views/sidebar/SidebarShotTree.h"
 #include "app/views/sidebar/SidebarTreeModel.h"
 #include "app/views/tables/RecordTableView.h"
@@ -115,21 +113,20 @@ TEST_F(LongTextWindowTest, anEditOfTheOverviewsCellCannotWriteOverTheWholeText) 
 // The inspector's field did the same: Return stored the 32,767 characters it kept.
 TEST_F(LongTextWindowTest, theInspectorsFieldShowsTheStartReadOnlyAndReturnKeepsTheWholeText) {
     window->worker().window().setNavigation(Tessery::ContentViewSelection::shot(longID));
-    Tessery::ShotDetailsView* details = nullptr;
+    QLineEdit* field = nullptr;
     ASSERT_TRUE(waitUntil([&] {
-        details = window->findChild<Tessery::ShotDetailsView*>();
-        return details != nullptr && details->nicknameField()->text().startsWith(longNickname.left(64));
+        field = window->findChild<QLineEdit*>(QStringLiteral("nicknameField"));
+        return field != nullptr && field->text().startsWith(longNickname.left(64));
     }));
-    Tessery::DBTextField* field = details->nicknameField();
     EXPECT_EQ(field->text(), shownStart());
     EXPECT_TRUE(field->isReadOnly());
     field->setFocus();
     QTest::keyClick(field, Qt::Key_Home);
     QTest::keyClicks(field, QStringLiteral("Typed "));
+    // Return commits a read-only field's text too: the commit itself refuses the start.
     QTest::keyClick(field, Qt::Key_Return);
-    // Straight to the commit, past the field's guard: the edit still refuses the start.
-    field->commitEdit();
     DocumentTesting::drainMainThread();
+    EXPECT_TRUE(ShellTesting::logged(QStringLiteral("DBTextField"), QStringLiteral("Refusing to replace")));
     EXPECT_TRUE(storedNickname() == longNickname);
     EXPECT_EQ(field->text(), shownStart());
 }
