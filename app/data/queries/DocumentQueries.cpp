@@ -84,13 +84,16 @@ ShotQuery::Value ShotQuery::fetch(ReadOnlyDatabase db) const {
 
 ShotQuery::Value ShotQuery::fetchShots(ReadOnlyDatabase db,
                                        const std::optional<std::vector<std::int64_t>>& ids) {
+    // Each shot's counts in subqueries of their own, through the indexes on the files'
+    // shot and the outputs' file: grouping the joined rows would read a shot's columns,
+    // a long text among them, once more.
     const QString sql =
         QStringLiteral(
-            "SELECT %1, COUNT(DISTINCT \"captureFile\".\"id\") AS \"captureFileCount\", "
-            "COUNT(DISTINCT \"outputFile\".\"id\") AS \"outputFileCount\" FROM \"shotlist\" "
-            "LEFT JOIN \"captureFile\" ON \"captureFile\".\"shotlistId\" = \"shotlist\".\"id\" "
-            "LEFT JOIN \"outputFile\" ON \"outputFile\".\"captureFileId\" = \"captureFile\".\"id\" "
-            "AND \"fileExists\" %2 GROUP BY \"shotlist\".\"id\" ORDER BY %3, %4")
+            "SELECT %1, (SELECT COUNT(*) FROM \"captureFile\" WHERE \"captureFile\".\"shotlistId\" = "
+            "\"shotlist\".\"id\") AS \"captureFileCount\", (SELECT COUNT(*) FROM \"captureFile\" JOIN "
+            "\"outputFile\" ON \"outputFile\".\"captureFileId\" = \"captureFile\".\"id\" WHERE "
+            "\"captureFile\".\"shotlistId\" = \"shotlist\".\"id\" AND \"outputFile\".\"fileExists\") AS "
+            "\"outputFileCount\" FROM \"shotlist\" %2 ORDER BY %3, %4")
             .arg(ShownText::shotColumns(Texts::shown),
                  ids ? QStringLiteral("WHERE ") + idInList(QStringLiteral("\"shotlist\".\"id\""), *ids)
                      : QString(),
