@@ -158,6 +158,8 @@ QString sourceUri(const QString& file) {
 struct TableEntry {
     QString name;
     QString type;
+    // Where the schema lists it: the order in which the schema's statements made it.
+    int position = 0;
 };
 
 // Tables and views of `schema` by folded name, typed as SQLite's table list types them
@@ -169,10 +171,10 @@ QHash<QString, TableEntry> tablesOf(Database& db, const QString& schema) {
     for (const auto& row : db.fetchAll(
              QStringLiteral("SELECT CAST(name AS TEXT), CASE WHEN type = 'view' THEN 'view' WHEN sql "
                             "LIKE 'CREATE VIRTUAL %' THEN 'virtual' ELSE 'table' END FROM %1.sqlite_master "
-                            "WHERE type IN ('table', 'view') AND name IS NOT NULL")
+                            "WHERE type IN ('table', 'view') AND name IS NOT NULL ORDER BY rowid")
                  .arg(schema))) {
         const QString name = row.get<QString>(0);
-        tables.insert(folded(name), {name, row.get<QString>(1)});
+        tables.insert(folded(name), {name, row.get<QString>(1), int(tables.size())});
     }
     return tables;
 }
@@ -330,6 +332,10 @@ std::vector<ImportedTable> matchTables(Database& db, const QSet<QString>& retire
         }
         tables.push_back(std::move(table));
     }
+    // In the order this version's schema makes them, not the hash's, which changes from
+    // run to run: of two damaged tables, the alert names the same one each time.
+    std::ranges::sort(tables, {},
+                      [&](const ImportedTable& table) { return made.value(folded(table.name)).position; });
     if (!unknown.isEmpty()) {
         throw ShotlistDocumentError(Kind::unknownParts,
                                     QStringLiteral("It holds parts this version doesn’t know: %1. Saving it "

@@ -19,6 +19,43 @@ int compareLocalizedStandard(void*, int leftBytes, const void* left, int rightBy
     return Platform::localizedStandardCompare(leftText, rightText);
 }
 
+// A followed text or blob of more bytes than this is told by whether it changed: a row
+// holding a text of 100 MB would otherwise be copied twice, as UTF-16, at each write.
+constexpr int longValueBytes = 4096;
+
+bool isLongValue(sqlite3_value* value) {
+    if (value == nullptr) {
+        return false;
+    }
+    const int type = sqlite3_value_type(value);
+    return (type == SQLITE_TEXT || type == SQLITE_BLOB) && sqlite3_value_bytes(value) > longValueBytes;
+}
+
+// Whether two values are of one type and hold the same bytes.
+bool sameValue(sqlite3_value* left, sqlite3_value* right) {
+    const int type = sqlite3_value_type(left);
+    if (type != sqlite3_value_type(right)) {
+        return false;
+    }
+    if (type == SQLITE_TEXT) {
+        const unsigned char* leftText = sqlite3_value_text(left);
+        const unsigned char* rightText = sqlite3_value_text(right);
+        const int bytes = sqlite3_value_bytes(left);
+        return bytes == sqlite3_value_bytes(right) &&
+               (bytes == 0 ||
+                (leftText && rightText && std::memcmp(leftText, rightText, std::size_t(bytes)) == 0));
+    }
+    if (type == SQLITE_BLOB) {
+        const void* leftBytes = sqlite3_value_blob(left);
+        const void* rightBytes = sqlite3_value_blob(right);
+        const int bytes = sqlite3_value_bytes(left);
+        return bytes == sqlite3_value_bytes(right) &&
+               (bytes == 0 ||
+                (leftBytes && rightBytes && std::memcmp(leftBytes, rightBytes, std::size_t(bytes)) == 0));
+    }
+    return false;
+}
+
 DatabaseValue argumentValue(sqlite3_value* value) {
     switch (sqlite3_value_type(value)) {
     case SQLITE_INTEGER:
@@ -659,19 +696,36 @@ void Database::onPreUpdate(void* context, sqlite3* db, int operation, const char
     change.oldRowID = operation == SQLITE_INSERT ? newRowID : oldRowID;
     change.rowID = operation == SQLITE_DELETE ? oldRowID : newRowID;
     change.columns = followed->columns;
-    const auto read = [&](int (*value)(sqlite3*, int, sqlite3_value**), std::vector<DatabaseValue>& into) {
-        into.reserve(followed->columnIndexes.size());
-        for (const int index : followed->columnIndexes) {
-            sqlite3_value* stored = nullptr;
-            into.push_back(value(db, index, &stored) == SQLITE_OK && stored ? argumentValue(stored)
-                                                                            : DatabaseValue());
-        }
+    const auto stored = [&](int (*value)(sqlite3*, int, sqlite3_value**), int index) -> sqlite3_value* {
+        sqlite3_value* found = nullptr;
+        return value(db, index, &found) == SQLITE_OK ? found : nullptr;
     };
+    const std::size_t columns = followed->columnIndexes.size();
     if (operation != SQLITE_INSERT) {
-        read(&sqlite3_preupdate_old, change.before);
+        change.before.reserve(columns);
     }
     if (operation != SQLITE_DELETE) {
-        read(&sqlite3_preupdate_new, change.after);
+        change.after.reserve(columns);
+    }
+    for (const int index : followed->columnIndexes) {
+        sqlite3_value* before = operation != SQLITE_INSERT ? stored(&sqlite3_preupdate_old, index) : nullptr;
+        sqlite3_value* after = operation != SQLITE_DELETE ? stored(&sqlite3_preupdate_new, index) : nullptr;
+        // A long value comes as a stand-in longer than any short one, so that it never
+        // equals one; stand-ins are equal when the value stayed as it was.
+        const bool same = (isLongValue(before) || isLongValue(after)) && before != nullptr &&
+                          after != nullptr && sameValue(before, after);
+        const auto kept = [&](sqlite3_value* value, char side) {
+            if (isLongValue(value)) {
+                return DatabaseValue(QByteArray(longValueBytes + 1, same ? '=' : side));
+            }
+            return value ? argumentValue(value) : DatabaseValue();
+        };
+        if (operation != SQLITE_INSERT) {
+            change.before.push_back(kept(before, '<'));
+        }
+        if (operation != SQLITE_DELETE) {
+            change.after.push_back(kept(after, '>'));
+        }
     }
     recorded.changes.push_back(std::move(change));
 }

@@ -20,6 +20,9 @@ struct FollowedRows {
 
 // One row a transaction inserted, updated or deleted in a followed table. A rolled
 // back savepoint does not take its changes out: a change means the row may differ.
+// A followed text or blob of more than 4,096 bytes is not copied: it comes as a stand-in,
+// the same before and after when the value stayed as it was, and different when it
+// changed.
 struct RowChange {
     enum class Kind { insert, update, remove };
 

@@ -36,7 +36,14 @@ std::int64_t ShotlistCounts::count(ShotStatus status) const {
 }
 
 ShotlistCounts ShotlistCounts::find(ReadOnlyDatabase db) {
-    return Platform::Sql::fetchOne<ShotlistCounts>(db, QStringLiteral("SELECT * FROM shotlistCounts LIMIT 1"))
+    // The view's conditions, each as it writes it; a shot is one row of the view.
+    return Platform::Sql::fetchOne<ShotlistCounts>(
+               db, QStringLiteral("SELECT COALESCE(SUM(status < 1024), 0) AS shotTotal, "
+                                  "COALESCE(SUM(status = 0 AND status < 1024), 0) AS notShotCount, "
+                                  "COALESCE(SUM(status = 1 AND status < 1024), 0) AS shotCount, "
+                                  "COALESCE(SUM(status = 2 AND status < 1024), 0) AS inProgressCount, "
+                                  "COALESCE(SUM(status = 4 AND status < 1024), 0) AS completedCount, "
+                                  "COALESCE(SUM(status >= 1024), 0) AS droppedCount FROM shotlist"))
         .value_or(ShotlistCounts());
 }
 

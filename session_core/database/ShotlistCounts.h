@@ -31,7 +31,9 @@ struct ShotlistCounts {
     // The count of one of the five statuses; the total for any other value.
     std::int64_t count(ShotStatus status) const;
 
-    // The row of the view (all zeros should it yield none).
+    // The counts the view gives, read from the shots' statuses alone: the view's own
+    // statement reads every column of every shot, each of its six counts again, so one
+    // long text in a row is read and copied six times.
     static ShotlistCounts find(Platform::Sql::ReadOnlyDatabase db);
 
     static ShotlistCounts fromRow(const Platform::Sql::Row& row);

@@ -3,6 +3,7 @@
 #include "app/data/formatting/ShotStatusDisplay.h"
 #include "app/data/queries/ChangedIDs.h"
 #include "app/data/queries/IDList.h"
+#include "app/data/queries/ShownText.h"
 #include "platform/sql/Record.h"
 
 #include <QHash>
@@ -83,22 +84,27 @@ ShotQuery::Value ShotQuery::fetch(ReadOnlyDatabase db) const {
 
 ShotQuery::Value ShotQuery::fetchShots(ReadOnlyDatabase db,
                                        const std::optional<std::vector<std::int64_t>>& ids) {
+    // Each shot's counts in subqueries of their own, through the indexes on the files'
+    // shot and the outputs' file: grouping the joined rows would read a shot's columns,
+    // a long text among them, once more.
     const QString sql =
         QStringLiteral(
-            "SELECT \"shotlist\".*, COUNT(DISTINCT \"captureFile\".\"id\") AS \"captureFileCount\", "
-            "COUNT(DISTINCT \"outputFile\".\"id\") AS \"outputFileCount\" FROM \"shotlist\" "
-            "LEFT JOIN \"captureFile\" ON \"captureFile\".\"shotlistId\" = \"shotlist\".\"id\" "
-            "LEFT JOIN \"outputFile\" ON \"outputFile\".\"captureFileId\" = \"captureFile\".\"id\" "
-            "AND \"fileExists\" %1 GROUP BY \"shotlist\".\"id\" ORDER BY %2, %3")
-            .arg(ids ? QStringLiteral("WHERE ") + idInList(QStringLiteral("\"shotlist\".\"id\""), *ids)
+            "SELECT %1, (SELECT COUNT(*) FROM \"captureFile\" WHERE \"captureFile\".\"shotlistId\" = "
+            "\"shotlist\".\"id\") AS \"captureFileCount\", (SELECT COUNT(*) FROM \"captureFile\" JOIN "
+            "\"outputFile\" ON \"outputFile\".\"captureFileId\" = \"captureFile\".\"id\" WHERE "
+            "\"captureFile\".\"shotlistId\" = \"shotlist\".\"id\" AND \"outputFile\".\"fileExists\") AS "
+            "\"outputFileCount\" FROM \"shotlist\" %2 ORDER BY %3, %4")
+            .arg(ShownText::shotColumns(Texts::shown),
+                 ids ? QStringLiteral("WHERE ") + idInList(QStringLiteral("\"shotlist\".\"id\""), *ids)
                      : QString(),
-                 localizedOrdering(QStringLiteral("\"shotlist\".\"nickname\"")),
-                 localizedOrdering(QStringLiteral("\"shotlist\".\"name\"")));
+                 localizedOrdering(ShownText::orderedText(Texts::shown, Shot::Columns::nickname)),
+                 localizedOrdering(ShownText::orderedText(Texts::shown, Shot::Columns::name)));
     const std::vector<Row> rows = db.fetchAll(sql);
     Value shots;
     shots.reserve(qsizetype(rows.size()));
     for (const Row& row : rows) {
         shots.push_back(ShotCount::fromRow(row));
+        ShownText::showTexts(shots.back().shot);
     }
     return shots;
 }
@@ -181,8 +187,14 @@ ShotlistEmptyQuery::Value ShotlistEmptyQuery::fetch(ReadOnlyDatabase db) const {
 
 ShotPresenceQuery::Value ShotPresenceQuery::fetch(ReadOnlyDatabase db) const {
     // Reads the table also without an id, so that the observation watches it.
-    return fetchOne<Shot>(db, QStringLiteral("SELECT * FROM \"shotlist\" WHERE \"id\" = ?"),
-                          {DatabaseValue(shotID)});
+    std::optional<Shot> shot = fetchOne<Shot>(db,
+                                              QStringLiteral("SELECT %1 FROM \"shotlist\" WHERE \"id\" = ?")
+                                                  .arg(ShownText::shotColumns(Texts::shown)),
+                                              {DatabaseValue(shotID)});
+    if (shot) {
+        ShownText::showTexts(*shot);
+    }
+    return shot;
 }
 
 ShotlistCountsQuery::Value ShotlistCountsQuery::fetch(ReadOnlyDatabase db) const {

@@ -107,7 +107,8 @@ struct OutputFileFileCountQuery {
 };
 
 // The sidebar's shots in matching order (nickname, then name; no nickname first),
-// each with its capture files and its existing output files.
+// each with its capture files and its existing output files. The texts are as the
+// window shows them (ShownText), and so is the order: by the start of each text.
 struct ShotQuery {
     struct ShotCount {
         Keelstone::Shot shot;
@@ -155,7 +156,7 @@ struct ShotlistEmptyQuery {
     friend bool operator==(const ShotlistEmptyQuery&, const ShotlistEmptyQuery&) = default;
 };
 
-// One shot by id, or none (also without an id).
+// One shot by id, or none (also without an id); its texts as the window shows them.
 struct ShotPresenceQuery {
     using Value = std::optional<Keelstone::Shot>;
     static constexpr const char* queryName = "ShotPresenceQuery";

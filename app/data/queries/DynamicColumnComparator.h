@@ -31,8 +31,10 @@ struct DynamicColumnComparator {
     // result column by its bare name; both quoted, so that no pattern name can
     // change the statement. Every term compares under the localized collation
     // (which leaves numbers to compare by value).
-    QString orderingTerm(const QString& table) const {
-        return column.expression(table) + QStringLiteral(" COLLATE ") +
+    QString orderingTerm(const QString& table) const { return orderingTermOf(column.expression(table)); }
+    // The same term over `expression` in place of the column.
+    QString orderingTermOf(const QString& expression) const {
+        return expression + QStringLiteral(" COLLATE ") +
                Platform::Sql::quoteIdentifier(Platform::Sql::localizedStandardCollation) +
                (order == SortOrder::forward ? QStringLiteral(" ASC") : QStringLiteral(" DESC"));
     }

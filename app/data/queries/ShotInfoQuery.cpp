@@ -11,15 +11,16 @@ using namespace Platform::Sql;
 std::vector<Row> ShotInfoQuery::fetchRows(ReadOnlyDatabase db,
                                           const std::vector<MatchingPattern>& outputPatterns,
                                           const std::vector<ShotInfoComparator>& sortOrder,
-                                          const std::optional<std::vector<std::int64_t>>& shots) {
+                                          const std::optional<std::vector<std::int64_t>>& shots,
+                                          Texts texts) {
     const auto onlyShots = [&](const QString& column) {
         return shots ? QStringLiteral(" AND ") + idInList(column, *shots) : QString();
     };
-    QString sql =
-        QStringLiteral("SELECT \"shotlist\".*, COALESCE(files.fileCount, 0) AS \"captureFileCount\", "
-                       "COALESCE(files.fileSize, 0) AS \"captureFileFileSizeSum\", "
-                       "COALESCE(files.rated, 0) AS \"ratedFiles\", "
-                       "COALESCE(files.tagged, 0) AS \"taggedFiles\"");
+    QString sql = QStringLiteral("SELECT %1, COALESCE(files.fileCount, 0) AS \"captureFileCount\", "
+                                 "COALESCE(files.fileSize, 0) AS \"captureFileFileSizeSum\", "
+                                 "COALESCE(files.rated, 0) AS \"ratedFiles\", "
+                                 "COALESCE(files.tagged, 0) AS \"taggedFiles\"")
+                      .arg(ShownText::shotColumns(texts));
     QStringList patternCounts;
     StatementArguments arguments;
     for (std::size_t index = 0; index < outputPatterns.size(); ++index) {
@@ -56,26 +57,34 @@ std::vector<Row> ShotInfoQuery::fetchRows(ReadOnlyDatabase db,
     }
     // Shots equal under the sort order keep the order of their ids, so that a row
     // refreshed on its own goes back to the place a full fetch gives it.
-    QString ordering = orderingTerms(sortOrder, Shot::databaseTableName);
-    if (!ordering.isEmpty()) {
-        ordering += QStringLiteral(", ");
+    QStringList ordering;
+    for (const ShotInfoComparator& comparator : sortOrder) {
+        const ShotInfo::Columns& column = comparator.column;
+        const bool text = column == ShotInfo::Columns::shotName || column == ShotInfo::Columns::nickname ||
+                          column == ShotInfo::Columns::setList;
+        ordering << (text ? comparator.orderingTermOf(ShownText::orderedText(texts, column.name))
+                          : comparator.orderingTerm(Shot::databaseTableName));
     }
-    sql += QStringLiteral(" ORDER BY ") + ordering + QStringLiteral("\"shotlist\".id");
+    ordering << QStringLiteral("\"shotlist\".id");
+    sql += QStringLiteral(" ORDER BY ") + ordering.join(QStringLiteral(", "));
     return db.fetchAll(sql, arguments);
 }
 
 std::vector<ShotInfo> ShotInfoQuery::fetch(ReadOnlyDatabase db,
                                            const std::vector<MatchingPattern>& outputPatterns,
-                                           const std::vector<ShotInfoComparator>& sortOrder) {
+                                           const std::vector<ShotInfoComparator>& sortOrder, Texts texts) {
     std::vector<ShotInfo> infos;
-    for (const Row& row : fetchRows(db, outputPatterns, sortOrder, std::nullopt)) {
+    for (const Row& row : fetchRows(db, outputPatterns, sortOrder, std::nullopt, texts)) {
         infos.push_back(ShotInfo::fromRow(row));
+        if (texts == Texts::shown) {
+            ShownText::showTexts(infos.back().shot);
+        }
     }
     return infos;
 }
 
 ShotInfoQuery::Value ShotInfoQuery::fetch(ReadOnlyDatabase db) const {
-    return Value(fetch(db, reportOutputPatterns(db), sortOrder));
+    return Value(fetch(db, reportOutputPatterns(db), sortOrder, Texts::shown));
 }
 
 } // namespace Tessery

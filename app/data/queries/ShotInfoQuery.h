@@ -3,6 +3,7 @@
 #include "app/data/queries/DefaultSortOrders.h"
 #include "app/data/queries/RowSnapshot.h"
 #include "app/data/queries/ShotInfoRefresher.h"
+#include "app/data/queries/ShownText.h"
 #include "platform/sql/Database.h"
 #include "platform/sql/ReadOnlyDatabase.h"
 #include "session_core/database/MatchingPattern.h"
@@ -30,19 +31,23 @@ struct ShotInfoQuery {
     // count are aggregated per shot in subqueries of their own, so that a file with
     // fewer output rows than patterns counts once and no total is divided. A shot
     // without output files has no entry in outputCounts. Pattern names are quoted
-    // column names. Throws the database's error.
+    // column names. The shots' texts are read as `texts` asks, and a text column orders
+    // by what is read of it. Throws the database's error.
     static std::vector<Keelstone::ShotInfo>
     fetch(Platform::Sql::ReadOnlyDatabase db, const std::vector<Keelstone::MatchingPattern>& outputPatterns,
-          const std::vector<ShotInfoComparator>& sortOrder);
-    // The same for the document's output patterns (in the order they were made).
+          const std::vector<ShotInfoComparator>& sortOrder, Texts texts);
+    // The same for the document's output patterns (in the order they were made), the
+    // texts as the window shows them.
     Value fetch(Platform::Sql::ReadOnlyDatabase db) const;
     // The rows `fetch` reads, of the given shots only when `shots` is given. Shots
-    // equal under the sort order come in the order of their ids.
+    // equal under the sort order come in the order of their ids. A shown text comes as
+    // ShownText::startOf() reads it: the records made from the rows go through
+    // ShownText::showTexts().
     static std::vector<Platform::Sql::Row>
     fetchRows(Platform::Sql::ReadOnlyDatabase db,
               const std::vector<Keelstone::MatchingPattern>& outputPatterns,
               const std::vector<ShotInfoComparator>& sortOrder,
-              const std::optional<std::vector<std::int64_t>>& shots);
+              const std::optional<std::vector<std::int64_t>>& shots, Texts texts);
 
     // An observation keeps the rows up to date from the rows each commit changed.
     using Refresher = ShotInfoRefresher;

@@ -12,6 +12,21 @@ namespace Tessery {
 using namespace Platform::Sql;
 using Keelstone::ShotInfo;
 
+namespace {
+
+// The records of rows read with the texts shown, and their sort keys, which are what the
+// request ordered by.
+std::pair<std::vector<ShotInfo>, std::vector<SortKey>>
+shownRecordsAndKeys(const std::vector<Row>& fetched, const std::vector<SortTerm>& terms) {
+    auto result = recordsAndKeys<ShotInfo>(fetched, terms);
+    for (ShotInfo& info : result.first) {
+        ShownText::showTexts(info.shot);
+    }
+    return result;
+}
+
+} // namespace
+
 ShotInfoRefresher::ShotInfoRefresher(const ShotInfoQuery& query)
     : m_sortOrder(query.sortOrder)
     , m_rows(sortTerms(query.sortOrder)) {}
@@ -24,8 +39,9 @@ std::vector<FollowedRows> ShotInfoRefresher::followedRows() {
 
 ShotInfoRefresher::Value ShotInfoRefresher::fetch(ReadOnlyDatabase db) {
     m_outputPatterns = reportOutputPatterns(db);
-    auto [rows, keys] = recordsAndKeys<ShotInfo>(
-        ShotInfoQuery::fetchRows(db, m_outputPatterns, m_sortOrder, std::nullopt), m_rows.terms());
+    auto [rows, keys] = shownRecordsAndKeys(
+        ShotInfoQuery::fetchRows(db, m_outputPatterns, m_sortOrder, std::nullopt, Texts::shown),
+        m_rows.terms());
     return m_rows.reset(std::move(rows), std::move(keys));
 }
 
@@ -59,8 +75,8 @@ std::optional<ShotInfoRefresher::Value> ShotInfoRefresher::refresh(ReadOnlyDatab
         // Only unassigned files changed: nothing the overview shows.
         return m_rows.snapshot();
     }
-    auto [rows, keys] = recordsAndKeys<ShotInfo>(
-        ShotInfoQuery::fetchRows(db, m_outputPatterns, m_sortOrder, shots), m_rows.terms());
+    auto [rows, keys] = shownRecordsAndKeys(
+        ShotInfoQuery::fetchRows(db, m_outputPatterns, m_sortOrder, shots, Texts::shown), m_rows.terms());
     return m_rows.splice(shots, std::move(rows), std::move(keys));
 }
 

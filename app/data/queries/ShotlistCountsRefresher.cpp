@@ -13,8 +13,8 @@ namespace {
 // Past this, counting every shot again is as quick as reading the changed ones.
 constexpr qsizetype maximumChangedShots = 2000;
 
-// Moves a shot of `status` into the counts (`change` 1) or out of them (-1), as the
-// view shotlistCounts counts it: a dropped shot only as dropped.
+// Moves a shot of `status` into the counts (`change` 1) or out of them (-1), as
+// ShotlistCounts::find counts it: a dropped shot only as dropped.
 void count(Keelstone::ShotlistCounts& counts, std::int64_t status, int change) {
     if (status >= 1024) {
         counts.droppedCount += change;
@@ -54,17 +54,15 @@ std::vector<FollowedRows> ShotlistCountsRefresher::followedRows() {
 }
 
 ShotlistCountsRefresher::Value ShotlistCountsRefresher::fetch(ReadOnlyDatabase db) {
-    m_counts = Keelstone::ShotlistCounts::find(db);
-    // Read in the same snapshot as the counts, so that they agree.
+    // The statuses alone, read once: the counts are theirs (ShotlistCounts::find), and no
+    // other column of a shot, however long, is read.
     m_statuses = statuses(db, QStringLiteral("SELECT id, status FROM shotlist"));
-    Value own;
+    Value counts;
     for (const std::int64_t status : *m_statuses) {
-        count(own, status, 1);
+        count(counts, status, 1);
     }
-    if (own != *m_counts) {
-        m_statuses.reset();
-    }
-    return *m_counts;
+    m_counts = counts;
+    return counts;
 }
 
 std::optional<ShotlistCountsRefresher::Value>
@@ -83,7 +81,7 @@ ShotlistCountsRefresher::refresh(ReadOnlyDatabase db, const std::vector<RowChang
             change.valueBefore(QStringLiteral("status")) == change.valueAfter(QStringLiteral("status"))) {
             continue;
         }
-        // A shot that came or went, or a view whose counts are not the statuses' own.
+        // A shot that came or went.
         if (change.kind != RowChange::Kind::update || change.rowID != change.oldRowID || !m_statuses) {
             return std::nullopt;
         }

@@ -35,8 +35,7 @@ public:
 
 private:
     std::optional<Value> m_counts;
-    // Each shot's status as counted; absent when the counts the view gave are not the
-    // statuses' own (a view this version did not make), and only a full fetch will do.
+    // Each shot's status as counted; absent before the first fetch.
     std::optional<QHash<std::int64_t, std::int64_t>> m_statuses;
 };
 

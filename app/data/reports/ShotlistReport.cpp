@@ -26,7 +26,7 @@ ShotlistReport::ShotlistReport(std::vector<ShotInfo> reportData, std::vector<Mat
 
 ShotlistReport ShotlistReport::read(Database& db) {
     const std::vector<MatchingPattern> outputPatterns = reportOutputPatterns(db);
-    return ShotlistReport(ShotInfoQuery::fetch(db, outputPatterns, shotInfoDefaultSortOrder()),
+    return ShotlistReport(ShotInfoQuery::fetch(db, outputPatterns, shotInfoDefaultSortOrder(), Texts::whole),
                           outputPatterns);
 }
 

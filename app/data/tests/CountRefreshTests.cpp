@@ -129,8 +129,8 @@ TEST(CountRefresh, RowChangesGiveTheValueOfAFullFetch) {
 }
 
 // The status counts follow statuses that changed by reading those shots alone, one
-// commit or several at a time; a shot that came or went, or a view whose counts are not
-// the statuses' own, leads to a full fetch.
+// commit or several at a time; a shot that came or went leads to a full fetch. The
+// counts are the statuses' own, whatever a view of the file's says.
 TEST(CountRefresh, StatusCountsFollowChangedStatusesWithoutAFullFetch) {
     struct Case {
         const char* what;
@@ -185,8 +185,16 @@ TEST(CountRefresh, StatusCountsFollowChangedStatusesWithoutAFullFetch) {
         QueryFixture::recordRowChanges(db, ShotlistCountsRefresher::followedRows(), changes);
         refresher.fetch(db);
     });
+    const Keelstone::ShotlistCounts before =
+        fixture.document->read([&](Database& db) { return ShotlistCountsQuery{}.fetch(db); });
+    EXPECT_NE(before.shotTotal, 9);
     fixture.document->write([&](Database& db) { sql(db, "UPDATE shotlist SET status = 4"); });
-    EXPECT_FALSE(fixture.document->read([&](Database& db) { return refresher.refresh(db, changes); }));
+    const auto [refreshed, full] = fixture.document->read([&](Database& db) {
+        return std::make_pair(refresher.refresh(db, changes), ShotlistCountsQuery{}.fetch(db));
+    });
+    ASSERT_TRUE(refreshed);
+    EXPECT_EQ(*refreshed, full);
+    EXPECT_EQ(full.completedCount, before.shotTotal + before.droppedCount);
 }
 
 // Observed on a document file, every commit's value equals a full fetch, a rolled

@@ -79,9 +79,12 @@ TEST(MenubarProviderTest, AFailingObservationLogsOnceAndPublishesNothingMore) {
     worker.observeShotlistCounts();
     ASSERT_TRUE(Testing::waitUntil([&] { return total(worker.uuid()) == 0; }, 30000));
     const Platform::LogCapture log(QStringLiteral("Tessery"));
+    // The counts read the statuses: without that column every fetch fails.
     worker.dbQueue().write([](Database& db) {
         db.execute(QStringLiteral("DROP VIEW shotlistCounts"));
-        db.execute(QStringLiteral("INSERT INTO shotlist (name, status) VALUES ('A', 0)"));
+        db.execute(QStringLiteral("DROP VIEW shotlistOverview"));
+        db.execute(QStringLiteral("ALTER TABLE shotlist RENAME COLUMN status TO formerStatus"));
+        db.execute(QStringLiteral("INSERT INTO shotlist (name, formerStatus) VALUES ('A', 0)"));
     });
     const auto failures = [&] {
         return log.messages()
@@ -90,9 +93,7 @@ TEST(MenubarProviderTest, AFailingObservationLogsOnceAndPublishesNothingMore) {
     };
     ASSERT_TRUE(Testing::waitUntil([&] { return failures() == 1; }, 30000));
     worker.dbQueue().write([](Database& db) {
-        db.execute(
-            QStringLiteral("CREATE VIEW shotlistCounts AS SELECT 9 AS shotTotal, 0 AS notShotCount, "
-                           "0 AS shotCount, 0 AS inProgressCount, 0 AS completedCount, 0 AS droppedCount"));
+        db.execute(QStringLiteral("ALTER TABLE shotlist RENAME COLUMN formerStatus TO status"));
         db.execute(QStringLiteral("INSERT INTO shotlist (name, status) VALUES ('B', 0)"));
     });
     // A fetch would run on the queue and deliver on the main thread: let both drain.

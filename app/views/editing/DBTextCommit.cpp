@@ -1,5 +1,6 @@
 #include "app/views/editing/DBTextCommit.h"
 
+#include "app/data/queries/ShownText.h"
 #include "app/views/editing/FailurePresenter.h"
 #include "platform/log/Logger.h"
 #include "platform/sql/DatabaseError.h"
@@ -32,6 +33,12 @@ DBTextCommit::DBTextCommit(const ViewContext& context, Platform::Sql::DatabaseVa
 DBTextCommit::Result DBTextCommit::commit(const QString& originalValue, const QString& text,
                                           QWidget* alertParent) {
     Result result;
+    // The window holds only the start of a long text: its undo step would write that start
+    // over the whole value, and so would an edit of it, a field's guard notwithstanding.
+    if (ShownText::mayBeCut(originalValue)) {
+        logger().error("Refusing to replace a text of which only the start is shown.");
+        return result;
+    }
     // The notice is worked out in the same transaction as the write.
     const auto stored = m_edits.commitText(m_field, m_key, text);
     if (stored.failed()) {

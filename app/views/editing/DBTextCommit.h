@@ -48,7 +48,9 @@ public:
         saved,
         // The record no longer exists: logged, nothing written, the undo step registered.
         recordGone,
-        // Not stored: the alert was shown, no undo step registered.
+        // Not stored: the alert was shown, no undo step registered. A text the window
+        // shows only the start of (ShownText::mayBeCut) is never replaced: nothing is
+        // written and nothing is said.
         failed,
     };
     struct Result {

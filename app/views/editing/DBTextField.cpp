@@ -1,5 +1,7 @@
 #include "app/views/editing/DBTextField.h"
 
+#include "app/data/queries/ShownText.h"
+
 #include <QKeyEvent>
 #include <QPointer>
 
@@ -33,6 +35,8 @@ void DBTextField::show(std::shared_ptr<DBTextCommit> commit, const QString& stor
 void DBTextField::showStored(const QString& storedText) {
     m_originalValue = storedText;
     m_editing = false;
+    // Only the start of a long text is shown: it can be read and copied, never edited.
+    setReadOnly(ShownText::mayBeCut(storedText));
     if (text() != storedText) {
         setText(storedText);
         // A long name shows its start, as it is read, not its end.

@@ -15,7 +15,8 @@ namespace Tessery {
 // The field follows its record: bind() it again with every newer value the view
 // receives. While the user has typed text that is not committed, the text stays and
 // only the value Escape returns to follows the stored one; otherwise the field shows
-// the stored text.
+// the stored text. A text of which the window holds only the start
+// (ShownText::mayBeCut) is shown read-only.
 class DBTextField : public QLineEdit {
     Q_OBJECT
 

@@ -1,5 +1,6 @@
 #include "app/views/sidebar/SidebarShotTree.h"
 
+#include "app/data/queries/ShownText.h"
 #include "app/data/sidebar/DBSidebarManager.h"
 #include "app/document/SessionStatus.h"
 #include "app/views/menus/ShotContextMenu.h"
@@ -212,6 +213,10 @@ QItemSelectionModel::SelectionFlags SidebarShotTree::selectionCommand(const QMod
 
 bool SidebarShotTree::acceptsDrop(const QMimeData& data, const QModelIndex& target) const {
     if (!target.isValid() || !ShotDragData::carriesShot(data)) {
+        return false;
+    }
+    // A set list the window holds only the start of would give the dropped shot that start.
+    if (ShownText::mayBeCut(target.data(SidebarTreeModel::DropSetListRole).toString())) {
         return false;
     }
     return !isGroup(target) || nestingMode() == Keelstone::NestingMode::setList;

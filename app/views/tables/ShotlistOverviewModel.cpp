@@ -3,6 +3,7 @@
 #include "app/data/formatting/ByteCountFormat.h"
 #include "app/data/formatting/NumberFormat.h"
 #include "app/data/formatting/ShotStatusDisplay.h"
+#include "app/data/queries/ShownText.h"
 #include "app/views/cells/CaptureFileCells.h"
 #include "app/views/cells/MonospacedDigits.h"
 #include "app/views/cells/TableRoles.h"
@@ -226,7 +227,10 @@ QVariant ShotlistOverviewModel::headerData(int section, Qt::Orientation orientat
 
 Qt::ItemFlags ShotlistOverviewModel::flags(const QModelIndex& index) const {
     Qt::ItemFlags flags = KeyedRowModel::flags(index);
-    if (index.isValid() && editedField(index.column())) {
+    // A cell that shows only the start of its text is not edited: the start would be written
+    // back over the whole text.
+    if (index.isValid() && editedField(index.column()) &&
+        !ShownText::mayBeCut(displayData(row(index.row()), index.column()).toString())) {
         flags |= Qt::ItemIsEditable;
     }
     return flags;
@@ -239,7 +243,7 @@ bool ShotlistOverviewModel::setData(const QModelIndex& index, const QVariant& va
     }
     const QString text = value.toString();
     const QString shown = displayData(row(index.row()), index.column()).toString();
-    if (text == shown) {
+    if (text == shown || ShownText::mayBeCut(shown)) {
         return false;
     }
     m_commit(row(index.row()).shot, *field, shown, text);

@@ -206,6 +206,53 @@ TEST(ValueObservation, CachedStatementsReportTheTablesTheyRead) {
     EXPECT_EQ(values.back(), 1);
 }
 
+// A long followed text is not copied into the changes, at any write of its row; they tell
+// only whether it changed, while a short one comes as it is.
+TEST(RowChangeFollowing, ALongTextIsToldByWhetherItChangedNotCopied) {
+    auto queue = makeQueue();
+    std::vector<RowChanges> commits;
+    const QString longName = QStringLiteral("Long name ").repeated(100000);
+    queue->write([&](Database& db) {
+        db.followRowChanges({QStringLiteral("shot"), {QStringLiteral("name")}});
+        db.addCommitObserver([&](Database& committed, const TableSet&) {
+            commits.push_back(committed.committedRowChanges());
+        });
+    });
+    const char* const writes[] = {
+        "INSERT INTO shot (id, name) VALUES (1, ?)",       "UPDATE shot SET name = name WHERE id = 1",
+        "UPDATE shot SET name = name || '!' WHERE id = 1", "UPDATE shot SET name = 'Short' WHERE id = 1",
+        "UPDATE shot SET name = ? WHERE id = 1",           "DELETE FROM shot WHERE id = 1",
+    };
+    for (const char* write : writes) {
+        queue->write([&](Database& db) {
+            const QString sql = QString::fromLatin1(write);
+            db.execute(sql, sql.contains(u'?') ? StatementArguments{longName} : StatementArguments{});
+        });
+    }
+    ASSERT_EQ(commits.size(), std::size(writes));
+    std::vector<const RowChange*> changes;
+    for (const RowChanges& commit : commits) {
+        ASSERT_EQ(commit.changes.size(), 1u);
+        changes.push_back(&commit.changes.front());
+        for (const auto& value : {changes.back()->valueBefore(QStringLiteral("name")),
+                                  changes.back()->valueAfter(QStringLiteral("name"))}) {
+            EXPECT_NE(value, DatabaseValue(longName));
+            EXPECT_NE(value, DatabaseValue(longName + u'!'));
+        }
+    }
+    const auto name = [](const RowChange* change) {
+        return std::make_pair(change->valueBefore(QStringLiteral("name")),
+                              change->valueAfter(QStringLiteral("name")));
+    };
+    EXPECT_EQ(name(changes[1]).first, name(changes[1]).second);
+    EXPECT_NE(name(changes[2]).first, name(changes[2]).second);
+    EXPECT_NE(name(changes[3]).first, name(changes[3]).second);
+    EXPECT_EQ(name(changes[3]).second, DatabaseValue(QStringLiteral("Short")));
+    EXPECT_EQ(name(changes[4]).first, DatabaseValue(QStringLiteral("Short")));
+    EXPECT_NE(name(changes[4]).first, name(changes[4]).second);
+    EXPECT_EQ(changes[5]->kind, RowChange::Kind::remove);
+}
+
 // A commit tells its followers each changed row with the followed columns before and
 // after, cascades included; a rolled back transaction tells nothing, and past the
 // limit the changes are marked incomplete instead of recorded.

@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHashSeed>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <functional>
@@ -443,6 +444,36 @@ TEST_F(ShotlistImport, ADocumentAsThisVersionWritesItIsCopiedPageByPage) {
             }
         });
     }
+}
+
+// Of two damaged tables imported row by row, the refusal names the one this version's
+// schema makes first, whatever order a hash of the tables' names gives this run.
+TEST_F(ShotlistImport, OfTwoDamagedTablesTheFirstOfTheSchemaIsNamedEveryRun) {
+    const QString path = folder->filePath(QStringLiteral("two_damaged_tables.shotlist"));
+    ASSERT_TRUE(QFile::copy(source->path, path));
+    sqliteCli(path, withoutConstraints(QStringLiteral("captureFile")) +
+                        QStringLiteral("INSERT INTO captureFile (id, path, fileSize, starRating, colorTag) "
+                                       "VALUES (10, 'Loose.CR3', 0, 0, 0);") +
+                        withoutConstraints(QStringLiteral("shotlist")) +
+                        QStringLiteral("UPDATE shotlist SET nickname = 'Same';"));
+    QStringList reasons;
+    for (int run = 0; run < 12; ++run) {
+        // Each run hashes with a seed of its own, as each start of the application does.
+        QHashSeed::resetRandomGlobalSeed();
+        const auto copy = Tessery::WorkingCopy::makeEmpty(QStringLiteral("Damaged %1").arg(run),
+                                                          QStringLiteral("shotlist"));
+        try {
+            Tessery::ShotlistImport::fill(path, copy->path());
+            reasons << QStringLiteral("opened");
+        } catch (const Tessery::ShotlistDocumentError& error) {
+            reasons << error.failureReason();
+        }
+    }
+    QHashSeed::resetRandomGlobalSeed();
+    reasons.removeDuplicates();
+    EXPECT_EQ(reasons,
+              QStringList(QStringLiteral("Rows of its table shotlist don’t fit this version’s shotlist: "
+                                         "UNIQUE constraint failed: shotlist.nickname.")));
 }
 
 // The working copy is made on the disk the document's environment names: a full disk
