@@ -5,10 +5,13 @@
 
 #include <QItemSelectionModel>
 #include <QPersistentModelIndex>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QTableView>
 #include <atomic>
 #include <chrono>
 #include <gtest/gtest.h>
+#include <set>
 #include <thread>
 
 namespace {
@@ -267,6 +270,124 @@ TEST(KeyedRowModel, SplicedListsApplyByTheirEditsAndShowTheirOwnRows) {
             ASSERT_EQ(&model.row(int(position)), &row) << "row " << position;
             ++position;
         }
+    }
+}
+
+// Files copied in among a long list come in one delivery as hundreds of separate runs:
+// past a few runs they reach the table as one layout change instead, whether the
+// delivery is a whole list or a snapshot's edit. Either way the selection, the current
+// cell, the scroll position and an open editor stay on their rows.
+TEST(KeyedRowModel, ScatteredDeliveriesKeepTheTablesSelectionCurrentCellAndEditor) {
+    using Tessery::SortKey;
+    const auto named = [](std::int64_t id) {
+        return Row{id, QStringLiteral("v%1").arg(id, 6, 10, QLatin1Char('0'))};
+    };
+    const auto keysOf = [](const std::vector<Row>& list) {
+        std::vector<SortKey> keys;
+        for (const Row& row : list) {
+            keys.push_back({Platform::Sql::DatabaseValue(row.value)});
+        }
+        return keys;
+    };
+    // Even ids 2 to 20,000: the odd ones fall between them.
+    std::vector<Row> shown;
+    for (std::int64_t id = 2; id <= 20'000; id += 2) {
+        shown.push_back(named(id));
+    }
+    // A new row in every `step`th gap and one gone midway between each two, besides a
+    // selected row; the current and the other selected rows stay.
+    const auto spread = [](std::int64_t step) {
+        std::vector<std::int64_t> added;
+        std::set<std::int64_t> removed{2002};
+        for (std::int64_t id = 1; id < 20'000; id += 2 * step) {
+            added.push_back(id);
+            const std::int64_t middle = id + 1 + 2 * (step / 2);
+            if (middle <= 20'000 && middle != 2000 && middle != 5000 && middle != 9000) {
+                removed.insert(middle);
+            }
+        }
+        return std::pair{added, std::vector<std::int64_t>(removed.begin(), removed.end())};
+    };
+    const struct {
+        const char* name;
+        bool snapshot;
+        std::int64_t step;
+        bool oneLayout;
+    } cases[] = {
+        {"a few rows as a list", false, 4000, false},
+        {"a few rows as a snapshot's edit", true, 4000, false},
+        {"rows scattered through the list as a list", false, 30, true},
+        {"rows scattered through the list as a snapshot's edit", true, 30, true},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        const auto [added, removed] = spread(test.step);
+        const std::set<std::int64_t> gone(removed.begin(), removed.end());
+        std::vector<Row> after;
+        for (const Row& row : shown) {
+            if (!gone.contains(row.id)) {
+                after.push_back(row);
+            }
+        }
+        std::vector<Row> arrivals;
+        for (const std::int64_t id : added) {
+            arrivals.push_back(named(id));
+        }
+        after.insert(after.end(), arrivals.begin(), arrivals.end());
+        std::sort(after.begin(), after.end(),
+                  [](const Row& left, const Row& right) { return left.id < right.id; });
+
+        Model model;
+        Tessery::SortedRows<Row, RowKey> sorted({{QStringLiteral("value"), Tessery::SortOrder::forward}});
+        auto shownKeys = keysOf(shown);
+        model.setRows(sorted.reset(shown, std::move(shownKeys)));
+        QTableView view;
+        view.setModel(&model);
+        view.resize(400, 300);
+        view.show();
+        const auto at = [&](std::int64_t id, int column) { return model.index(*model.rowOfKey(id), column); };
+        for (const std::int64_t id : {2000, 2002, 9000}) {
+            view.selectionModel()->select(at(id, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
+        view.selectionModel()->setCurrentIndex(at(5000, 1), QItemSelectionModel::NoUpdate);
+        view.openPersistentEditor(at(5000, 1));
+        const QWidget* editor = view.indexWidget(at(5000, 1));
+        ASSERT_NE(editor, nullptr);
+        view.scrollTo(at(5000, 0), QAbstractItemView::PositionAtTop);
+        const int scroll = view.verticalScrollBar()->value();
+        ASSERT_GT(scroll, 0);
+
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+        QSignalSpy inserts(&model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy removals(&model, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy layouts(&model, &QAbstractItemModel::layoutChanged);
+        if (test.snapshot) {
+            std::vector<std::int64_t> touched = added;
+            touched.insert(touched.end(), removed.begin(), removed.end());
+            std::sort(touched.begin(), touched.end());
+            const Tessery::RowSnapshot<Row> next = sorted.splice(touched, arrivals, keysOf(arrivals));
+            ASSERT_NE(next.edit(), nullptr);
+            model.setRows(next);
+        } else {
+            model.setRows(after);
+        }
+
+        EXPECT_EQ(model.rows().toVector(), after);
+        EXPECT_EQ(resets.count(), 0);
+        EXPECT_EQ(layouts.count(), test.oneLayout ? 1 : 0);
+        EXPECT_EQ(inserts.count() + removals.count() == 0, test.oneLayout);
+        for (std::size_t row = 0; row < after.size(); row += 997) {
+            EXPECT_EQ(model.rowOfKey(after[row].id), static_cast<int>(row));
+        }
+        std::set<std::int64_t> selected;
+        for (const QModelIndex& index : view.selectionModel()->selectedRows()) {
+            selected.insert(model.row(index.row()).id);
+        }
+        EXPECT_EQ(selected, (std::set<std::int64_t>{2000, 9000}));
+        EXPECT_EQ(view.currentIndex(), at(5000, 1));
+        EXPECT_TRUE(view.isPersistentEditorOpen(at(5000, 1)));
+        EXPECT_EQ(view.indexWidget(at(5000, 1)), editor);
+        EXPECT_EQ(view.verticalScrollBar()->value(), scroll);
     }
 }
 
