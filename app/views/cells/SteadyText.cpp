@@ -4,8 +4,31 @@
 
 namespace Tessery {
 
+namespace {
+
+// Whether `before` and `after` differ in digits alone.
+bool digitsAlone(const QString& before, const QString& after) {
+    if (before.size() != after.size()) {
+        return false;
+    }
+    for (qsizetype i = 0; i < before.size(); ++i) {
+        if (before[i] != after[i] && !(before[i].isDigit() && after[i].isDigit())) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 void setSteadyText(QLabel& label, const QString& text) {
     if (label.text() == text) {
+        return;
+    }
+    const bool fixed = label.minimumSize() == label.maximumSize();
+    if (fixed && digitsAlone(label.text(), text)) {
+        // As wide as before: its size hint, which lays the text out, is not asked for.
+        label.setText(text);
         return;
     }
     if (text.size() < label.text().size()) {

@@ -356,9 +356,12 @@ private:
         if (next.size() != m_rows.size()) {
             return false;
         }
+        // A row at the same address is the same row (a chunk both lists share): only
+        // the others are read, which keeps a long list's rows out of the cache.
         std::size_t i = 0;
         for (const auto& row : next) {
-            if (keyOf(row) != key(*m_rows[i++])) {
+            const Row* held = m_rows[i++];
+            if (pointerTo(row) != held && keyOf(row) != key(*held)) {
                 return false;
             }
         }
