@@ -21,12 +21,13 @@ namespace Tessery {
 // row changes keyed by that id: rows that went are removed, new ones inserted where
 // they belong, changed ones announced with dataChanged, and a new order of a whole
 // list is a layout change that carries the persistent indexes along (a snapshot's edit
-// moves its rows one by one instead). A delivery whose changes lie in more than
-// `scatteredRanges` separate runs (files copied in among a long list) is one layout
+// moves its rows one by one instead). A delivery whose changes lie in more separate
+// runs than `announcedRuns` allows (files copied in among a long list) is one layout
 // change too, its persistent indexes carried by id: a view and its headers pay for each
-// run of rows inserted or removed, which for hundreds of runs in a long list costs far
-// more than laying the list out once. So the selection, the scroll position and an open
-// editor survive every refetch; nothing is ever reset.
+// run of rows inserted or removed with a walk over every row, which for a few runs in a
+// long list, or many in any, costs more than laying the list out once. So the
+// selection, the scroll position and an open editor survive every refetch; nothing is
+// ever reset.
 //
 // The model holds no copy of the rows: it points into the list it was given last (a
 // snapshot, whose chunks it shares with whoever else holds them), and into the one
@@ -38,8 +39,11 @@ class KeyedRowModel : public QAbstractTableModel {
 public:
     using QAbstractTableModel::QAbstractTableModel;
 
-    // The most runs of inserted, removed or moved rows a delivery announces one by one.
-    static constexpr std::size_t scatteredRanges = 16;
+    // The most runs of inserted, removed or moved rows a delivery announces one by one:
+    // one in a long list, a few in a short one.
+    static constexpr std::size_t announcedRuns(std::size_t rows) {
+        return rows >= std::size_t(longListRows) ? 1 : 16;
+    }
 
     int rowCount(const QModelIndex& parent = {}) const override {
         return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
@@ -148,7 +152,7 @@ private:
         if (!sameKeys(next)) {
             // The usual live change, some rows added or some gone with the rest in order,
             // is found by one walk over both lists; anything else goes through the ids.
-            if (rangesTo(next) > scatteredRanges) {
+            if (rangesTo(next) > announcedRuns(std::max(m_rows.size(), next.size()))) {
                 relayOut(next);
                 return;
             }
@@ -169,7 +173,8 @@ private:
     // went, then the moved ones out to the end, then each arrival at its place in
     // ascending order (so every place before it is already right), then the values.
     void applyEdit(const RowEdit& edit, const RowSnapshot<Row>& next) {
-        if (runsOf(edit.removed) + runsOf(edit.inserted) + edit.moved.size() > scatteredRanges) {
+        if (runsOf(edit.removed) + runsOf(edit.inserted) + edit.moved.size() >
+            announcedRuns(std::max(m_rows.size(), next.size()))) {
             relayOut(next);
             return;
         }

@@ -273,10 +273,11 @@ TEST(KeyedRowModel, SplicedListsApplyByTheirEditsAndShowTheirOwnRows) {
     }
 }
 
-// Files copied in among a long list come in one delivery as hundreds of separate runs:
-// past a few runs they reach the table as one layout change instead, whether the
-// delivery is a whole list or a snapshot's edit. Either way the selection, the current
-// cell, the scroll position and an open editor stay on their rows.
+// Files copied in among a list come in one delivery as runs of rows all over it: past
+// a few runs in a short list, or more than one in a long list, they reach the table as
+// one layout change instead, whether the delivery is a whole list or a snapshot's edit.
+// Either way the selection, the current cell, the scroll position and an open editor
+// stay on their rows.
 TEST(KeyedRowModel, ScatteredDeliveriesKeepTheTablesSelectionCurrentCellAndEditor) {
     using Tessery::SortKey;
     const auto named = [](std::int64_t id) {
@@ -289,58 +290,59 @@ TEST(KeyedRowModel, ScatteredDeliveriesKeepTheTablesSelectionCurrentCellAndEdito
         }
         return keys;
     };
-    // Even ids 2 to 20,000: the odd ones fall between them.
-    std::vector<Row> shown;
-    for (std::int64_t id = 2; id <= 20'000; id += 2) {
-        shown.push_back(named(id));
-    }
-    // A new row in every `step`th gap and one gone midway between each two, besides a
-    // selected row; the current and the other selected rows stay.
-    const auto spread = [](std::int64_t step) {
-        std::vector<std::int64_t> added;
-        std::set<std::int64_t> removed{2002};
-        for (std::int64_t id = 1; id < 20'000; id += 2 * step) {
-            added.push_back(id);
-            const std::int64_t middle = id + 1 + 2 * (step / 2);
-            if (middle <= 20'000 && middle != 2000 && middle != 5000 && middle != 9000) {
-                removed.insert(middle);
-            }
-        }
-        return std::pair{added, std::vector<std::int64_t>(removed.begin(), removed.end())};
-    };
     const struct {
         const char* name;
         bool snapshot;
+        // Shown: the even ids up to twice this; the odd ones fall between them.
+        std::int64_t rows;
+        // A new row in every `step`th gap and one gone midway between each two.
         std::int64_t step;
+        // Whether selected row 2002 goes too.
+        bool dropSelected;
         bool oneLayout;
     } cases[] = {
-        {"a few rows as a list", false, 4000, false},
-        {"a few rows as a snapshot's edit", true, 4000, false},
-        {"rows scattered through the list as a list", false, 30, true},
-        {"rows scattered through the list as a snapshot's edit", true, 30, true},
+        {"a few runs in a short list as a list", false, 5000, 4000, true, false},
+        {"a few runs in a short list as a snapshot's edit", true, 5000, 4000, true, false},
+        {"runs all over a short list as a list", false, 5000, 30, true, true},
+        {"runs all over a short list as a snapshot's edit", true, 5000, 30, true, true},
+        {"a few runs in a long list", false, Tessery::longListRows, 4000, true, true},
+        {"one new row in a long list", true, Tessery::longListRows, 4 * Tessery::longListRows, false, false},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
-        const auto [added, removed] = spread(test.step);
-        const std::set<std::int64_t> gone(removed.begin(), removed.end());
-        std::vector<Row> after;
-        for (const Row& row : shown) {
-            if (!gone.contains(row.id)) {
-                after.push_back(row);
+        const std::int64_t last = 2 * test.rows;
+        std::vector<Row> shown;
+        for (std::int64_t id = 2; id <= last; id += 2) {
+            shown.push_back(named(id));
+        }
+        std::vector<std::int64_t> added;
+        std::set<std::int64_t> gone;
+        if (test.dropSelected) {
+            gone.insert(2002);
+        }
+        for (std::int64_t id = 1; id < last; id += 2 * test.step) {
+            added.push_back(id);
+            const std::int64_t middle = id + 1 + 2 * (test.step / 2);
+            if (middle <= last && middle != 2000 && middle != 5000 && middle != 9000) {
+                gone.insert(middle);
             }
         }
         std::vector<Row> arrivals;
         for (const std::int64_t id : added) {
             arrivals.push_back(named(id));
         }
-        after.insert(after.end(), arrivals.begin(), arrivals.end());
+        std::vector<Row> after = arrivals;
+        for (const Row& row : shown) {
+            if (!gone.contains(row.id)) {
+                after.push_back(row);
+            }
+        }
         std::sort(after.begin(), after.end(),
                   [](const Row& left, const Row& right) { return left.id < right.id; });
 
         Model model;
         Tessery::SortedRows<Row, RowKey> sorted({{QStringLiteral("value"), Tessery::SortOrder::forward}});
-        auto shownKeys = keysOf(shown);
-        model.setRows(sorted.reset(shown, std::move(shownKeys)));
+        model.setRows(sorted.reset(shown, keysOf(shown)));
         QTableView view;
         view.setModel(&model);
         view.resize(400, 300);
@@ -362,8 +364,8 @@ TEST(KeyedRowModel, ScatteredDeliveriesKeepTheTablesSelectionCurrentCellAndEdito
         QSignalSpy removals(&model, &QAbstractItemModel::rowsRemoved);
         QSignalSpy layouts(&model, &QAbstractItemModel::layoutChanged);
         if (test.snapshot) {
-            std::vector<std::int64_t> touched = added;
-            touched.insert(touched.end(), removed.begin(), removed.end());
+            std::vector<std::int64_t> touched(gone.begin(), gone.end());
+            touched.insert(touched.end(), added.begin(), added.end());
             std::sort(touched.begin(), touched.end());
             const Tessery::RowSnapshot<Row> next = sorted.splice(touched, arrivals, keysOf(arrivals));
             ASSERT_NE(next.edit(), nullptr);
@@ -383,7 +385,9 @@ TEST(KeyedRowModel, ScatteredDeliveriesKeepTheTablesSelectionCurrentCellAndEdito
         for (const QModelIndex& index : view.selectionModel()->selectedRows()) {
             selected.insert(model.row(index.row()).id);
         }
-        EXPECT_EQ(selected, (std::set<std::int64_t>{2000, 9000}));
+        const std::set<std::int64_t> kept =
+            test.dropSelected ? std::set<std::int64_t>{2000, 9000} : std::set<std::int64_t>{2000, 2002, 9000};
+        EXPECT_EQ(selected, kept);
         EXPECT_EQ(view.currentIndex(), at(5000, 1));
         EXPECT_TRUE(view.isPersistentEditorOpen(at(5000, 1)));
         EXPECT_EQ(view.indexWidget(at(5000, 1)), editor);
