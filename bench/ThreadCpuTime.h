@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QList>
+#include <ctime>
 #include <unistd.h>
 
 namespace BenchSupport {
@@ -31,6 +32,14 @@ inline double threadCpuMs(const QByteArray& name) {
         }
     }
     return ticks * 1000.0 / double(::sysconf(_SC_CLK_TCK));
+}
+
+// The CPU time, user and system, the calling thread has spent so far, in milliseconds:
+// what its work cost, whatever else the machine ran meanwhile.
+inline double callingThreadCpuMs() {
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
 }
 
 } // namespace BenchSupport

@@ -9,6 +9,8 @@
 // as it was saved. The stall is the longest gap between the ticks of a 5 ms timer, from the command until the
 // window has settled (a further 300 ms of ticks catch what the command left queued; the label names the
 // longest event); each beside the same command on 1,000 files in 10 shots. The goal is no stall over 100 ms.
+// The reopening and the copy also report the main thread's CPU time over the same span, which a busy
+// machine stretches less than the wall-clock figures.
 //
 // Every alert or question the window raises is answered by the application object and
 // fails the benchmark with its text; a main thread held anywhere else ends the program
@@ -18,6 +20,7 @@
 #include "MainThreadDeadline.h"
 #include "PrivateHome.h"
 #include "ShootRows.h"
+#include "ThreadCpuTime.h"
 #include "WindowApplication.h"
 #include "app/data/AppDefaults.h"
 #include "app/document/CaptureFolderMonitor.h"
@@ -373,8 +376,10 @@ void BM_ReopenStall(benchmark::State& state) {
     double longest = 0;
     std::vector<double> stalls;
     std::vector<double> rowsShown;
+    std::vector<double> mainCpu;
     for (auto _ : state) {
         meter.start();
+        const double cpuBefore = BenchSupport::callingThreadCpuMs();
         const auto opened = Clock::now();
         std::optional<Clock::time_point> shown;
         DocumentWindow* window = app.scene->openPath(path, nullptr);
@@ -390,6 +395,7 @@ void BM_ReopenStall(benchmark::State& state) {
         state.PauseTiming();
         rowsShown.push_back(std::chrono::duration<double, std::milli>(*shown - opened).count());
         stalls.push_back(meter.stop(state, longest));
+        mainCpu.push_back(BenchSupport::callingThreadCpuMs() - cpuBefore);
         longest = std::max(longest, stalls.back());
         const bool edited = window->document()->isEdited();
         discard(window);
@@ -405,6 +411,7 @@ void BM_ReopenStall(benchmark::State& state) {
     state.counters["longest_stall_ms"] = longest;
     state.counters["median_stall_ms"] = median(stalls);
     state.counters["rows_shown_ms"] = median(rowsShown);
+    state.counters["main_cpu_ms"] = median(mainCpu);
     state.counters["files"] = shots * filesPerShot;
 }
 
@@ -728,6 +735,7 @@ void BM_CopyCountedStall(benchmark::State& state) {
     std::vector<double> stalls;
     std::vector<double> windowLags;
     std::vector<double> engineLags;
+    std::vector<double> mainCpu;
     double copyTotal = 0;
     int copies = 0;
     for (auto _ : state) {
@@ -737,6 +745,7 @@ void BM_CopyCountedStall(benchmark::State& state) {
         {
             const EngineCount engine(worker.dbQueue(), name, photos);
             meter.start();
+            const double cpuBefore = BenchSupport::callingThreadCpuMs();
             const auto start = Clock::now();
             if (!runTurning(QStringLiteral("cp"), {QStringLiteral("-r"), source, target})) {
                 state.SkipWithError("cp -r failed");
@@ -747,6 +756,7 @@ void BM_CopyCountedStall(benchmark::State& state) {
             const auto inWindow = Clock::now();
             state.PauseTiming();
             stalls.push_back(meter.stop(state, longest));
+            mainCpu.push_back(BenchSupport::callingThreadCpuMs() - cpuBefore);
             longest = std::max(longest, stalls.back());
             if (!counted || !waitFor([&] { return engine.reached().has_value(); })) {
                 state.SkipWithError("the copied files were not all counted");
@@ -775,6 +785,7 @@ void BM_CopyCountedStall(benchmark::State& state) {
     state.counters["window_lag_max_ms"] =
         windowLags.empty() ? 0 : *std::max_element(windowLags.begin(), windowLags.end());
     state.counters["engine_lag_ms"] = median(engineLags);
+    state.counters["main_cpu_ms"] = median(mainCpu);
     state.counters["copy_ms"] = copies > 0 ? copyTotal / copies : 0;
     state.counters["files"] = shots * filesPerShot;
 }

@@ -2,6 +2,7 @@
 
 #include "app/views/cells/LabelColor.h"
 #include "app/views/cells/MonospacedDigits.h"
+#include "app/views/cells/SteadyText.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -89,7 +90,7 @@ void DetailsSection::addDivider() {
 
 void DetailsSection::setValue(const QString& key, const QString& text) {
     if (QLabel* label = m_values.value(key)) {
-        label->setText(text);
+        setSteadyText(*label, text);
     }
 }
 

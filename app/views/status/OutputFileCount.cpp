@@ -2,6 +2,7 @@
 
 #include "app/data/formatting/NumberFormat.h"
 #include "app/views/cells/MonospacedDigits.h"
+#include "app/views/cells/SteadyText.h"
 
 namespace Tessery {
 
@@ -41,7 +42,7 @@ void OutputFileCount::setRawCount(std::int64_t rawCount) {
 
 void OutputFileCount::refresh() {
     const std::int64_t processed = m_observer.value();
-    setText(countText(processed, m_rawCount, m_mode));
+    setSteadyText(*this, countText(processed, m_rawCount, m_mode));
     setLabelColor(this, countColor(processed, m_rawCount, m_mode));
 }
 

@@ -21,8 +21,13 @@ namespace Tessery {
 // row changes keyed by that id: rows that went are removed, new ones inserted where
 // they belong, changed ones announced with dataChanged, and a new order of a whole
 // list is a layout change that carries the persistent indexes along (a snapshot's edit
-// moves its rows one by one instead). So the selection, the scroll position and an open
-// editor survive every refetch; nothing is ever reset.
+// moves its rows one by one instead). A delivery whose changes lie in more separate
+// runs than `announcedRuns` allows (files copied in among a long list) is one layout
+// change too, its persistent indexes carried by id: a view and its headers pay for each
+// run of rows inserted or removed with a walk over every row, which for a few runs in a
+// long list, or many in any, costs more than laying the list out once. So the
+// selection, the scroll position and an open editor survive every refetch; nothing is
+// ever reset.
 //
 // The model holds no copy of the rows: it points into the list it was given last (a
 // snapshot, whose chunks it shares with whoever else holds them), and into the one
@@ -33,6 +38,12 @@ template <typename Row, typename KeyOf>
 class KeyedRowModel : public QAbstractTableModel {
 public:
     using QAbstractTableModel::QAbstractTableModel;
+
+    // The most runs of inserted, removed or moved rows a delivery announces one by one:
+    // one in a long list, a few in a short one.
+    static constexpr std::size_t announcedRuns(std::size_t rows) {
+        return rows >= std::size_t(longListRows) ? 1 : 16;
+    }
 
     int rowCount(const QModelIndex& parent = {}) const override {
         return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
@@ -141,6 +152,10 @@ private:
         if (!sameKeys(next)) {
             // The usual live change, some rows added or some gone with the rest in order,
             // is found by one walk over both lists; anything else goes through the ids.
+            if (rangesTo(next) > announcedRuns(std::max(m_rows.size(), next.size()))) {
+                relayOut(next);
+                return;
+            }
             if (isSubsequence(m_rows, next)) {
                 insertNew(next);
             } else if (isSubsequence(next, m_rows)) {
@@ -158,6 +173,11 @@ private:
     // went, then the moved ones out to the end, then each arrival at its place in
     // ascending order (so every place before it is already right), then the values.
     void applyEdit(const RowEdit& edit, const RowSnapshot<Row>& next) {
+        if (runsOf(edit.removed) + runsOf(edit.inserted) + edit.moved.size() >
+            announcedRuns(std::max(m_rows.size(), next.size()))) {
+            relayOut(next);
+            return;
+        }
         for (auto run = edit.removed.rbegin(); run != edit.removed.rend();) {
             const std::size_t last = *run;
             std::size_t first = last;
@@ -228,6 +248,94 @@ private:
         m_indexValid = false;
     }
 
+    // The runs of consecutive places in `places`, an ascending list.
+    static std::size_t runsOf(const std::vector<std::size_t>& places) {
+        std::size_t runs = 0;
+        for (std::size_t i = 0; i < places.size(); ++i) {
+            runs += i == 0 || places[i] != places[i - 1] + 1 ? 1 : 0;
+        }
+        return runs;
+    }
+
+    // How many runs of rows applying `next` as row changes would insert, remove or move:
+    // for rows added or gone with the rest in order, the runs of them; otherwise the
+    // runs of rows whose id is new or gone, and one more for a new order of the rest.
+    std::size_t rangesTo(const std::vector<const Row*>& next) const {
+        const bool adding = next.size() >= m_rows.size();
+        const auto countRuns = [](const auto& shorter, const auto& longer) -> std::optional<std::size_t> {
+            std::size_t runs = 0;
+            std::size_t found = 0;
+            bool inRun = false;
+            for (std::size_t i = 0; i < longer.size(); ++i) {
+                if (found < shorter.size() && keyOf(longer[i]) == keyOf(shorter[found])) {
+                    ++found;
+                    inRun = false;
+                } else {
+                    runs += inRun ? 0 : 1;
+                    inRun = true;
+                }
+            }
+            return found == shorter.size() ? std::optional(runs) : std::nullopt;
+        };
+        if (const auto runs = adding ? countRuns(m_rows, next) : countRuns(next, m_rows)) {
+            return *runs;
+        }
+        QHash<std::int64_t, int> nextIds;
+        nextIds.reserve(static_cast<qsizetype>(next.size()));
+        for (std::size_t i = 0; i < next.size(); ++i) {
+            nextIds.insert(key(*next[i]), static_cast<int>(i));
+        }
+        std::size_t runs = 1;
+        bool inRun = false;
+        for (const Row* row : m_rows) {
+            const bool gone = !nextIds.contains(key(*row));
+            runs += gone && !inRun ? 1 : 0;
+            inRun = gone;
+        }
+        inRun = false;
+        for (const Row* row : next) {
+            const bool added = !rowOfKey(key(*row));
+            runs += added && !inRun ? 1 : 0;
+            inRun = added;
+        }
+        return runs;
+    }
+
+    // Takes the rows of `next` as one layout change: each persistent index follows its
+    // row's id to its new place, or goes with its row.
+    template <typename List>
+    void relayOut(const List& next) {
+        emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+        const QModelIndexList persistent = persistentIndexList();
+        // The new place of each id a persistent index is on (a few), found in one walk.
+        QHash<std::int64_t, int> places;
+        places.reserve(persistent.size());
+        for (const QModelIndex& index : persistent) {
+            places.insert(key(*m_rows[static_cast<std::size_t>(index.row())]), -1);
+        }
+        std::vector<const Row*> rows;
+        rows.reserve(next.size());
+        for (const auto& item : next) {
+            const Row* row = pointerTo(item);
+            if (!places.isEmpty()) {
+                if (const auto place = places.find(key(*row)); place != places.end()) {
+                    *place = static_cast<int>(rows.size());
+                }
+            }
+            rows.push_back(row);
+        }
+        QModelIndexList moved;
+        moved.reserve(persistent.size());
+        for (const QModelIndex& index : persistent) {
+            const int place = places.value(key(*m_rows[static_cast<std::size_t>(index.row())]), -1);
+            moved << (place < 0 ? QModelIndex() : createIndex(place, index.column()));
+        }
+        m_rows = std::move(rows);
+        m_indexValid = false;
+        changePersistentIndexList(persistent, moved);
+        emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    }
+
     // Moves the row at `from` so that it comes before the row now at `to` (past the
     // end for m_rows.size()).
     void moveRow(std::size_t from, std::size_t to) {
@@ -253,9 +361,12 @@ private:
         if (next.size() != m_rows.size()) {
             return false;
         }
+        // A row at the same address is the same row (a chunk both lists share): only
+        // the others are read, which keeps a long list's rows out of the cache.
         std::size_t i = 0;
         for (const auto& row : next) {
-            if (keyOf(row) != key(*m_rows[i++])) {
+            const Row* held = m_rows[i++];
+            if (pointerTo(row) != held && keyOf(row) != key(*held)) {
                 return false;
             }
         }
@@ -441,6 +552,9 @@ private:
             }
         }
     }
+
+    static const Row* pointerTo(const Row* row) { return row; }
+    static const Row* pointerTo(const Row& row) { return &row; }
 
     static const Row* rowAt(const std::vector<const Row*>& list, std::size_t index) { return list[index]; }
     static const Row* rowAt(const RowSnapshot<Row>& list, std::size_t index) { return &list[index]; }

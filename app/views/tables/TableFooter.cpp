@@ -42,6 +42,8 @@ void TableFooter::follow(const RecordTableView& table) {
     connect(table.model(), &QAbstractItemModel::rowsInserted, this, update);
     connect(table.model(), &QAbstractItemModel::rowsRemoved, this, update);
     connect(table.model(), &QAbstractItemModel::modelReset, this, update);
+    // A delivery of many scattered rows comes as one layout change.
+    connect(table.model(), &QAbstractItemModel::layoutChanged, this, update);
     update();
 }
 

@@ -5,10 +5,13 @@
 
 #include <QItemSelectionModel>
 #include <QPersistentModelIndex>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QTableView>
 #include <atomic>
 #include <chrono>
 #include <gtest/gtest.h>
+#include <set>
 #include <thread>
 
 namespace {
@@ -267,6 +270,128 @@ TEST(KeyedRowModel, SplicedListsApplyByTheirEditsAndShowTheirOwnRows) {
             ASSERT_EQ(&model.row(int(position)), &row) << "row " << position;
             ++position;
         }
+    }
+}
+
+// Files copied in among a list come in one delivery as runs of rows all over it: past
+// a few runs in a short list, or more than one in a long list, they reach the table as
+// one layout change instead, whether the delivery is a whole list or a snapshot's edit.
+// Either way the selection, the current cell, the scroll position and an open editor
+// stay on their rows.
+TEST(KeyedRowModel, ScatteredDeliveriesKeepTheTablesSelectionCurrentCellAndEditor) {
+    using Tessery::SortKey;
+    const auto named = [](std::int64_t id) {
+        return Row{id, QStringLiteral("v%1").arg(id, 6, 10, QLatin1Char('0'))};
+    };
+    const auto keysOf = [](const std::vector<Row>& list) {
+        std::vector<SortKey> keys;
+        for (const Row& row : list) {
+            keys.push_back({Platform::Sql::DatabaseValue(row.value)});
+        }
+        return keys;
+    };
+    const struct {
+        const char* name;
+        bool snapshot;
+        // Shown: the even ids up to twice this; the odd ones fall between them.
+        std::int64_t rows;
+        // A new row in every `step`th gap and one gone midway between each two.
+        std::int64_t step;
+        // Whether selected row 2002 goes too.
+        bool dropSelected;
+        bool oneLayout;
+    } cases[] = {
+        {"a few runs in a short list as a list", false, 5000, 4000, true, false},
+        {"a few runs in a short list as a snapshot's edit", true, 5000, 4000, true, false},
+        {"runs all over a short list as a list", false, 5000, 30, true, true},
+        {"runs all over a short list as a snapshot's edit", true, 5000, 30, true, true},
+        {"a few runs in a long list", false, Tessery::longListRows, 4000, true, true},
+        {"one new row in a long list", true, Tessery::longListRows, 4 * Tessery::longListRows, false, false},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        const std::int64_t last = 2 * test.rows;
+        std::vector<Row> shown;
+        for (std::int64_t id = 2; id <= last; id += 2) {
+            shown.push_back(named(id));
+        }
+        std::vector<std::int64_t> added;
+        std::set<std::int64_t> gone;
+        if (test.dropSelected) {
+            gone.insert(2002);
+        }
+        for (std::int64_t id = 1; id < last; id += 2 * test.step) {
+            added.push_back(id);
+            const std::int64_t middle = id + 1 + 2 * (test.step / 2);
+            if (middle <= last && middle != 2000 && middle != 5000 && middle != 9000) {
+                gone.insert(middle);
+            }
+        }
+        std::vector<Row> arrivals;
+        for (const std::int64_t id : added) {
+            arrivals.push_back(named(id));
+        }
+        std::vector<Row> after = arrivals;
+        for (const Row& row : shown) {
+            if (!gone.contains(row.id)) {
+                after.push_back(row);
+            }
+        }
+        std::sort(after.begin(), after.end(),
+                  [](const Row& left, const Row& right) { return left.id < right.id; });
+
+        Model model;
+        Tessery::SortedRows<Row, RowKey> sorted({{QStringLiteral("value"), Tessery::SortOrder::forward}});
+        model.setRows(sorted.reset(shown, keysOf(shown)));
+        QTableView view;
+        view.setModel(&model);
+        view.resize(400, 300);
+        view.show();
+        const auto at = [&](std::int64_t id, int column) { return model.index(*model.rowOfKey(id), column); };
+        for (const std::int64_t id : {2000, 2002, 9000}) {
+            view.selectionModel()->select(at(id, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
+        view.selectionModel()->setCurrentIndex(at(5000, 1), QItemSelectionModel::NoUpdate);
+        view.openPersistentEditor(at(5000, 1));
+        const QWidget* editor = view.indexWidget(at(5000, 1));
+        ASSERT_NE(editor, nullptr);
+        view.scrollTo(at(5000, 0), QAbstractItemView::PositionAtTop);
+        const int scroll = view.verticalScrollBar()->value();
+        ASSERT_GT(scroll, 0);
+
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+        QSignalSpy inserts(&model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy removals(&model, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy layouts(&model, &QAbstractItemModel::layoutChanged);
+        if (test.snapshot) {
+            std::vector<std::int64_t> touched(gone.begin(), gone.end());
+            touched.insert(touched.end(), added.begin(), added.end());
+            std::sort(touched.begin(), touched.end());
+            const Tessery::RowSnapshot<Row> next = sorted.splice(touched, arrivals, keysOf(arrivals));
+            ASSERT_NE(next.edit(), nullptr);
+            model.setRows(next);
+        } else {
+            model.setRows(after);
+        }
+
+        EXPECT_EQ(model.rows().toVector(), after);
+        EXPECT_EQ(resets.count(), 0);
+        EXPECT_EQ(layouts.count(), test.oneLayout ? 1 : 0);
+        EXPECT_EQ(inserts.count() + removals.count() == 0, test.oneLayout);
+        for (std::size_t row = 0; row < after.size(); row += 997) {
+            EXPECT_EQ(model.rowOfKey(after[row].id), static_cast<int>(row));
+        }
+        std::set<std::int64_t> selected;
+        for (const QModelIndex& index : view.selectionModel()->selectedRows()) {
+            selected.insert(model.row(index.row()).id);
+        }
+        const std::set<std::int64_t> kept =
+            test.dropSelected ? std::set<std::int64_t>{2000, 9000} : std::set<std::int64_t>{2000, 2002, 9000};
+        EXPECT_EQ(selected, kept);
+        EXPECT_EQ(view.currentIndex(), at(5000, 1));
+        EXPECT_TRUE(view.isPersistentEditorOpen(at(5000, 1)));
+        EXPECT_EQ(view.indexWidget(at(5000, 1)), editor);
+        EXPECT_EQ(view.verticalScrollBar()->value(), scroll);
     }
 }
 

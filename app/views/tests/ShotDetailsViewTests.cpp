@@ -1,5 +1,6 @@
 #include "app/views/editing/DBTextField.h"
 #include "app/views/editing/UndoManager.h"
+#include "app/views/inspector/DetailsSection.h"
 #include "app/views/inspector/ShotDetailsView.h"
 #include "app/views/inspector/ShotInspector.h"
 #include "app/views/tests/ViewTesting.h"
@@ -8,6 +9,8 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 namespace {
@@ -46,6 +49,63 @@ void expectRows(const QWidget* view, std::initializer_list<Row> rows) {
         EXPECT_TRUE(rowShown(view, QString::fromLatin1(row.section), QString::fromLatin1(row.key)));
         EXPECT_EQ(rowValue(view, QString::fromLatin1(row.section), QString::fromLatin1(row.key)),
                   QString::fromUtf8(row.value));
+    }
+}
+
+// Counts the layout requests a widget receives.
+class LayoutRequests : public QObject {
+public:
+    explicit LayoutRequests(QWidget& widget) { widget.installEventFilter(this); }
+    // The requests since the last call, once those posted have been delivered.
+    int take() {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        return std::exchange(m_count, 0);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        m_count += event->type() == QEvent::LayoutRequest ? 1 : 0;
+        return false;
+    }
+
+private:
+    int m_count = 0;
+};
+
+// A value that changes with every delivery (a count while files stream in) lays out
+// its panel again only when its text needs another size, and always shows whole.
+TEST(DetailsSection, AValueLaysOutItsPanelOnlyWhenItsTextNeedsAnotherSize) {
+    const struct {
+        const char* name;
+        const char* before;
+        const char* after;
+        bool laidOut;
+    } cases[] = {
+        {"the same text", "1,234", "1,234", false},
+        {"another count of the same width", "1,234", "5,678", false},
+        {"a wider count", "9,999", "10,000", true},
+        {"a narrower count", "10,000", "9,999", true},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        QWidget panel;
+        auto* layout = new QVBoxLayout(&panel);
+        auto* section = new DetailsSection(QStringLiteral("section"), QStringLiteral("Raw Files"), false);
+        QLabel* value = section->addRow(QStringLiteral("Count"), QStringLiteral("Count"));
+        layout->addWidget(section);
+        layout->addStretch(1);
+        section->setValue(QStringLiteral("Count"), QString::fromLatin1(test.before));
+        panel.resize(260, 200);
+        panel.show();
+        // The value's own layout is the section's; a request there is one for the panel.
+        LayoutRequests requests(*section);
+        requests.take();
+        const int widthBefore = value->width();
+        section->setValue(QStringLiteral("Count"), QString::fromLatin1(test.after));
+        EXPECT_EQ(requests.take() > 0, test.laidOut);
+        EXPECT_EQ(value->text(), QString::fromLatin1(test.after));
+        EXPECT_GE(value->width(), value->fontMetrics().horizontalAdvance(value->text()));
+        EXPECT_EQ(value->width() < widthBefore, QByteArray(test.name) == "a narrower count");
     }
 }
 

@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 
 namespace {
@@ -366,6 +367,38 @@ TEST(ShotFilesView, ARefetchKeepsTheSelectionAndTheScrollPosition) {
     EXPECT_EQ(view.table()->selectedIDs(), selected);
     EXPECT_EQ(view.table()->verticalScrollBar()->value(), scroll);
     EXPECT_EQ(view.footerText(), QStringLiteral("2 of 204 selected"));
+}
+
+// Files gone from all over a long list in one commit come as one layout change: the
+// selection stays on its files and the footer counts what is left.
+TEST(ShotFilesView, ScatteredRemovalsKeepTheSelectionAndRecountTheFooter) {
+    TableDocument document;
+    const std::int64_t hero = document.shotID(QStringLiteral("Hero"));
+    for (int number = 10; number < 210; ++number) {
+        document.addFile(QStringLiteral("Hero/Hero_%1.IIQ").arg(number, 4, 10, QLatin1Char('0')), hero);
+    }
+    ShotFilesView view(document.context(), Configuration{hero, false});
+    view.resize(800, 400);
+    view.show();
+    ASSERT_TRUE(eventually([&] { return view.model()->rowCount() == 203; }));
+    selectRows(*view.table(), {100, 101});
+    const std::set<std::int64_t> selected = view.table()->selectedIDs();
+    int kept = 0;
+    QStringList gone;
+    for (int row = 0; row < view.model()->rowCount(); ++row) {
+        const std::int64_t id = view.model()->row(row).id();
+        if (row % 3 == 0 && !selected.contains(id)) {
+            gone << QString::number(id);
+        } else {
+            ++kept;
+        }
+    }
+    QSignalSpy layouts(view.model(), &QAbstractItemModel::layoutChanged);
+    document.run(QStringLiteral("DELETE FROM captureFile WHERE id IN (%1)").arg(gone.join(QLatin1Char(','))));
+    ASSERT_TRUE(eventually([&] { return view.model()->rowCount() == kept; }));
+    EXPECT_EQ(layouts.count(), 1);
+    EXPECT_EQ(view.table()->selectedIDs(), selected);
+    EXPECT_EQ(view.footerText(), QStringLiteral("2 of %1 selected").arg(kept));
 }
 
 // A table's footer tells no count until its first rows have come: never "0 images"
