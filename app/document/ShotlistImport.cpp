@@ -719,9 +719,11 @@ bool copiedPageByPage(Database& copy, const QString& uri, Platform::Sql::Configu
     return true;
 }
 
-// The read connections that check a copied document side by side: its checks are a
-// handful of long reads, one per large table or index.
-constexpr unsigned checkConnections = 4;
+// The most read connections that check a copied document side by side, one per core at
+// most: its checks are a quick check per table, the references' check, and a read per
+// index and per part of a large table's rows, a score of reads of similar length for a
+// shoot of 100,000 files, which eight connections end about together.
+constexpr unsigned checkConnections = 8;
 
 // The checks of a copy made page by page, as of a table copied whole; returns the number
 // of output files that refer to nothing. Each check is a read of the finished copy, of
