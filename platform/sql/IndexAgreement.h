@@ -56,7 +56,7 @@ public:
     std::size_t readCount() const;
     // About how many rows or entries the read goes through, to hand out the longest first.
     std::int64_t readSize(std::size_t which) const;
-    // About how many rows the table holds.
+    // About how many rows the table holds: the span of its rowids, 0 where it has none.
     std::int64_t rowCount() const;
     void read(Database& db, std::size_t which);
     // What the reads found, once every one is made.
