@@ -21,6 +21,7 @@
 #include <QSet>
 #include <QUrl>
 #include <algorithm>
+#include <numeric>
 #include <optional>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -411,19 +412,19 @@ struct TableCheck {
 
 TableCheck planTableCheck(Database& db, const QString& table) {
     const QString written = Keelstone::writtenValuesCondition(db, QStringLiteral("main"), table);
-    QStringList aggregates;
+    QStringList conditions;
     if (!written.isEmpty()) {
-        aggregates << QStringLiteral("count(*) FILTER (WHERE NOT (%1))").arg(written);
+        conditions << QStringLiteral("NOT (%1)").arg(written);
     }
     return {table, !written.isEmpty(),
-            Platform::Sql::TableAndIndexesReading(db, QStringLiteral("main"), table, aggregates)};
+            Platform::Sql::TableAndIndexesReading(db, QStringLiteral("main"), table, conditions)};
 }
 
 // Takes what `check`'s reads found, as makeIndexesFromRows says; returns whether an index
 // was made again.
 bool takeTableCheck(Database& db, const TableCheck& check, QSet<QString>& writtenOnly) {
     const Platform::Sql::TableReading reading = check.reading.result();
-    if (check.judgesValues && Platform::Sql::toInt64(reading.aggregates.front()) == std::int64_t{0}) {
+    if (check.judgesValues && reading.counts.front() == 0) {
         writtenOnly.insert(check.table);
     }
     for (const QString& index : reading.indexesUnlikeTheRows) {
@@ -724,9 +725,11 @@ bool copiedPageByPage(Database& copy, const QString& uri, Platform::Sql::Configu
     return true;
 }
 
-// The read connections that check a copied document side by side: its checks are a
-// handful of long reads, one per large table or index.
-constexpr unsigned checkConnections = 4;
+// The most read connections that check a copied document side by side, one per core at
+// most: its checks are a quick check per table, the references' check, and a read per
+// index and per part of a large table's rows, a score of reads of similar length for a
+// shoot of 100,000 files, which eight connections end about together.
+constexpr unsigned checkConnections = 8;
 
 // The checks of a copy made page by page, as of a table copied whole; returns the number
 // of output files that refer to nothing. Each check is a read of the finished copy, of
@@ -748,15 +751,24 @@ std::int64_t checkCopiedPages(Database& copy, const Platform::Sql::Configuration
     // Where each table's checks begin among the reads: its quick check, then its reading's.
     std::vector<std::size_t> firstRead;
     std::vector<SideBySideRead> reads;
+    // About how many rows or entries each read goes through.
+    std::vector<std::int64_t> sizes;
+    std::int64_t allRows = 0;
     for (std::size_t table = 0; table < checks.size(); ++table) {
+        const Platform::Sql::TableAndIndexesReading& reading = checks[table].reading;
         firstRead.push_back(reads.size());
         reads.emplace_back(
             [&, table](Database& db) { findings[table] = quickCheckFinding(db, checks[table].table); });
-        for (std::size_t which = 0; which < checks[table].reading.readCount(); ++which) {
+        // The quick check walks the table's tree and each of its indexes'.
+        sizes.push_back(2 * reading.rowCount());
+        for (std::size_t which = 0; which < reading.readCount(); ++which) {
             reads.emplace_back([&, table, which](Database& db) { checks[table].reading.read(db, which); });
+            sizes.push_back(reading.readSize(which));
         }
+        allRows += reading.rowCount();
     }
     reads.emplace_back([&](Database& db) { violations = foreignKeyViolations(db); });
+    sizes.push_back(allRows);
     Platform::Sql::Configuration readers = configuration;
     readers.label = QStringLiteral("document import check");
     readers.prepareDatabase = [prepare = configuration.prepareDatabase](Database& db) {
@@ -767,8 +779,22 @@ std::int64_t checkCopiedPages(Database& copy, const Platform::Sql::Configuration
         Keelstone::addWrittenValuesTest(db);
         db.execute(smallCache);
     };
-    const std::vector<std::exception_ptr> errors =
-        readSideBySide(copy.path(), std::move(readers), reads, checkConnections);
+    // The longest reads are handed out first, so that the connections end together.
+    std::vector<std::size_t> order(reads.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t left, std::size_t right) { return sizes[left] > sizes[right]; });
+    std::vector<SideBySideRead> ordered;
+    ordered.reserve(reads.size());
+    for (const std::size_t read : order) {
+        ordered.push_back(std::move(reads[read]));
+    }
+    const std::vector<std::exception_ptr> endedInOrder =
+        readSideBySide(copy.path(), std::move(readers), ordered, checkConnections);
+    std::vector<std::exception_ptr> errors(reads.size());
+    for (std::size_t position = 0; position < order.size(); ++position) {
+        errors[order[position]] = endedInOrder[position];
+    }
     const auto rethrow = [&](std::size_t read) {
         if (errors[read]) {
             std::rethrow_exception(errors[read]);

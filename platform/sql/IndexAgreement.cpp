@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <sqlite3.h>
@@ -38,60 +39,149 @@ std::uint64_t folded(std::uint64_t left, std::uint64_t right) {
     return static_cast<std::uint64_t>(product) ^ static_cast<std::uint64_t>(product >> 64);
 }
 
-// A keyed hash of the bytes fed to it, in any pieces.
+// A keyed hash of the words fed to it.
 class EntryHash {
 public:
+    explicit EntryHash(const HashKeys& keys)
+        : m_keys(keys)
+        , m_state(keys.first) {}
+
+    void feed(std::uint64_t word) { m_state = folded(m_state ^ word, m_keys.second); }
+
+    // Whole words, the last one padded with zeros.
     void feed(const void* data, std::size_t size) {
         const auto* bytes = static_cast<const unsigned char*>(data);
-        m_size += size;
-        for (std::size_t index = 0; index < size; ++index) {
-            m_word |= std::uint64_t(bytes[index]) << (8 * m_filled);
-            if (++m_filled == 8) {
-                mix();
-            }
-            // Whole words at once while they last.
-            while (m_filled == 0 && index + 8 < size) {
-                std::memcpy(&m_word, bytes + index + 1, 8);
-                index += 8;
-                mix();
-            }
+        for (; size >= 8; bytes += 8, size -= 8) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, bytes, 8);
+            feed(word);
+        }
+        if (size > 0) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, bytes, size);
+            feed(word);
         }
     }
 
-    std::uint64_t finish() {
-        const HashKeys& keys = hashKeys();
-        mix();
-        return folded(m_state ^ m_size, keys.first ^ keys.second);
+    std::uint64_t finish() const { return folded(m_state, m_keys.first ^ m_keys.second); }
+
+private:
+    const HashKeys& m_keys;
+    std::uint64_t m_state;
+};
+
+// The bytes of a text or blob an entry keeps for the order of the next: a long value's
+// order is read from its first bytes, and where those do not tell, the index is made
+// again rather than a copy of the value kept.
+constexpr std::int32_t keptBytes = 64;
+
+// One value of an entry, as SQLite reads it (text as a UTF-8 database stores it).
+struct EntryValue {
+    int type = SQLITE_NULL;
+    std::int64_t integer = 0;
+    double real = 0;
+    const char* bytes = nullptr;
+    // A text's or blob's size, and how many of its bytes are kept.
+    std::int32_t size = 0;
+    std::int32_t kept = 0;
+};
+
+EntryValue readValue(sqlite3_value* value) {
+    EntryValue read;
+    read.type = sqlite3_value_type(value);
+    switch (read.type) {
+    case SQLITE_INTEGER:
+        read.integer = sqlite3_value_int64(value);
+        break;
+    case SQLITE_FLOAT:
+        read.real = sqlite3_value_double(value);
+        break;
+    case SQLITE_TEXT:
+    case SQLITE_BLOB:
+        read.bytes = read.type == SQLITE_TEXT ? reinterpret_cast<const char*>(sqlite3_value_text(value))
+                                              : static_cast<const char*>(sqlite3_value_blob(value));
+        read.size = sqlite3_value_bytes(value);
+        read.kept = std::min(read.size, keptBytes);
+        break;
+    default:
+        break;
+    }
+    return read;
+}
+
+// Feeds `value` to `hash`: a word of its type (and a text's or blob's size), then its
+// bytes, so that no two entries of one index's width feed the same words.
+void addValue(EntryHash& hash, const EntryValue& value) {
+    switch (value.type) {
+    case SQLITE_INTEGER:
+        hash.feed(std::uint64_t(SQLITE_INTEGER));
+        hash.feed(static_cast<std::uint64_t>(value.integer));
+        break;
+    case SQLITE_FLOAT: {
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, &value.real, sizeof bits);
+        hash.feed(std::uint64_t(SQLITE_FLOAT));
+        hash.feed(bits);
+        break;
+    }
+    case SQLITE_TEXT:
+    case SQLITE_BLOB:
+        hash.feed(std::uint64_t(value.type) | (std::uint64_t(std::uint32_t(value.size)) << 8));
+        hash.feed(value.bytes, std::size_t(value.size));
+        break;
+    default:
+        hash.feed(std::uint64_t(value.type));
+        break;
+    }
+}
+
+// The hash of the entry of the key's `values` and `row`.
+std::uint64_t entryHash(const HashKeys& keys, sqlite3_value** values, int count, sqlite3_value* row) {
+    EntryHash hash(keys);
+    for (int index = 0; index < count; ++index) {
+        addValue(hash, readValue(values[index]));
+    }
+    addValue(hash, readValue(row));
+    return hash.finish();
+}
+
+// A value of the entry before, as far as its order with the next needs: a text or blob
+// only as far as keptBytes.
+class KeptValue {
+public:
+    void keep(const EntryValue& value) {
+        m_value = value;
+        if (value.kept > 0) {
+            m_bytes.assign(value.bytes, std::size_t(value.kept));
+        }
+    }
+
+    EntryValue value() const {
+        EntryValue kept = m_value;
+        kept.bytes = m_bytes.data();
+        return kept;
     }
 
 private:
-    void mix() {
-        m_state = folded(m_state ^ m_word, hashKeys().second);
-        m_word = 0;
-        m_filled = 0;
-    }
-
-    std::uint64_t m_state = hashKeys().first;
-    std::uint64_t m_word = 0;
-    int m_filled = 0;
-    std::uint64_t m_size = 0;
+    EntryValue m_value;
+    std::string m_bytes;
 };
 
-// What the index's side has read so far: an entry is the values of its key, then its
-// row, each as its type and then its bytes as SQLite reads them.
+// What the index's side has read so far.
 struct IndexDigest {
+    const HashKeys& keys = hashKeys();
     std::uint64_t sum = 0;
     std::int64_t entries = 0;
-    std::string entry;
-    // The entry before, and whether each entry came after the one before it.
-    std::string previous;
+    // The entry before, key then row, and whether each entry came after the one before it.
+    std::vector<KeptValue> previous;
+    std::vector<EntryValue> entry;
     bool sound = true;
 };
 
 // What the table's side has read so far: one sum per index.
 struct RowsDigest {
+    const HashKeys& keys = hashKeys();
     std::vector<std::uint64_t> sums;
-    std::string entry;
 };
 
 // SQLite keeps an aggregate's state between calls in memory of its own: a pointer to
@@ -121,107 +211,6 @@ std::unique_ptr<Digest> takeDigest(sqlite3_context* context) {
         return std::make_unique<Digest>();
     }
     return std::unique_ptr<Digest>(std::exchange(slot->digest, nullptr));
-}
-
-template <typename T>
-void append(std::string& bytes, const T& value) {
-    bytes.append(reinterpret_cast<const char*>(&value), sizeof value);
-}
-
-// The bytes of a text or blob an entry keeps for the order of the next: a long value's
-// order is read from its first bytes, and where those do not tell, the index is made
-// again rather than a copy of the value kept.
-constexpr std::int32_t keptBytes = 64;
-
-// Feeds `value` to `hash` (its type, then its bytes as SQLite reads it, text as a UTF-8
-// database stores it) and writes it to `bytes`, a text or blob only as far as keptBytes.
-void addValue(EntryHash& hash, std::string& bytes, sqlite3_value* value) {
-    const int type = sqlite3_value_type(value);
-    const char tag = char(type);
-    hash.feed(&tag, 1);
-    bytes.push_back(tag);
-    switch (type) {
-    case SQLITE_INTEGER: {
-        const auto integer = std::int64_t(sqlite3_value_int64(value));
-        hash.feed(&integer, sizeof integer);
-        append(bytes, integer);
-        break;
-    }
-    case SQLITE_FLOAT: {
-        const double real = sqlite3_value_double(value);
-        hash.feed(&real, sizeof real);
-        append(bytes, real);
-        break;
-    }
-    case SQLITE_TEXT:
-    case SQLITE_BLOB: {
-        const void* data = type == SQLITE_TEXT ? static_cast<const void*>(sqlite3_value_text(value))
-                                               : sqlite3_value_blob(value);
-        const std::int32_t size = sqlite3_value_bytes(value);
-        hash.feed(&size, sizeof size);
-        append(bytes, size);
-        if (size > 0) {
-            hash.feed(data, std::size_t(size));
-            bytes.append(static_cast<const char*>(data), std::size_t(std::min(size, keptBytes)));
-        }
-        break;
-    }
-    default:
-        break;
-    }
-}
-
-// Writes the entry of the key's `values` and `row` into `bytes`; returns its hash.
-std::uint64_t entryHash(std::string& bytes, sqlite3_value** values, int count, sqlite3_value* row) {
-    bytes.clear();
-    EntryHash hash;
-    for (int index = 0; index < count; ++index) {
-        addValue(hash, bytes, values[index]);
-    }
-    addValue(hash, bytes, row);
-    return hash.finish();
-}
-
-// One value of an entry as addValue writes it.
-struct EntryValue {
-    int type = SQLITE_NULL;
-    std::int64_t integer = 0;
-    double real = 0;
-    const char* bytes = nullptr;
-    // A text's or blob's size, and how many of its bytes are kept.
-    std::int32_t size = 0;
-    std::int32_t kept = 0;
-};
-
-template <typename T>
-T readAt(const std::string& entry, std::size_t& offset) {
-    T value;
-    std::memcpy(&value, entry.data() + offset, sizeof value);
-    offset += sizeof value;
-    return value;
-}
-
-EntryValue readValue(const std::string& entry, std::size_t& offset) {
-    EntryValue value;
-    value.type = entry[offset++];
-    switch (value.type) {
-    case SQLITE_INTEGER:
-        value.integer = readAt<std::int64_t>(entry, offset);
-        break;
-    case SQLITE_FLOAT:
-        value.real = readAt<double>(entry, offset);
-        break;
-    case SQLITE_TEXT:
-    case SQLITE_BLOB:
-        value.size = readAt<std::int32_t>(entry, offset);
-        value.kept = std::min(value.size, keptBytes);
-        value.bytes = entry.data() + offset;
-        offset += std::size_t(value.kept);
-        break;
-    default:
-        break;
-    }
-    return value;
 }
 
 // SQLite's order of an integer and a real.
@@ -316,7 +305,7 @@ void stepRows(sqlite3_context* context, int count, sqlite3_value** values) {
     int key = 1 + indexes;
     for (int index = 0; index < indexes; ++index) {
         const int size = sqlite3_value_int(values[1 + index]);
-        digest->sums[std::size_t(index)] += entryHash(digest->entry, values + key, size, row);
+        digest->sums[std::size_t(index)] += entryHash(digest->keys, values + key, size, row);
         key += size;
     }
 }
@@ -342,30 +331,40 @@ void stepIndex(sqlite3_context* context, int count, sqlite3_value** values) {
         return;
     }
     const bool unique = sqlite3_value_int(values[0]) != 0;
-    digest->sum += entryHash(digest->entry, values + 1, count - 2, values[count - 1]);
+    // The key's values, then the row.
+    const auto width = std::size_t(count - 1);
+    std::vector<EntryValue>& entry = digest->entry;
+    entry.resize(width);
+    EntryHash hash(digest->keys);
+    for (std::size_t index = 0; index < width; ++index) {
+        entry[index] = readValue(values[index + 1]);
+        addValue(hash, entry[index]);
+    }
+    digest->sum += hash.finish();
     ++digest->entries;
     if (digest->entries > 1 && digest->sound) {
-        std::size_t before = 0;
-        std::size_t now = 0;
         int order = 0;
         bool keyHoldsNull = false;
-        for (int index = 1; index < count && order == 0; ++index) {
-            const EntryValue earlier = readValue(digest->previous, before);
-            const EntryValue later = readValue(digest->entry, now);
-            if (index == count - 1 && unique && !keyHoldsNull) {
+        for (std::size_t index = 0; index < width && order == 0; ++index) {
+            if (index + 1 == width && unique && !keyHoldsNull) {
                 // Two entries under one key.
                 order = 1;
                 break;
             }
-            keyHoldsNull = keyHoldsNull || later.type == SQLITE_NULL;
-            order = compareValues(earlier, later);
+            keyHoldsNull = keyHoldsNull || entry[index].type == SQLITE_NULL;
+            order = compareValues(digest->previous[index].value(), entry[index]);
         }
         // Out of order, or an order the kept bytes do not tell.
         if (order >= 0) {
             digest->sound = false;
         }
     }
-    std::swap(digest->previous, digest->entry);
+    if (digest->sound) {
+        digest->previous.resize(width);
+        for (std::size_t index = 0; index < width; ++index) {
+            digest->previous[index].keep(entry[index]);
+        }
+    }
 }
 
 // NULL for an index that is not sound: it never equals the table's sum.
@@ -377,6 +376,9 @@ void finishIndex(sqlite3_context* context) {
         sqlite3_result_null(context);
     }
 }
+
+// The most parts a table's rows are read in.
+constexpr int maximumRowReads = 8;
 
 struct ComparedIndex {
     QString name;
@@ -454,15 +456,14 @@ void addIndexAgreementFunctions(Database& db) {
 }
 
 TableAndIndexesReading::TableAndIndexesReading(Database& db, const QString& schema, const QString& table,
-                                               const QStringList& aggregates)
-    : m_aggregateCount(aggregates.size()) {
+                                               const QStringList& conditions, std::int64_t rowsPerRead)
+    : m_conditionCount(conditions.size()) {
     const QString from = quoteIdentifier(schema) + u'.' + quoteIdentifier(table);
     const std::vector<Row> indexes = db.fetchAll(
         QStringLiteral("SELECT name, \"unique\", partial FROM pragma_index_list(?, ?)"), {table, schema});
     std::optional<QString> rowid;
-    if (!indexes.empty() &&
-        db.fetchValue<QString>(QStringLiteral("PRAGMA %1.encoding").arg(quoteIdentifier(schema))) ==
-            QStringLiteral("UTF-8")) {
+    if (db.fetchValue<QString>(QStringLiteral("PRAGMA %1.encoding").arg(quoteIdentifier(schema))) ==
+        QStringLiteral("UTF-8")) {
         rowid = rowidOf(db, schema, table, from);
     }
     std::vector<ComparedIndex> compared;
@@ -481,11 +482,12 @@ TableAndIndexesReading::TableAndIndexesReading(Database& db, const QString& sche
         arguments += 1 + int(key->size());
         compared.push_back({name, index.get<std::int64_t>(1) != 0, *key});
     }
-    if (compared.empty() && aggregates.isEmpty()) {
+    if (compared.empty() && conditions.isEmpty()) {
         return;
     }
+    m_compared = !compared.empty();
     QStringList read{QStringLiteral("count(*)")};
-    if (!compared.empty()) {
+    if (m_compared) {
         addIndexAgreementFunctions(db);
         QStringList sizes{QString::number(compared.size())};
         QStringList keys;
@@ -497,10 +499,52 @@ TableAndIndexesReading::TableAndIndexesReading(Database& db, const QString& sche
                     .arg(QLatin1String(rowsDigestFunction), sizes.join(QStringLiteral(", ")),
                          keys.join(QStringLiteral(", ")), *rowid);
     }
-    read << aggregates;
-    m_reads.push_back(
-        {QString(),
-         QStringLiteral("SELECT %1 FROM %2 NOT INDEXED").arg(read.join(QStringLiteral(", ")), from)});
+    for (const QString& condition : conditions) {
+        read << QStringLiteral("count(*) FILTER (WHERE %1)").arg(condition);
+    }
+    const QString rows =
+        QStringLiteral("SELECT %1 FROM %2 NOT INDEXED").arg(read.join(QStringLiteral(", ")), from);
+    // The rows are read in ranges of rowids that together take in every integer: the
+    // sums of the parts are those of the whole. The table's ends are found in its tree;
+    // where they cannot be read, the rows are read whole, and that read meets what stops
+    // it in its turn.
+    std::int64_t size = 0;
+    std::vector<std::int64_t> bounds;
+    std::optional<Row> ends;
+    if (rowid) {
+        try {
+            ends = db.fetchOne(QStringLiteral("SELECT (SELECT min(%1) FROM %2), (SELECT max(%1) FROM %2)")
+                                   .arg(*rowid, from));
+        } catch (const DatabaseError&) {
+            ends.reset();
+        }
+    }
+    if (ends && ends->get<std::optional<std::int64_t>>(0) && ends->get<std::optional<std::int64_t>>(1)) {
+        const auto first = *ends->get<std::optional<std::int64_t>>(0);
+        const auto last = *ends->get<std::optional<std::int64_t>>(1);
+        const auto span = static_cast<__int128>(last) - first + 1;
+        size = static_cast<std::int64_t>(std::min<__int128>(span, std::numeric_limits<std::int64_t>::max()));
+        m_rowCount = size;
+        const auto parts = static_cast<int>(
+            std::clamp<__int128>(span / std::max<std::int64_t>(rowsPerRead, 1), 1, maximumRowReads));
+        for (int part = 1; part < parts; ++part) {
+            bounds.push_back(static_cast<std::int64_t>(first + span * part / parts));
+        }
+    }
+    for (std::size_t part = 0; part <= bounds.size(); ++part) {
+        QStringList range;
+        if (part > 0) {
+            range << QStringLiteral("%1 >= %2").arg(*rowid).arg(bounds[part - 1]);
+        }
+        if (part < bounds.size()) {
+            range << QStringLiteral("%1 < %2").arg(*rowid).arg(bounds[part]);
+        }
+        m_reads.push_back(
+            {QString(),
+             range.isEmpty() ? rows : rows + QStringLiteral(" WHERE ") + range.join(QStringLiteral(" AND ")),
+             size / std::int64_t(bounds.size() + 1)});
+    }
+    m_rowReads = m_reads.size();
     for (const ComparedIndex& index : compared) {
         const QString sql =
             QStringLiteral("SELECT count(*), %1(%2, %3, %4) FROM %5 INDEXED BY %6")
@@ -508,12 +552,20 @@ TableAndIndexesReading::TableAndIndexesReading(Database& db, const QString& sche
                      index.unique ? QStringLiteral("1") : QStringLiteral("0"),
                      index.key.join(QStringLiteral(", ")), *rowid, from, quoteIdentifier(index.name));
         // An index SQLite would not read alone is listed where the comparison finds it.
-        m_reads.push_back({index.name, readsTheIndexAlone(db, sql, index.name) ? sql : QString()});
+        m_reads.push_back({index.name, readsTheIndexAlone(db, sql, index.name) ? sql : QString(), size});
     }
 }
 
 std::size_t TableAndIndexesReading::readCount() const {
     return m_reads.size();
+}
+
+std::int64_t TableAndIndexesReading::readSize(std::size_t which) const {
+    return m_reads.at(which).size;
+}
+
+std::int64_t TableAndIndexesReading::rowCount() const {
+    return m_rowCount;
 }
 
 void TableAndIndexesReading::read(Database& db, std::size_t which) {
@@ -529,28 +581,38 @@ TableReading TableAndIndexesReading::result() const {
     if (m_reads.empty()) {
         return reading;
     }
-    const Row& rows = m_reads.front().found.value();
-    const bool compared = m_reads.size() > 1;
-    const int firstAggregate = compared ? 2 : 1;
-    for (int position = 0; position < m_aggregateCount; ++position) {
-        reading.aggregates.push_back(rows.value(firstAggregate + position));
+    // The parts' sums, added up as their reads add them: each index's hashes modulo 2^64.
+    std::int64_t rows = 0;
+    std::vector<std::uint64_t> sums(m_reads.size() - m_rowReads);
+    reading.counts.assign(std::size_t(m_conditionCount), 0);
+    const int firstCount = m_compared ? 2 : 1;
+    for (std::size_t part = 0; part < m_rowReads; ++part) {
+        const Row& found = m_reads[part].found.value();
+        rows += found.get<std::int64_t>(0);
+        for (int position = 0; position < m_conditionCount; ++position) {
+            reading.counts[std::size_t(position)] += found.get<std::int64_t>(firstCount + position);
+        }
+        if (!m_compared) {
+            continue;
+        }
+        const QByteArray partSums = found.get<std::optional<QByteArray>>(1).value_or(QByteArray());
+        for (std::size_t position = 0; position < sums.size(); ++position) {
+            std::uint64_t sum = 0;
+            if (qsizetype((position + 1) * sizeof sum) <= partSums.size()) {
+                std::memcpy(&sum, partSums.constData() + position * sizeof sum, sizeof sum);
+            }
+            sums[position] += sum;
+        }
     }
-    if (!compared) {
-        return reading;
-    }
-    const QByteArray sums = rows.get<std::optional<QByteArray>>(1).value_or(QByteArray());
-    for (std::size_t position = 0; position + 1 < m_reads.size(); ++position) {
-        const Read& index = m_reads[position + 1];
+    for (std::size_t position = 0; position < sums.size(); ++position) {
+        const Read& index = m_reads[m_rowReads + position];
         if (!index.found) {
             reading.indexesUnlikeTheRows << index.index;
             continue;
         }
         const auto sum = index.found->get<std::optional<std::int64_t>>(1);
-        std::int64_t expected = 0;
-        if (qsizetype((position + 1) * sizeof expected) <= sums.size()) {
-            std::memcpy(&expected, sums.constData() + position * sizeof expected, sizeof expected);
-        }
-        if (index.found->get<std::int64_t>(0) != rows.get<std::int64_t>(0) || !sum || *sum != expected) {
+        if (index.found->get<std::int64_t>(0) != rows || !sum ||
+            static_cast<std::uint64_t>(*sum) != sums[position]) {
             reading.indexesUnlikeTheRows << index.index;
         }
     }
@@ -558,8 +620,8 @@ TableReading TableAndIndexesReading::result() const {
 }
 
 TableReading readTableAndIndexes(Database& db, const QString& schema, const QString& table,
-                                 const QStringList& aggregates) {
-    TableAndIndexesReading reading(db, schema, table, aggregates);
+                                 const QStringList& conditions) {
+    TableAndIndexesReading reading(db, schema, table, conditions);
     for (std::size_t which = 0; which < reading.readCount(); ++which) {
         reading.read(db, which);
     }

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -29,42 +30,55 @@ QStringList indexesUnlikeTheirRows(Database& db, const QString& schema, const QS
 struct TableReading {
     // As indexesUnlikeTheirRows.
     QStringList indexesUnlikeTheRows;
-    // The aggregates asked for, over every row of the table, in their order.
-    std::vector<DatabaseValue> aggregates;
+    // How many rows of the table each condition asked for holds for, in their order.
+    std::vector<std::int64_t> counts;
 };
 
-// indexesUnlikeTheirRows, with `aggregates` (SQL aggregate expressions over the
-// table's columns) computed in the same reading of the table.
+// indexesUnlikeTheirRows, with the rows counted for which each of `conditions` (SQL
+// expressions over the table's columns) holds, in the same reading of the table.
 TableReading readTableAndIndexes(Database& db, const QString& schema, const QString& table,
-                                 const QStringList& aggregates = {});
+                                 const QStringList& conditions = {});
 
 // The reads of readTableAndIndexes, planned on one connection and made on any
 // connections to the same unchanging database, each once, in any order and on any
 // thread: each read writes only its own finding. A connection that makes a read has the
-// functions of addIndexAgreementFunctions and those `aggregates` call.
+// functions of addIndexAgreementFunctions and those `conditions` call. A large table's
+// rows are read in parts, each a range of rowids about `rowsPerRead` long, so that
+// several connections share them.
 class TableAndIndexesReading {
 public:
-    TableAndIndexesReading(Database& db, const QString& schema, const QString& table,
-                           const QStringList& aggregates = {});
+    static constexpr std::int64_t defaultRowsPerRead = 25'000;
 
-    // The table's read, then one per index compared; none where nothing is.
+    TableAndIndexesReading(Database& db, const QString& schema, const QString& table,
+                           const QStringList& conditions = {}, std::int64_t rowsPerRead = defaultRowsPerRead);
+
+    // The table's reads, then one per index compared; none where nothing is.
     std::size_t readCount() const;
+    // About how many rows or entries the read goes through, to hand out the longest first.
+    std::int64_t readSize(std::size_t which) const;
+    // About how many rows the table holds: the span of its rowids, 0 where it has none.
+    std::int64_t rowCount() const;
     void read(Database& db, std::size_t which);
     // What the reads found, once every one is made.
     TableReading result() const;
 
 private:
     struct Read {
-        // Empty for the table's read.
+        // Empty for a read of the table's rows.
         QString index;
         // Empty for an index SQLite would not read alone: listed unread.
         QString sql;
+        std::int64_t size = 0;
         std::optional<Row> found;
     };
 
     QStringList m_notJudged;
+    // The reads of the table's rows first, then those of its indexes.
     std::vector<Read> m_reads;
-    qsizetype m_aggregateCount = 0;
+    std::size_t m_rowReads = 0;
+    std::int64_t m_rowCount = 0;
+    bool m_compared = false;
+    qsizetype m_conditionCount = 0;
 };
 
 // Registers the functions the reads call on `db`.

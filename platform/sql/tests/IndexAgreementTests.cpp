@@ -164,19 +164,22 @@ TEST_P(IndexAgreement, ListsEveryIndexThatMayHoldOtherEntriesThanItsRowsMake) {
     QStringList listed = queue.writeWithoutTransaction(
         [](Database& db) { return indexesUnlikeTheirRows(db, QStringLiteral("main"), QStringLiteral("t")); });
     // The same reads planned on the writer and made on a read-only connection of their
-    // own, the last first, find the same indexes in the same order.
+    // own, the last first, find the same indexes in the same order; so do the rows read
+    // in parts of a few hundred.
     Configuration readOnly;
     readOnly.readonly = true;
     Database reader(folder.filePath(QStringLiteral("t.db")), readOnly);
     addIndexAgreementFunctions(reader);
-    const QStringList readApart = queue.writeWithoutTransaction([&](Database& db) {
-        TableAndIndexesReading reading(db, QStringLiteral("main"), QStringLiteral("t"));
-        for (std::size_t which = reading.readCount(); which > 0; --which) {
-            reading.read(reader, which - 1);
-        }
-        return reading.result().indexesUnlikeTheRows;
-    });
-    EXPECT_EQ(readApart, listed);
+    for (const std::int64_t rowsPerRead : {TableAndIndexesReading::defaultRowsPerRead, std::int64_t{300}}) {
+        const QStringList readApart = queue.writeWithoutTransaction([&](Database& db) {
+            TableAndIndexesReading reading(db, QStringLiteral("main"), QStringLiteral("t"), {}, rowsPerRead);
+            for (std::size_t which = reading.readCount(); which > 0; --which) {
+                reading.read(reader, which - 1);
+            }
+            return reading.result().indexesUnlikeTheRows;
+        });
+        EXPECT_EQ(readApart, listed) << rowsPerRead << " rows per read";
+    }
     listed.sort();
     EXPECT_EQ(listed, example.listed);
     // What a rebuild makes agrees.
@@ -197,17 +200,30 @@ TEST_P(IndexAgreement, ListsEveryIndexThatMayHoldOtherEntriesThanItsRowsMake) {
 INSTANTIATE_TEST_SUITE_P(Cases, IndexAgreement, testing::ValuesIn(cases),
                          [](const testing::TestParamInfo<AgreementCase>& info) { return info.param.name; });
 
-// The aggregates asked for are computed over every row of the same reading.
-TEST(IndexAgreementReading, ComputesTheAggregatesAskedForOverEveryRow) {
+// The conditions asked for are counted over every row of the same reading, whether the
+// rows are read whole or in parts, also from one end of the rowids to the other.
+TEST(IndexAgreementReading, CountsTheConditionsAskedForOverEveryRow) {
     const auto queue = DatabaseQueue::inMemory();
-    const TableReading reading = queue->writeWithoutTransaction([](Database& db) {
+    queue->writeWithoutTransaction([](Database& db) {
         db.execute(QString::fromUtf8(table));
-        return readTableAndIndexes(
-            db, QStringLiteral("main"), QStringLiteral("t"),
-            {QStringLiteral("count(*) FILTER (WHERE shot IS NULL)"), QStringLiteral("max(id)")});
+        db.execute(QStringLiteral("INSERT INTO t (id, name, shot) VALUES (-9223372036854775808, 'first', 1), "
+                                  "(9223372036854775807, 'last', 2)"));
     });
-    EXPECT_TRUE(reading.indexesUnlikeTheRows.isEmpty());
-    EXPECT_EQ(reading.aggregates, (std::vector<DatabaseValue>{DatabaseValue(1), DatabaseValue(2012)}));
+    for (const std::int64_t rowsPerRead : {TableAndIndexesReading::defaultRowsPerRead, std::int64_t{100}}) {
+        const auto [reads, reading] = queue->writeWithoutTransaction([&](Database& db) {
+            TableAndIndexesReading planned(db, QStringLiteral("main"), QStringLiteral("t"),
+                                           {QStringLiteral("shot IS NULL"), QStringLiteral("id < 0")},
+                                           rowsPerRead);
+            for (std::size_t which = 0; which < planned.readCount(); ++which) {
+                planned.read(db, which);
+            }
+            return std::pair{planned.readCount(), planned.result()};
+        });
+        EXPECT_TRUE(reading.indexesUnlikeTheRows.isEmpty()) << rowsPerRead << " rows per read";
+        EXPECT_EQ(reading.counts, (std::vector<std::int64_t>{1, 1})) << rowsPerRead << " rows per read";
+        // Rows spread over every rowid are read in parts, then each index once.
+        EXPECT_GT(reads, 3U) << rowsPerRead << " rows per read";
+    }
 }
 
 } // namespace

@@ -476,6 +476,37 @@ TEST_F(ShotlistImport, OfTwoDamagedTablesTheFirstOfTheSchemaIsNamedEveryRun) {
                                          "UNIQUE constraint failed: shotlist.nickname.")));
 }
 
+// A copied file whose index's page SQLite cannot read: the reads of that index fail, on
+// whichever connection they run, and the refusal still tells what the table's quick check
+// finds, in the file's order of tables and checks.
+TEST_F(ShotlistImport, APageOfAnIndexThatCannotBeReadRefusesTheFileWithItsTablesQuickCheck) {
+    const QString path = folder->filePath(QStringLiteral("unreadable_index_page.shotlist"));
+    ASSERT_TRUE(QFile::copy(source->path, path));
+    const auto [pageSize, page] = readFileDatabase(path, [](Database& db) {
+        return std::pair{
+            db.fetchValue<std::int64_t>(QStringLiteral("PRAGMA page_size")).value(),
+            db.fetchValue<std::int64_t>(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE "
+                                                       "name = 'index_captureFile_on_shotlistId'"))
+                .value()};
+    });
+    QByteArray bytes = readFile(path);
+    ASSERT_GE(bytes.size(), page * pageSize);
+    // A page type no tree has.
+    bytes[qsizetype((page - 1) * pageSize)] = char(0x7f);
+    writeFile(path, bytes);
+    try {
+        const auto copy =
+            Tessery::WorkingCopy::makeEmpty(QStringLiteral("Unreadable"), QStringLiteral("shotlist"));
+        Tessery::ShotlistImport::fill(path, copy->path());
+        ADD_FAILURE() << "opened";
+    } catch (const Tessery::ShotlistDocumentError& error) {
+        EXPECT_EQ(error.kind(), Kind::changedOutside) << error.failureReason().toStdString();
+        EXPECT_TRUE(error.failureReason().startsWith(
+            QStringLiteral("Rows of its table captureFile don’t fit this version’s shotlist: ")))
+            << error.failureReason().toStdString();
+    }
+}
+
 // The working copy is made on the disk the document's environment names: a full disk
 // fails the open instead of leaving a copy the rest of the document never writes to.
 TEST_F(ShotlistImport, TheWorkingCopyIsMadeThroughTheDocumentsFileSystem) {
