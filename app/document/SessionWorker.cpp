@@ -56,15 +56,21 @@ SessionWorker::SessionWorker(const QUrl& url, bool enableLiveFolders, std::optio
         throw;
     }
     prepare(documentFolder);
-    m_monitor->noteOpenedFromFile(OwedCatchUps::since(m_uuid));
+    m_monitor->shotLocations().noteOpenedFromFile(OwedCatchUps::since(m_uuid));
 }
 
 DocumentEdits::DocumentEdits(Platform::Sql::DatabaseQueue& database, SessionWorker& worker,
                              std::shared_ptr<const SessionStatus> status)
     : m_database(&database)
-    , m_rooms{&worker.shotlist(),     &worker.indexing(),    &worker.reports(),
-              &worker.folderExport(), &worker.shotFolders(), &worker.captureFiles(),
-              &worker.monitor(),      &worker.window(),      &worker}
+    , m_rooms{&worker.shotlist(),
+              &worker.indexing(),
+              &worker.reports(),
+              &worker.folderExport(),
+              &worker.shotFolders(),
+              &worker.captureFiles(),
+              &worker.monitor().shotLocations(),
+              &worker.window(),
+              &worker}
     , m_worker(&worker)
     , m_status(std::move(status)) {}
 
@@ -96,7 +102,7 @@ void SessionWorker::stopLiveWork() {
     m_shotlistCountsObservation.cancel();
     // Whatever the user decided about saving is decided: the events not yet written
     // would go into the working copy only.
-    m_monitor->stop();
+    m_monitor->watch().stop();
 }
 
 Platform::Sql::Configuration SessionWorker::configuration() {
@@ -123,13 +129,13 @@ void SessionWorker::prepare(const std::optional<QUrl>& documentFolder) {
     m_monitor = std::make_unique<CaptureFolderMonitor>(*m_dbQueue, m_environment, *m_tasks, *this, *this);
     m_indexing =
         std::make_unique<DocumentIndexing>(*m_dbQueue, *m_tasks, *this, *m_window, *m_operationProgress,
-                                           *m_monitor, *m_environment.clock, *this);
+                                           m_monitor->news(), *m_environment.clock, *this);
     m_reports =
         std::make_unique<DocumentReports>(*m_dbQueue, *m_tasks, *this, *m_window, *m_operationProgress);
     m_folderExport = std::make_unique<FolderExport>(*m_dbQueue, *m_tasks, *this, *this);
     m_shotFolders = std::make_unique<ShotFolderActions>(*m_dbQueue, *m_tasks, *this, *m_captureOne, *this);
     m_captureFiles = std::make_unique<CaptureFileActions>(*m_dbQueue, *m_tasks, *m_captureOne, *this);
-    m_status = std::make_shared<SessionStatus>(*this, *this, *m_window, *m_monitor);
+    m_status = std::make_shared<SessionStatus>(*this, *this, *m_window, m_monitor->backlog());
     Keelstone::SessionRepository(*m_dbQueue, documentFolder).prepare();
     m_uuid = m_dbQueue->read([](Platform::Sql::Database& db) {
         return Keelstone::DocumentSettings::fetchOrDefault(db).documentID;

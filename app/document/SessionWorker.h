@@ -4,6 +4,8 @@
 #include "app/data/reports/ReportBox.h"
 #include "app/document/CaptureFileActions.h"
 #include "app/document/CaptureFolderMonitor.h"
+#include "app/document/CaptureFolderNews.h"
+#include "app/document/CaptureFolderWatch.h"
 #include "app/document/ContentViewSelection.h"
 #include "app/document/DocumentActions.h"
 #include "app/document/DocumentEdits.h"
@@ -12,13 +14,16 @@
 #include "app/document/DocumentReports.h"
 #include "app/document/FolderExport.h"
 #include "app/document/IndexConsent.h"
+#include "app/document/LiveBacklog.h"
 #include "app/document/OperationProgress.h"
 #include "app/document/OperationWarnings.h"
 #include "app/document/SessionStatus.h"
 #include "app/document/ShotFolderActions.h"
+#include "app/document/ShotLocationCache.h"
 #include "app/document/ShotlistEdits.h"
 #include "app/document/WindowState.h"
 #include "app/document/WorkerSide.h"
+#include "app/document/WorkerState.h"
 #include "app/document/WorkerTasks.h"
 #include "app/live/CatchUpRequest.h"
 #include "app/live/StorageCoordinator.h"
@@ -152,7 +157,7 @@ public:
 
     // Takes the location of the user's document file from the window: refused (logged)
     // when absent or inside the working-copy folder; a new one rebuilds the shot-folder
-    // cache in a task (CaptureFolderMonitor::rebuildShotLocationCache()), unless the caller
+    // cache in a task (ShotLocationCache::rebuildShotLocationCache()), unless the caller
     // rebuilds it itself right after. The future is ready once that rebuild has ended (at
     // once when none runs); its failure is logged. Never throws. Main thread.
     enum class CacheRebuild { now, byCaller };

@@ -197,7 +197,7 @@ TEST_F(ShellTest, theSceneTakesEveryWindowAndItsWatcherWithIt) {
         Tessery::DocumentWindow* window = scene->openPath(path, nullptr);
         ASSERT_NE(window, nullptr);
         ASSERT_TRUE(ShellTesting::waitUntil(
-            [&] { return window->worker().monitor().captureFolderCoordinator() != nullptr; }));
+            [&] { return window->worker().monitor().watch().coordinator() != nullptr; }));
         windows.emplace_back(window);
         workers.push_back(window->document()->worker());
     }

@@ -96,7 +96,9 @@ TEST_F(UnreadableFolderWindowReliability, indexKeepsEveryColumnOfTheRowsOfAFolde
         ASSERT_TRUE(ShellTesting::waitUntil(
             [&] { return taken.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
         ASSERT_TRUE(ShellTesting::waitUntil(
-            [&] { return count(worker, QStringLiteral("1")) == 6 && !worker.monitor().catchingUp(); },
+            [&] {
+                return count(worker, QStringLiteral("1")) == 6 && !worker.monitor().backlog().catchingUp();
+            },
             30000));
         // As their sidecars said when they were read.
         worker.dbQueue().write([](Database& db) {
@@ -120,7 +122,7 @@ TEST_F(UnreadableFolderWindowReliability, indexKeepsEveryColumnOfTheRowsOfAFolde
     ASSERT_NE(window, nullptr);
     // The catch-up at open leaves the folder out, and says so.
     ASSERT_TRUE(ShellTesting::waitUntil(
-        [&] { return !alerts.isEmpty() && !window->worker().monitor().catchingUp(); }));
+        [&] { return !alerts.isEmpty() && !window->worker().monitor().backlog().catchingUp(); }));
     ASSERT_EQ(count(window->worker(), rated), 5);
     alerts.clear();
     window->menuBar()->findChild<QAction*>(QStringLiteral("indexCaptureFolder"))->trigger();
