@@ -28,7 +28,7 @@ CaptureFolderNews::CaptureFolderNews(OperationWarnings& warnings, CaptureFolderW
     , m_watch(watch) {}
 
 void CaptureFolderNews::noteSkipped(const QString& message, const QString& reason) {
-    m_warnings.warnUserOnce(message, reason);
+    m_warnings.warnUser(message, reason);
 }
 
 QString CaptureFolderNews::writeFailureMessage() {

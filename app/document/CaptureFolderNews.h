@@ -27,8 +27,9 @@ struct FolderCheck;
 // and what a comparison left out. It keeps the facts the stories follow (whether the
 // folder is away, how many departures there were, how many counted files it holds none
 // of or misses, which watcher cannot write) and reports each change of them; what the
-// user was told, and whether again, is the window's to remember. Reports of a watcher
-// that is no longer the current one are dropped. Any thread unless said otherwise.
+// user was told, and whether again, is the window's to remember. What a watcher that is
+// no longer the current one says of the folder is dropped. Any thread unless said
+// otherwise.
 class CaptureFolderNews {
 public:
     CaptureFolderNews(OperationWarnings& warnings, CaptureFolderWatch& watch);

@@ -283,7 +283,8 @@ std::shared_future<void> DocumentIndexing::indexCaptureFolder(std::optional<Inde
                         : QStringLiteral("The %1 files counted in them are kept as they were counted. Index "
                                          "Capture Folder counts them anew once they can be read.")
                               .arg(formatCount(static_cast<std::int64_t>(before.kept)));
-                m_warnings.warnUser(Keelstone::skippedFoldersMessage(skippedFolders), kept);
+                // Told each time the index is asked for, though it finds the same.
+                m_warnings.warnUserAsked(Keelstone::skippedFoldersMessage(skippedFolders), kept);
             }
             if (reader) {
                 scanMetadataTimed(*reader);

@@ -205,19 +205,14 @@ std::shared_future<void> SessionWorker::startTask(std::function<void()> body) {
     return m_tasks->start(std::move(body));
 }
 
-void SessionWorker::warnUser(const QString& message, const QString& reason) {
-    onMain([message, reason](SessionWorker& worker) { emit worker.operationWarning(message, reason); });
+void SessionWorker::tellWindow(const QString& message, const QString& reason, Telling telling) {
+    onMain([message, reason, telling](SessionWorker& worker) {
+        emit worker.operationWarning(message, reason, telling);
+    });
 }
 
-void SessionWorker::warnUserOnce(const QString& message, const QString& reason) {
-    {
-        const Platform::MutexLocker lock(m_toldOnceMutex);
-        if (m_toldOnce.contains(message)) {
-            return;
-        }
-        m_toldOnce << message;
-    }
-    warnUser(message, reason);
+void SessionWorker::warnUser(const QString& message, const QString& reason) {
+    tellWindow(message, reason, Telling::repeat);
 }
 
 void SessionWorker::warningPassed(const QString& message) {
@@ -231,18 +226,34 @@ void SessionWorker::warnUserResolved(const QString& message, const QString& reso
     });
 }
 
-void SessionWorker::warnUser(const QString& message, const std::exception_ptr& error) {
+std::optional<QString> SessionWorker::reasonOf(const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
     } catch (const Keelstone::OperationCancelled&) {
-        return;
+        return std::nullopt;
     } catch (...) {
     }
     // What to do stands in its own paragraph, below what went wrong.
     const Platform::ErrorWords words = Platform::wordsOf(error);
-    warnUser(message, words.suggestion.isEmpty() || words.reason.isEmpty()
-                          ? words.reason + words.suggestion
-                          : words.reason + QStringLiteral("\n\n") + words.suggestion);
+    return words.suggestion.isEmpty() || words.reason.isEmpty()
+               ? words.reason + words.suggestion
+               : words.reason + QStringLiteral("\n\n") + words.suggestion;
+}
+
+void SessionWorker::warnUser(const QString& message, const std::exception_ptr& error) {
+    if (const std::optional<QString> reason = reasonOf(error)) {
+        tellWindow(message, *reason, Telling::repeat);
+    }
+}
+
+void SessionWorker::warnUserAsked(const QString& message, const std::exception_ptr& error) {
+    if (const std::optional<QString> reason = reasonOf(error)) {
+        warnUserAsked(message, *reason);
+    }
+}
+
+void SessionWorker::warnUserAsked(const QString& message, const QString& reason) {
+    tellWindow(message, reason, Telling::request);
 }
 
 void SessionWorker::onMain(std::function<void(SessionWorker&)> body) {

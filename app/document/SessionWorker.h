@@ -173,9 +173,10 @@ public:
     // since the window that started it has gone.
     void warnUser(const QString& message, const QString& reason = QString()) override;
     void warnUser(const QString& message, const std::exception_ptr& error) override;
-    // As warnUser, but a message told once is not told again while the document is open:
-    // for what every comparison of the capture folder finds again.
-    void warnUserOnce(const QString& message, const QString& reason = QString()) override;
+    // What the user asked for failed (a folder chosen whose shot folders could not be
+    // looked up): told every time. Any thread.
+    void warnUserAsked(const QString& message, const std::exception_ptr& error) override;
+    void warnUserAsked(const QString& message, const QString& reason) override;
     // What failed with `message` was asked for anew: operationWarningWithdrawn, so that
     // its next failure is told again (the window tells each source once until then).
     // Any thread.
@@ -185,13 +186,23 @@ public:
     void warnUserResolved(const QString& message, const QString& resolution,
                           const QString& reason = QString()) override;
 
+    // Whether what is told was asked for: a request (a button, a menu item, a dialog's OK,
+    // a folder chosen) is answered every time; a report nobody asked for again (a
+    // watcher's or a comparison's finding, an operation's outcome since its source was
+    // asked anew) is told once until its source is asked anew or what it told passes. The
+    // window remembers what it told, the worker nothing of it.
+    enum class Telling { repeat, request };
+    Q_ENUM(Telling)
+
 signals:
     void metadataScannedChanged();
     void enableLiveFoldersChanged();
     void forceOutputGenerationChanged();
     // An operation failed, or finished but left something out that the user should
-    // know of: `message` says what, `reason` (may be empty) why.
-    void operationWarning(const QString& message, const QString& reason = QString());
+    // know of: `message` says what, `reason` (may be empty) why, `telling` whether the
+    // user asked for it.
+    void operationWarning(const QString& message, const QString& reason = QString(),
+                          Tessery::SessionWorker::Telling telling = Telling::repeat);
     // What an earlier operationWarning with `message` told no longer holds: `resolution`
     // says what holds now, `reason` (may be empty) more.
     void operationWarningResolved(const QString& message, const QString& resolution,
@@ -207,6 +218,11 @@ signals:
 private:
     // The log every part of the worker writes to.
     static const Platform::Logger& logger();
+
+    // What the user reads of `error` as the reason: what went wrong, and what to do in a
+    // paragraph of its own; none for a cancelled operation.
+    static std::optional<QString> reasonOf(const std::exception_ptr& error);
+    void tellWindow(const QString& message, const QString& reason, Telling telling);
 
     // Every signal reaches its observers on the main thread: a change made in a task or
     // on the database queue is announced there by a queued call.
@@ -236,8 +252,6 @@ private:
     std::atomic<bool> m_enableLiveFolders{false};
     std::atomic<bool> m_forceOutputGeneration{false};
     std::unique_ptr<CaptureOne::CaptureOne> m_captureOne;
-    Platform::Mutex m_toldOnceMutex;
-    QStringList m_toldOnce GUARDED_BY(m_toldOnceMutex);
     Platform::Sql::DatabaseCancellable m_shotlistCountsObservation;
     // Shared with every DocumentEdits made, which the views hold: no child of the worker.
     // Made over the rooms.

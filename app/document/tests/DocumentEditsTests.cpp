@@ -167,7 +167,7 @@ TEST(DocumentEditsActions, AreTheWorkersRoomsAndDoNothingOnceItHasGone) {
         edits.indexing().setForceOutputGeneration(true);
         edits.window().setNavigation(ContentViewSelection::shot(1));
         edits.window().raise(WindowRequest::presentWizard);
-        edits.warnings().warnUser(QStringLiteral("Failed."), {});
+        edits.warnings().warnUserAsked(QStringLiteral("Failed."), {});
     });
 }
 
