@@ -131,9 +131,9 @@ void CaptureFolderNews::noteFolderAway(const StorageCoordinator* watcher) {
             .arg(folderText(folder)));
 }
 
-bool CaptureFolderNews::noteFolderAtItsPath(const StorageCoordinator* watcher) {
+void CaptureFolderNews::noteFolderAtItsPath(const StorageCoordinator* watcher) {
     if (!m_watch.readIfCurrent(watcher, [](const StorageCoordinator&) {})) {
-        return false;
+        return;
     }
     // The alert of its departure goes at once; whether it is the folder the files were
     // counted in, and so back, is for its catch-up to tell.
@@ -141,7 +141,6 @@ bool CaptureFolderNews::noteFolderAtItsPath(const StorageCoordinator* watcher) {
     if (m_presence.compare_exchange_strong(away, Presence::atItsPath)) {
         m_warnings.warningPassed(folderAwayMessage());
     }
-    return true;
 }
 
 void CaptureFolderNews::noteFolderBack() {

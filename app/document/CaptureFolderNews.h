@@ -49,8 +49,7 @@ public:
     void noteFolderAway(const StorageCoordinator* watcher);
     // The watcher's thread: a folder is at the capture folder's path again; whether it is
     // the folder the files were counted in, and so back, is for its catch-up to tell.
-    // Whether `watcher` is the current one.
-    bool noteFolderAtItsPath(const StorageCoordinator* watcher);
+    void noteFolderAtItsPath(const StorageCoordinator* watcher);
     // The capture folder is watched again, and no catch-up will check it: it is back.
     void noteFolderBack();
     // A catch-up's thread: what it found of the capture folder against the files counted

@@ -101,10 +101,9 @@ public:
             m_news.noteFolderAway(&watcher);
             return;
         }
-        if (!m_news.noteFolderAtItsPath(&watcher)) {
-            return;
-        }
-        // A new watch of the folder back at its path, catching up from when the last ended.
+        m_news.noteFolderAtItsPath(&watcher);
+        // A new watch of the folder back at its path, catching up from when the last ended;
+        // asked on main, where a watcher made to look for its folder is current by then.
         onMainWhile<ShotLocationCache>(m_cache, [watch = QPointer<CaptureFolderWatch>(&m_watch),
                                                  watcher = &watcher](ShotLocationCache& cache) {
             if (watch && watch->coordinator().get() == watcher) {
