@@ -156,7 +156,7 @@ void BM_OpenWithFilesAddedWhileClosed(benchmark::State& state) {
         Tessery::SessionWorker worker(QUrl::fromLocalFile(path), true);
         // The window's rebuild, here on this thread: the watcher runs before the live file comes.
         worker.updateDatabaseURL(QUrl::fromLocalFile(path), Tessery::SessionWorker::CacheRebuild::byCaller);
-        worker.monitor().buildShotLocationCache();
+        worker.monitor().shotLocations().build();
         const auto written = Clock::now();
         {
             QFile file(capture + QLatin1Char('/') + live);

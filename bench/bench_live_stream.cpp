@@ -108,7 +108,7 @@ struct LiveDocument {
         for (int shot = 1; shot <= 100; ++shot) {
             BenchSupport::makeShotFolder(capture.filePath(lookName(shot)));
         }
-        worker.monitor().buildShotLocationCache();
+        worker.monitor().shotLocations().build();
         Platform::assertMainThread();
         worker.observeShotlistCounts();
 

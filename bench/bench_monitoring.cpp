@@ -48,7 +48,7 @@ struct WatchedFolder {
                                                false, db);
         });
         QDir().mkpath(capture.filePath(QStringLiteral("A")));
-        worker.monitor().buildShotLocationCache();
+        worker.monitor().shotLocations().build();
     }
 
     void write(int index) const {
@@ -186,7 +186,7 @@ void BM_CopyIntoCaptureFolder(benchmark::State& state) {
     for (int shot = 1; shot <= shots; ++shot) {
         QDir().mkpath(capture.filePath(QStringLiteral("Look %1").arg(shot)));
     }
-    worker.monitor().buildShotLocationCache();
+    worker.monitor().shotLocations().build();
     // The rows under `folder`: those between "folder/" and "folder0", '0' following '/'.
     const auto counted = [&](const QString& folder) {
         return worker.dbQueue()
@@ -260,7 +260,7 @@ void BM_ReplaceWatcherWhileFilesArrive(benchmark::State& state) {
     const QString arriving = capture + QStringLiteral("/Arriving");
     QDir(arriving).removeRecursively();
     QDir().mkpath(arriving);
-    worker.monitor().buildShotLocationCache();
+    worker.monitor().shotLocations().build();
     std::atomic<bool> writing{true};
     std::atomic<int> written{0};
     std::thread writer([&] {
@@ -275,7 +275,7 @@ void BM_ReplaceWatcherWhileFilesArrive(benchmark::State& state) {
         }
     });
     for (auto _ : state) {
-        worker.monitor().buildShotLocationCache();
+        worker.monitor().shotLocations().build();
     }
     writing = false;
     writer.join();

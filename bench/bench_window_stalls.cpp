@@ -23,8 +23,8 @@
 #include "ThreadCpuTime.h"
 #include "WindowApplication.h"
 #include "app/data/AppDefaults.h"
-#include "app/document/CaptureFolderMonitor.h"
 #include "app/document/FileManagerReveal.h"
+#include "app/document/LiveBacklog.h"
 #include "app/document/SessionWorker.h"
 #include "app/document/ShotlistDocument.h"
 #include "app/document/WindowState.h"
@@ -226,7 +226,7 @@ public:
                 }
                 m_started = false;
                 m_ended = false;
-                QObject::connect(&shotlist->worker()->monitor(), &CaptureFolderMonitor::catchingUpChanged,
+                QObject::connect(&shotlist->worker()->monitor().backlog(), &LiveBacklog::catchingUpChanged,
                                  &m_context, [this](bool catchingUp) {
                                      m_ended = m_started && !catchingUp;
                                      m_started = m_started || catchingUp;
@@ -534,7 +534,7 @@ void BM_MonitoringOffStall(benchmark::State& state) {
     bool catchingUp = false;
     bool caughtUp = false;
     QObject context;
-    QObject::connect(&worker.monitor(), &CaptureFolderMonitor::catchingUpChanged, &context, [&](bool now) {
+    QObject::connect(&worker.monitor().backlog(), &LiveBacklog::catchingUpChanged, &context, [&](bool now) {
         caughtUp = catchingUp && !now;
         catchingUp = now;
     });
@@ -545,13 +545,13 @@ void BM_MonitoringOffStall(benchmark::State& state) {
         meter.start();
         app.defaults.setValue(DefaultsKey::enableLiveFolders, false);
         const bool off = waitFor(
-            [&] { return worker.monitor().shotLocationCacheIsCurrent() && !worker.window().working(); });
+            [&] { return worker.monitor().shotLocations().isCurrent() && !worker.window().working(); });
         state.PauseTiming();
         stalls.push_back(meter.stop(state, longest));
         longest = std::max(longest, stalls.back());
         caughtUp = false;
         app.defaults.setValue(DefaultsKey::enableLiveFolders, true);
-        const bool on = waitFor([&] { return worker.monitor().shotLocationCacheIsCurrent() && caughtUp; });
+        const bool on = waitFor([&] { return worker.monitor().shotLocations().isCurrent() && caughtUp; });
         settle(300);
         if (!off || !on) {
             state.SkipWithError("the watcher was not rebuilt off and on again");
@@ -581,8 +581,8 @@ void BM_MonitoringOffWhileCatchingUpStall(benchmark::State& state) {
         state.PauseTiming();
         DocumentWindow* window = app.scene->openPath(path, nullptr);
         if (window == nullptr || !waitFor([&] {
-                return shows(*window, shots) && window->worker().monitor().captureFolderCoordinator() &&
-                       window->worker().monitor().catchingUp();
+                return shows(*window, shots) && window->worker().monitor().watch().coordinator() &&
+                       window->worker().monitor().backlog().catchingUp();
             })) {
             state.SkipWithError("the document did not open, or its catch-up did not start");
             discard(window);
@@ -593,7 +593,7 @@ void BM_MonitoringOffWhileCatchingUpStall(benchmark::State& state) {
         meter.start();
         app.defaults.setValue(DefaultsKey::enableLiveFolders, false);
         const bool off = waitFor(
-            [&] { return worker.monitor().shotLocationCacheIsCurrent() && !worker.window().working(); });
+            [&] { return worker.monitor().shotLocations().isCurrent() && !worker.window().working(); });
         state.PauseTiming();
         stalls.push_back(meter.stop(state, longest));
         longest = std::max(longest, stalls.back());

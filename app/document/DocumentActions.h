@@ -153,7 +153,7 @@ protected:
     ~Window() = default;
 };
 
-// The shot-folder cache (CaptureFolderMonitor), made anew after the settings that name
+// The shot-folder cache (ShotLocationCache), made anew after the settings that name
 // the folders changed; `logFailure` hears a failure to read the shots, on the task.
 class ShotLocations {
 public:
@@ -167,11 +167,11 @@ protected:
     ~ShotLocations() = default;
 };
 
-// The document's window told that what its user asked for failed (the worker's
-// OperationWarnings). Any thread the worker's own task runs on.
+// The document's window told that what its user asked for failed: a request, answered
+// every time it is asked. Any thread the worker's own task runs on.
 class Warnings {
 public:
-    virtual void warnUser(const QString& message, const std::exception_ptr& error) = 0;
+    virtual void warnUserAsked(const QString& message, const std::exception_ptr& error) = 0;
 
 protected:
     Warnings() = default;

@@ -78,7 +78,7 @@ public:
     void setNavigation(const ContentViewSelection&) override {}
     void raise(WindowRequest) override {}
 
-    void warnUser(const QString&, const std::exception_ptr&) override {}
+    void warnUserAsked(const QString&, const std::exception_ptr&) override {}
 };
 
 NoRooms& noRooms() {

@@ -1,7 +1,7 @@
 #include "app/document/DocumentIndexing.h"
 
 #include "app/data/formatting/NumberFormat.h"
-#include "app/document/CaptureFolderMonitor.h"
+#include "app/document/CaptureFolderNews.h"
 #include "app/document/InfluxLogger.h"
 #include "app/document/OnMainWhile.h"
 #include "app/document/OperationProgress.h"
@@ -42,14 +42,14 @@ namespace Tessery {
 
 DocumentIndexing::DocumentIndexing(Platform::Sql::DatabaseQueue& queue, WorkerTasks& tasks,
                                    OperationWarnings& warnings, WindowState& window,
-                                   OperationProgress& progress, CaptureFolderMonitor& monitor,
+                                   OperationProgress& progress, CaptureFolderNews& news,
                                    const LiveClock& clock, WorkerState& state)
     : m_queue(queue)
     , m_tasks(tasks)
     , m_warnings(warnings)
     , m_window(window)
     , m_progress(progress)
-    , m_monitor(monitor)
+    , m_news(news)
     , m_clock(clock)
     , m_state(state) {}
 
@@ -233,7 +233,7 @@ std::shared_future<void> DocumentIndexing::indexCaptureFolder(std::optional<Inde
                     // The index replaces the capture files and with them their outputs; what
                     // the output folder held is still known.
                     Keelstone::FoundOutputs found = Keelstone::foundOutputs(db);
-                    departuresBefore = m_monitor.departuresTold();
+                    departuresBefore = m_news.departures();
                     const std::vector<Keelstone::CaptureFile> files = m_progress.withProgress(
                         indexer.progress(), [&](std::shared_ptr<Keelstone::Progress>& progress) {
                             return indexer.indexCaptureFolder(db, progress, &skippedFolders, &before);
@@ -283,7 +283,8 @@ std::shared_future<void> DocumentIndexing::indexCaptureFolder(std::optional<Inde
                         : QStringLiteral("The %1 files counted in them are kept as they were counted. Index "
                                          "Capture Folder counts them anew once they can be read.")
                               .arg(formatCount(static_cast<std::int64_t>(before.kept)));
-                m_warnings.warnUser(Keelstone::skippedFoldersMessage(skippedFolders), kept);
+                // Told each time the index is asked for, though it finds the same.
+                m_warnings.warnUserAsked(Keelstone::skippedFoldersMessage(skippedFolders), kept);
             }
             if (reader) {
                 scanMetadataTimed(*reader);
@@ -316,10 +317,10 @@ std::shared_future<void> DocumentIndexing::indexCaptureFolder(std::optional<Inde
         } else if (before.removed() > 0) {
             // Counted anew at the user's word: the folder at its path is what the document
             // counts now, which is no return.
-            m_monitor.noteFolderCountedAnew(departuresBefore);
+            m_news.noteFolderCountedAnew(departuresBefore);
         } else if (before.held > 0 || before.files == 0) {
             // Counted anew: a folder that held none of its files now holds them.
-            m_monitor.noteFolderHoldsItsFiles(QString(), departuresBefore);
+            m_news.noteFolderHoldsItsFiles(QString(), departuresBefore);
         }
     });
 }

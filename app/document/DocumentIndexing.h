@@ -23,7 +23,7 @@ class DatabaseQueue;
 
 namespace Tessery {
 
-class CaptureFolderMonitor;
+class CaptureFolderNews;
 class LiveClock;
 class OperationProgress;
 class OperationWarnings;
@@ -39,7 +39,7 @@ class DocumentIndexing : public QObject, public DocumentActions::Indexing {
 
 public:
     DocumentIndexing(Platform::Sql::DatabaseQueue& queue, WorkerTasks& tasks, OperationWarnings& warnings,
-                     WindowState& window, OperationProgress& progress, CaptureFolderMonitor& monitor,
+                     WindowState& window, OperationProgress& progress, CaptureFolderNews& news,
                      const LiveClock& clock, WorkerState& state);
 
     DocumentIndexing(const DocumentIndexing&) = delete;
@@ -103,7 +103,7 @@ private:
     OperationWarnings& m_warnings;
     WindowState& m_window;
     OperationProgress& m_progress;
-    CaptureFolderMonitor& m_monitor;
+    CaptureFolderNews& m_news;
     const LiveClock& m_clock;
     WorkerState& m_state;
 };

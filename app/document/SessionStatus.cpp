@@ -1,6 +1,6 @@
 #include "app/document/SessionStatus.h"
 
-#include "app/document/CaptureFolderMonitor.h"
+#include "app/document/LiveBacklog.h"
 #include "app/document/WindowState.h"
 #include "app/document/WorkerState.h"
 #include "session_core/indexing/OutputFolderIndexer.h"
@@ -8,15 +8,14 @@
 namespace Tessery {
 
 SessionStatus::SessionStatus(const QObject& worker, const WorkerState& state, const WindowState& window,
-                             const CaptureFolderMonitor& monitor)
+                             const LiveBacklog& backlog)
     : m_worker(&worker)
     , m_state(&state)
     , m_window(&window)
-    , m_monitor(&monitor) {
+    , m_backlog(&backlog) {
     connect(&window, &WindowState::navigationChanged, this, &SessionStatus::navigationChanged);
-    connect(&monitor, &CaptureFolderMonitor::pendingLiveEventsChanged, this,
-            &SessionStatus::pendingLiveEventsChanged);
-    connect(&monitor, &CaptureFolderMonitor::catchingUpChanged, this, &SessionStatus::catchingUpChanged);
+    connect(&backlog, &LiveBacklog::pendingLiveEventsChanged, this, &SessionStatus::pendingLiveEventsChanged);
+    connect(&backlog, &LiveBacklog::catchingUpChanged, this, &SessionStatus::catchingUpChanged);
 }
 
 ContentViewSelection SessionStatus::navigation() const {
@@ -24,11 +23,11 @@ ContentViewSelection SessionStatus::navigation() const {
 }
 
 int SessionStatus::pendingLiveEvents() const {
-    return m_monitor ? m_monitor->pendingLiveEvents() : 0;
+    return m_backlog ? m_backlog->pendingLiveEvents() : 0;
 }
 
 bool SessionStatus::catchingUp() const {
-    return m_monitor && m_monitor->catchingUp();
+    return m_backlog && m_backlog->catchingUp();
 }
 
 std::optional<QUrl> SessionStatus::databaseURL() const {

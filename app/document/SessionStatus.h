@@ -9,7 +9,7 @@
 
 namespace Tessery {
 
-class CaptureFolderMonitor;
+class LiveBacklog;
 class WindowState;
 class WorkerState;
 
@@ -27,11 +27,11 @@ public:
     // The worker's rooms, made before it: `worker` is the object whose state `state` is,
     // followed while it lives.
     SessionStatus(const QObject& worker, const WorkerState& state, const WindowState& window,
-                  const CaptureFolderMonitor& monitor);
+                  const LiveBacklog& backlog);
 
     // What the document window shows (see WindowState::navigation()).
     ContentViewSelection navigation() const;
-    // The watcher's backlog as last announced (see CaptureFolderMonitor::pendingLiveEvents()).
+    // The watcher's backlog as last announced (see LiveBacklog::pendingLiveEvents()).
     int pendingLiveEvents() const;
     bool catchingUp() const;
     // The user's document file, and the folder that holds it; absent for a document never
@@ -49,7 +49,7 @@ private:
     QPointer<const QObject> m_worker;
     const WorkerState* m_state;
     QPointer<const WindowState> m_window;
-    QPointer<const CaptureFolderMonitor> m_monitor;
+    QPointer<const LiveBacklog> m_backlog;
 };
 
 } // namespace Tessery

@@ -56,15 +56,21 @@ SessionWorker::SessionWorker(const QUrl& url, bool enableLiveFolders, std::optio
         throw;
     }
     prepare(documentFolder);
-    m_monitor->noteOpenedFromFile(OwedCatchUps::since(m_uuid));
+    m_monitor->shotLocations().noteOpenedFromFile(OwedCatchUps::since(m_uuid));
 }
 
 DocumentEdits::DocumentEdits(Platform::Sql::DatabaseQueue& database, SessionWorker& worker,
                              std::shared_ptr<const SessionStatus> status)
     : m_database(&database)
-    , m_rooms{&worker.shotlist(),     &worker.indexing(),    &worker.reports(),
-              &worker.folderExport(), &worker.shotFolders(), &worker.captureFiles(),
-              &worker.monitor(),      &worker.window(),      &worker}
+    , m_rooms{&worker.shotlist(),
+              &worker.indexing(),
+              &worker.reports(),
+              &worker.folderExport(),
+              &worker.shotFolders(),
+              &worker.captureFiles(),
+              &worker.monitor().shotLocations(),
+              &worker.window(),
+              &worker}
     , m_worker(&worker)
     , m_status(std::move(status)) {}
 
@@ -96,7 +102,7 @@ void SessionWorker::stopLiveWork() {
     m_shotlistCountsObservation.cancel();
     // Whatever the user decided about saving is decided: the events not yet written
     // would go into the working copy only.
-    m_monitor->stop();
+    m_monitor->watch().stop();
 }
 
 Platform::Sql::Configuration SessionWorker::configuration() {
@@ -123,13 +129,13 @@ void SessionWorker::prepare(const std::optional<QUrl>& documentFolder) {
     m_monitor = std::make_unique<CaptureFolderMonitor>(*m_dbQueue, m_environment, *m_tasks, *this, *this);
     m_indexing =
         std::make_unique<DocumentIndexing>(*m_dbQueue, *m_tasks, *this, *m_window, *m_operationProgress,
-                                           *m_monitor, *m_environment.clock, *this);
+                                           m_monitor->news(), *m_environment.clock, *this);
     m_reports =
         std::make_unique<DocumentReports>(*m_dbQueue, *m_tasks, *this, *m_window, *m_operationProgress);
     m_folderExport = std::make_unique<FolderExport>(*m_dbQueue, *m_tasks, *this, *this);
     m_shotFolders = std::make_unique<ShotFolderActions>(*m_dbQueue, *m_tasks, *this, *m_captureOne, *this);
     m_captureFiles = std::make_unique<CaptureFileActions>(*m_dbQueue, *m_tasks, *m_captureOne, *this);
-    m_status = std::make_shared<SessionStatus>(*this, *this, *m_window, *m_monitor);
+    m_status = std::make_shared<SessionStatus>(*this, *this, *m_window, m_monitor->backlog());
     Keelstone::SessionRepository(*m_dbQueue, documentFolder).prepare();
     m_uuid = m_dbQueue->read([](Platform::Sql::Database& db) {
         return Keelstone::DocumentSettings::fetchOrDefault(db).documentID;
@@ -199,19 +205,14 @@ std::shared_future<void> SessionWorker::startTask(std::function<void()> body) {
     return m_tasks->start(std::move(body));
 }
 
-void SessionWorker::warnUser(const QString& message, const QString& reason) {
-    onMain([message, reason](SessionWorker& worker) { emit worker.operationWarning(message, reason); });
+void SessionWorker::tellWindow(const QString& message, const QString& reason, Telling telling) {
+    onMain([message, reason, telling](SessionWorker& worker) {
+        emit worker.operationWarning(message, reason, telling);
+    });
 }
 
-void SessionWorker::warnUserOnce(const QString& message, const QString& reason) {
-    {
-        const Platform::MutexLocker lock(m_toldOnceMutex);
-        if (m_toldOnce.contains(message)) {
-            return;
-        }
-        m_toldOnce << message;
-    }
-    warnUser(message, reason);
+void SessionWorker::warnUser(const QString& message, const QString& reason) {
+    tellWindow(message, reason, Telling::repeat);
 }
 
 void SessionWorker::warningPassed(const QString& message) {
@@ -225,18 +226,34 @@ void SessionWorker::warnUserResolved(const QString& message, const QString& reso
     });
 }
 
-void SessionWorker::warnUser(const QString& message, const std::exception_ptr& error) {
+std::optional<QString> SessionWorker::reasonOf(const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
     } catch (const Keelstone::OperationCancelled&) {
-        return;
+        return std::nullopt;
     } catch (...) {
     }
     // What to do stands in its own paragraph, below what went wrong.
     const Platform::ErrorWords words = Platform::wordsOf(error);
-    warnUser(message, words.suggestion.isEmpty() || words.reason.isEmpty()
-                          ? words.reason + words.suggestion
-                          : words.reason + QStringLiteral("\n\n") + words.suggestion);
+    return words.suggestion.isEmpty() || words.reason.isEmpty()
+               ? words.reason + words.suggestion
+               : words.reason + QStringLiteral("\n\n") + words.suggestion;
+}
+
+void SessionWorker::warnUser(const QString& message, const std::exception_ptr& error) {
+    if (const std::optional<QString> reason = reasonOf(error)) {
+        tellWindow(message, *reason, Telling::repeat);
+    }
+}
+
+void SessionWorker::warnUserAsked(const QString& message, const std::exception_ptr& error) {
+    if (const std::optional<QString> reason = reasonOf(error)) {
+        warnUserAsked(message, *reason);
+    }
+}
+
+void SessionWorker::warnUserAsked(const QString& message, const QString& reason) {
+    tellWindow(message, reason, Telling::request);
 }
 
 void SessionWorker::onMain(std::function<void(SessionWorker&)> body) {

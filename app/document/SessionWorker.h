@@ -4,6 +4,8 @@
 #include "app/data/reports/ReportBox.h"
 #include "app/document/CaptureFileActions.h"
 #include "app/document/CaptureFolderMonitor.h"
+#include "app/document/CaptureFolderNews.h"
+#include "app/document/CaptureFolderWatch.h"
 #include "app/document/ContentViewSelection.h"
 #include "app/document/DocumentActions.h"
 #include "app/document/DocumentEdits.h"
@@ -12,13 +14,16 @@
 #include "app/document/DocumentReports.h"
 #include "app/document/FolderExport.h"
 #include "app/document/IndexConsent.h"
+#include "app/document/LiveBacklog.h"
 #include "app/document/OperationProgress.h"
 #include "app/document/OperationWarnings.h"
 #include "app/document/SessionStatus.h"
 #include "app/document/ShotFolderActions.h"
+#include "app/document/ShotLocationCache.h"
 #include "app/document/ShotlistEdits.h"
 #include "app/document/WindowState.h"
 #include "app/document/WorkerSide.h"
+#include "app/document/WorkerState.h"
 #include "app/document/WorkerTasks.h"
 #include "app/live/CatchUpRequest.h"
 #include "app/live/StorageCoordinator.h"
@@ -152,7 +157,7 @@ public:
 
     // Takes the location of the user's document file from the window: refused (logged)
     // when absent or inside the working-copy folder; a new one rebuilds the shot-folder
-    // cache in a task (CaptureFolderMonitor::rebuildShotLocationCache()), unless the caller
+    // cache in a task (ShotLocationCache::rebuildShotLocationCache()), unless the caller
     // rebuilds it itself right after. The future is ready once that rebuild has ended (at
     // once when none runs); its failure is logged. Never throws. Main thread.
     enum class CacheRebuild { now, byCaller };
@@ -168,9 +173,10 @@ public:
     // since the window that started it has gone.
     void warnUser(const QString& message, const QString& reason = QString()) override;
     void warnUser(const QString& message, const std::exception_ptr& error) override;
-    // As warnUser, but a message told once is not told again while the document is open:
-    // for what every comparison of the capture folder finds again.
-    void warnUserOnce(const QString& message, const QString& reason = QString()) override;
+    // What the user asked for failed (a folder chosen whose shot folders could not be
+    // looked up): told every time. Any thread.
+    void warnUserAsked(const QString& message, const std::exception_ptr& error) override;
+    void warnUserAsked(const QString& message, const QString& reason) override;
     // What failed with `message` was asked for anew: operationWarningWithdrawn, so that
     // its next failure is told again (the window tells each source once until then).
     // Any thread.
@@ -180,13 +186,23 @@ public:
     void warnUserResolved(const QString& message, const QString& resolution,
                           const QString& reason = QString()) override;
 
+    // Whether what is told was asked for: a request (a button, a menu item, a dialog's OK,
+    // a folder chosen) is answered every time; a report nobody asked for again (a
+    // watcher's or a comparison's finding, an operation's outcome since its source was
+    // asked anew) is told once until its source is asked anew or what it told passes. The
+    // window remembers what it told, the worker nothing of it.
+    enum class Telling { repeat, request };
+    Q_ENUM(Telling)
+
 signals:
     void metadataScannedChanged();
     void enableLiveFoldersChanged();
     void forceOutputGenerationChanged();
     // An operation failed, or finished but left something out that the user should
-    // know of: `message` says what, `reason` (may be empty) why.
-    void operationWarning(const QString& message, const QString& reason = QString());
+    // know of: `message` says what, `reason` (may be empty) why, `telling` whether the
+    // user asked for it.
+    void operationWarning(const QString& message, const QString& reason = QString(),
+                          Tessery::SessionWorker::Telling telling = Telling::repeat);
     // What an earlier operationWarning with `message` told no longer holds: `resolution`
     // says what holds now, `reason` (may be empty) more.
     void operationWarningResolved(const QString& message, const QString& resolution,
@@ -202,6 +218,11 @@ signals:
 private:
     // The log every part of the worker writes to.
     static const Platform::Logger& logger();
+
+    // What the user reads of `error` as the reason: what went wrong, and what to do in a
+    // paragraph of its own; none for a cancelled operation.
+    static std::optional<QString> reasonOf(const std::exception_ptr& error);
+    void tellWindow(const QString& message, const QString& reason, Telling telling);
 
     // Every signal reaches its observers on the main thread: a change made in a task or
     // on the database queue is announced there by a queued call.
@@ -231,8 +252,6 @@ private:
     std::atomic<bool> m_enableLiveFolders{false};
     std::atomic<bool> m_forceOutputGeneration{false};
     std::unique_ptr<CaptureOne::CaptureOne> m_captureOne;
-    Platform::Mutex m_toldOnceMutex;
-    QStringList m_toldOnce GUARDED_BY(m_toldOnceMutex);
     Platform::Sql::DatabaseCancellable m_shotlistCountsObservation;
     // Shared with every DocumentEdits made, which the views hold: no child of the worker.
     // Made over the rooms.

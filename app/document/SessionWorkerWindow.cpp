@@ -56,7 +56,7 @@ std::shared_future<void> SessionWorker::updateDatabaseURL(const std::optional<QU
         return none.get_future().share();
     }
     // The walk of the shot folders and the write do not hold up the window.
-    return m_monitor->rebuildShotLocationCache([](const std::exception& error) {
+    return m_monitor->shotLocations().rebuildShotLocationCache([](const std::exception& error) {
         logger().error("Failed to rebuild shot location cache: %s", Platform::describe(error));
     });
 }

@@ -207,7 +207,7 @@ std::shared_ptr<const Platform::FileWrapper>
 ShotlistDocument::fileWrapperForSaving(const Platform::WriteConfiguration& configuration) {
     // Told before the snapshot is taken, so that what the snapshot holds is caught up at
     // least to it.
-    const QDateTime owed = m_worker->monitor().owedCatchUpSince();
+    const QDateTime owed = m_worker->monitor().watch().owedCatchUpSince();
     std::shared_ptr<const Platform::FileWrapper> wrapper =
         fileWrapper(snapshot(configuration.contentType), configuration);
     const Platform::MutexLocker lock(m_owedWhenSavedMutex);

@@ -244,7 +244,7 @@ DocumentScene::DocumentScene(TesseryApp& app, DocumentController& controller, QO
                 removeWindow(previous);
                 // Before its window builds the shot-folder cache, which catches up.
                 if (auto* shotlist = qobject_cast<ShotlistDocument*>(replacement)) {
-                    shotlist->worker()->monitor().noteOpenedByRevert();
+                    shotlist->worker()->monitor().shotLocations().noteOpenedByRevert();
                 }
                 addWindow(replacement);
                 if (DocumentWindow* fresh = windowFor(replacement); fresh != nullptr && geometry.isValid()) {

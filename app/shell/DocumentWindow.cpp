@@ -90,8 +90,16 @@ DocumentWindow::DocumentWindow(DocumentScene& scene, ShotlistDocument& document,
     updateTitle();
     connect(m_content->detail(), &DetailColumn::subtitleChanged, this, &DocumentWindow::updateTitle);
     m_failures->setMessageBar(m_messages);
+    // The presenter alone remembers what it told: a report nobody asked for again is told
+    // once, a request every time.
     connect(m_worker.get(), &SessionWorker::operationWarning, this,
-            [this](const QString& message, const QString& reason) { m_failures->tell(message, reason); });
+            [this](const QString& message, const QString& reason, SessionWorker::Telling telling) {
+                if (telling == SessionWorker::Telling::request) {
+                    FailurePresenter::tellAnew(m_failures.get(), nullptr, message, reason);
+                } else {
+                    m_failures->tell(message, reason);
+                }
+            });
     connect(m_worker.get(), &SessionWorker::operationWarningResolved, this,
             [this](const QString& message, const QString& resolution, const QString& reason) {
                 m_failures->resolve(message, resolution, reason);

@@ -48,12 +48,12 @@ void WindowTasks::followMonitoringSetting(bool changed) {
     // its location; starting it again would walk the capture folder a second time. A
     // change always restarts it: a quick off and on again may find the rebuild of the
     // first not yet run, and the watcher must still catch up with what came meanwhile.
-    if (!changed && m_worker->monitor().shotLocationCacheIsCurrent()) {
+    if (!changed && m_worker->monitor().shotLocations().isCurrent()) {
         return;
     }
     // The rebuild writes on the worker's queue in a task of its own, so the window does
     // not wait behind an indexing write; its failure is logged there.
-    m_worker->monitor().rebuildShotLocationCache();
+    m_worker->monitor().shotLocations().rebuildShotLocationCache();
 }
 
 void WindowTasks::decideGuidedImport(bool isNewDocument) {

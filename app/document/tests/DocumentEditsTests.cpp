@@ -112,7 +112,8 @@ TEST(DocumentEditsActions, AreTheWorkersRoomsAndDoNothingOnceItHasGone) {
         {"captureFiles",
          {&edits.captureFiles(), static_cast<DocumentActions::CaptureFiles*>(&worker->captureFiles())}},
         {"shotLocations",
-         {&edits.shotLocations(), static_cast<DocumentActions::ShotLocations*>(&worker->monitor())}},
+         {&edits.shotLocations(),
+          static_cast<DocumentActions::ShotLocations*>(&worker->monitor().shotLocations())}},
         {"window", {&edits.window(), static_cast<DocumentActions::Window*>(&worker->window())}},
         {"warnings", {&edits.warnings(), static_cast<DocumentActions::Warnings*>(worker.get())}},
     };
@@ -166,7 +167,7 @@ TEST(DocumentEditsActions, AreTheWorkersRoomsAndDoNothingOnceItHasGone) {
         edits.indexing().setForceOutputGeneration(true);
         edits.window().setNavigation(ContentViewSelection::shot(1));
         edits.window().raise(WindowRequest::presentWizard);
-        edits.warnings().warnUser(QStringLiteral("Failed."), {});
+        edits.warnings().warnUserAsked(QStringLiteral("Failed."), {});
     });
 }
 

@@ -140,7 +140,7 @@ TEST_F(FolderActionTest, TheCaptureFolderItselfIsAShotFolderButNothingBesideOrAb
                 db.execute(QStringLiteral("UPDATE matchingPattern SET pattern = ? WHERE isOutput = 0"),
                            {testCase.pattern});
             });
-            live.worker().monitor().buildShotLocationCache();
+            live.worker().monitor().shotLocations().build();
         } else {
             const QString stored = QDir::cleanPath(
                 capture + QLatin1Char('/') + testCase.storedRelative.arg(QFileInfo(capture).fileName()));

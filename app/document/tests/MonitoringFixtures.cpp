@@ -40,7 +40,7 @@ LiveFolder::LiveFolder(const QStringList& shots, bool liveFolders, std::optional
         Keelstone::MatchingPattern::create(QStringLiteral("JPEG"), QStringLiteral("{Filename}.jpg"), true,
                                            false, db);
     });
-    m_worker->monitor().buildShotLocationCache();
+    m_worker->monitor().shotLocations().build();
 }
 
 void LiveFolder::write(const QString& relative, const QByteArray& contents) const {

@@ -23,7 +23,7 @@ TEST(SessionWorkerTest, ANewWorkerStartsOnAWorkingFileOfItsOwnWithEveryFlagDown)
         path = worker.dbQueue().path();
         EXPECT_TRUE(path.startsWith(WorkingCopy::folder() + QLatin1Char('/'))) << path.toStdString();
         EXPECT_TRUE(worker.dbQueue().hasReaders());
-        EXPECT_EQ(worker.monitor().pendingLiveEvents(), 0);
+        EXPECT_EQ(worker.monitor().backlog().pendingLiveEvents(), 0);
     }
     // The working file goes with its worker, companions and all.
     for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
@@ -43,7 +43,7 @@ TEST(SessionWorkerTest, ANewWorkerStartsOnAWorkingFileOfItsOwnWithEveryFlagDown)
                             worker.window().raised(WindowRequest::runIndexing)}) {
         EXPECT_FALSE(flag);
     }
-    EXPECT_FALSE(worker.monitor().captureFolderCoordinator());
+    EXPECT_FALSE(worker.monitor().watch().coordinator());
     EXPECT_FALSE(worker.reports().shotlistReport());
     ASSERT_TRUE(worker.operationProgress().progress());
     EXPECT_EQ(worker.operationProgress().progress()->value().completedUnitCount, 0);

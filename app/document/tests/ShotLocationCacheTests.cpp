@@ -67,22 +67,22 @@ TEST(ShotLocationCacheTest, WithoutCaptureFolderNoWatcherAndNoRows) {
     SessionWorker worker(true);
     worker.dbQueue().write(
         [](Database& db) { db.execute(QStringLiteral("INSERT INTO shotlist (name) VALUES ('A')")); });
-    worker.monitor().buildShotLocationCache();
-    EXPECT_FALSE(worker.monitor().captureFolderCoordinator());
+    worker.monitor().shotLocations().build();
+    EXPECT_FALSE(worker.monitor().watch().coordinator());
     EXPECT_EQ(rows(worker), 0);
 }
 
 TEST(ShotLocationCacheTest, CachesEveryShotsFolderAndReplacesTheWatcher) {
     LiveFolder live({QStringLiteral("A"), QStringLiteral("B")}, false);
     ASSERT_TRUE(QDir().mkpath(live.path(QStringLiteral("B"))));
-    const auto first = live.worker().monitor().captureFolderCoordinator();
+    const auto first = live.worker().monitor().watch().coordinator();
     ASSERT_TRUE(first);
     // A watcher is made and started even with live folders off.
     EXPECT_TRUE(first->isRunning());
     EXPECT_FALSE(first->shotlistUpdates());
     live.worker().setEnableLiveFolders(true);
-    live.worker().monitor().buildShotLocationCache();
-    const auto second = live.worker().monitor().captureFolderCoordinator();
+    live.worker().monitor().shotLocations().build();
+    const auto second = live.worker().monitor().watch().coordinator();
     EXPECT_NE(first, second);
     EXPECT_FALSE(first->isRunning());
     EXPECT_TRUE(second->isRunning());
@@ -122,7 +122,7 @@ TEST(ShotLocationCacheTest, ARebuildUsesTheLocationTheDocumentHasWhenItWrites) {
         },
         {});
     holding.get_future().wait();
-    const std::shared_future<void> rebuilt = worker.monitor().rebuildShotLocationCache();
+    const std::shared_future<void> rebuilt = worker.monitor().shotLocations().rebuildShotLocationCache();
     worker.setDatabaseURL(QUrl::fromLocalFile(documents.filePath(QStringLiteral("Summer.shotlist"))));
     release.set_value();
     ASSERT_TRUE(ready(rebuilt));
@@ -130,14 +130,14 @@ TEST(ShotLocationCacheTest, ARebuildUsesTheLocationTheDocumentHasWhenItWrites) {
         [](Database& db) { return db.fetchValue<QString>(QStringLiteral("SELECT path FROM shotURL")); });
     EXPECT_EQ(path,
               Keelstone::ShotURL::folderText(QUrl::fromLocalFile(live.path(QStringLiteral("Summer/A")))));
-    EXPECT_EQ(worker.monitor().captureFolderCoordinator()->documentName(), QStringLiteral("Summer"));
+    EXPECT_EQ(worker.monitor().watch().coordinator()->documentName(), QStringLiteral("Summer"));
 }
 
 TEST(ShotLocationCacheTest, ADocumentWithoutCapturePatternGetsTheDefaultOne) {
     LiveFolder live({}, false);
     live.worker().dbQueue().write(
         [](Database& db) { db.execute(QStringLiteral("DELETE FROM matchingPattern")); });
-    live.worker().monitor().buildShotLocationCache();
+    live.worker().monitor().shotLocations().build();
     EXPECT_EQ(live.count(QStringLiteral("SELECT count(*) FROM matchingPattern WHERE isOutput = 0")), 1);
 }
 
@@ -172,8 +172,8 @@ TEST(ShotLocationCacheTest, AShotWithoutAFolderIsSkippedAndTheOthersAreCached) {
                        {testCase.refusedShot});
         });
         Platform::LogCapture log(QStringLiteral("Tessery"));
-        live.worker().monitor().buildShotLocationCache();
-        EXPECT_TRUE(live.worker().monitor().captureFolderCoordinator());
+        live.worker().monitor().shotLocations().build();
+        EXPECT_TRUE(live.worker().monitor().watch().coordinator());
         const auto cached = live.worker().dbQueue().read([](Database& db) {
             return db.fetchValues<QString>(QStringLiteral(
                 "SELECT name FROM shotURL JOIN shotlist ON shotlist.id = shotlistID ORDER BY name"));
@@ -194,7 +194,7 @@ TEST(ShotLocationCacheTest, FilesWrittenWhileTheWatcherIsReplacedAgainAndAgainAr
     }
     ASSERT_TRUE(QDir().mkpath(live.path(QStringLiteral("A"))));
     // Replaced once more, so that the watcher made before the folders watches them all.
-    live.worker().monitor().buildShotLocationCache();
+    live.worker().monitor().shotLocations().build();
     Platform::LogCapture log(QStringLiteral("Tessery"));
     const QTemporaryDir documents;
     std::atomic<bool> replacing{true};
@@ -220,13 +220,14 @@ TEST(ShotLocationCacheTest, FilesWrittenWhileTheWatcherIsReplacedAgainAndAgainAr
             break;
         case 1: { // the session settings closed
             // Ready once its announcements have reached this thread.
-            const std::shared_future<void> rebuilt = live.worker().monitor().rebuildShotLocationCache();
+            const std::shared_future<void> rebuilt =
+                live.worker().monitor().shotLocations().rebuildShotLocationCache();
             EXPECT_TRUE(LiveFolder::eventually(
                 [&] { return rebuilt.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
             break;
         }
         default:
-            live.worker().monitor().buildShotLocationCache();
+            live.worker().monitor().shotLocations().build();
             break;
         }
     }
@@ -247,7 +248,7 @@ TEST(ShotLocationCacheTest, FilesWrittenWhileTheWatcherIsReplacedAgainAndAgainAr
     EXPECT_EQ(live.count(QStringLiteral("SELECT count(*) FROM captureFile WHERE shotlistID IS NULL")), 0);
     EXPECT_EQ(live.count(QStringLiteral("SELECT count(*) FROM outputFile")), files);
     EXPECT_EQ(log.messages().count(QStringLiteral("Stopping monitoring <private>")), replacements);
-    EXPECT_TRUE(live.worker().monitor().captureFolderCoordinator()->isRunning());
+    EXPECT_TRUE(live.worker().monitor().watch().coordinator()->isRunning());
 }
 
 // Monitoring turned off and on again: the files that arrived or changed while it was off
@@ -262,7 +263,7 @@ TEST(ShotLocationCacheTest, WhatChangedWhileMonitoringWasOffIsTakenInOnceItIsBac
         [&] { return live.count(QStringLiteral("SELECT count(*) FROM captureFile")) == 2; }));
     const auto turn = [&](bool on) {
         live.worker().setEnableLiveFolders(on);
-        live.worker().monitor().buildShotLocationCache();
+        live.worker().monitor().shotLocations().build();
     };
     turn(false);
     live.write(QStringLiteral("A/A_0003.IIQ"));
@@ -280,7 +281,7 @@ TEST(ShotLocationCacheTest, WhatChangedWhileMonitoringWasOffIsTakenInOnceItIsBac
     ASSERT_TRUE(LiveFolder::eventually([&] {
         const auto rated = live.file(QStringLiteral("A/A_0001.IIQ"));
         return live.count(QStringLiteral("SELECT count(*) FROM captureFile")) == 5 && rated &&
-               rated->starRating == 4 && !live.worker().monitor().catchingUp();
+               rated->starRating == 4 && !live.worker().monitor().backlog().catchingUp();
     }));
     for (const char* path : {"A/A_0003.IIQ", "A/A_0004.IIQ", "A/A_0005.IIQ"}) {
         EXPECT_TRUE(live.file(QString::fromUtf8(path))) << path;
@@ -289,7 +290,7 @@ TEST(ShotLocationCacheTest, WhatChangedWhileMonitoringWasOffIsTakenInOnceItIsBac
     EXPECT_EQ(live.count(QStringLiteral("SELECT count(*) FROM captureFile WHERE shotlistID IS NULL")), 0);
     // Caught up once: a rebuild with monitoring on walks nothing again.
     live.write(QStringLiteral("A/A_0006.IIQ"));
-    live.worker().monitor().buildShotLocationCache();
+    live.worker().monitor().shotLocations().build();
     ASSERT_TRUE(LiveFolder::eventually(
         [&] { return live.count(QStringLiteral("SELECT count(*) FROM captureFile")) == 6; }));
     EXPECT_EQ(log.messages().count(
@@ -312,7 +313,8 @@ TEST(ShotLocationCacheTest, FilesThatArriveWhileTheCaptureFolderIsSetElsewhereAr
         Keelstone::DocumentSettings::setFolder(&Keelstone::DocumentSettings::captureFolder,
                                                QUrl::fromLocalFile(folder), live.worker().baseURL(),
                                                live.worker().dbQueue());
-        const std::shared_future<void> rebuilt = live.worker().monitor().rebuildShotLocationCache();
+        const std::shared_future<void> rebuilt =
+            live.worker().monitor().shotLocations().rebuildShotLocationCache();
         ASSERT_TRUE(LiveFolder::eventually(
             [&] { return rebuilt.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
     };
@@ -343,7 +345,7 @@ TEST(ShotLocationCacheTest, FilesThatArriveWhileTheCaptureFolderIsSetElsewhereAr
     const int files = written;
     const bool all = LiveFolder::eventually([&] {
         return live.count(QStringLiteral("SELECT count(*) FROM captureFile")) == files &&
-               !live.worker().monitor().catchingUp();
+               !live.worker().monitor().backlog().catchingUp();
     });
     EXPECT_TRUE(all) << live.count(QStringLiteral("SELECT count(*) FROM captureFile")) << " of " << files
                      << " files counted";

@@ -42,8 +42,8 @@ bool statusIsCurrent(LiveFolder& live, const QString& shot) {
 
 TEST(LiveMonitoringTest, CopiedRawFilesArriveWithShotMetadataOutputsAndStatus) {
     LiveFolder live({QStringLiteral("A"), QStringLiteral("B")});
-    ASSERT_TRUE(live.worker().monitor().captureFolderCoordinator());
-    EXPECT_TRUE(live.worker().monitor().captureFolderCoordinator()->isRunning());
+    ASSERT_TRUE(live.worker().monitor().watch().coordinator());
+    EXPECT_TRUE(live.worker().monitor().watch().coordinator()->isRunning());
     live.writeXMP(QStringLiteral("A/A_0001.xmp"), 4);
     live.write(QStringLiteral("A/A_0001.IIQ"));
     live.write(QStringLiteral("B/B_0001.IIQ"));
@@ -163,7 +163,7 @@ TEST(LiveMonitoringTest, EventsQueuedTogetherShareATransactionAndKeepTheirOwnFat
     ASSERT_TRUE(QDir().mkpath(live.path(QStringLiteral("A"))));
     Platform::LogCapture log(QStringLiteral("Tessery"));
     std::vector<std::int64_t> pending;
-    QObject::connect(&live.worker().monitor(), &Tessery::CaptureFolderMonitor::pendingLiveEventsChanged,
+    QObject::connect(&live.worker().monitor().backlog(), &Tessery::LiveBacklog::pendingLiveEventsChanged,
                      &live.worker(), [&](int count) { pending.push_back(count); });
     std::atomic<int> fileCommits = 0;
     live.worker().dbQueue().writeWithoutTransaction([&](Database& db) {
@@ -193,7 +193,8 @@ TEST(LiveMonitoringTest, EventsQueuedTogetherShareATransactionAndKeepTheirOwnFat
         events.push_back(LiveTesting::event(live.path(name), file | modified));
     }
     ASSERT_TRUE(stream->deliver(events));
-    ASSERT_TRUE(LiveFolder::eventually([&] { return live.worker().monitor().pendingLiveEvents() == 6; }));
+    ASSERT_TRUE(
+        LiveFolder::eventually([&] { return live.worker().monitor().backlog().pendingLiveEvents() == 6; }));
     release.set_value();
     hold.get();
     ASSERT_TRUE(LiveFolder::eventually([&] {
@@ -207,7 +208,7 @@ TEST(LiveMonitoringTest, EventsQueuedTogetherShareATransactionAndKeepTheirOwnFat
     const QStringList messages = log.messages();
     EXPECT_EQ(messages.count(QStringLiteral("Created capture file <private> for shot <private>")), 5);
     EXPECT_EQ(messages.count(QStringLiteral("Failed to save file at <private> to shotlist: <private>")), 1);
-    EXPECT_EQ(live.worker().monitor().pendingLiveEvents(), 0);
+    EXPECT_EQ(live.worker().monitor().backlog().pendingLiveEvents(), 0);
 }
 
 // The shots a new file is matched against are kept from one batch to the next: each
@@ -305,7 +306,7 @@ TEST(LiveMonitoringTest, BadInputIsLoggedAndTheWatcherKeepsRunning) {
     // A file that is gone before it is read.
     {
         // Written by the watcher's event loop while the test waits.
-        live.worker().monitor().captureFolderCoordinator()->addFile(
+        live.worker().monitor().watch().coordinator()->addFile(
             QUrl::fromLocalFile(live.path(QStringLiteral("A/A_0009.IIQ"))));
     }
     EXPECT_TRUE(
@@ -350,7 +351,7 @@ TEST(LiveMonitoringReliability, DeeplyNestedSidecarsAreLoggedAndSkipped) {
 
 TEST(CoordinatorHandlerTest, MetadataUpdatesTouchOnlyMetadataColumnsOfAnExistingRow) {
     LiveFolder live({QStringLiteral("A"), QStringLiteral("B")}, false);
-    auto& coordinator = *live.worker().monitor().captureFolderCoordinator();
+    auto& coordinator = *live.worker().monitor().watch().coordinator();
     // Written by the watcher's event loop while the test waits.
     live.write(QStringLiteral("A/A_0001.IIQ"), "twelve bytes");
     live.write(QStringLiteral("A/CaptureOne/Settings1/A_0001.IIQ.cos"), settings(5));
@@ -456,7 +457,7 @@ TEST(LiveMonitoringTest, AFileWrittenInPlaceIsStoredWithTheSizeItHasWhenClosed) 
 
 TEST(CoordinatorHandlerTest, RelativePathsAndExclusionRules) {
     LiveFolder live({}, false, QStringLiteral("Tests"));
-    const auto& coordinator = *live.worker().monitor().captureFolderCoordinator();
+    const auto& coordinator = *live.worker().monitor().watch().coordinator();
     EXPECT_EQ(coordinator.relativePath(QUrl::fromLocalFile(live.path(QStringLiteral("A/B C.IIQ")))),
               QStringLiteral("A/B C.IIQ"));
     EXPECT_EQ(coordinator.relativePath(QUrl::fromLocalFile(QStringLiteral("/elsewhere/x.IIQ"))),
@@ -518,7 +519,7 @@ TEST(CoordinatorHandlerTest, ARescanRefreshesTheShotFoldersInOneCommit) {
     const QStringList shots = {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")};
     const Tessery::ManualLiveClock clock;
     LiveFolder live(shots, false);
-    live.worker().monitor().captureFolderCoordinator()->stopMonitoring();
+    live.worker().monitor().watch().coordinator()->stopMonitoring();
     const auto coordinator =
         Tessery::StorageCoordinator::create(QUrl::fromLocalFile(live.capturePath()), live.worker().dbQueue(),
                                             {.shotlistUpdates = false, .clock = &clock});

@@ -25,8 +25,8 @@ TEST(WorkerSignalsTest, changesMadeOffTheMainThreadAreAnnouncedOnIt) {
                          Qt::DirectConnection),
         QObject::connect(&worker.operationProgress(), &OperationProgress::progressChanged, &worker, record,
                          Qt::DirectConnection),
-        QObject::connect(&worker.monitor(), &CaptureFolderMonitor::captureFolderCoordinatorChanged, &worker,
-                         record, Qt::DirectConnection),
+        QObject::connect(&worker.monitor().watch(), &CaptureFolderWatch::coordinatorChanged, &worker, record,
+                         Qt::DirectConnection),
         QObject::connect(&worker.window(), &WindowState::navigationChanged, &worker, record,
                          Qt::DirectConnection),
         QObject::connect(&worker, &SessionWorker::forceOutputGenerationChanged, &worker, record,
@@ -37,7 +37,7 @@ TEST(WorkerSignalsTest, changesMadeOffTheMainThreadAreAnnouncedOnIt) {
     std::thread writer([&worker] {
         worker.setMetadataScanned(true);
         worker.operationProgress().setProgress(Keelstone::Progress::make());
-        worker.monitor().setCaptureFolderCoordinator(nullptr);
+        worker.monitor().watch().replace(nullptr);
         worker.window().setNavigation(ContentViewSelection::shot(3));
         worker.setForceOutputGeneration(true);
     });
@@ -90,7 +90,7 @@ TEST(WorkerClosingTest, anOperationUnderWayStopsAtItsNextFileWhenTheDocumentClos
               0);
     EXPECT_FALSE(worker.window().working());
     EXPECT_EQ(log.messages().filter(QStringLiteral("Error indexing capture folder: ")).size(), 1);
-    EXPECT_EQ(worker.monitor().captureFolderCoordinator(), nullptr);
+    EXPECT_EQ(worker.monitor().watch().coordinator(), nullptr);
 }
 
 } // namespace

@@ -54,9 +54,9 @@ TEST_F(CatchUpIndicatorTest, theWindowShowsTheFilesItIsCatchingUpWithUntilTheyAr
     // only once the work has waited a moment.
     QStringList shown;
     const auto record = [&] { shown << indicator->text(); };
-    QObject::connect(&window->worker().monitor(), &Tessery::CaptureFolderMonitor::pendingLiveEventsChanged,
+    QObject::connect(&window->worker().monitor().backlog(), &Tessery::LiveBacklog::pendingLiveEventsChanged,
                      indicator, record);
-    QObject::connect(&window->worker().monitor(), &Tessery::CaptureFolderMonitor::catchingUpChanged,
+    QObject::connect(&window->worker().monitor().backlog(), &Tessery::LiveBacklog::catchingUpChanged,
                      indicator, record);
     const auto stored = [&] {
         return window->worker().dbQueue().read([](Database& db) {
@@ -65,7 +65,7 @@ TEST_F(CatchUpIndicatorTest, theWindowShowsTheFilesItIsCatchingUpWithUntilTheyAr
         });
     };
     ASSERT_TRUE(ShellTesting::waitUntil(
-        [&] { return stored() == files && !window->worker().monitor().catchingUp(); }, 120000));
+        [&] { return stored() == files && !window->worker().monitor().backlog().catchingUp(); }, 120000));
     ASSERT_TRUE(ShellTesting::waitUntil([&] { return !indicator->isVisibleTo(window); }));
     // The sign goes up before the folder is compared, then counts down from every file
     // found and goes only once they are all written: never hidden on the way, never
@@ -123,7 +123,7 @@ TEST_F(CatchUpIndicatorTest, TheSignShowsOnlyForWorkThatWaitsAndCountsFilesNotEv
     auto* indicator = window->findChild<QLabel*>(QStringLiteral("catchUpIndicator"));
     ASSERT_NE(indicator, nullptr);
     ASSERT_TRUE(ShellTesting::waitUntil(
-        [&] { return worker.monitor().captureFolderCoordinator() && !worker.monitor().catchingUp(); }));
+        [&] { return worker.monitor().watch().coordinator() && !worker.monitor().backlog().catchingUp(); }));
     ASSERT_TRUE(ShellTesting::waitUntil([&] { return !indicator->isVisible(); }));
     const auto stored = [&] {
         return worker.dbQueue().read([](Database& db) {
@@ -141,7 +141,7 @@ TEST_F(CatchUpIndicatorTest, TheSignShowsOnlyForWorkThatWaitsAndCountsFilesNotEv
     int reportsWithWork = 0;
     int shownAtOnce = 0;
     bool idle = true;
-    QObject::connect(&worker.monitor(), &Tessery::CaptureFolderMonitor::pendingLiveEventsChanged, indicator,
+    QObject::connect(&worker.monitor().backlog(), &Tessery::LiveBacklog::pendingLiveEventsChanged, indicator,
                      [&](int count) {
                          if (count > 0 && idle) {
                              ++reportsWithWork;
@@ -153,8 +153,9 @@ TEST_F(CatchUpIndicatorTest, TheSignShowsOnlyForWorkThatWaitsAndCountsFilesNotEv
     for (int index = 1; index <= 5; ++index) {
         write(QStringLiteral("A_%1.IIQ").arg(index, 4, 10, QLatin1Char('0')), "raw");
         // Written and announced as done: the next file is work after none.
-        ASSERT_TRUE(ShellTesting::waitUntil(
-            [&] { return stored() == index && idle && worker.monitor().pendingLiveEvents() == 0; }));
+        ASSERT_TRUE(ShellTesting::waitUntil([&] {
+            return stored() == index && idle && worker.monitor().backlog().pendingLiveEvents() == 0;
+        }));
     }
     EXPECT_GT(reportsWithWork, 0);
     EXPECT_EQ(counter.shows, 0);
@@ -188,7 +189,7 @@ TEST_F(CatchUpIndicatorTest, TheSignShowsOnlyForWorkThatWaitsAndCountsFilesNotEv
     EXPECT_EQ(counter.shows, 1);
     EXPECT_EQ(shownAtOnce, 0);
     EXPECT_TRUE(ShellTesting::waitUntil([&] { return stored() == 25 && !indicator->isVisible(); }, 20000));
-    EXPECT_EQ(worker.monitor().pendingLiveEvents(), 0);
+    EXPECT_EQ(worker.monitor().backlog().pendingLiveEvents(), 0);
 }
 
 } // namespace

@@ -24,8 +24,14 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QScreen>
+#include <QSignalSpy>
+#include <QStringList>
 #include <QTableView>
 #include <QToolButton>
+#include <exception>
+#include <functional>
+#include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -197,7 +203,7 @@ TEST_F(ShellTest, theSceneTakesEveryWindowAndItsWatcherWithIt) {
         Tessery::DocumentWindow* window = scene->openPath(path, nullptr);
         ASSERT_NE(window, nullptr);
         ASSERT_TRUE(ShellTesting::waitUntil(
-            [&] { return window->worker().monitor().captureFolderCoordinator() != nullptr; }));
+            [&] { return window->worker().monitor().watch().coordinator() != nullptr; }));
         windows.emplace_back(window);
         workers.push_back(window->document()->worker());
     }
@@ -245,6 +251,49 @@ TEST_F(ShellTest, anOperationsWarningReachesTheUser) {
     emit window.worker().operationWarning(message);
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_EQ(alerts[0], message);
+}
+
+// The window alone remembers what it told. What the worker reports again without being
+// asked (a comparison's finding, an operation's outcome) is told once, until its source is
+// asked anew; what the user asked for is answered every time it fails.
+TEST_F(ShellTest, theWindowTellsAReportOnceAndARequestEveryTime) {
+    Tessery::DocumentWindow& window = newWindow();
+    Tessery::SessionWorker& worker = window.worker();
+    QStringList alerts;
+    TessUI::Dialogs::ScopedDialogOverride dialogs(
+        {.showAlert = [&](QWidget*, const TessUI::Dialogs::Alert& alert) { alerts << alert.description; }});
+    const std::exception_ptr refused =
+        std::make_exception_ptr(std::runtime_error("The disk refused the write."));
+    using Report = std::function<void(const QString&)>;
+    const Report reported = [&](const QString& message) { worker.warnUser(message, QStringLiteral("Why.")); };
+    const Report askedAnew = [&](const QString& message) { worker.warningPassed(message); };
+    const Report askedFor = [&](const QString& message) {
+        worker.edits().warnings().warnUserAsked(message, refused);
+    };
+    struct Case {
+        const char* name;
+        std::vector<Report> reports;
+        qsizetype told;
+    };
+    const std::vector<Case> cases{
+        {"reported twice", {reported, reported}, 1},
+        {"reported, asked anew, reported", {reported, askedAnew, reported}, 2},
+        {"asked for twice", {askedFor, askedFor}, 2},
+        {"asked for, then reported", {askedFor, reported}, 1},
+    };
+    for (const Case& example : cases) {
+        SCOPED_TRACE(example.name);
+        const QString message = QStringLiteral("%1 did not happen.").arg(QLatin1String(example.name));
+        QSignalSpy warned(&worker, &Tessery::SessionWorker::operationWarning);
+        QSignalSpy withdrawn(&worker, &Tessery::SessionWorker::operationWarningWithdrawn);
+        for (const Report& report : example.reports) {
+            report(message);
+        }
+        ASSERT_TRUE(ShellTesting::waitUntil([&] {
+            return static_cast<std::size_t>(warned.count() + withdrawn.count()) == example.reports.size();
+        }));
+        EXPECT_EQ(alerts.count(message), example.told) << alerts.join(u'|').toStdString();
+    }
 }
 
 // The shown shot's name follows the document's name in the title bar, and goes when

@@ -52,9 +52,9 @@ protected:
     }
 
     static bool watching(Tessery::DocumentWindow& window, bool shotlistUpdates) {
-        const auto watcher = window.worker().monitor().captureFolderCoordinator();
+        const auto watcher = window.worker().monitor().watch().coordinator();
         return watcher && watcher->isRunning() && watcher->shotlistUpdates() == shotlistUpdates &&
-               !window.worker().monitor().catchingUp();
+               !window.worker().monitor().backlog().catchingUp();
     }
 
     // Makes the folder of the shot "Marker" (or removes it) and waits until the watcher has

@@ -90,10 +90,10 @@ public:
         }
         const bool monitoring = defaults->boolValue(QStringLiteral("enableLiveFolders"));
         EXPECT_TRUE(ShellTesting::waitUntil([&] {
-            const auto watcher = window->worker().monitor().captureFolderCoordinator();
+            const auto watcher = window->worker().monitor().watch().coordinator();
             return watcher && watcher->isRunning() && watcher->shotlistUpdates() == monitoring &&
-                   (!settled || (!window->worker().monitor().catchingUp() &&
-                                 window->worker().monitor().pendingLiveEvents() == 0));
+                   (!settled || (!window->worker().monitor().backlog().catchingUp() &&
+                                 window->worker().monitor().backlog().pendingLiveEvents() == 0));
         }));
         return *window;
     }
@@ -124,7 +124,10 @@ public:
         setMonitoring(true);
         Tessery::DocumentWindow& window = open(false);
         EXPECT_TRUE(ShellTesting::waitUntil(
-            [&] { return rated(window, rating) == files && !window.worker().monitor().catchingUp(); }, 20000))
+            [&] {
+                return rated(window, rating) == files && !window.worker().monitor().backlog().catchingUp();
+            },
+            20000))
             << rated(window, rating) << " of " << files << " files have the rating " << rating;
     }
 
@@ -159,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SavedOwingTest,
                                             test.setMonitoring(false);
                                             ASSERT_TRUE(ShellTesting::waitUntil([&] {
                                                 const auto watcher =
-                                                    window.worker().monitor().captureFolderCoordinator();
+                                                    window.worker().monitor().watch().coordinator();
                                                 return watcher && !watcher->shotlistUpdates();
                                             }));
                                             test.rateAll(4);
@@ -260,8 +263,8 @@ TEST_F(OwedCatchUpTest, ACloseThatDoesNotHappenGoesOnWatching) {
     EXPECT_TRUE(asked.last().contains(QStringLiteral("changed by another application")));
     ASSERT_EQ(scene->windows().size(), 1U);
     EXPECT_TRUE(ShellTesting::waitUntil([&] {
-        const auto watcher = window.worker().monitor().captureFolderCoordinator();
-        return watcher && watcher->isRunning() && !window.worker().monitor().catchingUp() &&
+        const auto watcher = window.worker().monitor().watch().coordinator();
+        return watcher && watcher->isRunning() && !window.worker().monitor().backlog().catchingUp() &&
                window.worker().dbQueue().read([&](Database& db) {
                    return db.fetchValue<std::int64_t>(
                        QStringLiteral("SELECT count(*) FROM captureFile WHERE path = ?"), {arrived});

@@ -81,10 +81,6 @@ void FailurePresenter::succeeded(FailurePresenter* presenter, const QString& mes
     }
 }
 
-void FailurePresenter::askedAnew(FailurePresenter* presenter, const QString& message) {
-    succeeded(presenter, message);
-}
-
 void FailurePresenter::tellAnew(FailurePresenter* presenter, QWidget* over, const QString& message,
                                 const QString& reason, const QString& suggestion) {
     succeeded(presenter, message);

@@ -27,11 +27,13 @@ namespace Tessery {
 //
 // Each failure has a source, named by the sentence that says what did not happen. A
 // source is told once, until it succeeds again (`succeeded`, `withdraw`, `resolve`):
-// a field written on every keystroke, or a watcher that finds the same folder gone,
-// says so once. One alert shows at a time, over the window or sheet that asked; the
-// next waits for it. News that needs no answer (what was wrong has mended) shows in
-// the window's message bar instead. Each caller logs its own line before it tells.
-// Main thread.
+// a field written on every keystroke, or a comparison that finds the same folder
+// unreadable, says so once; a request the user made anew (`tellAnew`) is answered every
+// time. It is the one memory of what the window told: the document's worker reports
+// each event, with whether the user asked for it, and remembers none of it. One alert shows at a time, over
+// the window or sheet that asked; the next waits for it. News that needs no answer (what was wrong has
+// mended) shows in the window's message bar instead. Each caller logs its own line before it tells. Main
+// thread.
 class FailurePresenter : public QObject {
     Q_OBJECT
 
@@ -53,9 +55,6 @@ public:
                      const QString& reason, const QString& suggestion = QString());
     // What failed with `message` succeeded (see withdraw()); nothing without a presenter.
     static void succeeded(FailurePresenter* presenter, const QString& message);
-    // The user asks anew for what failed with `message` (a request whose outcome a worker's
-    // task tells later): its next failure is told, however often it was told before.
-    static void askedAnew(FailurePresenter* presenter, const QString& message);
     // A request made anew that did not happen: told however often it was told before.
     static void tellAnew(FailurePresenter* presenter, QWidget* over, const QString& message,
                          const QString& reason, const QString& suggestion = QString());

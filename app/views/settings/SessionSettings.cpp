@@ -125,10 +125,9 @@ void SessionSettings::setFolder(DocumentSettings::FolderField field, const std::
     if (capture) {
         const QString lookUpFailed =
             QStringLiteral("The capture folder was changed, but its shot folders could not be looked up.");
-        FailurePresenter::askedAnew(m_context.presenter, lookUpFailed);
         edits.shotLocations().rebuildShotLocationCache([edits, lookUpFailed](const std::exception& error) {
             logger().error("Failed to set Capture Folder: %@", Platform::describe(error));
-            edits.warnings().warnUser(lookUpFailed, std::current_exception());
+            edits.warnings().warnUserAsked(lookUpFailed, std::current_exception());
         });
     }
 }

@@ -125,12 +125,12 @@ TEST_F(CaptureDriveReliability, ADriveUnpluggedAndPluggedInAgainIsWatchedAndCaug
         Keelstone::MatchingPattern::create(QStringLiteral("JPEG"), QStringLiteral("{Filename}.jpg"), true,
                                            false, db);
     });
-    worker.monitor().buildShotLocationCache();
+    worker.monitor().shotLocations().build();
     QSignalSpy warnings(&worker, &SessionWorker::operationWarning);
     const auto counted = [&](int files) {
         return count(worker, QStringLiteral(
                                  "SELECT count(*) FROM captureFile WHERE shotlistID IS NOT NULL")) == files &&
-               !worker.monitor().catchingUp();
+               !worker.monitor().backlog().catchingUp();
     };
     for (int index = 1; index <= 20; ++index) {
         write(capture() + raw(index));
@@ -140,7 +140,7 @@ TEST_F(CaptureDriveReliability, ADriveUnpluggedAndPluggedInAgainIsWatchedAndCaug
     ASSERT_TRUE(unmount(drive()));
     ASSERT_TRUE(LiveFolder::eventually([&] { return !warnings.isEmpty(); }));
     EXPECT_EQ(warnings.first().at(0).toString(), QStringLiteral("The capture folder is no longer there."));
-    EXPECT_FALSE(worker.monitor().captureFolderCoordinator()->isRunning());
+    EXPECT_FALSE(worker.monitor().watch().coordinator()->isRunning());
 
     // Meanwhile, on another machine: files added and a rating changed.
     ASSERT_TRUE(mountAt(laptop()));
@@ -153,7 +153,7 @@ TEST_F(CaptureDriveReliability, ADriveUnpluggedAndPluggedInAgainIsWatchedAndCaug
 
     ASSERT_TRUE(mountAt(drive()));
     ASSERT_TRUE(LiveFolder::eventually([&] {
-        const auto watcher = worker.monitor().captureFolderCoordinator();
+        const auto watcher = worker.monitor().watch().coordinator();
         return watcher && watcher->isRunning();
     }));
     for (int index = 51; index <= 90; ++index) {
@@ -179,13 +179,13 @@ TEST_F(CaptureDriveReliability, ADriveUnpluggedAsTheIndexEndsStaysToldAway) {
     worker.dbQueue().write([](Database& db) {
         db.execute(QStringLiteral("INSERT INTO shotlist (name, status) VALUES ('A', 0)"));
     });
-    worker.monitor().buildShotLocationCache();
+    worker.monitor().shotLocations().build();
     for (int index = 1; index <= 20; ++index) {
         write(capture() + raw(index));
     }
     ASSERT_TRUE(LiveFolder::eventually([&] {
         return count(worker, QStringLiteral("SELECT count(*) FROM captureFile")) == 20 &&
-               !worker.monitor().catchingUp();
+               !worker.monitor().backlog().catchingUp();
     }));
     QSignalSpy warnings(&worker, &SessionWorker::operationWarning);
     QSignalSpy resolved(&worker, &SessionWorker::operationWarningResolved);

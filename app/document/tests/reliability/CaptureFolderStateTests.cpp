@@ -146,7 +146,7 @@ protected:
             Keelstone::DocumentSettings::setFolder(&Keelstone::DocumentSettings::captureFolder,
                                                    QUrl::fromLocalFile(capture(drive())),
                                                    QUrl::fromLocalFile(m_folder.path()), worker->dbQueue());
-            worker->monitor().buildShotLocationCache();
+            worker->monitor().shotLocations().build();
             for (int index = 1; index <= 20; ++index) {
                 write(capture(drive()) + raw(index));
             }
@@ -194,7 +194,7 @@ protected:
     }
     static bool settled(SessionWorker& worker, int files) {
         return count(worker, QStringLiteral("SELECT count(*) FROM captureFile")) == files &&
-               !worker.monitor().catchingUp();
+               !worker.monitor().backlog().catchingUp();
     }
     static std::optional<Keelstone::CaptureFile> stored(SessionWorker& worker, const QString& path) {
         return worker.dbQueue().read([&](Database& db) {
@@ -213,7 +213,7 @@ protected:
         Keelstone::DocumentSettings::setFolder(&Keelstone::DocumentSettings::captureFolder,
                                                QUrl::fromLocalFile(folder),
                                                QUrl::fromLocalFile(m_folder.path()), worker.dbQueue());
-        worker.monitor().buildShotLocationCache();
+        worker.monitor().shotLocations().build();
     }
 
     QTemporaryDir m_folder;
@@ -235,7 +235,7 @@ TEST_P(CaptureFolderStateReliability, removesNoRowUnseenAndCountsEveryFileThatAr
         taken(worker->updateDatabaseURL(QUrl::fromLocalFile(document())));
     };
     const auto watching = [&] {
-        const auto watcher = worker->monitor().captureFolderCoordinator();
+        const auto watcher = worker->monitor().watch().coordinator();
         return watcher && watcher->isRunning();
     };
     const auto toldOf = [&](const QString& message) {
@@ -312,9 +312,9 @@ TEST_P(CaptureFolderStateReliability, removesNoRowUnseenAndCountsEveryFileThatAr
                 write(capture(drive()) + raw(index));
             }
             ASSERT_TRUE(LiveFolder::eventually([&] { return settled(*worker, 23); }));
-            const QSignalSpy catchingUp(&worker->monitor(),
-                                        &Tessery::CaptureFolderMonitor::catchingUpChanged);
-            worker->monitor().buildShotLocationCache();
+            const QSignalSpy catchingUp(&worker->monitor().backlog(),
+                                        &Tessery::LiveBacklog::catchingUpChanged);
+            worker->monitor().shotLocations().build();
             ASSERT_TRUE(LiveFolder::eventually(
                 [&] { return catchingUp.count() >= 2 && !catchingUp.last().at(0).toBool() && watching(); }));
             EXPECT_FALSE(stored(*worker, raw(30)).has_value());
@@ -350,7 +350,7 @@ TEST_P(CaptureFolderStateReliability, removesNoRowUnseenAndCountsEveryFileThatAr
         // Told either way once it is compared.
         ASSERT_TRUE(LiveFolder::eventually([&] {
             return (toldOf(holdsNone) || resolved->count() > 0) && watching() &&
-                   !worker->monitor().catchingUp();
+                   !worker->monitor().backlog().catchingUp();
         }));
         // No row read again from the other card.
         const auto first = stored(*worker, raw(1));
@@ -428,8 +428,8 @@ TEST_P(CaptureFolderStateReliability, removesNoRowUnseenAndCountsEveryFileThatAr
         const QByteArray shotFolder = QFile::encodeName(capture(drive()) + QStringLiteral("A"));
         ASSERT_EQ(::chmod(shotFolder.constData(), 0644), 0);
         openWatched();
-        ASSERT_TRUE(
-            LiveFolder::eventually([&] { return !told->isEmpty() && !worker->monitor().catchingUp(); }));
+        ASSERT_TRUE(LiveFolder::eventually(
+            [&] { return !told->isEmpty() && !worker->monitor().backlog().catchingUp(); }));
         EXPECT_EQ(count(*worker, QStringLiteral("SELECT count(*) FROM captureFile")), 20);
         worker.reset();
         ASSERT_EQ(::chmod(shotFolder.constData(), 0755), 0);
@@ -444,7 +444,7 @@ TEST_P(CaptureFolderStateReliability, removesNoRowUnseenAndCountsEveryFileThatAr
         ASSERT_TRUE(Testing::LoopDrives::unmount(drive()));
         ASSERT_TRUE(LiveFolder::eventually([&] { return toldOf(away); }));
         held.release();
-        ASSERT_TRUE(LiveFolder::eventually([&] { return !worker->monitor().catchingUp(); }));
+        ASSERT_TRUE(LiveFolder::eventually([&] { return !worker->monitor().backlog().catchingUp(); }));
         // What it compared before it went is no news of a return.
         EXPECT_TRUE(resolved->isEmpty());
         ASSERT_TRUE(m_drives->mount(QStringLiteral("drive.img"), drive()));
@@ -479,11 +479,11 @@ TEST_P(CaptureFolderStateReliability, removesNoRowUnseenAndCountsEveryFileThatAr
         chooseFolder(*worker, day2);
         chooseFolder(*worker, capture(drive()));
         chooseFolder(*worker, day2);
-        ASSERT_TRUE(
-            LiveFolder::eventually([&] { return toldOf(holdsNone) && !worker->monitor().catchingUp(); }));
+        ASSERT_TRUE(LiveFolder::eventually(
+            [&] { return toldOf(holdsNone) && !worker->monitor().backlog().catchingUp(); }));
         chooseFolder(*worker, capture(drive()));
-        ASSERT_TRUE(
-            LiveFolder::eventually([&] { return resolved->count() > 0 && !worker->monitor().catchingUp(); }));
+        ASSERT_TRUE(LiveFolder::eventually(
+            [&] { return resolved->count() > 0 && !worker->monitor().backlog().catchingUp(); }));
         // It was only not chosen, never away.
         EXPECT_EQ(resolved->first().at(2).toString(),
                   QStringLiteral("What changed in it while another folder was chosen is being counted."));

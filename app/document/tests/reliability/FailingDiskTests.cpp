@@ -82,7 +82,7 @@ TEST_P(FailingDiskReliability, ArrivingFilesAreToldOnceAndRecordedOnceTheDiskWor
     }
     ASSERT_TRUE(LiveFolder::eventually([&] { return warnings.count() > 0; }));
     EXPECT_EQ(live.count(files), 0);
-    EXPECT_EQ(warnings.front().at(0).toString(), Tessery::CaptureFolderMonitor::writeFailureMessage());
+    EXPECT_EQ(warnings.front().at(0).toString(), Tessery::CaptureFolderNews::writeFailureMessage());
 
     // More files, and a retry that fails again: told once.
     for (int index = 21; index <= 30; ++index) {
@@ -114,8 +114,10 @@ TEST_P(FailingDiskReliability, ArrivingFilesAreToldOnceAndRecordedOnceTheDiskWor
                   QStringLiteral("The files in <private> that could not be recorded are recorded now")),
               1);
     // Nothing is left to show as waiting.
-    EXPECT_TRUE(LiveFolder::eventually(
-        [&] { return worker.monitor().pendingLiveEvents() == 0 && !worker.monitor().catchingUp(); }));
+    EXPECT_TRUE(LiveFolder::eventually([&] {
+        return worker.monitor().backlog().pendingLiveEvents() == 0 &&
+               !worker.monitor().backlog().catchingUp();
+    }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, FailingDiskReliability,

@@ -65,7 +65,7 @@ TEST(FullDocumentReliability, ArrivingFilesAreToldOnceKeptAndRecordedOnceThereIs
             clock.advance(Tessery::StorageCoordinator::writeRetryInterval);
             return false;
         }
-        return !worker.monitor().captureFolderCoordinator()->catchingUp();
+        return !worker.monitor().watch().coordinator()->catchingUp();
     }));
     EXPECT_EQ(warnings.count(), 1);
 

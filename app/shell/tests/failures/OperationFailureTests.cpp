@@ -175,7 +175,7 @@ TEST_F(OperationFailureTest, aCaptureFolderStoredWhoseShotFoldersCannotBeLookedU
               QStringLiteral("The capture folder was changed, but its shot folders could not be looked up."));
     EXPECT_TRUE(alerts[0].failureReason.contains(refusal)) << alerts[0].failureReason.toStdString();
     // It holds and watches the folder chosen.
-    const auto watcher = worker.monitor().captureFolderCoordinator();
+    const auto watcher = worker.monitor().watch().coordinator();
     ASSERT_NE(watcher, nullptr);
     EXPECT_EQ(QDir::cleanPath(watcher->captureFolder().toLocalFile()), QDir::cleanPath(chosen));
     const Keelstone::DocumentSettings settings = worker.dbQueue().read(

@@ -90,7 +90,7 @@ protected:
             EXPECT_TRUE(ShellTesting::waitUntil(
                 [&] { return taken.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
             EXPECT_TRUE(ShellTesting::waitUntil(
-                [&] { return counted(worker) == 20 && !worker.monitor().catchingUp(); }, 30000));
+                [&] { return counted(worker) == 20 && !worker.monitor().backlog().catchingUp(); }, 30000));
         }
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::ReadWrite));
@@ -104,8 +104,8 @@ protected:
         Tessery::DocumentWindow* window = scene->openPath(countedShoot(), nullptr);
         if (window != nullptr) {
             EXPECT_TRUE(ShellTesting::waitUntil([&] {
-                return !window->worker().monitor().catchingUp() &&
-                       window->worker().monitor().captureFolderCoordinator();
+                return !window->worker().monitor().backlog().catchingUp() &&
+                       window->worker().monitor().watch().coordinator();
             }));
         }
         return window;
@@ -156,7 +156,7 @@ TEST_F(CaptureDriveWindowReliability, aDocumentOpenedWhileItsDriveIsAwayCountsIt
         write(capture() + QLatin1Char('/') + raw(index));
     }
     EXPECT_TRUE(ShellTesting::waitUntil(
-        [&] { return files(*window) == 30 && !window->worker().monitor().catchingUp(); }, 30000))
+        [&] { return files(*window) == 30 && !window->worker().monitor().backlog().catchingUp(); }, 30000))
         << files(*window) << " of 30";
     // Told as the new watch starts, on its way to the window: not before what it counted.
     // Good news needs no answer: it shows in the window, and no alert waits for OK.
@@ -178,7 +178,7 @@ TEST_F(CaptureDriveWindowReliability, framesDeletedWhileClosedStayCountedAndTheW
     ASSERT_NE(window, nullptr);
     const QString missing = QStringLiteral("2 files counted in the capture folder are no longer there.");
     ASSERT_TRUE(ShellTesting::waitUntil([&] {
-        return alerts.contains(missing) && !window->worker().monitor().catchingUp();
+        return alerts.contains(missing) && !window->worker().monitor().backlog().catchingUp();
     })) << alerts.join(u'|').toStdString();
     EXPECT_EQ(files(*window), 20);
     // Watched as ever, and told no more than once.
@@ -332,7 +332,7 @@ TEST_F(CaptureDriveWindowReliability, aFolderChosenAnewKeepsEveryFileCountedAndC
     Tessery::DocumentWindow* window = scene->openPath(path, nullptr);
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(ShellTesting::waitUntil(
-        [&] { return files(*window) == 20 && !window->worker().monitor().catchingUp(); }));
+        [&] { return files(*window) == 20 && !window->worker().monitor().backlog().catchingUp(); }));
     QString chosen;
     TessUI::Dialogs::Handlers handlers;
     handlers.chooseFolder = [&](QWidget*, const TessUI::Dialogs::FileRequest&) {
@@ -367,10 +367,10 @@ TEST_F(CaptureDriveWindowReliability, aFolderChosenAnewKeepsEveryFileCountedAndC
         ASSERT_TRUE(ShellTesting::waitUntil(
             [&] { return window->sheets()->sheet(QStringLiteral("settings_sheet")) == nullptr; }));
         ASSERT_TRUE(ShellTesting::waitUntil([&] {
-            const auto watcher = window->worker().monitor().captureFolderCoordinator();
+            const auto watcher = window->worker().monitor().watch().coordinator();
             return watcher &&
                    QDir::cleanPath(watcher->captureFolder().toLocalFile()) == QDir::cleanPath(folder) &&
-                   !window->worker().monitor().catchingUp();
+                   !window->worker().monitor().backlog().catchingUp();
         }));
         // The watchers look at their folders a few times.
         const int before = *looks;

@@ -13,8 +13,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMenuBar>
+#include <QSignalSpy>
 #include <QStringList>
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <memory>
 #include <sys/stat.h>
@@ -75,6 +78,28 @@ protected:
         });
     }
 
+    // `frames` frames of shot "A" and a loose file written into the capture folder and
+    // counted by the document at `path`; `then` writes to it once they are.
+    void countShoot(const QString& path, int frames, const std::function<void(Database&)>& then = {}) const {
+        for (int index = 1; index <= frames; ++index) {
+            write(capture() + QStringLiteral("/A/A_%1.IIQ").arg(index, 4, 10, QLatin1Char('0')));
+        }
+        write(capture() + QStringLiteral("/loose.IIQ"));
+        Tessery::SessionWorker worker(QUrl::fromLocalFile(path), true);
+        const std::shared_future<void> taken = worker.updateDatabaseURL(QUrl::fromLocalFile(path));
+        ASSERT_TRUE(ShellTesting::waitUntil(
+            [&] { return taken.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+        ASSERT_TRUE(ShellTesting::waitUntil(
+            [&] {
+                return count(worker, QStringLiteral("1")) == frames + 1 &&
+                       !worker.monitor().backlog().catchingUp();
+            },
+            30000));
+        if (then) {
+            worker.dbQueue().write(then);
+        }
+    }
+
     std::unique_ptr<Testing::BindingPermissions> m_permissions;
     std::unique_ptr<TessUI::Dialogs::ScopedDialogOverride> m_dialogs;
     QStringList alerts;
@@ -86,25 +111,11 @@ protected:
 // and says in its alert that they were kept.
 TEST_F(UnreadableFolderWindowReliability, indexKeepsEveryColumnOfTheRowsOfAFolderItCannotRead) {
     const QString path = savedShoot(QStringLiteral("Shoot.shotlist"), capture());
-    for (int index = 1; index <= 5; ++index) {
-        write(capture() + QStringLiteral("/A/A_%1.IIQ").arg(index, 4, 10, QLatin1Char('0')));
-    }
-    write(capture() + QStringLiteral("/loose.IIQ"));
-    {
-        Tessery::SessionWorker worker(QUrl::fromLocalFile(path), true);
-        const std::shared_future<void> taken = worker.updateDatabaseURL(QUrl::fromLocalFile(path));
-        ASSERT_TRUE(ShellTesting::waitUntil(
-            [&] { return taken.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
-        ASSERT_TRUE(ShellTesting::waitUntil(
-            [&] { return count(worker, QStringLiteral("1")) == 6 && !worker.monitor().catchingUp(); },
-            30000));
-        // As their sidecars said when they were read.
-        worker.dbQueue().write([](Database& db) {
-            db.execute(
-                QStringLiteral("UPDATE captureFile SET starRating = 3, colorTag = 4, exposureISO = 200, "
-                               "exposureAperture = 8, metadataSource = 'xmp' WHERE path LIKE 'A/%'"));
-        });
-    }
+    // As their sidecars said when they were read.
+    ASSERT_NO_FATAL_FAILURE(countShoot(path, 5, [](Database& db) {
+        db.execute(QStringLiteral("UPDATE captureFile SET starRating = 3, colorTag = 4, exposureISO = 200, "
+                                  "exposureAperture = 8, metadataSource = 'xmp' WHERE path LIKE 'A/%'"));
+    }));
     {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
@@ -120,7 +131,7 @@ TEST_F(UnreadableFolderWindowReliability, indexKeepsEveryColumnOfTheRowsOfAFolde
     ASSERT_NE(window, nullptr);
     // The catch-up at open leaves the folder out, and says so.
     ASSERT_TRUE(ShellTesting::waitUntil(
-        [&] { return !alerts.isEmpty() && !window->worker().monitor().catchingUp(); }));
+        [&] { return !alerts.isEmpty() && !window->worker().monitor().backlog().catchingUp(); }));
     ASSERT_EQ(count(window->worker(), rated), 5);
     alerts.clear();
     window->menuBar()->findChild<QAction*>(QStringLiteral("indexCaptureFolder"))->trigger();
@@ -136,6 +147,50 @@ TEST_F(UnreadableFolderWindowReliability, indexKeepsEveryColumnOfTheRowsOfAFolde
     EXPECT_TRUE(questions.isEmpty());
     EXPECT_EQ(count(window->worker(), rated), 5);
     EXPECT_EQ(count(window->worker(), QStringLiteral("1")), 6);
+}
+
+// Every comparison of the capture folder finds the folder it cannot read again and the
+// document reports it each time; the window tells it once, as no one asked for it. Index
+// Capture Folder, asked for twice from the menu, is answered twice.
+TEST_F(UnreadableFolderWindowReliability, aComparisonsRepeatedFindingIsToldOnceAndEachRequestIsAnswered) {
+    const QString path = savedShoot(QStringLiteral("Shoot.shotlist"), capture());
+    ASSERT_NO_FATAL_FAILURE(countShoot(path, 1));
+    ASSERT_EQ(::chmod(QFile::encodeName(capture() + QStringLiteral("/A")).constData(), 0), 0);
+
+    Tessery::DocumentWindow* window = scene->openPath(path, nullptr);
+    ASSERT_NE(window, nullptr);
+    Tessery::SessionWorker& worker = window->worker();
+    ASSERT_TRUE(ShellTesting::waitUntil(
+        [&] { return !alerts.isEmpty() && !worker.monitor().backlog().catchingUp(); }));
+    ASSERT_EQ(alerts.size(), 1) << alerts.join(u'|').toStdString();
+    const QString finding = alerts.front().section(u'\n', 0, 0);
+    ASSERT_TRUE(finding.startsWith(QStringLiteral(
+        "Folders that could not be read were left out while catching up with the capture folder")))
+        << finding.toStdString();
+
+    // A loss of events walks the folder again and finds it again: reported, not told.
+    QSignalSpy reported(&worker, &Tessery::SessionWorker::operationWarning);
+    worker.monitor().watch().coordinator()->rescan();
+    ASSERT_TRUE(ShellTesting::waitUntil([&] {
+        return std::any_of(reported.begin(), reported.end(), [&](const QList<QVariant>& warning) {
+            return warning.at(0).toString() == finding;
+        });
+    }));
+    EXPECT_EQ(alerts.size(), 1) << alerts.join(u'|').toStdString();
+
+    // Each index the user asks for is answered, though it finds the same.
+    QAction* index = window->menuBar()->findChild<QAction*>(QStringLiteral("indexCaptureFolder"));
+    ASSERT_NE(index, nullptr);
+    for (int asked = 1; asked <= 2; ++asked) {
+        index->trigger();
+        ASSERT_TRUE(ShellTesting::waitUntil([&] { return alerts.size() == 1 + asked; }, 10000)) << asked;
+        ASSERT_TRUE(ShellTesting::waitUntil([&] { return !worker.window().working(); }));
+        EXPECT_TRUE(alerts.back().startsWith(
+            QStringLiteral("Folders that could not be read were left out of the index: ")))
+            << alerts.back().toStdString();
+    }
+    EXPECT_EQ(alerts.count(alerts.back()), 2);
+    EXPECT_TRUE(questions.isEmpty());
 }
 
 } // namespace
