@@ -11,7 +11,7 @@
 #include "CaptureFolderGenerator.h"
 #include "PrivateHome.h"
 #include "SizeFromEnvironment.h"
-#include "app/document/SessionWorker.h"
+#include "app/document/worker/SessionWorker.h"
 #include "platform/sql/Database.h"
 #include "platform/sql/DatabaseQueue.h"
 #include "session_core/database/DocumentSettings.h"

@@ -7,7 +7,7 @@
 
 #include "ResidentMemory.h"
 #include "ShootRows.h"
-#include "app/document/SessionWorker.h"
+#include "app/document/worker/SessionWorker.h"
 #include "app/views/ViewContext.h"
 #include "app/views/tables/ShotFilesModel.h"
 #include "app/views/tables/ShotFilesView.h"

@@ -17,7 +17,7 @@
 #include "app/data/queries/QueryObserver.h"
 #include "app/data/queries/ShotInfoQuery.h"
 #include "app/document/DatabaseFileWrapper.h"
-#include "app/document/SessionWorker.h"
+#include "app/document/worker/SessionWorker.h"
 #include "platform/sql/Database.h"
 #include "session_core/database/DocumentSettings.h"
 #include "session_core/database/MatchingPattern.h"

@@ -7,7 +7,7 @@
 #include "CaptureFolderGenerator.h"
 #include "PrivateHome.h"
 #include "ShootRows.h"
-#include "app/document/SessionWorker.h"
+#include "app/document/worker/SessionWorker.h"
 #include "app/live/StorageCoordinator.h"
 #include "foundation/file_stream/FileSystemStream.h"
 #include "platform/sql/Database.h"

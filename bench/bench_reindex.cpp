@@ -19,7 +19,7 @@
 #include "app/data/queries/DocumentQueries.h"
 #include "app/data/queries/QueryObserver.h"
 #include "app/data/queries/ShotInfoQuery.h"
-#include "app/document/SessionWorker.h"
+#include "app/document/worker/SessionWorker.h"
 #include "platform/sql/Database.h"
 #include "platform/sql/DatabaseQueue.h"
 #include "session_core/database/DocumentSettings.h"

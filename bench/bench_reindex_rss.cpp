@@ -16,7 +16,7 @@
 #include "PrivateHome.h"
 #include "ResidentMemory.h"
 #include "SizeFromEnvironment.h"
-#include "app/document/SessionWorker.h"
+#include "app/document/worker/SessionWorker.h"
 #include "app/views/ViewContext.h"
 #include "app/views/tables/ShotFilesModel.h"
 #include "app/views/tables/ShotFilesView.h"

@@ -6,7 +6,7 @@
 // the longest gap between the ticks of a 5 ms timer, beside a 1,000-line list; the
 // window's overview table of all shots is shown beside the sidebar, as it is there.
 
-#include "app/document/SessionWorker.h"
+#include "app/document/worker/SessionWorker.h"
 #include "app/views/ViewContext.h"
 #include "app/views/sidebar/SidebarShotTree.h"
 #include "app/views/sidebar/SidebarTreeModel.h"

@@ -14,7 +14,7 @@
 #include "app/data/queries/DefaultSortOrders.h"
 #include "app/data/queries/QueryObserver.h"
 #include "app/data/queries/ShotInfoQuery.h"
-#include "app/document/SessionWorker.h"
+#include "app/document/worker/SessionWorker.h"
 #include "app/views/ViewContext.h"
 #include "app/views/tables/RecordTableView.h"
 #include "app/views/tables/ShotFilesModel.h"

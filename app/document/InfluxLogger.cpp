@@ -1,8 +1,8 @@
 #include "app/document/InfluxLogger.h"
 
 #include "app/document/InfluxClient.h"
-#include "app/document/SessionWorker.h"
 #include "app/document/ShotlistFile.h"
+#include "app/document/worker/SessionWorker.h"
 #include "platform/concurrency/ThreadPool.h"
 #include "platform/core/BundleInfo.h"
 #include "platform/defaults/UserDefaults.h"

@@ -3,7 +3,7 @@
 #include "app/data/AppDefaults.h"
 #include "app/data/presets/PatternPresetBox.h"
 #include "app/data/presets/PresetManager.h"
-#include "app/document/SessionWorker.h"
+#include "app/document/worker/SessionWorker.h"
 #include "platform/concurrency/MainThread.h"
 #include "platform/concurrency/ThreadPool.h"
 #include "platform/defaults/UserDefaults.h"

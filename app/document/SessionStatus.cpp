@@ -1,8 +1,8 @@
 #include "app/document/SessionStatus.h"
 
-#include "app/document/LiveBacklog.h"
-#include "app/document/WindowState.h"
-#include "app/document/WorkerState.h"
+#include "app/document/worker/LiveBacklog.h"
+#include "app/document/worker/WindowState.h"
+#include "app/document/worker/WorkerState.h"
 #include "session_core/indexing/OutputFolderIndexer.h"
 
 namespace Tessery {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/document/DatabaseFileWrapper.h"
-#include "app/document/SessionWorker.h"
+#include "app/document/worker/SessionWorker.h"
 #include "platform/concurrency/Mutex.h"
 #include "platform/documents/Document.h"
 #include "platform/documents/DocumentType.h"

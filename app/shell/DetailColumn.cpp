@@ -1,6 +1,6 @@
 #include "app/shell/DetailColumn.h"
 
-#include "app/document/SessionWorker.h"
+#include "app/document/worker/SessionWorker.h"
 #include "app/shell/ViewFactory.h"
 #include "app/views/tables/ShotFilesView.h"
 

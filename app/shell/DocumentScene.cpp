@@ -1,10 +1,10 @@
 #include "app/shell/DocumentScene.h"
 
 #include "app/data/formatting/ContentType.h"
-#include "app/document/SessionWorker.h"
 #include "app/document/ShotlistDocument.h"
 #include "app/document/ShotlistDocumentError.h"
 #include "app/document/WorkingCopy.h"
+#include "app/document/worker/SessionWorker.h"
 #include "app/settings/SettingsWindow.h"
 #include "app/shell/DocumentWindow.h"
 #include "app/shell/InformationWindow.h"

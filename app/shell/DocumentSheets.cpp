@@ -1,6 +1,6 @@
 #include "app/shell/DocumentSheets.h"
 
-#include "app/document/SessionWorker.h"
+#include "app/document/worker/SessionWorker.h"
 #include "app/shell/OpenEdits.h"
 #include "app/shell/ProgressSheet.h"
 #include "app/shell/ViewFactory.h"

@@ -1,7 +1,7 @@
 #include "app/shell/DocumentWindow.h"
 
-#include "app/document/SessionWorker.h"
 #include "app/document/ShotlistDocument.h"
+#include "app/document/worker/SessionWorker.h"
 #include "app/shell/AppMenus.h"
 #include "app/shell/ContentView.h"
 #include "app/shell/DetailColumn.h"

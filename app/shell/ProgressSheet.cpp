@@ -1,6 +1,6 @@
 #include "app/shell/ProgressSheet.h"
 
-#include "app/document/OperationProgress.h"
+#include "app/document/worker/OperationProgress.h"
 #include "session_core/indexing/Progress.h"
 
 #include <QLabel>

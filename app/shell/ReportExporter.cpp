@@ -2,7 +2,7 @@
 
 #include "app/document/FileManagerReveal.h"
 #include "app/document/ReportFile.h"
-#include "app/document/SessionWorker.h"
+#include "app/document/worker/SessionWorker.h"
 #include "app/shell/ReplaceConfirmation.h"
 #include "app/shell/WindowFailures.h"
 #include "platform/log/Logger.h"

@@ -1,6 +1,6 @@
 #include "app/shell/ShotListImporter.h"
 
-#include "app/document/SessionWorker.h"
+#include "app/document/worker/SessionWorker.h"
 #include "ui_kit/ui_extensions/Dialogs.h"
 
 #include <QDir>

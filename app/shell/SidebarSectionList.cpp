@@ -3,7 +3,7 @@
 #include "app/data/AppDefaults.h"
 #include "app/data/queries/CaptureFileQueries.h"
 #include "app/data/queries/ObservedQuery.h"
-#include "app/document/SessionWorker.h"
+#include "app/document/worker/SessionWorker.h"
 #include "app/shell/SidebarBadgeDelegate.h"
 #include "platform/defaults/UserDefaults.h"
 #include "ui_kit/ui_extensions/Symbols.h"

@@ -1,6 +1,6 @@
 #include "app/shell/ViewFactory.h"
 
-#include "app/document/SessionWorker.h"
+#include "app/document/worker/SessionWorker.h"
 #include "app/settings/PresetSavePrompt.h"
 #include "app/views/inspector/ShotInspector.h"
 #include "app/views/inspector/StatsView.h"

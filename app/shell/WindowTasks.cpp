@@ -1,7 +1,7 @@
 #include "app/shell/WindowTasks.h"
 
 #include "app/data/AppDefaults.h"
-#include "app/document/SessionWorker.h"
+#include "app/document/worker/SessionWorker.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/log/Logger.h"
 

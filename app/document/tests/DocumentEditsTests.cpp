@@ -1,6 +1,6 @@
 #include "app/document/DocumentEdits.h"
 #include "app/document/SessionStatus.h"
-#include "app/document/SessionWorker.h"
+#include "app/document/worker/SessionWorker.h"
 #include "platform/sql/DatabaseError.h"
 #include "platform/sql/Record.h"
 

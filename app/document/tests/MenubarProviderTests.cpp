@@ -1,6 +1,6 @@
 #include "app/document/MenubarProvider.h"
-#include "app/document/SessionWorker.h"
 #include "app/document/tests/DocumentFixtures.h"
+#include "app/document/worker/SessionWorker.h"
 #include "platform/log/LogCapture.h"
 #include "platform/testing/TestEnvironment.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/document/DocumentEnvironment.h"
-#include "app/document/SessionWorker.h"
+#include "app/document/worker/SessionWorker.h"
 #include "session_core/database/CaptureFile.h"
 
 #include <QByteArray>

@@ -1,8 +1,8 @@
 #include "app/data/reports/CaptureFileReport.h"
 #include "app/data/reports/ShotlistReport.h"
-#include "app/document/SessionWorker.h"
 #include "app/document/ShotFolder.h"
 #include "app/document/tests/DocumentFixtures.h"
+#include "app/document/worker/SessionWorker.h"
 #include "platform/log/LogCapture.h"
 
 #include <QDir>

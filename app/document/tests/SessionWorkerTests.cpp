@@ -1,8 +1,8 @@
-#include "app/document/SessionWorker.h"
 #include "app/document/ShotlistDocumentError.h"
 #include "app/document/ShotlistImport.h"
 #include "app/document/WorkingCopy.h"
 #include "app/document/tests/DocumentFixtures.h"
+#include "app/document/worker/SessionWorker.h"
 #include "session_core/database/DocumentSettings.h"
 
 #include <QFile>

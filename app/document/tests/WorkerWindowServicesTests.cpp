@@ -1,5 +1,5 @@
-#include "app/document/SessionWorker.h"
 #include "app/document/tests/DocumentFixtures.h"
+#include "app/document/worker/SessionWorker.h"
 #include "platform/log/LogCapture.h"
 
 #include <QDir>

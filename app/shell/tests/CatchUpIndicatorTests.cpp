@@ -1,4 +1,4 @@
-#include "app/document/SessionWorker.h"
+#include "app/document/worker/SessionWorker.h"
 #include "app/shell/tests/ShellFixture.h"
 #include "app/views/status/CatchUpIndicator.h"
 #include "platform/sql/Database.h"

@@ -1,7 +1,7 @@
 #include "app/data/AppDefaults.h"
 #include "app/document/FileManagerReveal.h"
-#include "app/document/SessionWorker.h"
 #include "app/document/tests/DocumentFixtures.h"
+#include "app/document/worker/SessionWorker.h"
 #include "app/shell/DocumentSheets.h"
 #include "app/shell/tests/SaveDialogUser.h"
 #include "app/shell/tests/ShellFixture.h"

@@ -1,5 +1,5 @@
-#include "app/document/SessionWorker.h"
 #include "app/document/tests/DocumentFixtures.h"
+#include "app/document/worker/SessionWorker.h"
 #include "app/live/StorageCoordinator.h"
 #include "app/settings/AdvancedPreferencesView.h"
 #include "app/settings/DefaultsToggle.h"

@@ -1,8 +1,8 @@
 // Saving and closing store what is being typed first: the file holds the name the
 // window shows, not the one before it.
 #include "app/data/editing/PatternEditing.h"
-#include "app/document/SessionWorker.h"
 #include "app/document/tests/DocumentFixtures.h"
+#include "app/document/worker/SessionWorker.h"
 #include "app/shell/ContentView.h"
 #include "app/shell/DetailColumn.h"
 #include "app/shell/DocumentSheets.h"

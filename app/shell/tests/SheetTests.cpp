@@ -1,6 +1,6 @@
 #include "app/data/AppDefaults.h"
-#include "app/document/SessionWorker.h"
 #include "app/document/tests/DocumentFixtures.h"
+#include "app/document/worker/SessionWorker.h"
 #include "app/settings/PresetSavePrompt.h"
 #include "app/shell/DocumentSheets.h"
 #include "app/shell/ProgressSheet.h"

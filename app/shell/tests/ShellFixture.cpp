@@ -1,8 +1,8 @@
 #include "app/shell/tests/ShellFixture.h"
 
 #include "app/document/SessionStatus.h"
-#include "app/document/SessionWorker.h"
 #include "app/document/tests/DocumentFixtures.h"
+#include "app/document/worker/SessionWorker.h"
 #include "app/views/menus/FocusedDocument.h"
 #include "platform/log/LogStore.h"
 #include "platform/sql/Database.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/data/presets/PresetManager.h"
-#include "app/document/SessionWorker.h"
+#include "app/document/worker/SessionWorker.h"
 #include "app/views/ViewContext.h"
 #include "platform/defaults/UserDefaults.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/document/SessionWorker.h"
+#include "app/document/worker/SessionWorker.h"
 #include "app/views/ViewContext.h"
 #include "platform/defaults/UserDefaults.h"
 

@@ -1,4 +1,4 @@
-#include "app/document/SessionWorker.h"
+#include "app/document/worker/SessionWorker.h"
 #include "app/views/editing/UndoManager.h"
 #include "app/views/menus/EditMenu.h"
 #include "app/views/menus/FocusedDocument.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/document/SessionWorker.h"
+#include "app/document/worker/SessionWorker.h"
 #include "app/views/inspector/DetailsSection.h"
 #include "platform/sql/Database.h"
 

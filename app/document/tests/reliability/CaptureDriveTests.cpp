@@ -1,7 +1,7 @@
 // The disk that holds the capture folder disconnected and connected again during a shoot.
-#include "app/document/DocumentIndexing.h"
-#include "app/document/SessionWorker.h"
 #include "app/document/tests/MonitoringFixtures.h"
+#include "app/document/worker/DocumentIndexing.h"
+#include "app/document/worker/SessionWorker.h"
 #include "app/live/StorageCoordinator.h"
 #include "platform/sql/Database.h"
 #include "session_core/database/DocumentSettings.h"

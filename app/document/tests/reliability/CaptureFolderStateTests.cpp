@@ -4,8 +4,8 @@
 // goes without a removal seen while watching (or an index the user chose), every file
 // that arrived is counted once the folder holding the counted files is there, and what
 // the user reads is true.
-#include "app/document/SessionWorker.h"
 #include "app/document/tests/MonitoringFixtures.h"
+#include "app/document/worker/SessionWorker.h"
 #include "app/live/StorageCoordinator.h"
 #include "platform/sql/Database.h"
 #include "platform/sql/DatabaseQueue.h"

@@ -1,7 +1,7 @@
 // The disk beneath a document fails while files arrive in its capture folder: a write,
 // a sync or a commit of the working copy fails, as SQLite's own limits cannot make one.
-#include "app/document/SessionWorker.h"
 #include "app/document/tests/MonitoringFixtures.h"
+#include "app/document/worker/SessionWorker.h"
 #include "app/live/LiveClock.h"
 #include "app/live/StorageCoordinator.h"
 #include "platform/log/LogCapture.h"

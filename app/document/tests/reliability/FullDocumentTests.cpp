@@ -1,7 +1,7 @@
 // A document that cannot grow: the disk beneath its working copy is full. SQLite's
 // page limit stands in for the full disk; it fails the write with the same error.
-#include "app/document/SessionWorker.h"
 #include "app/document/tests/MonitoringFixtures.h"
+#include "app/document/worker/SessionWorker.h"
 #include "app/live/StorageCoordinator.h"
 #include "platform/log/LogCapture.h"
 #include "platform/sql/Database.h"

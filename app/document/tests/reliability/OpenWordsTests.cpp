@@ -1,10 +1,10 @@
 // What keeps a shotlist from opening is said in words about the file and the disk, never
 // in SQLite's codes, and no more of it than an alert can show; what SQLite can read opens.
-#include "app/document/SessionWorker.h"
 #include "app/document/ShotlistDocument.h"
 #include "app/document/ShotlistDocumentError.h"
 #include "app/document/WorkingCopy.h"
 #include "app/document/tests/DocumentFixtures.h"
+#include "app/document/worker/SessionWorker.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/testing/FaultInjectingVfs.h"
 

@@ -3,12 +3,12 @@
 // spelt, never runs and never reaches the window; only what a save would lose, what is
 // missing and rows this version's constraints refuse keep it from opening.
 #include "app/data/editing/PatternEditing.h"
-#include "app/document/SessionWorker.h"
 #include "app/document/ShotlistDocument.h"
 #include "app/document/ShotlistDocumentError.h"
 #include "app/document/ShotlistImport.h"
 #include "app/document/WorkingCopy.h"
 #include "app/document/tests/DocumentFixtures.h"
+#include "app/document/worker/SessionWorker.h"
 #include "platform/log/LogCapture.h"
 #include "platform/sql/DatabaseError.h"
 #include "platform/sql/DatabaseQueue.h"

@@ -1,11 +1,11 @@
 // A value another program stored that this version cannot read never hides the rows it
 // can: a document opens showing every row of every table, or is refused in words that
 // name the table, the column and how many rows, the file left as it was.
-#include "app/document/SessionWorker.h"
 #include "app/document/ShotlistDocument.h"
 #include "app/document/ShotlistDocumentError.h"
 #include "app/document/WorkingCopy.h"
 #include "app/document/tests/DocumentFixtures.h"
+#include "app/document/worker/SessionWorker.h"
 #include "platform/sql/DatabaseError.h"
 #include "platform/sql/DatabaseQueue.h"
 #include "platform/sql/Record.h"

@@ -1,10 +1,10 @@
 // A shotlist another SQLite program has open, or left, in write-ahead-log mode: part of
 // what it holds is in the log beside the file, which a copy of the file alone loses.
-#include "app/document/SessionWorker.h"
 #include "app/document/ShotlistDocument.h"
 #include "app/document/ShotlistDocumentError.h"
 #include "app/document/WorkingCopy.h"
 #include "app/document/tests/DocumentFixtures.h"
+#include "app/document/worker/SessionWorker.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/testing/FaultInjectingVfs.h"
 

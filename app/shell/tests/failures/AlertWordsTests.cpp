@@ -2,8 +2,8 @@
 // words, each a sentence ending with a full stop, then what to do: never the database's
 // statement or result code, which the log keeps.
 #include "app/data/AppDefaults.h"
-#include "app/document/SessionWorker.h"
 #include "app/document/tests/DocumentFixtures.h"
+#include "app/document/worker/SessionWorker.h"
 #include "app/shell/DocumentSheets.h"
 #include "app/shell/tests/ShellFixture.h"
 #include "platform/concurrency/ThreadRole.h"

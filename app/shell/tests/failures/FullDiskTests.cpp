@@ -4,7 +4,7 @@
 // disk does), and the table written to is filled up to its last page first, so that the
 // write needs one.
 #include "app/data/AppDefaults.h"
-#include "app/document/SessionWorker.h"
+#include "app/document/worker/SessionWorker.h"
 #include "app/shell/DocumentSheets.h"
 #include "app/shell/tests/ShellFixture.h"
 #include "app/views/menus/FocusedDocument.h"

@@ -1,6 +1,6 @@
 #include "app/data/AppDefaults.h"
-#include "app/document/SessionWorker.h"
 #include "app/document/tests/DocumentFixtures.h"
+#include "app/document/worker/SessionWorker.h"
 #include "app/shell/tests/ShellFixture.h"
 #include "app/views/menus/FocusedDocument.h"
 #include "app/views/tables/ShotlistOverviewModel.h"

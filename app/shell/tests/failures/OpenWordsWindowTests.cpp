@@ -2,8 +2,8 @@
 // read is refused at File › Open in words naming where it is, never shown as an empty
 // shotlist; an id counter at its end is told as that, not as a full disk.
 #include "app/data/AppDefaults.h"
-#include "app/document/SessionWorker.h"
 #include "app/document/tests/DocumentFixtures.h"
+#include "app/document/worker/SessionWorker.h"
 #include "app/shell/tests/ShellFixture.h"
 #include "ui_kit/ui_extensions/Dialogs.h"
 

@@ -1,7 +1,7 @@
 #include "app/data/AppDefaults.h"
 #include "app/document/MetricsSettings.h"
-#include "app/document/SessionWorker.h"
 #include "app/document/tests/DocumentFixtures.h"
+#include "app/document/worker/SessionWorker.h"
 #include "app/live/StorageCoordinator.h"
 #include "app/shell/DocumentSheets.h"
 #include "app/shell/tests/ShellFixture.h"

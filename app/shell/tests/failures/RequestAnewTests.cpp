@@ -2,9 +2,9 @@
 // is answered anew: on a disk that refuses every write of the document, each of two
 // tries is told, and every control shows what the document still holds.
 #include "app/data/AppDefaults.h"
-#include "app/document/SessionWorker.h"
 #include "app/document/ShotlistDocument.h"
 #include "app/document/tests/DocumentFixtures.h"
+#include "app/document/worker/SessionWorker.h"
 #include "app/shell/DocumentSheets.h"
 #include "app/shell/WindowFailures.h"
 #include "app/shell/tests/ShellFixture.h"

@@ -1,6 +1,6 @@
 // A document window whose capture folder lives on a disk that comes and goes, or is
 // replaced by another card at the same path (ext4 on loop devices).
-#include "app/document/SessionWorker.h"
+#include "app/document/worker/SessionWorker.h"
 #include "app/live/StorageCoordinator.h"
 #include "app/shell/DocumentSheets.h"
 #include "app/shell/tests/ShellFixture.h"

@@ -1,8 +1,8 @@
 // Saving and opening through the real window: its File menu, the real save dialog and
 // the alerts, so each fault is caught where the user meets it.
 #include "app/data/AppDefaults.h"
-#include "app/document/SessionWorker.h"
 #include "app/document/tests/DocumentFixtures.h"
+#include "app/document/worker/SessionWorker.h"
 #include "app/shell/SingleInstance.h"
 #include "app/shell/tests/SaveDialogUser.h"
 #include "app/shell/tests/ShellFixture.h"

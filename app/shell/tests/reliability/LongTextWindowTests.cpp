@@ -3,8 +3,8 @@
 // window can write that start over the whole text, and a save keeps it byte for byte.
 #include "app/data/AppDefaults.h"
 #include "app/data/queries/ShownText.h"
-#include "app/document/SessionWorker.h"
 #include "app/document/tests/DocumentFixtures.h"
+#include "app/document/worker/SessionWorker.h"
 #include "app/shell/ContentView.h"
 #include "app/shell/DetailColumn.h"
 #include "app/shell/tests/ShellFixture.h"

@@ -3,8 +3,8 @@
 // removed disk's bare mount point, a folder made anew, a link pointed elsewhere), it
 // asks, and writes nothing there.
 #include "app/data/AppDefaults.h"
-#include "app/document/SessionWorker.h"
 #include "app/document/tests/DocumentFixtures.h"
+#include "app/document/worker/SessionWorker.h"
 #include "app/shell/tests/ShellFixture.h"
 #include "platform/testing/LoopDrive.h"
 #include "ui_kit/ui_extensions/Dialogs.h"

@@ -2,8 +2,8 @@
 // again through the real window: its File menu, the real save dialog and the list's
 // context menu, so a refusal is caught where the user meets it.
 #include "app/data/AppDefaults.h"
-#include "app/document/SessionWorker.h"
 #include "app/document/tests/DocumentFixtures.h"
+#include "app/document/worker/SessionWorker.h"
 #include "app/shell/DocumentSheets.h"
 #include "app/shell/tests/SaveDialogUser.h"
 #include "app/shell/tests/ShellFixture.h"

@@ -1,6 +1,6 @@
 // A document window whose capture folder holds a shot folder that cannot be read (a dead
 // network share; here a folder whose permissions bind even the superuser).
-#include "app/document/SessionWorker.h"
+#include "app/document/worker/SessionWorker.h"
 #include "app/shell/tests/ShellFixture.h"
 #include "platform/sql/Database.h"
 #include "platform/sql/DatabaseQueue.h"

@@ -1,6 +1,6 @@
 // Compiled as view code by house.view_door; must not compile: a view that takes the
 // worker's header to reach the worker, and its queue, behind the status it follows.
-#include "app/document/SessionWorker.h"
+#include "app/document/worker/SessionWorker.h"
 #include "app/views/ViewContext.h"
 
 namespace Tessery {

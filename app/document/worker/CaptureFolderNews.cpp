@@ -1,0 +1,320 @@
+#include "app/document/worker/CaptureFolderNews.h"
+
+#include "app/document/worker/CaptureFolderWatch.h"
+#include "app/document/worker/OperationWarnings.h"
+#include "app/document/worker/WorkerLog.h"
+#include "app/live/StorageCoordinator.h"
+#include "platform/concurrency/MutexLocker.h"
+#include "platform/log/Logger.h"
+#include "platform/sql/DatabaseError.h"
+
+#include <QDir>
+#include <QLocale>
+#include <QStringList>
+#include <utility>
+
+namespace Tessery {
+
+namespace {
+
+QString folderText(const QUrl& folder) {
+    return QDir::toNativeSeparators(QDir::cleanPath(folder.toLocalFile()));
+}
+
+} // namespace
+
+CaptureFolderNews::CaptureFolderNews(OperationWarnings& warnings, CaptureFolderWatch& watch)
+    : m_warnings(warnings)
+    , m_watch(watch) {}
+
+void CaptureFolderNews::noteSkipped(const QString& message, const QString& reason) {
+    m_warnings.warnUser(message, reason);
+}
+
+QString CaptureFolderNews::writeFailureMessage() {
+    return QStringLiteral("New capture files can’t be recorded.");
+}
+
+QString CaptureFolderNews::writeFailureResolution() {
+    return QStringLiteral("New capture files are recorded again.");
+}
+
+void CaptureFolderNews::noteWriteFailure(const StorageCoordinator* watcher,
+                                         const Platform::Sql::DatabaseError* error) {
+    if (error == nullptr) {
+        // The watcher that could not write has now recorded the files.
+        if (watcher != nullptr && m_failingWrites.compare_exchange_strong(watcher, nullptr)) {
+            m_warnings.warnUserResolved(
+                writeFailureMessage(), writeFailureResolution(),
+                QStringLiteral("The capture files that arrived while the document could not be written "
+                               "are recorded."));
+        }
+        return;
+    }
+    if (m_failingWrites.exchange(watcher) == watcher) {
+        return;
+    }
+    QStringList reason{error->description(), error->failureReason(),
+                       QStringLiteral("Files that arrive meanwhile are kept and recorded as soon as the "
+                                      "document can be written again.")};
+    reason.removeAll(QString());
+    m_warnings.warnUser(writeFailureMessage(), reason.join(u' '));
+}
+
+QString CaptureFolderNews::folderAwayMessage() {
+    return QStringLiteral("The capture folder is no longer there.");
+}
+
+QString CaptureFolderNews::folderBackMessage() {
+    return QStringLiteral("The capture folder is back.");
+}
+
+QString CaptureFolderNews::holdsNoneMessage(std::size_t counted) {
+    return counted == 1 ? QStringLiteral("The capture folder does not hold the file counted in it.")
+                        : QStringLiteral("The capture folder holds none of the %1 files counted in it.")
+                              .arg(QLocale().toString(static_cast<qulonglong>(counted)));
+}
+
+QString CaptureFolderNews::missingMessage(std::size_t missing) {
+    return missing == 1 ? QStringLiteral("A file counted in the capture folder is no longer there.")
+                        : QStringLiteral("%1 files counted in the capture folder are no longer there.")
+                              .arg(QLocale().toString(static_cast<qulonglong>(missing)));
+}
+
+QString CaptureFolderNews::filesHiddenMessage() {
+    return QStringLiteral("Files written where the capture folder was are hidden by its disk.");
+}
+
+QString CaptureFolderNews::beingCountedReason(CatchUpRequest::Cause cause) {
+    switch (cause) {
+    case CatchUpRequest::Cause::watchResumed:
+        return QStringLiteral("What changed in it while it was away is being counted.");
+    case CatchUpRequest::Cause::folderChosen:
+        return QStringLiteral("What changed in it while another folder was chosen is being counted.");
+    case CatchUpRequest::Cause::opening:
+    case CatchUpRequest::Cause::reverting:
+        return QStringLiteral("What changed in it while the document was closed is being counted.");
+    case CatchUpRequest::Cause::monitoringOn:
+        return QStringLiteral("What changed in it while it was not monitored is being counted.");
+    case CatchUpRequest::Cause::failedWrites:
+    case CatchUpRequest::Cause::lostEvents:
+        break;
+    }
+    return QStringLiteral("What it holds that is not counted is being counted.");
+}
+
+void CaptureFolderNews::noteFolderAway(const StorageCoordinator* watcher) {
+    QUrl folder;
+    if (!m_watch.readIfCurrent(
+            watcher, [&](const StorageCoordinator& current) { folder = current.captureFolder(); })) {
+        return;
+    }
+    // One departure however many watchers look for the folder meanwhile; that it was back,
+    // or held none of its files, has passed. A folder seen at its path again and gone
+    // before its catch-up told is a departure of its own.
+    {
+        const Platform::MutexLocker presence(m_presenceMutex);
+        if (m_presence.exchange(Presence::away) == Presence::away) {
+            return;
+        }
+        ++m_departures;
+    }
+    const std::optional<std::size_t> holdsNone = takeHoldsNone();
+    m_warnings.warningPassed(folderBackMessage());
+    if (holdsNone) {
+        m_warnings.warningPassed(holdsNoneMessage(*holdsNone));
+    }
+    m_warnings.warnUser(
+        folderAwayMessage(),
+        QStringLiteral("“%1” was removed, or the disk that holds it was disconnected. Files are counted "
+                       "again as soon as it is back.")
+            .arg(folderText(folder)));
+}
+
+void CaptureFolderNews::noteFolderAtItsPath(const StorageCoordinator* watcher) {
+    if (!m_watch.readIfCurrent(watcher, [](const StorageCoordinator&) {})) {
+        return;
+    }
+    // The alert of its departure goes at once; whether it is the folder the files were
+    // counted in, and so back, is for its catch-up to tell.
+    Presence away = Presence::away;
+    if (m_presence.compare_exchange_strong(away, Presence::atItsPath)) {
+        m_warnings.warningPassed(folderAwayMessage());
+    }
+}
+
+void CaptureFolderNews::noteFolderBack() {
+    if (m_presence.exchange(Presence::here) != Presence::here) {
+        m_warnings.warnUserResolved(folderAwayMessage(), folderBackMessage());
+    }
+}
+
+void CaptureFolderNews::resolveDeparture(const QString& reason) {
+    if (m_presence.exchange(Presence::here) != Presence::here) {
+        m_warnings.warnUserResolved(folderAwayMessage(), folderBackMessage(), reason);
+    }
+    if (const std::optional<std::size_t> holdsNone = takeHoldsNone()) {
+        m_warnings.warnUserResolved(holdsNoneMessage(*holdsNone),
+                                    QStringLiteral("The capture folder holds the files counted in it again."),
+                                    reason);
+    }
+}
+
+std::optional<std::size_t> CaptureFolderNews::takeHoldsNone() {
+    const Platform::MutexLocker lock(m_holdsNoneMutex);
+    return std::exchange(m_holdsNoneOf, std::nullopt);
+}
+
+void CaptureFolderNews::noteFolderHoldsItsFiles(const QString& reason, std::uint64_t departuresBefore) {
+    {
+        // A departure since the index looked at the folder is news after what it counted:
+        // it stands, and no return is told.
+        const Platform::MutexLocker presence(m_presenceMutex);
+        if (m_departures.load() == departuresBefore) {
+            resolveDeparture(reason);
+        } else {
+            workerLog().notice(
+                "The capture folder went after it was counted anew, keeping its departure told.");
+        }
+    }
+    noteRowsCountedAnew();
+}
+
+void CaptureFolderNews::noteFolderCountedAnew(std::uint64_t departuresBefore) {
+    // Counted anew with the user's word: nothing came back, so nothing is called a
+    // return; what was found of the folder before it was counted no longer stands.
+    {
+        const Platform::MutexLocker presence(m_presenceMutex);
+        if (m_departures.load() != departuresBefore) {
+            workerLog().notice(
+                "The capture folder went after it was counted anew, keeping its departure told.");
+        } else {
+            if (m_presence.exchange(Presence::here) != Presence::here) {
+                m_warnings.warningPassed(folderAwayMessage());
+            }
+            if (const std::optional<std::size_t> holdsNone = takeHoldsNone()) {
+                m_warnings.warningPassed(holdsNoneMessage(*holdsNone));
+            }
+        }
+    }
+    noteRowsCountedAnew();
+}
+
+void CaptureFolderNews::noteRowsCountedAnew() {
+    // Every row is a file the folder holds: none is missing, and every one is evidence.
+    std::size_t missing = 0;
+    {
+        const Platform::MutexLocker lock(m_missingMutex);
+        missing = std::exchange(m_missing, 0);
+    }
+    if (missing != 0) {
+        m_warnings.warningPassed(missingMessage(missing));
+    }
+    if (const std::shared_ptr<StorageCoordinator> coordinator = m_watch.coordinator()) {
+        coordinator->countedAnew();
+    }
+}
+
+void CaptureFolderNews::noteFolderChecked(const StorageCoordinator* watcher, const CatchUpRequest& request,
+                                          const FolderCheck& check) {
+    // Taken before the watch's end is read: a departure after it waits for what this
+    // check tells, and one before it is not taken for a return.
+    const Platform::MutexLocker presence(m_presenceMutex);
+    QUrl folder;
+    bool ended = false;
+    const bool current = m_watch.readIfCurrent(watcher, [&](const StorageCoordinator& checked) {
+        ended = checked.watchEnded().has_value();
+        folder = checked.captureFolder();
+    });
+    if (!current) {
+        return;
+    }
+    // The folder went while it was compared: what the comparison saw is not there now,
+    // and its departure stands.
+    if (ended) {
+        workerLog().notice("The capture folder went while it was compared, telling nothing of it.");
+        return;
+    }
+    if (!check.holdsNone) {
+        resolveDeparture(beingCountedReason(request.cause));
+        // Files counted in a folder chosen before were never in this one: not news of it.
+        if (request.cause != CatchUpRequest::Cause::folderChosen) {
+            noteCountedFilesMissing(folder, check.missing);
+        }
+        return;
+    }
+    // What is at its path now is news instead of its departure.
+    if (m_presence.exchange(Presence::here) != Presence::here) {
+        m_warnings.warningPassed(folderAwayMessage());
+    }
+    {
+        const Platform::MutexLocker lock(m_holdsNoneMutex);
+        if (m_holdsNoneOf == check.counted) {
+            return;
+        }
+        m_holdsNoneOf = check.counted;
+    }
+    workerLog().error(
+        "The capture folder holds none of the %lld files counted in it, counting nothing in it (%d)",
+        static_cast<long long>(check.counted), static_cast<int>(request.cause));
+    const QString files =
+        check.notCounted == 0 ? QStringLiteral("The files counted before are kept.")
+        : check.notCounted == 1
+            ? QStringLiteral("The files counted before are kept, and the RAW file in it is not counted.")
+            : QStringLiteral("The files counted before are kept, and the %1 RAW files in it are not counted.")
+                  .arg(QLocale().toString(static_cast<qulonglong>(check.notCounted)));
+    m_warnings.warnUser(
+        holdsNoneMessage(check.counted),
+        QStringLiteral("“%1” may be another disk or card at its path, the bare mount point of a drive "
+                       "that is away, or a folder made anew there. %2 If this is the folder to count, "
+                       "choose Index Capture Folder to count it anew.")
+            .arg(folderText(folder), files));
+}
+
+void CaptureFolderNews::noteCountedFilesMissing(const QUrl& folder, std::size_t missing) {
+    // A count stands until the folder is counted anew: files back at their paths are no
+    // news, and a count that comes and goes is news once.
+    if (missing == 0) {
+        return;
+    }
+    std::size_t before = 0;
+    {
+        const Platform::MutexLocker lock(m_missingMutex);
+        if (m_missing == missing) {
+            return;
+        }
+        before = std::exchange(m_missing, missing);
+    }
+    if (before != 0) {
+        m_warnings.warningPassed(missingMessage(before));
+    }
+    workerLog().error("%lld files counted in the capture folder are not at their paths, keeping them",
+                      static_cast<long long>(missing));
+    m_warnings.warnUser(
+        missingMessage(missing),
+        QStringLiteral("“%1” no longer holds %2 at the path it was counted at: removed, moved or renamed "
+                       "while it was not watched. The document keeps %3 as counted. To count the folder "
+                       "as it is now, choose Index Capture Folder.")
+            .arg(folderText(folder), missing == 1 ? QStringLiteral("it") : QStringLiteral("them"),
+                 missing == 1 ? QStringLiteral("it") : QStringLiteral("them")));
+}
+
+void CaptureFolderNews::noteFilesHidden(const StorageCoordinator* watcher, std::size_t files) {
+    QUrl folder;
+    if (!m_watch.readIfCurrent(
+            watcher, [&](const StorageCoordinator& current) { folder = current.captureFolder(); })) {
+        return;
+    }
+    const QString count =
+        files == 1
+            ? QStringLiteral("One RAW file was")
+            : QStringLiteral("%1 RAW files were").arg(QLocale().toString(static_cast<qulonglong>(files)));
+    m_warnings.warnUser(
+        filesHiddenMessage(),
+        QStringLiteral("%1 written to “%2” while its disk was away, into the folder beneath the disk's "
+                       "mount point. The disk now mounted there hides them; any counted as they arrived are "
+                       "no longer there. Unmount the disk to reach them, and copy them onto it.")
+            .arg(count, folderText(folder)));
+}
+
+} // namespace Tessery

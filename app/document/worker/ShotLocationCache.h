@@ -1,0 +1,121 @@
+#pragma once
+
+#include "app/document/DocumentActions.h"
+#include "app/document/worker/WorkerSide.h"
+#include "app/live/CatchUpRequest.h"
+#include "platform/concurrency/Mutex.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <atomic>
+#include <exception>
+#include <functional>
+#include <future>
+#include <memory>
+#include <optional>
+
+namespace Keelstone {
+struct DocumentSettings;
+}
+
+namespace Platform::Sql {
+class DatabaseQueue;
+}
+
+namespace Tessery {
+
+class CaptureFolderNews;
+class CaptureFolderWatch;
+class LiveBacklog;
+class StorageCoordinator;
+class WorkerState;
+class WorkerTasks;
+struct DocumentEnvironment;
+
+// Every shot's folder with whether it exists, stored for the document's location, and the
+// watcher of the capture folder built with it: which folder is watched, from when it is
+// caught up with (an opened document's time away, a folder chosen again, a watch
+// resumed), and the watchers it makes, whose reports go to the backlog and the news.
+class ShotLocationCache : public QObject, public DocumentActions::ShotLocations {
+    Q_OBJECT
+
+public:
+    ShotLocationCache(Platform::Sql::DatabaseQueue& queue, const DocumentEnvironment& environment,
+                      WorkerTasks& tasks, const WorkerState& state, LiveBacklog& backlog,
+                      CaptureFolderWatch& watch, CaptureFolderNews& news);
+
+    // Replaces the capture-folder watcher and stores every shot's folder with whether it
+    // exists, in one write on the calling thread, for the document's location as it is
+    // when the write runs. Throws the database's error.
+    void build();
+    // Rebuilds the cache and restarts the watcher in a task of the worker's own, so the
+    // caller never waits behind an indexing write. A failure goes to `logFailure` (on the
+    // task's thread), which logs it in the caller's words; without one it is logged as a
+    // failed rebuild.
+    using FailureLog = std::function<void(const std::exception&)>;
+    std::shared_future<void> rebuildShotLocationCache(FailureLog logFailure = {}) override;
+    // Whether the cache and the watcher were built with live folders as they are now
+    // (false before the first build).
+    bool isCurrent() const;
+
+    // An opened document: its capture folder may have changed since it was saved, which
+    // the first build that knows the document's location catches up with: from the file's
+    // time, or from `owedSince` when that is earlier (what the document still owed when
+    // it was saved here, see OwedCatchUps).
+    void noteOpenedFromFile(std::optional<QDateTime> owedSince = std::nullopt) EXCLUDES(m_owedMutex);
+    // Main thread, before the window's first build: the document was read again from its
+    // file (Revert to Saved), not opened.
+    void noteOpenedByRevert() { m_openedByRevert = true; }
+
+    // The watcher of the document's capture folder, not started; nullptr when the settings
+    // hold no resolved capture folder or the stream cannot be made. With the watcher it
+    // replaces, the new one takes over its stream where it can (see
+    // StorageCoordinator::create()). `documentName` is the base name of the document file
+    // the settings were read for.
+    std::shared_ptr<StorageCoordinator> makeWatcher(const Keelstone::DocumentSettings& settings,
+                                                    const std::optional<QString>& documentName,
+                                                    StorageCoordinator* predecessor = nullptr);
+
+private:
+    // The same over `folder`; with `awaySince`, the folder is away and only looked for (see
+    // StorageCoordinator::Options::awaySince).
+    std::shared_ptr<StorageCoordinator> makeWatcher(const QUrl& folder,
+                                                    const Keelstone::DocumentSettings& settings,
+                                                    const std::optional<QString>& documentName,
+                                                    StorageCoordinator* predecessor,
+                                                    std::optional<QDateTime> awaySince = std::nullopt);
+    // The catch-up an opened document's first build asks for with its location: from the
+    // file's time, or what was owed when it was saved here if that is earlier.
+    CatchUpRequest openingCatchUp(const QUrl& location) EXCLUDES(m_owedMutex);
+
+    Platform::Sql::DatabaseQueue& m_queue;
+    const DocumentEnvironment& m_environment;
+    WorkerTasks& m_tasks;
+    const WorkerState& m_state;
+    LiveBacklog& m_backlog;
+    CaptureFolderWatch& m_watch;
+    CaptureFolderNews& m_news;
+
+    // The catch-ups owed to capture folders watched before in this session, by folder:
+    // what happened in one since its watch ended is caught up with when it is chosen again.
+    // Kept in the rebuild's write.
+    Platform::Mutex m_owedMutex;
+    QHash<QString, CatchUpRequest> m_owedCatchUps GUARDED_BY(m_owedMutex);
+    // What the document owed when it was last saved on this machine, for the first build
+    // that knows the location.
+    std::optional<QDateTime> m_owedWhenOpened GUARDED_BY(m_owedMutex);
+    // Opened from a file: the capture folder may have changed since it was saved. Taken
+    // by the first rebuild that knows the location, whichever thread runs it.
+    std::atomic<bool> m_catchUpOnFirstLocation{false};
+    // Read again from its file by Revert to Saved rather than opened: written on main,
+    // read by that rebuild.
+    std::atomic<bool> m_openedByRevert{false};
+    // The live-folders setting the last build ran with; -1 before the first. Written by
+    // the rebuild (a task or the caller), read on main.
+    std::atomic<int> m_builtWithLiveFolders{-1};
+};
+
+} // namespace Tessery
