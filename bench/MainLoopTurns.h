@@ -26,6 +26,21 @@ inline double runUntil(const std::function<bool()>& finished) {
     return longest;
 }
 
+// Runs the event loop until `condition` holds, as runUntil; false once `limit` has passed
+// without it.
+inline bool waitFor(const std::function<bool()>& condition, std::chrono::minutes limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    bool held = true;
+    runUntil([&] {
+        if (condition()) {
+            return true;
+        }
+        held = std::chrono::steady_clock::now() <= end;
+        return !held;
+    });
+    return held;
+}
+
 // Runs the event loop for `duration`: the last deliveries and what they let go of come
 // to rest. Returns the longest turn.
 inline double settle(std::chrono::milliseconds duration) {

@@ -5,6 +5,7 @@
 // highest mark is cleared then, so what it costs to make the long text is not counted.
 // Its own executable: the resident set is the whole process's.
 
+#include "MainLoopTurns.h"
 #include "PrivateHome.h"
 #include "ResidentMemory.h"
 #include "SizeFromEnvironment.h"
@@ -59,23 +60,12 @@ void clearHighestResident() {
     }
 }
 
-// Runs the event loop until `condition` holds (false after a few minutes).
 bool waitFor(const std::function<bool()>& condition) {
-    const auto limit = Clock::now() + std::chrono::minutes(5);
-    QTimer wakeUp;
-    wakeUp.start(5);
-    while (!condition()) {
-        if (Clock::now() > limit) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
+    return BenchSupport::waitFor(condition, std::chrono::minutes(5));
 }
 
 void settle(std::chrono::milliseconds duration) {
-    const auto end = Clock::now() + duration;
-    waitFor([&] { return Clock::now() >= end; });
+    BenchSupport::settle(duration);
 }
 
 // A new document saved with `shotCount` shots; shot 1's nickname is `longBytes` of text

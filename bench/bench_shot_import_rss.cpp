@@ -6,6 +6,7 @@
 // process before the import: what each shot costs the window, in KiB. Its own
 // executable: the resident set is the whole process's.
 
+#include "MainLoopTurns.h"
 #include "PrivateHome.h"
 #include "ResidentMemory.h"
 #include "WindowApplication.h"
@@ -55,25 +56,12 @@ double highestResidentMiB() {
     return 0;
 }
 
-// Runs the event loop until `condition` holds (false after a few minutes).
 bool waitFor(const std::function<bool()>& condition) {
-    const auto limit = Clock::now() + std::chrono::minutes(2);
-    QTimer wakeUp;
-    wakeUp.start(20);
-    while (!condition()) {
-        if (Clock::now() > limit) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
+    return BenchSupport::waitFor(condition, std::chrono::minutes(2));
 }
 
-// Runs the event loop for `duration`: what the step left queued (deferred deletes,
-// observations ending on the database's threads, freed pages going back) comes to rest.
 void settle(std::chrono::milliseconds duration) {
-    const auto end = Clock::now() + duration;
-    waitFor([&] { return Clock::now() >= end; });
+    BenchSupport::settle(duration);
 }
 
 using Application = BenchSupport::WindowApplication;
