@@ -39,8 +39,20 @@ public:
         for (int number = 1; number <= files; ++number) {
             write(raw(number), "raw");
         }
-        ASSERT_TRUE(ShellTesting::waitUntil([&] { return rated(window, 0) == files; }, 20000));
+        // Each file is seen created, then written: the save waits for the second, or the
+        // watcher edits the document again after it and the close would ask.
+        ASSERT_TRUE(ShellTesting::waitUntil(
+            [&] {
+                return counted(window, 3) == files && !window.worker().monitor().backlog().catchingUp() &&
+                       window.worker().monitor().backlog().pendingLiveEvents() == 0;
+            },
+            20000));
+        ASSERT_EQ(rated(window, 0), files);
         ASSERT_TRUE(scene->save(window));
+        // Whatever the watcher still writes is saved with the rest.
+        TessUI::Dialogs::Handlers handlers;
+        handlers.ask = [](QWidget*, const TessUI::Dialogs::Question&) { return std::optional<int>(0); };
+        const TessUI::Dialogs::ScopedDialogOverride saveIfAsked(handlers);
         ASSERT_TRUE(scene->closeDocument(window));
     }
 
@@ -104,6 +116,16 @@ public:
             return db
                 .fetchValue<std::int64_t>(
                     QStringLiteral("SELECT count(*) FROM captureFile WHERE starRating = ?"), {rating})
+                .value_or(0);
+        });
+    }
+
+    // How many of the counted files are `size` bytes long.
+    static std::int64_t counted(Tessery::DocumentWindow& window, std::int64_t size) {
+        return window.worker().dbQueue().read([&](Database& db) {
+            return db
+                .fetchValue<std::int64_t>(
+                    QStringLiteral("SELECT count(*) FROM captureFile WHERE fileSize = ?"), {size})
                 .value_or(0);
         });
     }
