@@ -1,24 +1,15 @@
 #include "platform/defaults/UserDefaults.h"
 
 #include "platform/concurrency/MutexLocker.h"
+#include "platform/log/Logger.h"
 
 namespace Platform {
 
 namespace {
-
-// A key as QSettings keeps it: without empty groups ("a//b", "/a/").
-QString normalizedKey(const QString& key) {
-    return key.split(QLatin1Char('/'), Qt::SkipEmptyParts).join(QLatin1Char('/'));
+const Logger& logger() {
+    static const Logger instance(QStringLiteral("Tessery"), QStringLiteral("UserDefaults"));
+    return instance;
 }
-
-QVariantMap storedValues(const QSettings& settings) {
-    QVariantMap values;
-    for (const QString& key : settings.allKeys()) {
-        values.insert(key, settings.value(key));
-    }
-    return values;
-}
-
 } // namespace
 
 UserDefaults& UserDefaults::standard() {
@@ -29,19 +20,22 @@ UserDefaults& UserDefaults::standard() {
 
 UserDefaults::UserDefaults(std::unique_ptr<QSettings> settings, QObject* parent)
     : QObject(parent)
-    , m_stored(storedValues(*settings))
-    , m_file(std::move(settings)) {}
+    , m_settings(std::move(settings)) {}
 
 UserDefaults::UserDefaults(const QString& path, QObject* parent)
     : UserDefaults(std::make_unique<QSettings>(path, QSettings::IniFormat), parent) {}
 
-// The file writer writes what is still queued as it goes.
-UserDefaults::~UserDefaults() = default;
+UserDefaults::~UserDefaults() {
+    MutexLocker lock(m_mutex);
+    writeBack();
+}
 
 QVariant UserDefaults::value(const QString& key) const {
     MutexLocker lock(m_mutex);
-    const auto stored = m_stored.constFind(normalizedKey(key));
-    return stored != m_stored.constEnd() ? *stored : m_registered.value(key);
+    if (m_settings->contains(key)) {
+        return m_settings->value(key);
+    }
+    return m_registered.value(key);
 }
 
 bool UserDefaults::boolValue(const QString& key) const {
@@ -63,35 +57,29 @@ double UserDefaults::real(const QString& key) const {
 
 bool UserDefaults::hasStoredValue(const QString& key) const {
     MutexLocker lock(m_mutex);
-    return m_stored.contains(normalizedKey(key));
+    return m_settings->contains(key);
 }
 
 void UserDefaults::setValue(const QString& key, const QVariant& value) {
     {
-        const QString stored = normalizedKey(key);
         MutexLocker lock(m_mutex);
-        if (const auto found = m_stored.constFind(stored); found != m_stored.constEnd() && *found == value) {
+        if (m_settings->contains(key) && m_settings->value(key) == value) {
             return;
         }
-        m_stored.insert(stored, value);
-        m_file.setValue(stored, value);
+        m_settings->setValue(key, value);
+        writeBack();
     }
     emit valueChanged(key);
 }
 
 void UserDefaults::remove(const QString& key) {
     {
-        const QString stored = normalizedKey(key);
         MutexLocker lock(m_mutex);
-        if (!m_stored.contains(stored)) {
+        if (!m_settings->contains(key)) {
             return;
         }
-        // The file loses the keys beneath it too.
-        const QString beneath = stored + QLatin1Char('/');
-        m_stored.removeIf([&](QVariantMap::iterator entry) {
-            return entry.key() == stored || entry.key().startsWith(beneath);
-        });
-        m_file.remove(stored);
+        m_settings->remove(key);
+        writeBack();
     }
     emit valueChanged(key);
 }
@@ -103,7 +91,7 @@ void UserDefaults::registerDefaults(const QVariantMap& defaults) {
         for (auto it = defaults.begin(); it != defaults.end(); ++it) {
             if (m_registered.value(it.key()) != it.value()) {
                 m_registered.insert(it.key(), it.value());
-                if (!m_stored.contains(normalizedKey(it.key()))) {
+                if (!m_settings->contains(it.key())) {
                     changed << it.key();
                 }
             }
@@ -120,11 +108,8 @@ QVariantMap UserDefaults::registeredDefaults() const {
 }
 
 QString UserDefaults::fileName() const {
-    return m_file.fileName();
-}
-
-void UserDefaults::flush() {
-    m_file.flush();
+    MutexLocker lock(m_mutex);
+    return m_settings->fileName();
 }
 
 QMetaObject::Connection UserDefaults::observe(const QString& key, QObject* context,
@@ -135,6 +120,14 @@ QMetaObject::Connection UserDefaults::observe(const QString& key, QObject* conte
                            onChange();
                        }
                    });
+}
+
+void UserDefaults::writeBack() {
+    m_settings->sync();
+    if (m_settings->status() != QSettings::NoError) {
+        logger().error("Failed to write the settings file %{public}s: %{public}s", m_settings->fileName(),
+                       m_settings->status() == QSettings::AccessError ? "access denied" : "format error");
+    }
 }
 
 } // namespace Platform

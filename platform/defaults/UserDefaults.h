@@ -1,7 +1,6 @@
 #pragma once
 
 #include "platform/concurrency/Mutex.h"
-#include "platform/defaults/SettingsFileWriter.h"
 
 #include <QObject>
 #include <QSettings>
@@ -15,8 +14,6 @@ namespace Platform {
 
 // Key-value settings of the user: a stored value wins, then a registered default.
 // Registered defaults live in memory only and are never written to the settings file.
-// The file is read once; a change is read back at once and written to the file on a
-// thread of its own, so that no caller waits for the disk.
 class UserDefaults : public QObject {
     Q_OBJECT
 
@@ -45,9 +42,6 @@ public:
     QVariantMap registeredDefaults() const;
 
     QString fileName() const;
-    // Returns once every change made before is in the settings file (for tools and tests
-    // that read the file itself).
-    void flush();
 
     // Calls `onChange` on `context`'s thread whenever `key` changes.
     QMetaObject::Connection observe(const QString& key, QObject* context, std::function<void()> onChange);
@@ -56,13 +50,12 @@ signals:
     void valueChanged(const QString& key);
 
 private:
-    mutable Mutex m_mutex;
-    // What the file holds, as this object changed it since it read the file.
-    QVariantMap m_stored GUARDED_BY(m_mutex);
+    void writeBack() REQUIRES(m_mutex);
+
+    // Recursive: writeBack() logs while it is held, and a log observer may read a setting.
+    mutable RecursiveMutex m_mutex;
+    std::unique_ptr<QSettings> m_settings PT_GUARDED_BY(m_mutex);
     QVariantMap m_registered GUARDED_BY(m_mutex);
-    // Given each change under the lock, so that the file is written in the order the
-    // stored values changed.
-    SettingsFileWriter m_file;
 };
 
 } // namespace Platform

@@ -1,13 +1,10 @@
 #include "platform/defaults/UserDefaults.h"
 #include "platform/log/LogCapture.h"
 
-#include <QCoreApplication>
 #include <QFile>
-#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 namespace {
 
@@ -42,32 +39,6 @@ TEST(UserDefaults, RegisteredDefaultsAreReadButNeverWritten) {
     reopened.remove("enableLiveFolders");
     reopened.registerDefaults({{"enableLiveFolders", true}});
     EXPECT_TRUE(reopened.boolValue("enableLiveFolders"));
-}
-
-// Kept in memory, the values read as the file holds them: keys in groups, written with
-// empty groups, and a key removed with the keys beneath it.
-TEST(UserDefaults, ReadsAsTheFileHoldsIt) {
-    QTemporaryDir folder;
-    const QString path = folder.filePath("settings.ini");
-    {
-        QSettings file(path, QSettings::IniFormat);
-        file.setValue("Columns/Files/width", 120);
-        file.setValue("Columns", "custom");
-    }
-    UserDefaults defaults(path);
-    EXPECT_EQ(defaults.integer("Columns/Files/width"), 120);
-    defaults.setValue("/Columns//Shots/width/", 80);
-    defaults.setValue("Sidebar/width", 200);
-    defaults.remove("Sidebar"); // only a group: nothing is stored under the key itself
-    defaults.remove("Columns");
-    defaults.flush();
-
-    const QSettings file(path, QSettings::IniFormat);
-    for (const QString key : {"Columns", "Columns/Files/width", "Columns/Shots/width", "Sidebar/width"}) {
-        EXPECT_EQ(defaults.hasStoredValue(key), file.contains(key)) << key.toStdString();
-        EXPECT_EQ(defaults.value(key).toString(), file.value(key).toString()) << key.toStdString();
-    }
-    EXPECT_EQ(file.allKeys(), QStringList{"Sidebar/width"});
 }
 
 TEST(UserDefaults, ChangeSignalPerKey) {
@@ -106,45 +77,9 @@ TEST(UserDefaults, UnwritableFileIsLoggedNotFatal) {
     UserDefaults defaults(folder.filePath("not-a-folder/settings.ini"));
     defaults.setValue("showOutputPaths", true);
     EXPECT_TRUE(defaults.boolValue("showOutputPaths"));
-    defaults.flush();
     const QStringList messages = capture.messages();
     ASSERT_FALSE(messages.isEmpty());
     EXPECT_TRUE(messages.first().startsWith("Failed to write the settings file"));
-}
-
-// Another process writing the same settings file holds its lock file, as QSettings
-// writes it: a live process id with that process's program name.
-bool holdLockOf(const QString& path) {
-    QFile lock(path + QStringLiteral(".lock"));
-    if (!lock.open(QIODevice::WriteOnly)) {
-        return false;
-    }
-    lock.write(QByteArray::number(qint64(getpid())) + '\n' +
-               QFile::encodeName(QCoreApplication::applicationFilePath()) + "\n\n");
-    return true;
-}
-
-TEST(UserDefaults, ChangesDoNotWaitForTheSettingsFile) {
-    QTemporaryDir folder;
-    const QString path = folder.filePath("settings.ini");
-    UserDefaults defaults(path);
-    ASSERT_TRUE(holdLockOf(path));
-
-    // Writing the file waits for its lock, and on a busy disk for the disk: the caller
-    // (the window, when a preference is clicked) reads its change back at once.
-    defaults.setValue("enableLiveFolders", false);
-    defaults.setValue("showOutputPaths", true);
-    defaults.remove("showOutputPaths");
-    EXPECT_FALSE(defaults.boolValue("enableLiveFolders"));
-    EXPECT_TRUE(defaults.hasStoredValue("enableLiveFolders"));
-    EXPECT_FALSE(defaults.hasStoredValue("showOutputPaths"));
-    EXPECT_FALSE(fileText(path).contains("enableLiveFolders")) << "written while another held the file";
-
-    ASSERT_TRUE(QFile::remove(path + QStringLiteral(".lock")));
-    defaults.flush();
-    const QByteArray written = fileText(path);
-    EXPECT_TRUE(written.contains("enableLiveFolders=false"));
-    EXPECT_FALSE(written.contains("showOutputPaths"));
 }
 
 } // namespace
