@@ -36,21 +36,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using Application = BenchSupport::WindowApplication;
 
-const int shotCount = BenchSupport::sizeFromEnvironment("LONG_TEXT_SHOTS", 1000);
+using BenchSupport::highestResidentMiB;
 
-// The highest resident set the process has had since it was last cleared (VmHWM), in MiB.
-double highestResidentMiB() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return 0;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:")) {
-            return line.mid(6).trimmed().split(' ').front().toDouble() / 1024.0;
-        }
-    }
-    return 0;
-}
+const int shotCount = BenchSupport::sizeFromEnvironment("LONG_TEXT_SHOTS", 1000);
 
 // Starts the highest mark again from the resident set of now.
 void clearHighestResident() {

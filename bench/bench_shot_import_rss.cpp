@@ -40,21 +40,8 @@ constexpr int listLines = 200000;
 
 using Clock = std::chrono::steady_clock;
 
+using BenchSupport::highestResidentMiB;
 using BenchSupport::residentMiB;
-
-// The highest resident set the process has had (VmHWM), in MiB.
-double highestResidentMiB() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return 0;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:")) {
-            return line.mid(6).trimmed().split(' ').front().toDouble() / 1024.0;
-        }
-    }
-    return 0;
-}
 
 bool waitFor(const std::function<bool()>& condition) {
     return BenchSupport::waitFor(condition, std::chrono::minutes(2));
