@@ -1,15 +1,24 @@
 #include "platform/defaults/UserDefaults.h"
 
 #include "platform/concurrency/MutexLocker.h"
-#include "platform/log/Logger.h"
 
 namespace Platform {
 
 namespace {
-const Logger& logger() {
-    static const Logger instance(QStringLiteral("Tessery"), QStringLiteral("UserDefaults"));
-    return instance;
+
+// A key as QSettings keeps it: without empty groups ("a//b", "/a/").
+QString normalizedKey(const QString& key) {
+    return key.split(QLatin1Char('/'), Qt::SkipEmptyParts).join(QLatin1Char('/'));
 }
+
+QVariantMap storedValues(const QSettings& settings) {
+    QVariantMap values;
+    for (const QString& key : settings.allKeys()) {
+        values.insert(key, settings.value(key));
+    }
+    return values;
+}
+
 } // namespace
 
 UserDefaults& UserDefaults::standard() {
@@ -20,22 +29,19 @@ UserDefaults& UserDefaults::standard() {
 
 UserDefaults::UserDefaults(std::unique_ptr<QSettings> settings, QObject* parent)
     : QObject(parent)
-    , m_settings(std::move(settings)) {}
+    , m_stored(storedValues(*settings))
+    , m_file(std::move(settings)) {}
 
 UserDefaults::UserDefaults(const QString& path, QObject* parent)
     : UserDefaults(std::make_unique<QSettings>(path, QSettings::IniFormat), parent) {}
 
-UserDefaults::~UserDefaults() {
-    MutexLocker lock(m_mutex);
-    writeBack();
-}
+// The file writer writes what is still queued as it goes.
+UserDefaults::~UserDefaults() = default;
 
 QVariant UserDefaults::value(const QString& key) const {
     MutexLocker lock(m_mutex);
-    if (m_settings->contains(key)) {
-        return m_settings->value(key);
-    }
-    return m_registered.value(key);
+    const auto stored = m_stored.constFind(normalizedKey(key));
+    return stored != m_stored.constEnd() ? *stored : m_registered.value(key);
 }
 
 bool UserDefaults::boolValue(const QString& key) const {
@@ -57,29 +63,35 @@ double UserDefaults::real(const QString& key) const {
 
 bool UserDefaults::hasStoredValue(const QString& key) const {
     MutexLocker lock(m_mutex);
-    return m_settings->contains(key);
+    return m_stored.contains(normalizedKey(key));
 }
 
 void UserDefaults::setValue(const QString& key, const QVariant& value) {
     {
+        const QString stored = normalizedKey(key);
         MutexLocker lock(m_mutex);
-        if (m_settings->contains(key) && m_settings->value(key) == value) {
+        if (const auto found = m_stored.constFind(stored); found != m_stored.constEnd() && *found == value) {
             return;
         }
-        m_settings->setValue(key, value);
-        writeBack();
+        m_stored.insert(stored, value);
+        m_file.setValue(stored, value);
     }
     emit valueChanged(key);
 }
 
 void UserDefaults::remove(const QString& key) {
     {
+        const QString stored = normalizedKey(key);
         MutexLocker lock(m_mutex);
-        if (!m_settings->contains(key)) {
+        if (!m_stored.contains(stored)) {
             return;
         }
-        m_settings->remove(key);
-        writeBack();
+        // The file loses the keys beneath it too.
+        const QString beneath = stored + QLatin1Char('/');
+        m_stored.removeIf([&](QVariantMap::iterator entry) {
+            return entry.key() == stored || entry.key().startsWith(beneath);
+        });
+        m_file.remove(stored);
     }
     emit valueChanged(key);
 }
@@ -91,7 +103,7 @@ void UserDefaults::registerDefaults(const QVariantMap& defaults) {
         for (auto it = defaults.begin(); it != defaults.end(); ++it) {
             if (m_registered.value(it.key()) != it.value()) {
                 m_registered.insert(it.key(), it.value());
-                if (!m_settings->contains(it.key())) {
+                if (!m_stored.contains(normalizedKey(it.key()))) {
                     changed << it.key();
                 }
             }
@@ -108,8 +120,11 @@ QVariantMap UserDefaults::registeredDefaults() const {
 }
 
 QString UserDefaults::fileName() const {
-    MutexLocker lock(m_mutex);
-    return m_settings->fileName();
+    return m_file.fileName();
+}
+
+void UserDefaults::flush() {
+    m_file.flush();
 }
 
 QMetaObject::Connection UserDefaults::observe(const QString& key, QObject* context,
@@ -120,14 +135,6 @@ QMetaObject::Connection UserDefaults::observe(const QString& key, QObject* conte
                            onChange();
                        }
                    });
-}
-
-void UserDefaults::writeBack() {
-    m_settings->sync();
-    if (m_settings->status() != QSettings::NoError) {
-        logger().error("Failed to write the settings file %{public}s: %{public}s", m_settings->fileName(),
-                       m_settings->status() == QSettings::AccessError ? "access denied" : "format error");
-    }
 }
 
 } // namespace Platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/concurrency/Mutex.h"
+#include "platform/defaults/SettingsFileWriter.h"
 
 #include <QObject>
 #include <QSettings>
@@ -14,6 +15,9 @@ namespace Platform {
 
 // Key-value settings of the user: a stored value wins, then a registered default.
 // Registered defaults live in memory only and are never written to the settings file.
+// The file is read once; a change is read back at once and written to the file on a
+// thread of its own while the application object lives, so that no caller waits for
+// the disk.
 class UserDefaults : public QObject {
     Q_OBJECT
 
@@ -42,6 +46,9 @@ public:
     QVariantMap registeredDefaults() const;
 
     QString fileName() const;
+    // Returns once every change made before is in the settings file (for tools and tests
+    // that read the file itself).
+    void flush();
 
     // Calls `onChange` on `context`'s thread whenever `key` changes.
     QMetaObject::Connection observe(const QString& key, QObject* context, std::function<void()> onChange);
@@ -50,12 +57,15 @@ signals:
     void valueChanged(const QString& key);
 
 private:
-    void writeBack() REQUIRES(m_mutex);
-
-    // Recursive: writeBack() logs while it is held, and a log observer may read a setting.
+    // Recursive: once the application object has gone, a change is written, and a failure
+    // logged, under it, and a log observer may read a setting.
     mutable RecursiveMutex m_mutex;
-    std::unique_ptr<QSettings> m_settings PT_GUARDED_BY(m_mutex);
+    // What the file holds, as this object changed it since it read the file.
+    QVariantMap m_stored GUARDED_BY(m_mutex);
     QVariantMap m_registered GUARDED_BY(m_mutex);
+    // Given each change under the lock, so that the file is written in the order the
+    // stored values changed.
+    SettingsFileWriter m_file;
 };
 
 } // namespace Platform

@@ -7,12 +7,16 @@
 
 int main(int argc, char** argv) {
     const QString root = Testing::isolateUserFolders();
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Tessery"));
-    QCoreApplication::setApplicationName(QStringLiteral("Tessery"));
-    ::testing::InitGoogleTest(&argc, argv);
-    Testing::giveEachTestItsOwnDataFolder(root);
-    const int result = RUN_ALL_TESTS();
+    int result = 0;
+    {
+        QCoreApplication app(argc, argv);
+        QCoreApplication::setOrganizationName(QStringLiteral("Tessery"));
+        QCoreApplication::setApplicationName(QStringLiteral("Tessery"));
+        ::testing::InitGoogleTest(&argc, argv);
+        Testing::giveEachTestItsOwnDataFolder(root);
+        result = RUN_ALL_TESTS();
+    }
+    // Once the application object has gone: settings still queued are written as it ends.
     QDir(root).removeRecursively();
     return result;
 }

@@ -23,12 +23,14 @@ protected:
         , defaults(
               std::make_unique<Platform::UserDefaults>(folder.filePath(QStringLiteral("settings.ini")))) {}
 
-    // The keys the settings file holds, read by a fresh reader.
+    // The keys the settings file holds, read by a fresh reader once it is written.
     QStringList storedKeys() const {
+        defaults->flush();
         QSettings file(defaults->fileName(), QSettings::IniFormat);
         return file.allKeys();
     }
     QVariant storedValue(const QString& key) const {
+        defaults->flush();
         QSettings file(defaults->fileName(), QSettings::IniFormat);
         return file.value(key);
     }

@@ -25,7 +25,8 @@ TEST_F(SecureUrlDefaults, RoundTripThroughStoredDefaults) {
     EXPECT_TRUE(m_defaults.hasStoredValue(QStringLiteral("lastFolder")));
     EXPECT_EQ(secureUrl(m_defaults, QStringLiteral("lastFolder")), QUrl::fromLocalFile(capture));
 
-    // Read back by a fresh instance over the same file.
+    // Read back by a fresh instance over the same file, once it is written.
+    m_defaults.flush();
     const Platform::UserDefaults reopened(m_folder.filePath(QStringLiteral("settings.ini")));
     EXPECT_EQ(secureUrl(reopened, QStringLiteral("lastFolder")), QUrl::fromLocalFile(capture));
 

@@ -434,6 +434,8 @@ TEST_F(DocumentControllerTest, AFailedWriteKeepsThePreviousFileAndLeavesNothingB
     EXPECT_THROW(controller.save(*document), Platform::Error);
     EXPECT_EQ(readFile(path(QStringLiteral("doc.txt"))), QByteArray("text:first"));
     EXPECT_TRUE(document->isEdited());
+    // The recent documents' settings file is written on a thread of its own.
+    defaults.flush();
     const QStringList left = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden);
     EXPECT_EQ(left, (QStringList{QStringLiteral("defaults.ini"), QStringLiteral("doc.txt")}));
 }
