@@ -10,10 +10,11 @@
 
 namespace BenchSupport {
 
-// Points the settings, data, runtime and cache folders at private ones in home, so a benchmark's
-// settings and working copies never touch the user's.
+// Points the settings, data, state, runtime and cache folders at private ones in home, so a
+// benchmark's settings, working copies and what it keeps of its documents never touch the user's.
 inline void usePrivateHome(const QTemporaryDir& home) {
-    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR", "XDG_CACHE_HOME"}) {
+    for (const char* name :
+         {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR", "XDG_CACHE_HOME"}) {
         const QString path = home.filePath(QString::fromLatin1(name));
         QDir().mkpath(path);
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
