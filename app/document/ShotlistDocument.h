@@ -67,7 +67,7 @@ public:
     fileWrapperForSaving(const Platform::WriteConfiguration& configuration) override;
     // Keeps what the saved file owes its capture folder with the application (see
     // OwedCatchUps), for its next open here.
-    void saved(const QString& path) override;
+    void saved(const QString& path) override EXCLUDES(Platform::mainThread);
 
 private:
     ShotlistDocument(std::shared_ptr<SessionWorker> worker, bool isNewDocument);

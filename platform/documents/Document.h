@@ -87,8 +87,8 @@ public:
     virtual std::shared_ptr<const FileWrapper> fileWrapperForSaving(const WriteConfiguration& configuration)
         EXCLUDES(Platform::mainThread) = 0;
     // The wrapper of the last fileWrapperForSaving() is in place at `path`: the save has
-    // succeeded. Main thread.
-    virtual void saved(const QString& /*path*/) {}
+    // succeeded. Called off the main thread, as fileWrapperForSaving() is, right after it.
+    virtual void saved(const QString& /*path*/) EXCLUDES(Platform::mainThread) {}
 
 signals:
     void editedChanged(bool edited);

@@ -178,15 +178,16 @@ void DocumentController::writeDocument(Document& document, const QString& path) 
         }
     } saving{*this, held, &document};
     // The wrapper is made, written and dropped off the main thread: a document's
-    // snapshot may be large.
+    // snapshot may be large. What the document keeps of a save is written there too, as
+    // a file flushed to disk can hold the main thread for a tenth of a second and more.
     runOffMainThread([&] {
         auto wrapper = document.fileWrapperForSaving(configuration);
         saveSafely(*wrapper, path);
+        document.saved(path);
     });
     if (!held) {
         return;
     }
-    document.saved(path);
     document.setFileURL(QFileInfo(path).absoluteFilePath());
     document.setFileStamp(FileStamp::of(path, m_type.companionSuffixes));
     document.setFilePlace(FilePlace::of(path));
