@@ -51,6 +51,10 @@ public:
 
     // The folder at `path` now; none when nothing, or no folder, is there.
     static std::optional<Identity> identityAt(const QString& path);
+    // The device of the file system that the disk holding `watched` is mounted on, found
+    // from the folders above `path`; none when one file system holds them up to the root.
+    static std::optional<std::uint64_t> deviceBeneath(const QString& path,
+                                                      const std::optional<Identity>& watched);
 
     // Set before the stream starts.
     void setHandler(Handler handler) { m_handler = std::move(handler); }
@@ -92,6 +96,9 @@ private:
     QString m_path;
     // Set once, when it is made.
     std::optional<Identity> m_watched;
+    // Where what the watched folder's disk uncovers as it goes lies: only a folder on it is
+    // left behind at the path.
+    const std::optional<std::uint64_t> m_beneath;
     const LiveClock& m_clock;
     Handler m_handler;
     HiddenHandler m_hiddenHandler;
