@@ -51,10 +51,6 @@ public:
 
     // The folder at `path` now; none when nothing, or no folder, is there.
     static std::optional<Identity> identityAt(const QString& path);
-    // The device of the file system that the disk holding `watched` is mounted on, found
-    // from the folders above `path`; none when one file system holds them up to the root.
-    static std::optional<std::uint64_t> deviceBeneath(const QString& path,
-                                                      const std::optional<Identity>& watched);
 
     // Set before the stream starts.
     void setHandler(Handler handler) { m_handler = std::move(handler); }
@@ -82,6 +78,10 @@ public:
     std::optional<QDateTime> watchEnded() const EXCLUDES(m_mutex);
 
 private:
+    // The device of the file system that the disk holding `watched` is mounted on, found
+    // from the folders above `path`; none when one file system holds them up to the root.
+    static std::optional<std::uint64_t> deviceBeneath(const QString& path,
+                                                      const std::optional<Identity>& watched);
     // The look at the path itself.
     void lookAtPath() EXCLUDES(m_mutex) REQUIRES(liveLoop);
     void lose(const QDateTime& when, std::optional<Identity> leftBehind) EXCLUDES(m_mutex) REQUIRES(liveLoop);
@@ -106,8 +106,8 @@ private:
     LiveClock::time_point m_lastLook GUARDED_BY(liveLoop);
     // The last moment the watched folder was seen at its path.
     QDateTime m_lastSeen GUARDED_BY(liveLoop);
-    // What was at the path when the watch ended: a folder back there differs from it
-    // (an empty mount point stays behind when its disk goes).
+    // What the watched folder's disk left at the path as it went (its bare mount point, or
+    // a folder beneath it): a folder back there differs from it.
     std::optional<Identity> m_leftBehind GUARDED_BY(liveLoop);
     // What was left behind, held open (not its contents, nor its disk's mount: it is on
     // the disk beneath), so that what a disk mounted over it hides can still be counted.
