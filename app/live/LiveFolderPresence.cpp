@@ -6,6 +6,7 @@
 #include "platform/log/Logger.h"
 #include "session_core/indexing/CaptureFolderWalk.h"
 
+#include <QDir>
 #include <QFile>
 #include <algorithm>
 #include <exception>
@@ -40,6 +41,7 @@ LiveFolderPresence::LiveFolderPresence(QString folderPath, std::optional<Identit
     , m_watched(awaySince ? std::nullopt
                 : watched ? watched
                           : identityAt(m_path))
+    , m_beneath(deviceBeneath(m_path, m_watched))
     , m_clock(clock)
     , m_lastLook(m_clock.now())
     , m_lastSeen(awaySince.value_or(m_clock.currentDateTime())) {
@@ -61,8 +63,37 @@ std::optional<LiveFolderPresence::Identity> LiveFolderPresence::identityAt(const
     return Identity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
 }
 
+std::optional<std::uint64_t> LiveFolderPresence::deviceBeneath(const QString& path,
+                                                               const std::optional<Identity>& watched) {
+    if (!watched) {
+        return std::nullopt;
+    }
+    // The first folder up the path on another device: the file system the disk is mounted
+    // on. Folders no longer there (the disk went already) are passed over.
+    QString folder = QDir::cleanPath(path);
+    for (;;) {
+        struct stat info {};
+        if (::stat(QFile::encodeName(folder).constData(), &info) == 0 &&
+            static_cast<std::uint64_t>(info.st_dev) != watched->device) {
+            return static_cast<std::uint64_t>(info.st_dev);
+        }
+        const qsizetype slash = folder.lastIndexOf(QLatin1Char('/'));
+        if (slash < 0 || folder == QStringLiteral("/")) {
+            return std::nullopt;
+        }
+        folder = slash == 0 ? QStringLiteral("/") : folder.left(slash);
+    }
+}
+
 void LiveFolderPresence::noteLost() {
-    lose(m_clock.currentDateTime(), identityAt(m_path));
+    // Heard once the events before it are written, when another disk, or a folder made
+    // anew, may have taken the path already: only what the watched folder's disk uncovered
+    // as it went is left behind; anything else there is a folder to watch anew.
+    std::optional<Identity> there = identityAt(m_path);
+    if (there && there->device != m_beneath) {
+        there.reset();
+    }
+    lose(m_clock.currentDateTime(), there);
 }
 
 void LiveFolderPresence::lose(const QDateTime& when, std::optional<Identity> leftBehind) {

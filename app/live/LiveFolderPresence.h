@@ -78,6 +78,10 @@ public:
     std::optional<QDateTime> watchEnded() const EXCLUDES(m_mutex);
 
 private:
+    // The device of the file system that the disk holding `watched` is mounted on, found
+    // from the folders above `path`; none when one file system holds them up to the root.
+    static std::optional<std::uint64_t> deviceBeneath(const QString& path,
+                                                      const std::optional<Identity>& watched);
     // The look at the path itself.
     void lookAtPath() EXCLUDES(m_mutex) REQUIRES(liveLoop);
     void lose(const QDateTime& when, std::optional<Identity> leftBehind) EXCLUDES(m_mutex) REQUIRES(liveLoop);
@@ -92,6 +96,9 @@ private:
     QString m_path;
     // Set once, when it is made.
     std::optional<Identity> m_watched;
+    // Where what the watched folder's disk uncovers as it goes lies: only a folder on it is
+    // left behind at the path.
+    const std::optional<std::uint64_t> m_beneath;
     const LiveClock& m_clock;
     Handler m_handler;
     HiddenHandler m_hiddenHandler;
@@ -99,8 +106,8 @@ private:
     LiveClock::time_point m_lastLook GUARDED_BY(liveLoop);
     // The last moment the watched folder was seen at its path.
     QDateTime m_lastSeen GUARDED_BY(liveLoop);
-    // What was at the path when the watch ended: a folder back there differs from it
-    // (an empty mount point stays behind when its disk goes).
+    // What the watched folder's disk left at the path as it went (its bare mount point, or
+    // a folder beneath it): a folder back there differs from it.
     std::optional<Identity> m_leftBehind GUARDED_BY(liveLoop);
     // What was left behind, held open (not its contents, nor its disk's mount: it is on
     // the disk beneath), so that what a disk mounted over it hides can still be counted.

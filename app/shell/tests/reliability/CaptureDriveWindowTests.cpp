@@ -103,9 +103,11 @@ protected:
     Tessery::DocumentWindow* openWatched() {
         Tessery::DocumentWindow* window = scene->openPath(countedShoot(), nullptr);
         if (window != nullptr) {
+            // Asked of the watcher itself: the window hears that its catch-up began only
+            // later, and the folder would go while the catch-up still reads it.
             EXPECT_TRUE(ShellTesting::waitUntil([&] {
-                return !window->worker().monitor().backlog().catchingUp() &&
-                       window->worker().monitor().watch().coordinator();
+                const auto watcher = window->worker().monitor().watch().coordinator();
+                return watcher && !watcher->catchingUp() && watcher->pendingFiles() == 0;
             }));
         }
         return window;
