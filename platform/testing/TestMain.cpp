@@ -1,22 +1,7 @@
-#include "platform/testing/DataFolderPerTest.h"
-#include "platform/testing/TestEnvironment.h"
+#include "platform/testing/TestProcess.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
-    const QString root = Testing::isolateUserFolders();
-    int result = 0;
-    {
-        QCoreApplication app(argc, argv);
-        QCoreApplication::setOrganizationName(QStringLiteral("Tessery"));
-        QCoreApplication::setApplicationName(QStringLiteral("Tessery"));
-        ::testing::InitGoogleTest(&argc, argv);
-        Testing::giveEachTestItsOwnDataFolder(root);
-        result = RUN_ALL_TESTS();
-    }
-    // Once the application object has gone: settings still queued are written as it ends.
-    QDir(root).removeRecursively();
-    return result;
+    return Testing::runTestProcess<QCoreApplication>(argc, argv);
 }
