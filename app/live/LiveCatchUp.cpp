@@ -395,7 +395,17 @@ void LiveCatchUp::tellChecked(const CatchUpRequest& request, const CaptureFolder
 
 void LiveCatchUp::tellWalkFailed(const std::exception& error) const {
     const auto* walkError = dynamic_cast<const Keelstone::CaptureFolderWalkError*>(&error);
-    if (!walkError || !m_onSkipped) {
+    if (!walkError) {
+        return;
+    }
+    // The walk often fails before the watch's end is heard: told now, the departure that
+    // follows would be a second alert for one event.
+    if (walkError->relativePath().isEmpty() && m_folderAway && m_folderAway()) {
+        logger().notice("%s is no longer at its path, leaving its failed walk to its departure",
+                        m_folderName);
+        return;
+    }
+    if (!m_onSkipped) {
         return;
     }
     QString reason = walkError->failureReason();

@@ -45,6 +45,9 @@ public:
     // Told (on a comparison's task, or on the loop for a rescan) what a comparison found
     // of the folder against the stored files, for the catch-up `request`.
     using CheckedHandler = std::function<void(const CatchUpRequest& request, const FolderCheck& check)>;
+    // Whether the folder watched is no longer at its path (any thread): a walk that fails
+    // once it went is news of its departure, which its presence tells.
+    using FolderAway = std::function<bool()>;
 
     // `folderName` names the capture folder in the log; `captureFolderPath` ends with "/";
     // `testFolderName` names the folder the indexer leaves out. A catch-up ends at its
@@ -62,6 +65,7 @@ public:
     void setSkippedHandler(SkippedHandler handler) { m_onSkipped = std::move(handler); }
     void setCaughtUpHandler(CaughtUpHandler handler) { m_onCaughtUp = std::move(handler); }
     void setCheckedHandler(CheckedHandler handler) { m_onChecked = std::move(handler); }
+    void setFolderAway(FolderAway away) { m_folderAway = std::move(away); }
 
     // Asks for a catch-up (see StorageCoordinator::catchUp()); the event loop starts it on
     // its next turn (see LiveEventLoop::askCatchUp()). One not yet ended that begins
@@ -130,7 +134,8 @@ private:
     // up to the second evidence of the folder.
     std::pair<std::int64_t, std::int64_t> evidenceFor(const CatchUpRequest& request) REQUIRES(liveLoop);
     // Tells the handler that the capture folder could not be walked, when that is why a
-    // comparison failed: nothing was changed.
+    // comparison failed: nothing was changed. Not when the folder is away: its departure
+    // is the news.
     void tellWalkFailed(const std::exception& error) const;
 
     QString m_folderName;
@@ -145,6 +150,7 @@ private:
     SkippedHandler m_onSkipped;
     CaughtUpHandler m_onCaughtUp;
     CheckedHandler m_onChecked;
+    FolderAway m_folderAway;
     // Taken under the loop's sign lock, which names it in its order.
     friend class LiveEventLoop;
     mutable Platform::Mutex m_mutex;

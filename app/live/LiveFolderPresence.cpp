@@ -63,6 +63,10 @@ std::optional<LiveFolderPresence::Identity> LiveFolderPresence::identityAt(const
     return Identity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
 }
 
+bool LiveFolderPresence::watchedAway() const {
+    return m_watched && identityAt(m_path) != m_watched;
+}
+
 std::optional<std::uint64_t> LiveFolderPresence::deviceBeneath(const QString& path,
                                                                const std::optional<Identity>& watched) {
     if (!watched) {

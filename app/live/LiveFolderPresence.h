@@ -57,6 +57,9 @@ public:
     void setHiddenHandler(HiddenHandler handler) { m_hiddenHandler = std::move(handler); }
     void setUncountedFiles(UncountedFiles files) { m_uncountedFiles = std::move(files); }
     const std::optional<Identity>& watched() const { return m_watched; }
+    // Whether the folder watched is no longer at its path, by a look now: it went, or
+    // another folder is there. False when none was watched. Any thread.
+    bool watchedAway() const;
 
     // The stream reported that its watch of the folder ended (inside a transaction: the
     // handler hears of it at the next look).

@@ -149,6 +149,7 @@ StorageCoordinator::StorageCoordinator(Private, QUrl captureFolder, Platform::Sq
         rooms.presence->setHiddenHandler(
             [this, listener](std::size_t files) { listener->filesHidden(*this, files); });
     }
+    rooms.catchUp->setFolderAway([&rooms] { return rooms.presence->watchedAway(); });
     rooms.presence->setUncountedFiles([&rooms]() -> std::optional<std::size_t> {
         const std::int64_t uncounted = rooms.uncounted;
         return uncounted < 0 ? std::nullopt : std::optional(static_cast<std::size_t>(uncounted));

@@ -142,6 +142,9 @@ public:
     void presenceChanged(const Tessery::StorageCoordinator&, bool present) override {
         m_reports.tellPresence(present);
     }
+    void skipped(const Tessery::StorageCoordinator&, const QString& message, const QString&) override {
+        m_reports.tellSkipped(message);
+    }
 
 private:
     WatcherReports& m_reports;
@@ -161,6 +164,12 @@ void WatcherReports::tellCount(int pending, bool catchingUp) {
 void WatcherReports::tellPresence(bool present) {
     const Platform::MutexLocker lock(m_mutex);
     m_told.presence.push_back(present);
+    m_changed.notifyAll();
+}
+
+void WatcherReports::tellSkipped(const QString& message) {
+    const Platform::MutexLocker lock(m_mutex);
+    m_told.skipped << message;
     m_changed.notifyAll();
 }
 
@@ -194,6 +203,11 @@ bool WatcherReports::waitForPresence(bool present) {
 std::vector<int> WatcherReports::counts() const {
     const Platform::MutexLocker lock(m_mutex);
     return m_told.counts;
+}
+
+QStringList WatcherReports::skipped() const {
+    const Platform::MutexLocker lock(m_mutex);
+    return m_told.skipped;
 }
 
 std::shared_ptr<Tessery::StorageCoordinator> startWatcher(LiveTestDocument& document,

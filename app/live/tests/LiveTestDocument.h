@@ -87,8 +87,9 @@ private:
     bool m_ended GUARDED_BY(m_mutex) = false;
 };
 
-// What a watcher reports as it goes (its pending count, and whether its folder went or
-// came back), for a test to wait on what the watcher tells rather than on a clock.
+// What a watcher reports as it goes (its pending count, whether its folder went or came
+// back, and what its comparisons left out), for a test to wait on what the watcher tells rather than on a
+// clock.
 class WatcherReports {
 public:
     // A listener that tells these reports, for a watcher's options.
@@ -105,6 +106,8 @@ public:
 
     // Every pending count reported, in order.
     std::vector<int> counts() const EXCLUDES(m_mutex);
+    // What the user was told a comparison left out or could not read, in order.
+    QStringList skipped() const EXCLUDES(m_mutex);
 
 private:
     // What the watcher told so far.
@@ -112,12 +115,14 @@ private:
         std::vector<int> counts;
         bool catchingUp = false;
         std::vector<bool> presence;
+        QStringList skipped;
     };
     class Listener;
     // Waits until `enough` holds of what was told.
     bool waitUntilTold(const std::function<bool(const Told&)>& enough) EXCLUDES(m_mutex);
     void tellCount(int pending, bool catchingUp) EXCLUDES(m_mutex);
     void tellPresence(bool present) EXCLUDES(m_mutex);
+    void tellSkipped(const QString& message) EXCLUDES(m_mutex);
 
     mutable Platform::Mutex m_mutex;
     Platform::ConditionVariable m_changed;

@@ -3,12 +3,16 @@
 #include "app/live/tests/LiveTestDocument.h"
 #include "platform/log/LogCapture.h"
 #include "platform/sql/Database.h"
+#include "platform/testing/BindingPermissions.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <future>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
 
 namespace {
 
@@ -78,6 +82,69 @@ TEST(StorageCoordinatorStreamTest, AStreamThatEndsWithItsFolderEndsTheWatch) {
     EXPECT_TRUE(watcher->watchEnded());
     EXPECT_TRUE(document.file(raw));
     EXPECT_FALSE(stream->deliver({event(document.path(QStringLiteral("A/A_0002.IIQ")), file | created)}));
+}
+
+// The folder goes while a catch-up (or a rescan after lost events) walks it: the walk
+// fails before the watch's end is heard, and only the departure is told. A folder at its
+// path that cannot be read is told as such.
+TEST(StorageCoordinatorStreamTest, AWalkThatFailsOnceTheFolderWentLeavesTheNewsToItsDeparture) {
+    enum class Folder { renamedAway, unreadableInItsPlace, unreadableAtItsPath };
+    const struct {
+        const char* name;
+        Folder folder;
+        bool rescan; // else a catch-up
+    } cases[] = {
+        {"renamed away, caught up with", Folder::renamedAway, false},
+        {"renamed away, rescanned", Folder::renamedAway, true},
+        {"another folder in its place, unreadable", Folder::unreadableInItsPlace, false},
+        {"unreadable at its path, caught up with", Folder::unreadableAtItsPath, false},
+        {"unreadable at its path, rescanned", Folder::unreadableAtItsPath, true},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        LiveTestDocument document({QStringLiteral("A")});
+        document.write(raw);
+        const QString capture = document.capturePath();
+        const bool away = testCase.folder != Folder::unreadableAtItsPath;
+        {
+            // Made before the watcher, whose loop starts the walk's thread.
+            const Testing::BindingPermissions permissions;
+            ASSERT_TRUE(permissions.active());
+            std::shared_ptr<HandStream> stream;
+            WatcherReports reports;
+            const auto watcher = LiveTesting::startWatcher(document, stream, reports);
+            ASSERT_TRUE(watcher);
+            if (away) {
+                ASSERT_TRUE(QDir().rename(capture, capture + QStringLiteral(" away")));
+            }
+            if (testCase.folder == Folder::unreadableInItsPlace) {
+                ASSERT_TRUE(QDir().mkdir(capture));
+            }
+            if (testCase.folder != Folder::renamedAway) {
+                // Listed, and nothing in it looked at.
+                ASSERT_EQ(::chmod(QFile::encodeName(capture).constData(), 0644), 0);
+            }
+            if (testCase.rescan) {
+                // Written while the test waits.
+                watcher->rescan();
+            } else {
+                watcher->catchUp(QDateTime::currentDateTime());
+                ASSERT_TRUE(reports.waitUntilIdle());
+                // Owed to the next watcher, which may see the folder.
+                EXPECT_TRUE(watcher->unfinishedCatchUp());
+            }
+            QStringList told;
+            if (away) {
+                // The watch's end, heard after the walk failed.
+                stream->unmount();
+                EXPECT_TRUE(reports.waitForPresence(false));
+            } else {
+                told << QStringLiteral("The capture folder could not be read at “%1”.").arg(capture);
+            }
+            EXPECT_EQ(reports.skipped().join(u'\n').toStdString(), told.join(u'\n').toStdString());
+        }
+        ::chmod(QFile::encodeName(capture).constData(), 0700);
+    }
 }
 
 class StorageCoordinatorOverflowTest : public testing::TestWithParam<const char*> {};
