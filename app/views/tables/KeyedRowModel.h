@@ -152,13 +152,17 @@ private:
         if (!sameKeys(next)) {
             // The usual live change, some rows added or some gone with the rest in order,
             // is found by one walk over both lists; anything else goes through the ids.
-            if (rangesTo(next) > announcedRuns(std::max(m_rows.size(), next.size()))) {
+            const bool adding = next.size() >= m_rows.size();
+            const std::optional<std::size_t> inOrder =
+                adding ? runsAround(m_rows, next) : runsAround(next, m_rows);
+            if ((inOrder ? *inOrder : unorderedRunsTo(next)) >
+                announcedRuns(std::max(m_rows.size(), next.size()))) {
                 relayOut(next);
                 return;
             }
-            if (isSubsequence(m_rows, next)) {
+            if (inOrder && adding) {
                 insertNew(next);
-            } else if (isSubsequence(next, m_rows)) {
+            } else if (inOrder) {
                 removeOrderedMissing(next);
             } else {
                 removeMissing(next);
@@ -257,29 +261,28 @@ private:
         return runs;
     }
 
-    // How many runs of rows applying `next` as row changes would insert, remove or move:
-    // for rows added or gone with the rest in order, the runs of them; otherwise the
-    // runs of rows whose id is new or gone, and one more for a new order of the rest.
-    std::size_t rangesTo(const std::vector<const Row*>& next) const {
-        const bool adding = next.size() >= m_rows.size();
-        const auto countRuns = [](const auto& shorter, const auto& longer) -> std::optional<std::size_t> {
-            std::size_t runs = 0;
-            std::size_t found = 0;
-            bool inRun = false;
-            for (std::size_t i = 0; i < longer.size(); ++i) {
-                if (found < shorter.size() && keyOf(longer[i]) == keyOf(shorter[found])) {
-                    ++found;
-                    inRun = false;
-                } else {
-                    runs += inRun ? 0 : 1;
-                    inRun = true;
-                }
+    // With the rows of `shorter` in `longer` in the same order, the runs of the rows of
+    // `longer` around them (the ones added or gone); none when `shorter` is not so held.
+    template <typename Shorter, typename Longer>
+    static std::optional<std::size_t> runsAround(const Shorter& shorter, const Longer& longer) {
+        std::size_t runs = 0;
+        std::size_t found = 0;
+        bool inRun = false;
+        for (std::size_t i = 0; i < longer.size(); ++i) {
+            if (found < shorter.size() && keyOf(longer[i]) == keyOf(shorter[found])) {
+                ++found;
+                inRun = false;
+            } else {
+                runs += inRun ? 0 : 1;
+                inRun = true;
             }
-            return found == shorter.size() ? std::optional(runs) : std::nullopt;
-        };
-        if (const auto runs = adding ? countRuns(m_rows, next) : countRuns(next, m_rows)) {
-            return *runs;
         }
+        return found == shorter.size() ? std::optional(runs) : std::nullopt;
+    }
+
+    // The runs of rows whose id is new or gone in `next`, and one more for a new order of
+    // the rest.
+    std::size_t unorderedRunsTo(const std::vector<const Row*>& next) const {
         QHash<std::int64_t, int> nextIds;
         nextIds.reserve(static_cast<qsizetype>(next.size()));
         for (std::size_t i = 0; i < next.size(); ++i) {
@@ -375,21 +378,6 @@ private:
 
     static std::int64_t keyOf(const Row& row) { return key(row); }
     static std::int64_t keyOf(const Row* row) { return key(*row); }
-
-    // Whether the ids of `inner` appear in `outer` in the same order.
-    template <typename Inner, typename Outer>
-    static bool isSubsequence(const Inner& inner, const Outer& outer) {
-        if (inner.size() > outer.size()) {
-            return false;
-        }
-        std::size_t found = 0;
-        for (std::size_t i = 0; i < outer.size() && found < inner.size(); ++i) {
-            if (keyOf(outer[i]) == keyOf(inner[found])) {
-                ++found;
-            }
-        }
-        return found == inner.size();
-    }
 
     void rebuildIndex() const {
         m_indexValid = true;
