@@ -35,4 +35,12 @@ inline double highestResidentMiB() {
     return 0;
 }
 
+// Starts the highest mark (VmHWM) again from the resident set of now.
+inline void clearHighestResident() {
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly)) {
+        clear.write("5");
+    }
+}
+
 } // namespace BenchSupport

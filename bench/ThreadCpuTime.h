@@ -34,12 +34,22 @@ inline double threadCpuMs(const QByteArray& name) {
     return ticks * 1000.0 / double(::sysconf(_SC_CLK_TCK));
 }
 
-// The CPU time, user and system, the calling thread has spent so far, in milliseconds:
-// what its work cost, whatever else the machine ran meanwhile.
-inline double callingThreadCpuMs() {
+// The CPU time, user and system, that `clock` has counted so far, in milliseconds.
+inline double cpuMs(clockid_t clock) {
     timespec now{};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    ::clock_gettime(clock, &now);
     return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
+}
+
+// The CPU time the calling thread has spent so far: what its work cost, whatever else the
+// machine ran meanwhile.
+inline double callingThreadCpuMs() {
+    return cpuMs(CLOCK_THREAD_CPUTIME_ID);
+}
+
+// The CPU time every thread of the process has spent so far.
+inline double processCpuMs() {
+    return cpuMs(CLOCK_PROCESS_CPUTIME_ID);
 }
 
 } // namespace BenchSupport

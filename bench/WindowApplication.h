@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/data/AppDefaults.h"
+#include "app/document/ShotlistDocument.h"
 #include "app/shell/DocumentScene.h"
 #include "app/shell/TesseryApp.h"
 #include "platform/defaults/UserDefaults.h"
@@ -61,6 +62,17 @@ struct WindowApplication {
         for (Platform::Document* document : Platform::DocumentController::shared().documents()) {
             Platform::DocumentController::shared().discard(*document);
         }
+    }
+    // A new document saved empty as `fileName` in `folder`, as a photographer starts a shoot,
+    // and closed again; returns its path.
+    QString savedNewDocument(const QString& fileName) {
+        const QString path = folder.filePath(fileName);
+        Platform::DocumentController& controller = Platform::DocumentController::shared();
+        Platform::Document* document = controller.newDocument();
+        qobject_cast<Tessery::ShotlistDocument*>(document)->seeding().wait();
+        controller.saveAs(*document, path);
+        controller.discard(*document);
+        return path;
     }
     // What the window said since the last call, one alert or question a line; empty when
     // nothing was.

@@ -11,6 +11,7 @@
 #include "CaptureFolderGenerator.h"
 #include "PrivateHome.h"
 #include "SizeFromEnvironment.h"
+#include "ThreadCpuTime.h"
 #include "app/document/worker/SessionWorker.h"
 #include "platform/sql/Database.h"
 #include "platform/sql/DatabaseQueue.h"
@@ -27,7 +28,6 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdlib>
-#include <ctime>
 #include <optional>
 #include <thread>
 
@@ -45,13 +45,6 @@ const int treeFiles = std::max(2 * addedWhileClosed,
 
 double milliseconds(Clock::duration duration) {
     return std::chrono::duration<double, std::milli>(duration).count();
-}
-
-// The CPU time the process has spent so far, every thread, in milliseconds.
-double processCpuMs() {
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
 // The capture folder, made once for the run.
@@ -93,10 +86,10 @@ IndexTime indexedDocument(const QString& path, const QString& capture) {
     settings.captureFolder = QUrl::fromLocalFile(capture);
     const Keelstone::CaptureFolderIndexer indexer(settings);
     std::shared_ptr<Keelstone::Progress> progress;
-    const double cpuStart = processCpuMs();
+    const double cpuStart = BenchSupport::processCpuMs();
     const auto start = Clock::now();
     queue.write([&](Database& db) { indexer.indexCaptureFolder(db, progress); });
-    return {milliseconds(Clock::now() - start), processCpuMs() - cpuStart};
+    return {milliseconds(Clock::now() - start), BenchSupport::processCpuMs() - cpuStart};
 }
 
 bool isStored(Tessery::SessionWorker& worker, const QString& path) {

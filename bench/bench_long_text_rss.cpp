@@ -8,23 +8,16 @@
 #include "MainLoopTurns.h"
 #include "PrivateHome.h"
 #include "ResidentMemory.h"
+#include "ShownShots.h"
 #include "SizeFromEnvironment.h"
 #include "WindowApplication.h"
-#include "app/document/ShotlistDocument.h"
 #include "app/shell/DocumentScene.h"
 #include "app/shell/DocumentWindow.h"
-#include "app/views/sidebar/SidebarShotTree.h"
-#include "app/views/sidebar/SidebarTreeModel.h"
-#include "app/views/tables/ShotlistOverviewView.h"
-#include "platform/documents/DocumentController.h"
 #include "platform/sql/Configuration.h"
 #include "platform/sql/Database.h"
 
-#include <QAbstractItemModel>
 #include <QApplication>
-#include <QFile>
 #include <QFileInfo>
-#include <QTimer>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <functional>
@@ -36,17 +29,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using Application = BenchSupport::WindowApplication;
 
+using BenchSupport::clearHighestResident;
 using BenchSupport::highestResidentMiB;
 
 const int shotCount = BenchSupport::sizeFromEnvironment("LONG_TEXT_SHOTS", 1000);
-
-// Starts the highest mark again from the resident set of now.
-void clearHighestResident() {
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly)) {
-        clear.write("5");
-    }
-}
 
 bool waitFor(const std::function<bool()>& condition) {
     return BenchSupport::waitFor(condition, std::chrono::minutes(5));
@@ -60,12 +46,7 @@ void settle(std::chrono::milliseconds duration) {
 // when that is above 0. SQLite makes the long text itself, so it never passes through
 // this process's heap.
 QString savedDocument(Application& app, qint64 longBytes) {
-    const QString path = app.folder.filePath(QStringLiteral("Shoot %1.shotlist").arg(longBytes));
-    Platform::DocumentController& controller = Platform::DocumentController::shared();
-    Platform::Document* document = controller.newDocument();
-    qobject_cast<ShotlistDocument*>(document)->seeding().wait();
-    controller.saveAs(*document, path);
-    controller.discard(*document);
+    const QString path = app.savedNewDocument(QStringLiteral("Shoot %1.shotlist").arg(longBytes));
     settle(std::chrono::milliseconds(50));
     Platform::Sql::Database db(path, Platform::Sql::Configuration());
     db.execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
@@ -78,13 +59,6 @@ QString savedDocument(Application& app, qint64 longBytes) {
                    {longBytes / 2});
     }
     return path;
-}
-
-bool shows(DocumentWindow& window, int shots) {
-    auto* tree = window.findChild<SidebarShotTree*>();
-    auto* overview = window.findChild<ShotlistOverviewView*>();
-    return tree != nullptr && overview != nullptr && !tree->treeModel()->isPending() &&
-           tree->treeModel()->rowCount() == shots && overview->model()->rowCount() == shots;
 }
 
 void BM_OpenWithLongText(benchmark::State& state) {
@@ -101,7 +75,7 @@ void BM_OpenWithLongText(benchmark::State& state) {
         clearHighestResident();
         const auto start = Clock::now();
         DocumentWindow* window = app.scene->openPath(document, nullptr);
-        if (window == nullptr || !waitFor([&] { return shows(*window, shotCount); })) {
+        if (window == nullptr || !waitFor([&] { return BenchSupport::showsShots(*window, shotCount); })) {
             state.SkipWithError(("the shots were not shown " + app.takeSaid()).c_str());
             break;
         }

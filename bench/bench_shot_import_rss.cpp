@@ -9,9 +9,9 @@
 #include "MainLoopTurns.h"
 #include "PrivateHome.h"
 #include "ResidentMemory.h"
+#include "ShownShots.h"
 #include "WindowApplication.h"
 #include "app/data/AppDefaults.h"
-#include "app/document/ShotlistDocument.h"
 #include "app/document/worker/SessionWorker.h"
 #include "app/shell/DocumentScene.h"
 #include "app/shell/DocumentWindow.h"
@@ -20,13 +20,11 @@
 #include "app/views/sidebar/SidebarTreeModel.h"
 #include "app/views/tables/ShotlistOverviewView.h"
 #include "platform/defaults/UserDefaults.h"
-#include "platform/documents/DocumentController.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <functional>
@@ -55,12 +53,7 @@ using Application = BenchSupport::WindowApplication;
 
 // A new document saved empty, as a photographer starts a shoot before importing its list.
 QString savedDocument(Application& app) {
-    const QString path = app.folder.filePath(QStringLiteral("Shoot.shotlist"));
-    Platform::DocumentController& controller = Platform::DocumentController::shared();
-    Platform::Document* document = controller.newDocument();
-    qobject_cast<ShotlistDocument*>(document)->seeding().wait();
-    controller.saveAs(*document, path);
-    controller.discard(*document);
+    const QString path = app.savedNewDocument(QStringLiteral("Shoot.shotlist"));
     settle(std::chrono::milliseconds(50));
     return path;
 }
@@ -81,12 +74,8 @@ QString shotList(Application& app, int lines) {
     return path;
 }
 
-// Whether the window's sidebar and overview hold `shots` shots, all applied.
 bool shows(DocumentWindow& window, int shots) {
-    auto* tree = window.findChild<SidebarShotTree*>();
-    auto* overview = window.findChild<ShotlistOverviewView*>();
-    return tree != nullptr && overview != nullptr && !tree->treeModel()->isPending() &&
-           tree->treeModel()->rowCount() == shots && overview->model()->rowCount() == shots;
+    return BenchSupport::showsShots(window, shots);
 }
 
 void BM_ShotImportResidentMemory(benchmark::State& state) {
