@@ -35,13 +35,15 @@ void LiveFolderPresence::setLookedHookForTesting(std::function<void()> hook) {
     lookedHook = std::move(hook);
 }
 
-LiveFolderPresence::LiveFolderPresence(QString folderPath, std::optional<Identity> watched,
+LiveFolderPresence::LiveFolderPresence(QString folderPath, const LiveFolderPresence* predecessor,
                                        std::optional<QDateTime> awaySince, const LiveClock& clock)
     : m_path(std::move(folderPath))
-    , m_watched(awaySince ? std::nullopt
-                : watched ? watched
-                          : identityAt(m_path))
-    , m_beneath(deviceBeneath(m_path, m_watched))
+    , m_watched(awaySince     ? std::nullopt
+                : predecessor ? predecessor->m_watched
+                              : identityAt(m_path))
+    , m_beneath(awaySince     ? std::nullopt
+                : predecessor ? predecessor->m_beneath
+                              : deviceBeneath(m_path, m_watched))
     , m_clock(clock)
     , m_lastLook(m_clock.now())
     , m_lastSeen(awaySince.value_or(m_clock.currentDateTime())) {
@@ -76,10 +78,9 @@ std::optional<std::uint64_t> LiveFolderPresence::deviceBeneath(const QString& pa
     // on. Folders no longer there (the disk went already) are passed over.
     QString folder = QDir::cleanPath(path);
     for (;;) {
-        struct stat info {};
-        if (::stat(QFile::encodeName(folder).constData(), &info) == 0 &&
-            static_cast<std::uint64_t>(info.st_dev) != watched->device) {
-            return static_cast<std::uint64_t>(info.st_dev);
+        if (const std::optional<Identity> there = identityAt(folder);
+            there && there->device != watched->device) {
+            return there->device;
         }
         const qsizetype slash = folder.lastIndexOf(QLatin1Char('/'));
         if (slash < 0 || folder == QStringLiteral("/")) {

@@ -42,10 +42,11 @@ public:
     using UncountedFiles = std::function<std::optional<std::size_t>()>;
     static constexpr std::chrono::milliseconds lookInterval{500};
 
-    // The folder at `folderPath` is the one watched: `watched`, or the one there now.
-    // With `awaySince`, nothing is watched: the folder has been away since then, and is
-    // looked for. Its looks and moments are measured by `clock`.
-    explicit LiveFolderPresence(QString folderPath, std::optional<Identity> watched = std::nullopt,
+    // The folder at `folderPath` is the one watched: the one `predecessor` watched, when
+    // this takes its watch over, or the one there now. With `awaySince`, nothing is
+    // watched: the folder has been away since then, and is looked for. Its looks and
+    // moments are measured by `clock`.
+    explicit LiveFolderPresence(QString folderPath, const LiveFolderPresence* predecessor = nullptr,
                                 std::optional<QDateTime> awaySince = std::nullopt,
                                 const LiveClock& clock = LiveClock::steady());
 
@@ -83,6 +84,8 @@ public:
 private:
     // The device of the file system that the disk holding `watched` is mounted on, found
     // from the folders above `path`; none when one file system holds them up to the root.
+    // Found with the folder watched, and handed on with it: by the time a watch is taken
+    // over, another disk may be mounted at the path.
     static std::optional<std::uint64_t> deviceBeneath(const QString& path,
                                                       const std::optional<Identity>& watched);
     // The look at the path itself.

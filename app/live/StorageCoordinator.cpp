@@ -131,7 +131,7 @@ StorageCoordinator::StorageCoordinator(Private, QUrl captureFolder, Platform::Sq
     m_tookOver = takenOver;
     // The folder the stream watches, to tell it from one that takes its path later.
     rooms.presence = std::make_unique<LiveFolderPresence>(
-        rooms.captureFolderPath, takenOver ? predecessor->m_rooms->presence->watched() : std::nullopt,
+        rooms.captureFolderPath, takenOver ? predecessor->m_rooms->presence.get() : nullptr,
         options.awaySince, rooms.clock);
     // Every room tells the listener, from before the loop can tell anything.
     if (const std::shared_ptr<Listener> listener = options.listener) {

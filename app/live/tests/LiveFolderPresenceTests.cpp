@@ -83,7 +83,7 @@ TEST_F(LiveFolderPresenceReliability, aFolderAtThePathWhenTheLossIsHeardIsWatche
 
         Tessery::ManualLiveClock clock;
         Tessery::LiveFolderPresence presence(root + QLatin1Char('/') + item.folder + QLatin1Char('/'),
-                                             std::nullopt, std::nullopt, clock);
+                                             nullptr, std::nullopt, clock);
         ASSERT_TRUE(presence.watched().has_value());
         std::vector<bool> told;
         presence.setHandler([&](bool present) { told.push_back(present); });
