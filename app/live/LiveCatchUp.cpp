@@ -395,17 +395,15 @@ void LiveCatchUp::tellChecked(const CatchUpRequest& request, const CaptureFolder
 
 void LiveCatchUp::tellWalkFailed(const std::exception& error) const {
     const auto* walkError = dynamic_cast<const Keelstone::CaptureFolderWalkError*>(&error);
-    if (!walkError) {
+    if (!walkError || !m_onSkipped) {
         return;
     }
     // The walk often fails before the watch's end is heard: told now, the departure that
-    // follows would be a second alert for one event.
-    if (walkError->relativePath().isEmpty() && m_folderAway && m_folderAway()) {
+    // follows would be a second alert for one event. Whatever part of the folder failed,
+    // the folder is walked again when it is back.
+    if (m_folderAway && m_folderAway()) {
         logger().notice("%s is no longer at its path, leaving its failed walk to its departure",
                         m_folderName);
-        return;
-    }
-    if (!m_onSkipped) {
         return;
     }
     QString reason = walkError->failureReason();
