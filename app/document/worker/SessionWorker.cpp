@@ -212,7 +212,7 @@ void SessionWorker::tellWindow(const QString& message, const QString& reason, Te
 }
 
 void SessionWorker::warnUser(const QString& message, const QString& reason) {
-    tellWindow(message, reason, Telling::repeat);
+    tellWindow(message, reason, Telling::report);
 }
 
 void SessionWorker::warningPassed(const QString& message) {
@@ -242,7 +242,7 @@ std::optional<QString> SessionWorker::reasonOf(const std::exception_ptr& error) 
 
 void SessionWorker::warnUser(const QString& message, const std::exception_ptr& error) {
     if (const std::optional<QString> reason = reasonOf(error)) {
-        tellWindow(message, *reason, Telling::repeat);
+        tellWindow(message, *reason, Telling::report);
     }
 }
 

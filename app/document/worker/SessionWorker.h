@@ -191,7 +191,7 @@ public:
     // watcher's or a comparison's finding, an operation's outcome since its source was
     // asked anew) is told once until its source is asked anew or what it told passes. The
     // window remembers what it told, the worker nothing of it.
-    enum class Telling { repeat, request };
+    enum class Telling { report, request };
     Q_ENUM(Telling)
 
 signals:
@@ -202,7 +202,7 @@ signals:
     // know of: `message` says what, `reason` (may be empty) why, `telling` whether the
     // user asked for it.
     void operationWarning(const QString& message, const QString& reason = QString(),
-                          Tessery::SessionWorker::Telling telling = Telling::repeat);
+                          Tessery::SessionWorker::Telling telling = Telling::report);
     // What an earlier operationWarning with `message` told no longer holds: `resolution`
     // says what holds now, `reason` (may be empty) more.
     void operationWarningResolved(const QString& message, const QString& resolution,
