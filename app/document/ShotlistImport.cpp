@@ -410,14 +410,17 @@ struct TableCheck {
     Platform::Sql::TableAndIndexesReading reading;
 };
 
-TableCheck planTableCheck(Database& db, const QString& table) {
+TableCheck
+planTableCheck(Database& db, const QString& table,
+               std::int64_t rowsPerRead = Platform::Sql::TableAndIndexesReading::defaultRowsPerRead) {
     const QString written = Keelstone::writtenValuesCondition(db, QStringLiteral("main"), table);
     QStringList conditions;
     if (!written.isEmpty()) {
         conditions << QStringLiteral("NOT (%1)").arg(written);
     }
-    return {table, !written.isEmpty(),
-            Platform::Sql::TableAndIndexesReading(db, QStringLiteral("main"), table, conditions)};
+    return {
+        table, !written.isEmpty(),
+        Platform::Sql::TableAndIndexesReading(db, QStringLiteral("main"), table, conditions, rowsPerRead)};
 }
 
 // Takes what `check`'s reads found, as makeIndexesFromRows says; returns whether an index
@@ -450,7 +453,7 @@ bool takeTableCheck(Database& db, const TableCheck& check, QSet<QString>& writte
 // the table tells whether its values are all as this version writes them; the table
 // then goes into `writtenOnly`.
 void makeIndexesFromRows(Database& db, const QString& table, QSet<QString>& writtenOnly) {
-    TableCheck check = planTableCheck(db, table);
+    TableCheck check = planTableCheck(db, table, Platform::Sql::TableAndIndexesReading::allRowsInOneRead);
     for (std::size_t which = 0; which < check.reading.readCount(); ++which) {
         check.reading.read(db, which);
     }

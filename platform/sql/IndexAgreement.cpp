@@ -379,6 +379,9 @@ void finishIndex(sqlite3_context* context) {
 
 // The most parts a table's rows are read in.
 constexpr int maximumRowReads = 8;
+// The most rows a table is taken to hold, whatever its rowids span: far more than a file
+// holds.
+constexpr std::int64_t rowEstimateCap = std::int64_t{1} << 40;
 
 struct ComparedIndex {
     QString name;
@@ -523,7 +526,10 @@ TableAndIndexesReading::TableAndIndexesReading(Database& db, const QString& sche
         const auto first = *ends->get<std::optional<std::int64_t>>(0);
         const auto last = *ends->get<std::optional<std::int64_t>>(1);
         const auto span = static_cast<__int128>(last) - first + 1;
-        size = static_cast<std::int64_t>(std::min<__int128>(span, std::numeric_limits<std::int64_t>::max()));
+        // Only an estimate to order the reads by: rowids far apart say nothing of how many
+        // rows there are, and a cap far above what a file holds keeps the estimates' sums
+        // (the caller's, for all tables) from overflowing.
+        size = static_cast<std::int64_t>(std::min<__int128>(span, rowEstimateCap));
         m_rowCount = size;
         const auto parts = static_cast<int>(
             std::clamp<__int128>(span / std::max<std::int64_t>(rowsPerRead, 1), 1, maximumRowReads));
@@ -621,7 +627,7 @@ TableReading TableAndIndexesReading::result() const {
 
 TableReading readTableAndIndexes(Database& db, const QString& schema, const QString& table,
                                  const QStringList& conditions) {
-    TableAndIndexesReading reading(db, schema, table, conditions);
+    TableAndIndexesReading reading(db, schema, table, conditions, TableAndIndexesReading::allRowsInOneRead);
     for (std::size_t which = 0; which < reading.readCount(); ++which) {
         reading.read(db, which);
     }

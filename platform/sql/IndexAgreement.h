@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -48,6 +49,8 @@ TableReading readTableAndIndexes(Database& db, const QString& schema, const QStr
 class TableAndIndexesReading {
 public:
     static constexpr std::int64_t defaultRowsPerRead = 25'000;
+    // For reads made one after the other on one connection: the rows in one read.
+    static constexpr std::int64_t allRowsInOneRead = std::numeric_limits<std::int64_t>::max();
 
     TableAndIndexesReading(Database& db, const QString& schema, const QString& table,
                            const QStringList& conditions = {}, std::int64_t rowsPerRead = defaultRowsPerRead);
@@ -56,7 +59,8 @@ public:
     std::size_t readCount() const;
     // About how many rows or entries the read goes through, to hand out the longest first.
     std::int64_t readSize(std::size_t which) const;
-    // About how many rows the table holds: the span of its rowids, 0 where it has none.
+    // About how many rows the table holds, to order the reads by: the span of its rowids
+    // (2^40 at most), 0 where it has none.
     std::int64_t rowCount() const;
     void read(Database& db, std::size_t which);
     // What the reads found, once every one is made.
