@@ -50,7 +50,7 @@ QHash<std::int64_t, std::int64_t> statuses(ReadOnlyDatabase db, const QString& s
 } // namespace
 
 std::vector<FollowedRows> ShotlistCountsRefresher::followedRows() {
-    return {{QStringLiteral("shotlist"), {QStringLiteral("status")}}, {QStringLiteral("captureFile"), {}}};
+    return {{QStringLiteral("shotlist"), {QStringLiteral("status")}}};
 }
 
 ShotlistCountsRefresher::Value ShotlistCountsRefresher::fetch(ReadOnlyDatabase db) {
@@ -58,7 +58,7 @@ ShotlistCountsRefresher::Value ShotlistCountsRefresher::fetch(ReadOnlyDatabase d
     // other column of a shot, however long, is read.
     m_statuses = statuses(db, QStringLiteral("SELECT id, status FROM shotlist"));
     Value counts;
-    for (const std::int64_t status : *m_statuses) {
+    for (const std::int64_t status : m_statuses) {
         count(counts, status, 1);
     }
     m_counts = counts;
@@ -82,7 +82,7 @@ ShotlistCountsRefresher::refresh(ReadOnlyDatabase db, const std::vector<RowChang
             continue;
         }
         // A shot that came or went.
-        if (change.kind != RowChange::Kind::update || change.rowID != change.oldRowID || !m_statuses) {
+        if (change.kind != RowChange::Kind::update || change.rowID != change.oldRowID) {
             return std::nullopt;
         }
         changed.push_back(change.rowID);
@@ -104,12 +104,12 @@ ShotlistCountsRefresher::refresh(ReadOnlyDatabase db, const std::vector<RowChang
         return std::nullopt;
     }
     for (auto shot = now.cbegin(); shot != now.cend(); ++shot) {
-        if (!m_statuses->contains(shot.key())) {
+        if (!m_statuses.contains(shot.key())) {
             return std::nullopt;
         }
     }
     for (auto shot = now.cbegin(); shot != now.cend(); ++shot) {
-        std::int64_t& counted = (*m_statuses)[shot.key()];
+        std::int64_t& counted = m_statuses[shot.key()];
         count(*m_counts, counted, -1);
         count(*m_counts, shot.value(), 1);
         counted = shot.value();

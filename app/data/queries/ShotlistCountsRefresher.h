@@ -34,9 +34,10 @@ public:
                                  const std::vector<Platform::Sql::RowChange>& changes);
 
 private:
+    // Absent before the first fetch.
     std::optional<Value> m_counts;
-    // Each shot's status as counted; absent before the first fetch.
-    std::optional<QHash<std::int64_t, std::int64_t>> m_statuses;
+    // Each shot's status as counted.
+    QHash<std::int64_t, std::int64_t> m_statuses;
 };
 
 } // namespace Tessery
