@@ -31,6 +31,16 @@ bool isLongValue(sqlite3_value* value) {
     return (type == SQLITE_TEXT || type == SQLITE_BLOB) && sqlite3_value_bytes(value) > longValueBytes;
 }
 
+// What a change holds of a long value: longer than any short value, so that it never
+// equals one; '<' before and '>' after a change, '=' on both sides of a value that stayed.
+// Made once for each: a copy shares its bytes.
+QByteArray longValueStandIn(char side) {
+    static const QByteArray before(longValueBytes + 1, '<');
+    static const QByteArray after(longValueBytes + 1, '>');
+    static const QByteArray kept(longValueBytes + 1, '=');
+    return side == '<' ? before : side == '>' ? after : kept;
+}
+
 // Whether two values are of one type and hold the same bytes.
 bool sameValue(sqlite3_value* left, sqlite3_value* right) {
     const int type = sqlite3_value_type(left);
@@ -716,7 +726,7 @@ void Database::onPreUpdate(void* context, sqlite3* db, int operation, const char
                           after != nullptr && sameValue(before, after);
         const auto kept = [&](sqlite3_value* value, char side) {
             if (isLongValue(value)) {
-                return DatabaseValue(QByteArray(longValueBytes + 1, same ? '=' : side));
+                return DatabaseValue(longValueStandIn(same ? '=' : side));
             }
             return value ? argumentValue(value) : DatabaseValue();
         };
