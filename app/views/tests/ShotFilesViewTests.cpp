@@ -343,18 +343,26 @@ TEST(ShotFilesView, ContextMenuEntriesFollowTheRowsAndTheCaptureFolder) {
     EXPECT_TRUE(view.table()->menuIDs({5, 390}).empty());
 }
 
-// A live commit while the user works: the selection stays on the same files and the
-// table does not scroll.
-TEST(ShotFilesView, ARefetchKeepsTheSelectionAndTheScrollPosition) {
+// Hero's files in a table, 203 of them: more than a screenful.
+class ShotFilesOfALongShot : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (int number = 10; number < 210; ++number) {
+            document.addFile(QStringLiteral("Hero/Hero_%1.IIQ").arg(number, 4, 10, QLatin1Char('0')), hero);
+        }
+        view.resize(800, 400);
+        view.show();
+        ASSERT_TRUE(eventually([&] { return view.model()->rowCount() == 203; }));
+    }
+
     TableDocument document;
     const std::int64_t hero = document.shotID(QStringLiteral("Hero"));
-    for (int number = 10; number < 210; ++number) {
-        document.addFile(QStringLiteral("Hero/Hero_%1.IIQ").arg(number, 4, 10, QLatin1Char('0')), hero);
-    }
-    ShotFilesView view(document.context(), Configuration{hero, false});
-    view.resize(800, 400);
-    view.show();
-    ASSERT_TRUE(eventually([&] { return view.model()->rowCount() == 203; }));
+    ShotFilesView view{document.context(), Configuration{hero, false}};
+};
+
+// A live commit while the user works: the selection stays on the same files and the
+// table does not scroll.
+TEST_F(ShotFilesOfALongShot, ARefetchKeepsTheSelectionAndTheScrollPosition) {
     selectRows(*view.table(), {150, 151});
     const std::set<std::int64_t> selected = view.table()->selectedIDs();
     view.table()->scrollTo(view.model()->index(150, 0), QAbstractItemView::PositionAtTop);
@@ -371,16 +379,7 @@ TEST(ShotFilesView, ARefetchKeepsTheSelectionAndTheScrollPosition) {
 
 // Files gone from all over a long list in one commit come as one layout change: the
 // selection stays on its files and the footer counts what is left.
-TEST(ShotFilesView, ScatteredRemovalsKeepTheSelectionAndRecountTheFooter) {
-    TableDocument document;
-    const std::int64_t hero = document.shotID(QStringLiteral("Hero"));
-    for (int number = 10; number < 210; ++number) {
-        document.addFile(QStringLiteral("Hero/Hero_%1.IIQ").arg(number, 4, 10, QLatin1Char('0')), hero);
-    }
-    ShotFilesView view(document.context(), Configuration{hero, false});
-    view.resize(800, 400);
-    view.show();
-    ASSERT_TRUE(eventually([&] { return view.model()->rowCount() == 203; }));
+TEST_F(ShotFilesOfALongShot, ScatteredRemovalsKeepTheSelectionAndRecountTheFooter) {
     selectRows(*view.table(), {100, 101});
     const std::set<std::int64_t> selected = view.table()->selectedIDs();
     int kept = 0;
