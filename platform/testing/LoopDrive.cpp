@@ -41,17 +41,39 @@ LoopDrives::~LoopDrives() {
     }
 }
 
-bool LoopDrives::make(const QString& name) {
+bool LoopDrives::make(const QString& name, Format format) {
     const QString image = QDir(m_folder).filePath(name);
     if (QFileInfo::exists(image)) {
         return true;
     }
     QFile file(image);
-    if (!file.open(QIODevice::WriteOnly) || !file.resize(16 * 1024 * 1024)) {
+    const qint64 megabytes = format == Format::xfs ? 300 : 16;
+    if (!file.open(QIODevice::WriteOnly) || !file.resize(megabytes * 1024 * 1024)) {
         return false;
     }
     file.close();
+    if (format == Format::vfat) {
+        return run(QStringLiteral("mkfs.vfat"), {image});
+    }
+    if (format == Format::xfs) {
+        return run(QStringLiteral("mkfs.xfs"), {QStringLiteral("-q"), QStringLiteral("-f"), image});
+    }
     return run(QStringLiteral("mkfs.ext4"), {QStringLiteral("-q"), QStringLiteral("-F"), image});
+}
+
+bool LoopDrives::mounts(Format format) {
+    static const char* const names[] = {"ext4", "xfs", "vfat"};
+    QFile known(QStringLiteral("/proc/filesystems"));
+    if (!known.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    const QByteArray name = names[static_cast<int>(format)];
+    for (const QByteArray& line : known.readAll().split('\n')) {
+        if (line.trimmed().split('\t').last() == name) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool LoopDrives::mount(const QString& name, const QString& mountPoint) {
