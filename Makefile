@@ -23,11 +23,16 @@ JOBS ?= $(shell nproc)
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := true
 
-.PHONY: deps configure configure-release configure-sanitize configure-tsan build build-release run install \
+.PHONY: deps deps-run configure configure-release configure-sanitize configure-tsan build build-release run install \
 	test test-sanitize test-tsan bench bench-compare bench-gui format
 
+# What building and running need (`make run`), and that with what the tests and benchmarks
+# need (`make test`, `make bench`).
+deps-run:
+	scripts/install-deps run
+
 deps:
-	scripts/install-deps
+	scripts/install-deps test
 
 # The test tree checks the standard library's preconditions: reading an empty optional or
 # indexing past a container's end stops the test at once instead of reading garbage.
@@ -38,9 +43,12 @@ configure: deps
 	  -DCMAKE_CXX_FLAGS_DEBUG="-O0 -D_GLIBCXX_ASSERTIONS" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
 	  -DTESSERY_WERROR=ON -DTESSERY_BENCH=ON
 
-configure-release: deps
+# `make run` builds no benchmarks, so it needs no benchmark library; `make bench` turns
+# them on in the same tree.
+RELEASE_BENCH ?= OFF
+configure-release: $(if $(filter ON,$(RELEASE_BENCH)),deps,deps-run)
 	cmake -S . -B $(RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_COMPILER=gcc \
-	  -DCMAKE_CXX_COMPILER=g++ -DTESSERY_WERROR=ON -DTESSERY_TESTS=OFF
+	  -DCMAKE_CXX_COMPILER=g++ -DTESSERY_WERROR=ON -DTESSERY_TESTS=OFF -DTESSERY_BENCH=$(RELEASE_BENCH)
 
 # -O1 keeps the instrumented tests quick; line tables name the lines in reports. Every
 # undefined-behaviour report stops the test (-fno-sanitize-recover), as an ASan one does.
@@ -98,7 +106,8 @@ test-tsan: configure-tsan
 	  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:ignore_noninstrumented_modules=1:suppressions=$(CURDIR)/scripts/sanitize/tsan.supp \
 	  ctest --output-on-failure -j $(JOBS) --timeout 900 -L '$(ENGINE_LABELS)' -E '$(TSAN_SKIP)'
 
-bench: build-release
+bench:
+	$(MAKE) build-release RELEASE_BENCH=ON
 	scripts/run-benchmarks $(RELEASE)
 
 # This tree's benchmarks beside those of another optimised tree (BASE=<build tree>, such
@@ -107,7 +116,7 @@ BENCHES ?= bench_live_stream bench_catch_up bench_monitoring
 ROUNDS ?= 5
 bench-compare:
 	@test -n "$(BASE)" || { echo "bench-compare: name the tree to compare with: BASE=<build tree>" >&2; exit 2; }
-	$(MAKE) build-release
+	$(MAKE) build-release RELEASE_BENCH=ON
 	scripts/compare-benchmarks -n $(ROUNDS) $(BASE) $(RELEASE) $(BENCHES)
 
 # The scale road under Xvfb (not part of `make test`): the optimised window on a
