@@ -71,6 +71,26 @@ QStringList countedUnread(const QHash<QString, std::int64_t>& counted, const std
     return unreadFiles;
 }
 
+// How many of the `counted` files the walk did not find lie in the test folder, which it
+// leaves out.
+std::size_t countedInTestFolder(const QHash<QString, std::int64_t>& counted,
+                                const std::vector<CaptureFile>& found, const QString& testFolderName) {
+    const CaptureFolderFilter filter(testFolderName);
+    QSet<QString> paths;
+    paths.reserve(static_cast<qsizetype>(found.size()));
+    for (const CaptureFile& file : found) {
+        paths.insert(file.path);
+    }
+    std::size_t inTestFolder = 0;
+    for (auto file = counted.constBegin(); file != counted.constEnd(); ++file) {
+        if (!paths.contains(file.key()) &&
+            filter.path(file.key()) == CaptureFolderFilter::Verdict::testFolder) {
+            ++inTestFolder;
+        }
+    }
+    return inTestFolder;
+}
+
 } // namespace
 
 CaptureFolderIndexer::CaptureFolderIndexer(const DocumentSettings& settings, const WalkFileSystem& fileSystem)
@@ -207,6 +227,9 @@ CaptureFolderIndexer::indexCaptureFolder(Platform::Sql::Database& db, std::share
         std::rethrow_exception(walkError);
     }
     outcome.found = files.size();
+    if (m_testFolderName && outcome.files > outcome.held) {
+        outcome.inTestFolder = countedInTestFolder(counted, files, *m_testFolderName);
+    }
     const QStringList unread = countedUnread(counted, files, skipped, m_testFolderName);
     if (!unread.isEmpty()) {
         // What the index cannot see it leaves as it was: the rows go back, and those of

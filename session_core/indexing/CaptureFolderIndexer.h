@@ -25,6 +25,9 @@ struct CountedBefore {
     std::size_t held = 0;  // found again, at their paths with their sizes
     std::size_t kept = 0;  // kept as they were, in folders the walk could not read
     std::size_t found = 0; // found by the walk
+    // Of those it removes, the files in the test folder, which the walk leaves out: they
+    // may well be on the disk still.
+    std::size_t inTestFolder = 0;
 
     // Counted before, and neither found again nor kept: the index removes them. A file at
     // a counted path with another size is another file: its row goes, and it is added.

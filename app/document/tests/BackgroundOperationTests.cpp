@@ -189,8 +189,9 @@ TEST(IndexCaptureFolderTest, AsksBeforeItRemovesAnyCountedFile) {
         const char* name;
         std::vector<std::pair<const char*, const char*>> disk; // path, contents
         const char* counted;                                   // rows, as SQL values
-        QString question;  // its informative text; none when it asks nothing
-        QStringList after; // counted after the index, agreed to when asked
+        QString question;                 // its informative text; none when it asks nothing
+        QStringList after;                // counted after the index, agreed to when asked
+        const char* testFolder = nullptr; // the Test Folder Name set
     } cases[] = {
         {"another card",
          {{"C_0001.IIQ", "raw"}},
@@ -233,6 +234,24 @@ TEST(IndexCaptureFolderTest, AsksBeforeItRemovesAnyCountedFile) {
          {},
          {QStringLiteral("A_0001.IIQ"), QStringLiteral("C_0001.IIQ")}},
         {"nothing counted yet", {{"C_0001.IIQ", "raw"}}, nullptr, {}, {QStringLiteral("C_0001.IIQ")}},
+        // A Test Folder Name set since: its files are still on the disk, left out.
+        {"files left out by the test folder",
+         {{"A_0001.IIQ", "raw"}, {"Test/A_0002.IIQ", "raw"}, {"Test/A_0003.IIQ", "raw"}},
+         "('A_0001.IIQ', 3, 2), ('Test/A_0002.IIQ', 3, 0), ('Test/A_0003.IIQ', 3, 0)",
+         QStringLiteral(
+             "2 of the 3 files counted in it are in its test folder “Test”, which the index leaves "
+             "out. Counting it anew removes them from the document; “%1” holds no file to add."),
+         {QStringLiteral("A_0001.IIQ")},
+         "Test"},
+        {"a counted file deleted and one left out by the test folder",
+         {{"A_0001.IIQ", "raw"}, {"Test/A_0003.IIQ", "raw"}},
+         "('A_0001.IIQ', 3, 2), ('A_0002.IIQ', 3, 0), ('Test/A_0003.IIQ', 3, 0)",
+         QStringLiteral(
+             "1 of the 3 files counted in it is no longer there, and 1 is in its test folder "
+             "“Test”, which the index leaves out. Counting it anew removes them from the document; "
+             "“%1” holds no file to add."),
+         {QStringLiteral("A_0001.IIQ")},
+         "Test"},
     };
     const auto rows = [](SessionWorker& worker) {
         const std::vector<QString> values = worker.dbQueue().read([](Database& db) {
@@ -256,6 +275,12 @@ TEST(IndexCaptureFolderTest, AsksBeforeItRemovesAnyCountedFile) {
         }
         SessionWorker worker(false);
         setCaptureFolder(worker, capture.path());
+        if (testCase.testFolder) {
+            worker.dbQueue().write([&](Database& db) {
+                db.execute(QStringLiteral("UPDATE documentSettings SET testFolderName = ?"),
+                           {QString::fromLatin1(testCase.testFolder)});
+            });
+        }
         // Read before: only an index that counts anew clears the flag.
         finish(worker.indexing().scanMetadata());
         ASSERT_TRUE(worker.metadataScanned());

@@ -32,6 +32,7 @@
 #include <QLocale>
 #include <QPointer>
 #include <QSet>
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstddef>
@@ -160,15 +161,33 @@ std::optional<QString> folderAway(const Keelstone::DocumentSettings& settings) {
 // Ends an index that would remove files counted before the user agreed to it.
 struct AskFirst {
     Keelstone::CountedBefore before;
+    std::optional<QString> testFolder;
 };
 
 // What Index Capture Folder asks before it removes files counted in `folder`: how many it
-// removes and why, and how many it adds.
-QString removalQuestion(const QString& folder, const Keelstone::CountedBefore& before) {
+// removes and why, and how many it adds. Files in the test folder `testFolder` are left
+// out, not gone.
+QString removalQuestion(const QString& folder, const std::optional<QString>& testFolder,
+                        const Keelstone::CountedBefore& before) {
     const std::size_t removed = before.removed();
     const QString counted = formatCount(static_cast<std::int64_t>(before.files));
+    const std::size_t leftOut = std::min(before.inTestFolder, removed);
+    const std::size_t gone = removed - leftOut;
+    const auto are = [](std::size_t files) {
+        return files == 1 ? QStringLiteral("is") : QStringLiteral("are");
+    };
     QString found;
-    if (before.held == 0 && before.kept == 0) {
+    if (leftOut > 0 && testFolder) {
+        const QString inTestFolder =
+            QStringLiteral("in its test folder “%1”, which the index leaves out").arg(*testFolder);
+        found = gone == 0
+                    ? QStringLiteral("%1 of the %2 files counted in it %3 %4.")
+                          .arg(formatCount(static_cast<std::int64_t>(leftOut)), counted, are(leftOut),
+                               inTestFolder)
+                    : QStringLiteral("%1 of the %2 files counted in it %3 no longer there, and %4 %5 %6.")
+                          .arg(formatCount(static_cast<std::int64_t>(gone)), counted, are(gone),
+                               formatCount(static_cast<std::int64_t>(leftOut)), are(leftOut), inTestFolder);
+    } else if (before.held == 0 && before.kept == 0) {
         found = before.files == 1
                     ? QStringLiteral("It does not hold the file counted in it.")
                     : QStringLiteral("It holds none of the %1 files counted in it.").arg(counted);
@@ -244,7 +263,7 @@ std::shared_future<void> DocumentIndexing::indexCaptureFolder(std::optional<Inde
                     const bool agreed =
                         consent && consent->folder == folder && before.removed() <= consent->removing;
                     if (before.removed() > 0 && !agreed) {
-                        throw AskFirst{before};
+                        throw AskFirst{before, indexer.testFolderName()};
                     }
                     const Keelstone::ShotUpdater updater(db, tokenManager, name);
                     m_progress.withProgress(updater.progress(),
@@ -305,7 +324,7 @@ std::shared_future<void> DocumentIndexing::indexCaptureFolder(std::optional<Inde
             const QString text =
                 QStringLiteral("Count “%1” anew?")
                     .arg(QFileInfo(folder).fileName().isEmpty() ? folder : QFileInfo(folder).fileName());
-            const QString informative = removalQuestion(folder, ask->before);
+            const QString informative = removalQuestion(folder, ask->testFolder, ask->before);
             const IndexConsent asked{folder, ask->before.removed()};
             onMain([text, informative, asked](DocumentIndexing& indexing) {
                 emit indexing.indexCaptureFolderQuestion(text, informative, asked);
