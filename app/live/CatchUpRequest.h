@@ -29,6 +29,10 @@ struct CatchUpRequest {
     // as they arrived there since are no evidence); without it, those stored when the
     // comparison begins.
     std::optional<std::int64_t> countedUpTo;
+    // The folder at the path is not known to be the one the files were counted in (its
+    // watch ended, and a folder is at its path again): the files that arrive in it wait
+    // for the comparison, and are counted only if it holds the files counted before.
+    bool inDoubt = false;
 
     // The earlier of the two: the one that begins first, its cause kept.
     static std::optional<CatchUpRequest> earlier(const std::optional<CatchUpRequest>& one,
@@ -40,6 +44,7 @@ struct CatchUpRequest {
             !one->since || (other->since && *one->since <= *other->since) ? one : other;
         // The stricter evidence of the two.
         first->countedUpTo = fewer(one->countedUpTo, other->countedUpTo);
+        first->inDoubt = one->inDoubt || other->inDoubt;
         return first;
     }
     static std::optional<std::int64_t> fewer(std::optional<std::int64_t> one,
@@ -64,6 +69,19 @@ struct FolderCheck {
     std::size_t missing = 0;
     // The files it was compared with: those stored up to this id.
     std::int64_t countedUpTo = 0;
+    // Whether the files that arrive in it are counted as they come: not when it holds none
+    // of the counted files and was in doubt (see CatchUpRequest::inDoubt), for then
+    // nothing of it is counted, what it held nor what arrived since it was at the path.
+    bool arrivalsCounted = true;
+    // What its disk says of it against the folder the files were last found in this session.
+    enum class Disk : std::uint8_t {
+        unknown,
+        // The same folder on the same disk.
+        countedIn,
+        // Another disk or card, or another folder of that disk.
+        another,
+    };
+    Disk disk = Disk::unknown;
 };
 
 } // namespace Tessery

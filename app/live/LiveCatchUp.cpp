@@ -47,10 +47,10 @@ LiveCatchUp::LiveCatchUp(QString folderName, QString captureFolderPath, std::opt
 LiveCatchUp::~LiveCatchUp() = default;
 
 void LiveCatchUp::ask(std::optional<QDateTime> since, CatchUpRequest::Cause cause,
-                      std::optional<std::int64_t> countedUpTo) {
+                      std::optional<std::int64_t> countedUpTo, bool inDoubt) {
     const Platform::MutexLocker lock(m_mutex);
     m_unfinished =
-        CatchUpRequest::earlier(CatchUpRequest{std::move(since), cause, countedUpTo}, m_unfinished);
+        CatchUpRequest::earlier(CatchUpRequest{std::move(since), cause, countedUpTo, inDoubt}, m_unfinished);
     m_request = m_unfinished;
 }
 
@@ -60,6 +60,7 @@ void LiveCatchUp::owe(const CatchUpRequest& request) {
 }
 
 void LiveCatchUp::forgetEvidence() {
+    m_foreign = false;
     const Platform::MutexLocker lock(m_mutex);
     for (std::optional<CatchUpRequest>* request : {&m_unfinished, &m_request}) {
         if (*request) {
@@ -74,7 +75,8 @@ std::optional<CatchUpRequest> LiveCatchUp::unfinished() const {
     // Files that failed to be written are found by the next watcher's catch-up.
     if (failedSince && (!m_unfinished || !m_unfinished->since || *failedSince < *m_unfinished->since)) {
         return CatchUpRequest{*failedSince, CatchUpRequest::Cause::failedWrites,
-                              m_unfinished ? m_unfinished->countedUpTo : std::nullopt};
+                              m_unfinished ? m_unfinished->countedUpTo : std::nullopt,
+                              m_unfinished && m_unfinished->inDoubt};
     }
     return m_unfinished;
 }
@@ -119,6 +121,8 @@ void LiveCatchUp::catchUpIfAsked(const std::function<void()>& wake) {
             endCatchUp(false);
             break;
         case CatchUpRun::State::compared:
+            // What arrived meanwhile is written now, or left uncounted with the folder.
+            m_deciding = false;
             logger().notice("Catching up: %lld files added, %lld changed",
                             static_cast<long long>(m_run->count(LiveEventPlan::Kind::add)),
                             static_cast<long long>(m_run->count(LiveEventPlan::Kind::metadata)));
@@ -166,6 +170,7 @@ void LiveCatchUp::catchUpIfAsked(const std::function<void()>& wake) {
         return;
     }
     const auto [countedBefore, evidence] = evidenceFor(*request);
+    m_deciding = request->inDoubt;
     m_run = std::make_unique<CatchUpRun>(
         [this, request = *request, countedBefore = countedBefore,
          evidence = evidence]() -> std::optional<CaptureFolderComparison> {
@@ -233,6 +238,7 @@ void LiveCatchUp::ended() {
 
 void LiveCatchUp::endCatchUp(bool finished) {
     m_run.reset();
+    m_deciding = false;
     std::optional<CatchUpRequest> caughtUp;
     if (finished) {
         const Platform::MutexLocker lock(m_mutex);
@@ -366,14 +372,23 @@ StoredFiles LiveCatchUp::storedFiles(std::int64_t before, std::int64_t evidence)
 }
 
 void LiveCatchUp::tellChecked(const CatchUpRequest& request, const CaptureFolderComparison& comparison,
-                              std::int64_t countedUpTo) const {
+                              std::int64_t countedUpTo) {
     if (comparison.holdsNoneOfTheStored) {
         logger().error("Keeping every stored file of %s and adding none: the folder holds none of them",
                        m_folderName);
+        // In doubt, nothing that arrived since it was at the path was counted: nor is
+        // anything that arrives from now on, so that all of it stays uncounted alike.
+        if (request.inDoubt && !m_foreign.exchange(true)) {
+            logger().error("%s is another folder than the one its files were counted in, counting nothing "
+                           "that arrives in it",
+                           m_folderName);
+        }
+    } else {
+        m_foreign = false;
     }
     if (m_onChecked) {
         m_onChecked(request, FolderCheck{comparison.stored, comparison.holdsNoneOfTheStored,
-                                         comparison.notStored, comparison.missing, countedUpTo});
+                                         comparison.notStored, comparison.missing, countedUpTo, !m_foreign});
     }
     if (comparison.skipped.empty() || !m_onSkipped) {
         return;

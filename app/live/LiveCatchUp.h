@@ -71,12 +71,20 @@ public:
     // its next turn (see LiveEventLoop::askCatchUp()). One not yet ended that begins
     // earlier is met with it. Any thread, as are the three below.
     void ask(std::optional<QDateTime> since, CatchUpRequest::Cause cause = CatchUpRequest::Cause::opening,
-             std::optional<std::int64_t> countedUpTo = std::nullopt) EXCLUDES(m_mutex);
+             std::optional<std::int64_t> countedUpTo = std::nullopt, bool inDoubt = false) EXCLUDES(m_mutex);
     // Keeps a catch-up owed without starting it (the folder is away, or capture files are
     // left alone): the watcher that replaces this one carries it on.
     void owe(const CatchUpRequest& request) EXCLUDES(m_mutex);
-    // The folder was counted anew: every stored file is evidence of it again.
+    // The folder was counted anew: every stored file is evidence of it again, and what
+    // arrives in it is counted.
     void forgetEvidence() EXCLUDES(m_mutex);
+    // Whether the folder is another than the one the files were counted in, as the
+    // comparison of a catch-up in doubt found it: nothing that arrives in it is counted,
+    // until it is counted anew. Any thread.
+    bool folderForeign() const { return m_foreign.load(); }
+    // Whether the files that arrive wait for the comparison of a catch-up in doubt, which
+    // decides whether they are counted (see CatchUpRequest::inDoubt).
+    bool holdsArrivals() const REQUIRES(liveLoop) { return m_deciding && !m_stopping; }
     // The catch-up asked for and not yet ended, or the one that finds the files whose
     // writes failed.
     std::optional<CatchUpRequest> unfinished() const EXCLUDES(m_mutex);
@@ -128,7 +136,7 @@ private:
     StoredFiles storedFiles(std::int64_t before, std::int64_t evidence);
     // Tells the handlers what a comparison found of the folder and what it left out.
     void tellChecked(const CatchUpRequest& request, const CaptureFolderComparison& comparison,
-                     std::int64_t countedUpTo) const;
+                     std::int64_t countedUpTo);
     // The files a comparison for `request` is made with, read on the loop before any event
     // of this turn is written: those stored up to the first id it gives, and of them those
     // up to the second evidence of the folder.
@@ -160,6 +168,11 @@ private:
     std::optional<CatchUpRequest> m_unfinished GUARDED_BY(m_mutex);
     // The catch-up that runs.
     std::unique_ptr<CatchUpRun> m_run GUARDED_BY(liveLoop);
+    // The catch-up that runs is in doubt and has not yet compared the folder.
+    bool m_deciding GUARDED_BY(liveLoop) = false;
+    // Written by a comparison's task (or the loop for a rescan) and by a count anew; read
+    // by the loop as it writes events.
+    std::atomic<bool> m_foreign{false};
 };
 
 } // namespace Tessery

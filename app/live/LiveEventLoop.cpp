@@ -75,10 +75,10 @@ void LiveEventLoop::receive(const Driftwatch::EventGroup& group) {
 }
 
 void LiveEventLoop::askCatchUp(std::optional<QDateTime> since, CatchUpRequest::Cause cause,
-                               std::optional<std::int64_t> countedUpTo) {
+                               std::optional<std::int64_t> countedUpTo, bool inDoubt) {
     {
         const Platform::MutexLocker lock(m_signMutex);
-        m_catchUp.ask(std::move(since), cause, countedUpTo);
+        m_catchUp.ask(std::move(since), cause, countedUpTo, inDoubt);
         // Up from the request on, so a watcher that takes over an unfinished catch-up
         // keeps the sign up across the change.
         m_pending.setCatchingUp(true);
@@ -131,7 +131,9 @@ void LiveEventLoop::run() {
         std::move(group.begin(), group.end(), std::back_inserter(events));
     };
     for (;;) {
-        if (events.empty()) {
+        // Events held for a comparison in doubt wait with the next ones for its wake-up.
+        const bool holding = m_catchUp.holdsArrivals();
+        if (events.empty() || holding) {
             const std::optional<std::chrono::milliseconds> wait = idleWait();
             std::optional<Group> group = wait ? m_groups->next(*wait) : m_groups->next();
             if (group) {
@@ -139,14 +141,15 @@ void LiveEventLoop::run() {
                 // What comes with the first event is written with it (a catch-up's wake-up
                 // brings none and waits for nothing).
                 const LiveClock::time_point until = m_clock.now() + Limits::batchWindow;
-                while (!events.empty() && m_clock.now() < until && events.size() < Limits::maximumBatch) {
+                while (!holding && !events.empty() && m_clock.now() < until &&
+                       events.size() < Limits::maximumBatch) {
                     auto more = m_groups->next(until - m_clock.now());
                     if (!more) {
                         break;
                     }
                     take(*more);
                 }
-            } else if (m_groups->isFinished()) {
+            } else if (m_groups->isFinished() && events.empty()) {
                 break;
             }
         }
@@ -154,7 +157,7 @@ void LiveEventLoop::run() {
         showCatchUp();
         LiveBatchOutcome turn;
         bool rescanAsked = false;
-        if (!events.empty()) {
+        if (!events.empty() && !m_catchUp.holdsArrivals()) {
             while (events.size() < Limits::maximumBatch) {
                 auto more = m_groups->next(std::chrono::milliseconds(0));
                 if (!more) {
@@ -236,9 +239,17 @@ LiveBatchOutcome LiveEventLoop::writeAll(std::deque<LiveWork> work,
 }
 
 LiveBatchOutcome LiveEventLoop::writeEvents(std::deque<LiveWork>& events) {
+    // Nothing that arrives in a folder found to be another is counted: its events keep only
+    // the shot folders' existence, as with shotlist updates off.
+    const bool foreign = m_scope.shotlistUpdates && m_catchUp.folderForeign();
+    const LiveEventScope uncounted{m_scope.captureFolderPath, false};
     std::vector<LiveReadAhead::Request> reads;
     for (std::size_t index = 0; index < std::min(events.size(), Limits::maximumBatch); ++index) {
-        addReads(events[index].plan, reads);
+        LiveWork& item = events[index];
+        if (foreign && item.live) {
+            item.plan = LiveEventPlan::of(item.event, uncounted);
+        }
+        addReads(item.plan, reads);
     }
     LiveReadAhead readAhead(reads, LiveReadAhead::helperCount());
     const LiveBatchOutcome outcome =

@@ -68,7 +68,8 @@ public:
     // Asks the catch-up for a catch-up (any thread, as are the three below): the sign goes
     // up now, and the loop begins it on its next turn.
     void askCatchUp(std::optional<QDateTime> since, CatchUpRequest::Cause cause,
-                    std::optional<std::int64_t> countedUpTo = std::nullopt) EXCLUDES(m_signMutex);
+                    std::optional<std::int64_t> countedUpTo = std::nullopt, bool inDoubt = false)
+        EXCLUDES(m_signMutex);
     // Wakes the loop for a turn, behind the groups already queued.
     void wake();
     // Groups already queued are still handled, then the loop ends.

@@ -44,6 +44,9 @@ LiveFolderPresence::LiveFolderPresence(QString folderPath, const LiveFolderPrese
     , m_beneath(awaySince     ? std::nullopt
                 : predecessor ? predecessor->m_beneath
                               : deviceBeneath(m_path, m_watched))
+    , m_identity(awaySince     ? std::nullopt
+                 : predecessor ? predecessor->m_identity
+                               : identityOf(m_path, m_watched))
     , m_clock(clock)
     , m_lastLook(m_clock.now())
     , m_lastSeen(awaySince.value_or(m_clock.currentDateTime())) {
@@ -55,6 +58,19 @@ LiveFolderPresence::LiveFolderPresence(QString folderPath, const LiveFolderPrese
         const Platform::MutexLocker lock(m_mutex);
         m_ended = awaySince;
     }
+}
+
+std::optional<Platform::FolderIdentity>
+LiveFolderPresence::identityOf(const QString& path, const std::optional<Identity>& watched) {
+    if (!watched) {
+        return std::nullopt;
+    }
+    std::optional<Platform::FolderIdentity> identity = Platform::FolderIdentity::of(path);
+    // Read a moment later: the folder watched, or nothing known of it.
+    if (identity && identity->inode != watched->inode) {
+        return std::nullopt;
+    }
+    return identity;
 }
 
 std::optional<LiveFolderPresence::Identity> LiveFolderPresence::identityAt(const QString& path) {
@@ -137,6 +153,8 @@ void LiveFolderPresence::look() {
 
 void LiveFolderPresence::lookAtPath() {
     const std::optional<Identity> there = identityAt(m_path);
+    // Counted anew while it was watched, or away: what the next look finds.
+    const bool countedAnew = m_countedAnew.exchange(false);
     if (!m_lostNoted) {
         if (there == m_watched) {
             m_lastSeen = m_clock.currentDateTime();
@@ -158,6 +176,27 @@ void LiveFolderPresence::lookAtPath() {
         liveLogger().notice("Another folder is at %s now, watching it anew", lastComponentOf(m_path));
         tellHidden(*there, true);
         tell(true);
+        return;
+    }
+    if (countedAnew && there) {
+        // Counted anew at the user's word: what is there now is the folder.
+        m_leftBehind.reset();
+        m_leftBehindFolder.reset();
+        liveLogger().notice("%s was counted anew, watching it", lastComponentOf(m_path));
+        tell(true);
+        return;
+    }
+    if (there && there != m_watched && m_beneath && there->device == *m_beneath) {
+        // A folder on the file system the watched folder's disk was mounted on is not that
+        // disk back: the capture program made it in the bare mount point while the drive is
+        // away. It is what lies beneath the drive once it is back.
+        if (there != m_leftBehind) {
+            liveLogger().notice(
+                "A folder was made at %s beneath its disk's mount point; the disk is still away",
+                lastComponentOf(m_path));
+            m_leftBehind = there;
+            m_leftBehindFolder = holdLeftBehind(m_path, m_leftBehind);
+        }
         return;
     }
     if (there && (there != m_leftBehind || there == m_watched)) {

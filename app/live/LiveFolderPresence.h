@@ -4,6 +4,7 @@
 #include "app/live/LiveLoopRole.h"
 #include "platform/concurrency/Mutex.h"
 #include "platform/file_events/FileDescriptor.h"
+#include "platform/volumes/VolumeIdentity.h"
 
 #include <QDateTime>
 #include <QString>
@@ -21,8 +22,9 @@ namespace Tessery {
 // the stream reports it) or when another folder takes its path unseen (a disk mounted
 // over it). Once it has ended, the path is looked at now and then until a folder is
 // back there, for a new watch to take over; whether it is the folder the document's files
-// were counted in is for the catch-up of that watch to tell. The handler hears of each once, on the event
-// loop (liveLoop), outside any transaction.
+// were counted in is for the catch-up of that watch to tell. A folder on the file system
+// the watched folder's disk was mounted on is never that disk back: away is away. The
+// handler hears of each once, on the event loop (liveLoop), outside any transaction.
 class LiveFolderPresence {
 public:
     // The folder at a path, told apart from another one made or mounted there later.
@@ -58,6 +60,9 @@ public:
     void setHiddenHandler(HiddenHandler handler) { m_hiddenHandler = std::move(handler); }
     void setUncountedFiles(UncountedFiles files) { m_uncountedFiles = std::move(files); }
     const std::optional<Identity>& watched() const { return m_watched; }
+    // The folder watched as its disk knows it (see Platform::FolderIdentity); none when
+    // none was watched or nothing could be read of it.
+    const std::optional<Platform::FolderIdentity>& identity() const { return m_identity; }
     // Whether the folder watched is no longer at its path, by a look now: it went, or
     // another folder is there. False when none was watched. Any thread.
     bool watchedAway() const;
@@ -80,6 +85,9 @@ public:
     void noteCompared() { m_arrivals = 0; }
     // When the watch ended by itself; none while it watches. Any thread.
     std::optional<QDateTime> watchEnded() const EXCLUDES(m_mutex);
+    // The folder at the path was counted anew at the user's word: whatever folder is there
+    // is the one to watch, even one made beneath the disk's mount point. Any thread.
+    void noteCountedAnew() { m_countedAnew = true; }
 
 private:
     // The device of the file system that the disk holding `watched` is mounted on, found
@@ -88,6 +96,9 @@ private:
     // over, another disk may be mounted at the path.
     static std::optional<std::uint64_t> deviceBeneath(const QString& path,
                                                       const std::optional<Identity>& watched);
+    // What the disk of `watched`, the folder at `path`, knows of it.
+    static std::optional<Platform::FolderIdentity> identityOf(const QString& path,
+                                                              const std::optional<Identity>& watched);
     // The look at the path itself.
     void lookAtPath() EXCLUDES(m_mutex) REQUIRES(liveLoop);
     void lose(const QDateTime& when, std::optional<Identity> leftBehind) EXCLUDES(m_mutex) REQUIRES(liveLoop);
@@ -105,6 +116,8 @@ private:
     // Where what the watched folder's disk uncovers as it goes lies: only a folder on it is
     // left behind at the path.
     const std::optional<std::uint64_t> m_beneath;
+    // Set once, with the folder watched.
+    const std::optional<Platform::FolderIdentity> m_identity;
     const LiveClock& m_clock;
     Handler m_handler;
     HiddenHandler m_hiddenHandler;
@@ -113,7 +126,8 @@ private:
     // The last moment the watched folder was seen at its path.
     QDateTime m_lastSeen GUARDED_BY(liveLoop);
     // What the watched folder's disk left at the path as it went (its bare mount point, or
-    // a folder beneath it): a folder back there differs from it.
+    // a folder beneath it), or a folder made there since on the file system beneath it: a
+    // folder back there differs from it.
     std::optional<Identity> m_leftBehind GUARDED_BY(liveLoop);
     // What was left behind, held open (not its contents, nor its disk's mount: it is on
     // the disk beneath), so that what a disk mounted over it hides can still be counted.
@@ -123,6 +137,8 @@ private:
     bool m_lostNoted GUARDED_BY(liveLoop) = false;
     bool m_goneTold GUARDED_BY(liveLoop) = false;
     bool m_backTold GUARDED_BY(liveLoop) = false;
+    // Set by an index's task, taken by the loop's next look.
+    std::atomic<bool> m_countedAnew{false};
     // When the watch ended, for any thread to ask. Taken under the watcher's stream lock,
     // which names it in its order.
     friend class StorageCoordinator;

@@ -84,6 +84,16 @@ struct StorageCoordinator::Rooms {
     // comparison's task and a successor taking the stream over.
     std::atomic<bool> stopping{false};
     std::unique_ptr<LiveFolderPresence> presence;
+    // The folder the stored files were last found in (see countedIn()). Written by the
+    // rebuild, a comparison's task and an index's task.
+    mutable Platform::Mutex countedInMutex;
+    std::optional<Platform::FolderIdentity> countedIn GUARDED_BY(countedInMutex);
+    void setCountedIn(std::optional<Platform::FolderIdentity> folder) EXCLUDES(countedInMutex) {
+        if (folder) {
+            const Platform::MutexLocker lock(countedInMutex);
+            countedIn = std::move(folder);
+        }
+    }
     // The RAW files in the folder that are not counted, when its last comparison found it
     // holding none of the counted ones (-1 otherwise): what a disk mounted over it hides,
     // with what arrived since. Written by a comparison's task (or the loop), read by the loop.
@@ -133,6 +143,10 @@ StorageCoordinator::StorageCoordinator(Private, QUrl captureFolder, Platform::Sq
     rooms.presence = std::make_unique<LiveFolderPresence>(
         rooms.captureFolderPath, takenOver ? predecessor->m_rooms->presence.get() : nullptr,
         options.awaySince, rooms.clock);
+    // What the watcher before it over the same path knew of where the files were counted.
+    if (predecessor && predecessor->m_captureFolder == m_captureFolder) {
+        rooms.setCountedIn(predecessor->countedIn());
+    }
     // Every room tells the listener, from before the loop can tell anything.
     if (const std::shared_ptr<Listener> listener = options.listener) {
         rooms.pending.setHandler([this, listener](int pending, bool catchingUp) {
@@ -155,9 +169,25 @@ StorageCoordinator::StorageCoordinator(Private, QUrl captureFolder, Platform::Sq
         return uncounted < 0 ? std::nullopt : std::optional(static_cast<std::size_t>(uncounted));
     });
     rooms.catchUp->setCheckedHandler(
-        [this, &rooms, listener = options.listener](const CatchUpRequest& request, const FolderCheck& check) {
+        [this, &rooms, listener = options.listener](const CatchUpRequest& request, FolderCheck check) {
+            if (const std::optional<Platform::FolderIdentity> countedIn = this->countedIn();
+                countedIn && rooms.presence->identity()) {
+                switch (rooms.presence->identity()->compare(*countedIn)) {
+                case Platform::FolderIdentity::Sameness::same:
+                    check.disk = FolderCheck::Disk::countedIn;
+                    break;
+                case Platform::FolderIdentity::Sameness::other:
+                    check.disk = FolderCheck::Disk::another;
+                    break;
+                case Platform::FolderIdentity::Sameness::unknown:
+                    break;
+                }
+            }
             rooms.presence->noteCompared();
             rooms.uncounted = check.holdsNone ? static_cast<std::int64_t>(check.notCounted) : -1;
+            if (!check.holdsNone) {
+                rooms.setCountedIn(rooms.presence->identity());
+            }
             if (listener) {
                 listener->folderChecked(*this, request, check);
             }
@@ -294,8 +324,8 @@ void StorageCoordinator::rescan() {
 }
 
 void StorageCoordinator::catchUp(std::optional<QDateTime> since, CatchUpRequest::Cause cause,
-                                 std::optional<std::int64_t> countedUpTo) {
-    m_rooms->loop->askCatchUp(std::move(since), cause, countedUpTo);
+                                 std::optional<std::int64_t> countedUpTo, bool inDoubt) {
+    m_rooms->loop->askCatchUp(std::move(since), cause, countedUpTo, inDoubt);
 }
 
 void StorageCoordinator::oweCatchUp(const CatchUpRequest& request) {
@@ -308,6 +338,25 @@ std::optional<CatchUpRequest> StorageCoordinator::unfinishedCatchUp() const {
 
 void StorageCoordinator::countedAnew() {
     m_rooms->catchUp->forgetEvidence();
+}
+
+void StorageCoordinator::countedHere() {
+    m_rooms->presence->noteCountedAnew();
+    // What is at the path now, which the index counted: the watch may have ended.
+    m_rooms->setCountedIn(Platform::FolderIdentity::of(m_rooms->captureFolderPath));
+}
+
+const std::optional<Platform::FolderIdentity>& StorageCoordinator::folderIdentity() const {
+    return m_rooms->presence->identity();
+}
+
+std::optional<Platform::FolderIdentity> StorageCoordinator::countedIn() const {
+    const Platform::MutexLocker lock(m_rooms->countedInMutex);
+    return m_rooms->countedIn;
+}
+
+void StorageCoordinator::takeAsCountedIn() {
+    m_rooms->setCountedIn(m_rooms->presence->identity());
 }
 
 bool StorageCoordinator::writesFailed() const {

@@ -5,6 +5,7 @@
 #include "app/live/LiveEventStream.h"
 #include "app/live/LiveLoopRole.h"
 #include "foundation/file_stream/FSEvent.h"
+#include "platform/volumes/VolumeIdentity.h"
 
 #include <QDateTime>
 #include <QString>
@@ -176,8 +177,9 @@ public:
     // folder is walked and compared in a task while live events go on; its files are
     // then written in batches between theirs, leaving out every file a live event
     // settled meanwhile (the live view is the newer one).
+    // `inDoubt`: see CatchUpRequest::inDoubt.
     void catchUp(std::optional<QDateTime> since, CatchUpRequest::Cause cause = CatchUpRequest::Cause::opening,
-                 std::optional<std::int64_t> countedUpTo = std::nullopt);
+                 std::optional<std::int64_t> countedUpTo = std::nullopt, bool inDoubt = false);
     // Keeps a catch-up owed without starting it, for the watcher that replaces this one:
     // one made away, or one that leaves capture files alone.
     void oweCatchUp(const CatchUpRequest& request);
@@ -188,6 +190,21 @@ public:
     // The folder was counted anew: the files counted as they arrived while it was taken
     // for another folder are evidence of it again.
     void countedAnew();
+    // The folder at its path now was counted anew, and has not gone since: it is the folder
+    // the files are counted in, and the one to watch, wherever it lies. Never on the main
+    // thread (it reads the folder's disk).
+    void countedHere();
+
+    // The folder it watches, as its disk knows it; none when it watches none, or its disk
+    // tells nothing that can be trusted.
+    const std::optional<Platform::FolderIdentity>& folderIdentity() const;
+    // The folder the stored files were last found in, in this session: the one this
+    // watcher watches once its catch-up found it holding them (or it was counted anew, or
+    // counting began in it), else the one the watcher it follows over the same path knew.
+    // None when none is known.
+    std::optional<Platform::FolderIdentity> countedIn() const;
+    // The folder it watches is where the files are counted: nothing was owed to it.
+    void takeAsCountedIn();
 
     // The path relative to the capture folder, as capture files store it; the whole
     // path when the URL is not under the capture folder.

@@ -143,9 +143,9 @@ void CaptureFolderNews::noteFolderAtItsPath(const StorageCoordinator* watcher) {
     }
 }
 
-void CaptureFolderNews::noteFolderBack() {
+void CaptureFolderNews::noteFolderBack(const QString& reason) {
     if (m_presence.exchange(Presence::here) != Presence::here) {
-        m_warnings.warnUserResolved(folderAwayMessage(), folderBackMessage());
+        m_warnings.warnUserResolved(folderAwayMessage(), folderBackMessage(), reason);
     }
 }
 
@@ -172,6 +172,7 @@ void CaptureFolderNews::noteFolderHoldsItsFiles(const QString& reason, std::uint
         const Platform::MutexLocker presence(m_presenceMutex);
         if (m_departures.load() == departuresBefore) {
             resolveDeparture(reason);
+            countedHere();
         } else {
             workerLog().notice(
                 "The capture folder went after it was counted anew, keeping its departure told.");
@@ -195,9 +196,16 @@ void CaptureFolderNews::noteFolderCountedAnew(std::uint64_t departuresBefore) {
             if (const std::optional<std::size_t> holdsNone = takeHoldsNone()) {
                 m_warnings.warningPassed(holdsNoneMessage(*holdsNone));
             }
+            countedHere();
         }
     }
     noteRowsCountedAnew();
+}
+
+void CaptureFolderNews::countedHere() {
+    if (const std::shared_ptr<StorageCoordinator> coordinator = m_watch.coordinator()) {
+        coordinator->countedHere();
+    }
 }
 
 void CaptureFolderNews::noteRowsCountedAnew() {
@@ -239,7 +247,7 @@ void CaptureFolderNews::noteFolderChecked(const StorageCoordinator* watcher, con
         resolveDeparture(beingCountedReason(request.cause));
         // Files counted in a folder chosen before were never in this one: not news of it.
         if (request.cause != CatchUpRequest::Cause::folderChosen) {
-            noteCountedFilesMissing(folder, check.missing);
+            noteCountedFilesMissing(folder, check.missing, check.disk);
         }
         return;
     }
@@ -257,21 +265,46 @@ void CaptureFolderNews::noteFolderChecked(const StorageCoordinator* watcher, con
     workerLog().error(
         "The capture folder holds none of the %lld files counted in it, counting nothing in it (%d)",
         static_cast<long long>(check.counted), static_cast<int>(request.cause));
+    const QString count = QLocale().toString(static_cast<qulonglong>(check.notCounted));
+    // What is decided for the folder, once: either nothing of it is counted, or what it held
+    // is not and what arrives in it is.
     const QString files =
-        check.notCounted == 0 ? QStringLiteral("The files counted before are kept.")
+        !check.arrivalsCounted
+            ? (check.notCounted == 0
+                   ? QStringLiteral("The files counted before are kept, and nothing in it is counted, nor "
+                                    "any file that arrives in it while it is there.")
+               : check.notCounted == 1
+                   ? QStringLiteral("The files counted before are kept, and nothing in it is counted: not "
+                                    "the RAW file in it, nor any file that arrives in it while it is there.")
+                   : QStringLiteral("The files counted before are kept, and nothing in it is counted: not "
+                                    "the %1 RAW files in it, nor any file that arrives in it while it is "
+                                    "there.")
+                         .arg(count))
+        : check.notCounted == 0
+            ? QStringLiteral("The files counted before are kept; files that arrive in it are counted.")
         : check.notCounted == 1
-            ? QStringLiteral("The files counted before are kept, and the RAW file in it is not counted.")
-            : QStringLiteral("The files counted before are kept, and the %1 RAW files in it are not counted.")
-                  .arg(QLocale().toString(static_cast<qulonglong>(check.notCounted)));
-    m_warnings.warnUser(
-        holdsNoneMessage(check.counted),
-        QStringLiteral("“%1” may be another disk or card at its path, the bare mount point of a drive "
-                       "that is away, or a folder made anew there. %2 If this is the folder to count, "
-                       "choose Index Capture Folder to count it anew.")
-            .arg(folderText(folder), files));
+            ? QStringLiteral("The files counted before are kept, and the RAW file in it is not counted; "
+                             "files that arrive in it are.")
+            : QStringLiteral("The files counted before are kept, and the %1 RAW files in it are not counted; "
+                             "files that arrive in it are.")
+                  .arg(count);
+    // The likely cause, as sure as the folder's disk lets it be.
+    const QString cause =
+        check.disk == FolderCheck::Disk::another
+            ? QStringLiteral("“%1” is on another disk or card than the one they were counted on.")
+        : check.disk == FolderCheck::Disk::countedIn
+            ? QStringLiteral("“%1” is the folder they were counted in, on the same disk: they were removed "
+                             "or moved while it was not watched.")
+            : QStringLiteral("“%1” may be another disk or card at its path, the bare mount point of a drive "
+                             "that is away, or a folder made anew there.");
+    m_warnings.warnUser(holdsNoneMessage(check.counted),
+                        QStringLiteral("%1 %2 If this is the folder to count, choose Index Capture Folder to "
+                                       "count it anew.")
+                            .arg(cause.arg(folderText(folder)), files));
 }
 
-void CaptureFolderNews::noteCountedFilesMissing(const QUrl& folder, std::size_t missing) {
+void CaptureFolderNews::noteCountedFilesMissing(const QUrl& folder, std::size_t missing,
+                                                FolderCheck::Disk disk) {
     // A count stands until the folder is counted anew: files back at their paths are no
     // news, and a count that comes and goes is news once.
     if (missing == 0) {
@@ -290,13 +323,33 @@ void CaptureFolderNews::noteCountedFilesMissing(const QUrl& folder, std::size_t 
     }
     workerLog().error("%lld files counted in the capture folder are not at their paths, keeping them",
                       static_cast<long long>(missing));
+    const bool one = missing == 1;
+    const QString these =
+        one ? QStringLiteral("this file")
+            : QStringLiteral("these %1 files").arg(QLocale().toString(static_cast<qulonglong>(missing)));
+    const QString them = one ? QStringLiteral("it") : QStringLiteral("them");
+    // The likely cause, as sure as the folder's disk lets it be, and what was kept.
+    const QString cause =
+        disk == FolderCheck::Disk::countedIn
+            ? QStringLiteral("“%1” is the folder they were counted in, on the same disk, and no longer holds "
+                             "%2 at the path they were counted at: %3 removed, moved or renamed while it was "
+                             "not watched.")
+                  .arg(folderText(folder), these,
+                       one ? QStringLiteral("it was") : QStringLiteral("they were"))
+        : disk == FolderCheck::Disk::another
+            ? QStringLiteral("“%1” is on another disk or card than the one the files were counted on, with "
+                             "files of the same names, but not %2: %3 on the disk or card that is away.")
+                  .arg(folderText(folder), these, one ? QStringLiteral("it is") : QStringLiteral("they are"))
+            : QStringLiteral("“%1” no longer holds %2 at the path they were counted at: %3 removed, moved "
+                             "or renamed while it was not watched, or another disk or card is at its path, "
+                             "with files of the same names.")
+                  .arg(folderText(folder), these,
+                       one ? QStringLiteral("it may have been") : QStringLiteral("they may have been"));
     m_warnings.warnUser(
         missingMessage(missing),
-        QStringLiteral("“%1” no longer holds %2 at the path it was counted at: removed, moved or renamed "
-                       "while it was not watched. The document keeps %3 as counted. To count the folder "
-                       "as it is now, choose Index Capture Folder.")
-            .arg(folderText(folder), missing == 1 ? QStringLiteral("it") : QStringLiteral("them"),
-                 missing == 1 ? QStringLiteral("it") : QStringLiteral("them")));
+        QStringLiteral("%1 The document keeps %2 as counted, with what was read of %2. To count "
+                       "the folder as it is now, choose Index Capture Folder.")
+            .arg(cause, them));
 }
 
 void CaptureFolderNews::noteFilesHidden(const StorageCoordinator* watcher, std::size_t files) {

@@ -20,7 +20,6 @@ namespace Tessery {
 class CaptureFolderWatch;
 class OperationWarnings;
 class StorageCoordinator;
-struct FolderCheck;
 
 // The stories the user is told of the capture folder: away, back, holding none of its
 // files, files missing, files hidden by a disk, arriving files that cannot be recorded,
@@ -50,8 +49,10 @@ public:
     // The watcher's thread: a folder is at the capture folder's path again; whether it is
     // the folder the files were counted in, and so back, is for its catch-up to tell.
     void noteFolderAtItsPath(const StorageCoordinator* watcher);
-    // The capture folder is watched again, and no catch-up will check it: it is back.
-    void noteFolderBack();
+    // The capture folder is watched again, and no catch-up will check it, or its disk says
+    // it is the folder the files were counted in: it is back, with `reason` (what is still
+    // being counted).
+    void noteFolderBack(const QString& reason = {});
     // A catch-up's thread: what it found of the capture folder against the files counted
     // in it. A folder that holds none of them is news once per count, until one holds
     // them again; one that does closes the story of its departure.
@@ -103,11 +104,15 @@ private:
     // The rows were counted anew: no counted file is missing, and every row is evidence of
     // the folder again.
     void noteRowsCountedAnew() EXCLUDES(m_missingMutex);
+    // The folder at the path was counted anew and has not gone since: the watcher takes it
+    // as the folder the files are counted in.
+    void countedHere();
     // Takes back the fact of a folder holding none of its files: the count it held none of.
     std::optional<std::size_t> takeHoldsNone() EXCLUDES(m_holdsNoneMutex);
     // A catch-up found `missing` counted files not at their paths in `folder`: news once
     // per count, until the folder is counted anew.
-    void noteCountedFilesMissing(const QUrl& folder, std::size_t missing) EXCLUDES(m_missingMutex);
+    void noteCountedFilesMissing(const QUrl& folder, std::size_t missing, FolderCheck::Disk disk)
+        EXCLUDES(m_missingMutex);
 
     OperationWarnings& m_warnings;
     CaptureFolderWatch& m_watch;

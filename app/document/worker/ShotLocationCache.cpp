@@ -16,6 +16,7 @@
 #include "platform/sql/Database.h"
 #include "platform/sql/DatabaseQueue.h"
 #include "platform/sql/Record.h"
+#include "platform/volumes/VolumeIdentity.h"
 #include "session_core/database/DocumentSettings.h"
 #include "session_core/database/MatchingPattern.h"
 #include "session_core/database/Shot.h"
@@ -224,9 +225,11 @@ void ShotLocationCache::build() {
             if (previous) {
                 previous->stopMonitoring();
             }
-            // A watcher that only looks for the folder, carrying the catch-up owed to it.
+            // A watcher that only looks for the folder, carrying the catch-up owed to it and
+            // what was known of where its files were counted.
             std::shared_ptr<StorageCoordinator> looking =
-                makeWatcher(*found.folder, settings, name, nullptr, m_environment.clock->currentDateTime());
+                makeWatcher(*found.folder, settings, name, sameFolder ? previous.get() : nullptr,
+                            m_environment.clock->currentDateTime());
             if (looking) {
                 forgetOwedToChosen();
                 if (owed) {
@@ -245,10 +248,11 @@ void ShotLocationCache::build() {
             previous->stopMonitoring();
             // The watch limit may not hold the watches of two folders at once.
             if (!coordinator && found.folder) {
-                coordinator = makeWatcher(*found.folder, settings, name, nullptr);
+                coordinator = makeWatcher(*found.folder, settings, name, previous.get());
             }
         }
         std::optional<CatchUpRequest> catchUp;
+        bool provenBack = false;
         if (sameFolder) {
             // Watching for the shotlist goes on without a break only in a watcher that took
             // the stream over from one that updated the shotlist, and updates it too.
@@ -262,6 +266,17 @@ void ShotLocationCache::build() {
                                  previous->shotlistUpdates() ? CatchUpRequest::Cause::watchResumed
                                                              : CatchUpRequest::Cause::monitoringOn,
                                  *m_environment.clock);
+            }
+            // Its watch ended (the folder went, or another took its path): what is at the
+            // path now is the folder back only if its disk says it is the one the files were
+            // counted in; else it may be another, and what arrives in it waits to be told.
+            if (catchUp && previous->watchEnded()) {
+                const std::optional<Platform::FolderIdentity> countedIn = previous->countedIn();
+                const std::optional<Platform::FolderIdentity> now =
+                    coordinator ? coordinator->folderIdentity() : std::nullopt;
+                provenBack =
+                    countedIn && now && now->compare(*countedIn) == Platform::FolderIdentity::Sameness::same;
+                catchUp->inDoubt = !provenBack;
             }
         } else {
             leaveFolder();
@@ -278,15 +293,21 @@ void ShotLocationCache::build() {
             coordinator->startMonitoring();
             const bool checking = catchUp && coordinator->shotlistUpdates();
             if (checking) {
-                coordinator->catchUp(catchUp->since, catchUp->cause, catchUp->countedUpTo);
+                coordinator->catchUp(catchUp->since, catchUp->cause, catchUp->countedUpTo, catchUp->inDoubt);
             } else if (catchUp) {
                 // A watcher that leaves capture files alone keeps it for the next one.
                 coordinator->oweCatchUp(*catchUp);
             }
             // Whether the folder back is the one its files were counted in is the
-            // catch-up's to tell.
+            // catch-up's to tell, unless its disk told already.
             if (!checking) {
                 m_news.noteFolderBack();
+            } else if (provenBack) {
+                m_news.noteFolderBack(CaptureFolderNews::beingCountedReason(catchUp->cause));
+            }
+            // Counting begins in the folder it watches.
+            if (!catchUp) {
+                coordinator->takeAsCountedIn();
             }
         }
         m_watch.replace(coordinator);

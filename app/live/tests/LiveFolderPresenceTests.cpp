@@ -42,6 +42,8 @@ TEST_F(LiveFolderPresenceReliability, aFolderAtThePathWhenTheLossIsHeardIsWatche
         // What happens at the path once the folder is watched, before its loss is heard.
         std::function<void(Testing::LoopDrives&, const QString& drive, const QString& elsewhere)> change;
         bool watchedAnew;
+        // What happens at the path once the loss is heard.
+        std::function<void(const QString& drive)> afterLoss = {};
     };
     const auto unplugged = [](Testing::LoopDrives&, const QString& drive, const QString&) {
         ASSERT_TRUE(Testing::LoopDrives::unmount(drive));
@@ -67,6 +69,14 @@ TEST_F(LiveFolderPresenceReliability, aFolderAtThePathWhenTheLossIsHeardIsWatche
          true},
         {"the bare mount point of the drive that went", QStringLiteral("Drive"), unplugged, false},
         {"a folder beneath the drive's mount point", QStringLiteral("Drive/Capture"), unplugged, false},
+        // Away is away: the capture program making its folder again in the bare mount point.
+        {"a folder made beneath the drive's mount point once the loss is heard",
+         QStringLiteral("Drive/Capture"),
+         [](Testing::LoopDrives&, const QString& drive, const QString&) {
+             ASSERT_TRUE(Testing::LoopDrives::unmount(drive));
+             ASSERT_TRUE(QDir(drive + QStringLiteral("/Capture")).removeRecursively());
+         },
+         false, [](const QString& drive) { ASSERT_TRUE(QDir().mkpath(drive + QStringLiteral("/Capture"))); }},
     };
     ASSERT_TRUE(m_drives->make(QStringLiteral("other.img")));
     int made = 0;
@@ -91,6 +101,9 @@ TEST_F(LiveFolderPresenceReliability, aFolderAtThePathWhenTheLossIsHeardIsWatche
 
         ASSERT_NO_FATAL_FAILURE(item.change(*m_drives, drive, root + QStringLiteral("/Elsewhere")));
         presence.noteLost();
+        if (item.afterLoss) {
+            ASSERT_NO_FATAL_FAILURE(item.afterLoss(drive));
+        }
         for (int look = 0; look < 2; ++look) {
             clock.advance(Tessery::LiveFolderPresence::lookInterval);
             presence.look();

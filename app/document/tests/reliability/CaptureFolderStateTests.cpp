@@ -7,6 +7,7 @@
 #include "app/document/tests/MonitoringFixtures.h"
 #include "app/document/worker/SessionWorker.h"
 #include "app/live/StorageCoordinator.h"
+#include "platform/log/LogCapture.h"
 #include "platform/sql/Database.h"
 #include "platform/sql/DatabaseQueue.h"
 #include "platform/testing/BindingPermissions.h"
@@ -123,6 +124,18 @@ protected:
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(contents);
+    }
+
+    // Writes a frame at `path` and waits until the watcher has handled it: an event of it
+    // written, and nothing waiting.
+    static void writeHandled(SessionWorker& worker, const QString& path) {
+        const Platform::LogCapture log(QStringLiteral("Tessery"));
+        write(path);
+        EXPECT_TRUE(LiveFolder::eventually([&] {
+            const auto watcher = worker.monitor().watch().coordinator();
+            return !log.messages().filter(QStringLiteral("Event Path: ")).isEmpty() && watcher &&
+                   watcher->pendingFiles() == 0 && !watcher->catchingUp();
+        }));
     }
 
     static void setModified(const QString& path, const QDateTime& when) {
@@ -306,12 +319,12 @@ TEST_P(CaptureFolderStateReliability, removesNoRowUnseenAndCountsEveryFileThatAr
         ASSERT_TRUE(m_drives->mount(QStringLiteral("other.img"), drive()));
         ASSERT_TRUE(LiveFolder::eventually([&] { return toldOf(holdsNone) && watching(); }));
         if (expected.state == State::anotherDiskShotOnto) {
-            // Frames shot onto it are counted as they arrive, and are no evidence of it: the
-            // catch-up owed, carried on by the next watcher, still finds it holding none.
+            // Frames shot onto it are not counted either: the catch-up owed, carried on by the
+            // next watcher, still finds it holding none.
             for (int index = 31; index <= 33; ++index) {
-                write(capture(drive()) + raw(index));
+                writeHandled(*worker, capture(drive()) + raw(index));
             }
-            ASSERT_TRUE(LiveFolder::eventually([&] { return settled(*worker, 23); }));
+            ASSERT_TRUE(LiveFolder::eventually([&] { return settled(*worker, 20); }));
             const QSignalSpy catchingUp(&worker->monitor().backlog(),
                                         &Tessery::LiveBacklog::catchingUpChanged);
             worker->monitor().shotLocations().build();
@@ -319,8 +332,8 @@ TEST_P(CaptureFolderStateReliability, removesNoRowUnseenAndCountsEveryFileThatAr
                 [&] { return catchingUp.count() >= 2 && !catchingUp.last().at(0).toBool() && watching(); }));
             EXPECT_FALSE(stored(*worker, raw(30)).has_value());
         }
-        // A frame shot onto it now is counted as it arrives.
-        write(capture(drive()) + raw(26));
+        // Nor is a frame shot onto it now.
+        writeHandled(*worker, capture(drive()) + raw(26));
         break;
     case State::anotherDiskSameSizes: {
         // Their exposure dates read from their settings files as the document opens.
@@ -358,7 +371,7 @@ TEST_P(CaptureFolderStateReliability, removesNoRowUnseenAndCountsEveryFileThatAr
         EXPECT_EQ(first->starRating, 0);
         EXPECT_EQ(first->exposureDate, QDateTime::fromSecsSinceEpoch(1700000001, QTimeZone::utc()));
         EXPECT_FALSE(stored(*worker, raw(30)).has_value());
-        write(capture(drive()) + raw(26));
+        writeHandled(*worker, capture(drive()) + raw(26));
         break;
     }
     case State::strayFileInMount:
@@ -372,20 +385,21 @@ TEST_P(CaptureFolderStateReliability, removesNoRowUnseenAndCountsEveryFileThatAr
     case State::recreatedInMount:
     case State::streamIntoRecreated: {
         unplugWhileOpen();
-        // Made with a frame in it at once, as a capture program recreates its folder.
+        // Made with a frame in it at once, as a capture program recreates its folder. It is
+        // not the drive back, and nothing in it is counted.
         const QString staging = m_folder.filePath(QStringLiteral("Staging"));
         write(capture(staging) + raw(26));
         ASSERT_EQ(::rename(QFile::encodeName(staging + QStringLiteral("/Session")).constData(),
                            QFile::encodeName(drive() + QStringLiteral("/Session")).constData()),
                   0);
-        ASSERT_TRUE(LiveFolder::eventually([&] { return toldOf(holdsNone) && watching(); }));
         if (expected.state == State::streamIntoRecreated) {
-            // Counted as they arrive, as in any folder watched.
             for (int index = 27; index <= 29; ++index) {
                 write(capture(drive()) + raw(index));
             }
-            ASSERT_TRUE(LiveFolder::eventually([&] { return settled(*worker, 23); }));
         }
+        linger();
+        EXPECT_FALSE(watching());
+        EXPECT_EQ(count(*worker, QStringLiteral("SELECT count(*) FROM captureFile")), 20);
         ASSERT_TRUE(m_drives->mount(QStringLiteral("drive.img"), drive()));
         ASSERT_TRUE(
             LiveFolder::eventually([&] { return watching() && toldOf(hidden) && resolved->count() > 0; }));
@@ -458,13 +472,13 @@ TEST_P(CaptureFolderStateReliability, removesNoRowUnseenAndCountsEveryFileThatAr
         HeldComparison held;
         ASSERT_TRUE(m_drives->mount(QStringLiteral("drive.img"), drive()));
         ASSERT_TRUE(LiveFolder::eventually([&] { return held.compared(); }));
-        // The alert goes as soon as a folder is at the path, though not yet called back.
-        EXPECT_TRUE(LiveFolder::eventually([&] {
-            return std::any_of(withdrawn->begin(), withdrawn->end(), [](const QList<QVariant>& message) {
-                return message.at(0).toString() == away;
-            });
-        }));
-        EXPECT_TRUE(resolved->isEmpty());
+        // Its disk says it is the folder the files were counted in: back at once, with what
+        // is still being counted.
+        EXPECT_TRUE(LiveFolder::eventually([&] { return resolved->count() > 0; }));
+        ASSERT_FALSE(resolved->isEmpty());
+        EXPECT_EQ(resolved->first().at(1).toString(), QStringLiteral("The capture folder is back."));
+        EXPECT_EQ(resolved->first().at(2).toString(),
+                  QStringLiteral("What changed in it while it was away is being counted."));
         held.release();
         ASSERT_TRUE(LiveFolder::eventually([&] { return watching() && resolved->count() > 0; }));
         write(capture(drive()) + raw(26));
@@ -549,21 +563,22 @@ INSTANTIATE_TEST_SUITE_P(
         // Told of its departure while open; the document opened again tells what went.
         Case{"AwayAtClose", State::awayAtClose, false, 26, true, true, {twoMissing}, {}},
         Case{"ACopyOfItsDisk", State::copyOfTheImage, false, 26, true, true, {away, twoMissing}, {away}},
-        Case{"AnotherCardAtItsPath", State::anotherDisk, false, 21, false, false, {away, holdsNone}, {}},
+        // Nothing of it is counted: what it held, nor what is shot onto it.
+        Case{"AnotherCardAtItsPath", State::anotherDisk, false, 20, false, false, {away, holdsNone}, {}},
         Case{"AnotherCardShotOntoAndWatchedAnew",
              State::anotherDiskShotOnto,
              false,
-             24,
+             20,
              false,
              false,
              {away, holdsNone},
              {}},
-        Case{"AnotherCardAtItsMountPoint", State::anotherDisk, true, 21, false, false, {away, holdsNone}, {}},
+        Case{"AnotherCardAtItsMountPoint", State::anotherDisk, true, 20, false, false, {away, holdsNone}, {}},
         // Its frames share names and sizes with the counted ones: their exposures tell them apart.
         Case{"AnotherCardWithTheSameNamesAndSizes",
              State::anotherDiskSameSizes,
              false,
-             21,
+             20,
              false,
              false,
              {away, holdsNone},
@@ -576,25 +591,23 @@ INSTANTIATE_TEST_SUITE_P(
              false,
              {away, hidden},
              {away}},
+        // Away is away: a folder made in the bare mount point is not the drive back.
         Case{"FolderMadeAgainInTheBareMountPoint",
              State::recreatedInMount,
              false,
              20,
              false,
              false,
-             {away, holdsNone, hidden},
-             {holdsNone}},
-        // The folder chosen holds none of the 20 files counted in the first one.
-        // The frames counted there are no longer there once the disk hides them.
+             {away, hidden},
+             {away}},
         Case{"FramesShotIntoTheFolderMadeAgainInTheBareMountPoint",
              State::streamIntoRecreated,
              false,
-             23,
+             20,
              false,
              false,
-             {away, holdsNone, hidden,
-              QStringLiteral("3 files counted in the capture folder are no longer there.")},
-             {holdsNone}},
+             {away, hidden},
+             {away}},
         Case{"FolderChosenAnew",
              State::chosenAnew,
              false,

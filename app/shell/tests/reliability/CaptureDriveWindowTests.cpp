@@ -5,6 +5,7 @@
 #include "app/shell/DocumentSheets.h"
 #include "app/shell/tests/ShellFixture.h"
 #include "platform/concurrency/ThreadPool.h"
+#include "platform/log/LogCapture.h"
 #include "platform/sql/Database.h"
 #include "platform/sql/DatabaseQueue.h"
 #include "platform/testing/LoopDrive.h"
@@ -27,8 +28,12 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <future>
 #include <memory>
+#include <ostream>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -51,6 +56,7 @@ protected:
         TessUI::Dialogs::Handlers handlers;
         handlers.showAlert = [this](QWidget*, const TessUI::Dialogs::Alert& alert) {
             alerts << alert.description;
+            reasons << alert.failureReason;
         };
         handlers.ask = [this](QWidget*, const TessUI::Dialogs::Question& question) {
             questions << question.text + QLatin1Char('\n') + question.informativeText;
@@ -121,10 +127,32 @@ protected:
     }
     static std::int64_t files(Tessery::DocumentWindow& window) { return counted(window.worker()); }
 
+    // The failure reason of the alert told as `description`.
+    QString reasonOf(const QString& description) const {
+        const qsizetype index = alerts.indexOf(description);
+        return index < 0 ? QString() : reasons.at(index);
+    }
+
+    // Runs `write`, which writes into the capture folder, and waits until the window's
+    // watcher has handled what it wrote: an event of it written, and nothing waiting.
+    bool handled(Tessery::DocumentWindow& window, const std::function<void()>& write) {
+        const auto written = [&] {
+            return static_cast<int>(m_log.messages().filter(QStringLiteral("Event Path: ")).size());
+        };
+        const int before = written();
+        write();
+        return ShellTesting::waitUntil([&] {
+            const auto watcher = window.worker().monitor().watch().coordinator();
+            return written() > before && watcher && watcher->pendingFiles() == 0 && !watcher->catchingUp();
+        });
+    }
+
     QTemporaryDir m_images;
     std::unique_ptr<Testing::LoopDrives> m_drives;
     std::unique_ptr<TessUI::Dialogs::ScopedDialogOverride> m_dialogs;
+    const Platform::LogCapture m_log{QStringLiteral("Tessery")};
     QStringList alerts;
+    QStringList reasons;
     QStringList questions;
     int answer = 1;
 };
@@ -190,9 +218,9 @@ TEST_F(CaptureDriveWindowReliability, framesDeletedWhileClosedStayCountedAndTheW
 }
 
 // Another card mounted where the capture drive was, with frames of the same names: none
-// is a counted file, so the document keeps its files, counts nothing of the card and says
-// so; Index Capture Folder from the menu asks before it replaces them, and does only when
-// told to.
+// is a counted file, so the document keeps its files, counts nothing of the card, nor a
+// frame shot onto it since, and says so; Index Capture Folder from the menu asks before it
+// replaces them, and does only when told to.
 TEST_F(CaptureDriveWindowReliability, anotherCardAtTheDrivesPathIsCountedOnlyWhenTheUserAsks) {
     Tessery::DocumentWindow* window = openWatched();
     ASSERT_NE(window, nullptr);
@@ -210,23 +238,22 @@ TEST_F(CaptureDriveWindowReliability, anotherCardAtTheDrivesPathIsCountedOnlyWhe
         << alerts.join(u'|').toStdString();
     EXPECT_EQ(files(*window), 20);
     EXPECT_FALSE(alerts.contains(QStringLiteral("The capture folder is back.")));
-    // A frame shot onto the card now is counted as it arrives, and is no sign that the
-    // card holds the files counted before.
-    write(capture() + QLatin1Char('/') + raw(21));
-    ASSERT_TRUE(ShellTesting::waitUntil([&] { return files(*window) == 21; }, 10000)) << files(*window);
+    // Nor is a frame shot onto the card now.
+    ASSERT_TRUE(handled(*window, [&] { write(capture() + QLatin1Char('/') + raw(21)); }));
+    EXPECT_EQ(files(*window), 20);
 
     QAction* index = window->menuBar()->findChild<QAction*>(QStringLiteral("indexCaptureFolder"));
     ASSERT_NE(index, nullptr);
     answer = 1;
     index->trigger();
     ASSERT_TRUE(ShellTesting::waitUntil([&] { return questions.size() == 1; }));
-    EXPECT_EQ(questions.first(),
-              QStringLiteral(
-                  "Count “Capture” anew?\n20 of the 21 files counted in it are no longer there. Counting "
-                  "it anew removes them from the document and adds the 3 files at “%1” not counted yet.")
-                  .arg(capture()));
+    EXPECT_EQ(
+        questions.first(),
+        QStringLiteral("Count “Capture” anew?\nIt holds none of the 20 files counted in it. Counting it "
+                       "anew removes them from the document and adds the 4 files at “%1” not counted yet.")
+            .arg(capture()));
     ShellTesting::waitUntil([&] { return !window->worker().window().working(); });
-    EXPECT_EQ(files(*window), 21);
+    EXPECT_EQ(files(*window), 20);
 
     answer = 0;
     index->trigger();
@@ -285,24 +312,170 @@ TEST_F(CaptureDriveWindowReliability, anEmptyFolderAtTheDrivesPathIsCountedOnlyW
     EXPECT_FALSE(alerts.contains(QStringLiteral("The capture folder could not be indexed.")));
 }
 
-// Unplugged while open, and the capture program makes its folder again in the drive's
-// bare mount point, with a frame: the window says the folder there holds none of the
-// files counted, counts nothing of it, and once the drive is mounted over it says where
-// the hidden frame is, and that the folder holds its files again.
-TEST_F(CaptureDriveWindowReliability, aFrameWrittenBeneathTheDrivesMountPointIsNamedOnceTheDriveIsBack) {
+// The capture drive swapped for another card while the camera goes on shooting onto it.
+// The card holds none of the files counted, and so nothing of it is counted: not the
+// frames it held, the one written as it came, the one written while it was compared nor
+// the one written after; the words say so. The drive back is told back, and nothing of
+// the card is told missing from it.
+TEST_F(CaptureDriveWindowReliability, aSwappedCardsFramesAreNoneOfThemCountedAndTheWordsSaySo) {
+    Tessery::DocumentWindow* window = openWatched();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(m_drives->make(QStringLiteral("other.img")));
+    const QString elsewhere = m_images.filePath(QStringLiteral("Elsewhere"));
+    ASSERT_TRUE(m_drives->mount(QStringLiteral("other.img"), elsewhere));
+    for (int index = 1; index <= 3; ++index) {
+        write(elsewhere + QStringLiteral("/Capture/B/B_%1.IIQ").arg(index),
+              QByteArrayLiteral("another frame"));
+    }
+    ASSERT_TRUE(Testing::LoopDrives::unmount(elsewhere));
+    // The card's catch-up waits, its comparison made, while the camera writes.
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    const auto compared = std::make_shared<std::atomic<bool>>(false);
+    Tessery::StorageCoordinator::setCatchUpComparedHookForTesting([compared, released] {
+        *compared = true;
+        released.wait();
+    });
+    struct Unhook {
+        std::promise<void>& release;
+        bool released = false;
+        void operator()() {
+            if (!std::exchange(released, true)) {
+                release.set_value();
+            }
+        }
+        ~Unhook() {
+            (*this)();
+            Tessery::StorageCoordinator::setCatchUpComparedHookForTesting({});
+        }
+    } unhook{release};
+
+    ASSERT_TRUE(Testing::LoopDrives::unmount(drive()));
+    ASSERT_TRUE(m_drives->mount(QStringLiteral("other.img"), drive()));
+    write(capture() + QLatin1Char('/') + raw(21));
+    ASSERT_TRUE(ShellTesting::waitUntil([&] { return compared->load(); }, 20000));
+    const auto card = window->worker().monitor().watch().coordinator();
+    ASSERT_NE(card, nullptr);
+    write(capture() + QLatin1Char('/') + raw(22));
+    ASSERT_TRUE(ShellTesting::waitUntil([&] { return card->pendingFiles() > 0 || files(*window) > 20; }));
+    unhook();
+    const QString holdsNone = QStringLiteral("The capture folder holds none of the 20 files counted in it.");
+    ASSERT_TRUE(ShellTesting::waitUntil([&] {
+        return alerts.contains(holdsNone) && card->pendingFiles() == 0 && !card->catchingUp();
+    })) << alerts.join(u'|').toStdString();
+    ASSERT_TRUE(handled(*window, [&] { write(capture() + QLatin1Char('/') + raw(23)); }));
+    EXPECT_EQ(files(*window), 20);
+    // The three it held and the one written as it came, which the comparison found.
+    EXPECT_TRUE(reasonOf(holdsNone).contains(
+        QStringLiteral("nothing in it is counted: not the 4 RAW files in it, nor any file that arrives in it "
+                       "while it is there.")))
+        << reasonOf(holdsNone).toStdString();
+
+    ASSERT_TRUE(Testing::LoopDrives::unmount(drive()));
+    ASSERT_TRUE(m_drives->mount(QStringLiteral("drive.img"), drive()));
+    TessUI::MessageBar* bar = window->messageBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(ShellTesting::waitUntil([&] {
+        const auto watcher = window->worker().monitor().watch().coordinator();
+        return watcher && watcher != card && !watcher->catchingUp() && bar->isVisible() &&
+               bar->text() == QStringLiteral("The capture folder is back.");
+    })) << bar->text().toStdString();
+    EXPECT_EQ(files(*window), 20);
+    for (const QString& alert : std::as_const(alerts)) {
+        EXPECT_FALSE(alert.contains(QStringLiteral("counted in the capture folder"))) << alert.toStdString();
+    }
+}
+
+// The drive unplugged while open and plugged in again: its disk says it is the folder the
+// files were counted in, so the window says it is back as soon as it is watched, with what
+// is still being counted, before that count ends; a frame shot meanwhile is counted as it
+// comes.
+TEST_F(CaptureDriveWindowReliability, theDriveBackIsToldBackAtOnceWithWhatIsStillBeingCounted) {
     Tessery::DocumentWindow* window = openWatched();
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(Testing::LoopDrives::unmount(drive()));
     ASSERT_TRUE(ShellTesting::waitUntil(
         [&] { return alerts.contains(QStringLiteral("The capture folder is no longer there.")); }));
-    const QString staging = m_images.filePath(QStringLiteral("Staging"));
-    write(staging + QStringLiteral("/Capture/") + raw(21), QByteArrayLiteral("a stray frame"));
-    ASSERT_EQ(::rename(QFile::encodeName(staging + QStringLiteral("/Capture")).constData(),
-                       QFile::encodeName(capture()).constData()),
-              0);
-    const QString holdsNone = QStringLiteral("The capture folder holds none of the 20 files counted in it.");
-    ASSERT_TRUE(ShellTesting::waitUntil([&] { return alerts.contains(holdsNone); }, 10000))
-        << alerts.join(u'|').toStdString();
+    // Its catch-up waits, its comparison made, until the window has told.
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    Tessery::StorageCoordinator::setCatchUpComparedHookForTesting([released] { released.wait(); });
+    const struct Unhook {
+        std::promise<void>& release;
+        ~Unhook() {
+            release.set_value();
+            Tessery::StorageCoordinator::setCatchUpComparedHookForTesting({});
+        }
+    } unhook{release};
+
+    ASSERT_TRUE(m_drives->mount(QStringLiteral("drive.img"), drive()));
+    TessUI::MessageBar* bar = window->messageBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(ShellTesting::waitUntil(
+        [&] { return bar->isVisible() && bar->text() == QStringLiteral("The capture folder is back."); },
+        20000))
+        << bar->text().toStdString();
+    EXPECT_EQ(bar->detail(), QStringLiteral("What changed in it while it was away is being counted."));
+    EXPECT_TRUE(window->worker().monitor().backlog().catchingUp());
+    write(capture() + QLatin1Char('/') + raw(21));
+    EXPECT_TRUE(ShellTesting::waitUntil([&] { return files(*window) == 21; }, 10000)) << files(*window);
+    EXPECT_TRUE(window->worker().monitor().backlog().catchingUp());
+}
+
+// The drive unplugged while open, and the capture program goes on writing where the
+// capture folder was: into a folder it makes in the drive's bare mount point. That is not
+// the folder back: the window says it is away, and only away, counts nothing of it, and
+// once the drive is mounted over it says where the hidden frame is, and that the folder is
+// back.
+struct FrameBeneath {
+    const char* name;
+    // Written at once as the drive goes, with a counted name and size; else a new frame
+    // moved into place once the departure is told.
+    bool atOnce;
+};
+
+void PrintTo(const FrameBeneath& frame, std::ostream* out) {
+    *out << frame.name;
+}
+
+class FrameBeneathTheMountPoint : public CaptureDriveWindowReliability,
+                                  public testing::WithParamInterface<FrameBeneath> {};
+
+TEST_P(FrameBeneathTheMountPoint, isNoReturnAndIsNamedOnceTheDriveIsBack) {
+    Tessery::DocumentWindow* window = openWatched();
+    ASSERT_NE(window, nullptr);
+    const auto looks = std::make_shared<std::atomic<int>>(0);
+    Tessery::StorageCoordinator::setFolderLookedHookForTesting([looks] { ++*looks; });
+    const struct Unhook {
+        ~Unhook() { Tessery::StorageCoordinator::setFolderLookedHookForTesting({}); }
+    } unhook;
+    const QString away = QStringLiteral("The capture folder is no longer there.");
+    ASSERT_TRUE(Testing::LoopDrives::unmount(drive()));
+    if (GetParam().atOnce) {
+        write(capture() + QLatin1Char('/') + raw(1));
+    }
+    ASSERT_TRUE(ShellTesting::waitUntil([&] { return alerts.contains(away); }));
+    if (!GetParam().atOnce) {
+        const QString staging = m_images.filePath(QStringLiteral("Staging"));
+        write(staging + QStringLiteral("/Capture/") + raw(21), QByteArrayLiteral("a stray frame"));
+        ASSERT_EQ(::rename(QFile::encodeName(staging + QStringLiteral("/Capture")).constData(),
+                           QFile::encodeName(capture()).constData()),
+                  0);
+    }
+    // The path looked at twice since, and what a watch of what it found there told has
+    // reached the window.
+    const int before = *looks;
+    ASSERT_TRUE(ShellTesting::waitUntil([&] { return *looks >= before + 2; }, 20000));
+    ASSERT_TRUE(ShellTesting::waitUntil([&] {
+        const auto watcher = window->worker().monitor().watch().coordinator();
+        return !window->worker().window().working() && watcher && !watcher->catchingUp();
+    }));
+    ASSERT_TRUE(Platform::waitForThreadPool(10000));
+    QCoreApplication::processEvents();
+    TessUI::MessageBar* bar = window->messageBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_FALSE(bar->isVisible()) << bar->text().toStdString();
+    EXPECT_EQ(alerts, QStringList{away});
     EXPECT_EQ(files(*window), 20);
 
     ASSERT_TRUE(m_drives->mount(QStringLiteral("drive.img"), drive()));
@@ -310,17 +483,19 @@ TEST_F(CaptureDriveWindowReliability, aFrameWrittenBeneathTheDrivesMountPointIsN
         QStringLiteral("Files written where the capture folder was are hidden by its disk.");
     ASSERT_TRUE(ShellTesting::waitUntil([&] { return alerts.contains(hidden); }, 10000))
         << alerts.join(u'|').toStdString();
-    // News that needs no answer shows in the window.
-    TessUI::MessageBar* bar = window->messageBar();
-    ASSERT_NE(bar, nullptr);
     EXPECT_TRUE(ShellTesting::waitUntil([&] {
-        return bar->isVisible() &&
-               bar->text() == QStringLiteral("The capture folder holds the files counted in it again.");
+        return bar->isVisible() && bar->text() == QStringLiteral("The capture folder is back.");
     })) << bar->text().toStdString();
     EXPECT_EQ(files(*window), 20);
     write(capture() + QLatin1Char('/') + raw(22));
     EXPECT_TRUE(ShellTesting::waitUntil([&] { return files(*window) == 21; }, 10000)) << files(*window);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    CaptureDriveWindowReliability, FrameBeneathTheMountPoint,
+    testing::Values(FrameBeneath{"aFrameOfACountedNameWrittenAtOnce", true},
+                    FrameBeneath{"aFolderWithANewFrameMovedInOnceTheDepartureIsTold", false}),
+    [](const testing::TestParamInfo<FrameBeneath>& info) { return std::string(info.param.name); });
 
 // Session Settings: another folder chosen, the capture folder chosen back, Close, twice
 // over, then the other folder again. No file counted goes, nothing is told, and a frame
