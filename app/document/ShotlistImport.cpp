@@ -32,6 +32,7 @@
 #include <optional>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -155,6 +156,15 @@ void takeTheTextEncodingOf(Database& db, const QString& file) {
 // read is proven afterwards to be one moment of it (see fill).
 bool readsWithoutLocks(const QString& file) {
     return inWriteAheadLogMode(file) && !exists(file + QStringLiteral("-wal")) && lockedReadImpossible(file);
+}
+
+// Whether SQLite's locks on the file reach other programs. Through FUSE they stay with
+// the mount (bindfs, for one, keeps them from the disk it shows), and a program writing
+// the disk beneath meets none of them: a read there is proven like one without locks.
+bool locksReachOtherPrograms(const QString& file) {
+    constexpr long fuse = 0x65735546;
+    struct statfs disk {};
+    return ::statfs(QFile::encodeName(file).constData(), &disk) != 0 || disk.f_type != fuse;
 }
 
 // The file read-only, under SQLite's own locks where they can be taken: another program
@@ -945,26 +955,26 @@ void emptyTheCopy(const QString& workingCopy) {
 }
 
 // Fills the copy from one moment of the file. A read under SQLite's locks is one moment
-// by those locks. A read without them is proven one by the file's marks, taken before and
-// after it: when they differ, another program wrote the file meanwhile and what was read
-// may hold part of its change (a table half changed, an index of another moment than its
-// rows) though every check passes, so it is read again, a few times, and then refused. An
-// index unlike its rows in such a read is taken as torn too, and read again; only a
-// second read of the same marks that finds the same is the file's own, made from the rows
-// as a locked read does.
+// by those locks. A read without them, or with locks no other program meets, is proven one by the file's
+// marks, taken before and after it: when they differ, another program wrote the file meanwhile and what was
+// read may hold part of its change (a table half changed, an index of another moment than its rows) though
+// every check passes, so it is read again, a few times, and then refused. An index unlike its rows in such a
+// read is taken as torn too, and read again; only a second read of the same marks that finds the same is the
+// file's own, made from the rows as a locked read does.
 Outcome fillFromOneMoment(const QString& file, const QString& workingCopy, const QString& vfs) {
     BetweenCommits wait;
     std::optional<ReadMoment> indexesUnlikeTheRowsAt;
     for (int read = 1;; ++read) {
         const bool withoutLocks = readsWithoutLocks(file);
-        const std::optional<ReadMoment> before = withoutLocks ? ReadMoment::of(file) : std::nullopt;
+        const std::optional<ReadMoment> before =
+            withoutLocks || !locksReachOtherPrograms(file) ? ReadMoment::of(file) : std::nullopt;
         if (!before) {
             return fillFrom(file, workingCopy, vfs, withoutLocks, wait);
         }
         Outcome outcome;
         std::exception_ptr failure;
         try {
-            outcome = fillFrom(file, workingCopy, vfs, true, wait);
+            outcome = fillFrom(file, workingCopy, vfs, withoutLocks, wait);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -977,10 +987,10 @@ Outcome fillFromOneMoment(const QString& file, const QString& workingCopy, const
                 return outcome;
             }
             indexesUnlikeTheRowsAt = after;
-            logger().notice("%s, read without locks, holds an index unlike its rows (read %d)", file, read);
+            logger().notice("%s holds an index unlike its rows (read %d)", file, read);
         } else {
             indexesUnlikeTheRowsAt.reset();
-            logger().notice("%s changed while it was read without locks (read %d)", file, read);
+            logger().notice("%s changed while it was read (read %d)", file, read);
         }
         if (read == unlockedReadTries || !wait.pause(std::chrono::milliseconds(50 * read))) {
             throw ShotlistDocumentError(

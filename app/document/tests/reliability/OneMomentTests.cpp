@@ -38,17 +38,25 @@ QString savedWithShots(Platform::DocumentController& controller, const QString& 
     return path;
 }
 
-// The folder `writable` seen again at `readOnly` through a read-only bind mount, in a
-// mount namespace of this process's own: one disk, written through one mount and read
-// through the other.
+// The folder `writable` seen again at `readOnly`, in a mount namespace of this process's
+// own: one disk, written through one mount and read through the other. A read-only bind
+// mount, or a FUSE mount (bindfs) whose locks stay with it.
 class ReadOnlyView {
 public:
-    ReadOnlyView(const QString& writable, QString readOnly)
+    enum class Kind { bindMount, fuse };
+
+    ReadOnlyView(const QString& writable, QString readOnly, Kind kind = Kind::bindMount)
         : m_readOnly(std::move(readOnly)) {
         const QByteArray target = QFile::encodeName(m_readOnly);
+        m_mounted = QDir().mkpath(m_readOnly) && ::unshare(CLONE_NEWNS) == 0 &&
+                    ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+        if (kind == Kind::fuse) {
+            m_mounted = m_mounted && QProcess::execute(QStringLiteral("bindfs"),
+                                                       {QStringLiteral("-r"), writable, m_readOnly}) == 0;
+            return;
+        }
         m_mounted =
-            QDir().mkpath(m_readOnly) && ::unshare(CLONE_NEWNS) == 0 &&
-            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+            m_mounted &&
             ::mount(QFile::encodeName(writable).constData(), target.constData(), nullptr, MS_BIND, nullptr) ==
                 0 &&
             ::mount(nullptr, target.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
@@ -85,6 +93,9 @@ constexpr int files = 20000;
 
 struct UnlockedReadCase {
     const char* name;
+    ReadOnlyView::Kind view;
+    // The document's journal mode.
+    const char* journalMode;
     // Whether the other program changes the file during every read, or during the first.
     bool changesEveryRead;
 };
@@ -95,10 +106,11 @@ void PrintTo(const UnlockedReadCase& example, std::ostream* out) {
 
 class UnlockedRead : public testing::TestWithParam<UnlockedReadCase> {};
 
-// A document in WAL mode on a disk mounted read-only here is read without SQLite's locks;
+// A document in WAL mode on a disk mounted read-only here is read without SQLite's locks,
+// and a document through a FUSE mount is read with locks that stay with that mount;
 // another program writes the same disk through a writable mount of it, and commits a
-// change that rewrites every page of the files' table in the middle of the read (its
-// close moves the change into the file, since no lock of the read holds it off). What
+// change that rewrites every page of the files' table in the middle of the read (no lock
+// of the read holds it off; in WAL mode its close moves the change into the file). What
 // the read found is no moment of the file: it is read again, and opens as the moment
 // after the change, every row and index of one moment. A program that changes the file
 // during every read has it refused in words saying so, with no working copy left.
@@ -114,14 +126,15 @@ TEST_P(UnlockedRead, AFileWrittenWhileItIsReadWithoutLocksOpensAsOneMomentOrIsRe
     ASSERT_TRUE(QDir().mkpath(writable));
     const QString written = savedWithShots(*controller, writable + QStringLiteral("/Shoot.shotlist"), 2);
     sqliteCli(written,
-              QStringLiteral("PRAGMA journal_mode = WAL; WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT "
+              QStringLiteral("PRAGMA journal_mode = %2; WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT "
                              "i + 1 FROM n WHERE i < %1) INSERT INTO captureFile (path, fileSize, "
                              "shotlistId) SELECT printf('A/A_%05d.CR3', i), i, (SELECT min(id) FROM "
                              "shotlist) FROM n;")
-                  .arg(files));
+                  .arg(files)
+                  .arg(QLatin1String(example.journalMode)));
     ASSERT_FALSE(QFile::exists(written + QStringLiteral("-wal")));
-    const ReadOnlyView view(writable, folder.filePath(QStringLiteral("read-only")));
-    ASSERT_TRUE(view.mounted()) << "no read-only bind mount could be made";
+    const ReadOnlyView view(writable, folder.filePath(QStringLiteral("read-only")), example.view);
+    ASSERT_TRUE(view.mounted()) << "no read-only mount could be made";
     const QString path =
         QFileInfo(folder.filePath(QStringLiteral("read-only/Shoot.shotlist"))).canonicalFilePath();
     ASSERT_FALSE(path.isEmpty());
@@ -180,8 +193,10 @@ TEST_P(UnlockedRead, AFileWrittenWhileItIsReadWithoutLocksOpensAsOneMomentOrIsRe
 }
 
 const UnlockedReadCase unlockedReads[] = {
-    {"changed_during_the_first_read", false},
-    {"changed_during_every_read", true},
+    {"read_only_mount_changed_during_the_first_read", ReadOnlyView::Kind::bindMount, "WAL", false},
+    {"read_only_mount_changed_during_every_read", ReadOnlyView::Kind::bindMount, "WAL", true},
+    {"fuse_mount_changed_during_the_first_read", ReadOnlyView::Kind::fuse, "DELETE", false},
+    {"fuse_mount_changed_during_every_read", ReadOnlyView::Kind::fuse, "DELETE", true},
 };
 INSTANTIATE_TEST_SUITE_P(OneMomentReliability, UnlockedRead, testing::ValuesIn(unlockedReads),
                          [](const testing::TestParamInfo<UnlockedReadCase>& info) {
