@@ -7,6 +7,7 @@
 #include "app/document/tests/DocumentFixtures.h"
 #include "app/document/worker/SessionWorker.h"
 #include "platform/defaults/UserDefaults.h"
+#include "platform/log/LogCapture.h"
 #include "platform/testing/FaultInjectingVfs.h"
 
 #include <QDeadlineTimer>
@@ -202,6 +203,51 @@ INSTANTIATE_TEST_SUITE_P(OneMomentReliability, UnlockedRead, testing::ValuesIn(u
                          [](const testing::TestParamInfo<UnlockedReadCase>& info) {
                              return info.param.name;
                          });
+
+// A file nobody changes whose index disagrees with its rows, read without locks: the
+// first read takes the disagreement for a torn read and reads again; the second, of the
+// same marks, finds the same, which is the file's own, and the index is made from the
+// rows as a locked read makes it.
+TEST(OneMomentReliability, AnIndexUnlikeItsRowsInAFileNobodyChangesIsMadeFromTheRowsOnceReadTwice) {
+    QTemporaryDir folder;
+    SharedController controller;
+    const QString writable = folder.filePath(QStringLiteral("disk"));
+    ASSERT_TRUE(QDir().mkpath(writable));
+    const QString written = savedWithShots(*controller, writable + QStringLiteral("/Shoot.shotlist"), 2);
+    // The files are assigned while their index takes no entry, then its declaration is
+    // put back byte for byte.
+    sqliteCli(
+        written,
+        QStringLiteral(
+            "PRAGMA journal_mode = WAL; INSERT INTO captureFile (path, fileSize) VALUES ('A/A_0001.CR3', 1), "
+            "('A/A_0002.CR3', 2), ('A/A_0003.CR3', 3); PRAGMA writable_schema = ON; UPDATE sqlite_master "
+            "SET sql = replace(sql, '(shotlistId)', '(shotlistId) WHERE 0') WHERE name = "
+            "'index_captureFile_on_shotlistId'; PRAGMA schema_version = 1000; UPDATE captureFile SET "
+            "shotlistId = (SELECT min(id) FROM shotlist); UPDATE sqlite_master SET sql = replace(sql, "
+            "'(shotlistId) WHERE 0', '(shotlistId)') WHERE name = 'index_captureFile_on_shotlistId'; PRAGMA "
+            "schema_version = 1001; PRAGMA writable_schema = OFF;"));
+    ASSERT_FALSE(QFile::exists(written + QStringLiteral("-wal")));
+    const ReadOnlyView view(writable, folder.filePath(QStringLiteral("read-only")));
+    ASSERT_TRUE(view.mounted()) << "no read-only mount could be made";
+
+    const Platform::LogCapture log(QStringLiteral("Tessery"));
+    Platform::Document* document = nullptr;
+    try {
+        document = controller->openDocument(folder.filePath(QStringLiteral("read-only/Shoot.shotlist")));
+    } catch (const std::exception& error) {
+        FAIL() << "refused: " << error.what();
+    }
+    EXPECT_EQ(shotlist(document).worker()->dbQueue().read([](Platform::Sql::Database& db) {
+        return db.fetchValue<std::int64_t>(QStringLiteral(
+            "SELECT count(*) FROM captureFile INDEXED BY index_captureFile_on_shotlistId WHERE "
+            "shotlistId = (SELECT min(id) FROM shotlist)"));
+    }),
+              std::int64_t{3});
+    const QStringList unlike = log.messages().filter(QStringLiteral("holds an index unlike its rows"));
+    ASSERT_EQ(unlike.size(), 1) << unlike.join(u'\n').toStdString();
+    EXPECT_TRUE(unlike.front().endsWith(QStringLiteral("(read 1)")));
+    controller->discard(*document);
+}
 
 // Another program that commits one change after another to a rollback-journal document,
 // each in an exclusive transaction that keeps readers out until it commits: the file is
