@@ -1,7 +1,9 @@
 #include "app/document/ShotlistImport.h"
 
 #include "app/data/formatting/NumberFormat.h"
+#include "app/document/BetweenCommits.h"
 #include "app/document/ListedNames.h"
+#include "app/document/ReadMoment.h"
 #include "app/document/ShotlistDocumentError.h"
 #include "app/document/SideBySideReads.h"
 #include "app/document/WorkingCopy.h"
@@ -21,10 +23,16 @@
 #include <QSet>
 #include <QUrl>
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
 #include <numeric>
 #include <optional>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -142,15 +150,30 @@ void takeTheTextEncodingOf(Database& db, const QString& file) {
     }
 }
 
-// The file read-only, under SQLite's own locks: another program may write it while it is
-// read, and only those locks make what is read one moment of it (a table and its indexes
-// alike). A file in WAL mode with no log beside it is read as a file nobody changes only
-// where those locks cannot be taken: on a read-only mount nothing changes it, and where
-// the user cannot write, no program of the user's can start writing it in WAL mode.
-QString sourceUri(const QString& file) {
+// Whether the file is read without SQLite's locks: a file in WAL mode with no log beside
+// it where those locks cannot be taken. Nothing then keeps another program from writing
+// it meanwhile (through another mount of the same disk, as another user), so what was
+// read is proven afterwards to be one moment of it (see fill).
+bool readsWithoutLocks(const QString& file) {
+    return inWriteAheadLogMode(file) && !exists(file + QStringLiteral("-wal")) && lockedReadImpossible(file);
+}
+
+// Whether SQLite's locks on the file reach other programs. Through FUSE they stay with
+// the mount (bindfs, for one, keeps them from the disk it shows), and a program writing
+// the disk beneath meets none of them: a read there is proven like one without locks.
+bool locksReachOtherPrograms(const QString& file) {
+    constexpr long fuse = 0x65735546;
+    struct statfs disk {};
+    return ::statfs(QFile::encodeName(file).constData(), &disk) != 0 || disk.f_type != fuse;
+}
+
+// The file read-only, under SQLite's own locks where they can be taken: another program
+// may write it while it is read, and only those locks make what is read one moment of it
+// (a table and its indexes alike).
+QString sourceUri(const QString& file, bool withoutLocks) {
     QString uri = QString::fromLatin1(QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()).toEncoded()) +
                   QStringLiteral("?mode=ro");
-    if (inWriteAheadLogMode(file) && !exists(file + QStringLiteral("-wal")) && lockedReadImpossible(file)) {
+    if (withoutLocks) {
         uri += QStringLiteral("&immutable=1");
     }
     return uri;
@@ -451,13 +474,13 @@ bool takeTableCheck(Database& db, const TableCheck& check, QSet<QString>& writte
 // UNIQUE index were kept from each other only by index entries the file lacks, or by
 // entries out of order: the file is damaged there and is refused. The same reading of
 // the table tells whether its values are all as this version writes them; the table
-// then goes into `writtenOnly`.
-void makeIndexesFromRows(Database& db, const QString& table, QSet<QString>& writtenOnly) {
+// then goes into `writtenOnly`. Returns whether an index was made again.
+bool makeIndexesFromRows(Database& db, const QString& table, QSet<QString>& writtenOnly) {
     TableCheck check = planTableCheck(db, table, Platform::Sql::TableAndIndexesReading::allRowsInOneRead);
     for (std::size_t which = 0; which < check.reading.readCount(); ++which) {
         check.reading.read(db, which);
     }
-    takeTableCheck(db, check, writtenOnly);
+    return takeTableCheck(db, check, writtenOnly);
 }
 
 std::vector<Platform::Sql::Row> foreignKeyViolations(Database& db) {
@@ -527,7 +550,8 @@ void refuseUnreadableValues(Database& db, const QSet<QString>& writtenOnly) {
 // index from the sorted rows far faster than row by row, and a unique one refuses
 // duplicates alike. The indexes of UNIQUE and PRIMARY KEY constraints stay and check
 // each row as it comes.
-std::int64_t copyRows(Database& db, const std::vector<ImportedTable>& tables, QSet<QString>& writtenOnly) {
+std::int64_t copyRows(Database& db, const std::vector<ImportedTable>& tables, QSet<QString>& writtenOnly,
+                      bool& indexesMadeAgain) {
     QSet<QString> rowByRow;
     for (const ImportedTable& table : tables) {
         if (!table.inOurOrder) {
@@ -571,7 +595,7 @@ std::int64_t copyRows(Database& db, const std::vector<ImportedTable>& tables, QS
     for (const ImportedTable& table : tables) {
         if (table.inOurOrder) {
             refuseWhatTheQuickCheckFinds(db, table.name);
-            makeIndexesFromRows(db, table.name, writtenOnly);
+            indexesMadeAgain = makeIndexesFromRows(db, table.name, writtenOnly) || indexesMadeAgain;
         }
     }
     return outputFilesReferringToNothing(db);
@@ -741,9 +765,10 @@ constexpr unsigned checkConnections = 8;
 // had been made one after another, each table's quick check, then its reading and the
 // indexes made again, so a damaged copy is refused with the first finding's words. A
 // table's indexes made again leave every other table's rows and indexes as they were;
-// the references are checked again after, on the copy itself.
+// the references are checked again after, on the copy itself. `indexesMadeAgain` says
+// whether one was.
 std::int64_t checkCopiedPages(Database& copy, const Platform::Sql::Configuration& configuration,
-                              QSet<QString>& writtenOnly) {
+                              QSet<QString>& writtenOnly, bool& indexesMadeAgain) {
     std::vector<TableCheck> checks;
     for (const QString& table : copy.fetchValues<QString>(
              QStringLiteral("SELECT name FROM main.sqlite_master WHERE type = 'table'"))) {
@@ -803,7 +828,6 @@ std::int64_t checkCopiedPages(Database& copy, const Platform::Sql::Configuration
             std::rethrow_exception(errors[read]);
         }
     };
-    bool indexesMadeAgain = false;
     for (std::size_t table = 0; table < checks.size(); ++table) {
         rethrow(firstRead[table]);
         refuseAQuickCheckFinding(checks[table].table, findings[table]);
@@ -819,19 +843,28 @@ std::int64_t checkCopiedPages(Database& copy, const Platform::Sql::Configuration
     return outputFilesReferringToNothing(violations);
 }
 
-Outcome fillFrom(const QString& file, const QString& workingCopy, const QString& vfs) {
+Outcome fillFrom(const QString& file, const QString& workingCopy, const QString& vfs, bool withoutLocks,
+                 BetweenCommits& wait) {
     Platform::Sql::Configuration configuration = Keelstone::SessionRepository::configuration();
     configuration.label = QStringLiteral("document import");
     configuration.vfs = vfs;
     configuration.attachesUris = true;
     // Foreign keys are checked once every table holds its rows.
     configuration.foreignKeysEnabled = false;
-    // Another program's lock is told at once; a commit of its own takes less than this.
+    // The file's shared lock is held for every read of it (see below): a lock of another
+    // program's found despite it is told at once.
     configuration.busyTimeoutMs = 250;
     Platform::Sql::DatabaseQueue queue(workingCopy, configuration);
-    const QString uri = sourceUri(file);
+    const QString uri = sourceUri(file, withoutLocks);
     return queue.writeWithoutTransaction([&](Database& db) {
         takeTheTextEncodingOf(db, file);
+        // Every read of the file is made under one shared lock, taken in a moment between
+        // another program's commits (a few seconds are waited for one), so no read waits;
+        // in rollback-journal mode what is read is then one moment, the recorded
+        // migrations, the schema and the rows alike. Taken after the last descriptor of
+        // the file this process closes before the reads end (the text encoding's), which
+        // would let go of it.
+        std::unique_ptr<BetweenCommits::Hold> held = withoutLocks ? nullptr : wait.hold(uri, vfs);
         // The copy is private and goes when the import fails: no journal on disk, no sync.
         db.execute(QStringLiteral("PRAGMA main.journal_mode = MEMORY; PRAGMA main.synchronous = OFF; ") +
                    largeCache);
@@ -859,16 +892,21 @@ Outcome fillFrom(const QString& file, const QString& workingCopy, const QString&
         QSet<QString> writtenOnly;
         outcome.pagesCopied = copiedPageByPage(db, uri, configuration);
         if (outcome.pagesCopied) {
-            outcome.outputFilesReferringToNothing = checkCopiedPages(db, configuration, writtenOnly);
+            // The copy's checks read only the copy: the other program may commit again.
+            held.reset();
+            outcome.outputFilesReferringToNothing =
+                checkCopiedPages(db, configuration, writtenOnly, outcome.indexesMadeAgain);
         } else {
             attach(db, uri);
             db.inTransaction([&] {
                 const std::vector<ImportedTable> tables = matchTables(db, ownRetiredTables(db, recorded));
-                outcome.outputFilesReferringToNothing = copyRows(db, tables, writtenOnly);
+                outcome.outputFilesReferringToNothing =
+                    copyRows(db, tables, writtenOnly, outcome.indexesMadeAgain);
                 continueCounters(db, tables, tablesOf(db, source));
                 outcome.leftOut = makeOutputViewsAndListTheRest(db);
             });
             detach(db);
+            held.reset();
         }
         refuseUnreadableValues(db, writtenOnly);
         // The worker works on the copy in write-ahead-log mode; switched here, without
@@ -897,13 +935,108 @@ void refuseALogThatNeedsAWriter(const QString& file) {
             .arg(name));
 }
 
+// How many times a read made without SQLite's locks is made before the file is refused
+// as one another program keeps writing.
+constexpr int unlockedReadTries = 5;
+
+// The working copy as it was before a read that is made again: empty. No connection has
+// it open.
+void emptyTheCopy(const QString& workingCopy) {
+    const QByteArray path = QFile::encodeName(workingCopy);
+    for (const char* companion : {"-journal", "-wal", "-shm"}) {
+        ::unlink((path + companion).constData());
+    }
+    if (::truncate(path.constData(), 0) != 0) {
+        throw DatabaseError(SQLITE_IOERR_TRUNCATE,
+                            QStringLiteral("The working copy could not be emptied: %1.")
+                                .arg(QString::fromLocal8Bit(std::strerror(errno))),
+                            {}, workingCopy);
+    }
+}
+
+// Fills the copy from one moment of the file. A read under SQLite's locks is one moment
+// by those locks. A read without them, or with locks no other program meets, is proven one by the file's
+// marks, taken before and after it: when they differ, another program wrote the file meanwhile and what was
+// read may hold part of its change (a table half changed, an index of another moment than its rows) though
+// every check passes, so it is read again, a few times, and then refused. An index unlike its rows in such a
+// read is taken as torn too, and read again; only a second read of the same marks that finds the same is the
+// file's own, made from the rows as a locked read does.
+Outcome fillFromOneMoment(const QString& file, const QString& workingCopy, const QString& vfs) {
+    BetweenCommits wait;
+    std::optional<ReadMoment> indexesUnlikeTheRowsAt;
+    for (int read = 1;; ++read) {
+        const bool withoutLocks = readsWithoutLocks(file);
+        const std::optional<ReadMoment> before =
+            withoutLocks || !locksReachOtherPrograms(file) ? ReadMoment::of(file) : std::nullopt;
+        if (!before) {
+            return fillFrom(file, workingCopy, vfs, withoutLocks, wait);
+        }
+        Outcome outcome;
+        std::exception_ptr failure;
+        try {
+            outcome = fillFrom(file, workingCopy, vfs, withoutLocks, wait);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        const std::optional<ReadMoment> after = ReadMoment::of(file);
+        if (after == before) {
+            if (failure) {
+                std::rethrow_exception(failure);
+            }
+            if (!outcome.indexesMadeAgain || indexesUnlikeTheRowsAt == after) {
+                return outcome;
+            }
+            indexesUnlikeTheRowsAt = after;
+            logger().notice("%s holds an index unlike its rows (read %d)", file, read);
+        } else {
+            indexesUnlikeTheRowsAt.reset();
+            logger().notice("%s changed while it was read (read %d)", file, read);
+        }
+        if (read == unlockedReadTries || !wait.pause(std::chrono::milliseconds(50 * read))) {
+            throw ShotlistDocumentError(
+                Kind::lockedByAnotherProgram,
+                QStringLiteral("Another program is writing “%1”: it changed each time Tessery read it.")
+                    .arg(QFileInfo(file).fileName()));
+        }
+        emptyTheCopy(workingCopy);
+    }
+}
+
+// SQLite's byte ranges of a database file's locks: a connection holds a read lock on the
+// shared range while it reads, and in WAL mode for as long as it has the file open,
+// before it opens the log and the shared-memory file beside it.
+constexpr off_t pendingByte = 0x40000000;
+constexpr off_t sharedFirst = pendingByte + 2;
+constexpr off_t sharedSize = 510;
+
+// Runs `remove` while no other program has the database at `file` open, nor can open it
+// until `remove` has ended: the lock every connection needs first is held meanwhile, as
+// SQLite holds it when its last connection removes what it made. Nothing runs when
+// another program holds it, or it cannot be taken.
+void whileNobodyHasItOpen(const QString& file, const std::function<void()>& remove) {
+    const int fd = ::open(QFile::encodeName(file).constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) {
+        return;
+    }
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = sharedFirst;
+    lock.l_len = sharedSize;
+    if (::fcntl(fd, F_SETLK, &lock) == 0 && !WorkingCopy::isHeldByAnotherProgram(file)) {
+        remove();
+    }
+    // Lets go of the lock; no connection of this process has the file open now.
+    ::close(fd);
+}
+
 } // namespace
 
 Outcome fill(const QString& file, const QString& workingCopy, const QString& vfs) {
     // A read-only connection to a file in WAL mode makes the log and the shared-memory
     // file beside it when they are missing, and leaves them as it closes. Those nobody had
-    // before go again while no other program has the file open; a log that holds
-    // anything (another program's commits since) stays.
+    // before go again while no other program has the file open, nor begins to use them
+    // as they go; a log that holds anything (another program's commits since) stays.
     struct RemoveMadeCompanions {
         const QString& file;
         const QString log = file + QStringLiteral("-wal");
@@ -911,19 +1044,21 @@ Outcome fill(const QString& file, const QString& workingCopy, const QString& vfs
         const bool hadLog = exists(log);
         const bool hadSharedMemory = exists(sharedMemory);
         ~RemoveMadeCompanions() {
-            if (WorkingCopy::isHeldByAnotherProgram(file)) {
+            if ((hadLog || !exists(log)) && (hadSharedMemory || !exists(sharedMemory))) {
                 return;
             }
-            if (!hadLog && isEmptyFile(log)) {
-                ::unlink(QFile::encodeName(log).constData());
-            }
-            if (!hadSharedMemory && exists(sharedMemory)) {
-                ::unlink(QFile::encodeName(sharedMemory).constData());
-            }
+            whileNobodyHasItOpen(file, [&] {
+                if (!hadLog && isEmptyFile(log)) {
+                    ::unlink(QFile::encodeName(log).constData());
+                }
+                if (!hadSharedMemory && exists(sharedMemory)) {
+                    ::unlink(QFile::encodeName(sharedMemory).constData());
+                }
+            });
         }
     } removeMade{file};
     try {
-        Outcome outcome = fillFrom(file, workingCopy, vfs);
+        Outcome outcome = fillFromOneMoment(file, workingCopy, vfs);
         if (!outcome.leftOut.isEmpty()) {
             logger().notice("%s carries what this version leaves out: %s", file,
                             outcome.leftOut.join(QStringLiteral(", ")));

@@ -16,8 +16,10 @@ namespace Tessery {
 // else the file carries (its views, other indexes, triggers, checks, defaults, conflict
 // clauses, collations) enters the copy or is ever run. The file is never written: its
 // rows are read in one read transaction, under SQLite's locks, through a read-only
-// connection with triggers off. The migrations the file lacks run afterwards, as the
-// document's worker prepares the copy.
+// connection with triggers off; where those locks cannot be taken, the read is proven
+// one moment of the file by the marks any write changes (ReadMoment), and made again
+// when something wrote it meanwhile. The migrations the file lacks run afterwards, as
+// the document's worker prepares the copy.
 namespace ShotlistImport {
 
 struct Outcome {
@@ -30,6 +32,8 @@ struct Outcome {
     // Output files (rows of outputFile) whose capture file or pattern the file no longer
     // holds: derived rows that belong to no shot, kept as they are.
     std::int64_t outputFilesReferringToNothing = 0;
+    // Whether an index of the file disagreed with its rows and was made again from them.
+    bool indexesMadeAgain = false;
 };
 
 // Fills `workingCopy` (an empty file) from the shotlist at `file`. Throws
@@ -42,7 +46,8 @@ struct Outcome {
 // which are kept and counted) or a column is computed rather than stored;
 // unreadableValues when rows hold values this version's records cannot read (a window
 // would show fewer rows than the file holds);
-// lockedByAnotherProgram while another program holds the file locked;
+// lockedByAnotherProgram while another program holds the file locked beyond a few
+// seconds, or keeps changing a file read without SQLite's locks each time it is read;
 // unfinishedChange when a crashed program left a journal only a writer can undo;
 // unreadableWhereItIs when another program's log can be read only by making a file
 // where nothing can be written. Other failures throw Platform::Sql::DatabaseError.

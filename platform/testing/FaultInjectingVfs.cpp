@@ -60,12 +60,16 @@ struct FaultInjectingVfs::State : std::enable_shared_from_this<State> {
         std::function<void()> action;
     };
     ReadAction readAction GUARDED_BY(mutex);
+    QByteArray watchedPath GUARDED_BY(mutex);
+    std::function<void(std::int64_t)> readWatch GUARDED_BY(mutex);
 
     // The code an operation on the file at `path` fails with, or SQLITE_OK when it is
     // done; a commit is also a write.
     int failure(Operation operation, const char* path) EXCLUDES(mutex);
     // The action to run before a read of the file at `path` at `offset`, once; none mostly.
     std::function<void()> takeReadAction(const char* path, sqlite3_int64 offset) EXCLUDES(mutex);
+    // What watches each read of the file at `path`; none mostly.
+    std::function<void(std::int64_t)> readWatchOf(const char* path) EXCLUDES(mutex);
 };
 
 // The wrapping file system's calls: each file's reach the wrapped file, the rest the
@@ -145,6 +149,9 @@ struct FaultInjectingVfs::File {
         // Run with no lock of ours held: it may open connections through this file system.
         if (const std::function<void()> action = of(file)->state->takeReadAction(of(file)->path, offset)) {
             action();
+        }
+        if (const std::function<void(std::int64_t)> watch = of(file)->state->readWatchOf(of(file)->path)) {
+            watch(offset);
         }
         return methods(file).xRead(wrapped(file), data, amount, offset);
     }
@@ -313,6 +320,20 @@ std::function<void()> FaultInjectingVfs::State::takeReadAction(const char* path,
         return {};
     }
     return std::exchange(readAction, {}).action;
+}
+
+void FaultInjectingVfs::beforeEachRead(const QString& path, std::function<void(std::int64_t)> action) {
+    const Platform::MutexLocker lock(m_state->mutex);
+    m_state->watchedPath = path.toUtf8();
+    m_state->readWatch = std::move(action);
+}
+
+std::function<void(std::int64_t)> FaultInjectingVfs::State::readWatchOf(const char* path) {
+    const Platform::MutexLocker lock(mutex);
+    if (!readWatch || path == nullptr || std::strcmp(watchedPath.constData(), path) != 0) {
+        return {};
+    }
+    return readWatch;
 }
 
 void FaultInjectingVfs::heal() {

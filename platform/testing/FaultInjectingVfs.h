@@ -51,6 +51,10 @@ public:
     // file at `path` (as SQLite names it: not its journal or log) at or past `offset`: a
     // moment inside a read, for a test to have another program change the file then.
     void beforeReadingPast(const QString& path, std::int64_t offset, std::function<void()> action);
+    // Runs `action` with the offset before every read of the file at `path` (as above),
+    // on the reading connection's thread, until another action (or none) is set: a test
+    // that has another program change the file during each of several reads.
+    void beforeEachRead(const QString& path, std::function<void(std::int64_t offset)> action);
     // The disk works again: the faults not yet used are dropped.
     void heal();
 
