@@ -30,6 +30,8 @@ struct Outcome {
     // Output files (rows of outputFile) whose capture file or pattern the file no longer
     // holds: derived rows that belong to no shot, kept as they are.
     std::int64_t outputFilesReferringToNothing = 0;
+    // Capture files whose shot the file no longer holds: files of no shot in the copy.
+    std::int64_t captureFilesOfShotsGone = 0;
 };
 
 // Fills `workingCopy` (an empty file) from the shotlist at `file`. Throws
@@ -39,7 +41,8 @@ struct Outcome {
 // rows); incomplete when tables or columns this version needs are missing;
 // changedOutside when rows do not fit this version's constraints (or break a UNIQUE
 // index: the file is damaged), refer to rows the file lacks (but for output files,
-// which are kept and counted) or a column is computed rather than stored;
+// which are kept and counted, and capture files of shots that are gone, which the copy
+// holds as files of no shot, counted) or a column is computed rather than stored;
 // unreadableValues when rows hold values this version's records cannot read (a window
 // would show fewer rows than the file holds);
 // lockedByAnotherProgram while another program holds the file locked;
