@@ -24,7 +24,7 @@ export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := true
 
 .PHONY: deps deps-run configure configure-release configure-sanitize configure-tsan build build-release run install \
-	test test-sanitize test-tsan bench bench-compare bench-gui format
+	test test-sanitize test-tsan bench bench-compare bench-gui bench-gui-long-text format
 
 # What building and running need (`make run`), and that with what the tests and benchmarks
 # need (`make test`, `make bench`).
@@ -127,6 +127,16 @@ bench-gui: deps
 	cmake --build $(BENCH_GUI) -j $(JOBS) --target tessery scale-road-document
 	python3 app/e2e/scale_road.py --tessery $(BENCH_GUI)/app/shell/tessery \
 	  --document-maker $(BENCH_GUI)/bench/scale-road-document --summary $(BENCH_GUI)/bench-summary.tsv
+
+# The long-text road under Xvfb: the same optimised window opening 1,000 shots, one with a
+# nickname of 100 MiB, until every shot shows; its summary goes to
+# $(BENCH_GUI)/long-text-summary.tsv.
+bench-gui-long-text: deps
+	cmake -S . -B $(BENCH_GUI) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_COMPILER=gcc \
+	  -DCMAKE_CXX_COMPILER=g++ -DTESSERY_WERROR=ON -DTESSERY_TESTS=OFF -DTESSERY_UI_PROBE=ON
+	cmake --build $(BENCH_GUI) -j $(JOBS) --target tessery long-text-document
+	python3 app/e2e/long_text_road.py --tessery $(BENCH_GUI)/app/shell/tessery \
+	  --document-maker $(BENCH_GUI)/bench/long-text-document --summary $(BENCH_GUI)/long-text-summary.tsv
 
 format:
 	git ls-files '*.h' '*.cpp' | xargs clang-format -i

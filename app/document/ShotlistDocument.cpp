@@ -153,6 +153,17 @@ std::unique_ptr<ShotlistDocument> ShotlistDocument::open(const Platform::ReadCon
                              .arg(fileName, formatCount(count)),
             QStringLiteral("They belong to no shot. Tessery keeps them as they are."));
     }
+    if (imported.captureFilesOfShotsGone > 0) {
+        const std::int64_t count = imported.captureFilesOfShotsGone;
+        logger().notice("%s lists %ld capture files of shots it no longer holds", userFile,
+                        static_cast<long>(count));
+        document->addOpenNotice(
+            count == 1
+                ? QStringLiteral("“%1” lists a capture file of a shot it no longer holds.").arg(fileName)
+                : QStringLiteral("“%1” lists %2 capture files of shots it no longer holds.")
+                      .arg(fileName, formatCount(count)),
+            QStringLiteral("Tessery shows them among the files of no shot, in Unassigned Files."));
+    }
     // Read as that program has committed it so far; what it writes from now on is not
     // in the window, and a save here replaces it.
     if (WorkingCopy::isHeldByAnotherProgram(userFile)) {

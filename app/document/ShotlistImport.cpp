@@ -12,6 +12,7 @@
 #include "platform/sql/DatabaseError.h"
 #include "platform/sql/DatabaseQueue.h"
 #include "platform/sql/IndexAgreement.h"
+#include "platform/sql/Statement.h"
 #include "session_core/database/MatchingPattern.h"
 #include "session_core/database/SessionRepository.h"
 #include "session_core/database/UnreadableColumn.h"
@@ -487,28 +488,61 @@ std::vector<Platform::Sql::Row> foreignKeyViolations(Database& db) {
     return db.fetchAll(QStringLiteral("PRAGMA main.foreign_key_check"));
 }
 
-// Output files are derived data: one whose capture file or pattern is gone (deleted by a
-// program with foreign keys off) belongs to no shot, and is kept as the file holds it and
-// counted for the user to be told. A row of any other table that refers to nothing
-// refuses the file.
-std::int64_t outputFilesReferringToNothing(const std::vector<Platform::Sql::Row>& violations) {
+// What the references' check found that the document opens with.
+struct Dangling {
+    // Output files whose capture file or pattern is gone.
+    std::int64_t outputFiles = 0;
+    // Capture files (their rowids) whose shot is gone.
+    std::vector<std::int64_t> filesOfShotsGone;
+};
+
+// Rows that refer to rows another program deleted with foreign keys off (the sqlite3
+// shell starts so). Output files are derived data: one whose capture file or pattern is
+// gone belongs to no shot, and is kept as the file holds it. A capture file whose shot
+// is gone is a file no shot claims. Both are counted for the user to be told. A row of
+// any other table that refers to nothing refuses the file.
+Dangling danglingRows(const std::vector<Platform::Sql::Row>& violations) {
     static const QString outputFiles = QStringLiteral("outputfile");
-    QSet<std::int64_t> rows;
+    static const QString captureFiles = QStringLiteral("capturefile");
+    static const QString shots = QStringLiteral("shotlist");
+    QSet<std::int64_t> outputRows;
+    QSet<std::int64_t> fileRows;
     for (const auto& violation : violations) {
         const QString table = violation.get<QString>(u"table");
-        if (folded(table) != outputFiles) {
+        if (folded(table) == outputFiles) {
+            outputRows.insert(violation.get<std::int64_t>(u"rowid"));
+        } else if (folded(table) == captureFiles && folded(violation.get<QString>(u"parent")) == shots) {
+            fileRows.insert(violation.get<std::int64_t>(u"rowid"));
+        } else {
             throw ShotlistDocumentError(
                 Kind::changedOutside,
                 QStringLiteral("Rows of its table %1 refer to rows of %2 that it doesn’t hold.")
                     .arg(table, violation.get<QString>(u"parent")));
         }
-        rows.insert(violation.get<std::int64_t>(u"rowid"));
     }
-    return rows.size();
+    Dangling dangling{outputRows.size(), {fileRows.begin(), fileRows.end()}};
+    std::ranges::sort(dangling.filesOfShotsGone);
+    return dangling;
 }
 
-std::int64_t outputFilesReferringToNothing(Database& db) {
-    return outputFilesReferringToNothing(foreignKeyViolations(db));
+Dangling danglingRows(Database& db) {
+    return danglingRows(foreignKeyViolations(db));
+}
+
+// The capture files whose shot is gone become files of no shot in the copy, as an
+// assignment leaves the files no shot claims: none is kept waiting for a shot that
+// takes the gone one's id. The user's file keeps them until the document is saved.
+void unassignFilesOfShotsGone(Database& db, const std::vector<std::int64_t>& rows) {
+    if (rows.empty()) {
+        return;
+    }
+    db.inTransaction([&] {
+        Platform::Sql::Statement& unassign = db.cachedStatement(
+            QStringLiteral("UPDATE main.captureFile SET shotlistId = NULL WHERE rowid = ?"));
+        for (const std::int64_t row : rows) {
+            unassign.execute({row});
+        }
+    });
 }
 
 // Refuses a copy whose rows hold values this version cannot read: a window would fail
@@ -550,8 +584,8 @@ void refuseUnreadableValues(Database& db, const QSet<QString>& writtenOnly) {
 // index from the sorted rows far faster than row by row, and a unique one refuses
 // duplicates alike. The indexes of UNIQUE and PRIMARY KEY constraints stay and check
 // each row as it comes.
-std::int64_t copyRows(Database& db, const std::vector<ImportedTable>& tables, QSet<QString>& writtenOnly,
-                      bool& indexesMadeAgain) {
+Dangling copyRows(Database& db, const std::vector<ImportedTable>& tables, QSet<QString>& writtenOnly,
+                  bool& indexesMadeAgain) {
     QSet<QString> rowByRow;
     for (const ImportedTable& table : tables) {
         if (!table.inOurOrder) {
@@ -598,7 +632,7 @@ std::int64_t copyRows(Database& db, const std::vector<ImportedTable>& tables, QS
             indexesMadeAgain = makeIndexesFromRows(db, table.name, writtenOnly) || indexesMadeAgain;
         }
     }
-    return outputFilesReferringToNothing(db);
+    return danglingRows(db);
 }
 
 // Ids are never used twice: the file's counters go on where they were, also past rows
@@ -758,17 +792,17 @@ bool copiedPageByPage(Database& copy, const QString& uri, Platform::Sql::Configu
 // shoot of 100,000 files, which eight connections end about together.
 constexpr unsigned checkConnections = 8;
 
-// The checks of a copy made page by page, as of a table copied whole; returns the number
-// of output files that refer to nothing. Each check is a read of the finished copy, of
-// one table or its indexes, and none changes what another reads: they are made side by
+// The checks of a copy made page by page, as of a table copied whole; returns the rows
+// that refer to nothing. Each check is a read of the finished copy, of one table or its
+// indexes, and none changes what another reads: they are made side by
 // side on read-only connections of their own, and what they found is taken as if they
 // had been made one after another, each table's quick check, then its reading and the
 // indexes made again, so a damaged copy is refused with the first finding's words. A
 // table's indexes made again leave every other table's rows and indexes as they were;
 // the references are checked again after, on the copy itself. `indexesMadeAgain` says
 // whether one was.
-std::int64_t checkCopiedPages(Database& copy, const Platform::Sql::Configuration& configuration,
-                              QSet<QString>& writtenOnly, bool& indexesMadeAgain) {
+Dangling checkCopiedPages(Database& copy, const Platform::Sql::Configuration& configuration,
+                          QSet<QString>& writtenOnly, bool& indexesMadeAgain) {
     std::vector<TableCheck> checks;
     for (const QString& table : copy.fetchValues<QString>(
              QStringLiteral("SELECT name FROM main.sqlite_master WHERE type = 'table'"))) {
@@ -837,10 +871,10 @@ std::int64_t checkCopiedPages(Database& copy, const Platform::Sql::Configuration
         indexesMadeAgain = takeTableCheck(copy, checks[table], writtenOnly) || indexesMadeAgain;
     }
     if (indexesMadeAgain) {
-        return outputFilesReferringToNothing(copy);
+        return danglingRows(copy);
     }
     rethrow(reads.size() - 1);
-    return outputFilesReferringToNothing(violations);
+    return danglingRows(violations);
 }
 
 Outcome fillFrom(const QString& file, const QString& workingCopy, const QString& vfs, bool withoutLocks,
@@ -890,24 +924,26 @@ Outcome fillFrom(const QString& file, const QString& workingCopy, const QString&
         migrator.only(recorded).migrate(db);
         Outcome outcome;
         QSet<QString> writtenOnly;
+        Dangling dangling;
         outcome.pagesCopied = copiedPageByPage(db, uri, configuration);
         if (outcome.pagesCopied) {
             // The copy's checks read only the copy: the other program may commit again.
             held.reset();
-            outcome.outputFilesReferringToNothing =
-                checkCopiedPages(db, configuration, writtenOnly, outcome.indexesMadeAgain);
+            dangling = checkCopiedPages(db, configuration, writtenOnly, outcome.indexesMadeAgain);
         } else {
             attach(db, uri);
             db.inTransaction([&] {
                 const std::vector<ImportedTable> tables = matchTables(db, ownRetiredTables(db, recorded));
-                outcome.outputFilesReferringToNothing =
-                    copyRows(db, tables, writtenOnly, outcome.indexesMadeAgain);
+                dangling = copyRows(db, tables, writtenOnly, outcome.indexesMadeAgain);
                 continueCounters(db, tables, tablesOf(db, source));
                 outcome.leftOut = makeOutputViewsAndListTheRest(db);
             });
             detach(db);
             held.reset();
         }
+        outcome.outputFilesReferringToNothing = dangling.outputFiles;
+        outcome.captureFilesOfShotsGone = std::int64_t(dangling.filesOfShotsGone.size());
+        unassignFilesOfShotsGone(db, dangling.filesOfShotsGone);
         refuseUnreadableValues(db, writtenOnly);
         // The worker works on the copy in write-ahead-log mode; switched here, without
         // sync, the switch does not wait for the disk to take the whole copy.

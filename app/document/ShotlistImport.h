@@ -34,6 +34,8 @@ struct Outcome {
     std::int64_t outputFilesReferringToNothing = 0;
     // Whether an index of the file disagreed with its rows and was made again from them.
     bool indexesMadeAgain = false;
+    // Capture files whose shot the file no longer holds: files of no shot in the copy.
+    std::int64_t captureFilesOfShotsGone = 0;
 };
 
 // Fills `workingCopy` (an empty file) from the shotlist at `file`. Throws
@@ -43,7 +45,8 @@ struct Outcome {
 // rows); incomplete when tables or columns this version needs are missing;
 // changedOutside when rows do not fit this version's constraints (or break a UNIQUE
 // index: the file is damaged), refer to rows the file lacks (but for output files,
-// which are kept and counted) or a column is computed rather than stored;
+// which are kept and counted, and capture files of shots that are gone, which the copy
+// holds as files of no shot, counted) or a column is computed rather than stored;
 // unreadableValues when rows hold values this version's records cannot read (a window
 // would show fewer rows than the file holds);
 // lockedByAnotherProgram while another program holds the file locked beyond a few

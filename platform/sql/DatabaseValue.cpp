@@ -1,5 +1,7 @@
 #include "platform/sql/DatabaseValue.h"
 
+#include "platform/sql/StorableDate.h"
+
 #include <QTimeZone>
 #include <algorithm>
 #include <cmath>
@@ -10,7 +12,7 @@ DatabaseValue::DatabaseValue(const QUuid& value)
     : m_storage(value.toRfc4122()) {}
 
 DatabaseValue::DatabaseValue(const QDateTime& value) {
-    if (value.isValid()) {
+    if (isStorableDate(value)) {
         m_storage = databaseDateText(value);
     }
 }
@@ -157,8 +159,13 @@ std::optional<QDateTime> toDateTime(const DatabaseValue& value) {
         return dateFromText(*text);
     }
     if (const auto seconds = toDouble(value)) {
-        return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::llround(*seconds * 1000.0)),
-                                              QTimeZone::utc());
+        // Beyond the years a document holds, and beyond what milliseconds in 64 bits hold.
+        if (!std::isfinite(*seconds) || std::fabs(*seconds) > 1.0e12) {
+            return std::nullopt;
+        }
+        QDateTime date = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::llround(*seconds * 1000.0)),
+                                                        QTimeZone::utc());
+        return isStorableDate(date) ? std::optional(std::move(date)) : std::nullopt;
     }
     return std::nullopt;
 }

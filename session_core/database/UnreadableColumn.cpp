@@ -10,6 +10,7 @@
 #include "session_core/database/SidebarGroupState.h"
 
 #include <QByteArrayList>
+#include <QDate>
 #include <QSet>
 #include <algorithm>
 #include <functional>
@@ -93,12 +94,14 @@ const std::vector<StoredTable>& storedTables() {
           {QStringLiteral("starRating"), integer, 0},
           {QStringLiteral("colorTag"), integerFrom0To(7), 0},
           {QStringLiteral("shotlistId"), optionalInteger, {}},
-          // The stored form, "yyyy-MM-dd HH:mm:ss.zzz", by its length and range: parsing
-          // each date, or matching each character, would cost more than the rest of the
-          // open. Any other form another program writes is judged by the record.
+          // The stored form, "yyyy-MM-dd HH:mm:ss.zzz", of a day and time there are:
+          // SQLite's reading of it, carried through a moment ('+0 seconds'), gives it back
+          // unchanged ("2024-02-30" it reads as 2 March, "24:00" as the next day). Any
+          // other form another program writes is judged by the record.
           {QStringLiteral("exposureDate"),
            {QStringLiteral("(%1 IS NULL OR (%1 BETWEEN '0001-01-01 00:00:00.000' AND '9999-12-31 "
-                           "23:59:59.999' AND %1 LIKE '____-__-__ __:__:__.___'))"),
+                           "23:59:59.999' AND %1 LIKE '____-__-__ __:__:__.___' AND "
+                           "strftime('%Y-%m-%d %H:%M:%f', %1, '+0 seconds') IS %1))"),
             "d"},
            {}},
           {QStringLiteral("exposureAperture"), optionalReal, {}},
@@ -234,11 +237,10 @@ struct ValueTest {
         return text != nullptr ? QByteArray::fromRawData(text, sqlite3_value_bytes(value)) : QByteArray();
     }
 
-    // "yyyy-MM-dd HH:mm:ss.zzz", digits where digits belong, in the condition's range.
+    // "yyyy-MM-dd HH:mm:ss.zzz", digits where digits belong, of a day of the years 1 to
+    // 9999 and a time there are: what the record reads of this form, no more.
     static bool isStoredDate(sqlite3_value* value) {
         static constexpr std::string_view shape = "0000-00-00 00:00:00.000";
-        static constexpr std::string_view earliest = "0001-01-01 00:00:00.000";
-        static constexpr std::string_view latest = "9999-12-31 23:59:59.999";
         const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
         if (text == nullptr || std::size_t(sqlite3_value_bytes(value)) != shape.size()) {
             return false;
@@ -250,7 +252,15 @@ struct ValueTest {
                 return false;
             }
         }
-        return date >= earliest && date <= latest;
+        const auto number = [&](std::size_t at, std::size_t digits) {
+            int read = 0;
+            for (std::size_t index = at; index < at + digits; ++index) {
+                read = read * 10 + (date[index] - '0');
+            }
+            return read;
+        };
+        return number(0, 4) >= 1 && QDate::isValid(number(0, 4), number(5, 2), number(8, 2)) &&
+               number(11, 2) < 24 && number(14, 2) < 60 && number(17, 2) < 60;
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include "platform/core/LocalizedCompare.h"
 #include "platform/log/Logger.h"
+#include "platform/sql/StorableDate.h"
 #include "session_core/indexing/CaptureOneError.h"
 #include "session_core/indexing/MetadataFileError.h"
 #include "session_core/indexing/NumberParsing.h"
@@ -80,12 +81,15 @@ QString xmpSidecarPath(const QString& raw) {
 
 namespace {
 
+// A date a document holds (Platform::Sql::isStorableDate), else unknown: a sidecar's
+// date beyond the year 9999 must not become a value the document's next open refuses.
 std::optional<QDateTime> dateFromEpochSeconds(double seconds) {
-    // QDateTime keeps milliseconds within about ±292 million years.
-    if (!std::isfinite(seconds) || std::fabs(seconds) > 8.0e15) {
+    // Far beyond those years, and beyond what milliseconds in 64 bits hold.
+    if (!std::isfinite(seconds) || std::fabs(seconds) > 1.0e12) {
         return std::nullopt;
     }
-    return QDateTime::fromMSecsSinceEpoch(std::llround(seconds * 1000.0), QTimeZone::utc());
+    QDateTime date = QDateTime::fromMSecsSinceEpoch(std::llround(seconds * 1000.0), QTimeZone::utc());
+    return Platform::Sql::isStorableDate(date) ? std::optional(std::move(date)) : std::nullopt;
 }
 
 // No f-number, exposure time or ISO speed is zero or less: such a value is unknown.

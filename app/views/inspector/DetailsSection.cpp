@@ -94,6 +94,12 @@ void DetailsSection::setValue(const QString& key, const QString& text) {
     }
 }
 
+void DetailsSection::clearValues() {
+    for (QLabel* label : std::as_const(m_values)) {
+        setSteadyText(*label, QString());
+    }
+}
+
 void DetailsSection::setRowVisible(const QString& key, bool visible) {
     for (QWidget* widget : m_rows.value(key)) {
         widget->setVisible(visible);

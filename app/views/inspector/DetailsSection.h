@@ -31,6 +31,8 @@ public:
 
     QLabel* value(const QString& key) const { return m_values.value(key); }
     void setValue(const QString& key, const QString& text);
+    // Empties every row's value: what it will show is not known yet.
+    void clearValues();
     void setRowVisible(const QString& key, bool visible);
     bool isRowVisible(const QString& key) const;
     // Removes every row (the header stays).

@@ -140,6 +140,12 @@ void ShotDetailsView::showShot() {
 }
 
 void ShotDetailsView::showCounts() {
+    // Until the counts arrive none is shown: the zeros of an empty value are not the
+    // document's, and reading a long shoot takes a while.
+    if (m_counts.deliveries() == 0) {
+        m_shotlistSection->clearValues();
+        return;
+    }
     const Keelstone::ShotlistCounts& counts = m_counts.value();
     m_shotlistSection->setValue(countKey, formatCount(counts.shotTotal));
     m_shotlistSection->setValue(QStringLiteral("Unshot"), formatCount(counts.notShotCount));
@@ -156,6 +162,13 @@ void ShotDetailsView::showCounts() {
 }
 
 void ShotDetailsView::showFiles() {
+    if (m_totals.deliveries() == 0) {
+        for (DetailsSection* section : {m_rawFilesSection, static_cast<DetailsSection*>(m_colorTagsSection),
+                                        static_cast<DetailsSection*>(m_ratingsSection)}) {
+            section->clearValues();
+        }
+        return;
+    }
     const CaptureFileFigures& figures = m_totals.value();
     m_rawFilesSection->setValue(countKey, formatCount(figures.assignedCount));
     m_rawFilesSection->setValue(QStringLiteral("Unassigned"), formatCount(figures.unassignedCount));

@@ -190,6 +190,37 @@ TEST_F(ShotDetailsViewTest, AShotShowsItsFieldsStatusAndOwnFiles) {
     EXPECT_EQ(count->palette().color(QPalette::WindowText), QColor(255, 59, 48));
 }
 
+// The inspector shows no count before its queries deliver: the zeros it showed meanwhile
+// were no count of the shot's, and reading a long shoot's counts takes a while.
+TEST_F(ShotDetailsViewTest, NoCountShowsBeforeTheCountsArrive) {
+    const ViewTesting::Shoot shoot(m_worker);
+    for (const std::optional<std::int64_t> shot :
+         {std::optional<std::int64_t>(shoot.hero), std::optional<std::int64_t>()}) {
+        SCOPED_TRACE(shot ? "a shot" : "the document");
+        ShotDetailsView view(
+            shot, ViewContext{m_worker.queries(), m_worker.edits(), nullptr, nullptr, nullptr, &m_undo});
+        // Deliveries reach the view on the main thread, which has not turned since.
+        const Row unknown[] = {{"rawFilesSection", "Count", ""},         {"rawFilesSection", "Size", ""},
+                               {"colorTagsSection", "Total Tagged", ""}, {"colorTagsSection", "red", ""},
+                               {"ratingsSection", "Total Rated", ""},    {"ratingsSection", "0", ""},
+                               {"shotlistSection", "Count", ""}};
+        for (const Row& row : unknown) {
+            SCOPED_TRACE(std::string(row.section) + " / " + row.key);
+            EXPECT_EQ(rowValue(&view, QString::fromLatin1(row.section), QString::fromLatin1(row.key)),
+                      QString());
+        }
+        ViewTesting::settle(m_worker.dbQueue());
+        EXPECT_EQ(rowValue(&view, QStringLiteral("rawFilesSection"), QStringLiteral("Count")),
+                  shot ? QStringLiteral("10") : QStringLiteral("12"));
+        EXPECT_EQ(rowValue(&view, QStringLiteral("ratingsSection"), QStringLiteral("Total Rated")),
+                  shot ? QStringLiteral("4") : QStringLiteral("6"));
+        if (!shot) {
+            EXPECT_EQ(rowValue(&view, QStringLiteral("shotlistSection"), QStringLiteral("Count")),
+                      QStringLiteral("2"));
+        }
+    }
+}
+
 TEST_F(ShotDetailsViewTest, AnIdWithoutRowShowsTheSummaryWithoutUnassignedFiles) {
     const ViewTesting::Shoot shoot(m_worker);
     const auto view = makeView(9999);

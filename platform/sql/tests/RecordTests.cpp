@@ -169,6 +169,24 @@ TEST(DatabaseValue, DateTextsAreReadAsUTCWhateverTheLocalClockSkipsOrRepeats) {
     }
 }
 
+// A document holds the dates of the years 1 to 9999, all that the stored form's year
+// holds: a date outside is stored as none and read as none, whether text or seconds.
+TEST(DatabaseValue, DatesBeyondTheYears1To9999AreStoredAndReadAsNone) {
+    const QDateTime last(QDate(9999, 12, 31), QTime(23, 59, 59, 999), QTimeZone::utc());
+    EXPECT_EQ(DatabaseValue(last), DatabaseValue(QStringLiteral("9999-12-31 23:59:59.999")));
+    EXPECT_TRUE(DatabaseValue(last.addMSecs(1)).isNull());
+    const QDateTime first(QDate(1, 1, 1), QTime(0, 0), QTimeZone::utc());
+    EXPECT_EQ(DatabaseValue(first), DatabaseValue(QStringLiteral("0001-01-01 00:00:00.000")));
+    EXPECT_TRUE(DatabaseValue(first.addMSecs(-1)).isNull());
+    // The last millisecond of 9999 in UTC is in the year 10000 an hour to the east.
+    EXPECT_EQ(DatabaseValue(last.toOffsetFromUtc(3600)), DatabaseValue(last));
+    EXPECT_EQ(DatabaseValue(253402300799.999).as<QDateTime>(), last);
+    EXPECT_EQ(DatabaseValue(253402300800.0).as<QDateTime>(), std::nullopt);
+    EXPECT_EQ(DatabaseValue(std::int64_t{-62135596801}).as<QDateTime>(), std::nullopt);
+    EXPECT_EQ(DatabaseValue(1e300).as<QDateTime>(), std::nullopt);
+    EXPECT_EQ(DatabaseValue(QStringLiteral("10000-01-01 00:00:00.000")).as<QDateTime>(), std::nullopt);
+}
+
 TEST(Database, FetchValuesReadsTheFirstColumnOfEveryRow) {
     auto queue = makeQueue();
     queue->write([](Database& db) {

@@ -21,6 +21,7 @@
 #include <QFileInfo>
 #include <QHashSeed>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
@@ -1068,11 +1069,6 @@ const OpenCase refusals[] = {
              QStringLiteral("Rows of its table shotlist don’t fit this version’s shotlist: "
                             "NOT NULL constraint failed: shotlist.name.")},
      {}},
-    {"file_of_a_shot_that_is_gone",
-     [](const Source&) { return sql("PRAGMA foreign_keys = OFF; UPDATE captureFile SET shotlistId = 999;"); },
-     Refusal{Kind::changedOutside,
-             QStringLiteral("Rows of its table captureFile refer to rows of shotlist that it doesn’t hold.")},
-     {}},
 };
 
 // Index entries that disagree with their table's rows, in a file copied page by page or
@@ -1163,15 +1159,6 @@ const OpenCase damagesInSeveralTables[] = {
      [](const Source&) { return filesMissingFromTheirIndex + outputFileWithoutAPath; },
      Refusal{Kind::changedOutside, QStringLiteral("Rows of its table outputFile don’t fit this version’s "
                                                   "shotlist: NULL value in outputFile.path.")},
-     {}},
-    // The references are read again once an index is made again.
-    {"files_missing_from_their_index_beside_a_file_of_a_shot_that_is_gone",
-     [](const Source&) {
-         return filesMissingFromTheirIndex +
-                sql("PRAGMA foreign_keys = OFF; UPDATE captureFile SET shotlistId = 999 WHERE id = 3;");
-     },
-     Refusal{Kind::changedOutside,
-             QStringLiteral("Rows of its table captureFile refer to rows of shotlist that it doesn’t hold.")},
      {}},
 };
 
@@ -1273,6 +1260,93 @@ const OpenCase retiredNamesOfAnotherProgram[] = {
 
 std::string caseName(const testing::TestParamInfo<OpenCase>& info) {
     return info.param.name;
+}
+
+// A shot another program deleted with foreign keys off (the sqlite3 shell starts so)
+// leaves its capture files behind. The document opens with them as files of no shot, as
+// an assignment leaves the files no shot claims, says so once, and leaves the file as it
+// was until it is saved; every other row is the file's.
+TEST_F(ShotlistImport, CaptureFilesOfAShotThatIsGoneOpenAsFilesOfNoShotToldOnce) {
+    struct Way {
+        const char* name;
+        QString change;
+        // The paths of the files of no shot once open.
+        QStringList unassigned;
+        QString notice;
+    };
+    const QString shotGone = QStringLiteral(
+        "PRAGMA foreign_keys = OFF; DELETE FROM shotlist WHERE id = (SELECT min(id) FROM shotlist);");
+    const QStringList filesOfA{QStringLiteral("A/A_0001.CR3"), QStringLiteral("A/A_0002.CR3"),
+                               QStringLiteral("Loose.CR3")};
+    const QString twoFiles = QStringLiteral("lists 2 capture files of shots it no longer holds.");
+    const Way ways[] = {
+        {"shot_deleted", shotGone, filesOfA, twoFiles},
+        {"shot_deleted_beside_a_view", shotGone + aViewOfAnotherProgram, filesOfA, twoFiles},
+        // The references are read again once an index is made again.
+        {"file_of_a_shot_never_held_beside_files_missing_from_their_index",
+         filesMissingFromTheirIndex +
+             QStringLiteral(
+                 "PRAGMA foreign_keys = OFF; UPDATE captureFile SET shotlistId = 999 WHERE id = 3;"),
+         {QStringLiteral("B/B_0001.CR3"), QStringLiteral("Loose.CR3")},
+         QStringLiteral("lists a capture file of a shot it no longer holds.")},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        SharedController controller;
+        const QString path = folder->filePath(QString::fromLatin1(way.name) + QStringLiteral(".shotlist"));
+        ASSERT_TRUE(QFile::copy(source->path, path));
+        sqliteCli(path, way.change);
+        const QByteArray before = readFile(path);
+        Platform::Document* document = nullptr;
+        try {
+            document = controller->openDocument(path);
+        } catch (const Tessery::ShotlistDocumentError& error) {
+            FAIL() << "refused: " << error.failureReason().toStdString();
+        }
+        EXPECT_EQ(readFile(path), before);
+        std::vector<Platform::Document::Notice> told;
+        for (Platform::Document::Notice& notice : document->takeOpenNotices()) {
+            if (notice.text.contains(QStringLiteral("capture file"))) {
+                told.push_back(std::move(notice));
+            }
+        }
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_EQ(told[0].text, QStringLiteral("“%1” %2").arg(QFileInfo(path).fileName(), way.notice));
+        EXPECT_EQ(told[0].detail,
+                  QStringLiteral("Tessery shows them among the files of no shot, in Unassigned Files."));
+        Platform::Sql::DatabaseQueue& copy = shotlist(document).worker()->dbQueue();
+        // The file's rows, its files of shots that are gone as files of no shot.
+        auto expected = copy.read([&](Database& ours) {
+            return readFileDatabase(path, [&](Database& theirs) {
+                auto rows = rowsOf(theirs, ours);
+                rows[QStringLiteral("captureFile")] = quotedRows(
+                    theirs,
+                    QStringLiteral("(SELECT *, CASE WHEN shotlistId IN (SELECT id FROM shotlist) THEN "
+                                   "shotlistId END AS assigned FROM captureFile ORDER BY rowid)"),
+                    columnsOf(ours, QStringLiteral("captureFile"))
+                        .replaceInStrings(QRegularExpression(QStringLiteral("^shotlistId$")),
+                                          QStringLiteral("assigned")));
+                return rows;
+            });
+        });
+        copy.read([&](Database& db) {
+            EXPECT_EQ(rowsOf(db, db), expected);
+            EXPECT_EQ(listOf(db.fetchValues<QString>(QStringLiteral(
+                          "SELECT path FROM captureFile WHERE shotlistId IS NULL ORDER BY path"))),
+                      way.unassigned);
+            EXPECT_TRUE(db.fetchAll(QStringLiteral("PRAGMA foreign_key_check")).empty());
+            EXPECT_EQ(db.fetchValue<QString>(QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+        });
+        ASSERT_TRUE(controller->save(*document));
+        EXPECT_EQ(
+            readFileDatabase(path,
+                             [](Database& db) {
+                                 return listOf(db.fetchValues<QString>(QStringLiteral(
+                                     "SELECT path FROM captureFile WHERE shotlistId IS NULL ORDER BY path")));
+                             }),
+            way.unassigned);
+        controller->discard(*document);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(HonestSpellings, ShotlistImport, testing::ValuesIn(honestSpellings), caseName);
