@@ -22,9 +22,11 @@
 #include "platform/sql/ErrorWords.h"
 #include "ui_kit/ui_extensions/Dialogs.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QKeySequence>
 #include <algorithm>
 #include <memory>
 #include <utility>
@@ -636,6 +638,15 @@ void DocumentScene::showSettings() {
         m_settings = new SettingsWindow(SettingsServices{
             *app.presetManager(), app.tokenManager(), app.defaults(), app.updater(), app.updaterDelegate()});
         m_settings->setAttribute(Qt::WA_DeleteOnClose);
+        // The window has no menu bar of its own: Close and Quit are its own shortcuts, so
+        // that they work while it has the focus as they do in a document window.
+        auto* closing = new QAction(m_settings);
+        closing->setShortcut(QKeySequence::Close);
+        connect(closing, &QAction::triggered, m_settings.data(), &QWidget::close);
+        auto* quitting = new QAction(m_settings);
+        quitting->setShortcut(QKeySequence::Quit);
+        connect(quitting, &QAction::triggered, this, [this] { quit(); });
+        m_settings->addActions({closing, quitting});
     }
     m_settings->show();
     m_settings->raise();

@@ -10,6 +10,7 @@
 #include "app/shell/DocumentSheets.h"
 #include "app/shell/DocumentToolbar.h"
 #include "app/shell/ReportExporter.h"
+#include "app/shell/ScreenFit.h"
 #include "app/shell/ShotListImporter.h"
 #include "app/shell/TesseryApp.h"
 #include "app/shell/WindowTasks.h"
@@ -54,6 +55,8 @@ DocumentWindow::DocumentWindow(DocumentScene& scene, ShotlistDocument& document,
     setAttribute(Qt::WA_DeleteOnClose);
     setMinimumSize(windowMinimum);
     resize(initialSize(screen() ? screen() : QGuiApplication::primaryScreen()));
+    // The size above leaves out the window manager's frame, known once the window shows.
+    new ScreenFit(this);
     // The window's own undo history, which its views and the Edit menu share.
     m_ctx.undo = new UndoManager(this);
     // The window's one voice for what went wrong, handed to every view before any is made:
