@@ -1,6 +1,7 @@
 #include "app/shell/DocumentScene.h"
 
 #include "app/data/formatting/ContentType.h"
+#include "app/data/formatting/FileNameFormat.h"
 #include "app/document/ShotlistDocument.h"
 #include "app/document/ShotlistDocumentError.h"
 #include "app/document/WorkingCopy.h"
@@ -55,7 +56,7 @@ DocumentController::CloseAnswer askToSave(Platform::Document& document, QWidget*
     TessUI::Dialogs::Question question;
     question.title = QStringLiteral("Unsaved Changes");
     question.text = QStringLiteral("Do you want to save the changes made to the document “%1”?")
-                        .arg(document.displayName());
+                        .arg(formatFileName(document.displayName()));
     question.informativeText = QStringLiteral("Your changes will be lost if you don’t save them.");
     question.buttons = {QStringLiteral("Save"), QStringLiteral("Don’t Save"), QStringLiteral("Cancel")};
     question.defaultButton = 0;
@@ -513,8 +514,8 @@ void DocumentScene::revert(DocumentWindow& window) {
     }
     TessUI::Dialogs::Question question;
     question.title = QStringLiteral("Revert to Saved");
-    question.text =
-        QStringLiteral("Do you want to revert “%1” to the last saved version?").arg(document->displayName());
+    question.text = QStringLiteral("Do you want to revert “%1” to the last saved version?")
+                        .arg(formatFileName(document->displayName()));
     question.informativeText = QStringLiteral("Your current changes will be lost.");
     question.buttons = {QStringLiteral("Revert"), QStringLiteral("Cancel")};
     question.cancelButton = 1;

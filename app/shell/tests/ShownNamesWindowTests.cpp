@@ -1,5 +1,6 @@
 // A file's name reaches the window as a name: no character in it changes how the title,
-// an Open Recent item or a file table's cell reads without showing itself.
+// an Open Recent item, a file table's cell or a question naming the document reads
+// without showing itself.
 #include "app/document/worker/SessionWorker.h"
 #include "app/shell/ContentView.h"
 #include "app/shell/DetailColumn.h"
@@ -7,6 +8,7 @@
 #include "app/views/tables/UnassignedFilesModel.h"
 #include "app/views/tables/UnassignedFilesView.h"
 #include "platform/sql/Database.h"
+#include "ui_kit/ui_extensions/Dialogs.h"
 
 #include <QMenu>
 #include <QMenuBar>
@@ -65,6 +67,22 @@ TEST_P(ShownNamesWindowTest, theTitleOpenRecentAndTheFileTableShowTheNameAsAName
     EXPECT_EQ(view->model()->index(0, Model::filename).data().toString(),
               shownWith(example, QStringLiteral("_0001.IIQ")));
     EXPECT_EQ(view->model()->index(0, Model::parentFolder).data().toString(), example.shown);
+
+    // The questions that name the edited document: Cancel the revert, Don't Save on closing.
+    QStringList questions;
+    const TessUI::Dialogs::ScopedDialogOverride answers(
+        {.ask = [&](QWidget*, const TessUI::Dialogs::Question& question) -> std::optional<int> {
+            questions << question.text;
+            return 1;
+        }});
+    ASSERT_TRUE(waitUntil([&] { return window->document()->isEdited(); }));
+    scene->revert(*window);
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(questions,
+              (QStringList{
+                  QStringLiteral("Do you want to revert “%1” to the last saved version?").arg(example.shown),
+                  QStringLiteral("Do you want to save the changes made to the document “%1”?")
+                      .arg(example.shown)}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
