@@ -64,13 +64,19 @@ QWidget* GeneralPreferencesView::makeTestFolderField() {
     m_testFolder->setObjectName(DefaultsKey::testFolderName);
     m_testFolder->setMinimumWidth(fieldWidth);
     showTestFolderName();
-    // Return or leaving the field commits; an empty field means no test folder.
+    // Return or leaving the field commits what the user typed; an empty field means no test
+    // folder. A field the focus merely passed through writes nothing back: it may hold
+    // less than the stored name (a field keeps at most 32,767 characters).
     connect(m_testFolder, &QLineEdit::editingFinished, this, &GeneralPreferencesView::commitTestFolderName);
     m_defaults.observe(DefaultsKey::testFolderName, this, [this] { showTestFolderName(); });
     return m_testFolder;
 }
 
 void GeneralPreferencesView::commitTestFolderName() {
+    if (!m_testFolder->isModified()) {
+        return;
+    }
+    m_testFolder->setModified(false);
     const QString text = m_testFolder->text();
     if (text.isEmpty()) {
         m_defaults.remove(DefaultsKey::testFolderName);

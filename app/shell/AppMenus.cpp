@@ -1,5 +1,6 @@
 #include "app/shell/AppMenus.h"
 
+#include "app/data/formatting/FileNameFormat.h"
 #include "app/shell/ContentView.h"
 #include "app/shell/DocumentScene.h"
 #include "app/shell/DocumentToolbar.h"
@@ -43,8 +44,9 @@ void fillRecent(QMenu* recent, DocumentScene& scene, DocumentWindow& window) {
     recent->clear();
     const QStringList paths = scene.controller().recentDocuments();
     for (const QString& path : paths) {
-        QAction* action = recent->addAction(TessUIExtensions::menuItemText(QFileInfo(path).fileName()));
-        action->setToolTip(path);
+        QAction* action =
+            recent->addAction(TessUIExtensions::menuItemText(formatFileName(QFileInfo(path).fileName())));
+        action->setToolTip(formatFileName(path));
         QObject::connect(action, &QAction::triggered, &window,
                          [&scene, &window, path] { scene.openPath(path, &window); });
     }

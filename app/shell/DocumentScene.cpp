@@ -1,6 +1,7 @@
 #include "app/shell/DocumentScene.h"
 
 #include "app/data/formatting/ContentType.h"
+#include "app/data/formatting/FileNameFormat.h"
 #include "app/document/ShotlistDocument.h"
 #include "app/document/ShotlistDocumentError.h"
 #include "app/document/WorkingCopy.h"
@@ -22,9 +23,11 @@
 #include "platform/sql/ErrorWords.h"
 #include "ui_kit/ui_extensions/Dialogs.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QKeySequence>
 #include <algorithm>
 #include <memory>
 #include <utility>
@@ -53,7 +56,7 @@ DocumentController::CloseAnswer askToSave(Platform::Document& document, QWidget*
     TessUI::Dialogs::Question question;
     question.title = QStringLiteral("Unsaved Changes");
     question.text = QStringLiteral("Do you want to save the changes made to the document “%1”?")
-                        .arg(document.displayName());
+                        .arg(formatFileName(document.displayName()));
     question.informativeText = QStringLiteral("Your changes will be lost if you don’t save them.");
     question.buttons = {QStringLiteral("Save"), QStringLiteral("Don’t Save"), QStringLiteral("Cancel")};
     question.defaultButton = 0;
@@ -511,8 +514,8 @@ void DocumentScene::revert(DocumentWindow& window) {
     }
     TessUI::Dialogs::Question question;
     question.title = QStringLiteral("Revert to Saved");
-    question.text =
-        QStringLiteral("Do you want to revert “%1” to the last saved version?").arg(document->displayName());
+    question.text = QStringLiteral("Do you want to revert “%1” to the last saved version?")
+                        .arg(formatFileName(document->displayName()));
     question.informativeText = QStringLiteral("Your current changes will be lost.");
     question.buttons = {QStringLiteral("Revert"), QStringLiteral("Cancel")};
     question.cancelButton = 1;
@@ -636,6 +639,15 @@ void DocumentScene::showSettings() {
         m_settings = new SettingsWindow(SettingsServices{
             *app.presetManager(), app.tokenManager(), app.defaults(), app.updater(), app.updaterDelegate()});
         m_settings->setAttribute(Qt::WA_DeleteOnClose);
+        // The window has no menu bar of its own: Close and Quit are its own shortcuts, so
+        // that they work while it has the focus as they do in a document window.
+        auto* closing = new QAction(m_settings);
+        closing->setShortcut(QKeySequence::Close);
+        connect(closing, &QAction::triggered, m_settings.data(), &QWidget::close);
+        auto* quitting = new QAction(m_settings);
+        quitting->setShortcut(QKeySequence::Quit);
+        connect(quitting, &QAction::triggered, this, [this] { quit(); });
+        m_settings->addActions({closing, quitting});
     }
     m_settings->show();
     m_settings->raise();

@@ -1,5 +1,6 @@
 #include "app/shell/DocumentWindow.h"
 
+#include "app/data/formatting/FileNameFormat.h"
 #include "app/document/ShotlistDocument.h"
 #include "app/document/worker/SessionWorker.h"
 #include "app/shell/AppMenus.h"
@@ -9,6 +10,7 @@
 #include "app/shell/DocumentSheets.h"
 #include "app/shell/DocumentToolbar.h"
 #include "app/shell/ReportExporter.h"
+#include "app/shell/ScreenFit.h"
 #include "app/shell/ShotListImporter.h"
 #include "app/shell/TesseryApp.h"
 #include "app/shell/WindowTasks.h"
@@ -53,6 +55,8 @@ DocumentWindow::DocumentWindow(DocumentScene& scene, ShotlistDocument& document,
     setAttribute(Qt::WA_DeleteOnClose);
     setMinimumSize(windowMinimum);
     resize(initialSize(screen() ? screen() : QGuiApplication::primaryScreen()));
+    // The size above leaves out the window manager's frame, known once the window shows.
+    new ScreenFit(this);
     // The window's own undo history, which its views and the Edit menu share.
     m_ctx.undo = new UndoManager(this);
     // The window's one voice for what went wrong, handed to every view before any is made:
@@ -60,7 +64,7 @@ DocumentWindow::DocumentWindow(DocumentScene& scene, ShotlistDocument& document,
     // capture folder), is told with its reason; a warning that no longer holds (files
     // recorded after all) makes way for the one that says what holds now.
     m_failures = std::make_unique<FailurePresenter>(
-        this, [this] { return m_document ? m_document->displayName() : QString(); });
+        this, [this] { return m_document ? formatFileName(m_document->displayName()) : QString(); });
     m_ctx.presenter = m_failures.get();
 
     // The worker learns its file before any view is built, so the first build of every
@@ -171,7 +175,7 @@ void DocumentWindow::updateTitle() {
     // document's name.
     const QString subtitle = m_content ? m_content->detail()->subtitle() : QString();
     const QString readOnly = m_document->isReadOnly() ? QStringLiteral(" (Read-Only)") : QString();
-    setWindowTitle(m_document->displayName() + readOnly + QStringLiteral("[*]") +
+    setWindowTitle(formatFileName(m_document->displayName()) + readOnly + QStringLiteral("[*]") +
                    (subtitle.isEmpty() ? QString() : QStringLiteral(" — ") + subtitle));
     setWindowFilePath(m_document->fileURL().value_or(QString()));
     setWindowModified(m_document->isEdited());

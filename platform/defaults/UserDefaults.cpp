@@ -41,7 +41,9 @@ UserDefaults::~UserDefaults() = default;
 QVariant UserDefaults::value(const QString& key) const {
     MutexLocker lock(m_mutex);
     const auto stored = m_stored.constFind(normalizedKey(key));
-    return stored != m_stored.constEnd() ? *stored : m_registered.value(key);
+    // A stored value the file could not give back (written as "@Invalid()") is no value:
+    // the registered default holds, as it does where nothing is stored.
+    return stored != m_stored.constEnd() && stored->isValid() ? *stored : m_registered.value(key);
 }
 
 bool UserDefaults::boolValue(const QString& key) const {

@@ -5,7 +5,9 @@
 #include "app/settings/PresetReferencePicker.h"
 #include "app/settings/tests/SettingsFixture.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QTest>
 
@@ -19,8 +21,14 @@ DefaultsToggle* toggle(QWidget& pane, const QString& key) {
     return pane.findChild<DefaultsToggle*>(key);
 }
 
+// Types `text` over what the field shows, as the user does, and presses Return.
 void commitText(QLineEdit* field, const QString& text) {
-    field->setText(text);
+    field->selectAll();
+    if (text.isEmpty()) {
+        QTest::keyClick(field, Qt::Key_Delete);
+    } else {
+        QTest::keyClicks(field, text);
+    }
     QTest::keyClick(field, Qt::Key_Return);
 }
 
@@ -84,6 +92,47 @@ TEST_F(PreferencesPane, TestFolderNameCommitsAsTypedAndEmptyRemovesTheKey) {
     EXPECT_EQ(storedValue(DefaultsKey::testFolderName).toString(), "   ");
     commitText(field, QString());
     EXPECT_FALSE(storedKeys().contains(DefaultsKey::testFolderName));
+}
+
+// The focus passing through the field writes nothing back: the field holds at most
+// 32,767 characters of a longer stored name, and Return with nothing typed leaves it too.
+TEST_F(PreferencesPane, TestFolderNameIsWrittenBackOnlyWhenTheUserChangedIt) {
+    const QString stored(1'000'000, u't');
+    defaults->setValue(DefaultsKey::testFolderName, stored);
+    GeneralPreferencesView general(*presets, *defaults);
+    general.show();
+    QApplication::setActiveWindow(&general);
+    QLineEdit* field = general.testFolderField();
+    field->setFocus();
+    ASSERT_TRUE(::Testing::waitUntil([&] { return field->hasFocus(); }));
+    QTest::keyClick(field, Qt::Key_Return);
+    QTest::keyClick(field, Qt::Key_Tab);
+    ASSERT_TRUE(::Testing::waitUntil([&] { return !field->hasFocus(); }));
+    EXPECT_EQ(storedValue(DefaultsKey::testFolderName).toString().size(), stored.size());
+
+    field->setFocus();
+    ASSERT_TRUE(::Testing::waitUntil([&] { return field->hasFocus(); }));
+    QTest::keyClick(field, Qt::Key_End);
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QTest::keyClick(field, Qt::Key_Tab);
+    EXPECT_EQ(storedValue(DefaultsKey::testFolderName).toString(), stored.left(field->maxLength() - 1));
+}
+
+// A stored value the settings file cannot give back ("@Invalid()") is no value: the
+// switch shows the default new documents get, and shows no other.
+TEST_F(PreferencesPane, AnUnreadableStoredSwitchShowsWhatNewDocumentsGet) {
+    const QString path = folder.filePath(QStringLiteral("unreadable.ini"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QStringLiteral("[General]\n%1=@Invalid()\n").arg(DefaultsKey::autoMetadataImport).toUtf8());
+    file.close();
+    Platform::UserDefaults unreadable(path);
+    registerAppDefaults(unreadable);
+    GeneralPreferencesView general(*presets, unreadable);
+    // What a new document's seeding reads.
+    const bool newDocuments = unreadable.boolValue(DefaultsKey::autoMetadataImport);
+    EXPECT_TRUE(newDocuments);
+    EXPECT_EQ(toggle(general, DefaultsKey::autoMetadataImport)->checkBox()->isChecked(), newDocuments);
 }
 
 TEST_F(PreferencesPane, PickersStoreReferencesAndNoneRemovesTheOutputKey) {

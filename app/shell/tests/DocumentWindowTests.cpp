@@ -319,13 +319,17 @@ TEST_F(ShellTest, theShownShotsNameIsTheWindowsSubtitle) {
     }
 }
 
-// The ideal 1500 × 1000 where the screen has room for it, else what its available
-// area holds, never below the minimum.
+// The ideal 1500 × 1000 where the screen has room for it with the window's frame, else
+// what its available area holds, never below the minimum.
 TEST_F(ShellTest, aNewWindowFitsTheScreensAvailableArea) {
     Tessery::DocumentWindow& window = newWindow();
     const QSize available = window.screen()->availableGeometry().size();
-    EXPECT_EQ(window.size(), QSize(1500, 1000).boundedTo(available).expandedTo(QSize(1000, 600)))
-        << available.width() << "x" << available.height();
+    // The frame the platform draws around the window is inside the area too.
+    const QSize frame = window.frameGeometry().size() - window.size();
+    const QSize fitting = QSize(1500, 1000).boundedTo(available - frame).expandedTo(QSize(1000, 600));
+    EXPECT_TRUE(ShellTesting::waitUntil([&] { return window.size() == fitting; }))
+        << window.width() << "x" << window.height() << " in " << available.width() << "x"
+        << available.height();
 }
 
 // At the ideal width with the inspector shown, the inspector's first heading sits

@@ -19,13 +19,17 @@
 #include "platform/sql/Database.h"
 #include "session_core/database/MatchingPattern.h"
 #include "ui_kit/ui_extensions/Appearance.h"
+#include "ui_kit/ui_extensions/HeaderSection.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
+#include <QHeaderView>
+#include <QHelpEvent>
 #include <QMenuBar>
 #include <QTest>
+#include <QToolTip>
 
 namespace {
 
@@ -324,6 +328,46 @@ TEST_F(FileTablesWindowTest, theSettingsSheetHasAVisibleEdge) {
     }
     worker().window().setRaised(Tessery::WindowRequest::showSettings, false);
     QApplication::setPalette(saved);
+}
+
+} // namespace
+
+namespace {
+
+// A pattern's long name does not make its column as wide: the column starts narrower than
+// the title, which shows elided with the whole name in its tool tip, and the user may
+// narrow it further, down to the column's own minimum, as any column.
+TEST_F(FileTablesWindowTest, aLongPatternNamesColumnStartsAndGoesNarrowerThanItsTitle) {
+    const QString name = QStringLiteral("Web Large ").repeated(15);
+    worker().dbQueue().write([&](Platform::Sql::Database& db) {
+        Keelstone::MatchingPattern::create(name, QStringLiteral("{Filename}_web.jpg"), true, false, db);
+    });
+    auto& overview = show<Tessery::ShotlistOverviewView>(ContentViewSelection::section(Kind::overview), 6);
+    const auto& model = *overview.model();
+    ASSERT_TRUE(waitUntil(
+        [&] { return model.columnCount() == Tessery::ShotlistOverviewModel::fixedColumnCount + 2; }));
+    int column = -1;
+    for (int section = 0; section < model.columnCount(); ++section) {
+        if (model.headerData(section, Qt::Horizontal).toString() == name) {
+            column = section;
+        }
+    }
+    ASSERT_GE(column, 0);
+    QHeaderView* header = overview.table()->horizontalHeader();
+    const int titled = TessUI::headerSectionWidth(*header, column);
+    EXPECT_LT(header->sectionSize(column), titled / 2);
+
+    // As a drag of the section's edge does.
+    header->resizeSection(column, 60);
+    EXPECT_EQ(header->sectionSize(column), 60);
+    header->resizeSection(column, 10);
+    EXPECT_EQ(header->sectionSize(column), 40);
+
+    const QPoint middle(header->sectionViewportPosition(column) + 20, header->height() / 2);
+    QHelpEvent help(QEvent::ToolTip, middle, header->viewport()->mapToGlobal(middle));
+    QApplication::sendEvent(header->viewport(), &help);
+    EXPECT_TRUE(waitUntil([] { return QToolTip::isVisible(); }));
+    EXPECT_EQ(QToolTip::text(), name);
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -217,5 +218,69 @@ TEST_F(OverviewWindowTest, theShotMenuActsOnTheClickedRow) {
         delete menu;
     }
 }
+
+} // namespace
+
+namespace {
+
+// How rows above the ones on screen go: one run, announced as a removal of rows, or
+// scattered in more runs than a delivery announces one by one, applied as one layout
+// change.
+struct RemovalAbove {
+    const char* label;
+    // Which of the rows above the first one on screen go.
+    bool (*goes)(int row);
+};
+
+void PrintTo(const RemovalAbove& removal, std::ostream* out) {
+    *out << removal.label;
+}
+
+class OverviewScrollTest : public ShellTest, public ::testing::WithParamInterface<RemovalAbove> {};
+
+TEST_P(OverviewScrollTest, theRowsOnScreenStayWhereTheyAreWhenRowsAboveThemGo) {
+    Tessery::DocumentWindow& window = newWindow();
+    window.resize(1200, 800);
+    window.worker().dbQueue().write([](Platform::Sql::Database& db) {
+        for (int shot = 1; shot <= 400; ++shot) {
+            db.execute(QStringLiteral("INSERT INTO shotlist (name, status) VALUES (?, 0)"),
+                       {QStringLiteral("S%1").arg(shot, 4, 10, QLatin1Char('0'))});
+        }
+    });
+    auto* view = qobject_cast<Tessery::ShotlistOverviewView*>(window.contentView()->detail()->view());
+    ASSERT_NE(view, nullptr);
+    Model* model = view->model();
+    ASSERT_TRUE(waitUntil([&] { return model->rowCount() == 400; }));
+    Tessery::RecordTableView* table = view->table();
+    table->scrollTo(model->index(200, 0), QAbstractItemView::PositionAtTop);
+    ASSERT_GT(table->verticalScrollBar()->value(), 0);
+    const int first = table->rowAt(0);
+    ASSERT_GT(first, 100);
+    const std::int64_t shown = Model::key(model->row(first));
+    const int top = table->rowViewportPosition(first);
+
+    QVariantList gone;
+    for (int row = 0; row < first; ++row) {
+        if (GetParam().goes(row)) {
+            gone << QVariant::fromValue<qlonglong>(Model::key(model->row(row)));
+        }
+    }
+    window.worker().dbQueue().write([&](Platform::Sql::Database& db) {
+        for (const QVariant& id : gone) {
+            db.execute(QStringLiteral("DELETE FROM shotlist WHERE id = ?"), {id.toLongLong()});
+        }
+    });
+    ASSERT_TRUE(waitUntil([&] { return model->rowCount() == 400 - gone.size(); }));
+    const std::optional<int> now = model->rowOfKey(shown);
+    ASSERT_TRUE(now.has_value());
+    EXPECT_EQ(table->rowAt(0), *now);
+    EXPECT_EQ(table->rowViewportPosition(*now), top);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Removals, OverviewScrollTest,
+    ::testing::Values(RemovalAbove{"OneRun", [](int row) { return row >= 10 && row < 30; }},
+                      RemovalAbove{"Scattered", [](int row) { return row % 5 == 0; }}),
+    [](const ::testing::TestParamInfo<RemovalAbove>& info) { return std::string(info.param.label); });
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "app/views/settings/DocumentSettingsView.h"
 #include "platform/log/LogCapture.h"
 #include "platform/log/LogStore.h"
+#include "platform/sql/Database.h"
 #include "platform/sql/DatabaseQueue.h"
 #include "session_core/database/DocumentSettings.h"
 #include "session_core/database/MatchingPattern.h"
@@ -24,6 +25,8 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
 #include <atomic>
 
 namespace {
@@ -299,6 +302,44 @@ TEST_F(SheetTest, savingTheCapturePatternAsAPresetPromptsOnlyForAStoredPattern) 
     ASSERT_EQ(failures.size(), 1) << failures.join(u'\n').toStdString();
     EXPECT_TRUE(failures[0].startsWith(QStringLiteral("DocumentSettingsView: ")))
         << failures[0].toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// Return in a field of the guided import's form ends the typing there: it does not press
+// Import, the sheet's default button, which would import the shots and close the sheet.
+TEST_F(SheetTest, returnInTheGuidedImportsTestFolderFieldDoesNotImport) {
+    Platform::assertMainThread();
+    const QString capture = folder.filePath(QStringLiteral("Capture"));
+    const QString path = savedShoot(QStringLiteral("Shoot.shotlist"), capture);
+    ASSERT_TRUE(QDir().mkpath(capture + QStringLiteral("/B")));
+    Tessery::DocumentWindow* window = scene->openPath(path, nullptr);
+    ASSERT_NE(window, nullptr);
+    SessionWorker& worker = window->worker();
+    worker.window().setRaised(Tessery::WindowRequest::presentWizard, true);
+    QPointer<QDialog> sheet = window->sheets()->sheet(QStringLiteral("wizard_sheet"));
+    ASSERT_NE(sheet, nullptr);
+    auto* import = sheet->findChild<QPushButton*>(QStringLiteral("shot_importer_import"));
+    ASSERT_NE(import, nullptr);
+    ASSERT_TRUE(ShellTesting::waitUntil([&] { return import->isEnabled(); }));
+    auto* field = sheet->findChild<QLineEdit*>(QStringLiteral("test_folder_field"));
+    ASSERT_NE(field, nullptr);
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("Tests"));
+    QTest::keyClick(field, Qt::Key_Return);
+    QTest::keyClick(field, Qt::Key_Enter, Qt::KeypadModifier);
+    DocumentTesting::drainMainThread();
+
+    EXPECT_FALSE(sheet.isNull());
+    EXPECT_TRUE(sheet && sheet->isVisible());
+    EXPECT_TRUE(worker.window().raised(Tessery::WindowRequest::presentWizard));
+    EXPECT_EQ(worker.dbQueue().read([](Platform::Sql::Database& db) {
+        return db.fetchValue<std::int64_t>(QStringLiteral("SELECT count(*) FROM shotlist")).value_or(-1);
+    }),
+              1);
+    EXPECT_EQ(field->text(), QStringLiteral("Tests"));
 }
 
 } // namespace

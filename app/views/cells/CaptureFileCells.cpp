@@ -3,6 +3,7 @@
 #include "app/data/formatting/ByteCountFormat.h"
 #include "app/data/formatting/ColorTagDisplay.h"
 #include "app/data/formatting/DateFormatStyle.h"
+#include "app/data/formatting/FileNameFormat.h"
 #include "app/data/formatting/Inflection.h"
 #include "app/views/cells/TableRoles.h"
 #include "ui_kit/exif/ApertureFormat.h"
@@ -25,7 +26,7 @@ bool isExposureValue(const std::optional<double>& value) {
 } // namespace
 
 QString fileName(const Keelstone::CaptureFile& file) {
-    return file.lastPathComponent();
+    return formatFileName(file.lastPathComponent());
 }
 
 QString parentFolder(const Keelstone::CaptureFile& file) {
@@ -34,7 +35,7 @@ QString parentFolder(const Keelstone::CaptureFile& file) {
         path.chop(1);
     }
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    return slash < 0 ? QString() : path.left(slash);
+    return slash < 0 ? QString() : formatFileName(path.left(slash));
 }
 
 QString exposureDate(const Keelstone::CaptureFile& file) {

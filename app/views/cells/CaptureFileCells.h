@@ -8,7 +8,8 @@
 
 namespace Tessery::CaptureFileCells {
 
-// The texts of the capture-file cells; each is empty where the file has no value.
+// The texts of the capture-file cells; each is empty where the file has no value. Names
+// and folders show as formatFileName shows them.
 QString fileName(const Keelstone::CaptureFile& file);
 // The folder part of the stored path, relative to the capture folder ("" at its top).
 QString parentFolder(const Keelstone::CaptureFile& file);

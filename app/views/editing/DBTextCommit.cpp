@@ -18,9 +18,6 @@ const Platform::Logger& logger() {
     return instance;
 }
 
-// SQLITE_CONSTRAINT_UNIQUE.
-constexpr int uniqueConstraint = 2067;
-
 } // namespace
 
 DBTextCommit::DBTextCommit(const ViewContext& context, Platform::Sql::DatabaseValue key, EditedText field)
@@ -53,13 +50,10 @@ DBTextCommit::Result DBTextCommit::commit(const QString& originalValue, const QS
             result.error->failureReason = reason.join(u' ');
             result.error->recoverySuggestion = failure.recoverySuggestion;
         }
-        // A name already taken answers the name typed, each time; a refused write is told
-        // once, until one is stored again.
-        if (!failure.storageFailure && failure.databaseCode == uniqueConstraint) {
-            FailurePresenter::succeeded(m_presenter, result.error->errorDescription());
-        }
-        FailurePresenter::tell(m_presenter, alertParent, result.error->errorDescription(),
-                               result.error->failureReason, result.error->recoverySuggestion);
+        // Each commit (Return, or leaving the cell) is a request: answered each time it is
+        // refused, as the alert asks the user to try again.
+        FailurePresenter::tellAnew(m_presenter, alertParent, result.error->errorDescription(),
+                                   result.error->failureReason, result.error->recoverySuggestion);
         return result;
     }
     FailurePresenter::succeeded(m_presenter, TextFieldError{}.errorDescription());

@@ -8,6 +8,8 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QVBoxLayout>
 
 namespace Tessery {
@@ -33,6 +35,26 @@ void alignLabelColumns(QWidget* first, QWidget* second) {
     }
 }
 
+// Keeps Return and Enter in the form's text fields: each field stores what is typed as it
+// is typed, and the key would otherwise reach the sheet and press its default button,
+// Import, which imports the shots and closes the sheet.
+class ReturnStaysInField : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                event->accept();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 } // namespace
 
 SessionWizard::SessionWizard(const ViewContext& context, std::optional<QUrl> baseURL, QWidget* parent)
@@ -50,6 +72,10 @@ SessionWizard::SessionWizard(const ViewContext& context, std::optional<QUrl> bas
     formLayout->addWidget(m_settings);
     formLayout->addWidget(m_wizard);
     alignLabelColumns(m_settings, m_wizard);
+    auto* returnStays = new ReturnStaysInField(form);
+    for (QLineEdit* field : form->findChildren<QLineEdit*>()) {
+        field->installEventFilter(returnStays);
+    }
 
     m_importer = new ShotImporterView(context, baseURL, this);
 

@@ -1,5 +1,6 @@
 #include "app/views/status/OutputStatusView.h"
 
+#include "app/data/formatting/FileNameFormat.h"
 #include "app/views/cells/TableRoles.h"
 
 #include <QFileInfo>
@@ -33,11 +34,11 @@ OutputStatusAppearance outputStatusAppearance(const Keelstone::CaptureFileStatus
     }
     OutputStatusAppearance appearance;
     if (!exists) {
-        appearance.helpText =
-            QFileInfo(file.captureFile.path).completeBaseName() + QObject::tr(" can not be matched.");
+        appearance.helpText = formatFileName(QFileInfo(file.captureFile.path).completeBaseName()) +
+                              QObject::tr(" can not be matched.");
         return appearance;
     }
-    const QString& path = outputPresence.record()->path;
+    const QString path = formatFileName(outputPresence.record()->path);
     appearance.symbol = *exists ? StatusSymbol::checkmarkCircle : StatusSymbol::circle;
     appearance.color = *exists ? LabelColor::green : LabelColor::red;
     appearance.title = showOutputPaths ? path : QString();

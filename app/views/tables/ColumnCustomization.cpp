@@ -5,9 +5,11 @@
 
 #include <QAbstractItemModel>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMenu>
+#include <QToolTip>
 #include <algorithm>
 
 namespace Tessery {
@@ -18,6 +20,8 @@ const QString columnsKey = QStringLiteral("columns");
 const QString orderKey = QStringLiteral("order");
 const QString widthKey = QStringLiteral("width");
 const QString hiddenKey = QStringLiteral("hidden");
+// The widest a column starts for its title; a longer title shows elided.
+constexpr int longestTitledWidth = 240;
 
 } // namespace
 
@@ -35,6 +39,8 @@ ColumnCustomization::ColumnCustomization(QHeaderView* header, QString key, Platf
     m_saveTimer.setInterval(250);
     connect(&m_saveTimer, &QTimer::timeout, this, &ColumnCustomization::save);
     m_header->setSectionsMovable(true);
+    m_header->setTextElideMode(Qt::ElideRight);
+    m_header->viewport()->installEventFilter(this);
     m_header->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_header, &QHeaderView::customContextMenuRequested, this, [this](const QPoint& position) {
         QMenu* menu = makeMenu(m_header);
@@ -72,10 +78,10 @@ void ColumnCustomization::apply() {
         m_header->setSectionHidden(logical, hidden);
         m_header->setSectionResizeMode(logical,
                                        column.fixedWidth ? QHeaderView::Fixed : QHeaderView::Interactive);
-        const int minimum = minimumWidth(logical, column);
-        const int width = column.fixedWidth
-                              ? std::max(column.idealWidth, minimum)
-                              : std::max(minimum, entry.value(widthKey).toInt(column.idealWidth));
+        const int titled = std::max(column.idealWidth, titledWidth(logical, column));
+        const int width = column.fixedWidth || !entry.contains(widthKey)
+                              ? titled
+                              : std::max(column.minimumWidth, entry.value(widthKey).toInt(titled));
         m_header->resizeSection(logical, width);
         qsizetype rank = -1;
         for (qsizetype position = 0; position < order.size() && rank < 0; ++position) {
@@ -148,7 +154,7 @@ void ColumnCustomization::fitInto(int width) {
             continue;
         }
         const int size = m_header->sectionSize(logical);
-        const int slack = size - minimumWidth(logical, columns[static_cast<std::size_t>(logical)]);
+        const int slack = size - titledWidth(logical, columns[static_cast<std::size_t>(logical)]);
         if (slack > 0) {
             shrinkable.push_back({logical, size, slack});
             totalSlack += slack;
@@ -168,8 +174,26 @@ void ColumnCustomization::fitInto(int width) {
     m_applying = false;
 }
 
-int ColumnCustomization::minimumWidth(int logical, const TableColumn& column) const {
-    return std::max(column.minimumWidth, TessUI::headerSectionWidth(*m_header, logical));
+int ColumnCustomization::titledWidth(int logical, const TableColumn& column) const {
+    return std::max(column.minimumWidth,
+                    std::min(TessUI::headerSectionWidth(*m_header, logical), longestTitledWidth));
+}
+
+bool ColumnCustomization::eventFilter(QObject* watched, QEvent* event) {
+    // The type first: the viewport's last events come while the header is destroyed.
+    if (event->type() != QEvent::ToolTip || watched != m_header->viewport()) {
+        return QObject::eventFilter(watched, event);
+    }
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const int logical = m_header->logicalIndexAt(help->pos());
+    if (logical < 0 || m_header->sectionSize(logical) >= TessUI::headerSectionWidth(*m_header, logical)) {
+        QToolTip::hideText();
+        event->ignore();
+        return true;
+    }
+    QToolTip::showText(help->globalPos(),
+                       m_header->model()->headerData(logical, m_header->orientation()).toString(), m_header);
+    return true;
 }
 
 void ColumnCustomization::columnResized(int logical, int newSize) {
@@ -180,7 +204,7 @@ void ColumnCustomization::columnResized(int logical, int newSize) {
     if (logical >= static_cast<int>(columns.size())) {
         return;
     }
-    const int minimum = minimumWidth(logical, columns[static_cast<std::size_t>(logical)]);
+    const int minimum = columns[static_cast<std::size_t>(logical)].minimumWidth;
     if (newSize < minimum) {
         m_header->resizeSection(logical, minimum);
         return;
@@ -192,7 +216,7 @@ void ColumnCustomization::setShown(int logical, bool shown) {
     m_header->setSectionHidden(logical, !shown);
     if (shown && m_header->sectionSize(logical) == 0) {
         const TableColumn column = m_columns()[static_cast<std::size_t>(logical)];
-        m_header->resizeSection(logical, std::max(column.idealWidth, minimumWidth(logical, column)));
+        m_header->resizeSection(logical, std::max(column.idealWidth, titledWidth(logical, column)));
     }
     save();
 }

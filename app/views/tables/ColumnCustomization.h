@@ -43,10 +43,16 @@ public:
     // view's, not the user's: it is not kept.
     void fitInto(int width);
 
+protected:
+    // Tells a title that its column shows cut short (elided) in a tool tip.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
-    // The narrowest `logical` may be: its own minimum, or what its title and a sort
-    // indicator need when that is wider.
-    int minimumWidth(int logical, const TableColumn& column) const;
+    // What `logical` starts with and the view's narrowing leaves it: its own minimum, or
+    // what its title and a sort indicator need when that is wider, up to a limit beyond
+    // which a long title (a pattern's name) shows elided. The user may narrow a column
+    // down to its own minimum; the title then shows elided.
+    int titledWidth(int logical, const TableColumn& column) const;
     void columnResized(int logical, int newSize);
     void setShown(int logical, bool shown);
     void scheduleSave();

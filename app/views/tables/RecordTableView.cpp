@@ -7,7 +7,9 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QScrollBar>
 #include <algorithm>
+#include <utility>
 
 namespace Tessery {
 
@@ -27,6 +29,67 @@ RecordTableView::RecordTableView(QWidget* parent)
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     connect(this, &QWidget::customContextMenuRequested, this, &RecordTableView::showContextMenu);
+}
+
+void RecordTableView::setModel(QAbstractItemModel* model) {
+    for (const QMetaObject::Connection& connection : m_modelConnections) {
+        disconnect(connection);
+    }
+    m_modelConnections.clear();
+    m_held.clear();
+    QTableView::setModel(model);
+    if (model == nullptr) {
+        return;
+    }
+    // After the view's own slots, which lay the rows out anew.
+    const auto hold = [this] { holdVisibleRows(); };
+    const auto restore = [this] { restoreVisibleRows(); };
+    m_modelConnections = {
+        connect(model, &QAbstractItemModel::layoutAboutToBeChanged, this, hold),
+        connect(model, &QAbstractItemModel::layoutChanged, this, restore),
+        connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this, hold),
+        connect(model, &QAbstractItemModel::rowsRemoved, this, restore),
+        connect(model, &QAbstractItemModel::rowsAboutToBeInserted, this, hold),
+        connect(model, &QAbstractItemModel::rowsInserted, this, restore),
+        connect(model, &QAbstractItemModel::rowsAboutToBeMoved, this, hold),
+        connect(model, &QAbstractItemModel::rowsMoved, this, restore),
+    };
+}
+
+void RecordTableView::holdVisibleRows() {
+    m_held.clear();
+    // At the top the table goes on showing its first rows, new ones included.
+    if (model() == nullptr || verticalScrollBar()->value() == 0) {
+        return;
+    }
+    const int first = rowAt(0);
+    if (first < 0) {
+        return;
+    }
+    const int below = rowAt(viewport()->height() - 1);
+    const int last = below < 0 ? model()->rowCount() - 1 : below;
+    for (int row = first; row <= last; ++row) {
+        m_held.push_back({QPersistentModelIndex(model()->index(row, 0)), row, rowViewportPosition(row)});
+    }
+}
+
+void RecordTableView::restoreVisibleRows() {
+    const std::vector<HeldRow> held = std::exchange(m_held, {});
+    // The highest row still there takes the place of the highest row that was on screen:
+    // itself, or one that went, whose place the rows below it take.
+    const auto kept =
+        std::find_if(held.begin(), held.end(), [](const HeldRow& row) { return row.index.isValid(); });
+    if (kept == held.end() || kept->index.row() == held.front().row) {
+        return;
+    }
+    // The scroll bar's range follows the new rows only once they are laid out.
+    executeDelayedItemsLayout();
+    QScrollBar* bar = verticalScrollBar();
+    if (verticalScrollMode() == QAbstractItemView::ScrollPerPixel) {
+        bar->setValue(bar->value() + rowViewportPosition(kept->index.row()) - held.front().top);
+    } else {
+        bar->setValue(bar->value() + kept->index.row() - held.front().row);
+    }
 }
 
 bool RecordTableView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {

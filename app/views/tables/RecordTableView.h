@@ -49,6 +49,11 @@ public:
     bool commitOpenEditor();
     using QTableView::edit;
 
+    // Also keeps the rows the user sees where they are while rows above them come, go or
+    // move (a delivery applied as row changes or as one layout change), unless the table
+    // shows its first rows, where new rows above show.
+    void setModel(QAbstractItemModel* model) override;
+
 protected:
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -56,11 +61,24 @@ protected:
 private:
     std::int64_t recordID(int row) const;
     void showContextMenu(const QPoint& position);
+    void holdVisibleRows();
+    void restoreVisibleRows();
+
+    // A row on screen as the model is about to change: its index, its row then and how
+    // far below the viewport's top it was.
+    struct HeldRow {
+        QPersistentModelIndex index;
+        int row;
+        int top;
+    };
 
     std::function<QString(int)> m_copyText;
     MenuFactory m_menuFactory;
     // The cell whose editor was opened last.
     QPersistentModelIndex m_edited;
+    // The rows on screen while the model changes, the highest first.
+    std::vector<HeldRow> m_held;
+    std::vector<QMetaObject::Connection> m_modelConnections;
 };
 
 } // namespace Tessery

@@ -360,20 +360,27 @@ protected:
     ShotFilesView view{document.context(), Configuration{hero, false}};
 };
 
-// A live commit while the user works: the selection stays on the same files and the
-// table does not scroll.
+// A live commit while the user works: the selection stays on the same files and the rows
+// on screen stay where they are, though a file comes above them.
 TEST_F(ShotFilesOfALongShot, ARefetchKeepsTheSelectionAndTheScrollPosition) {
     selectRows(*view.table(), {150, 151});
     const std::set<std::int64_t> selected = view.table()->selectedIDs();
     view.table()->scrollTo(view.model()->index(150, 0), QAbstractItemView::PositionAtTop);
-    const int scroll = view.table()->verticalScrollBar()->value();
-    ASSERT_GT(scroll, 0);
+    ASSERT_GT(view.table()->verticalScrollBar()->value(), 0);
+    const int top = view.table()->rowAt(0);
+    const std::int64_t shown = view.model()->row(top).id();
+    const int shownAt = view.table()->rowViewportPosition(top);
 
     document.addFile(QStringLiteral("Hero/Hero_0005.IIQ"), hero);
     document.run(QStringLiteral("UPDATE captureFile SET starRating = 5 WHERE path = 'Hero/Hero_0160.IIQ'"));
     ASSERT_TRUE(eventually([&] { return view.model()->rowCount() == 204; }));
     EXPECT_EQ(view.table()->selectedIDs(), selected);
-    EXPECT_EQ(view.table()->verticalScrollBar()->value(), scroll);
+    // The file that came sorts above the rows on screen, which stay where they were.
+    const std::optional<int> now = view.model()->rowOfKey(shown);
+    ASSERT_TRUE(now.has_value());
+    EXPECT_EQ(*now, top + 1);
+    EXPECT_EQ(view.table()->rowAt(0), *now);
+    EXPECT_EQ(view.table()->rowViewportPosition(*now), shownAt);
     EXPECT_EQ(view.footerText(), QStringLiteral("2 of 204 selected"));
 }
 

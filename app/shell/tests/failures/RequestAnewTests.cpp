@@ -10,6 +10,9 @@
 #include "app/shell/tests/ShellFixture.h"
 #include "app/views/editing/FailurePresenter.h"
 #include "app/views/settings/DocumentSettingsView.h"
+#include "app/views/tables/RecordTableView.h"
+#include "app/views/tables/ShotlistOverviewModel.h"
+#include "app/views/tables/ShotlistOverviewView.h"
 #include "platform/testing/FaultInjectingVfs.h"
 #include "session_core/database/DocumentSettings.h"
 #include "session_core/database/MatchingPattern.h"
@@ -22,11 +25,13 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
+#include <QTest>
 #include <sqlite3.h>
 
 namespace {
@@ -42,7 +47,9 @@ enum class Request {
     applyCapturePreset,
     readMetadataBox,
     importShots,
-    lookUpShotFolders
+    lookUpShotFolders,
+    renameShot,
+    renamePattern
 };
 
 struct RequestCase {
@@ -220,6 +227,49 @@ TEST_P(RequestAnewReliability, eachTryOfARefusedRequestIsToldAndTheControlsShowW
         ask = [popUp] { emit popUp->activated(popUp->findText(QStringLiteral("Choose…"))); };
         break;
     }
+    case Request::renameShot: {
+        worker.dbQueue().write([](Platform::Sql::Database& db) {
+            db.execute(QStringLiteral("INSERT INTO shotlist (name, status) VALUES ('A', 0)"));
+        });
+        worker.window().setNavigation(
+            Tessery::ContentViewSelection::section(Tessery::ContentViewSelection::Kind::overview));
+        auto* overview = window.findChild<Tessery::ShotlistOverviewView*>();
+        ASSERT_NE(overview, nullptr);
+        Tessery::ShotlistOverviewModel* model = overview->model();
+        ASSERT_TRUE(waitUntil([&] { return model->rowCount() == 1; }));
+        overview->table()->showColumn(Tessery::ShotlistOverviewModel::shotName);
+        fillDisk();
+        // Typed into the cell and stored with Return, as the user does.
+        ask = [overview, model] {
+            QLineEdit* editor = ShellTesting::typeIntoCell(
+                *overview->table(), model->index(0, Tessery::ShotlistOverviewModel::shotName),
+                QStringLiteral("Hero"));
+            ASSERT_NE(editor, nullptr);
+            QTest::keyClick(editor, Qt::Key_Return);
+        };
+        break;
+    }
+    case Request::renamePattern: {
+        worker.dbQueue().write([](Platform::Sql::Database& db) {
+            Keelstone::MatchingPattern::create(QStringLiteral("JPEG"), QStringLiteral("{Filename}.jpg"), true,
+                                               false, db);
+        });
+        sheet = settingsSheet(window);
+        ASSERT_NE(sheet, nullptr);
+        auto* view = sheet->findChild<Tessery::DocumentSettingsView*>();
+        ASSERT_NE(view, nullptr);
+        ASSERT_TRUE(waitUntil([&] {
+            return !view->sidebarList()->findItems(QStringLiteral("JPEG"), Qt::MatchExactly).isEmpty();
+        }));
+        fillDisk();
+        // The list's editor stores the name typed in its row.
+        ask = [view] {
+            const auto found = view->sidebarList()->findItems(QStringLiteral("JPEG"), Qt::MatchExactly);
+            ASSERT_FALSE(found.isEmpty());
+            found.first()->setText(QStringLiteral("Web"));
+        };
+        break;
+    }
     }
 
     for (const std::size_t tries : {1u, 2u}) {
@@ -253,7 +303,12 @@ INSTANTIATE_TEST_SUITE_P(
                     QStringLiteral("The shotlist could not be imported.")},
         RequestCase{
             "LookUpShotFolders", Request::lookUpShotFolders,
-            QStringLiteral("The capture folder was changed, but its shot folders could not be looked up.")}),
+            QStringLiteral("The capture folder was changed, but its shot folders could not be looked up.")},
+        // A text committed (Return in a cell, a name typed in a list) is a request too.
+        RequestCase{"RenameShotInTheOverview", Request::renameShot,
+                    QStringLiteral("The record could not be saved, please try again.")},
+        RequestCase{"RenameOutputPattern", Request::renamePattern,
+                    QStringLiteral("The record could not be saved, please try again.")}),
     [](const ::testing::TestParamInfo<RequestCase>& info) { return std::string(info.param.name); });
 
 // An alert the worker tells while another shows waits for it, then goes over the sheet in
