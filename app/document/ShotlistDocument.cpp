@@ -9,16 +9,20 @@
 #include "app/document/ShotlistFile.h"
 #include "app/document/ShotlistImport.h"
 #include "app/document/WorkingCopy.h"
+#include "app/document/worker/ShotLocationCache.h"
 #include "foundation/extensions/ExtendedAttributes.h"
 #include "platform/concurrency/MutexLocker.h"
 #include "platform/concurrency/OffMainThread.h"
+#include "platform/core/Error.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/log/Logger.h"
 #include "platform/sql/DatabaseError.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 #include <QStandardPaths>
+#include <QStringList>
 #include <QThread>
 
 namespace Tessery {
@@ -218,22 +222,46 @@ std::shared_ptr<const Platform::FileWrapper>
 ShotlistDocument::fileWrapperForSaving(const Platform::WriteConfiguration& configuration) {
     // Told before the snapshot is taken, so that what the snapshot holds is caught up at
     // least to it.
-    const QDateTime owed = m_worker->monitor().watch().owedCatchUpSince();
+    OwedCatchUps::Owed owed = m_worker->monitor().shotLocations().owedNow();
     std::shared_ptr<const Platform::FileWrapper> wrapper =
         fileWrapper(snapshot(configuration.contentType), configuration);
     const Platform::MutexLocker lock(m_owedWhenSavedMutex);
-    m_owedWhenSaved = owed;
+    m_owedWhenSaved = std::move(owed);
     return wrapper;
 }
 
-void ShotlistDocument::saved(const QString&) {
-    std::optional<QDateTime> owed;
+void ShotlistDocument::saved(const QString& path) {
+    std::optional<OwedCatchUps::Owed> owed;
     {
         const Platform::MutexLocker lock(m_owedWhenSavedMutex);
         owed = std::exchange(m_owedWhenSaved, std::nullopt);
     }
-    if (owed) {
-        OwedCatchUps::keep(m_worker->uuid(), *owed);
+    if (!owed) {
+        return;
+    }
+    const QString failed = QStringLiteral("What the capture folder is owed could not be kept.");
+    ShotLocationCache& locations = m_worker->monitor().shotLocations();
+    try {
+        const std::optional<OwedCatchUps::DocumentFile> file = OwedCatchUps::fileAt(m_worker->uuid(), path);
+        if (!file) {
+            throw Platform::Error(failed,
+                                  QStringLiteral("“%1” is not there.").arg(QDir::toNativeSeparators(path)));
+        }
+        // A save puts a new file in the old one's place: its state is the old one's.
+        OwedCatchUps::keep(*file, *owed, locations.keptFileAt(path));
+        locations.noteKept(path, *file);
+        m_worker->warningPassed(failed);
+    } catch (const Platform::Error& error) {
+        logger().error("Could not keep what %s owes its capture folder: %s", path, Platform::describe(error));
+        QStringList reason{
+            error.failureReason(),
+            QStringLiteral("When the document is next opened, what changed in the capture folder "
+                           "since %1 may not be read again, and a folder at its path that is not "
+                           "the one its files were counted in may not be told apart.")
+                .arg(QLocale().toString(owed->since.toLocalTime(), QLocale::ShortFormat)),
+            error.recoverySuggestion()};
+        reason.removeAll(QString());
+        m_worker->warnUser(failed, reason.join(u' '));
     }
 }
 

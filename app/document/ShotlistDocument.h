@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/document/DatabaseFileWrapper.h"
+#include "app/document/OwedCatchUps.h"
 #include "app/document/worker/SessionWorker.h"
 #include "platform/concurrency/Mutex.h"
 #include "platform/documents/Document.h"
@@ -66,7 +67,8 @@ public:
     std::shared_ptr<const Platform::FileWrapper>
     fileWrapperForSaving(const Platform::WriteConfiguration& configuration) override;
     // Keeps what the saved file owes its capture folder with the application (see
-    // OwedCatchUps), for its next open here.
+    // OwedCatchUps), for its next open here; what could not be kept is told once, in
+    // words of what the next open may not read.
     void saved(const QString& path) override EXCLUDES(Platform::mainThread);
 
 private:
@@ -78,7 +80,7 @@ private:
     // What the capture folder was owed as the last snapshot for a save was taken: set off
     // the main thread while main waits for the save, kept on main once it succeeded.
     Platform::Mutex m_owedWhenSavedMutex;
-    std::optional<QDateTime> m_owedWhenSaved GUARDED_BY(m_owedWhenSavedMutex);
+    std::optional<OwedCatchUps::Owed> m_owedWhenSaved GUARDED_BY(m_owedWhenSavedMutex);
 };
 
 } // namespace Tessery

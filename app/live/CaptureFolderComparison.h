@@ -47,6 +47,13 @@ struct CaptureFolderComparison {
     // could not be walked): what changed there is still owed.
     bool partlyUnseen() const { return unseen || !skipped.empty(); }
     bool unseen = false;
+    // It would add or read again, but is not proven the folder the stored files were
+    // counted in (see FolderCheck::notProven): nothing is added or read again, and these
+    // say how much would be.
+    bool notProven = false;
+    bool identityUnknown = false;
+    std::size_t wouldAdd = 0;
+    std::size_t wouldChange = 0;
 };
 
 // The stored files a comparison is made with: their paths and sizes, and those of them

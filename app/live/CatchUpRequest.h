@@ -82,6 +82,14 @@ struct FolderCheck {
         another,
     };
     Disk disk = Disk::unknown;
+    // It holds counted files, but is not proven the folder they were counted in (another
+    // disk or folder at its path, or a disk whose identity cannot be trusted): `holdsNone`
+    // is set, and the files it would add and the counted ones it would read again wait
+    // for the user's word.
+    bool notProven = false;
+    bool identityUnknown = false;
+    std::size_t wouldAdd = 0;
+    std::size_t wouldChange = 0;
 };
 
 } // namespace Tessery

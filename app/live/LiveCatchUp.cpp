@@ -2,6 +2,7 @@
 
 #include "app/live/CaptureFolderComparison.h"
 #include "app/live/CatchUpRun.h"
+#include "app/live/CountedFolder.h"
 #include "app/live/LiveBatchLimits.h"
 #include "app/live/LiveEventPlan.h"
 #include "app/live/LiveLogger.h"
@@ -35,14 +36,16 @@ const Platform::Logger& logger() {
 
 LiveCatchUp::LiveCatchUp(QString folderName, QString captureFolderPath, std::optional<QString> testFolderName,
                          bool shotlistUpdates, Platform::Sql::DatabaseQueue& dbQueue,
-                         const LiveWriteRetry& retry, const std::atomic<bool>& stopping)
+                         const LiveWriteRetry& retry, const std::atomic<bool>& stopping,
+                         std::shared_ptr<CountedFolder> countedFolder)
     : m_folderName(std::move(folderName))
     , m_captureFolderPath(std::move(captureFolderPath))
     , m_testFolderName(std::move(testFolderName))
     , m_shotlistUpdates(shotlistUpdates)
     , m_dbQueue(dbQueue)
     , m_retry(retry)
-    , m_stopping(stopping) {}
+    , m_stopping(stopping)
+    , m_countedFolder(std::move(countedFolder)) {}
 
 LiveCatchUp::~LiveCatchUp() = default;
 
@@ -175,15 +178,20 @@ void LiveCatchUp::catchUpIfAsked(const std::function<void()>& wake) {
         [this, request = *request, countedBefore = countedBefore,
          evidence = evidence]() -> std::optional<CaptureFolderComparison> {
             try {
+                const std::optional<CountedFolder::Proof> proof = proveFolder();
                 std::optional<CaptureFolderComparison> comparison = compareCaptureFolder(
                     m_captureFolderPath, m_testFolderName,
                     [&] { return storedFiles(countedBefore, evidence); }, request.since, true,
                     [this] { return m_stopping.load(); }, logger());
                 if (comparison) {
+                    holdToProof(*comparison, proof);
                     CatchUpRun::comparedForTesting();
                     if (comparison->holdsNoneOfTheStored) {
                         // The files counted as they arrive in it from now on are no evidence
                         // of it, for this catch-up and the ones owed after it.
+                        if (m_countedFolder) {
+                            m_countedFolder->boundCounted(evidence);
+                        }
                         const Platform::MutexLocker lock(m_mutex);
                         if (m_unfinished) {
                             m_unfinished->countedUpTo =
@@ -287,9 +295,11 @@ LiveCatchUp::Rescan LiveCatchUp::rescanWork() {
             const std::pair<std::int64_t, std::int64_t> bounds = evidenceFor({});
             const std::int64_t countedBefore = bounds.first;
             const std::int64_t evidence = bounds.second;
-            const CaptureFolderComparison comparison = *compareCaptureFolder(
+            const std::optional<CountedFolder::Proof> proof = proveFolder();
+            CaptureFolderComparison comparison = *compareCaptureFolder(
                 m_captureFolderPath, m_testFolderName, [&] { return storedFiles(countedBefore, evidence); },
                 std::nullopt, false, [] { return false; }, logger());
+            holdToProof(comparison, proof);
             tellChecked(CatchUpRequest{std::nullopt, CatchUpRequest::Cause::lostEvents}, comparison,
                         evidence);
             for (const QString& path : comparison.added) {
@@ -312,6 +322,48 @@ LiveCatchUp::Rescan LiveCatchUp::rescanWork() {
         logger().error("Failed to update shot with error: %@", Platform::describe(error));
     }
     return rescan;
+}
+
+std::optional<CountedFolder::Proof> LiveCatchUp::proveFolder() const {
+    if (!m_countedFolder) {
+        return std::nullopt;
+    }
+    return m_countedFolder->proofOf(m_captureFolderPath);
+}
+
+void LiveCatchUp::holdToProof(CaptureFolderComparison& comparison,
+                              const std::optional<CountedFolder::Proof>& proof) const {
+    if (!proof || comparison.holdsNoneOfTheStored) {
+        return;
+    }
+    switch (*proof) {
+    case CountedFolder::Proof::same:
+        return;
+    case CountedFolder::Proof::unrecorded:
+        // The folder that holds the stored files, as their shape says, is the one counted
+        // in from now on.
+        m_countedFolder->recordFolderAt(m_captureFolderPath);
+        return;
+    case CountedFolder::Proof::other:
+    case CountedFolder::Proof::unknown:
+        break;
+    }
+    if (comparison.added.isEmpty() && comparison.changed.isEmpty()) {
+        return;
+    }
+    comparison.notProven = true;
+    comparison.identityUnknown = *proof == CountedFolder::Proof::unknown;
+    comparison.wouldAdd = static_cast<std::size_t>(comparison.added.size());
+    comparison.wouldChange = static_cast<std::size_t>(comparison.changed.size());
+    logger().error("Adding none of the %lld files in %s and reading none of %lld counted files again: it is "
+                   "not proven the folder they were counted in (%s)",
+                   static_cast<long long>(comparison.wouldAdd), m_folderName,
+                   static_cast<long long>(comparison.wouldChange),
+                   comparison.identityUnknown ? QStringLiteral("its disk gives no identity")
+                                              : QStringLiteral("another disk or folder"));
+    comparison.holdsNoneOfTheStored = true;
+    comparison.added.clear();
+    comparison.changed.clear();
 }
 
 std::pair<std::int64_t, std::int64_t> LiveCatchUp::evidenceFor(const CatchUpRequest& request) {
@@ -387,8 +439,14 @@ void LiveCatchUp::tellChecked(const CatchUpRequest& request, const CaptureFolder
         m_foreign = false;
     }
     if (m_onChecked) {
-        m_onChecked(request, FolderCheck{comparison.stored, comparison.holdsNoneOfTheStored,
-                                         comparison.notStored, comparison.missing, countedUpTo, !m_foreign});
+        FolderCheck check{comparison.stored,    comparison.holdsNoneOfTheStored,
+                          comparison.notStored, comparison.missing,
+                          countedUpTo,          !m_foreign};
+        check.notProven = comparison.notProven;
+        check.identityUnknown = comparison.identityUnknown;
+        check.wouldAdd = comparison.wouldAdd;
+        check.wouldChange = comparison.wouldChange;
+        m_onChecked(request, check);
     }
     if (comparison.skipped.empty() || !m_onSkipped) {
         return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/live/CatchUpRequest.h"
+#include "app/live/CountedFolder.h"
 #include "app/live/LiveLoopRole.h"
 #include "app/live/LiveWork.h"
 #include "platform/concurrency/Mutex.h"
@@ -54,7 +55,7 @@ public:
     // next file once `stopping` is set (monitoring stops).
     LiveCatchUp(QString folderName, QString captureFolderPath, std::optional<QString> testFolderName,
                 bool shotlistUpdates, Platform::Sql::DatabaseQueue& dbQueue, const LiveWriteRetry& retry,
-                const std::atomic<bool>& stopping);
+                const std::atomic<bool>& stopping, std::shared_ptr<CountedFolder> countedFolder = nullptr);
     // Waits for the task of a comparison that runs.
     ~LiveCatchUp();
 
@@ -141,6 +142,14 @@ private:
     // of this turn is written: those stored up to the first id it gives, and of them those
     // up to the second evidence of the folder.
     std::pair<std::int64_t, std::int64_t> evidenceFor(const CatchUpRequest& request) REQUIRES(liveLoop);
+    // How the folder at the path stands against the one the rows were counted in; none
+    // when the watcher holds no record of it. Blocks on the disk (a comparison's task).
+    std::optional<CountedFolder::Proof> proveFolder() const;
+    // A comparison of a folder not proven the one counted in adds and reads again
+    // nothing, and says how much it would have; one that holds the stored files where
+    // nothing was recorded records the folder as the one counted in.
+    void holdToProof(CaptureFolderComparison& comparison,
+                     const std::optional<CountedFolder::Proof>& proof) const;
     // Tells the handler that the capture folder could not be walked, when that is why a
     // comparison failed: nothing was changed. Not when the folder is away: its departure
     // is the news.
@@ -159,6 +168,8 @@ private:
     CaughtUpHandler m_onCaughtUp;
     CheckedHandler m_onChecked;
     FolderAway m_folderAway;
+    // The folder the rows were counted in; none: every folder is taken for it.
+    std::shared_ptr<CountedFolder> m_countedFolder;
     // Taken under the loop's sign lock, which names it in its order.
     friend class LiveEventLoop;
     mutable Platform::Mutex m_mutex;

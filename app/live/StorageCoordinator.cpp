@@ -56,7 +56,7 @@ struct StorageCoordinator::Rooms {
         , batchWriter(dbQueue, writer, clock)
         , catchUp(std::make_unique<LiveCatchUp>(lastComponent(captureFolder), captureFolderPath,
                                                 options.testFolderName, options.shotlistUpdates, dbQueue,
-                                                retry, stopping)) {}
+                                                retry, stopping, options.countedFolder)) {}
 
     // Stops the stream, unless it was handed over, and ends the reports of this watcher.
     void stopStream() EXCLUDES(streamMutex);

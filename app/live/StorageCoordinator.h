@@ -22,6 +22,8 @@ class DatabaseQueue;
 
 namespace Tessery {
 
+class CountedFolder;
+
 // The capture-folder watcher of one document: applies each file-system event under the
 // capture folder to the document's database as it arrives (shot-folder existence, and
 // with `shotlistUpdates` the capture files, their metadata, outputs and shot status).
@@ -92,6 +94,10 @@ public:
         const LiveClock* clock = &LiveClock::steady();
         // Hears what the watcher tells; none when empty.
         std::shared_ptr<Listener> listener;
+        // The folder the document's rows were counted in: a catch-up adds or reads again
+        // nothing in a folder not proven that one (see CountedFolder); none holds every
+        // folder found the one counted in, as its files' shape says.
+        std::shared_ptr<CountedFolder> countedFolder;
     };
 
     // A stopped watcher whose event loop already listens, or nullptr (logged) when the

@@ -75,6 +75,10 @@ QString CaptureFolderNews::holdsNoneMessage(std::size_t counted) {
                               .arg(QLocale().toString(static_cast<qulonglong>(counted)));
 }
 
+QString CaptureFolderNews::notProvenMessage() {
+    return QStringLiteral("The capture folder is not proven the one its files were counted in.");
+}
+
 QString CaptureFolderNews::missingMessage(std::size_t missing) {
     return missing == 1 ? QStringLiteral("A file counted in the capture folder is no longer there.")
                         : QStringLiteral("%1 files counted in the capture folder are no longer there.")
@@ -161,8 +165,18 @@ void CaptureFolderNews::resolveDeparture(const QString& reason) {
 }
 
 std::optional<std::size_t> CaptureFolderNews::takeHoldsNone() {
-    const Platform::MutexLocker lock(m_holdsNoneMutex);
-    return std::exchange(m_holdsNoneOf, std::nullopt);
+    std::optional<std::size_t> holdsNone;
+    bool notProven = false;
+    {
+        const Platform::MutexLocker lock(m_holdsNoneMutex);
+        notProven = std::exchange(m_notProven, false);
+        holdsNone = std::exchange(m_holdsNoneOf, std::nullopt);
+    }
+    // A folder not proven the one counted in was told in words of its own, which pass with it.
+    if (notProven) {
+        m_warnings.warningPassed(notProvenMessage());
+    }
+    return holdsNone;
 }
 
 void CaptureFolderNews::noteFolderHoldsItsFiles(const QString& reason, std::uint64_t departuresBefore) {
@@ -257,10 +271,15 @@ void CaptureFolderNews::noteFolderChecked(const StorageCoordinator* watcher, con
     }
     {
         const Platform::MutexLocker lock(m_holdsNoneMutex);
-        if (m_holdsNoneOf == check.counted) {
+        if (m_holdsNoneOf == check.counted && m_notProven == check.notProven) {
             return;
         }
         m_holdsNoneOf = check.counted;
+        m_notProven = check.notProven;
+    }
+    if (check.notProven) {
+        tellNotProven(folder, check);
+        return;
     }
     workerLog().error(
         "The capture folder holds none of the %lld files counted in it, counting nothing in it (%d)",
@@ -301,6 +320,46 @@ void CaptureFolderNews::noteFolderChecked(const StorageCoordinator* watcher, con
                         QStringLiteral("%1 %2 If this is the folder to count, choose Index Capture Folder to "
                                        "count it anew.")
                             .arg(cause.arg(folderText(folder)), files));
+}
+
+void CaptureFolderNews::tellNotProven(const QUrl& folder, const FolderCheck& check) {
+    workerLog().error("The capture folder is not proven the one its %lld files were counted in, adding %lld "
+                      "files and reading %lld again only at the user's word",
+                      static_cast<long long>(check.counted), static_cast<long long>(check.wouldAdd),
+                      static_cast<long long>(check.wouldChange));
+    const auto count = [](std::size_t files) { return QLocale().toString(static_cast<qulonglong>(files)); };
+    const QString counted = check.counted == 1 ? QStringLiteral("the file")
+                                               : QStringLiteral("the %1 files").arg(count(check.counted));
+    const QString why =
+        check.identityUnknown
+            ? QStringLiteral(
+                  "The disk that holds “%1” gives no identity to tell it from another, so it may not "
+                  "be the folder %2 counted in it were counted in.")
+                  .arg(folderText(folder), counted)
+            : QStringLiteral(
+                  "“%1” is on another disk, or is another folder, than the one %2 counted in it were "
+                  "counted in.")
+                  .arg(folderText(folder), counted);
+    QStringList left;
+    if (check.wouldAdd > 0) {
+        left << (check.wouldAdd == 1 ? QStringLiteral("the RAW file in it not counted is not added")
+                                     : QStringLiteral("the %1 RAW files in it not counted are not added")
+                                           .arg(count(check.wouldAdd)));
+    }
+    if (check.wouldChange > 0) {
+        left << (check.wouldChange == 1 ? QStringLiteral("the counted file it holds is not read again")
+                                        : QStringLiteral("the %1 counted files it holds are not read again")
+                                              .arg(count(check.wouldChange)));
+    }
+    QString kept = QStringLiteral("The files counted before are kept as they were counted");
+    if (!left.isEmpty()) {
+        kept += QStringLiteral(", and ") + left.join(QStringLiteral(", and "));
+    }
+    m_warnings.warnUser(
+        notProvenMessage(),
+        QStringLiteral("%1 %2. If this is the folder to count, choose Index Capture Folder to "
+                       "count it anew.")
+            .arg(why, kept));
 }
 
 void CaptureFolderNews::noteCountedFilesMissing(const QUrl& folder, std::size_t missing,

@@ -81,6 +81,9 @@ public:
     static QString folderAwayMessage();
     static QString folderBackMessage();
     static QString holdsNoneMessage(std::size_t counted);
+    // What the user is told when the folder at its path holds counted files but is not
+    // proven the folder they were counted in (see FolderCheck::notProven).
+    static QString notProvenMessage();
     // What the user is told when a catch-up finds `missing` counted files not at their paths.
     static QString missingMessage(std::size_t missing);
     // Why a folder that holds its files is compared with them, as the news of it says.
@@ -113,6 +116,8 @@ private:
     // per count, until the folder is counted anew.
     void noteCountedFilesMissing(const QUrl& folder, std::size_t missing, FolderCheck::Disk disk)
         EXCLUDES(m_missingMutex);
+    // Tells that the folder at the path is not proven the one its files were counted in.
+    void tellNotProven(const QUrl& folder, const FolderCheck& check);
 
     OperationWarnings& m_warnings;
     CaptureFolderWatch& m_watch;
@@ -133,6 +138,8 @@ private:
     // them, until one holds them again.
     Platform::Mutex m_holdsNoneMutex;
     std::optional<std::size_t> m_holdsNoneOf GUARDED_BY(m_holdsNoneMutex);
+    // Whether that was told as a folder not proven the one counted in.
+    bool m_notProven GUARDED_BY(m_holdsNoneMutex) = false;
 };
 
 } // namespace Tessery

@@ -10,6 +10,7 @@
 #include "app/document/worker/WorkerLog.h"
 #include "app/document/worker/WorkerState.h"
 #include "app/document/worker/WorkerTasks.h"
+#include "app/live/CountedFolder.h"
 #include "app/live/LiveClock.h"
 #include "platform/concurrency/MainThread.h"
 #include "platform/concurrency/Mutex.h"
@@ -32,6 +33,7 @@
 #include <QLocale>
 #include <QPointer>
 #include <QSet>
+#include <QStringList>
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -44,13 +46,14 @@ namespace Tessery {
 DocumentIndexing::DocumentIndexing(Platform::Sql::DatabaseQueue& queue, WorkerTasks& tasks,
                                    OperationWarnings& warnings, WindowState& window,
                                    OperationProgress& progress, CaptureFolderNews& news,
-                                   const LiveClock& clock, WorkerState& state)
+                                   CountedFolder& countedFolder, const LiveClock& clock, WorkerState& state)
     : m_queue(queue)
     , m_tasks(tasks)
     , m_warnings(warnings)
     , m_window(window)
     , m_progress(progress)
     , m_news(news)
+    , m_countedFolder(countedFolder)
     , m_clock(clock)
     , m_state(state) {}
 
@@ -158,11 +161,59 @@ std::optional<QString> folderAway(const Keelstone::DocumentSettings& settings) {
         .arg(QDir::toNativeSeparators(unresolved->path));
 }
 
-// Ends an index that would remove files counted before the user agreed to it.
+// Ends an index that would remove files counted before, or read them again from a folder
+// not proven the one they were counted in, before the user agreed to it.
 struct AskFirst {
     Keelstone::CountedBefore before;
     std::optional<QString> testFolder;
+    // The counted files it would read again from such a folder, and whether that is
+    // because its disk gives no identity.
+    std::size_t rereading = 0;
+    bool identityUnknown = false;
 };
+
+// "the file" or "the 2,000 files".
+QString theFiles(std::size_t files) {
+    return files == 1 ? QStringLiteral("the file")
+                      : QStringLiteral("the %1 files").arg(formatCount(static_cast<std::int64_t>(files)));
+}
+
+// What Index Capture Folder asks before it reads the files counted in `folder` again from
+// it though it is not proven the folder they were counted in: how many it reads again,
+// removes and adds.
+QString rereadQuestion(const QString& folder, const AskFirst& ask) {
+    const Keelstone::CountedBefore& before = ask.before;
+    const QString found =
+        ask.identityUnknown
+            ? QStringLiteral(
+                  "Its disk gives no identity to prove it the folder %1 counted in it were counted in.")
+                  .arg(theFiles(before.files))
+            : QStringLiteral(
+                  "It is on another disk, or is another folder, than the one %1 counted in it were "
+                  "counted in.")
+                  .arg(theFiles(before.files));
+    QStringList changes{
+        ask.rereading == 1
+            ? QStringLiteral("replaces what was read of the counted file at its path with what "
+                             "the file there holds")
+            : QStringLiteral("replaces what was read of the %1 counted files at their paths with "
+                             "what the files there hold")
+                  .arg(formatCount(static_cast<std::int64_t>(ask.rereading)))};
+    if (before.removed() > 0) {
+        changes << QStringLiteral("removes %1 it does not hold from the document")
+                       .arg(theFiles(before.removed()));
+    }
+    if (before.added() > 0) {
+        changes << (before.added() == 1
+                        ? QStringLiteral("adds the file at “%1” not counted yet").arg(folder)
+                        : QStringLiteral("adds the %1 files at “%2” not counted yet")
+                              .arg(formatCount(static_cast<std::int64_t>(before.added())), folder));
+    }
+    const QString last = changes.takeLast();
+    return found + QStringLiteral(" Counting it anew ") +
+           (changes.isEmpty() ? last : changes.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last) +
+           QLatin1Char('.');
+}
 
 // What Index Capture Folder asks before it removes files counted in `folder`: how many it
 // removes and why, and how many it adds. Files in the test folder `testFolder` are left
@@ -253,6 +304,15 @@ std::shared_future<void> DocumentIndexing::indexCaptureFolder(std::optional<Inde
                     // the output folder held is still known.
                     Keelstone::FoundOutputs found = Keelstone::foundOutputs(db);
                     departuresBefore = m_news.departures();
+                    // Rows counted as they arrived in the folder at its path are no rows of
+                    // the folder counted in: read again from it, they are read from their own.
+                    std::size_t countedHere = 0;
+                    if (const std::optional<std::int64_t> upTo = m_countedFolder.countedUpTo()) {
+                        countedHere = static_cast<std::size_t>(
+                            db.fetchValue<std::int64_t>(
+                                  QStringLiteral("SELECT count(*) FROM captureFile WHERE id > ?"), {*upTo})
+                                .value_or(0));
+                    }
                     const std::vector<Keelstone::CaptureFile> files = m_progress.withProgress(
                         indexer.progress(), [&](std::shared_ptr<Keelstone::Progress>& progress) {
                             return indexer.indexCaptureFolder(db, progress, &skippedFolders, &before);
@@ -260,11 +320,23 @@ std::shared_future<void> DocumentIndexing::indexCaptureFolder(std::optional<Inde
                     // A counted file the folder no longer holds goes only at the user's word,
                     // whatever the folder looks like: a drive's bare mount point, another card,
                     // files deleted meanwhile. Taken back until then.
-                    const bool agreed =
-                        consent && consent->folder == folder && before.removed() <= consent->removing;
-                    if (before.removed() > 0 && !agreed) {
-                        throw AskFirst{before, indexer.testFolderName()};
+                    // Nor is a counted file read again from a folder not proven the one it
+                    // was counted in: another card with files of its names and sizes.
+                    const CountedFolder::Proof proof =
+                        m_countedFolder.proofOf(indexer.captureFolder().toLocalFile());
+                    const bool notProven =
+                        proof == CountedFolder::Proof::other || proof == CountedFolder::Proof::unknown;
+                    const std::size_t rereading =
+                        notProven && before.held > countedHere ? before.held - countedHere : 0;
+                    const bool agreed = consent && consent->folder == folder &&
+                                        before.removed() <= consent->removing &&
+                                        rereading <= consent->rereading;
+                    if ((before.removed() > 0 || rereading > 0) && !agreed) {
+                        throw AskFirst{before, indexer.testFolderName(), rereading,
+                                       proof == CountedFolder::Proof::unknown};
                     }
+                    // Its rows are counted in it from now on.
+                    m_countedFolder.recordFolderAt(indexer.captureFolder().toLocalFile());
                     const Keelstone::ShotUpdater updater(db, tokenManager, name);
                     m_progress.withProgress(updater.progress(),
                                             [&](std::shared_ptr<Keelstone::Progress>& progress) {
@@ -319,13 +391,15 @@ std::shared_future<void> DocumentIndexing::indexCaptureFolder(std::optional<Inde
         if (failure) {
             m_warnings.warnUser(failed, failure);
         } else if (ask) {
-            workerLog().notice("Not removing %ld counted files without asking.",
-                               static_cast<long>(ask->before.removed()));
+            workerLog().notice("Not removing %ld counted files, nor reading %ld again, without asking.",
+                               static_cast<long>(ask->before.removed()), static_cast<long>(ask->rereading));
             const QString text =
                 QStringLiteral("Count “%1” anew?")
                     .arg(QFileInfo(folder).fileName().isEmpty() ? folder : QFileInfo(folder).fileName());
-            const QString informative = removalQuestion(folder, ask->testFolder, ask->before);
-            const IndexConsent asked{folder, ask->before.removed()};
+            const QString informative = ask->rereading > 0
+                                            ? rereadQuestion(folder, *ask)
+                                            : removalQuestion(folder, ask->testFolder, ask->before);
+            const IndexConsent asked{folder, ask->before.removed(), ask->rereading};
             onMain([text, informative, asked](DocumentIndexing& indexing) {
                 emit indexing.indexCaptureFolderQuestion(text, informative, asked);
             });

@@ -24,6 +24,7 @@ class DatabaseQueue;
 namespace Tessery {
 
 class CaptureFolderNews;
+class CountedFolder;
 class LiveClock;
 class OperationProgress;
 class OperationWarnings;
@@ -40,7 +41,7 @@ class DocumentIndexing : public QObject, public DocumentActions::Indexing {
 public:
     DocumentIndexing(Platform::Sql::DatabaseQueue& queue, WorkerTasks& tasks, OperationWarnings& warnings,
                      WindowState& window, OperationProgress& progress, CaptureFolderNews& news,
-                     const LiveClock& clock, WorkerState& state);
+                     CountedFolder& countedFolder, const LiveClock& clock, WorkerState& state);
 
     DocumentIndexing(const DocumentIndexing&) = delete;
     DocumentIndexing& operator=(const DocumentIndexing&) = delete;
@@ -50,9 +51,12 @@ public:
     // main thread (for callers that want to wait; the window does not).
     // Index Capture Folder counts the capture folder anew. While the folder is away it
     // changes nothing and says so, each time. When it would remove files counted before
-    // (the folder no longer holds them as they were counted), it changes nothing and asks
-    // first (indexCaptureFolderQuestion), unless the user agreed to as many removals in
-    // that folder (`consent`). The rows of folders it cannot read stay as they were.
+    // (the folder no longer holds them as they were counted), or read the counted files
+    // again from a folder not proven the one they were counted in (another disk or
+    // folder, or a disk without an identity to trust), it changes nothing and asks first
+    // (indexCaptureFolderQuestion), unless the user agreed to as many removals and reads
+    // in that folder (`consent`). The folder it counts is the one counted in from then on.
+    // The rows of folders it cannot read stay as they were.
     std::shared_future<void> indexCaptureFolder(std::optional<IndexConsent> consent);
     std::shared_future<void> indexCaptureFolder() override;
     // Runs `hook` on an index's task once it has counted (or not), before it tells what it
@@ -104,6 +108,7 @@ private:
     WindowState& m_window;
     OperationProgress& m_progress;
     CaptureFolderNews& m_news;
+    CountedFolder& m_countedFolder;
     const LiveClock& m_clock;
     WorkerState& m_state;
 };

@@ -6,12 +6,15 @@
 
 namespace Tessery {
 
-// What the user agreed Index Capture Folder may remove, in answer to its question: up to
-// `removing` files counted before that the capture folder at `folder` no longer holds.
-// An index that would remove more, or counts another folder, asks again.
+// What the user agreed Index Capture Folder may do, in answer to its question: remove up
+// to `removing` files counted before that the capture folder at `folder` no longer holds,
+// and read up to `rereading` counted files again from it though it is not proven the
+// folder they were counted in. An index that would do more, or counts another folder,
+// asks again.
 struct IndexConsent {
     QString folder;
     std::size_t removing = 0;
+    std::size_t rereading = 0;
 
     friend bool operator==(const IndexConsent&, const IndexConsent&) = default;
 };

@@ -1,7 +1,6 @@
 #include "app/document/worker/SessionWorker.h"
 
 #include "app/document/DocumentObserver.h"
-#include "app/document/OwedCatchUps.h"
 #include "app/document/ShotlistDocumentError.h"
 #include "app/document/ShotlistFile.h"
 #include "app/document/WorkingCopy.h"
@@ -56,7 +55,7 @@ SessionWorker::SessionWorker(const QUrl& url, bool enableLiveFolders, std::optio
         throw;
     }
     prepare(documentFolder);
-    m_monitor->shotLocations().noteOpenedFromFile(OwedCatchUps::since(m_uuid));
+    m_monitor->shotLocations().noteOpenedFromFile(m_uuid);
 }
 
 DocumentEdits::DocumentEdits(Platform::Sql::DatabaseQueue& database, SessionWorker& worker,
@@ -127,9 +126,9 @@ Platform::Sql::Configuration SessionWorker::configuration() {
 void SessionWorker::prepare(const std::optional<QUrl>& documentFolder) {
     m_shotlist = std::make_unique<ShotlistEdits>(*m_dbQueue, *m_tasks, *this, *m_window);
     m_monitor = std::make_unique<CaptureFolderMonitor>(*m_dbQueue, m_environment, *m_tasks, *this, *this);
-    m_indexing =
-        std::make_unique<DocumentIndexing>(*m_dbQueue, *m_tasks, *this, *m_window, *m_operationProgress,
-                                           m_monitor->news(), *m_environment.clock, *this);
+    m_indexing = std::make_unique<DocumentIndexing>(
+        *m_dbQueue, *m_tasks, *this, *m_window, *m_operationProgress, m_monitor->news(),
+        m_monitor->shotLocations().countedFolder(), *m_environment.clock, *this);
     m_reports =
         std::make_unique<DocumentReports>(*m_dbQueue, *m_tasks, *this, *m_window, *m_operationProgress);
     m_folderExport = std::make_unique<FolderExport>(*m_dbQueue, *m_tasks, *this, *this);

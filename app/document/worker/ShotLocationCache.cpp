@@ -183,6 +183,12 @@ void ShotLocationCache::build() {
         }
         const bool sameFolder =
             previous && found.folder && folderKey(previous->captureFolder()) == folderKey(*found.folder);
+        // A folder the document is given (chosen, or its first) is the one its rows are
+        // counted in from now on; the one an opened document finds is held to the one
+        // recorded for it.
+        if (found.folder && !found.away && !opening && !m_catchUpOnFirstLocation && !sameFolder) {
+            m_countedFolder->recordFolderAt(found.folder->toLocalFile());
+        }
         // A folder left for another is owed what happens in it from now on, should it be
         // chosen again while the document is open.
         const auto leaveFolder = [&] {
@@ -342,25 +348,70 @@ bool ShotLocationCache::isCurrent() const {
     return m_builtWithLiveFolders == (m_state.enableLiveFolders() ? 1 : 0);
 }
 
-void ShotLocationCache::noteOpenedFromFile(std::optional<QDateTime> owedSince) {
+void ShotLocationCache::noteOpenedFromFile(const QUuid& document) {
     {
         const Platform::MutexLocker lock(m_owedMutex);
-        m_owedWhenOpened = std::move(owedSince);
+        m_openedDocument = document;
     }
     m_catchUpOnFirstLocation = true;
 }
 
 CatchUpRequest ShotLocationCache::openingCatchUp(const QUrl& location) {
-    const QFileInfo saved(location.toLocalFile());
+    const QString path = location.toLocalFile();
+    const QFileInfo saved(path);
     std::optional<QDateTime> since = saved.exists() ? std::optional(saved.lastModified()) : std::nullopt;
+    std::optional<QUuid> document;
     {
         const Platform::MutexLocker lock(m_owedMutex);
-        if (since && m_owedWhenOpened && *m_owedWhenOpened < *since) {
-            since = m_owedWhenOpened;
+        document = m_openedDocument;
+    }
+    std::optional<OwedCatchUps::Owed> owed;
+    if (const std::optional<OwedCatchUps::DocumentFile> file =
+            document ? OwedCatchUps::fileAt(*document, path) : std::nullopt) {
+        owed = OwedCatchUps::kept(*file);
+        noteKept(path, *file);
+    }
+    if (owed) {
+        if (since && owed->since < *since) {
+            since = owed->since;
+        }
+        // Nothing kept of the folder counted in: a document kept so before, whose folder is
+        // taken for the one counted in as long as its files' shape says so.
+        m_countedFolder->record(owed->countedIn);
+        if (owed->countedUpTo) {
+            m_countedFolder->boundCounted(*owed->countedUpTo);
         }
     }
-    return CatchUpRequest{std::move(since), m_openedByRevert ? CatchUpRequest::Cause::reverting
-                                                             : CatchUpRequest::Cause::opening};
+    return CatchUpRequest{std::move(since),
+                          m_openedByRevert ? CatchUpRequest::Cause::reverting
+                                           : CatchUpRequest::Cause::opening,
+                          owed ? owed->countedUpTo : std::nullopt};
+}
+
+OwedCatchUps::Owed ShotLocationCache::owedNow() const {
+    OwedCatchUps::Owed owed;
+    owed.since = m_watch.owedCatchUpSince();
+    owed.countedUpTo = m_countedFolder->countedUpTo();
+    if (const std::shared_ptr<StorageCoordinator> watcher = m_watch.coordinator()) {
+        if (const std::optional<CatchUpRequest> unfinished = watcher->unfinishedCatchUp()) {
+            owed.countedUpTo = CatchUpRequest::fewer(owed.countedUpTo, unfinished->countedUpTo);
+        }
+    }
+    owed.countedIn = m_countedFolder->identity();
+    return owed;
+}
+
+std::optional<OwedCatchUps::DocumentFile> ShotLocationCache::keptFileAt(const QString& path) const {
+    const Platform::MutexLocker lock(m_owedMutex);
+    if (!m_keptFile || m_keptFile->first != QDir::cleanPath(path)) {
+        return std::nullopt;
+    }
+    return m_keptFile->second;
+}
+
+void ShotLocationCache::noteKept(const QString& path, const OwedCatchUps::DocumentFile& file) {
+    const Platform::MutexLocker lock(m_owedMutex);
+    m_keptFile = std::pair(QDir::cleanPath(path), file);
 }
 
 std::shared_ptr<StorageCoordinator>
@@ -387,6 +438,7 @@ ShotLocationCache::makeWatcher(const QUrl& folder, const Keelstone::DocumentSett
     options.makeStream = m_environment.makeStream;
     options.listener =
         m_environment.listenerBeside(std::make_shared<WatcherListener>(*this, m_watch, m_backlog, m_news));
+    options.countedFolder = m_countedFolder;
     return StorageCoordinator::create(folder, m_queue, std::move(options));
 }
 

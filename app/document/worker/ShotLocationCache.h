@@ -1,8 +1,10 @@
 #pragma once
 
 #include "app/document/DocumentActions.h"
+#include "app/document/OwedCatchUps.h"
 #include "app/document/worker/WorkerSide.h"
 #include "app/live/CatchUpRequest.h"
+#include "app/live/CountedFolder.h"
 #include "platform/concurrency/Mutex.h"
 
 #include <QDateTime>
@@ -10,12 +12,14 @@
 #include <QObject>
 #include <QString>
 #include <QUrl>
+#include <QUuid>
 #include <atomic>
 #include <exception>
 #include <functional>
 #include <future>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace Keelstone {
 struct DocumentSettings;
@@ -61,11 +65,23 @@ public:
     // (false before the first build).
     bool isCurrent() const;
 
-    // An opened document: its capture folder may have changed since it was saved, which
-    // the first build that knows the document's location catches up with: from the file's
-    // time, or from `owedSince` when that is earlier (what the document still owed when
-    // it was saved here, see OwedCatchUps).
-    void noteOpenedFromFile(std::optional<QDateTime> owedSince = std::nullopt) EXCLUDES(m_owedMutex);
+    // An opened document of identifier `document`: its capture folder may have changed
+    // since it was saved, which the first build that knows the document's location
+    // catches up with: from the file's time, or from what the document still owed when
+    // that file was saved here when that is earlier, and only as far as the folder found
+    // is proven the one its rows were counted in (see OwedCatchUps).
+    void noteOpenedFromFile(const QUuid& document) EXCLUDES(m_owedMutex);
+    // What the document owes its capture folder now, as a save keeps it for the file's next
+    // open (see OwedCatchUps::Owed). Any thread.
+    OwedCatchUps::Owed owedNow() const;
+    // The document file whose state a save at `path` replaces: the one opened or last saved
+    // there, as the state was kept for it. Any thread.
+    std::optional<OwedCatchUps::DocumentFile> keptFileAt(const QString& path) const EXCLUDES(m_owedMutex);
+    // The state is kept for `file` at `path` now.
+    void noteKept(const QString& path, const OwedCatchUps::DocumentFile& file) EXCLUDES(m_owedMutex);
+    // The folder the document's rows were counted in, which its watchers and index hold
+    // the folder at the capture folder's path to.
+    CountedFolder& countedFolder() { return *m_countedFolder; }
     // Main thread, before the window's first build: the document was read again from its
     // file (Revert to Saved), not opened.
     void noteOpenedByRevert() { m_openedByRevert = true; }
@@ -102,11 +118,14 @@ private:
     // The catch-ups owed to capture folders watched before in this session, by folder:
     // what happened in one since its watch ended is caught up with when it is chosen again.
     // Kept in the rebuild's write.
-    Platform::Mutex m_owedMutex;
+    mutable Platform::Mutex m_owedMutex;
     QHash<QString, CatchUpRequest> m_owedCatchUps GUARDED_BY(m_owedMutex);
-    // What the document owed when it was last saved on this machine, for the first build
-    // that knows the location.
-    std::optional<QDateTime> m_owedWhenOpened GUARDED_BY(m_owedMutex);
+    // The opened document's identifier, for the first build that knows the location,
+    // which reads what was kept for its file.
+    std::optional<QUuid> m_openedDocument GUARDED_BY(m_owedMutex);
+    // The document file the state was read or kept for last, and its path.
+    std::optional<std::pair<QString, OwedCatchUps::DocumentFile>> m_keptFile GUARDED_BY(m_owedMutex);
+    const std::shared_ptr<CountedFolder> m_countedFolder = std::make_shared<CountedFolder>();
     // Opened from a file: the capture folder may have changed since it was saved. Taken
     // by the first rebuild that knows the location, whichever thread runs it.
     std::atomic<bool> m_catchUpOnFirstLocation{false};

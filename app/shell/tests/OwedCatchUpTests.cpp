@@ -215,6 +215,33 @@ INSTANTIATE_TEST_SUITE_P(Cases, SavedOwingTest,
                              return std::string(info.param.name);
                          });
 
+// Two copies of one document (the same identifier), each saved in its turn: the copy's
+// save keeps a state of its own and leaves the first file's, so what the first still owed
+// when it was saved (ratings changed while it was closed, saved with monitoring off) is
+// read at its next open.
+TEST_F(OwedCatchUpTest, ACopySavedMeanwhileLeavesTheFirstFileWhatItOwes) {
+    rateAll(4);
+    setMonitoring(false);
+    {
+        Tessery::DocumentWindow& window = open(true);
+        edit(window);
+        saveAndClose(window);
+    }
+    const QString copy = folder.filePath(QStringLiteral("Copy.shotlist"));
+    ASSERT_TRUE(QFile::copy(document, copy));
+    setMonitoring(true);
+    {
+        Tessery::DocumentWindow* window = scene->openPath(copy, nullptr);
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(ShellTesting::waitUntil(
+            [&] { return rated(*window, 4) == files && !window->worker().monitor().backlog().catchingUp(); },
+            20000));
+        edit(*window);
+        saveAndClose(*window);
+    }
+    expectEveryFileRated(4);
+}
+
 // Quit while the catch-up after opening runs, answering Save: the quit asks once, saves
 // once and quits, and what the catch-up had not written is read at the next open.
 TEST_F(OwedCatchUpTest, AQuitDuringTheOpeningCatchUpSavesOnceAndLeavesTheRestOwed) {

@@ -62,7 +62,10 @@ enum class State {
     unreadableThenOpened, // a shot folder at 0644 when opened, readable at the next open
     pulledWhileCompared,  // unplugged while the opening catch-up compares it, plugged in later
     backWhileCompared,    // unplugged while open, plugged in again: its alert goes before it is compared
-    chosenBack            // a folder holding none of the files chosen and chosen back, then the first again
+    chosenBack,           // a folder holding none of the files chosen and chosen back, then the first again
+    nextDaysCard, // unplugged while open, a card with frames at every counted path, of other sizes, and more
+    sameNamesAndSizes // unplugged while open, a card with frames of the counted names and sizes, no exposure
+                      // dates
 };
 
 struct Case {
@@ -78,6 +81,8 @@ struct Case {
     // What the user is told, and what is closed as no longer holding.
     QStringList told;
     QStringList resolved;
+    // The drives are FAT cards, which keep no inode numbers.
+    bool fat = false;
 };
 
 void PrintTo(const Case& testCase, std::ostream* out) {
@@ -95,6 +100,8 @@ const QString away = QStringLiteral("The capture folder is no longer there.");
 const QString holdsNone = QStringLiteral("The capture folder holds none of the 20 files counted in it.");
 const QString hidden = QStringLiteral("Files written where the capture folder was are hidden by its disk.");
 const QString twoMissing = QStringLiteral("2 files counted in the capture folder are no longer there.");
+const QString notProven =
+    QStringLiteral("The capture folder is not proven the one its files were counted in.");
 
 class CaptureFolderStateReliability : public ::testing::TestWithParam<Case> {
 protected:
@@ -103,12 +110,15 @@ protected:
         if (!m_drives->available()) {
             GTEST_SKIP() << m_drives->whyNot().toStdString();
         }
-        if (!m_drives->make(QStringLiteral("drive.img")) ||
+        if (!m_drives->make(QStringLiteral("drive.img"), format()) ||
             !m_drives->mount(QStringLiteral("drive.img"), drive())) {
             GTEST_SKIP() << "loop devices cannot be mounted here";
         }
     }
 
+    static Testing::LoopDrives::Format format() {
+        return GetParam().fat ? Testing::LoopDrives::Format::vfat : Testing::LoopDrives::Format::ext4;
+    }
     QString drive() const { return m_folder.filePath(QStringLiteral("Drive")); }
     QString laptop() const { return m_folder.filePath(QStringLiteral("Laptop")); }
     QString document() const { return m_folder.filePath(QStringLiteral("Shoot.shotlist")); }
@@ -374,6 +384,31 @@ TEST_P(CaptureFolderStateReliability, removesNoRowUnseenAndCountsEveryFileThatAr
         writeHandled(*worker, capture(drive()) + raw(26));
         break;
     }
+    case State::nextDaysCard:
+    case State::sameNamesAndSizes: {
+        unplugWhileOpen();
+        // Another card of the same camera, one of its frames rated: the next day's, its
+        // numbering started again (other sizes at every counted path, and five more), or
+        // one of frames of the counted names and sizes.
+        ASSERT_TRUE(m_drives->make(QStringLiteral("other.img"), format()));
+        ASSERT_TRUE(m_drives->mount(QStringLiteral("other.img"), laptop()));
+        const bool nextDay = expected.state == State::nextDaysCard;
+        for (int index = 1; index <= (nextDay ? 25 : 20); ++index) {
+            write(capture(laptop()) + raw(index),
+                  nextDay ? QByteArrayLiteral("next day") : QByteArrayLiteral("raw"));
+        }
+        write(capture(laptop()) + QStringLiteral("A/A_0001.xmp"), ratingSidecar(5));
+        write(capture(laptop()) + raw(30));
+        ASSERT_TRUE(Testing::LoopDrives::unmount(laptop()));
+        ASSERT_TRUE(m_drives->mount(QStringLiteral("other.img"), drive()));
+        ASSERT_TRUE(LiveFolder::eventually([&] {
+            return (toldOf(notProven) || toldOf(holdsNone) || resolved->count() > 0) && watching() &&
+                   !worker->monitor().backlog().catchingUp();
+        }));
+        EXPECT_FALSE(stored(*worker, raw(30)).has_value());
+        write(capture(drive()) + raw(26));
+        break;
+    }
     case State::strayFileInMount:
         unplugWhileOpen();
         write(capture(drive()) + raw(26));
@@ -522,7 +557,9 @@ TEST_P(CaptureFolderStateReliability, removesNoRowUnseenAndCountsEveryFileThatAr
     EXPECT_EQ(stored(*worker, raw(21)).has_value(), expected.added);
     const auto rated = stored(*worker, raw(1));
     ASSERT_TRUE(rated);
-    EXPECT_EQ(rated->starRating == 4, expected.ratingReadAgain);
+    // Read again only from the disk it was counted on.
+    EXPECT_EQ(rated->starRating, expected.ratingReadAgain ? 4 : 0);
+    EXPECT_EQ(rated->fileSize, 3);
     QStringList toldMessages;
     for (const QList<QVariant>& warning : *told) {
         toldMessages << warning.at(0).toString();
@@ -641,6 +678,26 @@ INSTANTIATE_TEST_SUITE_P(
              true,
              {away, twoMissing},
              {away}},
+        // Path, names and sizes agree or not: the disk is another, and nothing of it is
+        // counted or read again.
+        Case{"TheNextDaysCardAtItsPath", State::nextDaysCard, false, 21, false, false, {away, notProven}, {}},
+        Case{"ACardWithTheSameNamesAndSizesAtItsPath",
+             State::sameNamesAndSizes,
+             false,
+             21,
+             false,
+             false,
+             {away, notProven},
+             {}},
+        Case{"TwoFatCardsInOneReader",
+             State::sameNamesAndSizes,
+             true,
+             21,
+             false,
+             false,
+             {away, notProven},
+             {},
+             true},
         Case{"ChosenBackAfterAFolderHoldingNone",
              State::chosenBack,
              false,

@@ -1,5 +1,7 @@
 // A document window whose capture folder lives on a disk that comes and goes, or is
 // replaced by another card at the same path (ext4 on loop devices).
+#include "app/document/OwedCatchUps.h"
+#include "app/document/tests/DocumentFixtures.h"
 #include "app/document/worker/SessionWorker.h"
 #include "app/live/StorageCoordinator.h"
 #include "app/shell/DocumentSheets.h"
@@ -25,6 +27,7 @@
 #include <QFileInfo>
 #include <QMenuBar>
 #include <QStringList>
+#include <QUuid>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -32,7 +35,10 @@
 #include <future>
 #include <memory>
 #include <ostream>
+#include <sstream>
 #include <string>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <utility>
 
 namespace {
@@ -105,9 +111,10 @@ protected:
         return path;
     }
 
-    // The counted shoot opened in the window, once its folder is caught up and watched.
-    Tessery::DocumentWindow* openWatched() {
-        Tessery::DocumentWindow* window = scene->openPath(countedShoot(), nullptr);
+    // The counted shoot (or the document at `path`) opened in the window, once its folder
+    // is caught up and watched.
+    Tessery::DocumentWindow* openWatched(QString path = QString()) {
+        Tessery::DocumentWindow* window = scene->openPath(path.isEmpty() ? countedShoot() : path, nullptr);
         if (window != nullptr) {
             // Asked of the watcher itself: the window hears that its catch-up began only
             // later, and the folder would go while the catch-up still reads it.
@@ -126,6 +133,28 @@ protected:
         });
     }
     static std::int64_t files(Tessery::DocumentWindow& window) { return counted(window.worker()); }
+    // The counted file's size and rating; -1 when it is not counted.
+    static std::int64_t sizeOf(Tessery::DocumentWindow& window, const QString& file) {
+        return column(window, QStringLiteral("fileSize"), file);
+    }
+    static std::int64_t ratingOf(Tessery::DocumentWindow& window, const QString& file) {
+        return column(window, QStringLiteral("starRating"), file);
+    }
+    static std::int64_t column(Tessery::DocumentWindow& window, const QString& name, const QString& file) {
+        return window.worker().dbQueue().read([&](Database& db) {
+            return db
+                .fetchValue<std::int64_t>(
+                    QStringLiteral("SELECT %1 FROM captureFile WHERE path = ?").arg(name), {file})
+                .value_or(-1);
+        });
+    }
+    static QByteArray ratedFive() {
+        return QByteArrayLiteral("<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+                                 "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+                                 "<rdf:Description xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\">"
+                                 "<xmp:Rating>5</xmp:Rating></rdf:Description></rdf:RDF></x:xmpmeta>");
+    }
+    void swapInAnotherCard(const QByteArray& frame, int frames);
 
     // The failure reason of the alert told as `description`.
     QString reasonOf(const QString& description) const {
@@ -262,6 +291,94 @@ TEST_F(CaptureDriveWindowReliability, anotherCardAtTheDrivesPathIsCountedOnlyWhe
     // Watched as ever.
     write(capture() + QLatin1Char('/') + raw(22));
     EXPECT_TRUE(ShellTesting::waitUntil([&] { return files(*window) == 5; }, 10000)) << files(*window);
+}
+
+// Another card mounted where the capture drive was, and made ready at `elsewhere` first:
+// frames 1 to 3 of the counted names, written with `frame`, and frame 30.
+void CaptureDriveWindowReliability::swapInAnotherCard(const QByteArray& frame, int frames) {
+    ASSERT_TRUE(Testing::LoopDrives::unmount(drive()));
+    ASSERT_TRUE(m_drives->make(QStringLiteral("other.img")));
+    const QString elsewhere = m_images.filePath(QStringLiteral("Elsewhere"));
+    ASSERT_TRUE(m_drives->mount(QStringLiteral("other.img"), elsewhere));
+    for (int index = 1; index <= frames; ++index) {
+        write(elsewhere + QStringLiteral("/Capture/") + raw(index), frame);
+    }
+    write(elsewhere + QStringLiteral("/Capture/A/A_0001.xmp"), ratedFive());
+    write(elsewhere + QStringLiteral("/Capture/") + raw(30), frame);
+    ASSERT_TRUE(Testing::LoopDrives::unmount(elsewhere));
+    ASSERT_TRUE(m_drives->mount(QStringLiteral("other.img"), drive()));
+}
+
+// Another card at the drive's path when the document is saved and closed, with a frame
+// shot onto it and counted: opened again, the card is still not the disk the files were
+// counted on, so nothing of it is counted and no counted row takes its files' metadata,
+// though the frame counted on it is at its path.
+TEST_F(CaptureDriveWindowReliability, anotherCardAtTheDrivesPathIsNotCountedAfterASaveAndAReopen) {
+    const QString path = countedShoot();
+    Tessery::DocumentWindow* window = openWatched(path);
+    ASSERT_NE(window, nullptr);
+    ASSERT_NO_FATAL_FAILURE(swapInAnotherCard(QByteArrayLiteral("another frame"), 3));
+    const QString holdsNone = QStringLiteral("The capture folder holds none of the 20 files counted in it.");
+    ASSERT_TRUE(ShellTesting::waitUntil([&] { return alerts.contains(holdsNone); }, 10000))
+        << alerts.join(u'|').toStdString();
+    write(capture() + QLatin1Char('/') + raw(21));
+    ASSERT_TRUE(ShellTesting::waitUntil([&] { return files(*window) == 21; }, 10000)) << files(*window);
+    ASSERT_TRUE(ShellTesting::waitUntil(
+        [&] { return window->worker().monitor().backlog().pendingLiveEvents() == 0; }));
+    ASSERT_TRUE(scene->save(*window));
+    answer = 0;
+    ASSERT_TRUE(scene->closeDocument(*window));
+
+    window = openWatched(path);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(files(*window), 21);
+    EXPECT_EQ(sizeOf(*window, raw(1)), 3);
+    EXPECT_EQ(ratingOf(*window, raw(1)), 0);
+    EXPECT_EQ(sizeOf(*window, raw(30)), -1);
+}
+
+// Another card at the drive's path whose frames have the counted names and sizes (a camera
+// writes uncompressed frames of one size, and no exposure date is kept): the window says
+// it is not the folder the files were counted in and reads nothing of it; Index Capture
+// Folder from the menu asks before it reads the counted files again from it, saying how
+// many, keeps them on Cancel, and reads them only at the user's word.
+TEST_F(CaptureDriveWindowReliability, indexAsksBeforeItReadsCountedFilesAgainFromAnotherCard) {
+    Tessery::DocumentWindow* window = openWatched();
+    ASSERT_NE(window, nullptr);
+    ASSERT_NO_FATAL_FAILURE(swapInAnotherCard(QByteArrayLiteral("raw"), 20));
+    const QString notProven =
+        QStringLiteral("The capture folder is not proven the one its files were counted in.");
+    ASSERT_TRUE(ShellTesting::waitUntil(
+        [&] { return alerts.contains(notProven) && !window->worker().monitor().backlog().catchingUp(); },
+        10000))
+        << alerts.join(u'|').toStdString();
+    EXPECT_EQ(files(*window), 20);
+    EXPECT_EQ(ratingOf(*window, raw(1)), 0);
+
+    QAction* index = window->menuBar()->findChild<QAction*>(QStringLiteral("indexCaptureFolder"));
+    ASSERT_NE(index, nullptr);
+    ASSERT_TRUE(ShellTesting::waitUntil([&] { return window->isActiveWindow(); }));
+    answer = 1;
+    index->trigger();
+    ASSERT_TRUE(ShellTesting::waitUntil([&] { return questions.size() == 1; }, 10000))
+        << alerts.join(u'|').toStdString();
+    EXPECT_EQ(
+        questions.first(),
+        QStringLiteral("Count “Capture” anew?\nIt is on another disk, or is another folder, than the one "
+                       "the 20 files counted in it were counted in. Counting it anew replaces what was "
+                       "read of the 20 counted files at their paths with what the files there hold and "
+                       "adds the file at “%1” not counted yet.")
+            .arg(capture()));
+    ASSERT_TRUE(ShellTesting::waitUntil([&] { return !window->worker().window().working(); }));
+    EXPECT_EQ(files(*window), 20);
+    EXPECT_EQ(ratingOf(*window, raw(1)), 0);
+
+    answer = 0;
+    index->trigger();
+    EXPECT_TRUE(
+        ShellTesting::waitUntil([&] { return files(*window) == 21 && sizeOf(*window, raw(30)) == 3; }, 10000))
+        << files(*window);
+    EXPECT_EQ(questions.size(), 2);
 }
 
 // The drive unplugged while open, and an empty folder made at its path (the capture
@@ -563,5 +680,115 @@ TEST_F(CaptureDriveWindowReliability, aFolderChosenAnewKeepsEveryFileCountedAndC
     EXPECT_TRUE(ShellTesting::waitUntil([&] { return files(*window) == 21; }, 10000)) << files(*window);
     EXPECT_TRUE(alerts.isEmpty()) << alerts.join(u'|').toStdString();
 }
+
+// What can lie at the state folder's place: a disk that is full or read-only, or a pipe
+// at the path of a document's state.
+enum class StateFault { full, readOnly, pipe };
+
+void PrintTo(StateFault fault, std::ostream* out) {
+    *out << (fault == StateFault::full ? "full" : fault == StateFault::readOnly ? "readOnly" : "pipe");
+}
+
+// The state folder on a disk of its own: a save that cannot keep what the capture folder
+// is owed says so once, in words of what the next open may not read, and leaves nothing
+// part-written where the state is read; whatever lies at the state's path never holds an
+// open up, and a rating changed while the document was closed is read at the open.
+class OwedStateWindowReliability : public CaptureDriveWindowReliability,
+                                   public ::testing::WithParamInterface<StateFault> {
+protected:
+    void SetUp() override {
+        CaptureDriveWindowReliability::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
+        ASSERT_TRUE(m_drives->make(QStringLiteral("state.img")));
+        ASSERT_TRUE(m_drives->mount(QStringLiteral("state.img"), state()));
+        m_stateBefore = qgetenv("XDG_STATE_HOME");
+        qputenv("XDG_STATE_HOME", QFile::encodeName(state()));
+    }
+    void TearDown() override {
+        qputenv("XDG_STATE_HOME", m_stateBefore);
+        CaptureDriveWindowReliability::TearDown();
+    }
+    QString state() const { return m_images.filePath(QStringLiteral("State")); }
+
+    QByteArray m_stateBefore;
+};
+
+TEST_P(OwedStateWindowReliability, aStateThatCannotBeKeptIsToldOnceAndNeverHoldsAnOpenUp) {
+    const QString path = countedShoot();
+    Tessery::DocumentWindow* window = openWatched(path);
+    ASSERT_NE(window, nullptr);
+    const QUuid document = window->worker().uuid();
+    const auto edit = [&] {
+        DocumentTesting::finish(window->worker().shotlist().addShot());
+        EXPECT_TRUE(ShellTesting::waitUntil([&] { return window->document()->isEdited(); }));
+    };
+    const QString notKept = QStringLiteral("What the capture folder is owed could not be kept.");
+    switch (GetParam()) {
+    case StateFault::full: {
+        // Filled to its last block.
+        QFile filler(state() + QStringLiteral("/filler"));
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        for (const qsizetype size : {1024 * 1024, 4096, 1}) {
+            const QByteArray block(size, 'x');
+            while (filler.write(block) == block.size()) {
+            }
+        }
+        filler.close();
+        break;
+    }
+    case StateFault::readOnly:
+        ASSERT_EQ(::mount(nullptr, QFile::encodeName(state()).constData(), nullptr, MS_REMOUNT | MS_RDONLY,
+                          nullptr),
+                  0);
+        break;
+    case StateFault::pipe:
+        break;
+    }
+    if (GetParam() != StateFault::pipe) {
+        // Saved twice: told once.
+        for (int save = 0; save < 2; ++save) {
+            edit();
+            ASSERT_TRUE(scene->save(*window));
+            ASSERT_TRUE(ShellTesting::waitUntil([&] { return alerts.contains(notKept); }))
+                << alerts.join(u'|').toStdString();
+        }
+        EXPECT_EQ(alerts.count(notKept), 1) << alerts.join(u'|').toStdString();
+        const std::optional<Tessery::OwedCatchUps::DocumentFile> file =
+            Tessery::OwedCatchUps::fileAt(document, path);
+        ASSERT_TRUE(file);
+        EXPECT_FALSE(QFileInfo::exists(Tessery::OwedCatchUps::pathOf(*file)));
+        answer = 1;
+        ASSERT_TRUE(scene->closeDocument(*window));
+        return;
+    }
+    edit();
+    ASSERT_TRUE(scene->save(*window));
+    answer = 0;
+    ASSERT_TRUE(scene->closeDocument(*window));
+    EXPECT_TRUE(alerts.isEmpty()) << alerts.join(u'|').toStdString();
+    const std::optional<Tessery::OwedCatchUps::DocumentFile> file =
+        Tessery::OwedCatchUps::fileAt(document, path);
+    ASSERT_TRUE(file);
+    // A pipe wherever this document's state is read.
+    for (const QString& at :
+         {Tessery::OwedCatchUps::pathOf(*file), Tessery::OwedCatchUps::pathOf(document)}) {
+        QFile::remove(at);
+        ASSERT_EQ(::mkfifo(QFile::encodeName(at).constData(), 0600), 0) << at.toStdString();
+    }
+    write(capture() + QStringLiteral("/A/A_0001.xmp"), ratedFive());
+    window = scene->openPath(path, nullptr);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(ShellTesting::waitUntil([&] { return ratingOf(*window, raw(1)) == 5; }, 10000));
+}
+
+INSTANTIATE_TEST_SUITE_P(StateFolder, OwedStateWindowReliability,
+                         ::testing::Values(StateFault::full, StateFault::readOnly, StateFault::pipe),
+                         [](const ::testing::TestParamInfo<StateFault>& info) {
+                             std::ostringstream name;
+                             PrintTo(info.param, &name);
+                             return name.str();
+                         });
 
 } // namespace
