@@ -17,11 +17,13 @@
 // (MainThreadDeadline) rather than leave it idle.
 
 #include "CaptureFolderGenerator.h"
+#include "GreetingPings.h"
 #include "MainThreadDeadline.h"
 #include "PrivateHome.h"
 #include "ShootRows.h"
 #include "ThreadCpuTime.h"
 #include "WindowApplication.h"
+#include "XvfbServer.h"
 #include "app/data/AppDefaults.h"
 #include "app/document/FileManagerReveal.h"
 #include "app/document/ShotlistDocument.h"
@@ -33,6 +35,7 @@
 #include "app/shell/DocumentWindow.h"
 #include "app/shell/SidebarBadgeDelegate.h"
 #include "app/shell/SidebarSectionList.h"
+#include "app/shell/SingleInstance.h"
 #include "app/shell/TesseryApp.h"
 #include "app/views/settings/SessionSettings.h"
 #include "app/views/sidebar/SidebarShotTree.h"
@@ -56,6 +59,7 @@
 #include <QFileInfo>
 #include <QMenuBar>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -790,12 +794,164 @@ void BM_CopyCountedStall(benchmark::State& state) {
     state.counters["files"] = shots * filesPerShot;
 }
 
+// A home of the started application's own: its settings, state, working copies and
+// single-instance socket, kept from one start to the next as a user's are.
+struct StartedHome {
+    QTemporaryDir root;
+
+    QString folder(const QString& name) const {
+        const QString path = root.filePath(name);
+        QDir().mkpath(path);
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return path;
+    }
+    QProcessEnvironment environment(const QString& display) const {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const QString& key : environment.keys()) {
+            if (key.startsWith(QLatin1String("QT_")) || key.startsWith(QLatin1String("XDG_")) ||
+                key.startsWith(QLatin1String("DBUS_")) || key == QLatin1String("TESSERY_UI_PROBE")) {
+                environment.remove(key);
+            }
+        }
+        environment.insert(QStringLiteral("DISPLAY"), display);
+        environment.insert(QStringLiteral("HOME"), folder(QStringLiteral("home")));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), folder(QStringLiteral("home/.config")));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), folder(QStringLiteral("home/.local/share")));
+        environment.insert(QStringLiteral("XDG_STATE_HOME"), folder(QStringLiteral("home/.local/state")));
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"), folder(QStringLiteral("home/.cache")));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime());
+        environment.insert(QStringLiteral("TMPDIR"), folder(QStringLiteral("tmp")));
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("disabled:"));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+        return environment;
+    }
+    QString runtime() const { return folder(QStringLiteral("runtime")); }
+};
+
+// The main thread's CPU time of process `pid` so far, and of every thread of it, in ms.
+std::pair<double, double> processCpuMs(qint64 pid) {
+    const auto ticksIn = [](const QString& path) {
+        QFile stat(path);
+        if (!stat.open(QIODevice::ReadOnly)) {
+            return 0.0;
+        }
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        return fields.size() > 12 ? fields[11].toDouble() + fields[12].toDouble() : 0.0;
+    };
+    const double tick = 1000.0 / double(::sysconf(_SC_CLK_TCK));
+    return {ticksIn(QStringLiteral("/proc/%1/task/%1/stat").arg(pid)) * tick,
+            ticksIn(QStringLiteral("/proc/%1/stat").arg(pid)) * tick};
+}
+
+// The real `tessery` (of this tree, or the one TESSERY_BENCH_EXECUTABLE names, such as
+// the optimised tree of the commit before a change) started on the saved shoot under a
+// private Xvfb, as a photographer opens a document from the file manager: the longest its
+// main thread leaves a second start's greeting unanswered, from the moment it listens
+// for one (before it reads its settings and presets) until it has settled: its window
+// shows the shoot and its catch-up with the capture folder has ended, so that the
+// process has used less than a fifth of a core for a second. Each start after the first is
+// measured; the first warms the home's caches as the user's machine has them warm.
+void BM_FirstWindowStall(benchmark::State& state) {
+    const int shots = int(state.range(0));
+    const QString path = savedShoot(shots);
+    const QString executable =
+        qEnvironmentVariable("TESSERY_BENCH_EXECUTABLE", QStringLiteral(TESSERY_EXECUTABLE));
+    const BenchSupport::XvfbServer xserver;
+    if (xserver.display().isEmpty()) {
+        state.SkipWithError("Xvfb did not start");
+        return;
+    }
+    const StartedHome home;
+    const QString socket = home.runtime() + QStringLiteral("/photo.vantmere.Tessery.socket");
+    std::vector<double> stalls;
+    std::vector<double> answering;
+    std::vector<double> settled;
+    std::vector<double> mainCpu;
+    const auto start = [&](bool measured) -> bool {
+        QProcess tessery;
+        tessery.setProcessEnvironment(home.environment(xserver.display()));
+        tessery.setStandardOutputFile(QProcess::nullDevice());
+        tessery.setStandardErrorFile(home.root.filePath(QStringLiteral("tessery.log")), QIODevice::Append);
+        BenchSupport::GreetingPings pings(socket, Tessery::SingleInstance::greeting());
+        const auto launched = Clock::now();
+        tessery.start(executable, {path});
+        if (!tessery.waitForStarted()) {
+            state.SkipWithError(("cannot start " + executable.toStdString()).c_str());
+            return false;
+        }
+        const qint64 pid = tessery.processId();
+        // Settled: the process has used under a fifth of a core in the last second (the
+        // pings themselves cost it a little).
+        std::vector<double> perTenth;
+        const auto limit = Clock::now() + waitLimit;
+        bool quiet = false;
+        while (!quiet && Clock::now() < limit && tessery.state() == QProcess::Running) {
+            tessery.waitForFinished(100);
+            perTenth.push_back(processCpuMs(pid).second);
+            quiet = pings.firstAnswer().has_value() && perTenth.size() > 10 &&
+                    perTenth.back() - perTenth[perTenth.size() - 11] < 200;
+        }
+        const auto cpu = processCpuMs(pid);
+        const auto ended = Clock::now();
+        pings.stop();
+        tessery.terminate();
+        if (!tessery.waitForFinished(10000)) {
+            tessery.kill();
+            tessery.waitForFinished();
+        }
+        QFile::remove(socket);
+        const std::vector<BenchSupport::GreetingPings::Ping> answered = pings.pings();
+        if (answered.empty()) {
+            state.SkipWithError("the started application never answered a greeting");
+            return false;
+        }
+        if (!quiet) {
+            state.SkipWithError("the started application did not settle");
+            return false;
+        }
+        if (measured) {
+            double longest = 0;
+            for (const auto& ping : answered) {
+                longest = std::max(longest, ping.milliseconds());
+            }
+            stalls.push_back(longest);
+            answering.push_back(
+                std::chrono::duration<double, std::milli>(answered.front().answered - launched).count());
+            settled.push_back(std::chrono::duration<double, std::milli>(ended - launched).count());
+            mainCpu.push_back(cpu.first);
+        }
+        return true;
+    };
+    if (!start(false)) {
+        return;
+    }
+    for (auto _ : state) {
+        if (!start(true)) {
+            break;
+        }
+    }
+    state.counters["longest_stall_ms"] = stalls.empty() ? 0 : *std::max_element(stalls.begin(), stalls.end());
+    state.counters["median_stall_ms"] = median(stalls);
+    state.counters["answering_ms"] = median(answering);
+    state.counters["settled_ms"] = median(settled);
+    state.counters["main_cpu_ms"] = median(mainCpu);
+    state.counters["files"] = shots * filesPerShot;
+}
+
 BENCHMARK(BM_FirstSaveAsStall)
     ->ArgName("shots")
     ->Arg(10)
     ->Arg(1000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+BENCHMARK(BM_FirstWindowStall)
+    ->ArgName("shots")
+    ->Arg(10)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 BENCHMARK(BM_ReopenStall)->ArgName("shots")->Arg(10)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SessionSettingsStall)
     ->ArgName("shots")

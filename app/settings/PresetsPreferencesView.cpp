@@ -13,7 +13,6 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QSplitter>
-#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -54,6 +53,7 @@ PresetsPreferencesView::PresetsPreferencesView(PresetManager& presets, Quillmark
     m_splitter = new QSplitter(Qt::Horizontal, this);
     m_splitter->setChildrenCollapsible(false);
     m_splitter->addWidget(makeList());
+    followModelChangesEnding();
     auto* editorArea = new QWidget;
     editorArea->setObjectName(QStringLiteral("editorArea"));
     m_editorLayout = new QVBoxLayout(editorArea);
@@ -83,18 +83,22 @@ PresetsPreferencesView::~PresetsPreferencesView() = default;
 // Rows that come, move or leave make the view change its current row and selection
 // as it sees fit, all within the model's change. Those are not the user's choice:
 // the pane's selection stays and the list shows it again once the change is over.
-// Connected before the view takes the model, so the flag is up before the view acts.
+// The flag goes up before the view takes the model, so it is up before the view acts,
+// and comes down after the view has taken the model, so the view has acted by then:
+// whatever the list's selection does after the change, a click in the very next turn
+// included, is the user's.
 void PresetsPreferencesView::followModelChanges() {
     const auto begin = [this] { m_modelChanging = true; };
-    const auto end = [this] {
-        QTimer::singleShot(0, this, [this] {
-            m_modelChanging = false;
-            showSelectionInList();
-        });
-    };
     connect(m_model, &QAbstractItemModel::rowsAboutToBeRemoved, this, begin);
     connect(m_model, &QAbstractItemModel::rowsAboutToBeInserted, this, begin);
     connect(m_model, &QAbstractItemModel::rowsAboutToBeMoved, this, begin);
+}
+
+void PresetsPreferencesView::followModelChangesEnding() {
+    const auto end = [this] {
+        m_modelChanging = false;
+        showSelectionInList();
+    };
     connect(m_model, &QAbstractItemModel::rowsRemoved, this, end);
     connect(m_model, &QAbstractItemModel::rowsInserted, this, end);
     connect(m_model, &QAbstractItemModel::rowsMoved, this, end);

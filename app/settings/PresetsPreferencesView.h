@@ -65,6 +65,7 @@ signals:
 
 private:
     void followModelChanges();
+    void followModelChangesEnding();
     QWidget* makeList();
     QWidget* makeBottomBar();
     void showSelectionInList();

@@ -28,7 +28,7 @@ const Platform::Logger& logger() {
 constexpr char acknowledgement = '1';
 // Sent first by each side; a new protocol gets a new line, so that versions that
 // cannot understand each other each run on their own.
-const QByteArray greeting = QByteArrayLiteral("photo.vantmere.Tessery hand-over 1\n");
+const QByteArray greetingLine = QByteArrayLiteral("photo.vantmere.Tessery hand-over 1\n");
 // How long a connection may take to greet and send its files.
 constexpr int connectionTimeoutMs = 5000;
 // Nobody hands over more than this many paths' worth.
@@ -72,6 +72,10 @@ QByteArray readExpected(QLocalSocket& connection, const QByteArray& expected,
 
 } // namespace
 
+QByteArray SingleInstance::greeting() {
+    return greetingLine;
+}
+
 SingleInstance::SingleInstance(QObject* parent)
     : QObject(parent) {}
 
@@ -114,9 +118,9 @@ SingleInstance::HandOff SingleInstance::handOff(const QString& socket, const QSt
         logger().error("The process listening at %s runs as another user: nothing is handed over", socket);
         return HandOff::refused;
     }
-    connection.write(greeting);
+    connection.write(greetingLine);
     // Nothing about the files leaves before the listener has greeted as Tessery.
-    if (readExpected(connection, greeting, deadline) != greeting) {
+    if (readExpected(connection, greetingLine, deadline) != greetingLine) {
         logger().error(
             "The process listening at %s did not greet as Tessery: this start opens its own windows", socket);
         return HandOff::refused;
@@ -176,16 +180,16 @@ void SingleInstance::accept() {
         auto greeted = std::make_shared<bool>(false);
         connect(connection, &QLocalSocket::readyRead, this, [this, connection, greeted] {
             if (!*greeted) {
-                if (connection->bytesAvailable() < greeting.size()) {
+                if (connection->bytesAvailable() < greetingLine.size()) {
                     return;
                 }
-                if (connection->read(greeting.size()) != greeting) {
+                if (connection->read(greetingLine.size()) != greetingLine) {
                     logger().error("Dropped a connection that did not greet as Tessery");
                     connection->abort();
                     return;
                 }
                 *greeted = true;
-                connection->write(greeting);
+                connection->write(greetingLine);
                 connection->flush();
             }
             if (connection->bytesAvailable() < qint64(sizeof(quint32))) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -44,6 +45,9 @@ public:
     // Tessery, sends absolute paths of `files`. Every step together takes at most
     // `timeoutMs`: a listener that says nothing costs no more.
     static HandOff handOff(const QString& socket, const QStringList& files, int timeoutMs = 700);
+
+    // The line both sides greet with first.
+    static QByteArray greeting();
 
     // Listens at `socket`, taking the place of a socket whose process has gone. False
     // when another process listens there after all (it started at the same moment).

@@ -153,6 +153,41 @@ TEST_F(PresetsPane, MinusRemovesOnlyTheSelectedPreset) {
     EXPECT_EQ(log.messages(), QStringList{"Can't remove nil preset"});
 }
 
+// A row the user picks in the turn right after a delivery changed the list stays picked:
+// what the list did within the change was not the user's choice, the pick after it is.
+TEST_F(PresetsPane, ARowPickedRightAfterADeliveryStaysPicked) {
+    addPreset(QStringLiteral("Kept"), PresetKind::capture);
+    ASSERT_TRUE(waitForRows(PresetKind::capture, {"Kept"}));
+    ASSERT_TRUE(settle());
+    ASSERT_TRUE(::Testing::runPosted());
+    // The pick waits in the event loop from the moment the delivery of the new preset
+    // begins, so it is the first thing the loop handles once the delivery is applied.
+    std::optional<std::int64_t> goneID;
+    bool picked = false;
+    QObject context;
+    QObject::connect(
+        pane.model(), &QAbstractItemModel::rowsAboutToBeInserted, &context,
+        [&] {
+            QMetaObject::invokeMethod(
+                &context,
+                [&] {
+                    pane.list()->selectionModel()->setCurrentIndex(pane.model()->indexOf(goneID),
+                                                                   QItemSelectionModel::ClearAndSelect);
+                    picked = true;
+                },
+                Qt::QueuedConnection);
+        },
+        Qt::SingleShotConnection);
+    goneID = addPreset(QStringLiteral("Gone"), PresetKind::capture).id;
+    ASSERT_TRUE(::Testing::waitUntil([&] { return picked; }));
+    ASSERT_TRUE(waitForRows(PresetKind::capture, {"Gone", "Kept"}));
+    ASSERT_TRUE(settle());
+    ASSERT_TRUE(::Testing::runPosted());
+    EXPECT_EQ(pane.selection(), goneID);
+    EXPECT_TRUE(listShowsSelection(goneID));
+    EXPECT_TRUE(pane.removeButton()->isEnabled());
+}
+
 // Clicks in the list as the user does: Ctrl+click on the selected preset selects
 // nothing, so the editor empties and "−" has nothing to remove; a click on a section's
 // header changes nothing.

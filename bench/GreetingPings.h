@@ -1,0 +1,135 @@
+#pragma once
+
+#include "platform/concurrency/Mutex.h"
+#include "platform/concurrency/MutexLocker.h"
+
+#include <QByteArray>
+#include <QString>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <optional>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace BenchSupport {
+
+// Pings another Tessery's main thread through its single-instance socket, as a second
+// start does before it hands its files over: each ping connects, greets and waits for
+// the greeting back, which the listener's main thread sends from its event loop, then
+// leaves without handing anything over. A ping is sent every `interval` from the moment
+// the socket listens, so an answer that comes late is a stretch in which the main thread
+// did not turn its loop.
+class GreetingPings {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    struct Ping {
+        Clock::time_point sent;
+        Clock::time_point answered;
+        double milliseconds() const {
+            return std::chrono::duration<double, std::milli>(answered - sent).count();
+        }
+    };
+
+    GreetingPings(const QString& socketPath, QByteArray greeting,
+                  std::chrono::milliseconds interval = std::chrono::milliseconds(5))
+        : m_path(socketPath.toLocal8Bit())
+        , m_greeting(std::move(greeting))
+        , m_interval(interval)
+        , m_thread([this] { run(); }) {}
+    ~GreetingPings() { stop(); }
+    GreetingPings(const GreetingPings&) = delete;
+    GreetingPings& operator=(const GreetingPings&) = delete;
+
+    void stop() {
+        m_stop = true;
+        if (m_thread.joinable()) {
+            m_thread.join();
+        }
+    }
+    // Every ping answered so far (one cut short by stop() counts until then).
+    std::vector<Ping> pings() const EXCLUDES(m_mutex) {
+        const Platform::MutexLocker lock(m_mutex);
+        return m_pings;
+    }
+    std::optional<Clock::time_point> firstAnswer() const EXCLUDES(m_mutex) {
+        const Platform::MutexLocker lock(m_mutex);
+        return m_pings.empty() ? std::nullopt : std::optional(m_pings.front().answered);
+    }
+
+private:
+    int connected() const {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, m_path.constData(), sizeof(address.sun_path) - 1);
+        if (fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0) {
+            return fd;
+        }
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        return -1;
+    }
+
+    // Waits for the greeting back; false when the peer went away or stop() was called.
+    bool answered(int fd) const {
+        qsizetype received = 0;
+        char buffer[256];
+        while (received < m_greeting.size()) {
+            pollfd wanted{fd, POLLIN, 0};
+            const int ready = ::poll(&wanted, 1, 50);
+            if (m_stop) {
+                return false;
+            }
+            if (ready <= 0) {
+                continue;
+            }
+            const ssize_t read = ::read(fd, buffer, sizeof(buffer));
+            if (read <= 0) {
+                return false;
+            }
+            received += read;
+        }
+        return true;
+    }
+
+    void run() EXCLUDES(m_mutex) {
+        auto next = Clock::now();
+        while (!m_stop) {
+            std::this_thread::sleep_until(next);
+            next = Clock::now() + m_interval;
+            const int fd = connected();
+            if (fd < 0) {
+                // Not listening yet.
+                next = Clock::now() + std::chrono::milliseconds(1);
+                continue;
+            }
+            const Ping ping{Clock::now(), {}};
+            const bool greeted =
+                ::write(fd, m_greeting.constData(), std::size_t(m_greeting.size())) == m_greeting.size() &&
+                answered(fd);
+            ::close(fd);
+            if (greeted || m_stop) {
+                const Platform::MutexLocker lock(m_mutex);
+                m_pings.push_back({ping.sent, Clock::now()});
+            }
+        }
+    }
+
+    const QByteArray m_path;
+    const QByteArray m_greeting;
+    const std::chrono::milliseconds m_interval;
+    std::atomic<bool> m_stop{false};
+    mutable Platform::Mutex m_mutex;
+    std::vector<Ping> m_pings GUARDED_BY(m_mutex);
+    std::thread m_thread;
+};
+
+} // namespace BenchSupport
