@@ -19,6 +19,7 @@
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <utility>
 
 namespace {
 
@@ -381,16 +382,18 @@ TEST_P(RelinkedDocumentTest, SaveNamesWhatIsAtThePathNowAndWritesNothingThere) {
     int saveDialogs = 0;
     const QString elsewhere = folder.filePath(QStringLiteral("Elsewhere/Saved.shotlist"));
     ASSERT_TRUE(QDir().mkpath(QFileInfo(elsewhere).absolutePath()));
+    // Whether the save dialog returns the link at the document's path, not `elsewhere`.
+    bool pickTheLink = false;
     TessUI::Dialogs::Handlers handlers;
     handlers.ask = [&](QWidget*, const TessUI::Dialogs::Question& question) {
         questions << question.text;
         reason = question.informativeText;
-        EXPECT_EQ(question.buttons, (QStringList{QStringLiteral("Save As…"), QStringLiteral("Cancel")}));
-        return std::optional<int>(answer);
+        return std::optional<int>(question.buttons.front() == QStringLiteral("Save As…") ? answer : 1);
     };
     handlers.saveFile = [&](QWidget*, const TessUI::Dialogs::FileRequest& request) {
         ++saveDialogs;
-        return std::optional<TessUI::Dialogs::FileChoice>({elsewhere, request.filters.front()});
+        return std::optional<TessUI::Dialogs::FileChoice>(
+            {std::exchange(pickTheLink, false) ? opened : elsewhere, request.filters.front()});
     };
     const TessUI::Dialogs::ScopedDialogOverride dialogs(handlers);
     window->show();
@@ -406,10 +409,24 @@ TEST_P(RelinkedDocumentTest, SaveNamesWhatIsAtThePathNowAndWritesNothingThere) {
         EXPECT_EQ(shots(shoot), 1);
     }
 
+    // Save As… onto the link itself: told where it leads, and Cancel writes nothing.
     answer = 0;
+    QStringList asked{GetParam().asked};
+    if (relink != Relink::linkReplacedByAFile) {
+        pickTheLink = true;
+        QTest::keyClick(window, Qt::Key_S, Qt::ControlModifier);
+        asked << GetParam().asked
+              << QStringLiteral("“%1” is a link to “Other.shotlist”.").arg(QFileInfo(opened).fileName());
+        EXPECT_EQ(questions, asked);
+        EXPECT_EQ(saveDialogs, 1);
+        EXPECT_TRUE(window->document()->isEdited());
+        EXPECT_EQ(shots(atThePath), 3);
+    }
+
     QTest::keyClick(window, Qt::Key_S, Qt::ControlModifier);
-    EXPECT_EQ(questions, (QStringList{GetParam().asked, GetParam().asked}));
-    EXPECT_EQ(saveDialogs, 1);
+    asked << GetParam().asked;
+    EXPECT_EQ(questions, asked);
+    EXPECT_EQ(saveDialogs, relink != Relink::linkReplacedByAFile ? 2 : 1);
     EXPECT_FALSE(window->document()->isEdited());
     EXPECT_EQ(window->document()->fileURL(), elsewhere);
     EXPECT_EQ(shots(elsewhere), 2);
