@@ -181,11 +181,10 @@ bool confirmSavingMovedElsewhere(const Platform::Document& document, Platform::F
 
 // Whether to save into the folder a removed disk that held the document was connected
 // at: a file there is hidden while the disk is connected again. Save Anyway or Cancel.
-bool confirmSavingWhereTheDiskWas(const QString& path, const Platform::Document& document, QWidget* parent) {
+bool confirmSavingWhereTheDiskWas(const QString& path, const QString& document, QWidget* parent) {
     return confirm(parent, QStringLiteral("Save"),
                    QStringLiteral("“%1” is where the disk that held “%2” was connected.")
-                       .arg(QFileInfo(path).absolutePath(),
-                            QFileInfo(document.fileURL().value_or(QString())).fileName()),
+                       .arg(QFileInfo(path).absolutePath(), QFileInfo(document).fileName()),
                    QStringLiteral("That disk isn’t connected there now. A document saved here is hidden "
                                   "when the disk is connected again, which shows its own older copy in its "
                                   "place. Choose a folder of your own, or connect the disk first."),
@@ -527,7 +526,7 @@ std::optional<QString> DocumentScene::askSaveLocation(Platform::Document& docume
         (change == Platform::FilePlace::Change::diskReplaced ||
          change == Platform::FilePlace::Change::onAnotherDisk) &&
         Platform::FilePlace::sameFolderNow(path, *current) &&
-        !confirmSavingWhereTheDiskWas(path, document, parent)) {
+        !confirmSavingWhereTheDiskWas(path, *current, parent)) {
         return std::nullopt;
     }
     if (current && change == Platform::FilePlace::Change::linkedElsewhere && QFileInfo(path).isSymLink() &&
