@@ -16,6 +16,7 @@
 #include "app/views/editing/FailurePresenter.h"
 #include "app/views/menus/FocusedDocument.h"
 #include "platform/concurrency/MainThread.h"
+#include "platform/concurrency/OffMainThread.h"
 #include "platform/core/Error.h"
 #include "platform/documents/DocumentController.h"
 #include "platform/documents/DocumentError.h"
@@ -28,6 +29,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QKeySequence>
+#include <QStandardPaths>
 #include <algorithm>
 #include <memory>
 #include <utility>
@@ -112,6 +114,8 @@ QString likelyMove(const QString& path, Platform::FilePlace::Change change) {
                               "folder was moved, renamed or deleted.")
             .arg(folder);
     case Platform::FilePlace::Change::fileGone:
+    case Platform::FilePlace::Change::onAnotherDisk:
+    case Platform::FilePlace::Change::linkedElsewhere:
     case Platform::FilePlace::Change::none:
         break;
     }
@@ -119,24 +123,99 @@ QString likelyMove(const QString& path, Platform::FilePlace::Change change) {
         .arg(folder);
 }
 
+// The question about a document whose path now leads to another file than the one it
+// was opened from or saved to: what is at the path now, and what a save there would do.
+void askAboutALinkInItsPlace(const Platform::Document& document, TessUI::Dialogs::Question& question) {
+    const QString path = document.fileURL().value_or(QString());
+    const QString name = QFileInfo(path).fileName();
+    const QString now = Platform::FilePlace::resolvedFile(path);
+    if (QFileInfo(path).isSymLink()) {
+        question.text = QStringLiteral("“%1” is now a link to “%2”.").arg(name, QFileInfo(now).fileName());
+        question.informativeText =
+            QStringLiteral("Another program put a link to “%1” in the document’s place. Saving there would "
+                           "replace what that file holds with this window’s document.")
+                .arg(now);
+        return;
+    }
+    const QString before = document.filePlace() ? document.filePlace()->file : path;
+    question.text =
+        QStringLiteral("“%1” is no longer a link to “%2”.").arg(name, QFileInfo(before).fileName());
+    question.informativeText =
+        QStringLiteral(
+            "Another program put a file of its own in the link’s place. Saving there would replace "
+            "that file, and “%1” would not get your changes.")
+            .arg(before);
+}
+
 // Whether to save a document whose file is no longer where it was opened from under
 // another name (Save As…), or not at all (Cancel): saving at its path would make a new
-// file there rather than update the document.
+// file there rather than update the document, or write over another file.
 bool confirmSavingMovedElsewhere(const Platform::Document& document, Platform::FilePlace::Change change,
                                  QWidget* parent) {
     const QString path = document.fileURL().value_or(QString());
     TessUI::Dialogs::Question question;
     question.title = QStringLiteral("Save");
-    question.text =
-        QStringLiteral("“%1” is no longer where it was opened from.").arg(QFileInfo(path).fileName());
-    question.informativeText = likelyMove(path, change) +
-                               QStringLiteral("\n\nSaving there would make a new file instead of updating "
-                                              "the document. Choose Save As… to save your changes "
-                                              "somewhere else, or Cancel and bring the document back first.");
+    if (change == Platform::FilePlace::Change::linkedElsewhere) {
+        askAboutALinkInItsPlace(document, question);
+        question.informativeText += QStringLiteral("\n\nChoose Save As… to save your changes somewhere else, "
+                                                   "or Cancel.");
+    } else if (change == Platform::FilePlace::Change::onAnotherDisk) {
+        question.text = QStringLiteral("“%1” is on another disk.").arg(QFileInfo(path).fileName());
+        question.informativeText =
+            QStringLiteral("The folder “%1” is now on another disk than the one the document was opened "
+                           "from: the file there is another copy, not the document. Saving there would "
+                           "leave the document’s own disk without your changes.\n\nChoose Save As… to save "
+                           "your changes somewhere else, or Cancel and connect the document’s disk first.")
+                .arg(QFileInfo(Platform::FilePlace::resolvedFile(path)).absolutePath());
+    } else {
+        question.text =
+            QStringLiteral("“%1” is no longer where it was opened from.").arg(QFileInfo(path).fileName());
+        question.informativeText =
+            likelyMove(path, change) +
+            QStringLiteral("\n\nSaving there would make a new file instead of updating "
+                           "the document. Choose Save As… to save your changes "
+                           "somewhere else, or Cancel and bring the document back first.");
+    }
     question.buttons = {QStringLiteral("Save As…"), QStringLiteral("Cancel")};
     question.defaultButton = 0;
     question.cancelButton = 1;
     return TessUI::Dialogs::ask(parent, question).value_or(1) == 0;
+}
+
+// Whether to save into the folder a removed disk that held the document was connected
+// at: a file there is hidden while the disk is connected again. Save Anyway or Cancel.
+bool confirmSavingWhereTheDiskWas(const QString& path, const QString& document, QWidget* parent) {
+    return confirm(parent, QStringLiteral("Save"),
+                   QStringLiteral("“%1” is where the disk that held “%2” was connected.")
+                       .arg(QFileInfo(path).absolutePath(), QFileInfo(document).fileName()),
+                   QStringLiteral("That disk isn’t connected there now. A document saved here is hidden "
+                                  "when the disk is connected again, which shows its own older copy in its "
+                                  "place. Choose a folder of your own, or connect the disk first."),
+                   QStringLiteral("Save Anyway"));
+}
+
+// Whether to save through a link that another program put in the document's place, into
+// the file it leads to. Save Anyway or Cancel.
+bool confirmSavingThroughTheLink(const QString& path, QWidget* parent) {
+    const QString target = Platform::FilePlace::resolvedFile(path);
+    return confirm(
+        parent, QStringLiteral("Save"),
+        QStringLiteral("“%1” is a link to “%2”.")
+            .arg(QFileInfo(path).fileName(), QFileInfo(target).fileName()),
+        QStringLiteral("Saving there would replace what “%1” holds with this window’s document.").arg(target),
+        QStringLiteral("Save Anyway"));
+}
+
+// Where a document can be kept: the folder last saved into while it is still that folder,
+// else the user's documents folder, else the home folder.
+QString keepingFolder(const Platform::DocumentController& controller) {
+    std::optional<QString> lastSaved;
+    Platform::runOffMainThread([&] { lastSaved = controller.lastSaveFolder().folder(); });
+    if (lastSaved) {
+        return *lastSaved;
+    }
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
 }
 
 // Whether to save into a folder of working copies: the save is kept there, but the
@@ -414,7 +493,21 @@ std::optional<QString> DocumentScene::askSaveLocation(Platform::Document& docume
     const QString extension = ContentType::shotlist().preferredFilenameExtension;
     request.suggestedName =
         (suggestedName.isEmpty() ? document.displayName() : suggestedName) + QLatin1Char('.') + extension;
-    request.directory = document.fileURL() ? QFileInfo(*document.fileURL()).absolutePath() : QDir::homePath();
+    // The document's own folder while it is still there; never what stands at its path
+    // once it has gone, where one Return would save a file the user takes for the document.
+    const std::optional<QString> current = document.fileURL();
+    auto change = Platform::FilePlace::Change::none;
+    if (current) {
+        const std::optional<Platform::FilePlace> recorded = document.filePlace();
+        Platform::runOffMainThread([&] { change = Platform::FilePlace::changeOf(*current, recorded); });
+    }
+    const bool inPlace = current && (change == Platform::FilePlace::Change::none ||
+                                     change == Platform::FilePlace::Change::fileGone);
+    if (!current) {
+        request.directory = QDir::homePath();
+    } else {
+        request.directory = inPlace ? QFileInfo(*current).absolutePath() : keepingFolder(m_controller);
+    }
     request.filters = {shotlistFilter()};
     request.selectedFilter = request.filters.front();
     request.defaultSuffix = extension;
@@ -431,6 +524,18 @@ std::optional<QString> DocumentScene::askSaveLocation(Platform::Document& docume
         if (QFileInfo::exists(path) && !confirmReplacing(path, request.title, parent)) {
             return std::nullopt;
         }
+    }
+    if (current &&
+        (change == Platform::FilePlace::Change::diskReplaced ||
+         change == Platform::FilePlace::Change::onAnotherDisk) &&
+        Platform::FilePlace::sameFolderNow(path, *current) &&
+        !confirmSavingWhereTheDiskWas(path, *current, parent)) {
+        return std::nullopt;
+    }
+    if (current && change == Platform::FilePlace::Change::linkedElsewhere && QFileInfo(path).isSymLink() &&
+        Platform::FilePlace::resolvedFile(path) == Platform::FilePlace::resolvedFile(*current) &&
+        !confirmSavingThroughTheLink(path, parent)) {
+        return std::nullopt;
     }
     if (WorkingCopy::isCopyFolder(QFileInfo(path).absolutePath()) &&
         !confirmSavingAmongCopies(path, parent)) {

@@ -48,7 +48,8 @@ bool isReadOnly(const QString& path) {
 
 DocumentController::DocumentController(UserDefaults& defaults, QObject* parent)
     : QObject(parent)
-    , m_recent(defaults) {}
+    , m_recent(defaults)
+    , m_lastSaveFolder(defaults) {}
 
 DocumentController::~DocumentController() {
     // Documents go before the controller's signals do.
@@ -80,7 +81,8 @@ std::unique_ptr<Document> DocumentController::read(const QString& path) const {
     // Taken before the copy: a file written while it is copied then differs from the
     // stamp, and the next save asks before replacing it.
     const auto stamp = FileStamp::of(*configuration.file->path(), m_type.companionSuffixes);
-    const auto place = FilePlace::of(*configuration.file->path());
+    std::optional<FilePlace> place;
+    runOffMainThread([&] { place = FilePlace::of(*configuration.file->path()); });
     auto document = m_type.makeFromFile(configuration);
     document->setFileType(m_type.identifier);
     document->setFileURL(*configuration.file->path());
@@ -180,17 +182,22 @@ void DocumentController::writeDocument(Document& document, const QString& path) 
     // The wrapper is made, written and dropped off the main thread: a document's
     // snapshot may be large. What the document keeps of a save is written there too, as
     // a file flushed to disk can hold the main thread for a tenth of a second and more.
+    std::optional<FilePlace> place;
     runOffMainThread([&] {
         auto wrapper = document.fileWrapperForSaving(configuration);
         saveSafely(*wrapper, path);
         document.saved(path);
+        place = FilePlace::of(path);
     });
+    if (place && place->folder) {
+        m_lastSaveFolder.note(QFileInfo(place->file).absolutePath(), *place->folder);
+    }
     if (!held) {
         return;
     }
     document.setFileURL(QFileInfo(path).absoluteFilePath());
     document.setFileStamp(FileStamp::of(path, m_type.companionSuffixes));
-    document.setFilePlace(FilePlace::of(path));
+    document.setFilePlace(place);
     if (document.changeGeneration() == generation) {
         document.updateChangeCount(ChangeKind::cleared);
     }
@@ -209,10 +216,35 @@ bool DocumentController::save(Document& document) {
     // The file as the document left it, on its disk connected again perhaps.
     const bool asLeft = onDisk && document.fileStamp() && onDisk->sameVersion(*document.fileStamp());
     // Written where the file no longer is, it would be a new file beside nothing (on a
-    // removed disk's bare mount point, say) that the user takes for the document.
-    if (const FilePlace::Change change = FilePlace::changeOf(path, document.filePlace());
-        change != FilePlace::Change::none && !asLeft) {
-        const QPointer<Document> held(&document);
+    // removed disk's bare mount point, say) that the user takes for the document; written
+    // on another disk mounted in its place, or through a link put in its place, it would
+    // replace another file. A file that looks as it was left proves neither: a copy on
+    // another disk may have the same inode number, size and time.
+    auto change = FilePlace::Change::none;
+    const std::optional<FilePlace> recorded = document.filePlace();
+    const QPointer<Document> held(&document);
+    // The disk is read off the main thread, whose events go on meanwhile: a close or a
+    // discard that arrives then waits for this save, as one arriving while it writes does.
+    m_saving.push_back(&document);
+    runOffMainThread([&] { change = FilePlace::changeOf(path, recorded); });
+    m_saving.erase(std::find(m_saving.begin(), m_saving.end(), &document));
+    // Before a question, what waited for the save is let go: it ends here, unwritten.
+    const auto endsUnwritten = [&] {
+        if (held) {
+            emit savingEnded(&document);
+        }
+        if (held && std::erase(m_discardWhenSaved, &document) > 0) {
+            discard(document);
+        }
+        return bool(held);
+    };
+    if (!held) {
+        return false;
+    }
+    if (change != FilePlace::Change::none) {
+        if (!endsUnwritten()) {
+            return false;
+        }
         const std::optional<QString> elsewhere =
             m_movedFilePrompt ? m_movedFilePrompt(document, change) : std::nullopt;
         if (!held || !elsewhere) {
@@ -222,7 +254,7 @@ bool DocumentController::save(Document& document) {
         return true;
     }
     if (onDisk && document.fileStamp() && !asLeft) {
-        if (!m_changedFilePrompt || !m_changedFilePrompt(document)) {
+        if (!endsUnwritten() || !m_changedFilePrompt || !m_changedFilePrompt(document)) {
             return false;
         }
     }

@@ -2,6 +2,7 @@
 
 #include "platform/documents/Document.h"
 #include "platform/documents/DocumentType.h"
+#include "platform/documents/LastSaveFolder.h"
 #include "platform/documents/RecentDocuments.h"
 
 #include <QHash>
@@ -70,9 +71,10 @@ public:
     // none, openedReadOnly when it is read-only. A failed save leaves the file as it was and the document
     // edited. When another program changed the file since the document read or wrote it, saves only if the
     // changed-file prompt says so (never without one); false when it did not. When the file
-    // is gone, or its folder is no longer the one the document read or last wrote it in,
-    // nothing is written there: the moved-file prompt may choose another location, which
-    // the document is saved as (saveAs); false when it chose none (or there is none).
+    // is gone, its folder is no longer the one the document read or last wrote it in, or
+    // its path now leads through a link to another file (FilePlace::changeOf), nothing is
+    // written there: the moved-file prompt may choose another location, which the document
+    // is saved as (saveAs); false when it chose none (or there is none).
     bool save(Document& document);
     // Saves to `path`, which becomes the document's file (with its lock; a read-only
     // document is one no longer). The user chose `path`, so a file there is replaced
@@ -112,6 +114,9 @@ public:
     void setCurrentDocument(Document* document);
 
     QStringList recentDocuments() const { return m_recent.paths(); }
+    // The folder the last save wrote into, where a save dialog may start while it is
+    // still that folder.
+    const LastSaveFolder& lastSaveFolder() const { return m_lastSaveFolder; }
     void clearRecentDocuments();
 
 signals:
@@ -137,6 +142,7 @@ private:
     std::shared_ptr<const DocumentLock> lockFor(const QString& path, QString* problem = nullptr);
 
     RecentDocuments m_recent;
+    LastSaveFolder m_lastSaveFolder;
     DocumentType m_type;
     ClosePrompt m_closePrompt;
     SaveLocationPrompt m_saveLocationPrompt;

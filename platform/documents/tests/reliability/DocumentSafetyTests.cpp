@@ -10,10 +10,13 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <cerrno>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sys/stat.h>
+#include <vector>
 
 namespace {
 
@@ -157,6 +160,42 @@ TEST_F(DocumentSafetyTest, AReadOnlyFileIsNeverReplaced) {
         EXPECT_TRUE(document.isEdited());
         controller.setClosePrompt({});
     }
+}
+
+// A link that another program put in the file's place leads a save into another file:
+// Save asks where to save instead, saying so, and writes neither file, even where the
+// changed-file question would have said Save Anyway.
+TEST_F(DocumentSafetyTest, ALinkPutInTheFilesPlaceIsNeverWrittenThrough) {
+    TextDocument& document = savedAndEdited(QStringLiteral("Mine.txt"));
+    writeFile(path(QStringLiteral("Other.txt")), "text:other");
+    ASSERT_TRUE(QFile::remove(path(QStringLiteral("Mine.txt"))));
+    ASSERT_TRUE(QFile::link(QStringLiteral("Other.txt"), path(QStringLiteral("Mine.txt"))));
+    std::vector<Platform::FilePlace::Change> asked;
+    controller.setMovedFilePrompt([&](Platform::Document&, Platform::FilePlace::Change change) {
+        asked.push_back(change);
+        return std::optional<QString>();
+    });
+    controller.setChangedFilePrompt([](Platform::Document&) { return true; });
+    EXPECT_FALSE(controller.save(document));
+    EXPECT_EQ(asked, std::vector{Platform::FilePlace::Change::linkedElsewhere});
+    EXPECT_EQ(readFile(path(QStringLiteral("Other.txt"))), QByteArray("text:other"));
+    EXPECT_TRUE(QFileInfo(path(QStringLiteral("Mine.txt"))).isSymLink());
+    EXPECT_TRUE(document.isEdited());
+    controller.setMovedFilePrompt({});
+    controller.setChangedFilePrompt({});
+}
+
+// The folder of the last save is where a save dialog may start while it is that folder;
+// another folder made at its path is not it.
+TEST_F(DocumentSafetyTest, TheLastSaveFolderIsOfferedOnlyWhileItIsTheSameFolder) {
+    EXPECT_EQ(controller.lastSaveFolder().folder(), std::nullopt);
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("Shoots"))));
+    savedAndEdited(QStringLiteral("Shoots/Mine.txt"));
+    EXPECT_EQ(controller.lastSaveFolder().folder(), path(QStringLiteral("Shoots")));
+    ASSERT_TRUE(QDir().rename(path(QStringLiteral("Shoots")), path(QStringLiteral("Shoots moved"))));
+    EXPECT_EQ(controller.lastSaveFolder().folder(), std::nullopt);
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("Shoots"))));
+    EXPECT_EQ(controller.lastSaveFolder().folder(), std::nullopt);
 }
 
 TEST_F(DocumentSafetyTest, ASaveRemovesTheLeftoversOfAKilledSaveOfTheSameFile) {
