@@ -2,6 +2,7 @@
 
 #include "foundation/extensions/TextDecoding.h"
 #include "platform/concurrency/StopToken.h"
+#include "platform/core/SystemErrorWords.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -19,10 +20,11 @@
 
 namespace Tessery {
 
-ShotTextImportError::ShotTextImportError(Kind kind, QString fileName, QString reason)
+ShotTextImportError::ShotTextImportError(Kind kind, QString fileName, QString reason, QString suggestion)
     : m_kind(kind)
     , m_fileName(std::move(fileName))
-    , m_reason(std::move(reason)) {}
+    , m_reason(std::move(reason))
+    , m_suggestion(std::move(suggestion)) {}
 
 QString ShotTextImportError::description() const {
     switch (m_kind) {
@@ -153,9 +155,15 @@ QByteArray readRegularFile(const QString& path, const QString& fileName) {
     const auto failed = [&](const QString& reason) {
         return ShotTextImportError(ShotTextImportError::Kind::unreadable, fileName, reason);
     };
+    // What the system refused, in plain words, and what to do about it.
+    const auto refused = [&](int error) {
+        return ShotTextImportError(ShotTextImportError::Kind::unreadable, fileName,
+                                   Platform::systemReason(error, Platform::SystemAccess::read),
+                                   Platform::systemSuggestion(error, Platform::SystemAccess::read));
+    };
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        throw failed(QString::fromLocal8Bit(std::strerror(errno)));
+        throw refused(errno);
     }
     const struct Closer {
         int fd;
@@ -163,7 +171,7 @@ QByteArray readRegularFile(const QString& path, const QString& fileName) {
     } closer{fd};
     struct stat status {};
     if (::fstat(fd, &status) != 0) {
-        throw failed(QString::fromLocal8Bit(std::strerror(errno)));
+        throw refused(errno);
     }
     if (S_ISDIR(status.st_mode)) {
         throw failed(QStringLiteral("It is a folder."));
@@ -189,7 +197,7 @@ QByteArray readRegularFile(const QString& path, const QString& fileName) {
             if (errno == EINTR) {
                 continue;
             }
-            throw failed(QString::fromLocal8Bit(std::strerror(errno)));
+            throw refused(errno);
         }
         if (count == 0) {
             break;

@@ -27,16 +27,18 @@ public:
         abandoned,
     };
 
-    ShotTextImportError(Kind kind, QString fileName, QString reason = {});
+    ShotTextImportError(Kind kind, QString fileName, QString reason = {}, QString suggestion = {});
 
     Kind kind() const { return m_kind; }
     QString description() const override;
     QString failureReason() const override;
+    QString recoverySuggestion() const override { return m_suggestion; }
 
 private:
     Kind m_kind;
     QString m_fileName;
     QString m_reason;
+    QString m_suggestion;
 };
 
 namespace ShotTextImport {

@@ -5,6 +5,7 @@
 #include "app/shell/DocumentWindow.h"
 #include "app/shell/SingleInstance.h"
 #include "app/shell/TesseryApp.h"
+#include "platform/concurrency/TerminationSignal.h"
 #include "platform/concurrency/ThreadPool.h"
 #include "platform/core/BundleInfo.h"
 #include "platform/defaults/UserDefaults.h"
@@ -63,6 +64,11 @@ int runApplication(QApplication& app, const QStringList& files) {
     if (scene.windows().empty()) {
         return 1;
     }
+    // A logout or `kill` ends the process as it ends after Quit, writing the settings.
+    Platform::quitOnTerminate([] {
+        static const Platform::Logger logger(QStringLiteral("Tessery"), QStringLiteral("TesseryApp"));
+        logger.notice("Ending on SIGTERM.");
+    });
     return QApplication::exec();
 }
 

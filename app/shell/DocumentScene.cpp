@@ -11,6 +11,7 @@
 #include "app/shell/InformationWindow.h"
 #include "app/shell/OpenEdits.h"
 #include "app/shell/ReplaceConfirmation.h"
+#include "app/shell/SettingsFileNotice.h"
 #include "app/shell/TesseryApp.h"
 #include "app/shell/WindowFailures.h"
 #include "app/views/editing/FailurePresenter.h"
@@ -333,6 +334,22 @@ DocumentScene::DocumentScene(TesseryApp& app, DocumentController& controller, QO
                     fresh->setGeometry(geometry);
                 }
             });
+    // Over what the user is in: a sheet, the Settings window, else the front document's window.
+    new SettingsFileNotice(
+        app.defaults(),
+        [this]() -> QWidget* {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                return modal;
+            }
+            if (QWidget* active = QApplication::activeWindow()) {
+                return active;
+            }
+            if (DocumentWindow* front = windowFor(m_controller.currentDocument())) {
+                return front;
+            }
+            return m_settings.data();
+        },
+        this);
 }
 
 DocumentScene::~DocumentScene() {

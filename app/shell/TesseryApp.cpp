@@ -5,6 +5,7 @@
 #include "app/data/presets/PresetStoreRecovery.h"
 #include "platform/core/Error.h"
 #include "platform/log/Logger.h"
+#include "platform/sql/ErrorWords.h"
 #include "session_core/tokens/SessionTokenManager.h"
 #include "ui_kit/ui_extensions/Dialogs.h"
 #include "updater/TessUpdaterDelegate.h"
@@ -42,10 +43,12 @@ std::shared_ptr<PresetManager> openPresets() {
         } else {
             logger().error("Moved the unreadable preset store to %{public}s", recovered.movedTo);
         }
-        TessUI::Dialogs::showAlert(nullptr, {.title = QStringLiteral("Presets"),
-                                             .description = recovered.description,
-                                             .failureReason = recovered.failureReason,
-                                             .recoverySuggestion = recovered.recoverySuggestion});
+        // No window yet: an alert of its own, in sentences as every alert is.
+        TessUI::Dialogs::showAlert(
+            nullptr, {.title = QStringLiteral("Presets"),
+                      .description = recovered.description,
+                      .failureReason = Platform::asSentences(recovered.failureReason),
+                      .recoverySuggestion = Platform::asSentences(recovered.recoverySuggestion)});
         return std::move(recovered.manager);
     }
 }

@@ -30,13 +30,23 @@ UserDefaults& UserDefaults::standard() {
 UserDefaults::UserDefaults(std::unique_ptr<QSettings> settings, QObject* parent)
     : QObject(parent)
     , m_stored(storedValues(*settings))
-    , m_file(std::move(settings)) {}
+    , m_file(std::move(settings)) {
+    m_file.setReport([this](const std::optional<SettingsFileFailure>& failure) {
+        if (failure) {
+            emit fileNotWritten(failure->reason(), failure->suggestion());
+        } else {
+            emit fileWritten();
+        }
+    });
+}
 
 UserDefaults::UserDefaults(const QString& path, QObject* parent)
     : UserDefaults(std::make_unique<QSettings>(path, QSettings::IniFormat), parent) {}
 
-// The file writer writes what is still queued as it goes.
-UserDefaults::~UserDefaults() = default;
+// The file writer writes what is still queued as it goes, telling no one.
+UserDefaults::~UserDefaults() {
+    m_file.setReport({});
+}
 
 QVariant UserDefaults::value(const QString& key) const {
     MutexLocker lock(m_mutex);

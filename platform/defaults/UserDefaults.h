@@ -55,6 +55,11 @@ public:
 
 signals:
     void valueChanged(const QString& key);
+    // The settings file could not be written, on the thread that wrote: why, naming the
+    // file, and what to do. The changes stay for the next write.
+    void fileNotWritten(const QString& reason, const QString& suggestion);
+    // A write reached the settings file, on the thread that wrote.
+    void fileWritten();
 
 private:
     // Recursive: once the application object has gone, a change is written, and a failure

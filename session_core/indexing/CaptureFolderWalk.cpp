@@ -1,5 +1,6 @@
 #include "session_core/indexing/CaptureFolderWalk.h"
 
+#include "platform/core/SystemErrorWords.h"
 #include "platform/log/Logger.h"
 #include "platform/uti/TypeIdentifiers.h"
 
@@ -48,15 +49,16 @@ QString CaptureFolderWalkError::failureReason() const {
     if (!m_reason.isEmpty()) {
         return m_reason;
     }
-    const QString reason = QString::fromLocal8Bit(std::strerror(m_code));
+    // The system's own words ("Permission denied") are the log's.
     if (m_unreadItems.isEmpty()) {
-        return reason;
+        return Platform::systemReason(m_code, Platform::SystemAccess::read);
     }
     QStringList names;
     for (const QString& item : m_unreadItems) {
         names << QStringLiteral("“%1”").arg(item.mid(item.lastIndexOf(QLatin1Char('/')) + 1));
     }
-    return QStringLiteral("%1: %2").arg(reason, names.join(QStringLiteral(", ")));
+    return QStringLiteral("Its items %1 could not be looked at: %2.")
+        .arg(names.join(QStringLiteral(", ")), Platform::systemCause(m_code, Platform::SystemAccess::read));
 }
 
 namespace {
@@ -390,10 +392,15 @@ QString skippedFoldersMessage(const std::vector<CaptureFolderWalkError>& skipped
     QStringList readInPart;
     QStringList files;
     for (const CaptureFolderWalkError& item : skippedFolders) {
+        // Inside the sentence that lists them, each reason without its full stop.
+        QString reason = item.failureReason();
+        if (reason.endsWith(u'.')) {
+            reason.chop(1);
+        }
         (item.isReadInPart() ? readInPart
          : item.isFolder()   ? folders
                              : files)
-            << QStringLiteral("“%1” (%2)").arg(item.folder(), item.failureReason());
+            << QStringLiteral("“%1” (%2)").arg(item.folder(), reason);
     }
     // A catch-up compares the folder with the stored files; it builds no index.
     const QString leftOut = walk == SkippedBy::index

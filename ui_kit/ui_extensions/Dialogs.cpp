@@ -2,6 +2,7 @@
 
 #include "platform/concurrency/MutexLocker.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QEvent>
@@ -18,9 +19,11 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QStyle>
+#include <QTimer>
 #include <QTreeView>
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace TessUI::Dialogs {
 namespace {
@@ -77,6 +80,42 @@ void showPlainText(QMessageBox& box) {
     }
 }
 
+// An alert stays until the user answers it. Shown over a sheet, it is the sheet's child,
+// and a sheet that closes meanwhile (the progress sheet of an operation that ended) would
+// take it along unread as the sheet is deleted. The sheet goes out of sight as it closes,
+// the alert stays in front with the focus, and the sheet is deleted once the alert is
+// answered. An alert over a window of its own goes with it.
+class KeptUntilAnswered : public QObject {
+public:
+    explicit KeptUntilAnswered(QWidget& alert)
+        : QObject(&alert) {
+        for (QWidget* over = alert.parentWidget(); over != nullptr && over->parentWidget() != nullptr;
+             over = over->parentWidget()->window()) {
+            over->installEventFilter(this);
+        }
+    }
+    // Goes with the alert: what was to be deleted meanwhile goes now.
+    ~KeptUntilAnswered() override {
+        for (const QPointer<QObject>& held : m_held) {
+            QTimer::singleShot(0, QCoreApplication::instance(), [held] { delete held.data(); });
+        }
+    }
+    KeptUntilAnswered(const KeptUntilAnswered&) = delete;
+    KeptUntilAnswered& operator=(const KeptUntilAnswered&) = delete;
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::DeferredDelete) {
+            watched->removeEventFilter(this);
+            m_held.emplace_back(watched);
+            return true;
+        }
+        return false;
+    }
+
+private:
+    std::vector<QPointer<QObject>> m_held;
+};
+
 void standardAlert(QWidget* parent, const Alert& alert) {
     ModalDialog<QMessageBox> box(QMessageBox::Warning, alert.title, alert.description, QMessageBox::Ok,
                                  parent);
@@ -90,6 +129,7 @@ void standardAlert(QWidget* parent, const Alert& alert) {
     }
     box->setInformativeText(details.join(QStringLiteral("\n\n")));
     showPlainText(*box);
+    new KeptUntilAnswered(*box);
     box.run();
 }
 

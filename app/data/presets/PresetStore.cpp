@@ -1,6 +1,7 @@
 #include "app/data/presets/PresetStore.h"
 
 #include "app/data/presets/PresetStoreError.h"
+#include "platform/core/SystemErrorWords.h"
 #include "platform/sql/DatabaseMigrator.h"
 
 #include <QDir>
@@ -123,7 +124,8 @@ void preparePresetStoreFolder(const QString& folder) {
         }
     }
     if (error) {
-        throw PresetStoreError(folder, QString::fromStdString(error.message()));
+        // In plain words: the system's ("Read-only file system") are the log's.
+        throw PresetStoreError(folder, Platform::systemReason(error.value(), Platform::SystemAccess::write));
     }
 }
 

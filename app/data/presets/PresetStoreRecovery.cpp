@@ -2,6 +2,7 @@
 
 #include "app/data/presets/PresetStore.h"
 #include "app/data/presets/PresetStoreError.h"
+#include "platform/core/SystemErrorWords.h"
 #include "platform/sql/DatabaseError.h"
 
 #include <QFile>
@@ -85,7 +86,8 @@ QString moveAside(const QString& path, const QDate& today) {
     }
     if (std::rename(QFile::encodeName(path).constData(), QFile::encodeName(target).constData()) != 0) {
         throw PresetStoreError(PresetStoreError::Kind::damaged, path,
-                               QString::fromLocal8Bit(std::strerror(errno)));
+                               QStringLiteral("It could not be moved aside: %1.")
+                                   .arg(Platform::systemCause(errno, Platform::SystemAccess::write)));
     }
     for (const char* suffix : sidecarSuffixes) {
         const QString journal = path + QLatin1String(suffix);

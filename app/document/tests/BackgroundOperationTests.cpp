@@ -343,7 +343,8 @@ TEST(IndexCaptureFolderTest, ACaptureFolderThatIsALoopOfLinksIsNamedWithTheReaso
     EXPECT_EQ(warnings.front().at(0).toString(), QStringLiteral("The capture folder could not be indexed."));
     const QString reason = warnings.front().at(1).toString();
     EXPECT_TRUE(reason.contains(capture)) << reason.toStdString();
-    EXPECT_TRUE(reason.contains(QStringLiteral("Too many levels of symbolic links"))) << reason.toStdString();
+    EXPECT_TRUE(reason.contains(QStringLiteral("Its path goes round in a circle of links.")))
+        << reason.toStdString();
     EXPECT_FALSE(reason.contains(QStringLiteral("missing capture folder"))) << reason.toStdString();
     EXPECT_EQ(count(worker, QStringLiteral("captureFile")), 1);
     EXPECT_EQ(log.messages().filter(QStringLiteral("Error indexing capture folder: ")).size(), 1);

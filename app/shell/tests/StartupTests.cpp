@@ -232,7 +232,7 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   storePath, "not made by Tessery", false},
         StoreCase{"aFileWhereTheDataFolderBelongs", [] { writeFile(storeFolder(), "not a folder"); },
-                  storeFolder, "Not a directory", true}),
+                  storeFolder, "A part of its path is a file, not a folder.", true}),
     [](const ::testing::TestParamInfo<StoreCase>& info) { return std::string(info.param.name); });
 
 // A data folder that cannot be written: the saved presets are still offered, from
@@ -250,7 +250,8 @@ TEST(ReadOnlyStoreReliability, aReadOnlyDataFolderKeepsTheSavedPresetsInMemory) 
     EXPECT_TRUE(windowShown);
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_TRUE(alerts[0].description.contains(storeFolder()));
-    EXPECT_FALSE(alerts[0].failureReason.isEmpty());
+    // In plain words, a sentence: not the system's "Read-only file system".
+    EXPECT_EQ(alerts[0].failureReason, QStringLiteral("You don’t have permission to write there."));
     EXPECT_TRUE(alerts[0].recoverySuggestion.contains(QStringLiteral("in memory")));
 
     TessUI::Dialogs::ScopedDialogOverride quiet(

@@ -144,7 +144,7 @@ TEST_F(SetupViews, ImporterNamesACaptureFolderThatIsALoopOfLinks) {
     EXPECT_FALSE(messages.contains(QStringLiteral("No capture folder is set, not listing directory.")));
     const QStringList failures = messages.filter(QStringLiteral("Failed to list directories is <private>: "));
     ASSERT_EQ(failures.size(), 1) << messages.join(u'\n').toStdString();
-    EXPECT_TRUE(failures.front().contains(QStringLiteral("Too many levels of symbolic links")))
+    EXPECT_TRUE(failures.front().contains(QStringLiteral("Its path goes round in a circle of links.")))
         << failures.front().toStdString();
 }
 

@@ -1,3 +1,4 @@
+#include "platform/core/SystemErrorWords.h"
 #include "platform/log/LogCapture.h"
 #include "platform/log/Logger.h"
 #include "platform/testing/BindingPermissions.h"
@@ -313,9 +314,9 @@ TEST_P(CaptureFolderWalkFailures, SkipAnItemThatCannotBeLookedAtAndFailOnlyAFold
         // Its other files were indexed: it was not left out.
         EXPECT_EQ(message,
                   QStringLiteral("Folders that could not be read in full were indexed without the items that "
-                                 "could not be looked at: “%1” (%2: “%3”).")
-                      .arg(skipped.front().folder(), QString::fromLocal8Bit(std::strerror(failure.code)),
-                           QString::fromLatin1(failure.failing).section(u'/', -1)));
+                                 "could not be looked at: “%1” (Its items “%2” could not be looked at: %3).")
+                      .arg(skipped.front().folder(), QString::fromLatin1(failure.failing).section(u'/', -1),
+                           Platform::systemCause(failure.code, Platform::SystemAccess::read)));
     }
 }
 

@@ -211,7 +211,7 @@ TEST_F(CachedShotPathTests, ACaptureFolderThatIsALoopOfLinksIsNamedWithTheReason
         } catch (const CaptureFolderWalkError& error) {
             EXPECT_EQ(error.folder(), folder);
             EXPECT_EQ(error.code(), ELOOP);
-            EXPECT_EQ(error.failureReason(), QStringLiteral("Too many levels of symbolic links"));
+            EXPECT_EQ(error.failureReason(), QStringLiteral("Its path goes round in a circle of links."));
         } catch (const std::exception& error) {
             ADD_FAILURE() << Platform::describe(error).toStdString();
         }

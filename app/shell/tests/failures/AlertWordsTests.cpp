@@ -7,6 +7,8 @@
 #include "app/shell/DocumentSheets.h"
 #include "app/shell/tests/ShellFixture.h"
 #include "platform/concurrency/ThreadRole.h"
+#include "platform/defaults/UserDefaults.h"
+#include "platform/testing/BindingPermissions.h"
 #include "session_core/database/DocumentSettings.h"
 #include "ui_kit/ui_extensions/Appearance.h"
 #include "ui_kit/ui_extensions/Dialogs.h"
@@ -18,7 +20,10 @@
 #include <QDir>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QSignalSpy>
 #include <QTimer>
+#include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -196,6 +201,104 @@ TEST_F(AlertWords, SaveForReview) {
     DocumentTesting::writeFile(capture + QStringLiteral("/Hero/Hero_0003.IIQ"), "raw");
     index->trigger();
     EXPECT_TRUE(waitUntil([&] { return asked == 1; }));
+
+    // A setting the settings file cannot keep: a folder stands at its path.
+    defaults->flush();
+    QFile::remove(defaults->fileName());
+    QDir().mkpath(defaults->fileName());
+    defaults->setValue(QStringLiteral("showShotStatusText"), true);
+    EXPECT_TRUE(waitUntil([&] { return saved == 4; }));
+}
+
+// A preference the settings file cannot keep is told once, in words that name the file
+// and say what to do, over the Settings window the user clicked in; the clicks read back
+// as made. Once the file takes a write again, a later failure is told again.
+TEST_F(AlertWords, aSettingTheFileCannotKeepIsToldOnceNamingTheFile) {
+    std::vector<Alert> alerts;
+    const TessUI::Dialogs::ScopedDialogOverride dialogs(
+        {.showAlert = [&](QWidget*, const Alert& alert) { alerts.push_back(alert); }});
+    frontWindow();
+    const QString path = defaults->fileName();
+    defaults->flush();
+    QFile::remove(path);
+    ASSERT_TRUE(QDir().mkpath(path));
+    QSignalSpy written(defaults.get(), &Platform::UserDefaults::fileWritten);
+    QSignalSpy failed(defaults.get(), &Platform::UserDefaults::fileNotWritten);
+
+    scene->showSettings();
+    QCheckBox* box = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (auto* toggle = top->findChild<QWidget*>(QStringLiteral("showShotStatusText"))) {
+            box = toggle->findChild<QCheckBox*>(QStringLiteral("checkBox"));
+        }
+    }
+    ASSERT_NE(box, nullptr);
+    const bool before = box->isChecked();
+    for (int click = 1; click <= 3; ++click) {
+        box->click();
+        defaults->flush();
+        ASSERT_TRUE(waitUntil([&] { return failed.size() == click; }));
+        DocumentTesting::drainMainThread();
+    }
+    EXPECT_EQ(defaults->boolValue(QStringLiteral("showShotStatusText")), !before);
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].description, QStringLiteral("Your change to the settings couldn’t be saved."));
+    EXPECT_EQ(alerts[0].failureReason,
+              QStringLiteral("A folder stands where the settings file “%1” belongs.").arg(path));
+    EXPECT_TRUE(alerts[0].recoverySuggestion.startsWith(QStringLiteral("Move that folder elsewhere.")))
+        << alerts[0].recoverySuggestion.toStdString();
+    expectSentences(alerts[0]);
+
+    ASSERT_TRUE(QDir(path).removeRecursively());
+    box->click();
+    defaults->flush();
+    ASSERT_TRUE(waitUntil([&] { return !written.isEmpty(); }));
+    DocumentTesting::drainMainThread();
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QDir().mkpath(path));
+    box->click();
+    defaults->flush();
+    EXPECT_TRUE(waitUntil([&] { return alerts.size() == 2u; }));
+}
+
+// Permissions that bind the test, the superuser too, from before the application's
+// threads start, which keep the permissions of the thread that starts them.
+class AlertWordsWithPermissions : public AlertWords {
+protected:
+    void SetUp() override {
+        m_permissions = std::make_unique<Testing::BindingPermissions>();
+        if (!m_permissions->active()) {
+            GTEST_SKIP() << "permissions cannot bind here";
+        }
+        AlertWords::SetUp();
+    }
+
+    std::unique_ptr<Testing::BindingPermissions> m_permissions;
+};
+
+// What the system refused is told in plain words with what to do, never in its own
+// ("Permission denied"): a shot list the user may not read, through File › Import.
+TEST_F(AlertWordsWithPermissions, aShotListTheUserMayNotReadIsToldInPlainWords) {
+    std::vector<Alert> alerts;
+    const QString list = folder.filePath(QStringLiteral("shots.txt"));
+    DocumentTesting::writeFile(list, "Hero\n");
+    ASSERT_EQ(::chmod(QFile::encodeName(list).constData(), 0), 0);
+    const TessUI::Dialogs::ScopedDialogOverride dialogs(
+        {.showAlert = [&](QWidget*, const Alert& alert) { alerts.push_back(alert); },
+         .openFile =
+             [&](QWidget*, const TessUI::Dialogs::FileRequest& request) {
+                 return std::optional<TessUI::Dialogs::FileChoice>({list, request.filters.value(0)});
+             }});
+    Tessery::DocumentWindow& window = frontWindow();
+    window.menuBar()->findChild<QAction*>(QStringLiteral("importTextFile"))->trigger();
+    ASSERT_TRUE(waitUntil([&] { return !alerts.empty(); }));
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].description, QStringLiteral("The shotlist could not be imported."));
+    // What to do stands in its own paragraph, below why.
+    EXPECT_EQ(
+        alerts[0].failureReason,
+        QStringLiteral("The file “shots.txt” couldn’t be opened. You don’t have permission to read it.\n\n"
+                       "Make it readable for you, or ask its owner to, then try again."));
 }
 
 } // namespace

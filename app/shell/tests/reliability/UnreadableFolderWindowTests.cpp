@@ -138,11 +138,13 @@ TEST_F(UnreadableFolderWindowReliability, indexKeepsEveryColumnOfTheRowsOfAFolde
     ASSERT_TRUE(ShellTesting::waitUntil([&] { return !alerts.isEmpty(); }, 10000));
     ASSERT_TRUE(ShellTesting::waitUntil([&] { return !window->worker().window().working(); }));
     EXPECT_EQ(alerts,
-              QStringList{QStringLiteral("Folders that could not be read were left out of the index: “%1” "
-                                         "(Permission denied).\nThe 5 files counted in them are kept as they "
-                                         "were counted. Index Capture Folder counts them anew once they can "
-                                         "be read.")
-                              .arg(capture() + QStringLiteral("/A"))})
+              QStringList{
+                  QStringLiteral(
+                      "Folders that could not be read were left out of the index: “%1” "
+                      "(You don’t have permission to read it).\nThe 5 files counted in them are kept as they "
+                      "were counted. Index Capture Folder counts them anew once they can "
+                      "be read.")
+                      .arg(capture() + QStringLiteral("/A"))})
         << alerts.join(u'|').toStdString();
     EXPECT_TRUE(questions.isEmpty());
     EXPECT_EQ(count(window->worker(), rated), 5);

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QTest>
 #include <QTimer>
@@ -78,6 +79,70 @@ TEST_P(AlertFocus, theSheetInFrontHasTheFocusBackOnceTheAlertIsDismissed) {
     ASSERT_TRUE(typeOnKeyboard(QStringLiteral("Print")));
     EXPECT_TRUE(waitUntil([&] { return field->text() == QStringLiteral("Print"); }, 10000))
         << field->text().toStdString();
+}
+
+// An operation's progress sheet closes when the operation ends, whatever is over it: an
+// alert told under it stays, in front, over the window, until the user answers it; then
+// the window has the focus.
+TEST(AlertOverAClosingSheet, theAlertStaysInFrontUntilAnswered) {
+    ASSERT_EQ(QApplication::platformName(), QStringLiteral("xcb"))
+        << "run under scripts/under-window-manager";
+    QMainWindow window;
+    window.resize(900, 600);
+    auto* field = new QLineEdit(&window);
+    window.setCentralWidget(field);
+    auto* presenter = new FailurePresenter(&window, [] { return QStringLiteral("Shoot"); });
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return window.isActiveWindow(); }, 10000));
+
+    // As the progress sheet is made: window-modal, gone once closed.
+    auto* sheet = new QDialog(&window);
+    sheet->setWindowModality(Qt::WindowModal);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->resize(300, 80);
+    sheet->open();
+    ASSERT_TRUE(waitUntil([&] { return sheet->isActiveWindow(); }, 10000));
+    const QPointer<QDialog> progress(sheet);
+
+    bool overTheSheet = false;
+    bool closed = false;
+    bool inFrontAfter = false;
+    bool answered = false;
+    QTimer user;
+    user.setInterval(20);
+    QObject::connect(&user, &QTimer::timeout, &window, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeWindow());
+        if (box == nullptr || box->objectName() != QStringLiteral("alert") || !box->isVisible()) {
+            return;
+        }
+        if (!closed) {
+            overTheSheet = progress && box->parentWidget() == progress;
+            // The operation ends.
+            closed = true;
+            progress->done(QDialog::Accepted);
+            return;
+        }
+        // Still in front, with the focus, once the sheet is out of sight.
+        if (!answered && (!progress || !progress->isVisible())) {
+            inFrontAfter = true;
+            answered = true;
+            QProcess::startDetached(QStringLiteral("xdotool"),
+                                    {QStringLiteral("key"), QStringLiteral("Return")});
+        }
+    });
+    user.start();
+    QTimer::singleShot(0, &window, [&] {
+        presenter->tell(QStringLiteral("Folders that could not be read were left out of the index."),
+                        QString());
+    });
+    ASSERT_TRUE(waitUntil([&] { return answered && QApplication::activeModalWidget() == nullptr; }, 10000))
+        << "the alert went with the sheet";
+    user.stop();
+    EXPECT_TRUE(overTheSheet);
+    EXPECT_TRUE(inFrontAfter);
+    EXPECT_TRUE(waitUntil([&] { return QApplication::activeWindow() == &window && !progress; }, 10000))
+        << "the sheet is deleted once the alert is answered";
 }
 
 INSTANTIATE_TEST_SUITE_P(Tellers, AlertFocus, ::testing::Values(false, true),
