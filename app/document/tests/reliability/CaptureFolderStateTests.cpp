@@ -679,12 +679,12 @@ INSTANTIATE_TEST_SUITE_P(
              {away, twoMissing},
              {away}},
         // Path, names and sizes agree or not: the disk is another, and nothing of it is
-        // counted or read again.
-        Case{"TheNextDaysCardAtItsPath", State::nextDaysCard, false, 21, false, false, {away, notProven}, {}},
+        // counted or read again, nor what is shot onto it.
+        Case{"TheNextDaysCardAtItsPath", State::nextDaysCard, false, 20, false, false, {away, notProven}, {}},
         Case{"ACardWithTheSameNamesAndSizesAtItsPath",
              State::sameNamesAndSizes,
              false,
-             21,
+             20,
              false,
              false,
              {away, notProven},
@@ -692,7 +692,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"TwoFatCardsInOneReader",
              State::sameNamesAndSizes,
              true,
-             21,
+             20,
              false,
              false,
              {away, notProven},

@@ -310,9 +310,8 @@ void CaptureDriveWindowReliability::swapInAnotherCard(const QByteArray& frame, i
 }
 
 // Another card at the drive's path when the document is saved and closed, with a frame
-// shot onto it and counted: opened again, the card is still not the disk the files were
-// counted on, so nothing of it is counted and no counted row takes its files' metadata,
-// though the frame counted on it is at its path.
+// shot onto it: opened again, the card is still not the disk the files were counted on,
+// so nothing of it is counted and no counted row takes its files' metadata.
 TEST_F(CaptureDriveWindowReliability, anotherCardAtTheDrivesPathIsNotCountedAfterASaveAndAReopen) {
     const QString path = countedShoot();
     Tessery::DocumentWindow* window = openWatched(path);
@@ -321,17 +320,18 @@ TEST_F(CaptureDriveWindowReliability, anotherCardAtTheDrivesPathIsNotCountedAfte
     const QString holdsNone = QStringLiteral("The capture folder holds none of the 20 files counted in it.");
     ASSERT_TRUE(ShellTesting::waitUntil([&] { return alerts.contains(holdsNone); }, 10000))
         << alerts.join(u'|').toStdString();
+    // Nor is a frame shot onto it.
     write(capture() + QLatin1Char('/') + raw(21));
-    ASSERT_TRUE(ShellTesting::waitUntil([&] { return files(*window) == 21; }, 10000)) << files(*window);
     ASSERT_TRUE(ShellTesting::waitUntil(
         [&] { return window->worker().monitor().backlog().pendingLiveEvents() == 0; }));
+    EXPECT_EQ(files(*window), 20);
     ASSERT_TRUE(scene->save(*window));
     answer = 0;
     ASSERT_TRUE(scene->closeDocument(*window));
 
     window = openWatched(path);
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(files(*window), 21);
+    EXPECT_EQ(files(*window), 20);
     EXPECT_EQ(sizeOf(*window, raw(1)), 3);
     EXPECT_EQ(ratingOf(*window, raw(1)), 0);
     EXPECT_EQ(sizeOf(*window, raw(30)), -1);
