@@ -10,8 +10,10 @@
 #include "platform/sql/Database.h"
 #include "ui_kit/ui_extensions/Dialogs.h"
 
+#include <QGlyphRun>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTextLayout>
 
 namespace {
 
@@ -104,5 +106,38 @@ INSTANTIATE_TEST_SUITE_P(
                       ShownName{"RightToLeftBeyondTheBasicPlane", QStringLiteral("\U0001E922\U0001E923 1"),
                                 QStringLiteral("\u2068\U0001E922\U0001E923 1\u2069")}),
     [](const ::testing::TestParamInfo<ShownName>& info) { return std::string(info.param.label); });
+
+// The symbols that stand in for a name's invisible characters are drawn, not left as the
+// empty boxes of a font that lacks them.
+TEST_F(ShownNamesWindowTest, everyStandInDrawsInTheFileTablesFont) {
+    Tessery::DocumentWindow* window =
+        scene->openPath(savedDocument(QStringLiteral("Shoot.shotlist")), nullptr);
+    ASSERT_NE(window, nullptr);
+    window->worker().window().setNavigation(
+        Tessery::ContentViewSelection::section(Tessery::ContentViewSelection::Kind::unassigned));
+    auto* view = qobject_cast<Tessery::UnassignedFilesView*>(window->contentView()->detail()->view());
+    ASSERT_NE(view, nullptr);
+
+    QString standIns;
+    for (char16_t code = 0x2400; code < 0x2420; ++code) {
+        standIns += QChar(code);
+    }
+    standIns += QChar(0x2421);
+    standIns += QChar(0xFFFD);
+    for (const QChar standIn : standIns) {
+        QTextLayout layout(QString(standIn), view->font());
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        const QList<QGlyphRun> runs = layout.glyphRuns();
+        ASSERT_FALSE(runs.isEmpty()) << "U+" << std::hex << static_cast<unsigned>(standIn.unicode());
+        for (const QGlyphRun& run : runs) {
+            for (const quint32 glyph : run.glyphIndexes()) {
+                EXPECT_NE(glyph, 0U) << "U+" << std::hex << static_cast<unsigned>(standIn.unicode())
+                                     << " draws as a box in " << run.rawFont().familyName().toStdString();
+            }
+        }
+    }
+}
 
 } // namespace
