@@ -116,9 +116,24 @@ private:
     std::vector<QPointer<QObject>> m_held;
 };
 
+// The names alerts and questions quote come from files and servers: a direction override
+// in one would reorder the sentence around it, a control character cut or hide it. Each
+// is shown as a symbol instead; line breaks stay, the texts' own paragraphs.
+QString withNamesShownPlainly(QString text) {
+    for (QChar& character : text) {
+        const char16_t code = character.unicode();
+        if ((code < 0x20 && code != u'\n') || code == 0x7F) {
+            character = QChar(code == 0x7F ? char16_t(0x2421) : static_cast<char16_t>(0x2400 + code));
+        } else if ((code >= 0x202A && code <= 0x202E) || (code >= 0x80 && code < 0xA0)) {
+            character = QChar(0xFFFD);
+        }
+    }
+    return text;
+}
+
 void standardAlert(QWidget* parent, const Alert& alert) {
-    ModalDialog<QMessageBox> box(QMessageBox::Warning, alert.title, alert.description, QMessageBox::Ok,
-                                 parent);
+    ModalDialog<QMessageBox> box(QMessageBox::Warning, withNamesShownPlainly(alert.title),
+                                 withNamesShownPlainly(alert.description), QMessageBox::Ok, parent);
     box->setObjectName(QStringLiteral("alert"));
     QStringList details;
     if (!alert.failureReason.isEmpty()) {
@@ -127,17 +142,17 @@ void standardAlert(QWidget* parent, const Alert& alert) {
     if (!alert.recoverySuggestion.isEmpty()) {
         details << alert.recoverySuggestion;
     }
-    box->setInformativeText(details.join(QStringLiteral("\n\n")));
+    box->setInformativeText(withNamesShownPlainly(details.join(QStringLiteral("\n\n"))));
     showPlainText(*box);
     new KeptUntilAnswered(*box);
     box.run();
 }
 
 std::optional<int> standardAsk(QWidget* parent, const Question& question) {
-    ModalDialog<QMessageBox> box(QMessageBox::Question, question.title, question.text, QMessageBox::NoButton,
-                                 parent);
+    ModalDialog<QMessageBox> box(QMessageBox::Question, withNamesShownPlainly(question.title),
+                                 withNamesShownPlainly(question.text), QMessageBox::NoButton, parent);
     box->setObjectName(QStringLiteral("question"));
-    box->setInformativeText(question.informativeText);
+    box->setInformativeText(withNamesShownPlainly(question.informativeText));
     showPlainText(*box);
     std::vector<QPushButton*> buttons;
     for (int i = 0; i < question.buttons.size(); ++i) {
