@@ -273,6 +273,7 @@ TEST_F(CaptureDriveWindowReliability, anotherCardAtTheDrivesPathIsCountedOnlyWhe
 
     QAction* index = window->menuBar()->findChild<QAction*>(QStringLiteral("indexCaptureFolder"));
     ASSERT_NE(index, nullptr);
+    ASSERT_TRUE(ShellTesting::waitUntil([&] { return index->isEnabled(); }));
     answer = 1;
     index->trigger();
     ASSERT_TRUE(ShellTesting::waitUntil([&] { return questions.size() == 1; }));
@@ -281,7 +282,7 @@ TEST_F(CaptureDriveWindowReliability, anotherCardAtTheDrivesPathIsCountedOnlyWhe
         QStringLiteral("Count “Capture” anew?\nIt holds none of the 20 files counted in it. Counting it "
                        "anew removes them from the document and adds the 4 files at “%1” not counted yet.")
             .arg(capture()));
-    ShellTesting::waitUntil([&] { return !window->worker().window().working(); });
+    ASSERT_TRUE(ShellTesting::waitUntil([&] { return !window->worker().window().working(); }));
     EXPECT_EQ(files(*window), 20);
 
     answer = 0;

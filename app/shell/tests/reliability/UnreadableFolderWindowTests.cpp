@@ -134,8 +134,14 @@ TEST_F(UnreadableFolderWindowReliability, indexKeepsEveryColumnOfTheRowsOfAFolde
         [&] { return !alerts.isEmpty() && !window->worker().monitor().backlog().catchingUp(); }));
     ASSERT_EQ(count(window->worker(), rated), 5);
     alerts.clear();
-    window->menuBar()->findChild<QAction*>(QStringLiteral("indexCaptureFolder"))->trigger();
-    ASSERT_TRUE(ShellTesting::waitUntil([&] { return !alerts.isEmpty(); }, 10000));
+    QAction* index = window->menuBar()->findChild<QAction*>(QStringLiteral("indexCaptureFolder"));
+    ASSERT_NE(index, nullptr);
+    // Enabled once the window has read the document's settings, which may come after the
+    // catch-up on a loaded machine.
+    ASSERT_TRUE(ShellTesting::waitUntil([&] { return index->isEnabled(); }));
+    index->trigger();
+    ASSERT_TRUE(ShellTesting::waitUntil([&] { return !alerts.isEmpty(); }, 10000))
+        << questions.join(u'|').toStdString();
     ASSERT_TRUE(ShellTesting::waitUntil([&] { return !window->worker().window().working(); }));
     EXPECT_EQ(alerts,
               QStringList{
@@ -183,6 +189,7 @@ TEST_F(UnreadableFolderWindowReliability, aComparisonsRepeatedFindingIsToldOnceA
     // Each index the user asks for is answered, though it finds the same.
     QAction* index = window->menuBar()->findChild<QAction*>(QStringLiteral("indexCaptureFolder"));
     ASSERT_NE(index, nullptr);
+    ASSERT_TRUE(ShellTesting::waitUntil([&] { return index->isEnabled(); }));
     for (int asked = 1; asked <= 2; ++asked) {
         index->trigger();
         ASSERT_TRUE(ShellTesting::waitUntil([&] { return alerts.size() == 1 + asked; }, 10000)) << asked;
