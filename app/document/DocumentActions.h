@@ -153,7 +153,7 @@ protected:
     ~Window() = default;
 };
 
-// The shot-folder cache (ShotLocationCache), made anew after the settings that name
+// The shot-folder cache (CaptureFolderRebuild), made anew after the settings that name
 // the folders changed; `logFailure` hears a failure to read the shots, on the task.
 class ShotLocations {
 public:

@@ -2,11 +2,10 @@
 
 #include "app/document/InfluxClient.h"
 #include "app/document/ShotlistFile.h"
-#include "app/document/worker/SessionWorker.h"
-#include "platform/concurrency/ThreadPool.h"
 #include "platform/core/BundleInfo.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/log/Logger.h"
+#include "platform/sql/DatabaseQueue.h"
 #include "session_core/database/CaptureFile.h"
 #include "session_core/database/DocumentSettings.h"
 #include "session_core/database/MatchingPattern.h"
@@ -91,10 +90,6 @@ InfluxPoint InfluxLogger::sessionPoint(Database& db, bool metadataScanned) {
     return point;
 }
 
-void InfluxLogger::logSession(SessionWorker& worker) const {
-    logSession(worker.dbQueue(), worker.metadataScanned());
-}
-
 void InfluxLogger::logSession(Platform::Sql::DatabaseQueue& queue, bool metadataScanned) const {
     logger().info("Logging session");
     const MetricsSettings settings = MetricsSettings::load(m_defaults);
@@ -106,17 +101,6 @@ void InfluxLogger::logSession(Platform::Sql::DatabaseQueue& queue, bool metadata
     const InfluxPoint point = queue.read([&](Database& db) { return sessionPoint(db, metadataScanned); });
     InfluxClient(*settings.server, token, settings.organization, settings.bucket).write(point);
     logger().info("Successfully logged metrics.");
-}
-
-void InfluxLogger::submitLogs(std::shared_ptr<SessionWorker> worker) const {
-    Platform::startInThreadPool([this, worker = std::move(worker)]() mutable {
-        try {
-            logSession(*worker);
-        } catch (...) {
-        }
-        // The worker is a main-thread object: its last reference goes there.
-        Platform::runOnMain([worker = std::move(worker)] {});
-    });
 }
 
 } // namespace Tessery

@@ -15,8 +15,6 @@ class DatabaseQueue;
 
 namespace Tessery {
 
-class SessionWorker;
-
 // Posts the state of a document as one "Session" point to the metrics server.
 class InfluxLogger {
 public:
@@ -27,17 +25,12 @@ public:
     // The process's logger, over the standard user defaults.
     static InfluxLogger& shared();
 
-    // Counts the document in one read of its queue and writes the point; blocks the
-    // calling thread, never main. Without a configured server
-    // it logs that metrics are off and returns. Throws the database's error, the
-    // settings' error, or the write's error; the point is then lost.
-    void logSession(SessionWorker& worker) const EXCLUDES(Platform::mainThread);
-    // The same over the document's queue, with whether its metadata has been read.
+    // Counts the document in one read of its queue, with whether its metadata has been
+    // read, and writes the point; blocks the calling thread, never main. Without a
+    // configured server it logs that metrics are off and returns. Throws the database's
+    // error, the settings' error, or the write's error; the point is then lost.
     void logSession(Platform::Sql::DatabaseQueue& queue, bool metadataScanned) const
         EXCLUDES(Platform::mainThread);
-
-    // Starts logSession on a task of its own and drops any error ("Submit Logs").
-    void submitLogs(std::shared_ptr<SessionWorker> worker) const;
 
     // The point of the document, read inside the caller's database access; the colour
     // and rating counts only when the metadata has been read.

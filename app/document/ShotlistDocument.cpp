@@ -9,7 +9,7 @@
 #include "app/document/ShotlistFile.h"
 #include "app/document/ShotlistImport.h"
 #include "app/document/WorkingCopy.h"
-#include "app/document/worker/ShotLocationCache.h"
+#include "app/document/worker/CaptureFolderRebuild.h"
 #include "foundation/extensions/ExtendedAttributes.h"
 #include "platform/concurrency/MutexLocker.h"
 #include "platform/concurrency/OffMainThread.h"
@@ -240,7 +240,7 @@ void ShotlistDocument::saved(const QString& path) {
         return;
     }
     const QString failed = QStringLiteral("What the capture folder is owed could not be kept.");
-    ShotLocationCache& locations = m_worker->monitor().shotLocations();
+    CaptureFolderRebuild& locations = m_worker->monitor().shotLocations();
     try {
         const std::optional<OwedCatchUps::DocumentFile> file = OwedCatchUps::fileAt(m_worker->uuid(), path);
         if (!file) {

@@ -71,7 +71,7 @@ void writeToken(const QByteArray& contents,
 std::exception_ptr logSession(const InfluxLogger& influx, SessionWorker& worker) {
     auto result = std::async(std::launch::async, [&] {
         try {
-            influx.logSession(worker);
+            influx.logSession(worker.dbQueue(), worker.metadataScanned());
         } catch (...) {
             return std::current_exception();
         }

@@ -20,7 +20,7 @@ QByteArray ratingSidecar(int rating);
 
 // A worker over a real temporary capture folder with shots named `shots` and the
 // default capture pattern ("<shot>/<shot>_0001.IIQ"), one output pattern "{Filename}.jpg",
-// and its watcher running after buildShotLocationCache().
+// and its watcher running after CaptureFolderRebuild::build().
 class LiveFolder {
 public:
     // Its worker runs in `environment` (a test's clock, which outlives it, a disk that fails).

@@ -2,9 +2,9 @@
 
 #include "app/document/DocumentEnvironment.h"
 #include "app/document/worker/CaptureFolderNews.h"
+#include "app/document/worker/CaptureFolderRebuild.h"
 #include "app/document/worker/CaptureFolderWatch.h"
 #include "app/document/worker/LiveBacklog.h"
-#include "app/document/worker/ShotLocationCache.h"
 #include "app/live/StorageCoordinator.h"
 
 namespace Tessery {
@@ -15,8 +15,8 @@ CaptureFolderMonitor::CaptureFolderMonitor(Platform::Sql::DatabaseQueue& queue,
     : m_backlog(std::make_unique<LiveBacklog>())
     , m_watch(std::make_unique<CaptureFolderWatch>(*m_backlog, *environment.clock))
     , m_news(std::make_unique<CaptureFolderNews>(warnings, *m_watch))
-    , m_shotLocations(std::make_unique<ShotLocationCache>(queue, environment, tasks, state, *m_backlog,
-                                                          *m_watch, *m_news)) {}
+    , m_shotLocations(std::make_unique<CaptureFolderRebuild>(queue, environment, tasks, state, *m_backlog,
+                                                             *m_watch, *m_news)) {}
 
 CaptureFolderMonitor::~CaptureFolderMonitor() {
     // Its loop reports to every room until it has stopped.

@@ -14,18 +14,18 @@ class DatabaseQueue;
 namespace Tessery {
 
 class CaptureFolderNews;
+class CaptureFolderRebuild;
 class CaptureFolderWatch;
 class LiveBacklog;
 class OperationWarnings;
-class ShotLocationCache;
 class WorkerState;
 class WorkerTasks;
 struct DocumentEnvironment;
 
 // The watch of the document's capture folder, made of its rooms: the backlog the window
-// shows, the watcher that is current, the news the user is told, and the shot-folder
-// cache built with the watcher. It makes them, hands them out, and takes the watcher
-// through a close.
+// shows, the watcher that is current, the news the user is told, and the rebuild that
+// makes the watchers with the shot-folder cache. It makes them, hands them out, and
+// takes the watcher through a close.
 class CaptureFolderMonitor {
 public:
     CaptureFolderMonitor(Platform::Sql::DatabaseQueue& queue, const DocumentEnvironment& environment,
@@ -40,7 +40,7 @@ public:
     LiveBacklog& backlog() const { return *m_backlog; }
     CaptureFolderWatch& watch() const { return *m_watch; }
     CaptureFolderNews& news() const { return *m_news; }
-    ShotLocationCache& shotLocations() const { return *m_shotLocations; }
+    CaptureFolderRebuild& shotLocations() const { return *m_shotLocations; }
 
     // Hands the rooms that live on a thread to `thread`. On the thread that made them.
     void moveToThread(QThread* thread);
@@ -56,7 +56,7 @@ private:
     const std::unique_ptr<LiveBacklog> m_backlog;
     const std::unique_ptr<CaptureFolderWatch> m_watch;
     const std::unique_ptr<CaptureFolderNews> m_news;
-    const std::unique_ptr<ShotLocationCache> m_shotLocations;
+    const std::unique_ptr<CaptureFolderRebuild> m_shotLocations;
 };
 
 } // namespace Tessery

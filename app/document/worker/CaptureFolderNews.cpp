@@ -28,7 +28,48 @@ CaptureFolderNews::CaptureFolderNews(OperationWarnings& warnings, CaptureFolderW
     , m_watch(watch) {}
 
 void CaptureFolderNews::noteSkipped(const QString& message, const QString& reason) {
-    m_warnings.warnUser(message, reason);
+    queueWarning(message, reason);
+    tellQueued();
+}
+
+void CaptureFolderNews::queueWarning(const QString& message, const QString& reason) {
+    const Platform::MutexLocker lock(m_tellingsMutex);
+    m_tellings.emplace_back(
+        [message, reason](OperationWarnings& warnings) { warnings.warnUser(message, reason); });
+}
+
+void CaptureFolderNews::queuePassed(const QString& message) {
+    const Platform::MutexLocker lock(m_tellingsMutex);
+    m_tellings.emplace_back([message](OperationWarnings& warnings) { warnings.warningPassed(message); });
+}
+
+void CaptureFolderNews::queueResolved(const QString& message, const QString& resolution,
+                                      const QString& reason) {
+    const Platform::MutexLocker lock(m_tellingsMutex);
+    m_tellings.emplace_back([message, resolution, reason](OperationWarnings& warnings) {
+        warnings.warnUserResolved(message, resolution, reason);
+    });
+}
+
+void CaptureFolderNews::tellQueued() {
+    // One thread tells at a time, in the order the news was queued; one that finds another
+    // telling leaves its news to it.
+    for (;;) {
+        std::deque<Telling> tellings;
+        {
+            const Platform::MutexLocker lock(m_tellingsMutex);
+            if (m_telling || m_tellings.empty()) {
+                return;
+            }
+            m_telling = true;
+            tellings.swap(m_tellings);
+        }
+        for (const Telling& telling : tellings) {
+            telling(m_warnings);
+        }
+        const Platform::MutexLocker lock(m_tellingsMutex);
+        m_telling = false;
+    }
 }
 
 QString CaptureFolderNews::writeFailureMessage() {
@@ -44,10 +85,11 @@ void CaptureFolderNews::noteWriteFailure(const StorageCoordinator* watcher,
     if (error == nullptr) {
         // The watcher that could not write has now recorded the files.
         if (watcher != nullptr && m_failingWrites.compare_exchange_strong(watcher, nullptr)) {
-            m_warnings.warnUserResolved(
+            queueResolved(
                 writeFailureMessage(), writeFailureResolution(),
                 QStringLiteral("The capture files that arrived while the document could not be written "
                                "are recorded."));
+            tellQueued();
         }
         return;
     }
@@ -58,7 +100,8 @@ void CaptureFolderNews::noteWriteFailure(const StorageCoordinator* watcher,
                        QStringLiteral("Files that arrive meanwhile are kept and recorded as soon as the "
                                       "document can be written again.")};
     reason.removeAll(QString());
-    m_warnings.warnUser(writeFailureMessage(), reason.join(u' '));
+    queueWarning(writeFailureMessage(), reason.join(u' '));
+    tellQueued();
 }
 
 QString CaptureFolderNews::folderAwayMessage() {
@@ -124,15 +167,16 @@ void CaptureFolderNews::noteFolderAway(const StorageCoordinator* watcher) {
         ++m_departures;
     }
     const std::optional<std::size_t> holdsNone = takeHoldsNone();
-    m_warnings.warningPassed(folderBackMessage());
+    queuePassed(folderBackMessage());
     if (holdsNone) {
-        m_warnings.warningPassed(holdsNoneMessage(*holdsNone));
+        queuePassed(holdsNoneMessage(*holdsNone));
     }
-    m_warnings.warnUser(
+    queueWarning(
         folderAwayMessage(),
         QStringLiteral("“%1” was removed, or the disk that holds it was disconnected. Files are counted "
                        "again as soon as it is back.")
             .arg(folderText(folder)));
+    tellQueued();
 }
 
 void CaptureFolderNews::noteFolderAtItsPath(const StorageCoordinator* watcher) {
@@ -143,24 +187,25 @@ void CaptureFolderNews::noteFolderAtItsPath(const StorageCoordinator* watcher) {
     // counted in, and so back, is for its catch-up to tell.
     Presence away = Presence::away;
     if (m_presence.compare_exchange_strong(away, Presence::atItsPath)) {
-        m_warnings.warningPassed(folderAwayMessage());
+        queuePassed(folderAwayMessage());
+        tellQueued();
     }
 }
 
 void CaptureFolderNews::noteFolderBack(const QString& reason) {
     if (m_presence.exchange(Presence::here) != Presence::here) {
-        m_warnings.warnUserResolved(folderAwayMessage(), folderBackMessage(), reason);
+        queueResolved(folderAwayMessage(), folderBackMessage(), reason);
+        tellQueued();
     }
 }
 
 void CaptureFolderNews::resolveDeparture(const QString& reason) {
     if (m_presence.exchange(Presence::here) != Presence::here) {
-        m_warnings.warnUserResolved(folderAwayMessage(), folderBackMessage(), reason);
+        queueResolved(folderAwayMessage(), folderBackMessage(), reason);
     }
     if (const std::optional<std::size_t> holdsNone = takeHoldsNone()) {
-        m_warnings.warnUserResolved(holdsNoneMessage(*holdsNone),
-                                    QStringLiteral("The capture folder holds the files counted in it again."),
-                                    reason);
+        queueResolved(holdsNoneMessage(*holdsNone),
+                      QStringLiteral("The capture folder holds the files counted in it again."), reason);
     }
 }
 
@@ -174,7 +219,7 @@ std::optional<std::size_t> CaptureFolderNews::takeHoldsNone() {
     }
     // A folder not proven the one counted in was told in words of its own, which pass with it.
     if (notProven) {
-        m_warnings.warningPassed(notProvenMessage());
+        queuePassed(notProvenMessage());
     }
     return holdsNone;
 }
@@ -193,6 +238,7 @@ void CaptureFolderNews::noteFolderHoldsItsFiles(const QString& reason, std::uint
         }
     }
     noteRowsCountedAnew();
+    tellQueued();
 }
 
 void CaptureFolderNews::noteFolderCountedAnew(std::uint64_t departuresBefore) {
@@ -205,15 +251,16 @@ void CaptureFolderNews::noteFolderCountedAnew(std::uint64_t departuresBefore) {
                 "The capture folder went after it was counted anew, keeping its departure told.");
         } else {
             if (m_presence.exchange(Presence::here) != Presence::here) {
-                m_warnings.warningPassed(folderAwayMessage());
+                queuePassed(folderAwayMessage());
             }
             if (const std::optional<std::size_t> holdsNone = takeHoldsNone()) {
-                m_warnings.warningPassed(holdsNoneMessage(*holdsNone));
+                queuePassed(holdsNoneMessage(*holdsNone));
             }
             countedHere();
         }
     }
     noteRowsCountedAnew();
+    tellQueued();
 }
 
 void CaptureFolderNews::countedHere() {
@@ -230,7 +277,7 @@ void CaptureFolderNews::noteRowsCountedAnew() {
         missing = std::exchange(m_missing, 0);
     }
     if (missing != 0) {
-        m_warnings.warningPassed(missingMessage(missing));
+        queuePassed(missingMessage(missing));
     }
     if (const std::shared_ptr<StorageCoordinator> coordinator = m_watch.coordinator()) {
         coordinator->countedAnew();
@@ -239,9 +286,17 @@ void CaptureFolderNews::noteRowsCountedAnew() {
 
 void CaptureFolderNews::noteFolderChecked(const StorageCoordinator* watcher, const CatchUpRequest& request,
                                           const FolderCheck& check) {
-    // Taken before the watch's end is read: a departure after it waits for what this
-    // check tells, and one before it is not taken for a return.
-    const Platform::MutexLocker presence(m_presenceMutex);
+    {
+        // Taken before the watch's end is read: a departure after it waits for what this
+        // check tells, and one before it is not taken for a return.
+        const Platform::MutexLocker presence(m_presenceMutex);
+        checkedFolder(watcher, request, check);
+    }
+    tellQueued();
+}
+
+void CaptureFolderNews::checkedFolder(const StorageCoordinator* watcher, const CatchUpRequest& request,
+                                      const FolderCheck& check) {
     QUrl folder;
     bool ended = false;
     const bool current = m_watch.readIfCurrent(watcher, [&](const StorageCoordinator& checked) {
@@ -267,7 +322,7 @@ void CaptureFolderNews::noteFolderChecked(const StorageCoordinator* watcher, con
     }
     // What is at its path now is news instead of its departure.
     if (m_presence.exchange(Presence::here) != Presence::here) {
-        m_warnings.warningPassed(folderAwayMessage());
+        queuePassed(folderAwayMessage());
     }
     {
         const Platform::MutexLocker lock(m_holdsNoneMutex);
@@ -316,10 +371,10 @@ void CaptureFolderNews::noteFolderChecked(const StorageCoordinator* watcher, con
                              "or moved while it was not watched.")
             : QStringLiteral("“%1” may be another disk or card at its path, the bare mount point of a drive "
                              "that is away, or a folder made anew there.");
-    m_warnings.warnUser(holdsNoneMessage(check.counted),
-                        QStringLiteral("%1 %2 If this is the folder to count, choose Index Capture Folder to "
-                                       "count it anew.")
-                            .arg(cause.arg(folderText(folder)), files));
+    queueWarning(holdsNoneMessage(check.counted),
+                 QStringLiteral("%1 %2 If this is the folder to count, choose Index Capture Folder to "
+                                "count it anew.")
+                     .arg(cause.arg(folderText(folder)), files));
 }
 
 void CaptureFolderNews::tellNotProven(const QUrl& folder, const FolderCheck& check) {
@@ -355,11 +410,10 @@ void CaptureFolderNews::tellNotProven(const QUrl& folder, const FolderCheck& che
     if (!left.isEmpty()) {
         kept += QStringLiteral(", and ") + left.join(QStringLiteral(", and "));
     }
-    m_warnings.warnUser(
-        notProvenMessage(),
-        QStringLiteral("%1 %2. If this is the folder to count, choose Index Capture Folder to "
-                       "count it anew.")
-            .arg(why, kept));
+    queueWarning(notProvenMessage(),
+                 QStringLiteral("%1 %2. If this is the folder to count, choose Index Capture Folder to "
+                                "count it anew.")
+                     .arg(why, kept));
 }
 
 void CaptureFolderNews::noteCountedFilesMissing(const QUrl& folder, std::size_t missing,
@@ -378,7 +432,7 @@ void CaptureFolderNews::noteCountedFilesMissing(const QUrl& folder, std::size_t 
         before = std::exchange(m_missing, missing);
     }
     if (before != 0) {
-        m_warnings.warningPassed(missingMessage(before));
+        queuePassed(missingMessage(before));
     }
     workerLog().error("%lld files counted in the capture folder are not at their paths, keeping them",
                       static_cast<long long>(missing));
@@ -404,11 +458,10 @@ void CaptureFolderNews::noteCountedFilesMissing(const QUrl& folder, std::size_t 
                              "with files of the same names.")
                   .arg(folderText(folder), these,
                        one ? QStringLiteral("it may have been") : QStringLiteral("they may have been"));
-    m_warnings.warnUser(
-        missingMessage(missing),
-        QStringLiteral("%1 The document keeps %2 as counted, with what was read of %2. To count "
-                       "the folder as it is now, choose Index Capture Folder.")
-            .arg(cause, them));
+    queueWarning(missingMessage(missing),
+                 QStringLiteral("%1 The document keeps %2 as counted, with what was read of %2. To count "
+                                "the folder as it is now, choose Index Capture Folder.")
+                     .arg(cause, them));
 }
 
 void CaptureFolderNews::noteFilesHidden(const StorageCoordinator* watcher, std::size_t files) {
@@ -421,12 +474,13 @@ void CaptureFolderNews::noteFilesHidden(const StorageCoordinator* watcher, std::
         files == 1
             ? QStringLiteral("One RAW file was")
             : QStringLiteral("%1 RAW files were").arg(QLocale().toString(static_cast<qulonglong>(files)));
-    m_warnings.warnUser(
+    queueWarning(
         filesHiddenMessage(),
         QStringLiteral("%1 written to “%2” while its disk was away, into the folder beneath the disk's "
                        "mount point. The disk now mounted there hides them; any counted as they arrived are "
                        "no longer there. Unmount the disk to reach them, and copy them onto it.")
             .arg(count, folderText(folder)));
+    tellQueued();
 }
 
 } // namespace Tessery

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/document/worker/CaptureFolderWatch.h"
 #include "app/document/worker/WorkerSide.h"
 #include "app/live/CatchUpRequest.h"
 #include "platform/concurrency/Mutex.h"
@@ -9,6 +10,8 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <optional>
 
 namespace Platform::Sql {
@@ -17,7 +20,6 @@ class DatabaseError;
 
 namespace Tessery {
 
-class CaptureFolderWatch;
 class OperationWarnings;
 class StorageCoordinator;
 
@@ -27,7 +29,8 @@ class StorageCoordinator;
 // folder is away, how many departures there were, how many counted files it holds none
 // of or misses, which watcher cannot write) and reports each change of them; what the
 // user was told, and whether again, is the window's to remember. What a watcher that is
-// no longer the current one says of the folder is dropped. Any thread unless said
+// no longer the current one says of the folder is dropped. The stories are told once
+// no lock of the news is held, in the order their facts changed. Any thread unless said
 // otherwise.
 class CaptureFolderNews {
 public:
@@ -57,7 +60,7 @@ public:
     // in it. A folder that holds none of them is news once per count, until one holds
     // them again; one that does closes the story of its departure.
     void noteFolderChecked(const StorageCoordinator* watcher, const CatchUpRequest& request,
-                           const FolderCheck& check);
+                           const FolderCheck& check) EXCLUDES(m_presenceMutex);
     // The watcher's thread: a disk mounted at the capture folder's path hides `files` RAW
     // files written where the folder was while its disk was away.
     void noteFilesHidden(const StorageCoordinator* watcher, std::size_t files);
@@ -69,11 +72,12 @@ public:
     // The folder at the capture folder's path was counted anew and holds the files counted
     // in it: its departure (before `departuresBefore`), a folder holding none of them, or
     // counted files not there, are closed, with `reason`.
-    void noteFolderHoldsItsFiles(const QString& reason, std::uint64_t departuresBefore);
+    void noteFolderHoldsItsFiles(const QString& reason, std::uint64_t departuresBefore)
+        EXCLUDES(m_presenceMutex);
     // The folder at the capture folder's path was counted anew at the user's word, removing
     // files counted before: its departure (before `departuresBefore`), or a folder holding
     // none of them, has passed without a return to tell.
-    void noteFolderCountedAnew(std::uint64_t departuresBefore);
+    void noteFolderCountedAnew(std::uint64_t departuresBefore) EXCLUDES(m_presenceMutex);
 
     static QString filesHiddenMessage();
     // What the user is told while the capture folder is away, when it is back, and when
@@ -102,6 +106,9 @@ private:
         atItsPath,
     };
 
+    // noteFolderChecked() under the presence lock.
+    void checkedFolder(const StorageCoordinator* watcher, const CatchUpRequest& request,
+                       const FolderCheck& check) REQUIRES(m_presenceMutex);
     // The folder's departure, or a folder holding none of its files, is closed, with `reason`.
     void resolveDeparture(const QString& reason);
     // The rows were counted anew: no counted file is missing, and every row is evidence of
@@ -118,6 +125,14 @@ private:
         EXCLUDES(m_missingMutex);
     // Tells that the folder at the path is not proven the one its files were counted in.
     void tellNotProven(const QUrl& folder, const FolderCheck& check);
+    // A story for the user, queued (under the lock its fact changed under, if any) for
+    // tellQueued(): the window's presenter is never told under a lock of the news.
+    void queueWarning(const QString& message, const QString& reason) EXCLUDES(m_tellingsMutex);
+    void queuePassed(const QString& message) EXCLUDES(m_tellingsMutex);
+    void queueResolved(const QString& message, const QString& resolution, const QString& reason)
+        EXCLUDES(m_tellingsMutex);
+    // Tells the queued stories in order, by one thread at a time.
+    void tellQueued() EXCLUDES(m_presenceMutex, m_missingMutex, m_holdsNoneMutex, m_tellingsMutex);
 
     OperationWarnings& m_warnings;
     CaptureFolderWatch& m_watch;
@@ -127,8 +142,10 @@ private:
     // Exchanged by the watchers' threads, the catch-ups and the rebuilds.
     std::atomic<Presence> m_presence{Presence::here};
     // Keeps a departure and a catch-up's or an index's news of the folder from crossing;
-    // taken before the watch's lock.
-    Platform::Mutex m_presenceMutex;
+    // taken before the watch's lock (which is taken before the watcher's own and the
+    // backlog's) and the facts' locks.
+    Platform::Mutex m_presenceMutex ACQUIRED_BEFORE(CaptureFolderWatch::m_mutex, m_missingMutex,
+                                                    m_holdsNoneMutex, m_tellingsMutex);
     // Counts the departures; written under m_presenceMutex.
     std::atomic<std::uint64_t> m_departures{0};
     // Counted files a catch-up found not at their paths; 0 when none is missing.
@@ -140,6 +157,11 @@ private:
     std::optional<std::size_t> m_holdsNoneOf GUARDED_BY(m_holdsNoneMutex);
     // Whether that was told as a folder not proven the one counted in.
     bool m_notProven GUARDED_BY(m_holdsNoneMutex) = false;
+    // The stories queued and not yet told, and whether a thread is telling them.
+    using Telling = std::function<void(OperationWarnings&)>;
+    Platform::Mutex m_tellingsMutex;
+    std::deque<Telling> m_tellings GUARDED_BY(m_tellingsMutex);
+    bool m_telling GUARDED_BY(m_tellingsMutex) = false;
 };
 
 } // namespace Tessery

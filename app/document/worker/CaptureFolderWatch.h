@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/document/worker/LiveBacklog.h"
 #include "app/document/worker/WorkerSide.h"
 #include "platform/concurrency/Mutex.h"
 #include "platform/concurrency/ThreadRole.h"
@@ -11,7 +12,6 @@
 
 namespace Tessery {
 
-class LiveBacklog;
 class LiveClock;
 class StorageCoordinator;
 
@@ -67,8 +67,11 @@ private:
 
     LiveBacklog& m_backlog;
     const LiveClock& m_clock;
-    // Taken before the backlog's lock when a replacement hands it the new watcher.
-    mutable Platform::Mutex m_mutex;
+    // Taken before the backlog's lock when a replacement hands it the new watcher, and
+    // before the watcher's own as a read asks it (StorageCoordinator::watchEnded()); the
+    // news takes its presence lock before this one.
+    friend class CaptureFolderNews;
+    mutable Platform::Mutex m_mutex ACQUIRED_BEFORE(LiveBacklog::m_mutex);
     std::shared_ptr<StorageCoordinator> m_coordinator GUARDED_BY(m_mutex);
     // The watcher is held for a close (holdForClosing()).
     bool m_heldForClosing GUARDED_BY(Platform::mainThread) = false;

@@ -67,6 +67,8 @@ private:
     void announce() REQUIRES(Platform::mainThread) EXCLUDES(m_mutex);
     void announce(Report report) REQUIRES(Platform::mainThread);
 
+    // Taken under the watch's lock (see CaptureFolderWatch::replace()); takes nothing further.
+    friend class CaptureFolderWatch;
     Platform::Mutex m_mutex;
     // The watcher followed; only compared, never followed as a pointer.
     const StorageCoordinator* m_watcher GUARDED_BY(m_mutex) = nullptr;

@@ -10,6 +10,7 @@
 #include "app/document/worker/CaptureFileActions.h"
 #include "app/document/worker/CaptureFolderMonitor.h"
 #include "app/document/worker/CaptureFolderNews.h"
+#include "app/document/worker/CaptureFolderRebuild.h"
 #include "app/document/worker/CaptureFolderWatch.h"
 #include "app/document/worker/DocumentIndexing.h"
 #include "app/document/worker/DocumentReports.h"
@@ -19,7 +20,6 @@
 #include "app/document/worker/OperationProgress.h"
 #include "app/document/worker/OperationWarnings.h"
 #include "app/document/worker/ShotFolderActions.h"
-#include "app/document/worker/ShotLocationCache.h"
 #include "app/document/worker/ShotlistEdits.h"
 #include "app/document/worker/WindowState.h"
 #include "app/document/worker/WorkerSide.h"
@@ -157,7 +157,7 @@ public:
 
     // Takes the location of the user's document file from the window: refused (logged)
     // when absent or inside the working-copy folder; a new one rebuilds the shot-folder
-    // cache in a task (ShotLocationCache::rebuildShotLocationCache()), unless the caller
+    // cache in a task (CaptureFolderRebuild::rebuildShotLocationCache()), unless the caller
     // rebuilds it itself right after. The future is ready once that rebuild has ended (at
     // once when none runs); its failure is logged. Never throws. Main thread.
     enum class CacheRebuild { now, byCaller };

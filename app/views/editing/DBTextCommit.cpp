@@ -18,6 +18,21 @@ const Platform::Logger& logger() {
     return instance;
 }
 
+// The alert of `failure`, the text edit's failure to store `text`: the unique-name sentence,
+// or for a full or failing disk what is wrong with it and what to do.
+TextFieldError failureOf(const EditOutcome& failure, const QString& text) {
+    TextFieldError error{failure.databaseCode != 0 ? failure.databaseCode : 1, text, {}, {}};
+    // A full or failing disk is not cured by trying again at once: the alert says so
+    // in the disk's words, below the field's own sentence.
+    if (failure.storageFailure) {
+        QStringList reason{failure.description, failure.failureReason};
+        reason.removeAll(QString());
+        error.failureReason = reason.join(u' ');
+        error.recoverySuggestion = failure.recoverySuggestion;
+    }
+    return error;
+}
+
 } // namespace
 
 DBTextCommit::DBTextCommit(const ViewContext& context, Platform::Sql::DatabaseValue key, EditedText field)
@@ -41,15 +56,7 @@ DBTextCommit::Result DBTextCommit::commit(const QString& originalValue, const QS
     if (stored.failed()) {
         const EditOutcome& failure = stored.outcome;
         logger().error("Could not save model: %s", failure.description);
-        result.error = TextFieldError{failure.databaseCode != 0 ? failure.databaseCode : 1, text, {}, {}};
-        // A full or failing disk is not cured by trying again at once: the alert says so
-        // in the disk's words, below the field's own sentence.
-        if (failure.storageFailure) {
-            QStringList reason{failure.description, failure.failureReason};
-            reason.removeAll(QString());
-            result.error->failureReason = reason.join(u' ');
-            result.error->recoverySuggestion = failure.recoverySuggestion;
-        }
+        result.error = failureOf(failure, text);
         // Each commit (Return, or leaving the cell) is a request: answered each time it is
         // refused, as the alert asks the user to try again.
         FailurePresenter::tellAnew(m_presenter, alertParent, result.error->errorDescription(),
@@ -73,6 +80,11 @@ DBTextCommit::Result DBTextCommit::commit(const QString& originalValue, const QS
     return result;
 }
 
+QString DBTextCommit::undoFailedMessage(bool redo) {
+    return redo ? QCoreApplication::translate("DBTextField", "The change could not be redone.")
+                : QCoreApplication::translate("DBTextField", "The change could not be undone.");
+}
+
 void DBTextCommit::registerUndo(const QString& from, const QString& to) {
     if (!m_undo) {
         logger().error("Undo requested but undoManager is nil. Ignoring from '%s' to '%s'", from, to);
@@ -92,6 +104,13 @@ void DBTextCommit::performUndo(const QString& value) {
     const auto stored = m_edits.commitText(m_field, m_key, value);
     if (stored.failed()) {
         logger().error("Failed to undo change: %s", stored.outcome.description);
+        // The user asked for it: told every time, with why the text could not be stored.
+        const TextFieldError error = failureOf(stored.outcome, value);
+        const QString reason = error.failureReason.isEmpty()
+                                   ? error.errorDescription()
+                                   : error.errorDescription() + u' ' + error.failureReason;
+        FailurePresenter::tellAnew(m_presenter, nullptr, undoFailedMessage(m_undo && m_undo->isRedoing()),
+                                   reason, error.recoverySuggestion);
         return;
     }
     if (!*stored.value) {

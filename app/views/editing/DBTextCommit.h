@@ -64,6 +64,9 @@ public:
     // column's notice about a stored text.
     Result commit(const QString& originalValue, const QString& text, QWidget* alertParent);
 
+    // What the user is told when an undo (or a redo) step could not store its text.
+    static QString undoFailedMessage(bool redo = false);
+
     // The key of the record this object writes to.
     const Platform::Sql::DatabaseValue& key() const { return m_key; }
 

@@ -25,6 +25,7 @@ protected:
     DBTextFieldTest()
         : m_alerts({.showAlert = [this](QWidget*, const TessUI::Dialogs::Alert& alert) {
             m_alertTexts << alert.description;
+            m_alertReasons << alert.failureReason;
         }}) {
         m_worker.dbQueue().write([&](Database& db) {
             m_hero = ViewTesting::insertShot(db, QStringLiteral("Hero"), std::nullopt, 1);
@@ -68,6 +69,7 @@ protected:
     QWidget m_window;
     DBTextField* m_field = nullptr;
     QStringList m_alertTexts;
+    QStringList m_alertReasons;
     TessUI::Dialogs::ScopedDialogOverride m_alerts;
     std::int64_t m_hero = 0;
     std::int64_t m_wide = 0;
@@ -209,6 +211,39 @@ TEST_F(DBTextFieldTest, ADeletedShotIsOnlyLoggedAndItsUndoFailsQuietly) {
     EXPECT_EQ(m_worker.dbQueue().read([](Database& db) { return Platform::Sql::fetchAll<Shot>(db).size(); }),
               1u);
 }
+
+// An undo (false) or a redo (true) whose text another shot has taken as its name meanwhile.
+class DBTextFieldStepTest : public DBTextFieldTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(DBTextFieldStepTest, AStepThatCannotStoreItsTextIsTold) {
+    const bool redo = GetParam();
+    bind(TextColumns::shotName(), m_hero, &m_undo);
+    type(QStringLiteral("Renamed"));
+    press(Qt::Key_Return);
+    if (redo) {
+        m_undo.undo();
+    }
+    const QString taken = redo ? QStringLiteral("Renamed") : QStringLiteral("Hero");
+    m_worker.dbQueue().write([&](Database& db) {
+        db.execute(QStringLiteral("UPDATE shotlist SET name = ? WHERE id = ?"), {taken, m_wide});
+    });
+    Platform::LogCapture log(QStringLiteral("Tessery"));
+    redo ? m_undo.redo() : m_undo.undo();
+    EXPECT_EQ(m_alertTexts, QStringList{redo ? QStringLiteral("The change could not be redone.")
+                                             : QStringLiteral("The change could not be undone.")});
+    EXPECT_EQ(
+        m_alertReasons,
+        QStringList{
+            QStringLiteral("The name \"%1\" is already taken. Please choose a different name.").arg(taken)});
+    EXPECT_EQ(shotColumn(m_worker, m_hero, QStringLiteral("name")),
+              redo ? QStringLiteral("Hero") : QStringLiteral("Renamed"));
+    EXPECT_TRUE(log.messages().contains(QStringLiteral("Failed to undo change: <private>")));
+}
+
+INSTANTIATE_TEST_SUITE_P(UndoAndRedo, DBTextFieldStepTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& step) {
+                             return step.param ? std::string("Redo") : std::string("Undo");
+                         });
 
 TEST_F(DBTextFieldTest, WithoutUndoManagerCommitsWorkAndEachLogsTheMissingUndo) {
     bind(TextColumns::shotName(), m_hero, nullptr);

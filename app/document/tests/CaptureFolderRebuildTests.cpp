@@ -63,7 +63,7 @@ TEST(UpdateDatabaseURLTest, AFolderOutsideTheWorkingCopiesIsTakenOnceAndRebuilds
     EXPECT_EQ(messages.count(QStringLiteral("Building shot location cache <private> folder observation")), 1);
 }
 
-TEST(ShotLocationCacheTest, WithoutCaptureFolderNoWatcherAndNoRows) {
+TEST(CaptureFolderRebuildTest, WithoutCaptureFolderNoWatcherAndNoRows) {
     SessionWorker worker(true);
     worker.dbQueue().write(
         [](Database& db) { db.execute(QStringLiteral("INSERT INTO shotlist (name) VALUES ('A')")); });
@@ -72,7 +72,7 @@ TEST(ShotLocationCacheTest, WithoutCaptureFolderNoWatcherAndNoRows) {
     EXPECT_EQ(rows(worker), 0);
 }
 
-TEST(ShotLocationCacheTest, CachesEveryShotsFolderAndReplacesTheWatcher) {
+TEST(CaptureFolderRebuildTest, CachesEveryShotsFolderAndReplacesTheWatcher) {
     LiveFolder live({QStringLiteral("A"), QStringLiteral("B")}, false);
     ASSERT_TRUE(QDir().mkpath(live.path(QStringLiteral("B"))));
     const auto first = live.worker().monitor().watch().coordinator();
@@ -101,7 +101,7 @@ TEST(ShotLocationCacheTest, CachesEveryShotsFolderAndReplacesTheWatcher) {
 // either order: each takes the document's location as its write runs, so that the last
 // to write never leaves the shot folders and the watcher named by a location the window
 // has since left (a Save As while a rebuild waits behind an indexing write).
-TEST(ShotLocationCacheTest, ARebuildUsesTheLocationTheDocumentHasWhenItWrites) {
+TEST(CaptureFolderRebuildTest, ARebuildUsesTheLocationTheDocumentHasWhenItWrites) {
     LiveFolder live({QStringLiteral("A")}, false);
     SessionWorker& worker = live.worker();
     worker.dbQueue().write([](Database& db) {
@@ -133,7 +133,7 @@ TEST(ShotLocationCacheTest, ARebuildUsesTheLocationTheDocumentHasWhenItWrites) {
     EXPECT_EQ(worker.monitor().watch().coordinator()->documentName(), QStringLiteral("Summer"));
 }
 
-TEST(ShotLocationCacheTest, ADocumentWithoutCapturePatternGetsTheDefaultOne) {
+TEST(CaptureFolderRebuildTest, ADocumentWithoutCapturePatternGetsTheDefaultOne) {
     LiveFolder live({}, false);
     live.worker().dbQueue().write(
         [](Database& db) { db.execute(QStringLiteral("DELETE FROM matchingPattern")); });
@@ -141,7 +141,7 @@ TEST(ShotLocationCacheTest, ADocumentWithoutCapturePatternGetsTheDefaultOne) {
     EXPECT_EQ(live.count(QStringLiteral("SELECT count(*) FROM matchingPattern WHERE isOutput = 0")), 1);
 }
 
-TEST(ShotLocationCacheTest, AShotWithoutAFolderIsSkippedAndTheOthersAreCached) {
+TEST(CaptureFolderRebuildTest, AShotWithoutAFolderIsSkippedAndTheOthersAreCached) {
     const QString grouped =
         QStringLiteral("{Shot shotSetList}/{Shot shotName}/{Shot shotName}_{RegexCount 4}");
     const QString byShot = QStringLiteral("{Shot shotName}/{Shot shotName}_{RegexCount 4}");
@@ -187,7 +187,7 @@ TEST(ShotLocationCacheTest, AShotWithoutAFolderIsSkippedAndTheOthersAreCached) {
 // watcher while files keep arriving: every file closed meanwhile is counted, however
 // often the watcher is replaced and by whichever road. The capture folder holds many
 // folders, so that watching it anew takes a while.
-TEST(ShotLocationCacheTest, FilesWrittenWhileTheWatcherIsReplacedAgainAndAgainAreAllCounted) {
+TEST(CaptureFolderRebuildTest, FilesWrittenWhileTheWatcherIsReplacedAgainAndAgainAreAllCounted) {
     LiveFolder live({QStringLiteral("A")});
     for (int folder = 0; folder < 400; ++folder) {
         ASSERT_TRUE(QDir().mkpath(live.path(QStringLiteral("Other/%1/Sub").arg(folder))));
@@ -254,7 +254,7 @@ TEST(ShotLocationCacheTest, FilesWrittenWhileTheWatcherIsReplacedAgainAndAgainAr
 // Monitoring turned off and on again: the files that arrived or changed while it was off
 // are taken in once it is back on, as after opening, and one that went stays counted
 // (its removal was not seen); while it is off the shotlist is left alone.
-TEST(ShotLocationCacheTest, WhatChangedWhileMonitoringWasOffIsTakenInOnceItIsBackOn) {
+TEST(CaptureFolderRebuildTest, WhatChangedWhileMonitoringWasOffIsTakenInOnceItIsBackOn) {
     // "Marker" has no folder until the watcher is shown one.
     LiveFolder live({QStringLiteral("A"), QStringLiteral("Marker")});
     live.write(QStringLiteral("A/A_0001.IIQ"));
@@ -305,7 +305,7 @@ TEST(ShotLocationCacheTest, WhatChangedWhileMonitoringWasOffIsTakenInOnceItIsBac
 // The capture folder changed in the session settings and put back while files keep
 // arriving: every file that arrived in it meanwhile is counted once it is watched again,
 // and it is caught up once (the second put-back finds nothing more owed).
-TEST(ShotLocationCacheTest, FilesThatArriveWhileTheCaptureFolderIsSetElsewhereAreCountedOnceItIsBack) {
+TEST(CaptureFolderRebuildTest, FilesThatArriveWhileTheCaptureFolderIsSetElsewhereAreCountedOnceItIsBack) {
     LiveFolder live({QStringLiteral("A")});
     const QTemporaryDir elsewhere;
     const auto setCaptureFolder = [&](const QString& folder) {

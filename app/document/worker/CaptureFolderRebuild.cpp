@@ -1,4 +1,4 @@
-#include "app/document/worker/ShotLocationCache.h"
+#include "app/document/worker/CaptureFolderRebuild.h"
 
 #include "app/document/DocumentEnvironment.h"
 #include "app/document/worker/CaptureFolderNews.h"
@@ -79,7 +79,7 @@ QString folderKey(const QUrl& folder) {
 // worker lets them go before its queue), and has a folder back at its path watched anew.
 class WatcherListener final : public StorageCoordinator::Listener {
 public:
-    WatcherListener(ShotLocationCache& cache, CaptureFolderWatch& watch, LiveBacklog& backlog,
+    WatcherListener(CaptureFolderRebuild& cache, CaptureFolderWatch& watch, LiveBacklog& backlog,
                     CaptureFolderNews& news)
         : m_cache(cache)
         , m_watch(watch)
@@ -105,8 +105,8 @@ public:
         m_news.noteFolderAtItsPath(&watcher);
         // A new watch of the folder back at its path, catching up from when the last ended;
         // asked on main, where a watcher made to look for its folder is current by then.
-        onMainWhile<ShotLocationCache>(m_cache, [watch = QPointer<CaptureFolderWatch>(&m_watch),
-                                                 watcher = &watcher](ShotLocationCache& cache) {
+        onMainWhile<CaptureFolderRebuild>(m_cache, [watch = QPointer<CaptureFolderWatch>(&m_watch),
+                                                    watcher = &watcher](CaptureFolderRebuild& cache) {
             if (watch && watch->coordinator().get() == watcher) {
                 workerLog().notice("The capture folder is back, watching it anew.");
                 cache.rebuildShotLocationCache();
@@ -122,7 +122,7 @@ public:
     }
 
 private:
-    ShotLocationCache& m_cache;
+    CaptureFolderRebuild& m_cache;
     CaptureFolderWatch& m_watch;
     LiveBacklog& m_backlog;
     CaptureFolderNews& m_news;
@@ -130,10 +130,10 @@ private:
 
 } // namespace
 
-ShotLocationCache::ShotLocationCache(Platform::Sql::DatabaseQueue& queue,
-                                     const DocumentEnvironment& environment, WorkerTasks& tasks,
-                                     const WorkerState& state, LiveBacklog& backlog,
-                                     CaptureFolderWatch& watch, CaptureFolderNews& news)
+CaptureFolderRebuild::CaptureFolderRebuild(Platform::Sql::DatabaseQueue& queue,
+                                           const DocumentEnvironment& environment, WorkerTasks& tasks,
+                                           const WorkerState& state, LiveBacklog& backlog,
+                                           CaptureFolderWatch& watch, CaptureFolderNews& news)
     : m_queue(queue)
     , m_environment(environment)
     , m_tasks(tasks)
@@ -142,7 +142,7 @@ ShotLocationCache::ShotLocationCache(Platform::Sql::DatabaseQueue& queue,
     , m_watch(watch)
     , m_news(news) {}
 
-std::shared_future<void> ShotLocationCache::rebuildShotLocationCache(FailureLog logFailure) {
+std::shared_future<void> CaptureFolderRebuild::rebuildShotLocationCache(FailureLog logFailure) {
     return m_tasks.start([this, logFailure = std::move(logFailure)] {
         try {
             build();
@@ -157,7 +157,7 @@ std::shared_future<void> ShotLocationCache::rebuildShotLocationCache(FailureLog 
     });
 }
 
-void ShotLocationCache::build() {
+void CaptureFolderRebuild::build() {
     workerLog().notice("Building shot location cache %s folder observation",
                        m_state.enableLiveFolders() ? QStringLiteral("with") : QStringLiteral("without"));
     // The replaced watcher goes only after the write: its event loop may be waiting for
@@ -344,11 +344,11 @@ void ShotLocationCache::build() {
     m_builtWithLiveFolders = liveFolders ? 1 : 0;
 }
 
-bool ShotLocationCache::isCurrent() const {
+bool CaptureFolderRebuild::isCurrent() const {
     return m_builtWithLiveFolders == (m_state.enableLiveFolders() ? 1 : 0);
 }
 
-void ShotLocationCache::noteOpenedFromFile(const QUuid& document) {
+void CaptureFolderRebuild::noteOpenedFromFile(const QUuid& document) {
     {
         const Platform::MutexLocker lock(m_owedMutex);
         m_openedDocument = document;
@@ -356,7 +356,7 @@ void ShotLocationCache::noteOpenedFromFile(const QUuid& document) {
     m_catchUpOnFirstLocation = true;
 }
 
-CatchUpRequest ShotLocationCache::openingCatchUp(const QUrl& location) {
+CatchUpRequest CaptureFolderRebuild::openingCatchUp(const QUrl& location) {
     const QString path = location.toLocalFile();
     const QFileInfo saved(path);
     std::optional<QDateTime> since = saved.exists() ? std::optional(saved.lastModified()) : std::nullopt;
@@ -388,7 +388,7 @@ CatchUpRequest ShotLocationCache::openingCatchUp(const QUrl& location) {
                           owed ? owed->countedUpTo : std::nullopt};
 }
 
-OwedCatchUps::Owed ShotLocationCache::owedNow() const {
+OwedCatchUps::Owed CaptureFolderRebuild::owedNow() const {
     OwedCatchUps::Owed owed;
     owed.since = m_watch.owedCatchUpSince();
     owed.countedUpTo = m_countedFolder->countedUpTo();
@@ -401,7 +401,7 @@ OwedCatchUps::Owed ShotLocationCache::owedNow() const {
     return owed;
 }
 
-std::optional<OwedCatchUps::DocumentFile> ShotLocationCache::keptFileAt(const QString& path) const {
+std::optional<OwedCatchUps::DocumentFile> CaptureFolderRebuild::keptFileAt(const QString& path) const {
     const Platform::MutexLocker lock(m_owedMutex);
     if (!m_keptFile || m_keptFile->first != QDir::cleanPath(path)) {
         return std::nullopt;
@@ -409,14 +409,15 @@ std::optional<OwedCatchUps::DocumentFile> ShotLocationCache::keptFileAt(const QS
     return m_keptFile->second;
 }
 
-void ShotLocationCache::noteKept(const QString& path, const OwedCatchUps::DocumentFile& file) {
+void CaptureFolderRebuild::noteKept(const QString& path, const OwedCatchUps::DocumentFile& file) {
     const Platform::MutexLocker lock(m_owedMutex);
     m_keptFile = std::pair(QDir::cleanPath(path), file);
 }
 
 std::shared_ptr<StorageCoordinator>
-ShotLocationCache::makeWatcher(const Keelstone::DocumentSettings& settings,
-                               const std::optional<QString>& documentName, StorageCoordinator* predecessor) {
+CaptureFolderRebuild::makeWatcher(const Keelstone::DocumentSettings& settings,
+                                  const std::optional<QString>& documentName,
+                                  StorageCoordinator* predecessor) {
     if (!settings.captureFolder) {
         return nullptr;
     }
@@ -424,9 +425,9 @@ ShotLocationCache::makeWatcher(const Keelstone::DocumentSettings& settings,
 }
 
 std::shared_ptr<StorageCoordinator>
-ShotLocationCache::makeWatcher(const QUrl& folder, const Keelstone::DocumentSettings& settings,
-                               const std::optional<QString>& documentName, StorageCoordinator* predecessor,
-                               std::optional<QDateTime> awaySince) {
+CaptureFolderRebuild::makeWatcher(const QUrl& folder, const Keelstone::DocumentSettings& settings,
+                                  const std::optional<QString>& documentName, StorageCoordinator* predecessor,
+                                  std::optional<QDateTime> awaySince) {
     StorageCoordinator::Options options;
     options.outputFolder = settings.outputFolder;
     options.documentName = documentName;

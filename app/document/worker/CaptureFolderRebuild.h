@@ -39,17 +39,18 @@ class WorkerState;
 class WorkerTasks;
 struct DocumentEnvironment;
 
-// Every shot's folder with whether it exists, stored for the document's location, and the
-// watcher of the capture folder built with it: which folder is watched, from when it is
-// caught up with (an opened document's time away, a folder chosen again, a watch
-// resumed), and the watchers it makes, whose reports go to the backlog and the news.
-class ShotLocationCache : public QObject, public DocumentActions::ShotLocations {
+// What the document's location and settings make of its capture folder, made anew as
+// they change: which folder is watched, from when it is caught up with (an opened
+// document's time away, a folder chosen again, a watch resumed), the watchers it makes,
+// whose reports go to the backlog and the news, and with them every shot's folder stored
+// with whether it exists (the shot-folder cache).
+class CaptureFolderRebuild : public QObject, public DocumentActions::ShotLocations {
     Q_OBJECT
 
 public:
-    ShotLocationCache(Platform::Sql::DatabaseQueue& queue, const DocumentEnvironment& environment,
-                      WorkerTasks& tasks, const WorkerState& state, LiveBacklog& backlog,
-                      CaptureFolderWatch& watch, CaptureFolderNews& news);
+    CaptureFolderRebuild(Platform::Sql::DatabaseQueue& queue, const DocumentEnvironment& environment,
+                         WorkerTasks& tasks, const WorkerState& state, LiveBacklog& backlog,
+                         CaptureFolderWatch& watch, CaptureFolderNews& news);
 
     // Replaces the capture-folder watcher and stores every shot's folder with whether it
     // exists, in one write on the calling thread, for the document's location as it is
