@@ -5,6 +5,7 @@
 #include "app/shell/DocumentWindow.h"
 #include "app/shell/SingleInstance.h"
 #include "app/shell/TesseryApp.h"
+#include "app/shell/WindowWarmUp.h"
 #include "platform/concurrency/TerminationSignal.h"
 #include "platform/concurrency/ThreadPool.h"
 #include "platform/core/BundleInfo.h"
@@ -43,6 +44,8 @@ int runApplication(QApplication& app, const QStringList& files) {
 
     // Copies left by a Tessery that crashed or was killed go; a running one's stay.
     Platform::startInThreadPool([] { WorkingCopy::removeAbandoned(); });
+    // While the document is read, so that its window does not pay for them on main.
+    Platform::startInThreadPool([] { warmWindowResources(); });
 
     std::unique_ptr<TesseryApp> tessery;
     try {
