@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QTimer>
 #include <cstdio>
 #include <memory>
 
@@ -46,6 +47,7 @@ int runApplication(QApplication& app, const QStringList& files) {
     Platform::startInThreadPool([] { WorkingCopy::removeAbandoned(); });
     // While the document is read, so that its window does not pay for them on main.
     Platform::startInThreadPool([] { warmWindowResources(); });
+    QTimer::singleShot(0, &app, [] { warmFontEngines(); });
 
     std::unique_ptr<TesseryApp> tessery;
     try {
