@@ -1,9 +1,11 @@
 #include "app/document/ReportFile.h"
 
 #include "platform/core/Error.h"
+#include "platform/core/SystemErrorWords.h"
 
 #include <QFileInfo>
 #include <QSaveFile>
+#include <cerrno>
 
 namespace Tessery {
 
@@ -26,17 +28,27 @@ QString suggestedReportFileName(const Report& report, const std::optional<QStrin
 
 void saveReport(const ReportBox::Export& format, const QString& path) {
     const QString fileName = QFileInfo(path).fileName();
-    const auto fail = [&](const QString& reason) {
-        throw Platform::Error(QStringLiteral("The report “%1” could not be saved.").arg(fileName), reason,
-                              QStringLiteral("Choose another folder or name and export the report again."));
+    // What the system refused, in plain words, never its own ("No such file or directory").
+    // The file names no errno, so it is taken as the call that failed left it.
+    const auto fail = [&](const QSaveFile& file, int error) {
+        if (error == 0) {
+            throw Platform::Error(
+                QStringLiteral("The report “%1” could not be saved.").arg(fileName), file.errorString(),
+                QStringLiteral("Choose another folder or name and export the report again."));
+        }
+        throw Platform::Error(QStringLiteral("The report “%1” could not be saved.").arg(fileName),
+                              Platform::systemReason(error, Platform::SystemAccess::write),
+                              Platform::systemSuggestion(error, Platform::SystemAccess::write));
     };
     QSaveFile file(path);
+    errno = 0;
     if (!file.open(QIODevice::WriteOnly)) {
-        fail(file.errorString());
+        fail(file, errno);
     }
     const QByteArray bytes = format.convert();
+    errno = 0;
     if (file.write(bytes) != bytes.size() || !file.commit()) {
-        fail(file.errorString());
+        fail(file, errno);
     }
 }
 

@@ -1,9 +1,10 @@
 #include "app/document/ShotFolder.h"
 
+#include "platform/core/SystemErrorWords.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <cerrno>
-#include <cstring>
 #include <sys/stat.h>
 
 namespace Tessery::ShotFolder {
@@ -35,9 +36,10 @@ QString create(const QString& captureFolder, const QStringList& components) {
         if (error == EEXIST && QFileInfo(path).isDir()) {
             continue;
         }
+        // In plain words: the system's ("Read-only file system") are the log's.
         throw Platform::Error(QStringLiteral("The folder \u201C%1\u201D couldn\u2019t be created.").arg(name),
-                              error == EEXIST ? QStringLiteral("A file of that name is in the way.")
-                                              : QString::fromLocal8Bit(std::strerror(error)));
+                              Platform::systemReason(error, Platform::SystemAccess::write),
+                              Platform::systemSuggestion(error, Platform::SystemAccess::write));
     }
     return path;
 }

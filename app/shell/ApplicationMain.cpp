@@ -5,6 +5,7 @@
 #include "app/shell/DocumentWindow.h"
 #include "app/shell/SingleInstance.h"
 #include "app/shell/TesseryApp.h"
+#include "app/shell/WindowWarmUp.h"
 #include "platform/concurrency/TerminationSignal.h"
 #include "platform/concurrency/ThreadPool.h"
 #include "platform/core/BundleInfo.h"
@@ -15,6 +16,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QTimer>
 #include <cstdio>
 #include <memory>
 
@@ -43,6 +45,9 @@ int runApplication(QApplication& app, const QStringList& files) {
 
     // Copies left by a Tessery that crashed or was killed go; a running one's stay.
     Platform::startInThreadPool([] { WorkingCopy::removeAbandoned(); });
+    // While the document is read, so that its window does not pay for them on main.
+    Platform::startInThreadPool([] { warmWindowResources(); });
+    QTimer::singleShot(0, &app, [] { warmFontEngines(); });
 
     std::unique_ptr<TesseryApp> tessery;
     try {

@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QPainter>
 #include <QVBoxLayout>
 
 namespace Tessery {
@@ -20,20 +21,33 @@ constexpr int inspectorMinimum = 200;
 constexpr int inspectorIdeal = 250;
 constexpr int detailIdeal = 900;
 
+// A thin visible line between the columns, in the palette's mid colour. Painted here, not
+// through a style sheet: one on the splitter would style, and polish again, every widget
+// of the window's content as the window is made.
+class ColumnLine : public QSplitterHandle {
+public:
+    using QSplitterHandle::QSplitterHandle;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), palette().color(QPalette::Mid));
+    }
+};
+
 } // namespace
 
 ContentView::ContentView(const ViewContext& ctx, QWidget* parent)
-    : QSplitter(Qt::Horizontal, parent) {
+    : QSplitter(Qt::Horizontal, parent)
+    , m_ctx(ctx) {
     m_sidebar = buildSidebar(ctx);
     m_detail = new DetailColumn(ctx, this);
-    m_inspector = buildInspector(ctx);
+    m_inspector = buildInspectorColumn();
     m_inspectorAction = new QAction(TessUIExtensions::symbolIcon(QStringLiteral("sidebar.trailing")),
                                     QStringLiteral("Show Inspector"), this);
     setObjectName(QStringLiteral("content_view"));
     setChildrenCollapsible(false);
     setHandleWidth(1);
-    // A thin visible line between the columns.
-    setStyleSheet(QStringLiteral("QSplitter#content_view::handle { background: palette(mid); }"));
     addWidget(m_sidebar);
     addWidget(m_detail);
     addWidget(m_inspector);
@@ -48,6 +62,10 @@ ContentView::ContentView(const ViewContext& ctx, QWidget* parent)
     m_inspectorAction->setToolTip(QStringLiteral("Hide Inspector"));
     connect(m_inspectorAction, &QAction::triggered, this,
             [this] { setInspectorPresented(!m_inspectorPresented); });
+}
+
+QSplitterHandle* ContentView::createHandle() {
+    return new ColumnLine(orientation(), this);
 }
 
 QWidget* ContentView::buildSidebar(const ViewContext& ctx) {
@@ -75,14 +93,26 @@ QWidget* ContentView::buildSidebar(const ViewContext& ctx) {
     return sidebar;
 }
 
-QWidget* ContentView::buildInspector(const ViewContext& ctx) {
+QWidget* ContentView::buildInspectorColumn() {
     auto* column = new QWidget(this);
     column->setObjectName(QStringLiteral("inspector"));
     column->setMinimumWidth(inspectorMinimum);
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(makeInspector(ctx, column));
     return column;
+}
+
+QWidget* ContentView::inspector() {
+    addInspectorContent();
+    return m_inspector;
+}
+
+void ContentView::addInspectorContent() {
+    if (m_inspectorContent) {
+        return;
+    }
+    m_inspectorContent = true;
+    m_inspector->layout()->addWidget(makeInspector(m_ctx, m_inspector));
 }
 
 void ContentView::setInspectorPresented(bool presented) {

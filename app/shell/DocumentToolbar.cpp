@@ -10,22 +10,30 @@
 namespace Tessery {
 
 DocumentToolbar::DocumentToolbar(const ViewContext& ctx, QAction* inspectorAction, QWidget* parent)
-    : QToolBar(QStringLiteral("Toolbar"), parent) {
+    : QToolBar(QStringLiteral("Toolbar"), parent)
+    , m_ctx(ctx) {
     setObjectName(QStringLiteral("document_toolbar"));
     setMovable(false);
     setFloatable(false);
     setIconSize(QSize(20, 20));
     setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    for (const QString& identifier : toolbarItemIdentifiers()) {
-        if (QWidget* item = makeToolbarItem(identifier, ctx, this)) {
-            addWidget(item)->setObjectName(identifier + QStringLiteral("_item"));
-        }
-    }
     auto* space = new QWidget(this);
     space->setObjectName(QStringLiteral("toolbar_flexible_space"));
     space->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    addWidget(space);
+    m_space = addWidget(space);
     addAction(inspectorAction);
+}
+
+void DocumentToolbar::addItems() {
+    if (m_itemsAdded) {
+        return;
+    }
+    m_itemsAdded = true;
+    for (const QString& identifier : toolbarItemIdentifiers()) {
+        if (QWidget* item = makeToolbarItem(identifier, m_ctx, this)) {
+            insertWidget(m_space, item)->setObjectName(identifier + QStringLiteral("_item"));
+        }
+    }
 }
 
 void DocumentToolbar::paintEvent(QPaintEvent*) {

@@ -24,6 +24,7 @@
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace Tessery {
@@ -134,6 +135,7 @@ DocumentWindow::DocumentWindow(DocumentScene& scene, ShotlistDocument& document,
         takeDocumentLocation(true);
         updateTitle();
     });
+    QTimer::singleShot(0, this, &DocumentWindow::makeNextPiece);
 }
 
 DocumentWindow::~DocumentWindow() {
@@ -147,6 +149,32 @@ DocumentWindow::~DocumentWindow() {
 
 ShotlistDocument* DocumentWindow::document() const {
     return m_document.data();
+}
+
+DocumentToolbar* DocumentWindow::toolbar() {
+    m_toolbar->addItems();
+    return m_toolbar;
+}
+
+bool DocumentWindow::isWhole() const {
+    return m_content->hasInspectorContent() && m_toolbar->hasItems();
+}
+
+void DocumentWindow::makeNextPiece() {
+    Platform::assertMainThread();
+    if (m_detached) {
+        return;
+    }
+    // The first window pays for its fonts, icons and number formats as it makes each
+    // piece; one piece a turn keeps each turn short.
+    if (!m_content->hasInspectorContent()) {
+        m_content->addInspectorContent();
+    } else {
+        m_toolbar->addItems();
+    }
+    if (!isWhole()) {
+        QTimer::singleShot(0, this, &DocumentWindow::makeNextPiece);
+    }
 }
 
 bool DocumentWindow::canRevert() const {

@@ -24,7 +24,10 @@ class WindowTasks;
 // One window per open document: the content view, its toolbar and menus, the edited
 // mark in the title. It keeps the document's worker alive until its views are gone,
 // publishes its context to FocusedDocument while it is active, and asks the scene
-// before it closes.
+// before it closes. A new window shows its frame, menus, sidebar and detail at once and
+// adds the inspector's content, then the toolbar's items, each in an event-loop turn of
+// its own, so that no one turn keeps the window from answering; what asks for a piece
+// still to come gets it made at once.
 class DocumentWindow : public QMainWindow {
     Q_OBJECT
 
@@ -39,12 +42,15 @@ public:
     ContentView* contentView() const { return m_content; }
     // Where news that needs no answer shows.
     TessUI::MessageBar* messageBar() const { return m_messages; }
-    DocumentToolbar* toolbar() const { return m_toolbar; }
+    // The toolbar with its items, made first if they are still to come.
+    DocumentToolbar* toolbar();
     DocumentSheets* sheets() const { return m_sheets; }
     // The window's one voice, which its views are handed in their context: the window holds
     // it as no child of its own, so the shell reaches it here and no search finds it.
     FailurePresenter* presenter() const { return m_failures.get(); }
     bool canRevert() const;
+    // Every piece of the window has been made.
+    bool isWhole() const;
 
     // The document has gone: the window stops the worker's live work, lets go of the
     // focus and closes without asking.
@@ -56,6 +62,8 @@ protected:
 
 private:
     void updateTitle();
+    // Makes the next piece still to come, and queues the one after it.
+    void makeNextPiece();
     // Gives the worker the document's file; `rebuildCache` also finds the shot folders again.
     void takeDocumentLocation(bool rebuildCache);
 

@@ -3,12 +3,14 @@
 #include "app/document/ShotFolder.h"
 #include "app/document/tests/DocumentFixtures.h"
 #include "app/document/worker/SessionWorker.h"
+#include "platform/core/SystemErrorWords.h"
 #include "platform/log/LogCapture.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <gtest/gtest.h>
 #include <optional>
 #include <thread>
@@ -289,21 +291,38 @@ TEST_F(FolderExportReliability, TheShotsLeftOutAreTold) {
     EXPECT_TRUE(QFileInfo(m_capture + QStringLiteral("/a/b/a")).isDir());
 }
 
+// The export stops, logs why and tells the window, each time it is asked for.
 TEST_F(FolderExportTest, WithoutCaptureFolderOrWithAFileInTheWayItStops) {
     addShot(m_worker, QStringLiteral("Hero"));
-    {
+    const QString told = QStringLiteral("The capture folders could not be made.");
+    for (int round = 0; round < 2; ++round) {
         Platform::LogCapture log(QStringLiteral("Tessery"));
+        QSignalSpy warnings(&m_worker, &SessionWorker::operationWarning);
+        QSignalSpy passed(&m_worker, &SessionWorker::operationWarningWithdrawn);
         finish(m_worker.folderExport().exportCaptureFolders());
         EXPECT_TRUE(
             log.messages().contains(QStringLiteral("Capture folder is not set, can't export folders.")));
+        ASSERT_EQ(passed.count(), 1);
+        EXPECT_EQ(passed.front().at(0).toString(), told);
+        ASSERT_EQ(warnings.count(), 1);
+        EXPECT_EQ(warnings.front().at(0).toString(), told);
+        EXPECT_TRUE(warnings.front().at(1).toString().startsWith(
+            QStringLiteral("The document has no capture folder.")));
     }
     ASSERT_TRUE(QDir().mkpath(m_capture));
     setCaptureFolder(m_worker, m_capture);
     DocumentTesting::writeFile(m_capture + QStringLiteral("/Hero"), "a file");
     Platform::LogCapture log(QStringLiteral("Tessery"));
+    QSignalSpy warnings(&m_worker, &SessionWorker::operationWarning);
     finish(m_worker.folderExport().exportCaptureFolders());
     EXPECT_EQ(log.messages().filter(QStringLiteral("Error exporting folders: ")).size(), 1);
     EXPECT_TRUE(QFileInfo(m_capture + QStringLiteral("/Hero")).isFile());
+    ASSERT_EQ(warnings.count(), 1);
+    EXPECT_EQ(warnings.front().at(0).toString(), told);
+    const QString reason = warnings.front().at(1).toString();
+    EXPECT_TRUE(reason.contains(QStringLiteral("\u201CHero\u201D"))) << reason.toStdString();
+    EXPECT_TRUE(reason.contains(Platform::systemReason(EEXIST, Platform::SystemAccess::write)))
+        << reason.toStdString();
 }
 
 TEST_F(FolderExportTest, WithoutAStoredCapturePatternTheDefaultOneServesUnstored) {

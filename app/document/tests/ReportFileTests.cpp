@@ -1,8 +1,10 @@
 #include "app/document/ReportFile.h"
 #include "platform/core/Error.h"
+#include "platform/core/SystemErrorWords.h"
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <gtest/gtest.h>
 
 namespace {
@@ -57,15 +59,32 @@ TEST(ReportFileTest, savingWritesEachFormAndAFailureNamesTheFile) {
         EXPECT_EQ(file.readAll(), format.convert());
     }
 
-    const QString unwritable = folder.filePath(QStringLiteral("missing/folder/report.csv"));
-    try {
-        saveReport(box.transferRepresentation().front(), unwritable);
-        ADD_FAILURE() << "a save into a missing folder succeeded";
-    } catch (const Platform::Error& error) {
-        EXPECT_TRUE(error.description().contains(QStringLiteral("report.csv")));
-        EXPECT_FALSE(error.failureReason().isEmpty());
+    // The reason and what to do in plain words, never the system's own.
+    QFile inTheWay(folder.filePath(QStringLiteral("file")));
+    ASSERT_TRUE(inTheWay.open(QIODevice::WriteOnly));
+    inTheWay.close();
+    const struct {
+        const char* path;
+        int error;
+    } failures[] = {
+        {"missing/folder/report.csv", ENOENT},
+        {"file/report.csv", ENOTDIR},
+    };
+    for (const auto& failure : failures) {
+        SCOPED_TRACE(failure.path);
+        const QString unwritable = folder.filePath(QString::fromLatin1(failure.path));
+        try {
+            saveReport(box.transferRepresentation().front(), unwritable);
+            ADD_FAILURE() << "a save into a folder that is not there succeeded";
+        } catch (const Platform::Error& error) {
+            EXPECT_TRUE(error.description().contains(QStringLiteral("report.csv")));
+            EXPECT_EQ(error.failureReason().toStdString(),
+                      Platform::systemReason(failure.error, Platform::SystemAccess::write).toStdString());
+            EXPECT_EQ(error.recoverySuggestion().toStdString(),
+                      Platform::systemSuggestion(failure.error, Platform::SystemAccess::write).toStdString());
+        }
+        EXPECT_FALSE(QFile::exists(unwritable));
     }
-    EXPECT_FALSE(QFile::exists(unwritable));
 }
 
 } // namespace

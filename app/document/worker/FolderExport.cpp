@@ -15,6 +15,14 @@
 
 namespace Tessery {
 
+namespace {
+
+QString failedMessage() {
+    return QStringLiteral("The capture folders could not be made.");
+}
+
+} // namespace
+
 FolderExport::FolderExport(Platform::Sql::DatabaseQueue& queue, WorkerTasks& tasks,
                            OperationWarnings& warnings, WorkerState& state)
     : m_queue(queue)
@@ -40,15 +48,21 @@ std::shared_future<void> FolderExport::exportCaptureFolders() {
     Quillmark::TokenManager& tokenManager = Keelstone::sessionTokenManager();
     return m_tasks.start([this, &tokenManager, base = baseURL(),
                           documentName = Keelstone::documentName(m_state.databaseURL())] {
+        // Asked anew: its failure is told again.
+        m_warnings.warningPassed(failedMessage());
         std::optional<ExportInputs> inputs;
         try {
             inputs = m_queue.read([&](Platform::Sql::Database& db) { return readExportInputs(db, base); });
-        } catch (const std::exception& failure) {
-            workerLog().error("Error exporting folders: %s", Platform::describe(failure));
+        } catch (...) {
+            workerLog().error("Error exporting folders: %s", Platform::describe(std::current_exception()));
+            m_warnings.warnUser(failedMessage(), std::current_exception());
             return;
         }
         if (!inputs->settings.captureFolder) {
             workerLog().error("Capture folder is not set, can't export folders.");
+            m_warnings.warnUser(failedMessage(),
+                                QStringLiteral("The document has no capture folder.\n\nChoose one in the "
+                                               "document’s settings, then export the folders again."));
             return;
         }
         const QString captureFolder = inputs->settings.captureFolder->toLocalFile();
@@ -72,8 +86,9 @@ std::shared_future<void> FolderExport::exportCaptureFolders() {
                 ShotFolder::create(captureFolder, *components);
                 ++exported;
             }
-        } catch (const std::exception& failure) {
-            workerLog().error("Error exporting folders: %s", Platform::describe(failure));
+        } catch (...) {
+            workerLog().error("Error exporting folders: %s", Platform::describe(std::current_exception()));
+            m_warnings.warnUser(failedMessage(), std::current_exception());
             return;
         }
         workerLog().info("Exported %ld capture folders.", exported);

@@ -10,6 +10,7 @@
 #include "app/shell/WindowFailures.h"
 #include "app/shell/tests/ShellFixture.h"
 #include "app/views/editing/FailurePresenter.h"
+#include "app/views/inspector/ShotInspector.h"
 #include "app/views/menus/FocusedDocument.h"
 #include "app/views/status/ShotlistHUD.h"
 #include "platform/sql/Database.h"
@@ -141,6 +142,63 @@ TEST_F(ShellTest, theInspectorButtonAndTheViewMenuShowAndHideTheInspector) {
     EXPECT_TRUE(content->inspectorPresented());
     EXPECT_TRUE(content->inspector()->isVisible());
     EXPECT_EQ(button->toolTip(), QStringLiteral("Hide Inspector"));
+}
+
+// A window opened from the menu shows before its inspector and toolbar are filled, each in
+// a turn of its own; what is asked of it meanwhile holds once it is whole.
+TEST_F(ShellTest, aWindowStillBeingMadeKeepsWhatIsAskedOfItMeanwhile) {
+    Tessery::DocumentWindow& front = frontWindow();
+    const QString path = savedDocument(QStringLiteral("Shoot.shotlist"), 2);
+    TessUI::Dialogs::Handlers handlers;
+    handlers.openFile = [&](QWidget*, const TessUI::Dialogs::FileRequest& request) {
+        return std::optional<TessUI::Dialogs::FileChoice>(
+            TessUI::Dialogs::FileChoice{path, request.filters.front()});
+    };
+    const TessUI::Dialogs::ScopedDialogOverride dialogs(handlers);
+    const auto item = [](Tessery::DocumentWindow& window, const char* name) {
+        auto* action = window.menuBar()->findChild<QAction*>(QString::fromLatin1(name));
+        EXPECT_NE(action, nullptr) << name;
+        return action;
+    };
+    item(front, "file_open")->trigger();
+    ASSERT_EQ(scene->windows().size(), 2U);
+    Tessery::DocumentWindow& window = *scene->windows().back();
+    Tessery::ContentView* content = window.contentView();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_FALSE(window.isWhole());
+    EXPECT_EQ(window.findChild<Tessery::ShotInspector*>(), nullptr);
+
+    // A shot chosen and the inspector and toolbar hidden, before either is filled.
+    window.worker().window().setNavigation(ContentViewSelection::shot(2));
+    item(window, "view_toggle_inspector")->trigger();
+    item(window, "view_toggle_toolbar")->trigger();
+    ASSERT_TRUE(ShellTesting::waitUntil([&] { return window.isWhole(); }));
+    EXPECT_FALSE(content->inspectorPresented());
+    EXPECT_FALSE(content->inspector()->isVisible());
+    EXPECT_FALSE(window.toolbar()->isVisible());
+    QStringList items;
+    for (const QAction* action : window.toolbar()->actions()) {
+        if (action->objectName().endsWith(QStringLiteral("_item"))) {
+            items << action->objectName().chopped(5);
+        }
+    }
+    EXPECT_EQ(items, (QStringList{"OpenWizard", "IndexCapture", "IndexOutput", "ReadMetadata"}));
+
+    item(window, "view_toggle_inspector")->trigger();
+    item(window, "view_toggle_toolbar")->trigger();
+    EXPECT_TRUE(content->inspector()->isVisible());
+    EXPECT_TRUE(window.toolbar()->isVisible());
+    // The inspector made after the shot was chosen shows that shot.
+    const QString name = window.worker().dbQueue().read([](Platform::Sql::Database& db) {
+        return db.fetchValue<QString>(QStringLiteral("SELECT name FROM shotlist WHERE id = 2"))
+            .value_or(QString());
+    });
+    ASSERT_FALSE(name.isEmpty());
+    ASSERT_EQ(window.findChildren<Tessery::ShotInspector*>().size(), 1);
+    auto* field = content->inspector()->findChild<QLineEdit*>(QStringLiteral("nameField"));
+    ASSERT_NE(field, nullptr);
+    EXPECT_TRUE(ShellTesting::waitUntil([&] { return field->text() == name; }));
+    EXPECT_TRUE(field->isVisible());
 }
 
 TEST_F(ShellTest, badgeProminenceFollowsTheSetting) {

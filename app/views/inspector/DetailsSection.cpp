@@ -1,5 +1,6 @@
 #include "app/views/inspector/DetailsSection.h"
 
+#include "app/views/cells/ElidedLabel.h"
 #include "app/views/cells/LabelColor.h"
 #include "app/views/cells/MonospacedDigits.h"
 #include "app/views/cells/SteadyText.h"
@@ -48,7 +49,7 @@ QLabel* plainLabel(const QString& text) {
 } // namespace
 
 QLabel* DetailsSection::addRow(const QString& key, const QString& label) {
-    return addRow(key, plainLabel(label));
+    return addRow(key, new ElidedLabel(label));
 }
 
 QLabel* DetailsSection::addRow(const QString& key, QWidget* leading) {
@@ -62,7 +63,8 @@ QLabel* DetailsSection::addRow(const QString& key, QWidget* leading) {
 }
 
 void DetailsSection::addRow(const QString& key, const QString& label, QWidget* value) {
-    place(key, plainLabel(label), value);
+    // A title the user named (a pattern's) may be long: it shortens before the column grows.
+    place(key, new ElidedLabel(label), value);
     if (auto* text = qobject_cast<QLabel*>(value)) {
         m_values.insert(key, text);
     }

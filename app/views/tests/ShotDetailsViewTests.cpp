@@ -323,6 +323,34 @@ TEST_F(ShotDetailsViewTest, ALongNameShowsItsStart) {
     EXPECT_EQ(name->cursorPosition(), 0);
 }
 
+// A pattern's name as long as a sentence shortens to the inspector's width, with the whole
+// name in its tooltip, so the counts beside it stay in view.
+TEST_F(ShotDetailsViewTest, ALongOutputPatternNameShortensToTheInspector) {
+    const ViewTesting::Shoot shoot(m_worker);
+    QString longName;
+    while (longName.size() < 150) {
+        longName += QStringLiteral("Web JPEG for the client review ");
+    }
+    longName.truncate(150);
+    m_worker.dbQueue().write([&](Database& db) {
+        db.execute(QStringLiteral("UPDATE matchingPattern SET name = ? WHERE id = ?"),
+                   {longName, shoot.jpeg});
+    });
+    const auto view = makeView(shoot.hero);
+    QLabel* title = nullptr;
+    ASSERT_TRUE(Testing::waitUntil([&] {
+        title = view->findChild<QLabel*>(QStringLiteral("title:%1").arg(shoot.jpeg));
+        return title != nullptr && title->isVisible();
+    }));
+    EXPECT_EQ(title->text(), longName);
+    EXPECT_LE(view->widget()->width(), view->viewport()->width());
+    EXPECT_LT(title->width(), title->fontMetrics().horizontalAdvance(longName));
+    EXPECT_EQ(title->toolTip().toStdString(), longName.toStdString());
+    auto* count = view->findChild<QWidget*>(QStringLiteral("value:%1").arg(shoot.jpeg));
+    ASSERT_NE(count, nullptr);
+    EXPECT_LE(count->mapTo(view->viewport(), QPoint(count->width(), 0)).x(), view->viewport()->width());
+}
+
 TEST_F(ShotDetailsViewTest, TheInspectorFollowsTheSelectedShot) {
     const ViewTesting::Shoot shoot(m_worker);
     ShotInspector inspector(

@@ -49,7 +49,8 @@ enum class Request {
     importShots,
     lookUpShotFolders,
     renameShot,
-    renamePattern
+    renamePattern,
+    exportFolders
 };
 
 struct RequestCase {
@@ -270,6 +271,13 @@ TEST_P(RequestAnewReliability, eachTryOfARefusedRequestIsToldAndTheControlsShowW
         };
         break;
     }
+    case Request::exportFolders: {
+        // The document has no capture folder to make them in.
+        auto* item = window.menuBar()->findChild<QAction*>(QStringLiteral("exportCaptureFolders"));
+        ASSERT_NE(item, nullptr);
+        ask = [item] { item->trigger(); };
+        break;
+    }
     }
 
     for (const std::size_t tries : {1u, 2u}) {
@@ -308,7 +316,9 @@ INSTANTIATE_TEST_SUITE_P(
         RequestCase{"RenameShotInTheOverview", Request::renameShot,
                     QStringLiteral("The record could not be saved, please try again.")},
         RequestCase{"RenameOutputPattern", Request::renamePattern,
-                    QStringLiteral("The record could not be saved, please try again.")}),
+                    QStringLiteral("The record could not be saved, please try again.")},
+        RequestCase{"ExportCaptureFolders", Request::exportFolders,
+                    QStringLiteral("The capture folders could not be made.")}),
     [](const ::testing::TestParamInfo<RequestCase>& info) { return std::string(info.param.name); });
 
 // An alert the worker tells while another shows waits for it, then goes over the sheet in
