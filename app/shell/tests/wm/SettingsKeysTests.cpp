@@ -44,10 +44,11 @@ protected:
 TEST_F(SettingsKeysTest, ctrlWClosesTheSettingsWindowAndCtrlQQuitsWhileItHasTheFocus) {
     ASSERT_EQ(QApplication::platformName(), QStringLiteral("xcb"))
         << "run under scripts/under-window-manager";
-    // Quitting asks about the new document's changes: Don't Save.
-    const TessUI::Dialogs::ScopedDialogOverride answers(
-        {.ask = [](QWidget*, const TessUI::Dialogs::Question&) -> std::optional<int> { return 1; }});
-    Tessery::DocumentWindow& window = newWindow();
+    // A saved document: a new one puts its guided set-up in front, whenever it comes.
+    Tessery::DocumentWindow* opened =
+        scene->openPath(savedDocument(QStringLiteral("Shoot.shotlist")), nullptr);
+    ASSERT_NE(opened, nullptr);
+    Tessery::DocumentWindow& window = *opened;
     window.show();
     ASSERT_TRUE(waitUntil([&] { return window.isActiveWindow(); }, 10000));
 
