@@ -10,10 +10,12 @@
 #include "session_core/database/DocumentSettings.h"
 #include "session_core/database/SessionRepository.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QMenuBar>
 #include <QTest>
 #include <QThread>
 #include <QUrl>
@@ -77,6 +79,28 @@ QString ShellTest::savedShoot(const QString& name, const QString& capture) {
         db.execute(QStringLiteral("INSERT INTO shotlist (name, status) VALUES ('A', 0)"));
     });
     return path;
+}
+
+std::vector<TessUI::Dialogs::Alert> ShellTest::openThroughTheMenu(const QString& path) {
+    Tessery::DocumentWindow& window = newWindow();
+    std::vector<TessUI::Dialogs::Alert> shown;
+    TessUI::Dialogs::Handlers handlers;
+    handlers.showAlert = [&](QWidget*, const TessUI::Dialogs::Alert& alert) { shown.push_back(alert); };
+    handlers.openFile = [&](QWidget*, const TessUI::Dialogs::FileRequest& request) {
+        return std::optional(TessUI::Dialogs::FileChoice{path, request.filters.front()});
+    };
+    const TessUI::Dialogs::ScopedDialogOverride dialogs(handlers);
+    QAction* open = window.menuBar()->findChild<QAction*>(QStringLiteral("file_open"));
+    EXPECT_NE(open, nullptr);
+    if (open != nullptr) {
+        open->trigger();
+    }
+    return shown;
+}
+
+void ShellTest::useEnvironment(const Tessery::DocumentEnvironment& environment) {
+    controller->setDocumentType(
+        Tessery::ShotlistDocument::documentType(*defaults, app->presetManager(), environment));
 }
 
 bool waitUntil(const std::function<bool()>& done, int milliseconds) {

@@ -70,8 +70,7 @@ protected:
         defaults->setValue(Tessery::DefaultsKey::guidedImport, false);
         Tessery::DocumentEnvironment environment;
         environment.vfs = QString::fromUtf8(FaultInjectingVfs::name);
-        controller->setDocumentType(
-            Tessery::ShotlistDocument::documentType(*defaults, app->presetManager(), environment));
+        useEnvironment(environment);
     }
 
     // The disk beneath the document is full: every write of its files is refused.
