@@ -395,47 +395,37 @@ TEST_P(CaptureFolderStateReliability, removesNoRowUnseenAndCountsEveryFileThatAr
         break;
     }
     case State::nextDaysCard:
-    case State::sameNamesAndSizes: {
-        unplugWhileOpen();
-        // Another card of the same camera, one of its frames rated: the next day's, its
-        // numbering started again (other sizes at every counted path, and five more), or
-        // one of frames of the counted names and sizes.
-        ASSERT_TRUE(m_drives->make(QStringLiteral("other.img"), format()));
-        ASSERT_TRUE(m_drives->mount(QStringLiteral("other.img"), laptop()));
-        const bool nextDay = expected.state == State::nextDaysCard;
-        for (int index = 1; index <= (nextDay ? 25 : 20); ++index) {
-            write(capture(laptop()) + raw(index),
-                  nextDay ? QByteArrayLiteral("next day") : QByteArrayLiteral("raw"));
-        }
-        write(capture(laptop()) + QStringLiteral("A/A_0001.xmp"), ratingSidecar(5));
-        write(capture(laptop()) + raw(30));
-        ASSERT_TRUE(Testing::LoopDrives::unmount(laptop()));
-        ASSERT_TRUE(m_drives->mount(QStringLiteral("other.img"), drive()));
-        ASSERT_TRUE(LiveFolder::eventually([&] {
-            return (toldOf(notProven) || toldOf(holdsNone) || resolved->count() > 0) && watching() &&
-                   !worker->monitor().backlog().catchingUp();
-        }));
-        EXPECT_FALSE(stored(*worker, raw(30)).has_value());
-        write(capture(drive()) + raw(26));
-        break;
-    }
+    case State::sameNamesAndSizes:
     case State::oneTrueCopy: {
         unplugWhileOpen();
-        // Another card holding one counted frame copied whole (its bytes and its time)
-        // among frames of its own at the other counted paths and more, one of them rated.
-        ASSERT_TRUE(m_drives->mount(QStringLiteral("drive.img"), laptop()));
-        QFile original(capture(laptop()) + raw(1));
-        ASSERT_TRUE(original.open(QIODevice::ReadOnly));
-        const QByteArray contents = original.readAll();
-        const QDateTime modified = original.fileTime(QFileDevice::FileModificationTime);
-        original.close();
-        ASSERT_TRUE(Testing::LoopDrives::unmount(laptop()));
+        // Another card of the same camera, one of its frames rated: the next day's, its
+        // numbering started again (other sizes at every counted path, and five more); one
+        // of frames of the counted names and sizes; or one holding one counted frame copied
+        // whole (its bytes and its time) among frames of its own at the other counted
+        // paths, and more.
+        QByteArray copied;
+        QDateTime copiedModified;
+        if (expected.state == State::oneTrueCopy) {
+            ASSERT_TRUE(m_drives->mount(QStringLiteral("drive.img"), laptop()));
+            QFile original(capture(laptop()) + raw(1));
+            ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+            copied = original.readAll();
+            copiedModified = original.fileTime(QFileDevice::FileModificationTime);
+            original.close();
+            ASSERT_TRUE(Testing::LoopDrives::unmount(laptop()));
+        }
         ASSERT_TRUE(m_drives->make(QStringLiteral("other.img"), format()));
         ASSERT_TRUE(m_drives->mount(QStringLiteral("other.img"), laptop()));
-        write(capture(laptop()) + raw(1), contents);
-        setModified(capture(laptop()) + raw(1), modified);
-        for (int index = 2; index <= 25; ++index) {
-            write(capture(laptop()) + raw(index), QByteArrayLiteral("another frame"));
+        const QByteArray frame = expected.state == State::nextDaysCard ? QByteArrayLiteral("next day")
+                                 : expected.state == State::sameNamesAndSizes
+                                     ? QByteArrayLiteral("raw")
+                                     : QByteArrayLiteral("another frame");
+        for (int index = 1; index <= (expected.state == State::sameNamesAndSizes ? 20 : 25); ++index) {
+            write(capture(laptop()) + raw(index), frame);
+        }
+        if (expected.state == State::oneTrueCopy) {
+            write(capture(laptop()) + raw(1), copied);
+            setModified(capture(laptop()) + raw(1), copiedModified);
         }
         write(capture(laptop()) + QStringLiteral("A/A_0001.xmp"), ratingSidecar(5));
         write(capture(laptop()) + raw(30));

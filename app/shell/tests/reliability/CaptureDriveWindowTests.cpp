@@ -46,6 +46,9 @@ namespace {
 using Platform::Sql::Database;
 using ShellTesting::ShellTest;
 
+const QString notProven =
+    QStringLiteral("The capture folder is not proven the one its files were counted in.");
+
 class CaptureDriveWindowReliability : public ShellTest {
 protected:
     void SetUp() override {
@@ -157,6 +160,13 @@ protected:
                                  "<xmp:Rating>5</xmp:Rating></rdf:Description></rdf:RDF></x:xmpmeta>");
     }
     void swapInAnotherCard(const QByteArray& frame, int frames);
+
+    // Whether the window has told `alert` and ended its catch-up, within ten seconds.
+    bool toldCaughtUp(Tessery::DocumentWindow& window, const QString& alert) const {
+        return ShellTesting::waitUntil(
+            [&] { return alerts.contains(alert) && !window.worker().monitor().backlog().catchingUp(); },
+            10000);
+    }
 
     // Index Capture Folder from the window's menu bar once the item is enabled; a question
     // it asks is answered `button`.
@@ -373,12 +383,7 @@ TEST_F(CaptureDriveWindowReliability, aLinkPointedAtAnotherFolderWhileClosedLead
 
     window = openWatched(path);
     ASSERT_NE(window, nullptr);
-    const QString notProven =
-        QStringLiteral("The capture folder is not proven the one its files were counted in.");
-    EXPECT_TRUE(ShellTesting::waitUntil(
-        [&] { return alerts.contains(notProven) && !window->worker().monitor().backlog().catchingUp(); },
-        10000))
-        << alerts.join(u'|').toStdString();
+    EXPECT_TRUE(toldCaughtUp(*window, notProven)) << alerts.join(u'|').toStdString();
     EXPECT_EQ(files(*window), 20);
     EXPECT_EQ(ratingOf(*window, raw(1)), 0);
     EXPECT_EQ(sizeOf(*window, raw(30)), -1);
@@ -393,12 +398,7 @@ TEST_F(CaptureDriveWindowReliability, indexAsksBeforeItReadsCountedFilesAgainFro
     Tessery::DocumentWindow* window = openWatched();
     ASSERT_NE(window, nullptr);
     ASSERT_NO_FATAL_FAILURE(swapInAnotherCard(QByteArrayLiteral("raw"), 20));
-    const QString notProven =
-        QStringLiteral("The capture folder is not proven the one its files were counted in.");
-    ASSERT_TRUE(ShellTesting::waitUntil(
-        [&] { return alerts.contains(notProven) && !window->worker().monitor().backlog().catchingUp(); },
-        10000))
-        << alerts.join(u'|').toStdString();
+    ASSERT_TRUE(toldCaughtUp(*window, notProven)) << alerts.join(u'|').toStdString();
     EXPECT_EQ(files(*window), 20);
     EXPECT_EQ(ratingOf(*window, raw(1)), 0);
 
