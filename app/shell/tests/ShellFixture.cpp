@@ -4,6 +4,8 @@
 #include "app/document/tests/DocumentFixtures.h"
 #include "app/document/worker/SessionWorker.h"
 #include "app/views/menus/FocusedDocument.h"
+#include "app/views/tables/ShotlistOverviewModel.h"
+#include "app/views/tables/ShotlistOverviewView.h"
 #include "platform/log/LogStore.h"
 #include "platform/sql/Database.h"
 #include "platform/sql/DatabaseQueue.h"
@@ -79,6 +81,18 @@ QString ShellTest::savedShoot(const QString& name, const QString& capture) {
         db.execute(QStringLiteral("INSERT INTO shotlist (name, status) VALUES ('A', 0)"));
     });
     return path;
+}
+
+Tessery::ShotlistOverviewView* ShellTest::shownOverview(Tessery::DocumentWindow& window, int shots) {
+    // Adding a shot selects it: the overview comes back.
+    window.worker().window().setNavigation(
+        Tessery::ContentViewSelection::section(Tessery::ContentViewSelection::Kind::overview));
+    auto* overview = window.findChild<Tessery::ShotlistOverviewView*>();
+    EXPECT_NE(overview, nullptr);
+    if (overview != nullptr) {
+        EXPECT_TRUE(waitUntil([&] { return overview->model()->rowCount() == shots; }));
+    }
+    return overview;
 }
 
 std::vector<TessUI::Dialogs::Alert> ShellTest::openThroughTheMenu(const QString& path) {

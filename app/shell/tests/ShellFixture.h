@@ -19,6 +19,10 @@
 #include <memory>
 #include <vector>
 
+namespace Tessery {
+class ShotlistOverviewView;
+}
+
 namespace ShellTesting {
 
 // The real steady and wall clocks, moved on when a test says: a document measuring its
@@ -53,6 +57,9 @@ protected:
     // A saved document at `name` with the one shot "A", watching `capture` (made, with the
     // shot's folder "A" in it).
     QString savedShoot(const QString& name, const QString& capture);
+    // The overview of `window`, shown, once it lists `shots` shots; null (a failed test)
+    // when it has no overview.
+    static Tessery::ShotlistOverviewView* shownOverview(Tessery::DocumentWindow& window, int shots);
     // Opens `path` through File › Open of a new window; the alerts it raised.
     std::vector<TessUI::Dialogs::Alert> openThroughTheMenu(const QString& path);
     // Every document made from now on runs in `environment` (its clock, its disk).

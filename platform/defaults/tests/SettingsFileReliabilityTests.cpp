@@ -3,6 +3,7 @@
 // whoever holds the lock, writing what it can.
 #include "platform/concurrency/TerminationSignal.h"
 #include "platform/defaults/UserDefaults.h"
+#include "platform/defaults/tests/HeldSettingsLock.h"
 #include "platform/log/LogCapture.h"
 #include "platform/testing/BindingPermissions.h"
 #include "platform/testing/LoopDrive.h"
@@ -25,6 +26,8 @@
 #include <unistd.h>
 
 namespace {
+
+using DefaultsTesting::holdLockOf;
 
 using Platform::UserDefaults;
 
@@ -202,18 +205,6 @@ INSTANTIATE_TEST_SUITE_P(
                        },
                        "is on a disk that is read-only", "its disk is read-only"}),
     [](const ::testing::TestParamInfo<UnwritableCase>& info) { return std::string(info.param.name); });
-
-// Another program holds the settings file's lock file, as QSettings writes it: a live
-// process id with that process's program name.
-bool holdLockOf(const QString& path) {
-    QFile lock(path + QStringLiteral(".lock"));
-    if (!lock.open(QIODevice::WriteOnly)) {
-        return false;
-    }
-    lock.write(QByteArray::number(qint64(getpid())) + '\n' +
-               QFile::encodeName(QCoreApplication::applicationFilePath()) + "\n\n");
-    return true;
-}
 
 QString settingsFileOfChild() {
     return qEnvironmentVariable("TESSERY_SETTINGS_FILE");

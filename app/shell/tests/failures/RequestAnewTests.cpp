@@ -230,12 +230,9 @@ TEST_P(RequestAnewReliability, eachTryOfARefusedRequestIsToldAndTheControlsShowW
         worker.dbQueue().write([](Platform::Sql::Database& db) {
             db.execute(QStringLiteral("INSERT INTO shotlist (name, status) VALUES ('A', 0)"));
         });
-        worker.window().setNavigation(
-            Tessery::ContentViewSelection::section(Tessery::ContentViewSelection::Kind::overview));
-        auto* overview = window.findChild<Tessery::ShotlistOverviewView*>();
+        Tessery::ShotlistOverviewView* overview = shownOverview(window, 1);
         ASSERT_NE(overview, nullptr);
         Tessery::ShotlistOverviewModel* model = overview->model();
-        ASSERT_TRUE(waitUntil([&] { return model->rowCount() == 1; }));
         overview->table()->showColumn(Tessery::ShotlistOverviewModel::shotName);
         fillDisk();
         // Typed into the cell and stored with Return, as the user does.
