@@ -3,7 +3,7 @@
 // whoever holds the lock, writing what it can.
 #include "platform/concurrency/TerminationSignal.h"
 #include "platform/defaults/UserDefaults.h"
-#include "platform/defaults/tests/HeldSettingsLock.h"
+#include "platform/defaults/tests/SettingsFileTesting.h"
 #include "platform/log/LogCapture.h"
 #include "platform/testing/BindingPermissions.h"
 #include "platform/testing/LoopDrive.h"
@@ -27,14 +27,10 @@
 
 namespace {
 
+using DefaultsTesting::fileText;
 using DefaultsTesting::holdLockOf;
 
 using Platform::UserDefaults;
-
-QByteArray fileText(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 void writeFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);

@@ -1,5 +1,5 @@
 #include "platform/defaults/UserDefaults.h"
-#include "platform/defaults/tests/HeldSettingsLock.h"
+#include "platform/defaults/tests/SettingsFileTesting.h"
 #include "platform/log/LogCapture.h"
 
 #include <QCoreApplication>
@@ -14,14 +14,10 @@
 
 namespace {
 
+using DefaultsTesting::fileText;
 using DefaultsTesting::holdLockOf;
 
 using Platform::UserDefaults;
-
-QByteArray fileText(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 TEST(UserDefaults, RegisteredDefaultsAreReadButNeverWritten) {
     QTemporaryDir folder;

@@ -161,6 +161,16 @@ protected:
     }
     void swapInAnotherCard(const QByteArray& frame, int frames);
 
+    // Index Capture Folder from the menu of the window, once it has the focus, its question
+    // answered Cancel: the question with its informative text, empty when none came.
+    QString indexCancelled(Tessery::DocumentWindow& window) {
+        EXPECT_TRUE(ShellTesting::waitUntil([&] { return window.isActiveWindow(); }));
+        const qsizetype before = questions.size();
+        indexFromMenu(window, 1);
+        return ShellTesting::waitUntil([&] { return questions.size() > before; }, 10000) ? questions.last()
+                                                                                         : QString();
+    }
+
     // Whether the window has told `alert` and ended its catch-up, within ten seconds.
     bool toldCaughtUp(Tessery::DocumentWindow& window, const QString& alert) const {
         return ShellTesting::waitUntil(
@@ -294,10 +304,8 @@ TEST_F(CaptureDriveWindowReliability, anotherCardAtTheDrivesPathIsCountedOnlyWhe
     ASSERT_TRUE(handled(*window, [&] { write(capture() + QLatin1Char('/') + raw(21)); }));
     EXPECT_EQ(files(*window), 20);
 
-    ASSERT_NO_FATAL_FAILURE(indexFromMenu(*window, 1));
-    ASSERT_TRUE(ShellTesting::waitUntil([&] { return questions.size() == 1; }));
     EXPECT_EQ(
-        questions.first(),
+        indexCancelled(*window),
         QStringLiteral("Count “Capture” anew?\nIt holds none of the 20 files counted in it. Counting it "
                        "anew removes them from the document and adds the 4 files at “%1” not counted yet.")
             .arg(capture()));
@@ -402,12 +410,8 @@ TEST_F(CaptureDriveWindowReliability, indexAsksBeforeItReadsCountedFilesAgainFro
     EXPECT_EQ(files(*window), 20);
     EXPECT_EQ(ratingOf(*window, raw(1)), 0);
 
-    ASSERT_TRUE(ShellTesting::waitUntil([&] { return window->isActiveWindow(); }));
-    ASSERT_NO_FATAL_FAILURE(indexFromMenu(*window, 1));
-    ASSERT_TRUE(ShellTesting::waitUntil([&] { return questions.size() == 1; }, 10000))
-        << alerts.join(u'|').toStdString();
     EXPECT_EQ(
-        questions.first(),
+        indexCancelled(*window),
         QStringLiteral("Count “Capture” anew?\nIt is on another disk, or is another folder, than the one "
                        "the 20 files counted in it were counted in. Counting it anew replaces what was "
                        "read of the 20 counted files at their paths with what the files there hold and "
@@ -444,13 +448,8 @@ TEST_F(CaptureDriveWindowReliability, anEmptyFolderAtTheDrivesPathIsCountedOnlyW
         QCoreApplication::processEvents();
     };
 
-    // The menus act on the window that has the focus.
-    ASSERT_TRUE(ShellTesting::waitUntil([&] { return window->isActiveWindow(); }));
-    ASSERT_NO_FATAL_FAILURE(indexFromMenu(*window, 1));
-    ASSERT_TRUE(ShellTesting::waitUntil([&] { return questions.size() == 1; }, 10000))
-        << alerts.join(u'|').toStdString();
     EXPECT_EQ(
-        questions.first(),
+        indexCancelled(*window),
         QStringLiteral("Count “Capture” anew?\nIt holds none of the 20 files counted in it. Counting it anew "
                        "removes them from the document; “%1” holds no file to add.")
             .arg(capture()));
