@@ -10,14 +10,13 @@ pings the main thread all along: the longest answer is the longest the window st
 The rows go, in the columns of `make bench`'s summary, to the --summary file. Run it where
 a core is free (the machine's load is printed with the summary)."""
 
-import argparse
 import os
 import subprocess
 import sys
 import time
 
 from desktop import wait_for
-from scale_road import Row, StallSampler, write_summary
+from scale_road import Row, StallSampler, exit_status, machine_load, road_parser, write_summary
 from session import Application, Home, XServer, scratch_folder
 
 
@@ -67,22 +66,19 @@ def open_and_measure(args, root, name, long_mib):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__)
-    parser.add_argument("--tessery", required=True, help="the optimised executable, built with the probe")
-    parser.add_argument("--document-maker", required=True, help="the long-text-document program")
-    parser.add_argument("--summary", help="where the summary rows go (tab-separated)")
+    parser = road_parser(__doc__, "long-text-document")
     parser.add_argument("--shots", type=int, default=1000)
     parser.add_argument("--long-mib", type=int, default=100)
     parser.add_argument("--keep", action="store_true", help="keep the scratch folder")
     args = parser.parse_args()
-    load = " ".join(open("/proc/loadavg").read().split()[:3])
+    load = machine_load()
     root, cleanup = scratch_folder(args.keep)
     try:
         rows = open_and_measure(args, root, "without", 0) + open_and_measure(args, root, "with", args.long_mib)
     finally:
         cleanup()
     write_summary(args.summary, rows, load)
-    return 0 if all(row.cells()[5] in ("yes", "-") for row in rows) else 1
+    return exit_status(rows)
 
 
 if __name__ == "__main__":

@@ -321,11 +321,29 @@ def write_summary(path, rows, load):
                 out.write("\t".join(line) + "\n")
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__)
+def road_parser(description, maker):
+    """A road's command line: the executable, the program that makes its document and where
+    the summary rows go; the road adds its own."""
+    parser = argparse.ArgumentParser(description=description)
     parser.add_argument("--tessery", required=True, help="the optimised executable, built with the probe")
-    parser.add_argument("--document-maker", required=True, help="the scale-road-document program")
+    parser.add_argument("--document-maker", required=True, help=f"the {maker} program")
     parser.add_argument("--summary", help="where the summary rows go (tab-separated)")
+    return parser
+
+
+def machine_load():
+    """The load averages before a run, printed with its summary."""
+    with open("/proc/loadavg") as loadavg:
+        return " ".join(loadavg.read().split()[:3])
+
+
+def exit_status(rows):
+    """0 when every row met its goal or has none."""
+    return 0 if all(row.cells()[5] in ("yes", "-") for row in rows) else 1
+
+
+def main():
+    parser = road_parser(__doc__, "scale-road-document")
     parser.add_argument("--files", type=int, default=100_000)
     parser.add_argument("--shots", type=int, default=1000)
     parser.add_argument("--rate", type=float, default=20.0, help="files a second")
@@ -334,10 +352,10 @@ def main():
     parser.add_argument("--phases", nargs="+", default=list(ScaleRoad.PHASES), choices=ScaleRoad.PHASES)
     parser.add_argument("--keep", action="store_true", help="keep the scratch folder")
     args = parser.parse_args()
-    load = " ".join(open("/proc/loadavg").read().split()[:3])
+    load = machine_load()
     rows = ScaleRoad(args).run()
     write_summary(args.summary, rows, load)
-    return 0 if all(row.cells()[5] in ("yes", "-") for row in rows) else 1
+    return exit_status(rows)
 
 
 if __name__ == "__main__":

@@ -93,10 +93,15 @@ void writeVersion3Document(const QString& path, const QString& captureFolder, co
             .arg(captureFolder, outputFolder));
 }
 
-SharedController::SharedController(std::shared_ptr<Tessery::PresetManager> presets) {
+SharedController::SharedController(std::shared_ptr<Tessery::PresetManager> presets)
+    : m_presets(std::move(presets)) {
     Tessery::registerAppDefaults(Platform::UserDefaults::standard());
+    useEnvironment({});
+}
+
+void SharedController::useEnvironment(const Tessery::DocumentEnvironment& environment) const {
     Platform::DocumentController::shared().setDocumentType(
-        Tessery::ShotlistDocument::documentType(Platform::UserDefaults::standard(), std::move(presets)));
+        Tessery::ShotlistDocument::documentType(Platform::UserDefaults::standard(), m_presets, environment));
 }
 
 SharedController::~SharedController() {
@@ -115,6 +120,16 @@ Platform::Document* newSeededDocument(Platform::DocumentController& controller) 
     Platform::Document* document = controller.newDocument();
     shotlist(document).seeding().wait();
     return document;
+}
+
+QString savedWithShots(Platform::DocumentController& controller, const QString& path, int shots) {
+    auto* document = newSeededDocument(controller);
+    for (int shot = 0; shot < shots; ++shot) {
+        finish(shotlist(document).worker()->shotlist().addShot());
+    }
+    controller.saveAs(*document, path);
+    controller.discard(*document);
+    return path;
 }
 
 void drainMainThread() {

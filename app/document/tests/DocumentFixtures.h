@@ -49,14 +49,23 @@ class SharedController {
 public:
     explicit SharedController(std::shared_ptr<Tessery::PresetManager> presets = nullptr);
     ~SharedController();
+    SharedController(const SharedController&) = delete;
+    SharedController& operator=(const SharedController&) = delete;
+    // The documents made from now on run in `environment` (a disk that fails, a clock).
+    void useEnvironment(const Tessery::DocumentEnvironment& environment) const;
     Platform::DocumentController& operator*() const { return Platform::DocumentController::shared(); }
     Platform::DocumentController* operator->() const { return &Platform::DocumentController::shared(); }
+
+private:
+    std::shared_ptr<Tessery::PresetManager> m_presets;
 };
 
 Tessery::ShotlistDocument& shotlist(Platform::Document* document);
 
 // A new document of the controller whose seeding has ended.
 Platform::Document* newSeededDocument(Platform::DocumentController& controller);
+// A new document with `shots` shots saved at `path` and closed: `path`.
+QString savedWithShots(Platform::DocumentController& controller, const QString& path, int shots);
 
 // Runs the main thread's queued work posted so far (such as edited marks).
 void drainMainThread();

@@ -6,33 +6,19 @@
 #include "app/live/LiveFolderPresence.h"
 #include "app/live/tests/LiveLoopTesting.h"
 #include "platform/testing/LoopDrive.h"
+#include "platform/testing/LoopDriveTest.h"
 
 #include <QDir>
 #include <QFile>
 #include <QString>
-#include <QTemporaryDir>
 #include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
-#include <memory>
 #include <vector>
 
 namespace {
 
-class LiveFolderPresenceReliability : public testing::Test {
-protected:
-    void SetUp() override {
-        m_drives = std::make_unique<Testing::LoopDrives>(m_images.path());
-        if (!m_drives->available()) {
-            GTEST_SKIP() << m_drives->whyNot().toStdString();
-        }
-    }
-
-    QString at(const QString& name) const { return m_images.filePath(name); }
-
-    QTemporaryDir m_images;
-    std::unique_ptr<Testing::LoopDrives> m_drives;
-};
+class LiveFolderPresenceReliability : public Testing::LoopDriveTest {};
 
 TEST_F(LiveFolderPresenceReliability, aFolderAtThePathWhenTheLossIsHeardIsWatchedAnewUnlessTheDiskLeftIt) {
     struct Case {

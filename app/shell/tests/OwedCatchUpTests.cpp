@@ -1,3 +1,4 @@
+#include "app/document/DocumentEnvironment.h"
 #include "app/document/tests/DocumentFixtures.h"
 #include "app/document/worker/SessionWorker.h"
 #include "app/live/StorageCoordinator.h"
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <future>
 #include <ostream>
@@ -33,6 +35,9 @@ public:
 
     void SetUp() override {
         ShellTest::SetUp();
+        Tessery::DocumentEnvironment environment;
+        environment.clock = &clock;
+        useEnvironment(environment);
         capture = folder.filePath(QStringLiteral("Capture"));
         document = savedShoot(QStringLiteral("Shoot.shotlist"), capture);
         Tessery::DocumentWindow& window = open(true);
@@ -218,7 +223,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SavedOwingTest,
 // Two copies of one document (the same identifier), each saved in its turn: the copy's
 // save keeps a state of its own and leaves the first file's, so what the first still owed
 // when it was saved (ratings changed while it was closed, saved with monitoring off) is
-// read at its next open.
+// read at its next open, though the copy, caught up, was saved an hour after the ratings.
 TEST_F(OwedCatchUpTest, ACopySavedMeanwhileLeavesTheFirstFileWhatItOwes) {
     rateAll(4);
     setMonitoring(false);
@@ -227,6 +232,7 @@ TEST_F(OwedCatchUpTest, ACopySavedMeanwhileLeavesTheFirstFileWhatItOwes) {
         edit(window);
         saveAndClose(window);
     }
+    clock.advance(std::chrono::hours(1));
     const QString copy = folder.filePath(QStringLiteral("Copy.shotlist"));
     ASSERT_TRUE(QFile::copy(document, copy));
     setMonitoring(true);

@@ -4,16 +4,20 @@
 #include "app/document/tests/DocumentFixtures.h"
 #include "app/document/worker/SessionWorker.h"
 #include "app/views/menus/FocusedDocument.h"
+#include "app/views/tables/ShotlistOverviewModel.h"
+#include "app/views/tables/ShotlistOverviewView.h"
 #include "platform/log/LogStore.h"
 #include "platform/sql/Database.h"
 #include "platform/sql/DatabaseQueue.h"
 #include "session_core/database/DocumentSettings.h"
 #include "session_core/database/SessionRepository.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QMenuBar>
 #include <QTest>
 #include <QThread>
 #include <QUrl>
@@ -77,6 +81,40 @@ QString ShellTest::savedShoot(const QString& name, const QString& capture) {
         db.execute(QStringLiteral("INSERT INTO shotlist (name, status) VALUES ('A', 0)"));
     });
     return path;
+}
+
+Tessery::ShotlistOverviewView* ShellTest::shownOverview(Tessery::DocumentWindow& window, int shots) {
+    // Adding a shot selects it: the overview comes back.
+    window.worker().window().setNavigation(
+        Tessery::ContentViewSelection::section(Tessery::ContentViewSelection::Kind::overview));
+    auto* overview = window.findChild<Tessery::ShotlistOverviewView*>();
+    EXPECT_NE(overview, nullptr);
+    if (overview != nullptr) {
+        EXPECT_TRUE(waitUntil([&] { return overview->model()->rowCount() == shots; }));
+    }
+    return overview;
+}
+
+std::vector<TessUI::Dialogs::Alert> ShellTest::openThroughTheMenu(const QString& path) {
+    Tessery::DocumentWindow& window = newWindow();
+    std::vector<TessUI::Dialogs::Alert> shown;
+    TessUI::Dialogs::Handlers handlers;
+    handlers.showAlert = [&](QWidget*, const TessUI::Dialogs::Alert& alert) { shown.push_back(alert); };
+    handlers.openFile = [&](QWidget*, const TessUI::Dialogs::FileRequest& request) {
+        return std::optional(TessUI::Dialogs::FileChoice{path, request.filters.front()});
+    };
+    const TessUI::Dialogs::ScopedDialogOverride dialogs(handlers);
+    QAction* open = window.menuBar()->findChild<QAction*>(QStringLiteral("file_open"));
+    EXPECT_NE(open, nullptr);
+    if (open != nullptr) {
+        open->trigger();
+    }
+    return shown;
+}
+
+void ShellTest::useEnvironment(const Tessery::DocumentEnvironment& environment) {
+    controller->setDocumentType(
+        Tessery::ShotlistDocument::documentType(*defaults, app->presetManager(), environment));
 }
 
 bool waitUntil(const std::function<bool()>& done, int milliseconds) {

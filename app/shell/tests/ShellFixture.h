@@ -1,19 +1,45 @@
 #pragma once
 
+#include "app/document/DocumentEnvironment.h"
 #include "app/document/ShotlistDocument.h"
+#include "app/live/LiveClock.h"
 #include "app/shell/DocumentScene.h"
 #include "app/shell/DocumentWindow.h"
 #include "app/shell/TesseryApp.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/documents/DocumentController.h"
+#include "ui_kit/ui_extensions/Dialogs.h"
 
 #include <QAbstractItemView>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <atomic>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <memory>
+#include <vector>
+
+namespace Tessery {
+class ShotlistOverviewView;
+}
 
 namespace ShellTesting {
+
+// The real steady and wall clocks, moved on when a test says: a document measuring its
+// moments by it sees an hour pass at once, so a test places two moments far apart
+// without waiting for them.
+class MovedClock final : public Tessery::LiveClock {
+public:
+    time_point now() const override { return std::chrono::steady_clock::now() + m_moved.load(); }
+    QDateTime currentDateTime() const override {
+        return QDateTime::currentDateTime().addMSecs(
+            std::chrono::duration_cast<std::chrono::milliseconds>(m_moved.load()).count());
+    }
+    void advance(std::chrono::nanoseconds by) { m_moved = m_moved.load() + by; }
+
+private:
+    std::atomic<std::chrono::nanoseconds> m_moved{std::chrono::nanoseconds(0)};
+};
 
 // The application as `main` builds it, on private settings, so each test makes its
 // own real windows.
@@ -31,7 +57,16 @@ protected:
     // A saved document at `name` with the one shot "A", watching `capture` (made, with the
     // shot's folder "A" in it).
     QString savedShoot(const QString& name, const QString& capture);
+    // The overview of `window`, shown, once it lists `shots` shots; null (a failed test)
+    // when it has no overview.
+    static Tessery::ShotlistOverviewView* shownOverview(Tessery::DocumentWindow& window, int shots);
+    // Opens `path` through File › Open of a new window; the alerts it raised.
+    std::vector<TessUI::Dialogs::Alert> openThroughTheMenu(const QString& path);
+    // Every document made from now on runs in `environment` (its clock, its disk).
+    void useEnvironment(const Tessery::DocumentEnvironment& environment);
 
+    // Outlives the documents, whose environment may measure time by it.
+    MovedClock clock;
     QTemporaryDir folder;
     std::unique_ptr<Platform::UserDefaults> defaults;
     std::unique_ptr<Tessery::TesseryApp> app;

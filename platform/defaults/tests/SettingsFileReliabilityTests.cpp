@@ -3,6 +3,7 @@
 // whoever holds the lock, writing what it can.
 #include "platform/concurrency/TerminationSignal.h"
 #include "platform/defaults/UserDefaults.h"
+#include "platform/defaults/tests/SettingsFileTesting.h"
 #include "platform/log/LogCapture.h"
 #include "platform/testing/BindingPermissions.h"
 #include "platform/testing/LoopDrive.h"
@@ -26,12 +27,10 @@
 
 namespace {
 
-using Platform::UserDefaults;
+using DefaultsTesting::fileText;
+using DefaultsTesting::holdLockOf;
 
-QByteArray fileText(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using Platform::UserDefaults;
 
 void writeFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);
@@ -202,18 +201,6 @@ INSTANTIATE_TEST_SUITE_P(
                        },
                        "is on a disk that is read-only", "its disk is read-only"}),
     [](const ::testing::TestParamInfo<UnwritableCase>& info) { return std::string(info.param.name); });
-
-// Another program holds the settings file's lock file, as QSettings writes it: a live
-// process id with that process's program name.
-bool holdLockOf(const QString& path) {
-    QFile lock(path + QStringLiteral(".lock"));
-    if (!lock.open(QIODevice::WriteOnly)) {
-        return false;
-    }
-    lock.write(QByteArray::number(qint64(getpid())) + '\n' +
-               QFile::encodeName(QCoreApplication::applicationFilePath()) + "\n\n");
-    return true;
-}
 
 QString settingsFileOfChild() {
     return qEnvironmentVariable("TESSERY_SETTINGS_FILE");

@@ -1,4 +1,5 @@
 #include "platform/defaults/UserDefaults.h"
+#include "platform/defaults/tests/SettingsFileTesting.h"
 #include "platform/log/LogCapture.h"
 
 #include <QCoreApplication>
@@ -13,12 +14,10 @@
 
 namespace {
 
-using Platform::UserDefaults;
+using DefaultsTesting::fileText;
+using DefaultsTesting::holdLockOf;
 
-QByteArray fileText(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using Platform::UserDefaults;
 
 TEST(UserDefaults, RegisteredDefaultsAreReadButNeverWritten) {
     QTemporaryDir folder;
@@ -112,18 +111,6 @@ TEST(UserDefaults, UnwritableFileIsLoggedNotFatal) {
     const QStringList messages = capture.messages();
     ASSERT_FALSE(messages.isEmpty());
     EXPECT_TRUE(messages.first().startsWith("Failed to write the settings file"));
-}
-
-// Another process writing the same settings file holds its lock file, as QSettings
-// writes it: a live process id with that process's program name.
-bool holdLockOf(const QString& path) {
-    QFile lock(path + QStringLiteral(".lock"));
-    if (!lock.open(QIODevice::WriteOnly)) {
-        return false;
-    }
-    lock.write(QByteArray::number(qint64(getpid())) + '\n' +
-               QFile::encodeName(QCoreApplication::applicationFilePath()) + "\n\n");
-    return true;
 }
 
 TEST(UserDefaults, ChangesDoNotWaitForTheSettingsFile) {

@@ -64,8 +64,10 @@ enum class State {
     backWhileCompared,    // unplugged while open, plugged in again: its alert goes before it is compared
     chosenBack,           // a folder holding none of the files chosen and chosen back, then the first again
     nextDaysCard, // unplugged while open, a card with frames at every counted path, of other sizes, and more
-    sameNamesAndSizes // unplugged while open, a card with frames of the counted names and sizes, no exposure
-                      // dates
+    sameNamesAndSizes, // unplugged while open, a card with frames of the counted names and sizes, no exposure
+                       // dates
+    oneTrueCopy,       // unplugged while open, a card holding one counted frame copied whole among others
+    linkPointedElsewhere // the capture folder a link, pointed while open at another folder of the disk
 };
 
 struct Case {
@@ -126,6 +128,11 @@ protected:
     QString capture(const QString& root) const {
         return GetParam().atMountPoint ? root + QLatin1Char('/') : root + QStringLiteral("/Session/Capture/");
     }
+    static bool linked() { return GetParam().state == State::linkPointedElsewhere; }
+    // A link to the capture folder on the drive, where the document is told to look.
+    QString link() const { return m_folder.filePath(QStringLiteral("Capture")); }
+    // The capture folder as the document names it: the folder on the drive, or a link to it.
+    QString named() const { return linked() ? link() + QLatin1Char('/') : capture(drive()); }
 
     static QString raw(int index) { return QStringLiteral("A/A_%1.IIQ").arg(index, 4, 10, QLatin1Char('0')); }
 
@@ -164,10 +171,13 @@ protected:
             });
         }
         ASSERT_TRUE(QDir().mkpath(capture(drive()) + QStringLiteral("A")));
+        if (linked()) {
+            ASSERT_TRUE(QFile::link(QDir::cleanPath(capture(drive())), link()));
+        }
         {
             const std::unique_ptr<SessionWorker> worker = open();
             Keelstone::DocumentSettings::setFolder(&Keelstone::DocumentSettings::captureFolder,
-                                                   QUrl::fromLocalFile(capture(drive())),
+                                                   QUrl::fromLocalFile(named()),
                                                    QUrl::fromLocalFile(m_folder.path()), worker->dbQueue());
             worker->monitor().shotLocations().build();
             for (int index = 1; index <= 20; ++index) {
@@ -385,17 +395,37 @@ TEST_P(CaptureFolderStateReliability, removesNoRowUnseenAndCountsEveryFileThatAr
         break;
     }
     case State::nextDaysCard:
-    case State::sameNamesAndSizes: {
+    case State::sameNamesAndSizes:
+    case State::oneTrueCopy: {
         unplugWhileOpen();
         // Another card of the same camera, one of its frames rated: the next day's, its
-        // numbering started again (other sizes at every counted path, and five more), or
-        // one of frames of the counted names and sizes.
+        // numbering started again (other sizes at every counted path, and five more); one
+        // of frames of the counted names and sizes; or one holding one counted frame copied
+        // whole (its bytes and its time) among frames of its own at the other counted
+        // paths, and more.
+        QByteArray copied;
+        QDateTime copiedModified;
+        if (expected.state == State::oneTrueCopy) {
+            ASSERT_TRUE(m_drives->mount(QStringLiteral("drive.img"), laptop()));
+            QFile original(capture(laptop()) + raw(1));
+            ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+            copied = original.readAll();
+            copiedModified = original.fileTime(QFileDevice::FileModificationTime);
+            original.close();
+            ASSERT_TRUE(Testing::LoopDrives::unmount(laptop()));
+        }
         ASSERT_TRUE(m_drives->make(QStringLiteral("other.img"), format()));
         ASSERT_TRUE(m_drives->mount(QStringLiteral("other.img"), laptop()));
-        const bool nextDay = expected.state == State::nextDaysCard;
-        for (int index = 1; index <= (nextDay ? 25 : 20); ++index) {
-            write(capture(laptop()) + raw(index),
-                  nextDay ? QByteArrayLiteral("next day") : QByteArrayLiteral("raw"));
+        const QByteArray frame = expected.state == State::nextDaysCard ? QByteArrayLiteral("next day")
+                                 : expected.state == State::sameNamesAndSizes
+                                     ? QByteArrayLiteral("raw")
+                                     : QByteArrayLiteral("another frame");
+        for (int index = 1; index <= (expected.state == State::sameNamesAndSizes ? 20 : 25); ++index) {
+            write(capture(laptop()) + raw(index), frame);
+        }
+        if (expected.state == State::oneTrueCopy) {
+            write(capture(laptop()) + raw(1), copied);
+            setModified(capture(laptop()) + raw(1), copiedModified);
         }
         write(capture(laptop()) + QStringLiteral("A/A_0001.xmp"), ratingSidecar(5));
         write(capture(laptop()) + raw(30));
@@ -407,6 +437,27 @@ TEST_P(CaptureFolderStateReliability, removesNoRowUnseenAndCountsEveryFileThatAr
         }));
         EXPECT_FALSE(stored(*worker, raw(30)).has_value());
         write(capture(drive()) + raw(26));
+        break;
+    }
+    case State::linkPointedElsewhere: {
+        // Another folder on the same disk, with frames of the counted names and sizes and
+        // more, one of them rated.
+        const QString elsewhere = drive() + QStringLiteral("/Elsewhere/");
+        for (int index = 1; index <= 25; ++index) {
+            write(elsewhere + raw(index));
+        }
+        write(elsewhere + QStringLiteral("A/A_0001.xmp"), ratingSidecar(5));
+        write(elsewhere + raw(30));
+        openWatched();
+        ASSERT_TRUE(LiveFolder::eventually([&] { return settled(*worker, 20) && watching(); }));
+        ASSERT_TRUE(QFile::remove(link()));
+        ASSERT_TRUE(QFile::link(QDir::cleanPath(elsewhere), link()));
+        ASSERT_TRUE(LiveFolder::eventually([&] {
+            return (toldOf(notProven) || toldOf(holdsNone) || resolved->count() > 0) && watching() &&
+                   !worker->monitor().backlog().catchingUp();
+        }));
+        EXPECT_FALSE(stored(*worker, raw(30)).has_value());
+        write(named() + raw(26));
         break;
     }
     case State::strayFileInMount:
@@ -698,6 +749,24 @@ INSTANTIATE_TEST_SUITE_P(
              {away, notProven},
              {},
              true},
+        // One counted frame copied whole onto another card proves nothing of the card.
+        Case{"ACardHoldingOneTrueCopyAmongItsFrames",
+             State::oneTrueCopy,
+             false,
+             20,
+             false,
+             false,
+             {away, notProven},
+             {}},
+        // A link followed to another folder: the folder, not the path, was counted in.
+        Case{"ALinkPointedAtAnotherFolder",
+             State::linkPointedElsewhere,
+             false,
+             20,
+             false,
+             false,
+             {notProven},
+             {}},
         Case{"ChosenBackAfterAFolderHoldingNone",
              State::chosenBack,
              false,

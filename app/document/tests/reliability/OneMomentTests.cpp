@@ -29,16 +29,6 @@ namespace {
 using namespace DocumentTesting;
 using Kind = Tessery::ShotlistDocumentError::Kind;
 
-QString savedWithShots(Platform::DocumentController& controller, const QString& path, int shots) {
-    auto* document = newSeededDocument(controller);
-    for (int shot = 0; shot < shots; ++shot) {
-        finish(shotlist(document).worker()->shotlist().addShot());
-    }
-    controller.saveAs(*document, path);
-    controller.discard(*document);
-    return path;
-}
-
 // The folder `writable` seen again at `readOnly`, in a mount namespace of this process's
 // own: one disk, written through one mount and read through the other. A read-only bind
 // mount, or a FUSE mount (bindfs) whose locks stay with it.
@@ -120,9 +110,7 @@ TEST_P(UnlockedRead, AFileWrittenWhileItIsReadWithoutLocksOpensAsOneMomentOrIsRe
     Testing::FaultInjectingVfs disk;
     QTemporaryDir folder;
     SharedController controller;
-    Platform::DocumentController::shared().setDocumentType(Tessery::ShotlistDocument::documentType(
-        Platform::UserDefaults::standard(), nullptr,
-        {.vfs = QString::fromUtf8(Testing::FaultInjectingVfs::name)}));
+    controller.useEnvironment({.vfs = QString::fromUtf8(Testing::FaultInjectingVfs::name)});
     const QString writable = folder.filePath(QStringLiteral("disk"));
     ASSERT_TRUE(QDir().mkpath(writable));
     const QString written = savedWithShots(*controller, writable + QStringLiteral("/Shoot.shotlist"), 2);

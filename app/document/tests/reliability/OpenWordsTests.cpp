@@ -23,16 +23,6 @@ using namespace DocumentTesting;
 using Kind = Tessery::ShotlistDocumentError::Kind;
 using Platform::Sql::Database;
 
-QString savedWithShots(Platform::DocumentController& controller, const QString& path, int shots) {
-    auto* document = newSeededDocument(controller);
-    for (int shot = 0; shot < shots; ++shot) {
-        finish(shotlist(document).worker()->shotlist().addShot());
-    }
-    controller.saveAs(*document, path);
-    controller.discard(*document);
-    return path;
-}
-
 QStringList shotNames(Platform::Document* document) {
     return shotlist(document).worker()->dbQueue().read([](Database& db) {
         const auto names = db.fetchValues<QString>(QStringLiteral("SELECT name FROM shotlist ORDER BY id"));
@@ -108,9 +98,7 @@ TEST(OpenWords, AFullDiskAtOpenNamesTheDiskOfTheWorkingCopies) {
     sqliteCli(rows, QStringLiteral("CREATE VIEW mine AS SELECT 1;"));
     Testing::FaultInjectingVfs disk;
     disk.onlyFilesStartingWith(Tessery::WorkingCopy::folder());
-    Platform::DocumentController::shared().setDocumentType(Tessery::ShotlistDocument::documentType(
-        Platform::UserDefaults::standard(), nullptr,
-        {.vfs = QString::fromUtf8(Testing::FaultInjectingVfs::name)}));
+    controller.useEnvironment({.vfs = QString::fromUtf8(Testing::FaultInjectingVfs::name)});
     disk.fail(Testing::FaultInjectingVfs::Operation::write, SQLITE_FULL,
               Testing::FaultInjectingVfs::untilHealed);
     for (const QString& path : {pages, rows}) {

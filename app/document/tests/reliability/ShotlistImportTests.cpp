@@ -264,6 +264,21 @@ QString sql(const char* text) {
     return QString::fromUtf8(text);
 }
 
+// The document at `path` opened, failing the test (null) when it is refused; the open
+// only reads the file, which stays as it was.
+Platform::Document* openedUnchanged(Platform::DocumentController& controller, const QString& path) {
+    const QByteArray before = readFile(path);
+    Platform::Document* document = nullptr;
+    try {
+        document = controller.openDocument(path);
+    } catch (const Tessery::ShotlistDocumentError& error) {
+        ADD_FAILURE() << "refused: " << error.failureReason().toStdString();
+        return nullptr;
+    }
+    EXPECT_EQ(readFile(path), before);
+    return document;
+}
+
 class ShotlistImport : public testing::TestWithParam<OpenCase> {
 protected:
     static void SetUpTestSuite() {
@@ -308,6 +323,15 @@ protected:
     static void TearDownTestSuite() {
         source.reset();
         folder.reset();
+    }
+
+    // A copy of the source named `name`, changed by `change` as another program (the
+    // sqlite3 shell) writes it.
+    static QString changedCopy(const char* name, const QString& change) {
+        const QString path = folder->filePath(QString::fromLatin1(name) + QStringLiteral(".shotlist"));
+        EXPECT_TRUE(QFile::copy(source->path, path));
+        sqliteCli(path, change);
+        return path;
     }
 
     static std::unique_ptr<QTemporaryDir> folder;
@@ -557,17 +581,9 @@ TEST_F(ShotlistImport, OutputFilesOfCaptureFilesOrPatternsThatAreGoneAreKeptAndT
     for (const Way& way : ways) {
         SCOPED_TRACE(way.name);
         SharedController controller;
-        const QString path = folder->filePath(QString::fromLatin1(way.name) + QStringLiteral(".shotlist"));
-        ASSERT_TRUE(QFile::copy(source->path, path));
-        sqliteCli(path, way.change);
-        const QByteArray before = readFile(path);
-        Platform::Document* document = nullptr;
-        try {
-            document = controller->openDocument(path);
-        } catch (const Tessery::ShotlistDocumentError& error) {
-            FAIL() << "refused: " << error.failureReason().toStdString();
-        }
-        EXPECT_EQ(readFile(path), before);
+        const QString path = changedCopy(way.name, way.change);
+        Platform::Document* document = openedUnchanged(*controller, path);
+        ASSERT_NE(document, nullptr);
         int told = 0;
         for (const Platform::Document::Notice& notice : document->takeOpenNotices()) {
             if (notice.text.contains(QStringLiteral("output file"))) {
@@ -1293,17 +1309,9 @@ TEST_F(ShotlistImport, CaptureFilesOfAShotThatIsGoneOpenAsFilesOfNoShotToldOnce)
     for (const Way& way : ways) {
         SCOPED_TRACE(way.name);
         SharedController controller;
-        const QString path = folder->filePath(QString::fromLatin1(way.name) + QStringLiteral(".shotlist"));
-        ASSERT_TRUE(QFile::copy(source->path, path));
-        sqliteCli(path, way.change);
-        const QByteArray before = readFile(path);
-        Platform::Document* document = nullptr;
-        try {
-            document = controller->openDocument(path);
-        } catch (const Tessery::ShotlistDocumentError& error) {
-            FAIL() << "refused: " << error.failureReason().toStdString();
-        }
-        EXPECT_EQ(readFile(path), before);
+        const QString path = changedCopy(way.name, way.change);
+        Platform::Document* document = openedUnchanged(*controller, path);
+        ASSERT_NE(document, nullptr);
         std::vector<Platform::Document::Notice> told;
         for (Platform::Document::Notice& notice : document->takeOpenNotices()) {
             if (notice.text.contains(QStringLiteral("capture file"))) {
@@ -1397,15 +1405,8 @@ TEST(ShotlistImportVersions, EachEarlierVersionOpensWithItsRowsAndIsMigrated) {
                       QStringLiteral("CREATE TRIGGER wipe AFTER INSERT ON grdb_migrations BEGIN DELETE FROM "
                                      "shotlist; END;"));
         }
-        const QByteArray before = readFile(path);
-        Platform::Document* document = nullptr;
-        try {
-            document = controller->openDocument(path);
-        } catch (const Tessery::ShotlistDocumentError& error) {
-            FAIL() << "refused: " << error.failureReason().toStdString();
-        }
+        Platform::Document* document = openedUnchanged(*controller, path);
         ASSERT_NE(document, nullptr);
-        EXPECT_EQ(readFile(path), before);
         shotlist(document).worker()->dbQueue().read([&](Database& db) {
             QStringList migrations =
                 listOf(db.fetchValues<QString>(QStringLiteral("SELECT identifier FROM grdb_migrations")));

@@ -28,16 +28,6 @@ std::int64_t shotsIn(Platform::Document* document) {
     });
 }
 
-QString savedWithShots(Platform::DocumentController& controller, const QString& path, int shots) {
-    auto* document = newSeededDocument(controller);
-    for (int shot = 0; shot < shots; ++shot) {
-        finish(shotlist(document).worker()->shotlist().addShot());
-    }
-    controller.saveAs(*document, path);
-    controller.discard(*document);
-    return path;
-}
-
 // What SQLite reads opens, every committed row of the log among them; the user is told
 // when the other program still has the file; the file is left as it was. A save leaves
 // no log or shared memory beside the new file, so any reader then reads what was saved.
@@ -157,9 +147,7 @@ TEST(WriteAheadLogReliability, AChangeCommittedWhileTheDocumentIsReadWaitsForThe
     Testing::FaultInjectingVfs disk;
     QTemporaryDir folder;
     SharedController controller;
-    Platform::DocumentController::shared().setDocumentType(Tessery::ShotlistDocument::documentType(
-        Platform::UserDefaults::standard(), nullptr,
-        {.vfs = QString::fromUtf8(Testing::FaultInjectingVfs::name)}));
+    controller.useEnvironment({.vfs = QString::fromUtf8(Testing::FaultInjectingVfs::name)});
     const QString path = savedWithShots(*controller, folder.filePath(QStringLiteral("Shoot.shotlist")), 2);
     constexpr int files = 20000;
     sqliteCli(path,

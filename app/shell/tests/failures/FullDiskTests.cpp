@@ -230,12 +230,9 @@ TEST_P(FullDiskReliability, whatTheUserAskedForIsToldWithTheDisksReasonAndWhatTo
         break;
     }
     case Request::rename: {
-        worker.window().setNavigation(
-            Tessery::ContentViewSelection::section(Tessery::ContentViewSelection::Kind::overview));
-        auto* overview = window.findChild<Tessery::ShotlistOverviewView*>();
+        Tessery::ShotlistOverviewView* overview = shownOverview(window, 1);
         ASSERT_NE(overview, nullptr);
         Tessery::ShotlistOverviewModel* model = overview->model();
-        ASSERT_TRUE(waitUntil([&] { return model->rowCount() == 1; }));
         fillDisk(worker);
         model->setData(model->index(0, Tessery::ShotlistOverviewModel::shotName),
                        QStringLiteral("Hero ").repeated(4000));

@@ -34,22 +34,6 @@ protected:
         defaults->setValue(Tessery::DefaultsKey::guidedImport, false);
     }
 
-    // The overview of `window`, shown, once its model holds `rows` shots; null (a failed
-    // test) when it has no overview.
-    static Tessery::ShotlistOverviewModel* shownOverview(Tessery::DocumentWindow& window, int rows) {
-        // Adding a shot selects it: the overview comes back.
-        window.worker().window().setNavigation(
-            Tessery::ContentViewSelection::section(Tessery::ContentViewSelection::Kind::overview));
-        auto* overview = window.findChild<Tessery::ShotlistOverviewView*>();
-        EXPECT_NE(overview, nullptr);
-        if (overview == nullptr) {
-            return nullptr;
-        }
-        Tessery::ShotlistOverviewModel* model = overview->model();
-        EXPECT_TRUE(waitUntil([&] { return model->rowCount() == rows; }));
-        return model;
-    }
-
     static QStringList shotNames(Tessery::SessionWorker& worker) {
         return worker.dbQueue().read([](Platform::Sql::Database& db) {
             QStringList names;
@@ -125,8 +109,9 @@ TEST_F(NoticeTest, importedShotsWhoseNamesCannotBeFoldersAreToldSoAndExportSaysW
 TEST_F(NoticeTest, aShotRenamedInTheOverviewToANameWithoutAUsableFolderIsRenamedAndTold) {
     Tessery::DocumentWindow& window = frontWindow();
     DocumentTesting::finish(window.worker().shotlist().addShot());
-    Tessery::ShotlistOverviewModel* model = shownOverview(window, 1);
-    ASSERT_NE(model, nullptr);
+    Tessery::ShotlistOverviewView* overview = shownOverview(window, 1);
+    ASSERT_NE(overview, nullptr);
+    Tessery::ShotlistOverviewModel* model = overview->model();
     ASSERT_EQ(model->rowCount(), 1);
     using Model = Tessery::ShotlistOverviewModel;
     const struct {
@@ -209,8 +194,9 @@ TEST_F(NoticeTest, shotsWhoseFoldersAreAlwaysLeftOutAreImportedRenamedAndTold) {
                              "skips. The shot \u201Ctemp 1\u201D gets a folder that monitoring ignores."));
     EXPECT_EQ(shotNames(window.worker()), (QStringList{"Hero", "CaptureOne", "Proofs", "temp 1"}));
 
-    Tessery::ShotlistOverviewModel* model = shownOverview(window, 4);
-    ASSERT_NE(model, nullptr);
+    Tessery::ShotlistOverviewView* overview = shownOverview(window, 4);
+    ASSERT_NE(overview, nullptr);
+    Tessery::ShotlistOverviewModel* model = overview->model();
     const auto nameCell = [&](const QString& shot) {
         for (int row = 0; row < model->rowCount(); ++row) {
             const QModelIndex cell = model->index(row, Tessery::ShotlistOverviewModel::shotName);
@@ -250,8 +236,9 @@ TEST_F(NoticeTest, shotsWhoseFoldersAreAlwaysLeftOutAreImportedRenamedAndTold) {
 TEST_F(NoticeTest, aRenameOnAFullDiskSaysTheDiskIsFull) {
     Tessery::DocumentWindow& window = frontWindow();
     DocumentTesting::finish(window.worker().shotlist().addShot());
-    Tessery::ShotlistOverviewModel* model = shownOverview(window, 1);
-    ASSERT_NE(model, nullptr);
+    Tessery::ShotlistOverviewView* overview = shownOverview(window, 1);
+    ASSERT_NE(overview, nullptr);
+    Tessery::ShotlistOverviewModel* model = overview->model();
     ASSERT_EQ(model->rowCount(), 1);
     window.worker().dbQueue().writeWithoutTransaction([](Platform::Sql::Database& db) {
         const std::int64_t pages =

@@ -9,7 +9,6 @@
 
 #include <QAction>
 #include <QFileInfo>
-#include <QMenuBar>
 
 namespace {
 
@@ -29,18 +28,7 @@ TEST_F(OpenWordsWindow, AValueTheWindowCannotReadIsRefusedAtOpenNamingItsTableCo
     const QString path = savedDocument(QStringLiteral("Done.shotlist"), 3);
     DocumentTesting::sqliteCli(path, QStringLiteral("UPDATE shotlist SET status = 'done' WHERE id = 2;"));
     const QByteArray before = DocumentTesting::readFile(path);
-    Tessery::DocumentWindow& window = newWindow();
-    std::vector<Alert> shown;
-    TessUI::Dialogs::Handlers handlers;
-    handlers.showAlert = [&](QWidget*, const Alert& alert) { shown.push_back(alert); };
-    handlers.openFile = [&](QWidget*, const TessUI::Dialogs::FileRequest& request) {
-        return std::optional(TessUI::Dialogs::FileChoice{path, request.filters.front()});
-    };
-    const TessUI::Dialogs::ScopedDialogOverride dialogs(handlers);
-    auto* open = window.menuBar()->findChild<QAction*>(QStringLiteral("file_open"));
-    ASSERT_NE(open, nullptr);
-    open->trigger();
-    ASSERT_TRUE(waitUntil([&] { return !shown.empty(); }));
+    const std::vector<Alert> shown = openThroughTheMenu(path);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].description, QStringLiteral("The document “Done.shotlist” couldn’t be opened."));
     EXPECT_EQ(

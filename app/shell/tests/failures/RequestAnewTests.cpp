@@ -71,8 +71,7 @@ protected:
         defaults->setValue(Tessery::DefaultsKey::guidedImport, false);
         Tessery::DocumentEnvironment environment;
         environment.vfs = QString::fromUtf8(FaultInjectingVfs::name);
-        controller->setDocumentType(
-            Tessery::ShotlistDocument::documentType(*defaults, app->presetManager(), environment));
+        useEnvironment(environment);
     }
 
     // The disk beneath the document is full: every write of its files is refused.
@@ -232,12 +231,9 @@ TEST_P(RequestAnewReliability, eachTryOfARefusedRequestIsToldAndTheControlsShowW
         worker.dbQueue().write([](Platform::Sql::Database& db) {
             db.execute(QStringLiteral("INSERT INTO shotlist (name, status) VALUES ('A', 0)"));
         });
-        worker.window().setNavigation(
-            Tessery::ContentViewSelection::section(Tessery::ContentViewSelection::Kind::overview));
-        auto* overview = window.findChild<Tessery::ShotlistOverviewView*>();
+        Tessery::ShotlistOverviewView* overview = shownOverview(window, 1);
         ASSERT_NE(overview, nullptr);
         Tessery::ShotlistOverviewModel* model = overview->model();
-        ASSERT_TRUE(waitUntil([&] { return model->rowCount() == 1; }));
         overview->table()->showColumn(Tessery::ShotlistOverviewModel::shotName);
         fillDisk();
         // Typed into the cell and stored with Return, as the user does.

@@ -46,6 +46,9 @@ namespace {
 using Platform::Sql::Database;
 using ShellTesting::ShellTest;
 
+const QString notProven =
+    QStringLiteral("The capture folder is not proven the one its files were counted in.");
+
 class CaptureDriveWindowReliability : public ShellTest {
 protected:
     void SetUp() override {
@@ -90,9 +93,11 @@ protected:
         file.write(contents);
     }
 
-    // A shoot saved a minute ago with its 20 files counted from the drive.
-    QString countedShoot() {
-        const QString path = savedShoot(QStringLiteral("Shoot.shotlist"), capture());
+    // A shoot saved a minute ago with its 20 files counted from the drive, its capture
+    // folder named `named` (the folder on the drive, or a link to it).
+    QString countedShoot(const QString& named = QString()) {
+        const QString path =
+            savedShoot(QStringLiteral("Shoot.shotlist"), named.isEmpty() ? capture() : named);
         for (int index = 1; index <= 20; ++index) {
             write(capture() + QLatin1Char('/') + raw(index));
         }
@@ -156,6 +161,33 @@ protected:
     }
     void swapInAnotherCard(const QByteArray& frame, int frames);
 
+    // Index Capture Folder from the menu of the window, once it has the focus, its question
+    // answered Cancel: the question with its informative text, empty when none came.
+    QString indexCancelled(Tessery::DocumentWindow& window) {
+        EXPECT_TRUE(ShellTesting::waitUntil([&] { return window.isActiveWindow(); }));
+        const qsizetype before = questions.size();
+        indexFromMenu(window, 1);
+        return ShellTesting::waitUntil([&] { return questions.size() > before; }, 10000) ? questions.last()
+                                                                                         : QString();
+    }
+
+    // Whether the window has told `alert` and ended its catch-up, within ten seconds.
+    bool toldCaughtUp(Tessery::DocumentWindow& window, const QString& alert) const {
+        return ShellTesting::waitUntil(
+            [&] { return alerts.contains(alert) && !window.worker().monitor().backlog().catchingUp(); },
+            10000);
+    }
+
+    // Index Capture Folder from the window's menu bar once the item is enabled; a question
+    // it asks is answered `button`.
+    void indexFromMenu(Tessery::DocumentWindow& window, int button) {
+        QAction* index = window.menuBar()->findChild<QAction*>(QStringLiteral("indexCaptureFolder"));
+        ASSERT_NE(index, nullptr);
+        ASSERT_TRUE(ShellTesting::waitUntil([&] { return index->isEnabled(); }));
+        answer = button;
+        index->trigger();
+    }
+
     // The failure reason of the alert told as `description`.
     QString reasonOf(const QString& description) const {
         const qsizetype index = alerts.indexOf(description);
@@ -198,10 +230,11 @@ TEST_F(CaptureDriveWindowReliability, aDocumentOpenedWhileItsDriveIsAwayCountsIt
     EXPECT_EQ(files(*window), 20);
     // Index Capture Folder from the menu meanwhile keeps every file, and answers each time
     // it is chosen that it could not count the folder.
+    // The menus act on the window that has the focus.
     ASSERT_TRUE(ShellTesting::waitUntil([&] { return window->isActiveWindow(); }));
     const QString notIndexed = QStringLiteral("The capture folder could not be indexed.");
     for (int chosen = 1; chosen <= 2; ++chosen) {
-        window->menuBar()->findChild<QAction*>(QStringLiteral("indexCaptureFolder"))->trigger();
+        ASSERT_NO_FATAL_FAILURE(indexFromMenu(*window, 1));
         ASSERT_TRUE(ShellTesting::waitUntil([&] { return alerts.count(notIndexed) == chosen; }))
             << alerts.join(u'|').toStdString();
     }
@@ -271,22 +304,15 @@ TEST_F(CaptureDriveWindowReliability, anotherCardAtTheDrivesPathIsCountedOnlyWhe
     ASSERT_TRUE(handled(*window, [&] { write(capture() + QLatin1Char('/') + raw(21)); }));
     EXPECT_EQ(files(*window), 20);
 
-    QAction* index = window->menuBar()->findChild<QAction*>(QStringLiteral("indexCaptureFolder"));
-    ASSERT_NE(index, nullptr);
-    ASSERT_TRUE(ShellTesting::waitUntil([&] { return index->isEnabled(); }));
-    answer = 1;
-    index->trigger();
-    ASSERT_TRUE(ShellTesting::waitUntil([&] { return questions.size() == 1; }));
     EXPECT_EQ(
-        questions.first(),
+        indexCancelled(*window),
         QStringLiteral("Count “Capture” anew?\nIt holds none of the 20 files counted in it. Counting it "
                        "anew removes them from the document and adds the 4 files at “%1” not counted yet.")
             .arg(capture()));
     ASSERT_TRUE(ShellTesting::waitUntil([&] { return !window->worker().window().working(); }));
     EXPECT_EQ(files(*window), 20);
 
-    answer = 0;
-    index->trigger();
+    ASSERT_NO_FATAL_FAILURE(indexFromMenu(*window, 0));
     EXPECT_TRUE(ShellTesting::waitUntil([&] { return files(*window) == 4; }, 10000)) << files(*window);
     EXPECT_EQ(questions.size(), 2);
     // Watched as ever.
@@ -338,6 +364,39 @@ TEST_F(CaptureDriveWindowReliability, anotherCardAtTheDrivesPathIsNotCountedAfte
     EXPECT_EQ(sizeOf(*window, raw(30)), -1);
 }
 
+// The capture folder named through a link, which is pointed, while the document is closed,
+// at another folder of the drive holding frames of the counted names and sizes, one of
+// them rated, and one more: opened again, the folder the link leads to is not the one the
+// files were counted in, and nothing of it is counted or read again.
+TEST_F(CaptureDriveWindowReliability, aLinkPointedAtAnotherFolderWhileClosedLeadsToNoFolderCountedIn) {
+    const QString link = m_images.filePath(QStringLiteral("Capture"));
+    ASSERT_TRUE(QDir().mkpath(capture()));
+    ASSERT_TRUE(QFile::link(capture(), link));
+    const QString path = countedShoot(link);
+    Tessery::DocumentWindow* window = openWatched(path);
+    ASSERT_NE(window, nullptr);
+    DocumentTesting::finish(window->worker().shotlist().addShot());
+    ASSERT_TRUE(ShellTesting::waitUntil([&] { return window->document()->isEdited(); }));
+    ASSERT_TRUE(scene->save(*window));
+    ASSERT_TRUE(scene->closeDocument(*window));
+
+    const QString elsewhere = drive() + QStringLiteral("/Elsewhere");
+    for (int index = 1; index <= 20; ++index) {
+        write(elsewhere + QLatin1Char('/') + raw(index));
+    }
+    write(elsewhere + QStringLiteral("/A/A_0001.xmp"), ratedFive());
+    write(elsewhere + QLatin1Char('/') + raw(30));
+    ASSERT_TRUE(QFile::remove(link));
+    ASSERT_TRUE(QFile::link(elsewhere, link));
+
+    window = openWatched(path);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(toldCaughtUp(*window, notProven)) << alerts.join(u'|').toStdString();
+    EXPECT_EQ(files(*window), 20);
+    EXPECT_EQ(ratingOf(*window, raw(1)), 0);
+    EXPECT_EQ(sizeOf(*window, raw(30)), -1);
+}
+
 // Another card at the drive's path whose frames have the counted names and sizes (a camera
 // writes uncompressed frames of one size, and no exposure date is kept): the window says
 // it is not the folder the files were counted in and reads nothing of it; Index Capture
@@ -347,24 +406,12 @@ TEST_F(CaptureDriveWindowReliability, indexAsksBeforeItReadsCountedFilesAgainFro
     Tessery::DocumentWindow* window = openWatched();
     ASSERT_NE(window, nullptr);
     ASSERT_NO_FATAL_FAILURE(swapInAnotherCard(QByteArrayLiteral("raw"), 20));
-    const QString notProven =
-        QStringLiteral("The capture folder is not proven the one its files were counted in.");
-    ASSERT_TRUE(ShellTesting::waitUntil(
-        [&] { return alerts.contains(notProven) && !window->worker().monitor().backlog().catchingUp(); },
-        10000))
-        << alerts.join(u'|').toStdString();
+    ASSERT_TRUE(toldCaughtUp(*window, notProven)) << alerts.join(u'|').toStdString();
     EXPECT_EQ(files(*window), 20);
     EXPECT_EQ(ratingOf(*window, raw(1)), 0);
 
-    QAction* index = window->menuBar()->findChild<QAction*>(QStringLiteral("indexCaptureFolder"));
-    ASSERT_NE(index, nullptr);
-    ASSERT_TRUE(ShellTesting::waitUntil([&] { return window->isActiveWindow(); }));
-    answer = 1;
-    index->trigger();
-    ASSERT_TRUE(ShellTesting::waitUntil([&] { return questions.size() == 1; }, 10000))
-        << alerts.join(u'|').toStdString();
     EXPECT_EQ(
-        questions.first(),
+        indexCancelled(*window),
         QStringLiteral("Count “Capture” anew?\nIt is on another disk, or is another folder, than the one "
                        "the 20 files counted in it were counted in. Counting it anew replaces what was "
                        "read of the 20 counted files at their paths with what the files there hold and "
@@ -374,8 +421,7 @@ TEST_F(CaptureDriveWindowReliability, indexAsksBeforeItReadsCountedFilesAgainFro
     EXPECT_EQ(files(*window), 20);
     EXPECT_EQ(ratingOf(*window, raw(1)), 0);
 
-    answer = 0;
-    index->trigger();
+    ASSERT_NO_FATAL_FAILURE(indexFromMenu(*window, 0));
     EXPECT_TRUE(
         ShellTesting::waitUntil([&] { return files(*window) == 21 && sizeOf(*window, raw(30)) == 3; }, 10000))
         << files(*window);
@@ -393,8 +439,6 @@ TEST_F(CaptureDriveWindowReliability, anEmptyFolderAtTheDrivesPathIsCountedOnlyW
     ASSERT_TRUE(ShellTesting::waitUntil(
         [&] { return alerts.contains(QStringLiteral("The capture folder is no longer there.")); }));
     ASSERT_TRUE(QDir().mkpath(capture()));
-    QAction* index = window->menuBar()->findChild<QAction*>(QStringLiteral("indexCaptureFolder"));
-    ASSERT_NE(index, nullptr);
     TessUI::MessageBar* bar = window->messageBar();
     ASSERT_NE(bar, nullptr);
     // Whatever the index tells has reached the window.
@@ -404,15 +448,8 @@ TEST_F(CaptureDriveWindowReliability, anEmptyFolderAtTheDrivesPathIsCountedOnlyW
         QCoreApplication::processEvents();
     };
 
-    // The menus act on the window that has the focus.
-    ASSERT_TRUE(ShellTesting::waitUntil([&] { return window->isActiveWindow(); }));
-    ASSERT_TRUE(ShellTesting::waitUntil([&] { return index->isEnabled(); }));
-    answer = 1;
-    index->trigger();
-    ASSERT_TRUE(ShellTesting::waitUntil([&] { return questions.size() == 1; }, 10000))
-        << alerts.join(u'|').toStdString();
     EXPECT_EQ(
-        questions.first(),
+        indexCancelled(*window),
         QStringLiteral("Count “Capture” anew?\nIt holds none of the 20 files counted in it. Counting it anew "
                        "removes them from the document; “%1” holds no file to add.")
             .arg(capture()));
@@ -420,8 +457,7 @@ TEST_F(CaptureDriveWindowReliability, anEmptyFolderAtTheDrivesPathIsCountedOnlyW
     EXPECT_EQ(files(*window), 20);
     EXPECT_FALSE(bar->isVisible()) << bar->text().toStdString();
 
-    answer = 0;
-    index->trigger();
+    ASSERT_NO_FATAL_FAILURE(indexFromMenu(*window, 0));
     ASSERT_TRUE(ShellTesting::waitUntil([&] { return files(*window) == 0; }, 10000)) << files(*window);
     indexed();
     EXPECT_EQ(questions.size(), 2);

@@ -54,6 +54,13 @@ void PrintTo(const MoveCase& example, std::ostream* out) {
     *out << example.name;
 }
 
+// How many shots the document file at `path` holds, as SQLite reads it.
+std::int64_t shots(const QString& path) {
+    return DocumentTesting::sqliteCli(path, QStringLiteral("SELECT count(*) FROM shotlist;"))
+        .trimmed()
+        .toLongLong();
+}
+
 const QString folderReplaced = QStringLiteral("Its folder seems to have been replaced");
 const QString diskRemoved = QStringLiteral("The disk that held it seems to have been removed");
 
@@ -87,12 +94,6 @@ protected:
     static bool link(const QString& target, const QString& at) {
         QFile::remove(at);
         return QFile::link(target, at);
-    }
-
-    static std::int64_t shots(const QString& path) {
-        return DocumentTesting::sqliteCli(path, QStringLiteral("SELECT count(*) FROM shotlist;"))
-            .trimmed()
-            .toLongLong();
     }
 
     bool mounted = false;
@@ -271,6 +272,8 @@ TEST_F(MovedDocumentTest, SaveInTheCloseQuestionAsksToo) {
     EXPECT_EQ(shots(folder.filePath(QStringLiteral("Card moved/Shoot.shotlist"))), 1);
 }
 
+// A document with one shot on a card of its own (an ext4 disk on a loop device, mounted
+// at "Card"), and its window.
 class RemountedDocumentTest : public ShellTest {
 protected:
     void SetUp() override {
@@ -279,46 +282,61 @@ protected:
         if (!drives->available()) {
             GTEST_SKIP() << drives->whyNot().toStdString();
         }
+        if (!drives->make(QStringLiteral("card.img")) || !drives->mount(QStringLiteral("card.img"), card())) {
+            GTEST_SKIP() << "loop devices cannot be mounted here";
+        }
         ShellTest::SetUp();
         defaults->setValue(Tessery::DefaultsKey::guidedImport, false);
+        document = savedDocument(QStringLiteral("Card/Shoot.shotlist"), 1);
+    }
+
+    QString card() const { return folder.filePath(QStringLiteral("Card")); }
+
+    // The document's window, a second shot added and not saved.
+    Tessery::DocumentWindow* openEdited() {
+        Tessery::DocumentWindow* window = scene->openPath(document, nullptr);
+        EXPECT_NE(window, nullptr);
+        if (window != nullptr) {
+            DocumentTesting::finish(window->worker().shotlist().addShot());
+            EXPECT_TRUE(waitUntil([&] { return window->document()->isEdited(); }));
+        }
+        return window;
+    }
+
+    // Save by the window's Ctrl+S, each question answered with its second button: the
+    // questions asked.
+    static QStringList saveByKey(Tessery::DocumentWindow& window) {
+        QStringList questions;
+        const TessUI::Dialogs::ScopedDialogOverride dialogs(
+            {.ask = [&](QWidget*, const TessUI::Dialogs::Question& question) {
+                questions << question.text;
+                return std::optional<int>(1);
+            }});
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+        return questions;
     }
 
     QTemporaryDir images;
     std::unique_ptr<Testing::LoopDrives> drives;
+    QString document;
 };
 
 // The disk unplugged and plugged in again, as another device, holds the document where it
 // was opened from: Save writes it there without a question.
 TEST_F(RemountedDocumentTest, ADiskConnectedAgainHoldsTheDocumentWhereItWas) {
-    const QString card = folder.filePath(QStringLiteral("Card"));
-    if (!drives->make(QStringLiteral("card.img")) || !drives->mount(QStringLiteral("card.img"), card)) {
-        GTEST_SKIP() << "loop devices cannot be mounted here";
-    }
-    const QString document = savedDocument(QStringLiteral("Card/Shoot.shotlist"), 1);
-    Tessery::DocumentWindow* window = scene->openPath(document, nullptr);
+    Tessery::DocumentWindow* window = openEdited();
     ASSERT_NE(window, nullptr);
-    DocumentTesting::finish(window->worker().shotlist().addShot());
-    ASSERT_TRUE(waitUntil([&] { return window->document()->isEdited(); }));
-    ASSERT_TRUE(Testing::LoopDrives::unmount(card));
+    ASSERT_TRUE(Testing::LoopDrives::unmount(card()));
     // Another disk takes the device the card had: the card comes back as another device.
     ASSERT_TRUE(drives->make(QStringLiteral("other.img")));
     ASSERT_TRUE(drives->mount(QStringLiteral("other.img"), folder.filePath(QStringLiteral("Other"))));
-    ASSERT_TRUE(drives->mount(QStringLiteral("card.img"), card));
+    ASSERT_TRUE(drives->mount(QStringLiteral("card.img"), card()));
 
-    QStringList questions;
-    const TessUI::Dialogs::ScopedDialogOverride dialogs(
-        {.ask = [&](QWidget*, const TessUI::Dialogs::Question& question) {
-            questions << question.text;
-            return std::optional<int>(1);
-        }});
-    window->show();
-    QApplication::setActiveWindow(window);
-    QTest::keyClick(window, Qt::Key_S, Qt::ControlModifier);
-    EXPECT_EQ(questions, QStringList{});
+    EXPECT_EQ(saveByKey(*window), QStringList{});
     EXPECT_FALSE(window->document()->isEdited());
-    EXPECT_EQ(
-        DocumentTesting::sqliteCli(document, QStringLiteral("SELECT count(*) FROM shotlist;")).trimmed(),
-        QStringLiteral("2"));
+    EXPECT_EQ(shots(document), 2);
 }
 
 enum class Relink {
@@ -451,13 +469,8 @@ INSTANTIATE_TEST_SUITE_P(
 // inode number, size and time: Save names the other disk and writes nothing there; the
 // document's own disk, connected again, takes the save without a question.
 TEST_F(RemountedDocumentTest, ACopyOnAnotherDiskAtTheDocumentsFolderIsNotTheDocument) {
-    const QString card = folder.filePath(QStringLiteral("Card"));
     const QString stage = folder.filePath(QStringLiteral("Stage"));
-    if (!drives->make(QStringLiteral("card.img")) || !drives->make(QStringLiteral("other.img")) ||
-        !drives->mount(QStringLiteral("card.img"), card)) {
-        GTEST_SKIP() << "loop devices cannot be mounted here";
-    }
-    const QString document = savedDocument(QStringLiteral("Card/Shoot.shotlist"), 1);
+    ASSERT_TRUE(drives->make(QStringLiteral("other.img")));
     ASSERT_TRUE(drives->mount(QStringLiteral("other.img"), stage));
     struct stat original {};
     ASSERT_EQ(::stat(QFile::encodeName(document).constData(), &original), 0);
@@ -487,36 +500,20 @@ TEST_F(RemountedDocumentTest, ACopyOnAnotherDiskAtTheDocumentsFolderIsNotTheDocu
     ASSERT_EQ(copied.st_mtim.tv_nsec, original.st_mtim.tv_nsec);
     ASSERT_TRUE(Testing::LoopDrives::unmount(stage));
 
-    Tessery::DocumentWindow* window = scene->openPath(document, nullptr);
+    Tessery::DocumentWindow* window = openEdited();
     ASSERT_NE(window, nullptr);
-    DocumentTesting::finish(window->worker().shotlist().addShot());
-    ASSERT_TRUE(waitUntil([&] { return window->document()->isEdited(); }));
-    ASSERT_TRUE(Testing::LoopDrives::unmount(card));
-    ASSERT_TRUE(drives->mount(QStringLiteral("other.img"), card));
+    ASSERT_TRUE(Testing::LoopDrives::unmount(card()));
+    ASSERT_TRUE(drives->mount(QStringLiteral("other.img"), card()));
 
-    QStringList questions;
-    const TessUI::Dialogs::ScopedDialogOverride dialogs(
-        {.ask = [&](QWidget*, const TessUI::Dialogs::Question& question) {
-            questions << question.text;
-            return std::optional<int>(1);
-        }});
-    window->show();
-    QApplication::setActiveWindow(window);
-    QTest::keyClick(window, Qt::Key_S, Qt::ControlModifier);
-    EXPECT_EQ(questions, QStringList{QStringLiteral("“Shoot.shotlist” is on another disk.")});
+    EXPECT_EQ(saveByKey(*window), QStringList{QStringLiteral("“Shoot.shotlist” is on another disk.")});
     EXPECT_TRUE(window->document()->isEdited());
-    EXPECT_EQ(
-        DocumentTesting::sqliteCli(document, QStringLiteral("SELECT count(*) FROM shotlist;")).trimmed(),
-        QStringLiteral("1"));
+    EXPECT_EQ(shots(document), 1);
 
-    ASSERT_TRUE(Testing::LoopDrives::unmount(card));
-    ASSERT_TRUE(drives->mount(QStringLiteral("card.img"), card));
-    QTest::keyClick(window, Qt::Key_S, Qt::ControlModifier);
-    EXPECT_EQ(questions.size(), 1);
+    ASSERT_TRUE(Testing::LoopDrives::unmount(card()));
+    ASSERT_TRUE(drives->mount(QStringLiteral("card.img"), card()));
+    EXPECT_EQ(saveByKey(*window), QStringList{});
     EXPECT_FALSE(window->document()->isEdited());
-    EXPECT_EQ(
-        DocumentTesting::sqliteCli(document, QStringLiteral("SELECT count(*) FROM shotlist;")).trimmed(),
-        QStringLiteral("2"));
+    EXPECT_EQ(shots(document), 2);
 }
 
 // The question's Save As… in a closing window opens where a document can be kept, not
@@ -524,17 +521,11 @@ TEST_F(RemountedDocumentTest, ACopyOnAnotherDiskAtTheDocumentsFolderIsNotTheDocu
 // same is told before anything is written there, and the disk connected again holds
 // its own copy, untouched.
 TEST_F(RemountedDocumentTest, TheQuestionsSaveAsLeadsAwayFromTheMountPointTheDiskLeft) {
-    const QString card = folder.filePath(QStringLiteral("Card"));
-    if (!drives->make(QStringLiteral("card.img")) || !drives->mount(QStringLiteral("card.img"), card)) {
-        GTEST_SKIP() << "loop devices cannot be mounted here";
-    }
+    const QString card = this->card();
     const QString documents = QDir::homePath() + QStringLiteral("/Documents");
     ASSERT_TRUE(QDir().mkpath(documents));
-    const QString document = savedDocument(QStringLiteral("Card/Shoot.shotlist"), 1);
-    Tessery::DocumentWindow* window = scene->openPath(document, nullptr);
+    Tessery::DocumentWindow* window = openEdited();
     ASSERT_NE(window, nullptr);
-    DocumentTesting::finish(window->worker().shotlist().addShot());
-    ASSERT_TRUE(waitUntil([&] { return window->document()->isEdited(); }));
     ASSERT_TRUE(Testing::LoopDrives::unmount(card));
 
     QStringList questions;
@@ -577,14 +568,11 @@ TEST_F(RemountedDocumentTest, TheQuestionsSaveAsLeadsAwayFromTheMountPointTheDis
     const QString kept = documents + QStringLiteral("/Shoot.shotlist");
     EXPECT_FALSE(window->document()->isEdited());
     EXPECT_EQ(window->document()->fileURL(), kept);
-    EXPECT_EQ(DocumentTesting::sqliteCli(kept, QStringLiteral("SELECT count(*) FROM shotlist;")).trimmed(),
-              QStringLiteral("2"));
+    EXPECT_EQ(shots(kept), 2);
     EXPECT_FALSE(QFileInfo::exists(document));
 
     ASSERT_TRUE(drives->mount(QStringLiteral("card.img"), card));
-    EXPECT_EQ(
-        DocumentTesting::sqliteCli(document, QStringLiteral("SELECT count(*) FROM shotlist;")).trimmed(),
-        QStringLiteral("1"));
+    EXPECT_EQ(shots(document), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(

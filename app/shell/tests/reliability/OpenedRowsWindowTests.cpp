@@ -48,24 +48,6 @@ protected:
         return path;
     }
 
-    // Opens `path` through File › Open of a new window; the alerts it raised.
-    std::vector<Alert> openThroughTheMenu(const QString& path) {
-        Tessery::DocumentWindow& window = newWindow();
-        std::vector<Alert> shown;
-        TessUI::Dialogs::Handlers handlers;
-        handlers.showAlert = [&](QWidget*, const Alert& alert) { shown.push_back(alert); };
-        handlers.openFile = [&](QWidget*, const TessUI::Dialogs::FileRequest& request) {
-            return std::optional(TessUI::Dialogs::FileChoice{path, request.filters.front()});
-        };
-        const TessUI::Dialogs::ScopedDialogOverride dialogs(handlers);
-        QAction* open = window.menuBar()->findChild<QAction*>(QStringLiteral("file_open"));
-        EXPECT_NE(open, nullptr);
-        if (open != nullptr) {
-            open->trigger();
-        }
-        return shown;
-    }
-
     Tessery::DocumentWindow* windowOf(const QString& path) {
         for (Tessery::DocumentWindow* opened : scene->windows()) {
             if (opened->document()->fileURL() == QFileInfo(path).absoluteFilePath()) {

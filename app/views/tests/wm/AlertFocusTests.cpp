@@ -27,6 +27,15 @@ bool typeOnKeyboard(const QString& text) {
     return QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("type"), text}) == 0;
 }
 
+// `window` shown in front at a size of its own, once the window manager made it active;
+// false when it did not.
+bool shownInFront(QMainWindow& window) {
+    window.resize(900, 600);
+    window.show();
+    window.activateWindow();
+    return waitUntil([&] { return window.isActiveWindow(); }, 10000);
+}
+
 class AlertFocus : public ::testing::TestWithParam<bool> {};
 
 TEST_P(AlertFocus, theSheetInFrontHasTheFocusBackOnceTheAlertIsDismissed) {
@@ -34,11 +43,8 @@ TEST_P(AlertFocus, theSheetInFrontHasTheFocusBackOnceTheAlertIsDismissed) {
     ASSERT_EQ(QApplication::platformName(), QStringLiteral("xcb"))
         << "run under scripts/under-window-manager";
     QMainWindow window;
-    window.resize(900, 600);
     auto* presenter = new FailurePresenter(&window, [] { return QStringLiteral("Shoot"); });
-    window.show();
-    window.activateWindow();
-    ASSERT_TRUE(waitUntil([&] { return window.isActiveWindow(); }, 10000));
+    ASSERT_TRUE(shownInFront(window));
 
     auto* sheet = new QDialog(&window);
     sheet->setWindowModality(Qt::WindowModal);
@@ -88,13 +94,10 @@ TEST(AlertOverAClosingSheet, theAlertStaysInFrontUntilAnswered) {
     ASSERT_EQ(QApplication::platformName(), QStringLiteral("xcb"))
         << "run under scripts/under-window-manager";
     QMainWindow window;
-    window.resize(900, 600);
     auto* field = new QLineEdit(&window);
     window.setCentralWidget(field);
     auto* presenter = new FailurePresenter(&window, [] { return QStringLiteral("Shoot"); });
-    window.show();
-    window.activateWindow();
-    ASSERT_TRUE(waitUntil([&] { return window.isActiveWindow(); }, 10000));
+    ASSERT_TRUE(shownInFront(window));
 
     // As the progress sheet is made: window-modal, gone once closed.
     auto* sheet = new QDialog(&window);

@@ -1,13 +1,12 @@
 #include "platform/testing/LoopDrive.h"
+#include "platform/testing/LoopDriveTest.h"
 #include "platform/volumes/VolumeIdentity.h"
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
-#include <memory>
 
 namespace {
 
@@ -27,20 +26,7 @@ const char* nameOf(Sameness sameness) {
     return "unknown";
 }
 
-class VolumeIdentityReliability : public testing::Test {
-protected:
-    void SetUp() override {
-        m_drives = std::make_unique<Testing::LoopDrives>(m_images.path());
-        if (!m_drives->available()) {
-            GTEST_SKIP() << m_drives->whyNot().toStdString();
-        }
-    }
-
-    QString at(const QString& name) const { return m_images.filePath(name); }
-
-    QTemporaryDir m_images;
-    std::unique_ptr<Testing::LoopDrives> m_drives;
-};
+class VolumeIdentityReliability : public Testing::LoopDriveTest {};
 
 // A card's folder recorded, then the card handled as a photographer does; what stands at
 // the folder's path afterwards is compared with what was recorded.
