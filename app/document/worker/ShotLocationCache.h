@@ -43,10 +43,12 @@ struct DocumentEnvironment;
 // watcher of the capture folder built with it: which folder is watched, from when it is
 // caught up with (an opened document's time away, a folder chosen again, a watch
 // resumed), and the watchers it makes, whose reports go to the backlog and the news.
-class ShotLocationCache : public QObject, public DocumentActions::ShotLocations {
+class ShotLocationCache : public QObject, private DocumentActions::ShotLocations {
     Q_OBJECT
 
 public:
+    // The face a view starts this room's operations through, the only way to it.
+    DocumentActions::ShotLocations& face() { return *this; }
     ShotLocationCache(Platform::Sql::DatabaseQueue& queue, const DocumentEnvironment& environment,
                       WorkerTasks& tasks, const WorkerState& state, LiveBacklog& backlog,
                       CaptureFolderWatch& watch, CaptureFolderNews& news);
