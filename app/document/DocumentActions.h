@@ -7,6 +7,8 @@
 #include "session_core/database/Shot.h"
 #include "session_core/indexing/ShotFolders.h"
 
+#include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 #include <cstdint>
@@ -18,14 +20,15 @@
 #include <variant>
 #include <vector>
 
-class QObject;
-
 namespace Tessery {
 
-// What a view may start of the worker's rooms, one face per room: the room implements it,
-// and DocumentEdits hands it out (DocumentEdits::indexing() and the others), or a stand-in
-// that does nothing once the worker has gone. A face is asked for at each call, never
-// kept: the room goes with the worker. Each operation returns at once; a failure is
+class DocumentEdits;
+
+// What a view may start of the worker's rooms, one face per room: the room implements it
+// privately and hands it out through its face() alone, so that no cast from a face
+// reaches the room. DocumentEdits hands each out behind a door (DocumentEdits::indexing()
+// and the others), which a view may keep: it reaches the room while the worker lives and
+// does nothing once the worker has gone. Each operation returns at once; a failure is
 // logged and told as the operation says. Main thread.
 namespace DocumentActions {
 
@@ -178,6 +181,155 @@ protected:
     Warnings(const Warnings&) = default;
     Warnings& operator=(const Warnings&) = default;
     ~Warnings() = default;
+};
+
+// A face as an edits hands it out: a value that holds the room's face and the worker it
+// goes with, each operation passed to the room while the worker lives; once it has gone
+// an operation does nothing and its future is ready at once. No cast from it reaches the
+// room. Made by DocumentEdits alone; copied and kept by views as they like.
+template <typename Face>
+class Door;
+
+// What every door holds.
+template <typename Face>
+class DoorHold {
+protected:
+    DoorHold(QObject* worker, Face* room)
+        : m_worker(worker)
+        , m_room(room) {}
+    // The room while the worker lives, else none.
+    Face* room() const { return m_worker ? m_room : nullptr; }
+
+private:
+    QPointer<QObject> m_worker;
+    Face* m_room;
+};
+
+template <>
+class Door<Indexing> final : public Indexing, private DoorHold<Indexing> {
+public:
+    std::shared_future<void> indexCaptureFolder() override;
+    std::shared_future<void> indexOutputFolder() override;
+    std::shared_future<void> scanMetadata() override;
+    std::shared_future<void> scanSelectedMetadata(const std::vector<Keelstone::Shot>& shots) override;
+    std::shared_future<void> scanCaptureFileMetadata(std::vector<Keelstone::CaptureFile> files) override;
+    std::shared_future<void> reassignCaptureFiles(bool leaveWorking, bool reset) override;
+    std::shared_future<void> deleteAllShots() override;
+    std::shared_future<void> submitLogs() override;
+    void setForceOutputGeneration(bool value) override;
+
+private:
+    friend class Tessery::DocumentEdits;
+    Door(QObject* worker, Indexing* room)
+        : DoorHold(worker, room) {}
+};
+
+template <>
+class Door<Reports> final : public Reports, private DoorHold<Reports> {
+public:
+    std::shared_future<void> prepareShotlistReport() override;
+    std::shared_future<void> prepareCaptureFileReport() override;
+
+private:
+    friend class Tessery::DocumentEdits;
+    Door(QObject* worker, Reports* room)
+        : DoorHold(worker, room) {}
+};
+
+template <>
+class Door<FolderExport> final : public FolderExport, private DoorHold<FolderExport> {
+public:
+    std::shared_future<void> exportCaptureFolders() override;
+
+private:
+    friend class Tessery::DocumentEdits;
+    Door(QObject* worker, FolderExport* room)
+        : DoorHold(worker, room) {}
+};
+
+template <>
+class Door<ShotFolders> final : public ShotFolders, private DoorHold<ShotFolders> {
+public:
+    std::shared_future<void> listShotFolders(const QUrl& captureFolder,
+                                             const std::optional<QString>& testFolderName, QObject* context,
+                                             std::function<void(const ShotFolderListing&)> done) override;
+    void openInFinder(const Keelstone::Shot& shot) override;
+    void openInCaptureOne(const Keelstone::Shot& shot) override;
+    void setCaptureFolder(const Keelstone::Shot& shot) override;
+    void addFavorite(const Keelstone::Shot& shot) override;
+    void removeFavorite(const Keelstone::Shot& shot) override;
+
+private:
+    friend class Tessery::DocumentEdits;
+    Door(QObject* worker, ShotFolders* room)
+        : DoorHold(worker, room) {}
+};
+
+template <>
+class Door<CaptureFiles> final : public CaptureFiles, private DoorHold<CaptureFiles> {
+public:
+    std::shared_future<void> revealCaptureFilesInFinder(const std::set<std::int64_t>& ids) override;
+    std::shared_future<void> openFilesInCaptureOne(const std::set<std::int64_t>& ids, QObject* context,
+                                                   FailureHandler onFailure) override;
+
+private:
+    friend class Tessery::DocumentEdits;
+    Door(QObject* worker, CaptureFiles* room)
+        : DoorHold(worker, room) {}
+};
+
+template <>
+class Door<Shotlist> final : public Shotlist, private DoorHold<Shotlist> {
+public:
+    std::shared_future<void> importShots(const ImportOutcome& outcome) override;
+    std::shared_future<void> addShot() override;
+    std::shared_future<void> deleteShot(std::int64_t id) override;
+    std::shared_future<void> deleteShots(const std::vector<std::int64_t>& ids) override;
+    std::shared_future<void> setNestingMode(Keelstone::NestingMode mode) override;
+    std::shared_future<void> toggleDroppedStatus(const std::vector<Keelstone::Shot>& shots,
+                                                 bool dropped) override;
+    std::shared_future<void> resetNicknames(const std::vector<Keelstone::Shot>& shots) override;
+    std::shared_future<void> updateSetList(std::int64_t shotID,
+                                           const std::optional<QString>& setList) override;
+
+private:
+    friend class Tessery::DocumentEdits;
+    Door(QObject* worker, Shotlist* room)
+        : DoorHold(worker, room) {}
+};
+
+template <>
+class Door<Window> final : public Window, private DoorHold<Window> {
+public:
+    void setNavigation(const ContentViewSelection& selection) override;
+    void raise(WindowRequest request) override;
+
+private:
+    friend class Tessery::DocumentEdits;
+    Door(QObject* worker, Window* room)
+        : DoorHold(worker, room) {}
+};
+
+template <>
+class Door<ShotLocations> final : public ShotLocations, private DoorHold<ShotLocations> {
+public:
+    std::shared_future<void> rebuildShotLocationCache(FailureLog logFailure) override;
+
+private:
+    friend class Tessery::DocumentEdits;
+    Door(QObject* worker, ShotLocations* room)
+        : DoorHold(worker, room) {}
+};
+
+template <>
+class Door<Warnings> final : public Warnings, private DoorHold<Warnings> {
+public:
+    void warnUserAsked(const QString& message, const std::exception_ptr& error) override;
+
+private:
+    friend class Tessery::DocumentEdits;
+    Door(QObject* worker, Warnings* room)
+        : DoorHold(worker, room) {}
 };
 
 } // namespace DocumentActions

@@ -123,18 +123,18 @@ public:
     // edits is, also once the worker has gone.
     const SessionStatus* status() const { return m_status.get(); }
 
-    // The worker's rooms a view starts operations on, each through its face
-    // (DocumentActions): the room while the worker lives, else a stand-in that does
-    // nothing and whose futures are ready at once. Asked for at each call, never kept.
-    DocumentActions::Shotlist& shotlist() const;
-    DocumentActions::Indexing& indexing() const;
-    DocumentActions::Reports& reports() const;
-    DocumentActions::FolderExport& folderExport() const;
-    DocumentActions::ShotFolders& shotFolders() const;
-    DocumentActions::CaptureFiles& captureFiles() const;
-    DocumentActions::ShotLocations& shotLocations() const;
-    DocumentActions::Window& window() const;
-    DocumentActions::Warnings& warnings() const;
+    // The doors of the worker's rooms a view starts operations on (DocumentActions::Door):
+    // each reaches its room while the worker lives and does nothing once it has gone, its
+    // futures ready at once, so a view may keep one.
+    DocumentActions::Door<DocumentActions::Shotlist> shotlist() const;
+    DocumentActions::Door<DocumentActions::Indexing> indexing() const;
+    DocumentActions::Door<DocumentActions::Reports> reports() const;
+    DocumentActions::Door<DocumentActions::FolderExport> folderExport() const;
+    DocumentActions::Door<DocumentActions::ShotFolders> shotFolders() const;
+    DocumentActions::Door<DocumentActions::CaptureFiles> captureFiles() const;
+    DocumentActions::Door<DocumentActions::ShotLocations> shotLocations() const;
+    DocumentActions::Door<DocumentActions::Window> window() const;
+    DocumentActions::Door<DocumentActions::Warnings> warnings() const;
 
 private:
     friend class SessionWorker;
@@ -148,13 +148,15 @@ private:
     void writeLater(std::function<void(Platform::Sql::Database&)> body,
                     std::function<void(EditOutcome)> done) const;
 
-    // `room` while the worker lives, else the stand-in.
+    // The door of `room`, which goes with the worker.
     template <typename Face>
-    Face& face(Face* room) const;
+    DocumentActions::Door<Face> door(Face* room) const {
+        return DocumentActions::Door<Face>(m_worker.data(), room);
+    }
 
     // The worker's: followed only while m_worker lives.
     Platform::Sql::DatabaseQueue* m_database;
-    // The worker's rooms an edits hands out, each gone with the worker.
+    // The faces of the worker's rooms an edits hands out, each gone with the worker.
     struct Rooms {
         DocumentActions::Shotlist* shotlist;
         DocumentActions::Indexing* indexing;

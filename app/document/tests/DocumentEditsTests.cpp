@@ -6,9 +6,13 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QSignalSpy>
 #include <chrono>
 #include <future>
 #include <gtest/gtest.h>
+#include <stdexcept>
+#include <type_traits>
+#include <vector>
 
 namespace {
 
@@ -95,62 +99,124 @@ TEST(DocumentEditsWithoutDatabase, EveryEditReturnsItsFailureInsteadOfThrowing) 
     }
 }
 
-// A view starts the worker's operations through the faces its edits hand out: the worker's
-// own rooms while it lives and, once it has gone (a sheet closing late), a stand-in whose
-// every operation does nothing and is over at once.
-TEST(DocumentEditsActions, AreTheWorkersRoomsAndDoNothingOnceItHasGone) {
+// What a cast from the face `handed` (an edits' door) or from the room's own face `own`
+// reaches: any object, the room, the worker.
+template <typename Room, typename Face>
+std::vector<const void*> reachedByCasts(const std::type_identity_t<Face>& handed, const Face& own) {
+    std::vector<const void*> reached;
+    for (const Face* face : {&handed, &own}) {
+        reached.push_back(dynamic_cast<const QObject*>(face));
+        reached.push_back(dynamic_cast<const Room*>(face));
+        reached.push_back(dynamic_cast<const SessionWorker*>(face));
+    }
+    return reached;
+}
+
+// A face is no room: no cast from a face, as an edits hands it out or as the room hands
+// it to the edits, reaches an object a view could emit, disconnect or delete.
+TEST(DocumentActionsFaces, NoCastReachesTheRoomOrTheWorker) {
     auto worker = std::make_unique<SessionWorker>(false);
     const DocumentEdits edits = worker->edits();
-    const std::pair<const char*, std::pair<const void*, const void*>> rooms[] = {
-        {"shotlist", {&edits.shotlist(), static_cast<DocumentActions::Shotlist*>(&worker->shotlist())}},
-        {"indexing", {&edits.indexing(), static_cast<DocumentActions::Indexing*>(&worker->indexing())}},
-        {"reports", {&edits.reports(), static_cast<DocumentActions::Reports*>(&worker->reports())}},
+    const std::pair<const char*, std::function<std::vector<const void*>()>> faces[] = {
+        {"shotlist",
+         [&] { return reachedByCasts<ShotlistEdits>(edits.shotlist(), worker->shotlist().face()); }},
+        {"indexing",
+         [&] { return reachedByCasts<DocumentIndexing>(edits.indexing(), worker->indexing().face()); }},
+        {"reports",
+         [&] { return reachedByCasts<DocumentReports>(edits.reports(), worker->reports().face()); }},
         {"folderExport",
-         {&edits.folderExport(), static_cast<DocumentActions::FolderExport*>(&worker->folderExport())}},
+         [&] { return reachedByCasts<FolderExport>(edits.folderExport(), worker->folderExport().face()); }},
         {"shotFolders",
-         {&edits.shotFolders(), static_cast<DocumentActions::ShotFolders*>(&worker->shotFolders())}},
+         [&] {
+             return reachedByCasts<ShotFolderActions>(edits.shotFolders(), worker->shotFolders().face());
+         }},
         {"captureFiles",
-         {&edits.captureFiles(), static_cast<DocumentActions::CaptureFiles*>(&worker->captureFiles())}},
+         [&] {
+             return reachedByCasts<CaptureFileActions>(edits.captureFiles(), worker->captureFiles().face());
+         }},
         {"shotLocations",
-         {&edits.shotLocations(),
-          static_cast<DocumentActions::ShotLocations*>(&worker->monitor().shotLocations())}},
-        {"window", {&edits.window(), static_cast<DocumentActions::Window*>(&worker->window())}},
-        {"warnings", {&edits.warnings(), static_cast<DocumentActions::Warnings*>(worker.get())}},
+         [&] {
+             return reachedByCasts<ShotLocationCache>(edits.shotLocations(),
+                                                      worker->monitor().shotLocations().face());
+         }},
+        {"window", [&] { return reachedByCasts<WindowState>(edits.window(), worker->window().face()); }},
+        {"warnings", [&] { return reachedByCasts<SessionWorker>(edits.warnings(), worker->warnings()); }},
     };
-    for (const auto& [name, handed] : rooms) {
+    for (const auto& [name, casts] : faces) {
         SCOPED_TRACE(name);
-        EXPECT_EQ(handed.first, handed.second);
+        for (const void* reached : casts()) {
+            EXPECT_EQ(reached, nullptr);
+        }
     }
+}
 
+// A view starts the worker's operations through the doors its edits hand out, which
+// reach the worker's own rooms while it lives.
+TEST(DocumentEditsActions, ReachTheWorkersRooms) {
+    SessionWorker worker{false};
+    const DocumentEdits edits = worker.edits();
+    edits.window().setNavigation(ContentViewSelection::shot(7));
+    EXPECT_EQ(worker.window().navigation().shotID, 7);
+    edits.window().raise(WindowRequest::presentWizard);
+    EXPECT_TRUE(worker.window().raised(WindowRequest::presentWizard));
+    edits.indexing().setForceOutputGeneration(true);
+    EXPECT_TRUE(worker.forceOutputGeneration());
+
+    QSignalSpy warned(&worker, &SessionWorker::operationWarning);
+    edits.warnings().warnUserAsked(QStringLiteral("Failed."),
+                                   std::make_exception_ptr(std::runtime_error("The disk is full.")));
+    spinUntil([&] { return warned.count() == 1; });
+    EXPECT_EQ(warned.at(0).at(0).toString(), QStringLiteral("Failed."));
+
+    const std::shared_future<void> added = edits.shotlist().addShot();
+    spinUntil([&] { return added.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+    EXPECT_EQ(worker.dbQueue().read([](Database& db) { return Keelstone::Shot::all().fetchAll(db).size(); }),
+              1u);
+}
+
+// A view may keep the doors its edits hand out: once the worker has gone (a sheet closing
+// late), each operation does nothing and is over at once, and no door reaches the room
+// that went with it.
+TEST(DocumentEditsActions, KeptDoNothingOnceTheWorkerHasGone) {
+    auto worker = std::make_unique<SessionWorker>(false);
+    const DocumentEdits edits = worker->edits();
+    auto&& shotlist = edits.shotlist();
+    auto&& indexing = edits.indexing();
+    auto&& reports = edits.reports();
+    auto&& folderExport = edits.folderExport();
+    auto&& shotFolders = edits.shotFolders();
+    auto&& captureFiles = edits.captureFiles();
+    auto&& shotLocations = edits.shotLocations();
+    auto&& window = edits.window();
+    auto&& warnings = edits.warnings();
     worker.reset();
+
     const Keelstone::Shot shot;
     const std::pair<const char*, std::function<std::shared_future<void>()>> started[] = {
-        {"importShots",
-         [&] { return edits.shotlist().importShots(QUrl::fromLocalFile(QStringLiteral("/a"))); }},
-        {"addShot", [&] { return edits.shotlist().addShot(); }},
-        {"deleteShot", [&] { return edits.shotlist().deleteShot(1); }},
-        {"deleteShots", [&] { return edits.shotlist().deleteShots({1}); }},
-        {"setNestingMode", [&] { return edits.shotlist().setNestingMode(Keelstone::NestingMode::setList); }},
-        {"toggleDroppedStatus", [&] { return edits.shotlist().toggleDroppedStatus({shot}, true); }},
-        {"resetNicknames", [&] { return edits.shotlist().resetNicknames({shot}); }},
-        {"updateSetList", [&] { return edits.shotlist().updateSetList(1, QStringLiteral("Set")); }},
-        {"indexCaptureFolder", [&] { return edits.indexing().indexCaptureFolder(); }},
-        {"indexOutputFolder", [&] { return edits.indexing().indexOutputFolder(); }},
-        {"scanMetadata", [&] { return edits.indexing().scanMetadata(); }},
-        {"scanSelectedMetadata", [&] { return edits.indexing().scanSelectedMetadata({shot}); }},
-        {"scanCaptureFileMetadata", [&] { return edits.indexing().scanCaptureFileMetadata({}); }},
-        {"reassignCaptureFiles", [&] { return edits.indexing().reassignCaptureFiles(false, true); }},
-        {"deleteAllShots", [&] { return edits.indexing().deleteAllShots(); }},
-        {"submitLogs", [&] { return edits.indexing().submitLogs(); }},
-        {"prepareShotlistReport", [&] { return edits.reports().prepareShotlistReport(); }},
-        {"prepareCaptureFileReport", [&] { return edits.reports().prepareCaptureFileReport(); }},
-        {"exportCaptureFolders", [&] { return edits.folderExport().exportCaptureFolders(); }},
-        {"listShotFolders",
-         [&] { return edits.shotFolders().listShotFolders(QUrl(), std::nullopt, nullptr, {}); }},
-        {"revealCaptureFilesInFinder", [&] { return edits.captureFiles().revealCaptureFilesInFinder({1}); }},
-        {"openFilesInCaptureOne",
-         [&] { return edits.captureFiles().openFilesInCaptureOne({1}, nullptr, {}); }},
-        {"rebuildShotLocationCache", [&] { return edits.shotLocations().rebuildShotLocationCache({}); }},
+        {"importShots", [&] { return shotlist.importShots(QUrl::fromLocalFile(QStringLiteral("/a"))); }},
+        {"addShot", [&] { return shotlist.addShot(); }},
+        {"deleteShot", [&] { return shotlist.deleteShot(1); }},
+        {"deleteShots", [&] { return shotlist.deleteShots({1}); }},
+        {"setNestingMode", [&] { return shotlist.setNestingMode(Keelstone::NestingMode::setList); }},
+        {"toggleDroppedStatus", [&] { return shotlist.toggleDroppedStatus({shot}, true); }},
+        {"resetNicknames", [&] { return shotlist.resetNicknames({shot}); }},
+        {"updateSetList", [&] { return shotlist.updateSetList(1, QStringLiteral("Set")); }},
+        {"indexCaptureFolder", [&] { return indexing.indexCaptureFolder(); }},
+        {"indexOutputFolder", [&] { return indexing.indexOutputFolder(); }},
+        {"scanMetadata", [&] { return indexing.scanMetadata(); }},
+        {"scanSelectedMetadata", [&] { return indexing.scanSelectedMetadata({shot}); }},
+        {"scanCaptureFileMetadata", [&] { return indexing.scanCaptureFileMetadata({}); }},
+        {"reassignCaptureFiles", [&] { return indexing.reassignCaptureFiles(false, true); }},
+        {"deleteAllShots", [&] { return indexing.deleteAllShots(); }},
+        {"submitLogs", [&] { return indexing.submitLogs(); }},
+        {"prepareShotlistReport", [&] { return reports.prepareShotlistReport(); }},
+        {"prepareCaptureFileReport", [&] { return reports.prepareCaptureFileReport(); }},
+        {"exportCaptureFolders", [&] { return folderExport.exportCaptureFolders(); }},
+        {"listShotFolders", [&] { return shotFolders.listShotFolders(QUrl(), std::nullopt, nullptr, {}); }},
+        {"revealCaptureFilesInFinder", [&] { return captureFiles.revealCaptureFilesInFinder({1}); }},
+        {"openFilesInCaptureOne", [&] { return captureFiles.openFilesInCaptureOne({1}, nullptr, {}); }},
+        {"rebuildShotLocationCache", [&] { return shotLocations.rebuildShotLocationCache({}); }},
+        {"a door asked for anew", [&] { return edits.indexing().indexCaptureFolder(); }},
     };
     for (const auto& [name, start] : started) {
         SCOPED_TRACE(name);
@@ -159,15 +225,15 @@ TEST(DocumentEditsActions, AreTheWorkersRoomsAndDoNothingOnceItHasGone) {
         EXPECT_EQ(operation.wait_for(std::chrono::seconds(0)), std::future_status::ready);
     }
     EXPECT_NO_THROW({
-        edits.shotFolders().openInFinder(shot);
-        edits.shotFolders().openInCaptureOne(shot);
-        edits.shotFolders().setCaptureFolder(shot);
-        edits.shotFolders().addFavorite(shot);
-        edits.shotFolders().removeFavorite(shot);
-        edits.indexing().setForceOutputGeneration(true);
-        edits.window().setNavigation(ContentViewSelection::shot(1));
-        edits.window().raise(WindowRequest::presentWizard);
-        edits.warnings().warnUserAsked(QStringLiteral("Failed."), {});
+        shotFolders.openInFinder(shot);
+        shotFolders.openInCaptureOne(shot);
+        shotFolders.setCaptureFolder(shot);
+        shotFolders.addFavorite(shot);
+        shotFolders.removeFavorite(shot);
+        indexing.setForceOutputGeneration(true);
+        window.setNavigation(ContentViewSelection::shot(1));
+        window.raise(WindowRequest::presentWizard);
+        warnings.warnUserAsked(QStringLiteral("Failed."), {});
     });
 }
 

@@ -53,9 +53,9 @@ std::optional<QString> pathInside(const QString& folder, const QString& relative
 struct FailureReport {
     QPointer<QObject> context;
     bool hasContext = false;
-    CaptureFileActions::FailureHandler handler;
+    DocumentActions::CaptureFiles::FailureHandler handler;
 
-    FailureReport(QObject* context, CaptureFileActions::FailureHandler handler)
+    FailureReport(QObject* context, DocumentActions::CaptureFiles::FailureHandler handler)
         : context(context)
         , hasContext(context != nullptr)
         , handler(std::move(handler)) {}

@@ -27,8 +27,10 @@ class WorkerTasks;
 // The file table's actions on the selected capture files, in the file manager and in
 // Capture One. Each returns at once and works in a task of the worker's; a failure meant
 // for the user reaches `onFailure` on the main thread while `context` lives.
-class CaptureFileActions final : public DocumentActions::CaptureFiles {
+class CaptureFileActions final : private DocumentActions::CaptureFiles {
 public:
+    // The face a view starts this room's operations through, the only way to it.
+    DocumentActions::CaptureFiles& face() { return *this; }
     CaptureFileActions(Platform::Sql::DatabaseQueue& queue, WorkerTasks& tasks,
                        CaptureOne::CaptureOne& captureOne, WorkerState& state);
 

@@ -44,10 +44,12 @@ struct DocumentEnvironment;
 // document's time away, a folder chosen again, a watch resumed), the watchers it makes,
 // whose reports go to the backlog and the news, and with them every shot's folder stored
 // with whether it exists (the shot-folder cache).
-class CaptureFolderRebuild : public QObject, public DocumentActions::ShotLocations {
+class CaptureFolderRebuild : public QObject, private DocumentActions::ShotLocations {
     Q_OBJECT
 
 public:
+    // The face a view starts this room's operations through, the only way to it.
+    DocumentActions::ShotLocations& face() { return *this; }
     CaptureFolderRebuild(Platform::Sql::DatabaseQueue& queue, const DocumentEnvironment& environment,
                          WorkerTasks& tasks, const WorkerState& state, LiveBacklog& backlog,
                          CaptureFolderWatch& watch, CaptureFolderNews& news);

@@ -35,10 +35,12 @@ class WorkerTasks;
 // The operations that count the document's folders and read its files anew: the capture
 // folder's index, the metadata scans, the reassignment, deleting every shot, the output
 // folder's index and the metrics posted with it. Each logs its failure and never throws.
-class DocumentIndexing : public QObject, public DocumentActions::Indexing {
+class DocumentIndexing : public QObject, private DocumentActions::Indexing {
     Q_OBJECT
 
 public:
+    // The face a view starts this room's operations through, the only way to it.
+    DocumentActions::Indexing& face() { return *this; }
     DocumentIndexing(Platform::Sql::DatabaseQueue& queue, WorkerTasks& tasks, OperationWarnings& warnings,
                      WindowState& window, OperationProgress& progress, CaptureFolderNews& news,
                      CountedFolder& countedFolder, const LiveClock& clock, WorkerState& state);

@@ -29,10 +29,12 @@ class WorkerTasks;
 // exporter, and written to the file the user chose. Each logs its failure and never
 // throws. The report held announces its change on the thread the room lives on (the
 // worker's).
-class DocumentReports : public QObject, public DocumentActions::Reports {
+class DocumentReports : public QObject, private DocumentActions::Reports {
     Q_OBJECT
 
 public:
+    // The face a view starts this room's operations through, the only way to it.
+    DocumentActions::Reports& face() { return *this; }
     DocumentReports(Platform::Sql::DatabaseQueue& queue, WorkerTasks& tasks, OperationWarnings& warnings,
                     WindowState& window, OperationProgress& progress);
 

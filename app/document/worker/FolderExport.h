@@ -25,8 +25,10 @@ class WorkerTasks;
 // The folder export: every shot's capture folder made inside the capture folder, as the
 // capture pattern names it. Logs its failure and never throws; tells the user of the
 // shots that got no folder.
-class FolderExport final : public DocumentActions::FolderExport {
+class FolderExport final : private DocumentActions::FolderExport {
 public:
+    // The face a view starts this room's operations through, the only way to it.
+    DocumentActions::FolderExport& face() { return *this; }
     FolderExport(Platform::Sql::DatabaseQueue& queue, WorkerTasks& tasks, OperationWarnings& warnings,
                  WorkerState& state);
 

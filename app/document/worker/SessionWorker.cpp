@@ -61,15 +61,15 @@ SessionWorker::SessionWorker(const QUrl& url, bool enableLiveFolders, std::optio
 DocumentEdits::DocumentEdits(Platform::Sql::DatabaseQueue& database, SessionWorker& worker,
                              std::shared_ptr<const SessionStatus> status)
     : m_database(&database)
-    , m_rooms{&worker.shotlist(),
-              &worker.indexing(),
-              &worker.reports(),
-              &worker.folderExport(),
-              &worker.shotFolders(),
-              &worker.captureFiles(),
-              &worker.monitor().shotLocations(),
-              &worker.window(),
-              &worker}
+    , m_rooms{&worker.shotlist().face(),
+              &worker.indexing().face(),
+              &worker.reports().face(),
+              &worker.folderExport().face(),
+              &worker.shotFolders().face(),
+              &worker.captureFiles().face(),
+              &worker.monitor().shotLocations().face(),
+              &worker.window().face(),
+              &worker.warnings()}
     , m_worker(&worker)
     , m_status(std::move(status)) {}
 

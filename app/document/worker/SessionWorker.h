@@ -70,10 +70,7 @@ class WorkingCopy;
 // only a write that changes the value announces. Made on the main thread; every signal
 // is emitted on the main thread, also for a value that a task or the document's queue
 // wrote.
-class SessionWorker : public QObject,
-                      public OperationWarnings,
-                      public WorkerState,
-                      public DocumentActions::Warnings {
+class SessionWorker : public QObject, public OperationWarnings, public WorkerState {
     Q_OBJECT
 
 public:
@@ -139,6 +136,9 @@ public:
     FolderExport& folderExport() const { return *m_folderExport; }
     ShotFolderActions& shotFolders() const { return *m_shotFolders; }
     CaptureFileActions& captureFiles() const { return *m_captureFiles; }
+    // The face a view tells through that what its user asked for failed (warnUserAsked()):
+    // an object of its own, so that no cast from it reaches the worker.
+    DocumentActions::Warnings& warnings() { return m_askedWarnings; }
     // What the worker and its watchers measure time by, watch through and keep the
     // database on (see DocumentEnvironment). Any thread.
     const DocumentEnvironment& environment() const { return m_environment; }
@@ -175,7 +175,7 @@ public:
     void warnUser(const QString& message, const std::exception_ptr& error) override;
     // What the user asked for failed (a folder chosen whose shot folders could not be
     // looked up): told every time. Any thread.
-    void warnUserAsked(const QString& message, const std::exception_ptr& error) override;
+    void warnUserAsked(const QString& message, const std::exception_ptr& error);
     void warnUserAsked(const QString& message, const QString& reason) override;
     // What failed with `message` was asked for anew: operationWarningWithdrawn, so that
     // its next failure is told again (the window tells each source once until then).
@@ -271,6 +271,19 @@ private:
     std::unique_ptr<FolderExport> m_folderExport;
     std::unique_ptr<ShotFolderActions> m_shotFolders;
     std::unique_ptr<CaptureFileActions> m_captureFiles;
+    // The face warnings() hands out: it tells through the worker and is none of it.
+    class AskedWarnings final : public DocumentActions::Warnings {
+    public:
+        explicit AskedWarnings(SessionWorker& worker)
+            : m_worker(worker) {}
+        void warnUserAsked(const QString& message, const std::exception_ptr& error) override {
+            m_worker.warnUserAsked(message, error);
+        }
+
+    private:
+        SessionWorker& m_worker;
+    };
+    AskedWarnings m_askedWarnings{*this};
 };
 
 } // namespace Tessery

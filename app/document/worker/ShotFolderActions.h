@@ -31,8 +31,10 @@ class WorkerTasks;
 // The shots' folders: the capture folder's folders listed for the shot importer, and the
 // shot context menu's actions on one shot's folder, in the file manager and in Capture One.
 // Each logs its failure and never throws.
-class ShotFolderActions final : public DocumentActions::ShotFolders {
+class ShotFolderActions final : private DocumentActions::ShotFolders {
 public:
+    // The face a view starts this room's operations through, the only way to it.
+    DocumentActions::ShotFolders& face() { return *this; }
     ShotFolderActions(Platform::Sql::DatabaseQueue& queue, WorkerTasks& tasks, OperationWarnings& warnings,
                       CaptureOne::CaptureOne& captureOne, WorkerState& state);
 

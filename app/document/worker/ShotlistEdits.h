@@ -31,8 +31,10 @@ class WorkerTasks;
 // of the document's window. Shots are changed by id, and only the column the edit is
 // about: a shot deleted meanwhile stays deleted. The future is ready once the task and
 // what it posted to the main thread have run.
-class ShotlistEdits final : public DocumentActions::Shotlist {
+class ShotlistEdits final : private DocumentActions::Shotlist {
 public:
+    // The face a view starts this room's operations through, the only way to it.
+    DocumentActions::Shotlist& face() { return *this; }
     ShotlistEdits(Platform::Sql::DatabaseQueue& queue, WorkerTasks& tasks, OperationWarnings& warnings,
                   WindowState& window);
 

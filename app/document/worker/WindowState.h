@@ -17,10 +17,12 @@ namespace Tessery {
 // announces a change with its signal, and only a write that changes the value announces;
 // every signal is emitted on the thread the state lives on (the worker's), also for a
 // value a task wrote.
-class WindowState : public QObject, public DocumentActions::Window {
+class WindowState : public QObject, private DocumentActions::Window {
     Q_OBJECT
 
 public:
+    // The face a view starts this room's operations through, the only way to it.
+    DocumentActions::Window& face() { return *this; }
     WindowState() = default;
 
     // Any thread: the tasks of the editing and report operations read it too.

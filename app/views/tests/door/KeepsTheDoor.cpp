@@ -9,6 +9,9 @@ namespace Tessery {
 
 bool keepsTheDoor(const ViewContext& context) {
     const DocumentEdits edits = context.edits();
+    // A door outlives its room safely: kept, it does nothing once the worker has gone.
+    auto indexing = edits.indexing();
+    [[maybe_unused]] const auto scanned = indexing.scanMetadata();
     const bool failed =
         tellEditFailure(edits.updatePatternText(1, QStringLiteral("{Filename}")), context.presenter, nullptr,
                         QStringLiteral("The pattern could not be changed."), {});
