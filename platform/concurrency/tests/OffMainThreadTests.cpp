@@ -1,6 +1,7 @@
 #include "platform/concurrency/MainThread.h"
 #include "platform/concurrency/OffMainThread.h"
 #include "platform/concurrency/SerialQueue.h"
+#include "platform/concurrency/StopToken.h"
 #include "platform/testing/TestEnvironment.h"
 
 #include <QTimer>
@@ -68,6 +69,21 @@ TEST(OffMainThread, WhatTheWorkThrowsReachesTheCaller) {
             EXPECT_STREQ(error.what(), "The disk is full.");
         }
     }
+}
+
+// What stops the caller's work stops the work it runs off the main thread.
+TEST(OffMainThread, TheWorkRunsUnderTheCallersStopToken) {
+    std::stop_source owner;
+    const Platform::StopTokenScope scope(owner.get_token());
+    bool stoppable = false;
+    bool stopped = false;
+    Platform::runOffMainThread([&] {
+        stoppable = Platform::currentStopToken().stop_possible();
+        owner.request_stop();
+        stopped = Platform::currentStopToken().stop_requested();
+    });
+    EXPECT_TRUE(stoppable);
+    EXPECT_TRUE(stopped);
 }
 
 TEST(OffMainThread, OffTheMainThreadTheWorkRunsOnTheCallersThread) {
