@@ -52,6 +52,8 @@ void runOffMainThread(const std::function<void()>& work) {
         QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
     });
     runningLoops.push_back(&loop);
+    // What the loop runs meanwhile is no part of the caller's work, and is not stopped with it.
+    const StopTokenScope unstoppable{std::stop_token()};
     while (!ended) {
         loop.exec(inputTakers > 0 ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
     }
