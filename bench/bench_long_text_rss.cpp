@@ -66,6 +66,7 @@ void BM_OpenWithLongText(benchmark::State& state) {
     Application app;
     const QString document = savedDocument(app, longBytes);
     double seconds = 0;
+    double opened = 0;
     double before = 0;
     double highest = 0;
     double shown = 0;
@@ -75,6 +76,7 @@ void BM_OpenWithLongText(benchmark::State& state) {
         clearHighestResident();
         const auto start = Clock::now();
         DocumentWindow* window = app.scene->openPath(document, nullptr);
+        opened = std::chrono::duration<double>(Clock::now() - start).count();
         if (window == nullptr || !waitFor([&] { return BenchSupport::showsShots(*window, shotCount); })) {
             state.SkipWithError(("the shots were not shown " + app.takeSaid()).c_str());
             break;
@@ -86,6 +88,8 @@ void BM_OpenWithLongText(benchmark::State& state) {
     }
     state.counters["document_MiB"] = double(QFileInfo(document).size()) / (1024.0 * 1024.0);
     state.counters["to_shown_s"] = seconds;
+    // The open alone, its copy and checks, before the window's queries.
+    state.counters["to_opened_s"] = opened;
     state.counters["before_MiB"] = before;
     state.counters["highest_MiB"] = highest;
     state.counters["settled_MiB"] = shown;

@@ -13,10 +13,12 @@
 #include "foundation/extensions/ExtendedAttributes.h"
 #include "platform/concurrency/MutexLocker.h"
 #include "platform/concurrency/OffMainThread.h"
+#include "platform/concurrency/StopToken.h"
 #include "platform/core/Error.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/log/Logger.h"
 #include "platform/sql/DatabaseError.h"
+#include "session_core/indexing/Progress.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -73,6 +75,13 @@ void throwForTheCopysDisk(const Platform::Sql::DatabaseError& error, const QStri
     }
 }
 
+// An open the user cancelled ends, whatever it read.
+void throwIfStopped() {
+    if (Platform::currentStopToken().stop_requested()) {
+        throw Keelstone::OperationCancelled();
+    }
+}
+
 } // namespace
 
 ShotlistDocument::ShotlistDocument(std::shared_ptr<SessionWorker> worker, bool isNewDocument)
@@ -124,6 +133,7 @@ std::unique_ptr<ShotlistDocument> ShotlistDocument::open(const Platform::ReadCon
             WorkingCopy::makeEmpty(name, ContentType::shotlist().preferredFilenameExtension);
         try {
             imported = ShotlistImport::fill(userFile, copy->path(), environment.vfs);
+            throwIfStopped();
             logger().debug("Creating copy of database at %s", copy->path());
             // The document's folder goes to the migrations, so that an older document's
             // folder paths become bookmarks rather than being dropped.
@@ -136,6 +146,8 @@ std::unique_ptr<ShotlistDocument> ShotlistDocument::open(const Platform::ReadCon
             throw;
         }
     });
+    // Stopped once the copy was made: the worker goes, and its copy with it.
+    throwIfStopped();
     std::unique_ptr<ShotlistDocument> document(new ShotlistDocument(std::move(worker), false));
     const QString fileName = QFileInfo(userFile).fileName();
     if (!imported.leftOut.isEmpty()) {

@@ -1,6 +1,8 @@
 #include "app/document/SideBySideReads.h"
 
+#include "platform/concurrency/StopToken.h"
 #include "session_core/indexing/ParallelChunks.h"
+#include "session_core/indexing/Progress.h"
 
 #include <algorithm>
 #include <memory>
@@ -18,6 +20,8 @@ std::vector<std::exception_ptr> readSideBySide(const QString& path,
     // One connection per thread, opened and used by that thread alone, closed once every
     // thread has ended.
     std::vector<std::unique_ptr<Platform::Sql::Database>> opened(threads);
+    // A read not yet begun once the caller's work is stopped is not made.
+    const std::stop_token stop = Platform::currentStopToken();
     Keelstone::forEachChunk(reads.size(), 1, threads,
                             [&](unsigned thread, std::size_t begin, std::size_t end) {
                                 std::unique_ptr<Platform::Sql::Database>& db = opened[thread];
@@ -26,6 +30,9 @@ std::vector<std::exception_ptr> readSideBySide(const QString& path,
                                 }
                                 for (std::size_t which = begin; which < end; ++which) {
                                     try {
+                                        if (stop.stop_requested()) {
+                                            throw Keelstone::OperationCancelled();
+                                        }
                                         reads[which](*db);
                                     } catch (...) {
                                         errors[which] = std::current_exception();

@@ -10,6 +10,7 @@
 #include "app/shell/DocumentWindow.h"
 #include "app/shell/InformationWindow.h"
 #include "app/shell/OpenEdits.h"
+#include "app/shell/OpeningSheet.h"
 #include "app/shell/ReplaceConfirmation.h"
 #include "app/shell/SettingsFileNotice.h"
 #include "app/shell/TesseryApp.h"
@@ -18,6 +19,7 @@
 #include "app/views/menus/FocusedDocument.h"
 #include "platform/concurrency/MainThread.h"
 #include "platform/concurrency/OffMainThread.h"
+#include "platform/concurrency/StopToken.h"
 #include "platform/core/Error.h"
 #include "platform/documents/DocumentController.h"
 #include "platform/documents/DocumentError.h"
@@ -454,19 +456,29 @@ DocumentWindow* DocumentScene::openDocument(QWidget* parent) {
 DocumentWindow* DocumentScene::openPath(const QString& path, QWidget* parent) {
     // The window asking may close while the file is read.
     const QPointer<QWidget> asking(parent);
+    // Each read of the file runs under the sheet of its open, which the user may cancel.
+    std::optional<OpeningSheet> sheet;
+    const auto read = [&](DocumentController::OpenMode mode) {
+        sheet.emplace(path, asking.data());
+        const Platform::StopTokenScope stoppable(sheet->token());
+        Platform::Document* read = m_controller.openDocument(path, mode);
+        sheet.reset();
+        return read;
+    };
     try {
         Platform::Document* opened = nullptr;
         try {
-            opened = m_controller.openDocument(path);
+            opened = read(DocumentController::OpenMode::normal);
         } catch (const Platform::DocumentError& error) {
             if (error.kind() != Platform::DocumentError::Kind::openElsewhere) {
                 throw;
             }
+            sheet.reset();
             logger().notice("%s is open in another process", path);
             if (!confirmOpeningReadOnly(path, asking.data())) {
                 return nullptr;
             }
-            opened = m_controller.openDocument(path, DocumentController::OpenMode::readOnly);
+            opened = read(DocumentController::OpenMode::readOnly);
         }
         DocumentWindow* window = windowFor(opened);
         if (window != nullptr) {
@@ -478,6 +490,11 @@ DocumentWindow* DocumentScene::openPath(const QString& path, QWidget* parent) {
         }
         return window;
     } catch (...) {
+        // A cancelled open tells nothing.
+        if (sheet && sheet->cancelled()) {
+            logger().notice("The open of %s was cancelled", path);
+            return nullptr;
+        }
         logger().error("Failed to open %s", path);
         showFileFailure(
             asking.data(),

@@ -2,6 +2,7 @@
 
 #include "foundation/extensions/RegularExpression.h"
 #include "platform/log/Logger.h"
+#include "platform/sql/TextStart.h"
 
 #include <QStringDecoder>
 #include <sqlite3.h>
@@ -68,6 +69,7 @@ Configuration SessionRepository::configuration(bool enableTrace,
     configuration.prepareDatabase = [additionalSteps = std::move(additionalSteps)](Database& db) {
         distrustSchema(db);
         db.add(regexpFunction());
+        Platform::Sql::addTextStartFunction(db);
         if (additionalSteps) {
             additionalSteps(db);
         }
@@ -75,6 +77,7 @@ Configuration SessionRepository::configuration(bool enableTrace,
     configuration.prepareReader = [](Database& db) {
         distrustSchema(db);
         db.add(regexpFunction());
+        Platform::Sql::addTextStartFunction(db);
     };
     if (enableTrace) {
         configuration.trace = [](const QString& sql) {

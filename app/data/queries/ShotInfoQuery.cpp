@@ -36,11 +36,14 @@ std::vector<Row> ShotInfoQuery::fetchRows(ReadOnlyDatabase db,
                              .arg(index);
         arguments.append(DatabaseValue(pattern.id));
     }
-    sql += QStringLiteral(" FROM \"shotlist\" LEFT JOIN (SELECT shotlistId, COUNT(*) AS fileCount, "
-                          "TOTAL(fileSize) AS fileSize, TOTAL(starRating != 0) AS rated, "
-                          "TOTAL(colorTag != 0) AS tagged FROM captureFile WHERE shotlistId IS NOT NULL%1 "
-                          "GROUP BY shotlistId) AS files ON files.shotlistId = \"shotlist\".id")
-               .arg(onlyShots(QStringLiteral("shotlistId")));
+    // The shots are read from their table, never through an index of theirs: a scan of
+    // the nicknames' index would load each long nickname whole to find its row.
+    sql +=
+        QStringLiteral(" FROM \"shotlist\" NOT INDEXED LEFT JOIN (SELECT shotlistId, COUNT(*) AS fileCount, "
+                       "TOTAL(fileSize) AS fileSize, TOTAL(starRating != 0) AS rated, "
+                       "TOTAL(colorTag != 0) AS tagged FROM captureFile WHERE shotlistId IS NOT NULL%1 "
+                       "GROUP BY shotlistId) AS files ON files.shotlistId = \"shotlist\".id")
+            .arg(onlyShots(QStringLiteral("shotlistId")));
     if (!patternCounts.isEmpty()) {
         // The files in shot order (index on shotlistId), then each file's outputs
         // (index on captureFileId): CROSS JOIN fixes that order, which groups

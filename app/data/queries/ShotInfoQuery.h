@@ -41,7 +41,7 @@ struct ShotInfoQuery {
     Value fetch(Platform::Sql::ReadOnlyDatabase db) const;
     // The rows `fetch` reads, of the given shots only when `shots` is given. Shots
     // equal under the sort order come in the order of their ids. A shown text comes as
-    // ShownText::startOf() reads it: the records made from the rows go through
+    // ShownText::shotColumns() reads it: the records made from the rows go through
     // ShownText::showTexts().
     static std::vector<Platform::Sql::Row>
     fetchRows(Platform::Sql::ReadOnlyDatabase db,

@@ -1,6 +1,7 @@
 #include "app/data/queries/ShownText.h"
 
 #include "platform/sql/Database.h"
+#include "platform/sql/TextStart.h"
 
 #include <utility>
 
@@ -37,10 +38,6 @@ QString qualified(const QString& table, const QString& column) {
 
 } // namespace
 
-QString startOf(const QString& column) {
-    return QStringLiteral("substr(%1, 1, %2)").arg(column).arg(shownCharacters + 1);
-}
-
 QString shown(QString fetched) {
     if (const auto units = unitsOfFirst(fetched, shownCharacters)) {
         fetched.truncate(*units);
@@ -72,14 +69,15 @@ QString shotColumns(Texts texts, const QString& table) {
     }
     QStringList columns{qualified(table, QStringLiteral("id"))};
     for (const QString& text : {Shot::Columns::name, Shot::Columns::setList, Shot::Columns::nickname}) {
-        columns << startOf(qualified(table, text)) + QStringLiteral(" AS ") + quoteIdentifier(text);
+        columns << Platform::Sql::textStart(table, text, shownCharacters + 1) + QStringLiteral(" AS ") +
+                       quoteIdentifier(text);
     }
     columns << qualified(table, Shot::Columns::status);
     return columns.join(QStringLiteral(", "));
 }
 
 QString orderedText(Texts texts, const QString& column, const QString& table) {
-    // The result column by its name, not startOf() again: SQLite takes an ORDER BY term
+    // The result column by its name, not its start again: SQLite takes an ORDER BY term
     // that names a result column as that column and reads the value once, where it would
     // read a long value a second time for an expression under a collation.
     return texts == Texts::whole ? qualified(table, column) : quoteIdentifier(column);

@@ -22,10 +22,7 @@ inline constexpr qsizetype shownCharacters = 4096;
 // What follows the start of a text that was cut.
 inline constexpr char16_t cutMark = u'\u2026';
 
-// The SQL of `column`'s start: the characters shown and one more, which tells a cut text.
-QString startOf(const QString& column);
-
-// A text read through startOf() as the window shows it: its first shownCharacters
+// A text read through shotColumns() as the window shows it: its first shownCharacters
 // characters followed by cutMark when it has more.
 QString shown(QString fetched);
 std::optional<QString> shown(std::optional<QString> fetched);
@@ -39,7 +36,9 @@ bool mayBeCut(QStringView text);
 void showTexts(Keelstone::Shot& shot);
 
 // The result columns of the shotlist's rows for `texts`: every column of `table`, the
-// texts cut through startOf() when shown, named as the table names them.
+// texts cut when shown (their first shownCharacters characters and one more, which tells
+// a cut text, read without reading the rest: Platform::Sql::textStart), named as the
+// table names them.
 QString shotColumns(Texts texts, const QString& table = Keelstone::Shot::databaseTableName);
 
 // The SQL by which a request orders by `column`, a text column of the shotlist read

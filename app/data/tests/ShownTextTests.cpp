@@ -4,7 +4,13 @@
 #include "app/data/queries/ShownText.h"
 #include "app/data/tests/QueryFixture.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <memory>
+#include <sqlite3.h>
+#include <string>
 
 using namespace Tessery;
 using namespace Keelstone;
@@ -28,7 +34,8 @@ struct Seen {
     std::optional<QString> stored;
 };
 
-Seen seen(const QueryTesting::QueryFixture& fixture, std::int64_t shot) {
+// `whole`: also the report's and the stored value, which hold the text whole.
+Seen seen(const QueryTesting::QueryFixture& fixture, std::int64_t shot, bool whole = true) {
     return fixture.document->read([&](Database& db) {
         Seen result;
         for (const ShotQuery::ShotCount& row : ShotQuery{}.fetch(db)) {
@@ -44,6 +51,9 @@ Seen seen(const QueryTesting::QueryFixture& fixture, std::int64_t shot) {
         if (const auto presence = ShotPresenceQuery{shot}.fetch(db)) {
             result.inspector = presence->nickname;
         }
+        if (!whole) {
+            return result;
+        }
         for (const ShotInfo& info : ShotInfoQuery::fetch(db, {}, shotInfoDefaultSortOrder(), Texts::whole)) {
             if (info.id() == shot) {
                 result.report = info.shot.nickname;
@@ -55,10 +65,28 @@ Seen seen(const QueryTesting::QueryFixture& fixture, std::int64_t shot) {
     });
 }
 
+// A document file in a text encoding of its own ("UTF-16le", "UTF-16be"), or one in
+// memory (UTF-8) when `encoding` is empty.
+std::unique_ptr<QueryTesting::QueryFixture> documentIn(const QTemporaryDir& folder,
+                                                       const std::string& encoding) {
+    if (encoding.empty()) {
+        return std::make_unique<QueryTesting::QueryFixture>();
+    }
+    const QString path = folder.filePath(QStringLiteral("Shoot.shotlist"));
+    sqlite3* db = nullptr;
+    sqlite3_open(QFile::encodeName(path).constData(), &db);
+    const std::string sql = "PRAGMA encoding = '" + encoding + "'; CREATE TABLE made (x); DROP TABLE made;";
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    return std::make_unique<QueryTesting::QueryFixture>(path);
+}
+
+class ShownTextIn : public testing::TestWithParam<std::string> {};
+
 // A window's queries read a text's first 4,096 characters, as SQLite counts them (code
 // points, whatever their UTF-8 or UTF-16 length), and mark a longer one cut; a report
-// and the stored row keep it whole.
-TEST(ShownText, WindowQueriesShowTheStartOfALongTextAndMarkItCut) {
+// and the stored row keep it whole. Alike in each text encoding a document may have.
+TEST_P(ShownTextIn, WindowQueriesShowTheStartOfALongTextAndMarkItCut) {
     const QString smile = QStringLiteral("\U0001F600");
     const struct {
         const char* what;
@@ -81,7 +109,9 @@ TEST(ShownText, WindowQueriesShowTheStartOfALongTextAndMarkItCut) {
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.what);
-        const QueryTesting::QueryFixture fixture;
+        const QTemporaryDir folder;
+        const auto made = documentIn(folder, GetParam());
+        const QueryTesting::QueryFixture& fixture = *made;
         fixture.document->write([&](Database& db) {
             db.execute(QStringLiteral("UPDATE shotlist SET nickname = ? WHERE id = ?"),
                        {row.stored, fixture.look2});
@@ -94,6 +124,52 @@ TEST(ShownText, WindowQueriesShowTheStartOfALongTextAndMarkItCut) {
         EXPECT_EQ(result.stored, row.stored);
         EXPECT_EQ(ShownText::mayBeCut(row.shown.value_or(QString())), row.shown != row.stored);
     }
+}
+
+INSTANTIATE_TEST_SUITE_P(ShownText, ShownTextIn, testing::Values("", "UTF-16le", "UTF-16be"),
+                         [](const testing::TestParamInfo<std::string>& info) {
+                             return info.param.empty() ? std::string("UTF8")
+                                                       : info.param.substr(0, 3) + info.param.substr(4);
+                         });
+
+// The process's resident set, or its highest mark since clearHighestResident(), in bytes.
+std::int64_t residentBytes(const char* field) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field)) {
+            return line.mid(qsizetype(std::strlen(field))).trimmed().split(' ').front().toLongLong() * 1024;
+        }
+    }
+    return -1;
+}
+
+bool clearHighestResident() {
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+}
+
+// A window's queries hold no more of a long text than they show: SQLite never loads the
+// whole value, which would take as much memory again while each query fetches.
+TEST(ShownText, AWindowQueryHoldsOnlyTheStartOfALongText) {
+    const QTemporaryDir folder;
+    const QueryTesting::QueryFixture fixture(folder.filePath(QStringLiteral("Shoot.shotlist")));
+    constexpr std::int64_t longBytes = 64 * 1024 * 1024;
+    fixture.document->write([&](Database& db) {
+        db.execute(QStringLiteral(
+                       "UPDATE shotlist SET nickname = replace(printf('%*s', ?, ''), ' ', 'a') WHERE id = ?"),
+                   {longBytes, fixture.look2});
+    });
+    ASSERT_TRUE(clearHighestResident()) << "the highest resident mark cannot be cleared here";
+    const std::int64_t before = residentBytes("VmRSS:");
+    const Seen result = seen(fixture, fixture.look2, false);
+    const std::int64_t grown = residentBytes("VmHWM:") - before;
+    EXPECT_EQ(result.sidebar, letters(shownCharacters) + cut);
+    EXPECT_EQ(result.overview, letters(shownCharacters) + cut);
+    EXPECT_EQ(result.inspector, letters(shownCharacters) + cut);
+    EXPECT_LT(grown, longBytes / 4);
 }
 
 // A shown text of more characters than are shown is the start of a longer one; the flag

@@ -1,6 +1,7 @@
 #include "platform/concurrency/MainThread.h"
 #include "platform/concurrency/OffMainThread.h"
 #include "platform/concurrency/SerialQueue.h"
+#include "platform/concurrency/StopToken.h"
 #include "platform/testing/TestEnvironment.h"
 
 #include <QTimer>
@@ -68,6 +69,35 @@ TEST(OffMainThread, WhatTheWorkThrowsReachesTheCaller) {
             EXPECT_STREQ(error.what(), "The disk is full.");
         }
     }
+}
+
+// What stops the caller's work stops the work it runs off the main thread, and nothing
+// else the main thread runs meanwhile.
+TEST(OffMainThread, TheWorkRunsUnderTheCallersStopToken) {
+    std::stop_source owner;
+    const Platform::StopTokenScope scope(owner.get_token());
+    bool stoppable = false;
+    bool stopped = false;
+    // What the main thread's loop runs meanwhile is not the caller's work.
+    std::atomic<bool> ranOnMain = false;
+    bool stoppableOnMain = true;
+    Platform::runOffMainThread([&] {
+        stoppable = Platform::currentStopToken().stop_possible();
+        Platform::runOnMain([&] {
+            stoppableOnMain = Platform::currentStopToken().stop_possible();
+            ranOnMain = true;
+        });
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        while (!ranOnMain && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(1ms);
+        }
+        owner.request_stop();
+        stopped = Platform::currentStopToken().stop_requested();
+    });
+    EXPECT_TRUE(stoppable);
+    EXPECT_TRUE(stopped);
+    EXPECT_TRUE(ranOnMain);
+    EXPECT_FALSE(stoppableOnMain);
 }
 
 TEST(OffMainThread, OffTheMainThreadTheWorkRunsOnTheCallersThread) {
