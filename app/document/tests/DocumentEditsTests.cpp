@@ -136,7 +136,7 @@ TEST(DocumentActionsFaces, NoCastReachesTheRoomOrTheWorker) {
          }},
         {"shotLocations",
          [&] {
-             return reachedByCasts<ShotLocationCache>(edits.shotLocations(),
+             return reachedByCasts<CaptureFolderRebuild>(edits.shotLocations(),
                                                       worker->monitor().shotLocations().face());
          }},
         {"window", [&] { return reachedByCasts<WindowState>(edits.window(), worker->window().face()); }},
