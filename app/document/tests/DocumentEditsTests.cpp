@@ -137,7 +137,7 @@ TEST(DocumentActionsFaces, NoCastReachesTheRoomOrTheWorker) {
         {"shotLocations",
          [&] {
              return reachedByCasts<CaptureFolderRebuild>(edits.shotLocations(),
-                                                      worker->monitor().shotLocations().face());
+                                                         worker->monitor().shotLocations().face());
          }},
         {"window", [&] { return reachedByCasts<WindowState>(edits.window(), worker->window().face()); }},
         {"warnings", [&] { return reachedByCasts<SessionWorker>(edits.warnings(), worker->warnings()); }},
