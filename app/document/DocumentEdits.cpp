@@ -1,10 +1,13 @@
 #include "app/document/DocumentEdits.h"
 
 #include "app/data/editing/PatternEditing.h"
+#include "app/data/editing/RecordColumnWrite.h"
 #include "app/data/editing/TextColumns.h"
 #include "app/data/presets/WizardPatterns.h"
 #include "platform/core/Error.h"
 #include "platform/sql/DatabaseError.h"
+#include "platform/sql/DatabaseQueue.h"
+#include "platform/sql/DatabaseResult.h"
 #include "platform/sql/Record.h"
 
 #include <QCoreApplication>

@@ -1,10 +1,9 @@
 #pragma once
 
 #include "app/data/editing/EditedText.h"
-#include "app/data/editing/RecordColumnWrite.h"
 #include "app/data/editing/ShotFolderImport.h"
+#include "app/data/editing/TextColumn.h"
 #include "app/document/DocumentActions.h"
-#include "platform/sql/DatabaseQueue.h"
 #include "session_core/database/DocumentSettings.h"
 #include "session_core/database/MatchingPattern.h"
 #include "session_core/database/Shot.h"
@@ -22,6 +21,11 @@
 #include <optional>
 #include <set>
 #include <vector>
+
+namespace Platform::Sql {
+class Database;
+class DatabaseQueue;
+} // namespace Platform::Sql
 
 namespace Tessery {
 

@@ -3,8 +3,10 @@
 #include "platform/sql/Configuration.h"
 #include "platform/sql/DatabaseError.h"
 #include "platform/sql/DatabaseFunction.h"
+#include "platform/sql/ReadOnlyDatabase.h"
 #include "platform/sql/Row.h"
 #include "platform/sql/RowChange.h"
+#include "platform/sql/SqlNames.h"
 #include "platform/sql/Statement.h"
 #include "platform/sql/StatementArguments.h"
 #include "platform/sql/TransactionObserver.h"
@@ -23,13 +25,6 @@ class Database;
 }
 
 namespace Platform::Sql {
-
-// The name of the localized standard collation registered on every connection:
-// numeric, case-insensitive, ties broken by code point.
-inline const QString localizedStandardCollation = QStringLiteral("localizedStandardCompare");
-
-// The identifier in double quotes, inner quotes doubled.
-QString quoteIdentifier(const QString& identifier);
 
 // One SQLite connection. It is reached only through its DatabaseQueue, so every
 // method runs on that queue's thread. Triggers stored in the file never run on it.
@@ -131,7 +126,10 @@ public:
 
 private:
     friend class Statement;
-    friend class ReadOnlyDatabase;
+    friend std::vector<Row> Platform::Sql::fetchAll(ReadOnlyDatabase db, const QString& sql,
+                                                    const StatementArguments& arguments);
+    friend std::optional<Row> Platform::Sql::fetchOne(ReadOnlyDatabase db, const QString& sql,
+                                                      const StatementArguments& arguments);
 
     static int authorize(void* context, int action, const char* first, const char* second,
                          const char* database, const char* source);

@@ -4,12 +4,15 @@
 
 namespace Platform::Sql {
 
-std::vector<Row> ReadOnlyDatabase::fetchAll(const QString& sql, const StatementArguments& arguments) const {
-    return m_db->fetchAllRows(sql, arguments, true);
+ReadOnlyDatabase::ReadOnlyDatabase(Database& db)
+    : m_connection(reinterpret_cast<Connection*>(&db)) {}
+
+std::vector<Row> fetchAll(ReadOnlyDatabase db, const QString& sql, const StatementArguments& arguments) {
+    return reinterpret_cast<Database*>(db.m_connection)->fetchAllRows(sql, arguments, true);
 }
 
-std::optional<Row> ReadOnlyDatabase::fetchOne(const QString& sql, const StatementArguments& arguments) const {
-    return m_db->fetchOneRow(sql, arguments, true);
+std::optional<Row> fetchOne(ReadOnlyDatabase db, const QString& sql, const StatementArguments& arguments) {
+    return reinterpret_cast<Database*>(db.m_connection)->fetchOneRow(sql, arguments, true);
 }
 
 } // namespace Platform::Sql

@@ -2,6 +2,7 @@
 
 #include "platform/sql/Database.h"
 #include "platform/sql/Record.h"
+#include "platform/sql/RecordWrites.h"
 
 #include <QSet>
 

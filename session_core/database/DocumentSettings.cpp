@@ -3,6 +3,7 @@
 #include "platform/bookmarks/Bookmark.h"
 #include "platform/log/Logger.h"
 #include "platform/sql/DatabaseQueue.h"
+#include "platform/sql/RecordWrites.h"
 
 namespace Keelstone {
 
@@ -62,7 +63,7 @@ void DocumentSettings::encode(PersistenceContainer& container) const {
 
 DocumentSettings DocumentSettings::fetchOrDefault(ReadOnlyDatabase db) {
     try {
-        const auto row = db.fetchOne(QStringLiteral("SELECT * FROM documentSettings LIMIT 1"));
+        const auto row = fetchOne(db, QStringLiteral("SELECT * FROM documentSettings LIMIT 1"));
         if (!row) {
             logger().error("Could not find document settings, returning new DocumentSettings");
             return {};

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "platform/sql/Database.h"
+#include "platform/sql/ReadOnlyDatabase.h"
 #include "platform/sql/Record.h"
+#include "platform/sql/Row.h"
 #include "session_core/database/NestingMode.h"
 
 #include <QByteArray>
@@ -11,6 +12,10 @@
 #include <QUuid>
 #include <cstdint>
 #include <optional>
+
+namespace Platform::Sql {
+class Database;
+}
 
 namespace Platform::Sql {
 class DatabaseQueue;

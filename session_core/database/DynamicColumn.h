@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/sql/Database.h"
+#include "platform/sql/SqlNames.h"
 
 #include <QHashFunctions>
 #include <QString>

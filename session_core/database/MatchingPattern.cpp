@@ -2,6 +2,7 @@
 
 #include "foundation/extensions/StringExtensions.h"
 #include "platform/log/Logger.h"
+#include "platform/sql/Database.h"
 
 namespace Keelstone {
 

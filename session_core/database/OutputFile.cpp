@@ -1,6 +1,7 @@
 #include "session_core/database/OutputFile.h"
 
 #include "platform/log/Logger.h"
+#include "platform/sql/RecordWrites.h"
 #include "session_core/database/CaptureFile.h"
 #include "session_core/database/MatchingPattern.h"
 

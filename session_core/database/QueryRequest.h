@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/sql/Database.h"
 #include "platform/sql/DatabaseValue.h"
 #include "platform/sql/ReadOnlyDatabase.h"
 #include "platform/sql/Row.h"
+#include "platform/sql/SqlNames.h"
 #include "platform/sql/StatementArguments.h"
 
 #include <QString>
@@ -141,7 +141,7 @@ public:
     }
 
     std::vector<Platform::Sql::Row> fetchRows(Platform::Sql::ReadOnlyDatabase db) const {
-        return db.fetchAll(sql(), arguments());
+        return Platform::Sql::fetchAll(db, sql(), arguments());
     }
 
     std::vector<Record> fetchAll(Platform::Sql::ReadOnlyDatabase db) const {
@@ -153,7 +153,7 @@ public:
     }
 
     std::optional<Record> fetchOne(Platform::Sql::ReadOnlyDatabase db) const {
-        const auto row = db.fetchOne(limit(1).sql(), arguments());
+        const auto row = Platform::Sql::fetchOne(db, limit(1).sql(), arguments());
         if (!row) {
             return std::nullopt;
         }
@@ -162,25 +162,15 @@ public:
 
     // The number of rows the request yields.
     std::int64_t fetchCount(Platform::Sql::ReadOnlyDatabase db) const {
-        return db
-            .fetchValue<std::int64_t>(QStringLiteral("SELECT COUNT(*) FROM (%1)").arg(unordered().sql()),
-                                      arguments())
+        return Platform::Sql::fetchValue<std::int64_t>(
+                   db, QStringLiteral("SELECT COUNT(*) FROM (%1)").arg(unordered().sql()), arguments())
             .value_or(0);
     }
 
     // The first column of the first row; nullopt without a row or for NULL.
     template <typename T>
     std::optional<T> fetchValue(Platform::Sql::ReadOnlyDatabase db) const {
-        return db.fetchValue<T>(limit(1).sql(), arguments());
-    }
-
-    // Deletes the rows of the request's table that the request selects; returns
-    // how many went (not counting cascades).
-    int deleteAll(Platform::Sql::Database& db) const {
-        const Derived keys = select(QStringLiteral("%1.rowid").arg(quotedTable())).unordered();
-        db.execute(QStringLiteral("DELETE FROM %1 WHERE rowid IN (%2)").arg(quotedTable(), keys.sql()),
-                   keys.arguments());
-        return db.changesCount();
+        return Platform::Sql::fetchValue<T>(db, limit(1).sql(), arguments());
     }
 
 private:

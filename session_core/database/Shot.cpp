@@ -1,5 +1,6 @@
 #include "session_core/database/Shot.h"
 
+#include "platform/sql/Database.h"
 #include "session_core/database/CaptureFile.h"
 #include "session_core/database/OutputFile.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/sql/Database.h"
 #include "platform/sql/ReadOnlyDatabase.h"
+#include "platform/sql/Row.h"
 #include "session_core/database/ShotStatus.h"
 
 #include <cstdint>

@@ -1,5 +1,7 @@
 #include "session_core/database/SidebarGroupState.h"
 
+#include "platform/sql/RecordWrites.h"
+
 namespace Keelstone {
 
 using namespace Platform::Sql;

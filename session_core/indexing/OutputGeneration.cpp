@@ -3,6 +3,8 @@
 #include "platform/log/Logger.h"
 #include "platform/sql/Database.h"
 #include "platform/sql/Record.h"
+#include "platform/sql/RecordWrites.h"
+#include "session_core/database/QueryRequestDeletion.h"
 #include "session_core/tokens/KeelstoneContent.h"
 
 #include <QFileInfo>
@@ -134,7 +136,7 @@ void generateOutputFiles(Platform::Sql::Database& db, const Shot& shot,
                          const std::vector<DecodedOutputPattern>& patterns,
                          const Quillmark::TokenManager& tokenManager,
                          const std::optional<QString>& documentName, const FoundOutputs& found) {
-    shot.outputFiles().deleteAll(db);
+    deleteAll(db, shot.outputFiles());
     logger().info("Generating full output file list.");
     if (patterns.empty()) {
         return; // no pattern, no output: the files need not be read

@@ -3,6 +3,7 @@
 #include "platform/log/Logger.h"
 #include "platform/sql/Database.h"
 #include "platform/sql/Record.h"
+#include "platform/sql/RecordWrites.h"
 #include "session_core/database/DocumentSettings.h"
 #include "session_core/database/ShotURL.h"
 #include "session_core/indexing/ActionError.h"

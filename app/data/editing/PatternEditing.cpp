@@ -2,6 +2,7 @@
 
 #include "app/data/editing/UniqueName.h"
 #include "platform/sql/Record.h"
+#include "platform/sql/RecordWrites.h"
 
 #include <algorithm>
 

@@ -1,12 +1,16 @@
 #pragma once
 
-#include "platform/sql/Database.h"
+#include "platform/sql/DatabaseError.h"
 #include "session_core/database/MatchingPattern.h"
 
 #include <QString>
 #include <cstdint>
 #include <optional>
 #include <vector>
+
+namespace Platform::Sql {
+class Database;
+}
 
 // The document settings sheet's changes to the matching patterns. Each runs inside
 // the caller's write (or read) and throws the database's error, so a failure leaves

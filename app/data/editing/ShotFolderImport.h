@@ -1,12 +1,15 @@
 #pragma once
 
-#include "platform/sql/Database.h"
 #include "session_core/indexing/ShotFolders.h"
 
 #include <QString>
 #include <QStringList>
 #include <optional>
 #include <vector>
+
+namespace Platform::Sql {
+class Database;
+}
 
 // Shots made from the folder structure of a capture folder: the deepest folders are the
 // candidates, each folder level a column from which the shot name and the set list are

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/data/editing/RecordColumnWrite.h"
+#include "app/data/editing/TextColumn.h"
 #include "session_core/database/MatchingPattern.h"
 #include "session_core/database/Shot.h"
 

@@ -3,6 +3,8 @@
 #include "platform/concurrency/MainThread.h"
 #include "platform/log/Logger.h"
 #include "platform/sql/DatabaseMigrator.h"
+#include "platform/sql/DatabaseQueue.h"
+#include "platform/sql/RecordWrites.h"
 #include "platform/sql/TransactionObserver.h"
 
 #include <QPointer>

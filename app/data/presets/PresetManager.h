@@ -4,7 +4,6 @@
 #include "app/data/presets/TokenPreset.h"
 #include "app/data/queries/ObservedDocument.h"
 #include "platform/concurrency/ThreadRole.h"
-#include "platform/sql/DatabaseQueue.h"
 #include "platform/sql/DatabaseResult.h"
 
 #include <QObject>
@@ -15,6 +14,11 @@
 #include <optional>
 #include <set>
 #include <vector>
+
+namespace Platform::Sql {
+class Database;
+class DatabaseQueue;
+} // namespace Platform::Sql
 
 namespace Tessery {
 

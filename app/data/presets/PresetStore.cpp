@@ -3,6 +3,7 @@
 #include "app/data/presets/PresetStoreError.h"
 #include "platform/core/SystemErrorWords.h"
 #include "platform/sql/DatabaseMigrator.h"
+#include "platform/sql/DatabaseQueue.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/data/presets/PresetManager.h"
+#include "platform/sql/Configuration.h"
 
 #include <QString>
 #include <memory>

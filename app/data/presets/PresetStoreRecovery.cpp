@@ -4,6 +4,7 @@
 #include "app/data/presets/PresetStoreError.h"
 #include "platform/core/SystemErrorWords.h"
 #include "platform/sql/DatabaseError.h"
+#include "platform/sql/DatabaseQueue.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,12 +1,16 @@
 #pragma once
 
 #include "app/data/presets/PresetKind.h"
-#include "platform/sql/Database.h"
 #include "platform/sql/Record.h"
+#include "platform/sql/Row.h"
 
 #include <QString>
 #include <cstdint>
 #include <optional>
+
+namespace Platform::Sql {
+class Database;
+}
 
 namespace Tessery {
 

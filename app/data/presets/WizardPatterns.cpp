@@ -1,7 +1,9 @@
 #include "app/data/presets/WizardPatterns.h"
 
 #include "platform/core/Error.h"
+#include "platform/sql/Database.h"
 #include "platform/sql/Record.h"
+#include "platform/sql/RecordWrites.h"
 
 using Keelstone::MatchingPattern;
 

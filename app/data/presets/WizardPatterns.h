@@ -1,9 +1,12 @@
 #pragma once
 
-#include "platform/sql/Database.h"
 #include "session_core/database/MatchingPattern.h"
 
 #include <QString>
+
+namespace Platform::Sql {
+class Database;
+}
 
 // What the guided set-up writes into a document: the capture pattern's text and the
 // one output pattern the wizard owns. Each runs inside the caller's write.

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/data/queries/Presence.h"
-#include "platform/sql/Database.h"
 #include "platform/sql/ReadOnlyDatabase.h"
 #include "session_core/database/OutputFile.h"
 

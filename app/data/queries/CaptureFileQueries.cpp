@@ -16,7 +16,7 @@ CaptureFileRequest filesOf(const ShotIDs& shots) {
 
 // The single row of a request, or none.
 std::optional<Row> singleRow(ReadOnlyDatabase db, const CaptureFileRequest& request) {
-    return db.fetchOne(request.sql(), request.arguments());
+    return fetchOne(db, request.sql(), request.arguments());
 }
 
 } // namespace

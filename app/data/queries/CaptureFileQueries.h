@@ -6,7 +6,6 @@
 #include "app/data/queries/ColumnComparator.h"
 #include "app/data/queries/MissingOutputCountRefresher.h"
 #include "app/data/queries/StarRatingCounts.h"
-#include "platform/sql/Database.h"
 #include "platform/sql/ReadOnlyDatabase.h"
 
 #include <cstdint>

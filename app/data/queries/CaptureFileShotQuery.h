@@ -3,8 +3,8 @@
 #include "app/data/queries/CaptureFileStatusRefresher.h"
 #include "app/data/queries/DefaultSortOrders.h"
 #include "app/data/queries/RowSnapshot.h"
-#include "platform/sql/Database.h"
 #include "platform/sql/ReadOnlyDatabase.h"
+#include "platform/sql/Row.h"
 #include "session_core/database/CaptureFileStatus.h"
 #include "session_core/database/MatchingPattern.h"
 

@@ -2,8 +2,8 @@
 
 #include "app/data/queries/RowSnapshot.h"
 #include "app/data/queries/SortedRows.h"
-#include "platform/sql/Database.h"
 #include "platform/sql/ReadOnlyDatabase.h"
+#include "platform/sql/Row.h"
 #include "platform/sql/RowChange.h"
 #include "session_core/database/CaptureFileStatus.h"
 #include "session_core/database/MatchingPattern.h"

@@ -100,7 +100,7 @@ CaptureFileTotalsRefresher::fetchShots(ReadOnlyDatabase db,
     }
     sql += QStringLiteral(" GROUP BY \"shotlistId\"");
     std::map<ShotID, CaptureFileTotals> totals;
-    for (const Row& row : db.fetchAll(sql)) {
+    for (const Row& row : fetchAll(db, sql)) {
         CaptureFileTotals shot;
         shot.count = row.get<std::int64_t>(u"count");
         shot.fileSize = row.get<std::int64_t>(u"fileSize");

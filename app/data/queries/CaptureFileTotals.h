@@ -3,7 +3,6 @@
 #include "app/data/queries/ColorTagCounts.h"
 #include "app/data/queries/PerShotSums.h"
 #include "app/data/queries/StarRatingCounts.h"
-#include "platform/sql/Database.h"
 #include "platform/sql/ReadOnlyDatabase.h"
 #include "platform/sql/RowChange.h"
 

@@ -58,8 +58,8 @@ std::optional<ChangedShots> changedShots(ReadOnlyDatabase db, const std::vector<
     if (!files.isEmpty()) {
         const std::vector<std::int64_t> ids(files.begin(), files.end());
         const std::vector<Row> owners =
-            db.fetchAll(QStringLiteral("SELECT id, shotlistId FROM captureFile WHERE ") +
-                        idInList(QStringLiteral("id"), ids));
+            fetchAll(db, QStringLiteral("SELECT id, shotlistId FROM captureFile WHERE ") +
+                             idInList(QStringLiteral("id"), ids));
         if (owners.size() < ids.size()) {
             changed.unassigned = true;
         }

@@ -99,7 +99,7 @@ ShotQuery::Value ShotQuery::fetchShots(ReadOnlyDatabase db,
                      : QString(),
                  localizedOrdering(ShownText::orderedText(Texts::shown, Shot::Columns::nickname)),
                  localizedOrdering(ShownText::orderedText(Texts::shown, Shot::Columns::name)));
-    const std::vector<Row> rows = db.fetchAll(sql);
+    const std::vector<Row> rows = fetchAll(db, sql);
     Value shots;
     shots.reserve(qsizetype(rows.size()));
     for (const Row& row : rows) {
@@ -181,7 +181,7 @@ std::optional<ShotQuery::Value> ShotQuery::Refresher::refresh(ReadOnlyDatabase d
 }
 
 ShotlistEmptyQuery::Value ShotlistEmptyQuery::fetch(ReadOnlyDatabase db) const {
-    return db.fetchValue<bool>(QStringLiteral("SELECT NOT EXISTS (SELECT 1 FROM \"shotlist\")"))
+    return fetchValue<bool>(db, QStringLiteral("SELECT NOT EXISTS (SELECT 1 FROM \"shotlist\")"))
         .value_or(true);
 }
 

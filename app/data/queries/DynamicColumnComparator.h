@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/data/queries/SortOrder.h"
-#include "platform/sql/Database.h"
+#include "platform/sql/SqlNames.h"
 
 #include <QHashFunctions>
 #include <QString>

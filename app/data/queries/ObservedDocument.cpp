@@ -1,5 +1,7 @@
 #include "app/data/queries/ObservedDocument.h"
 
+#include "platform/sql/DatabaseQueue.h"
+
 #include <QCoreApplication>
 #include <QTimer>
 #include <memory>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/sql/DatabaseCancellable.h"
-#include "platform/sql/DatabaseQueue.h"
-#include "platform/sql/ValueObservation.h"
+#include "platform/sql/ReadOnlyDatabase.h"
+#include "platform/sql/RowChange.h"
 
 #include <concepts>
 #include <exception>
@@ -10,6 +10,10 @@
 #include <memory>
 #include <optional>
 #include <vector>
+
+namespace Platform::Sql {
+class DatabaseQueue;
+}
 
 namespace Tessery {
 
@@ -55,6 +59,24 @@ namespace detail {
 // Logs a failed fetch at error level with the query's name and the error.
 void logFetchError(const char* queryName, const std::exception_ptr& error);
 
+// An observation with its value's type erased, started by the one ValueObservation made
+// in ObservedQuery.cpp: a view that observes sees neither the queue's nor the
+// observation's header, and with them nothing of the writer's connection. A value is
+// null where the query's optional is empty (a refresh that cannot tell).
+struct ErasedObservation {
+    using Value = std::shared_ptr<const void>;
+    std::function<Value(Platform::Sql::ReadOnlyDatabase)> fetch;
+    std::vector<Platform::Sql::FollowedRows> followed;
+    std::function<Value(Platform::Sql::ReadOnlyDatabase, const std::vector<Platform::Sql::RowChange>&)>
+        refresh;
+    bool onWriter = false;
+};
+
+[[nodiscard]] Platform::Sql::DatabaseCancellable
+startObservation(ErasedObservation observation, Platform::Sql::DatabaseQueue& queue,
+                 std::function<void(const ErasedObservation::Value&)> onChange,
+                 std::function<void(std::exception_ptr)> onError);
+
 } // namespace detail
 
 // Observes `query` on the document's queue: fetched at once and after every commit
@@ -73,24 +95,35 @@ observeSharing(const Query& query, Platform::Sql::DatabaseQueue& queue,
             onError(error);
         }
     };
+    auto deliver = [onChange = std::move(onChange)](const detail::ErasedObservation::Value& value) {
+        onChange(std::static_pointer_cast<const Value>(value));
+    };
+    detail::ErasedObservation observation;
     if constexpr (RefreshedQuery<Query>) {
         auto refresher = std::make_shared<typename Query::Refresher>(query);
-        return Platform::Sql::ValueObservation<Value>(
-                   [refresher](Platform::Sql::ReadOnlyDatabase db) { return refresher->fetch(db); },
-                   Query::Refresher::followedRows(),
-                   [refresher](Platform::Sql::ReadOnlyDatabase db,
-                               const std::vector<Platform::Sql::RowChange>& changes) {
-                       return refresher->refresh(db, changes);
-                   })
-            .startSharing(queue, std::move(onChange), std::move(reportError));
+        observation.fetch =
+            [refresher](Platform::Sql::ReadOnlyDatabase db) -> detail::ErasedObservation::Value {
+            return std::make_shared<const Value>(refresher->fetch(db));
+        };
+        observation.followed = Query::Refresher::followedRows();
+        observation.refresh =
+            [refresher](
+                Platform::Sql::ReadOnlyDatabase db,
+                const std::vector<Platform::Sql::RowChange>& changes) -> detail::ErasedObservation::Value {
+            std::optional<Value> value = refresher->refresh(db, changes);
+            if (!value) {
+                return nullptr;
+            }
+            return std::make_shared<const Value>(std::move(*value));
+        };
     } else {
-        Platform::Sql::ValueObservation<Value> observation(
-            [query](Platform::Sql::ReadOnlyDatabase db) { return query.fetch(db); });
-        if constexpr (fetchesOnWriter<Query>()) {
-            observation.onWriter();
-        }
-        return observation.startSharing(queue, std::move(onChange), std::move(reportError));
+        observation.fetch = [query](Platform::Sql::ReadOnlyDatabase db) -> detail::ErasedObservation::Value {
+            return std::make_shared<const Value>(query.fetch(db));
+        };
+        observation.onWriter = fetchesOnWriter<Query>();
     }
+    return detail::startObservation(std::move(observation), queue, std::move(deliver),
+                                    std::move(reportError));
 }
 
 // The same with each value lent to `onChange` for the call.

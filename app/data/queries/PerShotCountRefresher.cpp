@@ -38,7 +38,7 @@ QString PerShotCountRefresher::shotCondition(const QString& column, const std::v
 PerShotCountRefresher::Counts PerShotCountRefresher::countsByShot(ReadOnlyDatabase db, const QString& sql,
                                                                   const StatementArguments& arguments) {
     Counts counts;
-    for (const Row& row : db.fetchAll(sql, arguments)) {
+    for (const Row& row : fetchAll(db, sql, arguments)) {
         counts.emplace(row.get<std::optional<std::int64_t>>(u"shot"), row.get<std::int64_t>(u"count"));
     }
     return counts;

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "app/data/queries/PerShotSums.h"
-#include "platform/sql/Database.h"
 #include "platform/sql/ReadOnlyDatabase.h"
 #include "platform/sql/RowChange.h"
+#include "platform/sql/StatementArguments.h"
 
 #include <QString>
 #include <cstdint>

@@ -70,7 +70,7 @@ std::vector<Row> ShotInfoQuery::fetchRows(ReadOnlyDatabase db,
     }
     ordering << QStringLiteral("\"shotlist\".id");
     sql += QStringLiteral(" ORDER BY ") + ordering.join(QStringLiteral(", "));
-    return db.fetchAll(sql, arguments);
+    return fetchAll(db, sql, arguments);
 }
 
 std::vector<ShotInfo> ShotInfoQuery::fetch(ReadOnlyDatabase db,

@@ -4,8 +4,8 @@
 #include "app/data/queries/RowSnapshot.h"
 #include "app/data/queries/ShotInfoRefresher.h"
 #include "app/data/queries/ShownText.h"
-#include "platform/sql/Database.h"
 #include "platform/sql/ReadOnlyDatabase.h"
+#include "platform/sql/Row.h"
 #include "session_core/database/MatchingPattern.h"
 #include "session_core/database/ShotInfo.h"
 

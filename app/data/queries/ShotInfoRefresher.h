@@ -2,7 +2,6 @@
 
 #include "app/data/queries/DefaultSortOrders.h"
 #include "app/data/queries/SortedRows.h"
-#include "platform/sql/Database.h"
 #include "platform/sql/ReadOnlyDatabase.h"
 #include "platform/sql/RowChange.h"
 #include "session_core/database/MatchingPattern.h"

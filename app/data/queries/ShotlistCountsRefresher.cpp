@@ -41,7 +41,7 @@ void count(Keelstone::ShotlistCounts& counts, std::int64_t status, int change) {
 
 QHash<std::int64_t, std::int64_t> statuses(ReadOnlyDatabase db, const QString& sql) {
     QHash<std::int64_t, std::int64_t> result;
-    for (const Row& row : db.fetchAll(sql)) {
+    for (const Row& row : fetchAll(db, sql)) {
         result.insert(row.get<std::int64_t>(0), row.get<std::int64_t>(1));
     }
     return result;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/sql/Database.h"
 #include "platform/sql/ReadOnlyDatabase.h"
 #include "platform/sql/RowChange.h"
 #include "session_core/database/ShotlistCounts.h"

@@ -2,6 +2,8 @@
 
 #include "platform/core/Error.h"
 #include "platform/log/Logger.h"
+#include "platform/sql/DatabaseQueue.h"
+#include "platform/sql/DatabaseResult.h"
 #include "platform/sql/Record.h"
 #include "session_core/database/SidebarGroupState.h"
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/sql/DatabaseQueue.h"
 #include "session_core/database/SidebarGroupState.h"
 #include "ui_kit/arborlin/NodeStateManager.h"
 
@@ -9,6 +8,10 @@
 #include <functional>
 #include <variant>
 #include <vector>
+
+namespace Platform::Sql {
+class DatabaseQueue;
+}
 
 namespace Tessery {
 

@@ -4,7 +4,9 @@
 #include "app/data/tests/PresetStoreAccess.h"
 #include "app/data/tests/Printers.h"
 #include "platform/concurrency/MainThread.h"
+#include "platform/sql/Database.h"
 #include "platform/sql/DatabaseError.h"
+#include "platform/sql/DatabaseQueue.h"
 #include "platform/testing/TestEnvironment.h"
 
 #include <QObject>

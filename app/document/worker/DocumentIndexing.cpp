@@ -19,6 +19,7 @@
 #include "platform/log/Logger.h"
 #include "platform/sql/DatabaseQueue.h"
 #include "platform/sql/Record.h"
+#include "platform/sql/RecordWrites.h"
 #include "session_core/database/CaptureFile.h"
 #include "session_core/database/DocumentSettings.h"
 #include "session_core/database/OutputFile.h"

@@ -5,6 +5,8 @@
 #include "app/settings/PresetSavePrompt.h"
 #include "app/settings/tests/SettingsFixture.h"
 #include "platform/log/LogCapture.h"
+#include "platform/sql/Database.h"
+#include "platform/sql/DatabaseQueue.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -4,6 +4,7 @@
 #include "app/data/presets/PresetStore.h"
 #include "app/data/tests/PresetStoreAccess.h"
 #include "platform/defaults/UserDefaults.h"
+#include "platform/sql/DatabaseQueue.h"
 #include "platform/sql/testing/ObservationBarrier.h"
 #include "platform/testing/TestEnvironment.h"
 

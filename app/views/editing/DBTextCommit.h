@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/data/editing/RecordColumnWrite.h"
+#include "app/data/editing/TextColumn.h"
 #include "app/document/DocumentEdits.h"
 #include "app/views/ViewContext.h"
 #include "app/views/editing/FailurePresenter.h"

@@ -4,6 +4,7 @@
 #include "app/views/tests/ViewTesting.h"
 #include "platform/log/LogCapture.h"
 #include "platform/sql/Record.h"
+#include "platform/sql/RecordWrites.h"
 #include "ui_kit/ui_extensions/Dialogs.h"
 
 #include <QApplication>

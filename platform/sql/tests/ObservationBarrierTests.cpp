@@ -33,7 +33,7 @@ struct ReadersDatabase {
 };
 
 std::int64_t countShots(ReadOnlyDatabase db) {
-    return db.fetchValue<std::int64_t>(QStringLiteral("SELECT count(*) FROM shot")).value_or(-1);
+    return fetchValue<std::int64_t>(db, QStringLiteral("SELECT count(*) FROM shot")).value_or(-1);
 }
 
 // A fetch that waits, on its reader, until the test lets it go.
@@ -92,7 +92,7 @@ TEST(ObservationBarrier, WaitsForTheObservationsADeliveryStarts) {
             follower = ValueObservation<QString>([gate, held](ReadOnlyDatabase db) {
                            *held = true;
                            gate->opened.wait();
-                           return db.fetchValue<QString>(QStringLiteral("SELECT max(name) FROM shot"))
+                           return fetchValue<QString>(db, QStringLiteral("SELECT max(name) FROM shot"))
                                .value_or(QString());
                        }).start(database.queue, [&](const QString& name) { last = name; });
         });

@@ -64,7 +64,7 @@ TEST(ValueObservation, RefetchesOnceAfterACommitThatTouchesItsTablesOnly) {
     std::vector<int64_t> values;
     ValueObservation<int64_t> observation([&](ReadOnlyDatabase db) {
         ++fetches;
-        return db.fetchValue<int64_t>(QStringLiteral("SELECT count(*) FROM shot")).value_or(-1);
+        return fetchValue<int64_t>(db, QStringLiteral("SELECT count(*) FROM shot")).value_or(-1);
     });
     auto cancellable = observation.start(*queue, [&](const int64_t& value) {
         EXPECT_TRUE(Platform::isMainThread());
@@ -95,7 +95,7 @@ TEST(ValueObservation, ViewsAreResolvedToTheirTables) {
         [](Database& db) { db.execute(QStringLiteral("INSERT INTO shot (id, name) VALUES (1, 'a')")); });
     std::vector<int64_t> values;
     ValueObservation<int64_t> observation([](ReadOnlyDatabase db) {
-        return db.fetchValue<int64_t>(QStringLiteral("SELECT files FROM shotFiles")).value_or(-1);
+        return fetchValue<int64_t>(db, QStringLiteral("SELECT files FROM shotFiles")).value_or(-1);
     });
     auto cancellable = observation.start(*queue, [&](const int64_t& value) { values.push_back(value); });
     ASSERT_TRUE(Testing::waitUntil([&] { return values.size() == 1; }));
@@ -112,7 +112,7 @@ TEST(ValueObservation, FetchErrorsGoToTheErrorHandler) {
     auto queue = makeQueue();
     std::exception_ptr failure;
     ValueObservation<int64_t> observation([](ReadOnlyDatabase db) {
-        return db.fetchValue<int64_t>(QStringLiteral("SELECT count(*) FROM missing")).value_or(-1);
+        return fetchValue<int64_t>(db, QStringLiteral("SELECT count(*) FROM missing")).value_or(-1);
     });
     auto cancellable = observation.start(
         *queue, [](const int64_t&) { FAIL(); }, [&](std::exception_ptr error) { failure = error; });
@@ -124,7 +124,7 @@ TEST(ValueObservation, OutlivingItsQueueIsHarmless) {
     auto queue = makeQueue();
     std::vector<int64_t> values;
     ValueObservation<int64_t> observation([](ReadOnlyDatabase db) {
-        return db.fetchValue<int64_t>(QStringLiteral("SELECT count(*) FROM shot")).value_or(-1);
+        return fetchValue<int64_t>(db, QStringLiteral("SELECT count(*) FROM shot")).value_or(-1);
     });
     auto cancellable = observation.start(*queue, [&](const int64_t& value) { values.push_back(value); });
     queue.reset();
@@ -137,7 +137,7 @@ TEST(ValueObservation, ImmediateSchedulingDeliversTheFirstValueBeforeStartReturn
     auto queue = makeQueue();
     std::vector<int64_t> values;
     ValueObservation<int64_t> observation([](ReadOnlyDatabase db) {
-        return db.fetchValue<int64_t>(QStringLiteral("SELECT count(*) FROM shot")).value_or(-1);
+        return fetchValue<int64_t>(db, QStringLiteral("SELECT count(*) FROM shot")).value_or(-1);
     });
     auto cancellable = observation.start(
         *queue, [&](const int64_t& value) { values.push_back(value); }, {},
@@ -173,7 +173,7 @@ TEST(ValueObservation, SharedValuesArriveUncopied) {
         std::vector<std::shared_ptr<const Counted>> values;
         ValueObservation<Counted> observation([](ReadOnlyDatabase db) {
             return Counted(
-                db.fetchValue<std::int64_t>(QStringLiteral("SELECT count(*) FROM shot")).value_or(-1));
+                fetchValue<std::int64_t>(db, QStringLiteral("SELECT count(*) FROM shot")).value_or(-1));
         });
         auto cancellable = observation.startSharing(
             *queue, [&](const std::shared_ptr<const Counted>& value) { values.push_back(value); }, {},
@@ -192,10 +192,10 @@ TEST(ValueObservation, SharedValuesArriveUncopied) {
 TEST(ValueObservation, CachedStatementsReportTheTablesTheyRead) {
     auto queue = makeQueue();
     const QString sql = QStringLiteral("SELECT count(*) FROM file");
-    queue->read([&](Database& db) { ReadOnlyDatabase(db).fetchOne(sql); });
+    queue->read([&](Database& db) { fetchOne(ReadOnlyDatabase(db), sql); });
     std::vector<int64_t> values;
     ValueObservation<int64_t> observation(
-        [&](ReadOnlyDatabase db) { return db.fetchOne(sql)->get<int64_t>(0); });
+        [&](ReadOnlyDatabase db) { return fetchOne(db, sql)->get<int64_t>(0); });
     auto cancellable = observation.start(*queue, [&](const int64_t& value) { values.push_back(value); });
     ASSERT_TRUE(Testing::waitUntil([&] { return values.size() == 1; }));
     queue->write([](Database& db) {

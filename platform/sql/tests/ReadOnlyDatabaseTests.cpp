@@ -72,14 +72,14 @@ TEST_P(ReadOnlyFetch, RefusesAStatementThatWrites) {
     ValueObservation<int> observation([&](ReadOnlyDatabase db) {
         const auto tryStatement = [&](const QString& sql) -> std::optional<int> {
             try {
-                db.fetchAll(sql);
+                fetchAll(db, sql);
             } catch (const DatabaseError& error) {
                 return error.resultCode();
             }
             return std::nullopt;
         };
         refusedWith = tryStatement(refusal.sql);
-        db.fetchAll(refusal.sql);
+        fetchAll(db, refusal.sql);
         return 0;
     });
     const auto scheduling = refusal.connection == Connection::writerAtOnce
@@ -125,7 +125,8 @@ TEST(ReadOnlyDatabase, ReadsAsTheWriterReads) {
     ShotFile file(false);
     const auto counted = file.queue->writeWithoutTransaction([](Database& db) {
         db.execute(QStringLiteral("CREATE TEMP VIEW named AS SELECT upper(name) AS name FROM shot"));
-        return ReadOnlyDatabase(db).fetchValue<std::int64_t>(
+        return fetchValue<std::int64_t>(
+            ReadOnlyDatabase(db),
             QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3) "
                            "SELECT count(*) FROM n, named WHERE named.name = 'A'"));
     });

@@ -86,7 +86,7 @@ TEST(ReaderPool, ObservationsFetchBesideAnOpenWriteAndCoalesceCommits) {
             fetchStarted.set_value();
             release.get_future().wait();
         }
-        return db.fetchValue<std::int64_t>(QStringLiteral("SELECT count(*) FROM shot")).value_or(-1);
+        return fetchValue<std::int64_t>(db, QStringLiteral("SELECT count(*) FROM shot")).value_or(-1);
     });
     holdSecondFetch = true;
     auto cancellable =
@@ -129,7 +129,7 @@ TEST(ReaderPool, ImmediateObservationReadsWithoutWaitingForTheWriter) {
     std::vector<std::int64_t> values;
     auto cancellable =
         ValueObservation<std::int64_t>([](ReadOnlyDatabase db) {
-            return db.fetchValue<std::int64_t>(QStringLiteral("SELECT count(*) FROM shot")).value_or(-1);
+            return fetchValue<std::int64_t>(db, QStringLiteral("SELECT count(*) FROM shot")).value_or(-1);
         })
             .start(
                 *file.queue, [&](const std::int64_t& value) { values.push_back(value); }, {},

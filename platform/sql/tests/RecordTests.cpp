@@ -1,5 +1,6 @@
 #include "platform/sql/DatabaseQueue.h"
 #include "platform/sql/Record.h"
+#include "platform/sql/RecordWrites.h"
 #include "platform/testing/TimeZoneScope.h"
 
 #include <QTimeZone>

@@ -1,5 +1,6 @@
 #include "platform/sql/DatabaseQueue.h"
 #include "platform/sql/Record.h"
+#include "platform/sql/RecordWrites.h"
 #include "session_core/database/CaptureFile.h"
 #include "session_core/database/Shot.h"
 #include "session_core/database/tests/DatabaseFixtures.h"

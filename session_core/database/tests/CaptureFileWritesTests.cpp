@@ -1,5 +1,6 @@
 #include "platform/sql/DatabaseQueue.h"
 #include "platform/sql/Record.h"
+#include "platform/sql/RecordWrites.h"
 #include "session_core/database/CaptureFileWrites.h"
 #include "session_core/database/OutputFile.h"
 #include "session_core/database/ShotURL.h"

@@ -1,5 +1,6 @@
 #include "platform/bookmarks/Bookmark.h"
 #include "platform/log/LogCapture.h"
+#include "platform/sql/RecordWrites.h"
 #include "session_core/database/DocumentSettings.h"
 #include "session_core/database/tests/DatabaseFixtures.h"
 

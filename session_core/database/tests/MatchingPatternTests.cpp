@@ -1,6 +1,7 @@
 #include "platform/log/LogCapture.h"
 #include "platform/sql/DatabaseQueue.h"
 #include "platform/sql/Record.h"
+#include "platform/sql/RecordWrites.h"
 #include "session_core/database/MatchingPattern.h"
 #include "session_core/database/tests/DatabaseFixtures.h"
 

@@ -20,7 +20,7 @@ TEST(ObservedQuery, CountsViewRefetchesOnceAfterACommitTouchingItsTables) {
     std::vector<QString> values;
     ValueObservation<QString> counts([&](ReadOnlyDatabase db) {
         ++fetches;
-        const auto row = db.fetchOne(QStringLiteral("SELECT * FROM shotlistCounts"));
+        const auto row = fetchOne(db, QStringLiteral("SELECT * FROM shotlistCounts"));
         return QStringLiteral("%1/%2")
             .arg(row->get<int64_t>(u"shotTotal"))
             .arg(row->get<int64_t>(u"droppedCount"));

@@ -1,9 +1,11 @@
 #include "platform/log/LogCapture.h"
 #include "platform/sql/DatabaseQueue.h"
 #include "platform/sql/Record.h"
+#include "platform/sql/RecordWrites.h"
 #include "session_core/database/CaptureFile.h"
 #include "session_core/database/MatchingPattern.h"
 #include "session_core/database/OutputFile.h"
+#include "session_core/database/QueryRequestDeletion.h"
 #include "session_core/database/Shot.h"
 #include "session_core/database/ShotURL.h"
 #include "session_core/database/tests/DatabaseFixtures.h"
@@ -142,7 +144,7 @@ TEST(OutputFile, Filters) {
         // A shot without id reaches nothing, not the unassigned files.
         EXPECT_EQ(Shot(std::nullopt, QStringLiteral("New")).captureFiles().fetchCount(db), 0);
         // The shot's outputs can be deleted through the join.
-        EXPECT_EQ(find<Shot>(db, 1).outputFiles().filterFileExists(false).deleteAll(db), 2);
+        EXPECT_EQ(deleteAll(db, find<Shot>(db, 1).outputFiles().filterFileExists(false)), 2);
         EXPECT_EQ(paths(OutputFile::all().orderByPath().fetchAll(db)),
                   (QStringList{"a.tif", "b.jpg", "loose.jpg"}));
     });

@@ -1,6 +1,7 @@
 #include "session_core/indexing/tests/AssignmentFixture.h"
 
 #include "platform/sql/Record.h"
+#include "platform/sql/RecordWrites.h"
 #include "session_core/database/CaptureFile.h"
 #include "session_core/database/MatchingPattern.h"
 

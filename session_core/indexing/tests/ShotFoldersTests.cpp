@@ -1,6 +1,7 @@
 #include "platform/core/Error.h"
 #include "platform/sql/Database.h"
 #include "platform/sql/Record.h"
+#include "platform/sql/RecordWrites.h"
 #include "session_core/database/DocumentSettings.h"
 #include "session_core/database/MatchingPattern.h"
 #include "session_core/database/ShotURL.h"
