@@ -98,18 +98,23 @@ Tessery::ShotlistOverviewView* ShellTest::shownOverview(Tessery::DocumentWindow&
 std::vector<TessUI::Dialogs::Alert> ShellTest::openThroughTheMenu(const QString& path) {
     Tessery::DocumentWindow& window = newWindow();
     std::vector<TessUI::Dialogs::Alert> shown;
-    TessUI::Dialogs::Handlers handlers;
-    handlers.showAlert = [&](QWidget*, const TessUI::Dialogs::Alert& alert) { shown.push_back(alert); };
-    handlers.openFile = [&](QWidget*, const TessUI::Dialogs::FileRequest& request) {
-        return std::optional(TessUI::Dialogs::FileChoice{path, request.filters.front()});
-    };
-    const TessUI::Dialogs::ScopedDialogOverride dialogs(handlers);
+    const TessUI::Dialogs::ScopedDialogOverride dialogs(openingAnswers(path, shown));
     QAction* open = window.menuBar()->findChild<QAction*>(QStringLiteral("file_open"));
     EXPECT_NE(open, nullptr);
     if (open != nullptr) {
         open->trigger();
     }
     return shown;
+}
+
+TessUI::Dialogs::Handlers ShellTest::openingAnswers(const QString& path,
+                                                    std::vector<TessUI::Dialogs::Alert>& shown) {
+    TessUI::Dialogs::Handlers handlers;
+    handlers.showAlert = [&shown](QWidget*, const TessUI::Dialogs::Alert& alert) { shown.push_back(alert); };
+    handlers.openFile = [path](QWidget*, const TessUI::Dialogs::FileRequest& request) {
+        return std::optional(TessUI::Dialogs::FileChoice{path, request.filters.front()});
+    };
+    return handlers;
 }
 
 void ShellTest::useEnvironment(const Tessery::DocumentEnvironment& environment) {

@@ -62,6 +62,9 @@ protected:
     static Tessery::ShotlistOverviewView* shownOverview(Tessery::DocumentWindow& window, int shots);
     // Opens `path` through File › Open of a new window; the alerts it raised.
     std::vector<TessUI::Dialogs::Alert> openThroughTheMenu(const QString& path);
+    // Dialog answers that pick `path` in the open dialog and keep every alert in `shown`.
+    static TessUI::Dialogs::Handlers openingAnswers(const QString& path,
+                                                    std::vector<TessUI::Dialogs::Alert>& shown);
     // Every document made from now on runs in `environment` (its clock, its disk).
     void useEnvironment(const Tessery::DocumentEnvironment& environment);
 

@@ -73,12 +73,7 @@ TEST_F(ShellTest, CancelOnTheSheetOfAnOpenWaitingForAnotherProgramEndsTheOpenLea
     ASSERT_TRUE(waitUntil([&] { return window.isActiveWindow(); }, 10000));
     const QStringList copiesBefore = copies();
     std::vector<TessUI::Dialogs::Alert> shown;
-    TessUI::Dialogs::Handlers handlers;
-    handlers.showAlert = [&](QWidget*, const TessUI::Dialogs::Alert& alert) { shown.push_back(alert); };
-    handlers.openFile = [&](QWidget*, const TessUI::Dialogs::FileRequest& request) {
-        return std::optional(TessUI::Dialogs::FileChoice{path, request.filters.front()});
-    };
-    const TessUI::Dialogs::ScopedDialogOverride dialogs(handlers);
+    const TessUI::Dialogs::ScopedDialogOverride dialogs(openingAnswers(path, shown));
     // The open runs the main thread's loop until it ends: the sheet is looked for there,
     // and clicked once the window manager has given it the focus.
     bool clicked = false;
