@@ -6,6 +6,7 @@
 #include "app/document/WorkingCopy.h"
 #include "app/document/tests/DocumentFixtures.h"
 #include "app/shell/tests/ShellFixture.h"
+#include "ui_kit/ui_extensions/Appearance.h"
 #include "ui_kit/ui_extensions/Dialogs.h"
 
 #include <QAction>
@@ -15,6 +16,7 @@
 #include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <signal.h>
 #include <unistd.h>
@@ -68,6 +70,7 @@ TEST_F(ShellTest, CancelOnTheSheetOfAnOpenWaitingForAnotherProgramEndsTheOpenLea
         << "the other program never began its next change";
     const QByteArray before = DocumentTesting::readFile(path);
 
+    TessUI::applyAppearance(*qApp);
     Tessery::DocumentWindow& window = newWindow();
     window.show();
     ASSERT_TRUE(waitUntil([&] { return window.isActiveWindow(); }, 10000));
@@ -88,6 +91,11 @@ TEST_F(ShellTest, CancelOnTheSheetOfAnOpenWaitingForAnotherProgramEndsTheOpenLea
         auto* cancel = sheet->findChild<QPushButton*>(QStringLiteral("opening_cancel"));
         ASSERT_NE(cancel, nullptr);
         lookForTheSheet.stop();
+        // For review: the sheet over its window, as the user sees it.
+        const QString screenshots = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+        QDir().mkpath(screenshots);
+        sheet->screen()->grabWindow(0).save(
+            screenshots + QStringLiteral("/opening-sheet@%1x.png").arg(qApp->devicePixelRatio()));
         clicked = clickOnScreen(cancel->mapToGlobal(cancel->rect().center()));
     });
     lookForTheSheet.start();
