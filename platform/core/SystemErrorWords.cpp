@@ -86,6 +86,9 @@ QString systemSuggestion(int error, SystemAccess access) {
     case ENAMETOOLONG:
         return QStringLiteral(
             "Choose a shorter name or a folder nearer the top of the disk, then try again.");
+    case ELOOP:
+        return QStringLiteral("Put the file or folder the links should lead to in their place, then try "
+                              "again.");
     case EMFILE:
     case ENFILE:
         return QStringLiteral("Quit other programs, then try again.");

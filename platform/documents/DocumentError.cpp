@@ -1,11 +1,12 @@
 #include "platform/documents/DocumentError.h"
 
+#include "platform/core/SystemErrorWords.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
-#include <cstring>
 #include <sys/stat.h>
 
 namespace Platform {
@@ -126,10 +127,11 @@ QString DocumentError::plainReason(int systemError, const QString& path, bool wr
     case ENAMETOOLONG:
         return QStringLiteral("The name “%1” is too long.").arg(file.fileName());
     default:
-        // The system's own words, after a sentence of ours.
-        return (writing ? QStringLiteral("The file “%1” couldn’t be written: %2.")
-                        : QStringLiteral("The file “%1” couldn’t be read: %2."))
-            .arg(file.fileName(), QString::fromLocal8Bit(std::strerror(systemError)));
+        // In plain words too: the system's own ("Too many levels of symbolic links") are the log's.
+        return (writing ? QStringLiteral("The file “%1” couldn’t be written, as %2.")
+                        : QStringLiteral("The file “%1” couldn’t be read, as %2."))
+            .arg(file.fileName(),
+                 systemCause(systemError, writing ? SystemAccess::write : SystemAccess::read));
     }
 }
 
@@ -156,7 +158,10 @@ QString DocumentError::recoverySuggestion() const {
         return QStringLiteral(
             "Check the disk, then save again, or save the document elsewhere with Save As.");
     case Kind::couldNotRead:
-        return {};
+        if (!m_reason.isEmpty()) {
+            return QStringLiteral("Choose the document’s own file, then open it again.");
+        }
+        return m_systemError != 0 ? systemSuggestion(m_systemError, SystemAccess::read) : QString();
     }
     return {};
 }

@@ -51,7 +51,8 @@ std::shared_ptr<const FileWrapper> FileWrapper::forFile(const QString& path) {
     if (!S_ISREG(info.st_mode)) {
         throw DocumentError::notARegularFile(DocumentError::Kind::couldNotRead, path);
     }
-    if (::access(QFile::encodeName(path).constData(), R_OK) != 0) {
+    // As the read will be made: by the effective ids and capabilities, not the real ones.
+    if (::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), R_OK, AT_EACCESS) != 0) {
         throw DocumentError(DocumentError::Kind::couldNotRead, path, errno);
     }
     auto wrapper = std::make_shared<FileWrapper>();

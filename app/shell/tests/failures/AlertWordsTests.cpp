@@ -18,10 +18,13 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QTimer>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <sys/stat.h>
 
@@ -300,5 +303,48 @@ TEST_F(AlertWordsWithPermissions, aShotListTheUserMayNotReadIsToldInPlainWords) 
         QStringLiteral("The file “shots.txt” couldn’t be opened. You don’t have permission to read it.\n\n"
                        "Make it readable for you, or ask its owner to, then try again."));
 }
+
+// A document File › Open cannot read: why in plain words, never the system's own, and what
+// to do.
+struct UnreadableDocument {
+    const char* name;
+    // Makes what stands at `path`.
+    void (*make)(const QString& path);
+    // The errno whose words the system would give.
+    int error;
+};
+
+void PrintTo(const UnreadableDocument& document, std::ostream* out) {
+    *out << document.name;
+}
+
+class AlertWordsOpening : public AlertWordsWithPermissions,
+                          public ::testing::WithParamInterface<UnreadableDocument> {};
+
+TEST_P(AlertWordsOpening, aDocumentThatCannotBeReadIsToldInPlainWordsWithWhatToDo) {
+    const QString path = folder.filePath(QStringLiteral("Shoot.shotlist"));
+    GetParam().make(path);
+    const std::vector<Alert> alerts = openThroughTheMenu(path);
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].description, QStringLiteral("The document “Shoot.shotlist” couldn’t be opened."));
+    const QString system = QString::fromLocal8Bit(std::strerror(GetParam().error));
+    EXPECT_FALSE(alerts[0].failureReason.contains(system, Qt::CaseInsensitive))
+        << alerts[0].failureReason.toStdString();
+    expectSentences(alerts[0]);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Documents, AlertWordsOpening,
+    ::testing::Values(UnreadableDocument{"unreadable",
+                                         [](const QString& path) {
+                                             DocumentTesting::writeFile(path, "shots");
+                                             ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0), 0);
+                                         },
+                                         EACCES},
+                      // A link to itself.
+                      UnreadableDocument{"linkLoop",
+                                         [](const QString& path) { ASSERT_TRUE(QFile::link(path, path)); },
+                                         ELOOP}),
+    [](const ::testing::TestParamInfo<UnreadableDocument>& info) { return std::string(info.param.name); });
 
 } // namespace
