@@ -1,10 +1,11 @@
 #include "foundation/extensions/PrivateFolder.h"
 
+#include "platform/core/SystemErrorWords.h"
+
 #include <QDir>
 #include <QFile>
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,7 +26,8 @@ QString plainFolderReason(int error) {
     case ENOTDIR:
         return QStringLiteral("a part of its path is not a folder");
     default:
-        return QString::fromLocal8Bit(std::strerror(error)).toLower();
+        // In plain words too: the system's own ("Too many levels of symbolic links") are the log's.
+        return Platform::systemCause(error, Platform::SystemAccess::write);
     }
 }
 
