@@ -38,6 +38,40 @@ int progress(void* context, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return transfer->cancelled && transfer->cancelled->load() ? 1 : 0;
 }
 
+// Why the transfer failed, in plain words: libcurl's own ("Couldn't connect to server")
+// are the log's.
+QString transferReason(CURLcode result) {
+    switch (result) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return QStringLiteral("The update server’s name could not be found on the network.");
+    case CURLE_COULDNT_CONNECT:
+        return QStringLiteral("The update server did not accept the connection.");
+    case CURLE_OPERATION_TIMEDOUT:
+        return QStringLiteral("The update server did not answer in time.");
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+        return QStringLiteral("A secure connection to the update server could not be made.");
+    case CURLE_TOO_MANY_REDIRECTS:
+        return QStringLiteral("The update server sent the check on to other addresses too many times.");
+    case CURLE_UNSUPPORTED_PROTOCOL:
+        return QStringLiteral("The update server sent the check on to an address that is not secure.");
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_PARTIAL_FILE:
+        return QStringLiteral("The connection to the update server broke off.");
+    case CURLE_ABORTED_BY_CALLBACK:
+        return QStringLiteral("The check was stopped.");
+    default:
+        return QStringLiteral("The connection to the update server failed.");
+    }
+}
+
 } // namespace
 
 QByteArray fetchFeed(const QUrl& url, bool allowLoopbackHTTP,
@@ -82,7 +116,8 @@ QByteArray fetchFeed(const QUrl& url, bool allowLoopbackHTTP,
                           QStringLiteral("The update feed is larger than 1 MiB."));
     }
     if (result != CURLE_OK) {
-        throw UpdateError(UpdateError::Kind::transport, QString::fromUtf8(curl_easy_strerror(result)));
+        throw UpdateError(UpdateError::Kind::transport, transferReason(result), 0,
+                          QString::fromUtf8(curl_easy_strerror(result)));
     }
     long status = 0;
     curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);

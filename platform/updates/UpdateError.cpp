@@ -10,10 +10,11 @@ QString tr(const char* text) {
 }
 } // namespace
 
-UpdateError::UpdateError(Kind kind, QString detail, long status)
+UpdateError::UpdateError(Kind kind, QString detail, long status, QString systemWords)
     : m_kind(kind)
     , m_detail(std::move(detail))
-    , m_status(status) {}
+    , m_status(status)
+    , m_systemWords(std::move(systemWords)) {}
 
 QString UpdateError::description() const {
     switch (m_kind) {

@@ -18,10 +18,13 @@ public:
         malformedFeed,
     };
 
-    UpdateError(Kind kind, QString detail, long status = 0);
+    // `systemWords` are the network library's own for the log ("Couldn't connect to
+    // server"); `detail` says the same in plain words.
+    UpdateError(Kind kind, QString detail, long status = 0, QString systemWords = {});
 
     Kind kind() const { return m_kind; }
     long status() const { return m_status; }
+    const QString& systemWords() const { return m_systemWords; }
 
     QString description() const override;
     QString failureReason() const override;
@@ -31,6 +34,7 @@ private:
     Kind m_kind;
     QString m_detail;
     long m_status;
+    QString m_systemWords;
 };
 
 } // namespace Platform

@@ -221,16 +221,19 @@ void Updater::finish(bool userInitiated, const std::optional<UpdateItem>& update
     emit checkingChanged(false);
     if (error) {
         QString description = describe(error);
+        QString systemWords;
         try {
             std::rethrow_exception(error);
         } catch (const UpdateError& failure) {
             description = failure.description() + u' ' + failure.failureReason();
+            systemWords = failure.systemWords();
             if (userInitiated && m_userDriver) {
                 m_userDriver->showUpdaterError(failure);
             }
         } catch (...) {
         }
-        logger().error("Update check failed: %{public}s", description);
+        logger().error("Update check failed: %{public}s%{public}s", description,
+                       systemWords.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(systemWords));
         emit checkFailed(description, userInitiated);
     } else if (update) {
         logger().notice("Found version %{public}s", update->version);

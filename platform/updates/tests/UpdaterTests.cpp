@@ -5,7 +5,11 @@
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <curl/curl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace Platform;
 using Platform::Testing::FeedServer;
@@ -15,8 +19,11 @@ namespace {
 // Records what the user would have been shown.
 struct RecordingDriver : UpdaterUserDriver {
     QStringList* shown;
-    explicit RecordingDriver(QStringList* log)
-        : shown(log) {}
+    // Each error's reason and what to do.
+    QStringList* told;
+    RecordingDriver(QStringList* log, QStringList* reasons)
+        : shown(log)
+        , told(reasons) {}
     void showUpdateFound(const UpdateItem& update, const QString& current) override {
         *shown << QStringLiteral("found %1 over %2: %3").arg(update.version, current, update.notes);
     }
@@ -25,6 +32,7 @@ struct RecordingDriver : UpdaterUserDriver {
     }
     void showUpdaterError(const UpdateError& error) override {
         *shown << QStringLiteral("error ") + error.description();
+        *told << error.failureReason() << error.recoverySuggestion();
     }
     void showCheckInProgress() override { *shown << QStringLiteral("in progress"); }
 };
@@ -45,7 +53,7 @@ protected:
         Updater::Bundle bundle{QStringLiteral("photo.vantmere.Tessery"), QStringLiteral("0.1.0"),
                                QVariantMap{{Updater::feedURLKey, server.url(feedPath).toString()}}};
         auto updater = std::make_unique<Updater>(defaults, bundle);
-        updater->setUserDriver(std::make_unique<RecordingDriver>(&shown));
+        updater->setUserDriver(std::make_unique<RecordingDriver>(&shown, &told));
         return updater;
     }
     // Runs one check and waits for its outcome.
@@ -62,6 +70,7 @@ protected:
     UserDefaults defaults;
     FeedServer server;
     QStringList shown;
+    QStringList told;
 };
 
 TEST_F(UpdaterCheck, OutcomesOfAChecksAreShownAndTheDateWritten) {
@@ -178,6 +187,72 @@ TEST_F(UpdaterCheck, AutomaticChecksRunByTheInterval) {
     EXPECT_GT(*updater->nextScheduledCheck(), QDateTime::currentDateTimeUtc().addSecs(3500));
     updater->setAutomaticallyChecksForUpdates(false);
     EXPECT_FALSE(updater->nextScheduledCheck().has_value());
+}
+
+// A port on loopback that nobody listens on.
+int closedPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    int port = 0;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+        port = ntohs(address.sin_port);
+    }
+    ::close(fd);
+    return port;
+}
+
+// Whether `text` holds any of the network library's own words for a failure.
+bool holdsLibraryWords(const QString& text) {
+    for (int code = 1; code < CURL_LAST; ++code) {
+        const QString words = QString::fromUtf8(curl_easy_strerror(static_cast<CURLcode>(code)));
+        if (!words.isEmpty() && text.contains(words, Qt::CaseInsensitive)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A feed that cannot be fetched is told in plain words with what to do; the network
+// library's own words ("Couldn't connect to server") are the log's.
+TEST_F(UpdaterCheck, AFeedThatCannotBeFetchedIsToldInPlainWordsAndLoggedInTheLibrarys) {
+    ASSERT_TRUE(server.isRunning());
+    server.put(QStringLiteral("new.xml"), FeedServer::feed({{"0.2.0", "https://example.org/0.2"}}));
+    const int port = closedPort();
+    ASSERT_NE(port, 0);
+    QUrl secure = server.url(QStringLiteral("new.xml"));
+    secure.setScheme(QStringLiteral("https"));
+    const struct {
+        const char* name;
+        QString address;
+    } cases[] = {
+        {"nobody listens", QStringLiteral("http://127.0.0.1:%1/new.xml").arg(port)},
+        // A server that speaks no TLS.
+        {"no secure connection", secure.toString()},
+    };
+    FixedDelegate delegate;
+    const auto updater = makeUpdater(QStringLiteral("new.xml"));
+    updater->setDelegate(&delegate);
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        delegate.address = row.address;
+        shown.clear();
+        told.clear();
+        const LogCapture log;
+        runCheck(*updater, true);
+        EXPECT_EQ(shown, QStringList{"error The update server could not be reached."});
+        ASSERT_EQ(told.size(), 2);
+        for (const QString& words : told) {
+            EXPECT_TRUE(words.endsWith(u'.')) << words.toStdString();
+            EXPECT_FALSE(holdsLibraryWords(words)) << words.toStdString();
+        }
+        const QStringList failed = log.messages().filter(QStringLiteral("Update check failed"));
+        ASSERT_EQ(failed.size(), 1);
+        EXPECT_TRUE(holdsLibraryWords(failed.front())) << failed.front().toStdString();
+    }
 }
 
 // Feeds from outside that must not reach the user or the log as they stand.
