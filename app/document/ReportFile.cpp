@@ -2,12 +2,22 @@
 
 #include "platform/core/Error.h"
 #include "platform/core/SystemErrorWords.h"
+#include "platform/log/Logger.h"
 
 #include <QFileInfo>
 #include <QSaveFile>
 #include <cerrno>
 
 namespace Tessery {
+
+namespace {
+
+const Platform::Logger& logger() {
+    static const Platform::Logger instance(QStringLiteral("Tessery"), QStringLiteral("Reports"));
+    return instance;
+}
+
+} // namespace
 
 QString suggestedReportFileName(const Report& report, const std::optional<QString>& documentName) {
     QString name;
@@ -28,12 +38,18 @@ QString suggestedReportFileName(const Report& report, const std::optional<QStrin
 
 void saveReport(const ReportBox::Export& format, const QString& path) {
     const QString fileName = QFileInfo(path).fileName();
-    // What the system refused, in plain words, never its own ("No such file or directory").
-    // The file names no errno, so it is taken as the call that failed left it.
+    // What the system refused, in plain words, never its own ("No such file or directory"),
+    // which the log keeps. The file names no errno, so it is taken as the call that failed
+    // left it; a folder at the path the saving file refuses before any call.
     const auto fail = [&](const QSaveFile& file, int error) {
+        logger().error("Cannot save the report at %s: %s", path, file.errorString());
+        if (error == 0 && QFileInfo(path).isDir()) {
+            error = EISDIR;
+        }
         if (error == 0) {
             throw Platform::Error(
-                QStringLiteral("The report “%1” could not be saved.").arg(fileName), file.errorString(),
+                QStringLiteral("The report “%1” could not be saved.").arg(fileName),
+                QStringLiteral("It couldn’t be written."),
                 QStringLiteral("Choose another folder or name and export the report again."));
         }
         throw Platform::Error(QStringLiteral("The report “%1” could not be saved.").arg(fileName),

@@ -2,7 +2,9 @@
 #include "platform/core/Error.h"
 #include "platform/core/SystemErrorWords.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <cerrno>
 #include <gtest/gtest.h>
@@ -63,12 +65,15 @@ TEST(ReportFileTest, savingWritesEachFormAndAFailureNamesTheFile) {
     QFile inTheWay(folder.filePath(QStringLiteral("file")));
     ASSERT_TRUE(inTheWay.open(QIODevice::WriteOnly));
     inTheWay.close();
+    ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("taken/report.csv")));
     const struct {
         const char* path;
         int error;
     } failures[] = {
         {"missing/folder/report.csv", ENOENT},
         {"file/report.csv", ENOTDIR},
+        // A folder where the report belongs, which the saving file refuses before the system is asked.
+        {"taken/report.csv", EISDIR},
     };
     for (const auto& failure : failures) {
         SCOPED_TRACE(failure.path);
@@ -83,7 +88,7 @@ TEST(ReportFileTest, savingWritesEachFormAndAFailureNamesTheFile) {
             EXPECT_EQ(error.recoverySuggestion().toStdString(),
                       Platform::systemSuggestion(failure.error, Platform::SystemAccess::write).toStdString());
         }
-        EXPECT_FALSE(QFile::exists(unwritable));
+        EXPECT_EQ(QFileInfo::exists(unwritable), failure.error == EISDIR);
     }
 }
 
