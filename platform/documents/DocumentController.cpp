@@ -7,6 +7,7 @@
 #include "platform/documents/SafeSave.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
@@ -105,9 +106,10 @@ Document* DocumentController::openDocument(const QString& path, OpenMode mode) {
     if (mode == OpenMode::normal && !lock && !m_type.lockFolder.isEmpty()) {
         fresh->addOpenNotice(
             QStringLiteral("Tessery couldn’t mark “%1” as open.").arg(QFileInfo(path).fileName()),
-            QStringLiteral("Another Tessery could open it too and save over your changes (%1). Save it "
-                           "somewhere else if you share this file.")
-                .arg(lockProblem));
+            QStringLiteral("Another Tessery could open it too and save over your changes, as the folder "
+                           "“%1”, where Tessery marks the documents it has open, can’t be used: %2. Save "
+                           "it somewhere else if you share this file.")
+                .arg(QDir::toNativeSeparators(m_type.lockFolder), lockProblem));
     }
     fresh->setOpenLock(std::move(lock));
     fresh->setReadOnly(mode == OpenMode::readOnly);

@@ -1,5 +1,6 @@
 #include "platform/documents/DocumentLock.h"
 
+#include "platform/core/SystemErrorWords.h"
 #include "platform/log/Logger.h"
 
 #include <QCryptographicHash>
@@ -68,8 +69,19 @@ bool makePrivateFolder(const QString& folder) {
     }
     const QByteArray encoded = QFile::encodeName(folder);
     struct stat status {};
-    return ::lstat(encoded.constData(), &status) == 0 && S_ISDIR(status.st_mode) &&
-           status.st_uid == ::geteuid();
+    if (::lstat(encoded.constData(), &status) != 0) {
+        return false;
+    }
+    // Why not, as errno, for whoever reads it next.
+    if (!S_ISDIR(status.st_mode)) {
+        errno = ENOTDIR;
+        return false;
+    }
+    if (status.st_uid != ::geteuid()) {
+        errno = EPERM;
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -95,21 +107,23 @@ Taken lockExclusively(int fd, int& error) {
     return error == EWOULDBLOCK ? Taken::heldElsewhere : Taken::unavailable;
 }
 
-// The lock file of `path` in `folder`, held.
-Taken lockByName(const QString& folder, const QString& lockFile, int& fd, QString& problem) {
+// The lock file of `path` in `folder`, held; else why not, in the system's words for the
+// log and as errno (0 for none).
+Taken lockByName(const QString& folder, const QString& lockFile, int& fd, QString& problem, int& error) {
     fd = -1;
     if (!makePrivateFolder(folder)) {
-        problem = QString::fromLocal8Bit(std::strerror(errno));
+        error = errno;
+        problem = QString::fromLocal8Bit(std::strerror(error));
         return Taken::unavailable;
     }
     const QByteArray encoded = QFile::encodeName(lockFile);
     for (int attempt = 0; attempt < 8; ++attempt) {
         fd = ::open(encoded.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd < 0) {
-            problem = QString::fromLocal8Bit(std::strerror(errno));
+            error = errno;
+            problem = QString::fromLocal8Bit(std::strerror(error));
             return Taken::unavailable;
         }
-        int error = 0;
         const Taken taken = lockExclusively(fd, error);
         if (taken != Taken::held) {
             ::close(std::exchange(fd, -1));
@@ -122,6 +136,7 @@ Taken lockByName(const QString& folder, const QString& lockFile, int& fd, QStrin
         // Its holder let go and removed it between the open and the lock: a new one.
         ::close(std::exchange(fd, -1));
     }
+    error = 0;
     problem = QStringLiteral("it is made and removed again all the time");
     return Taken::unavailable;
 }
@@ -160,7 +175,8 @@ Taken lockIdentity(const QString& path, QString& lockFile, int& fd, QString& pro
             QFileInfo::exists(path) ? QStringLiteral("not a regular file") : QStringLiteral("no such file");
         return Taken::unavailable;
     }
-    return lockByName(DocumentLock::identityFolder(), lockFile, fd, problem);
+    int error = 0;
+    return lockByName(DocumentLock::identityFolder(), lockFile, fd, problem, error);
 }
 
 void release(int fd) {
@@ -236,7 +252,8 @@ DocumentLock::Result DocumentLock::acquire(const QString& folder, const QString&
     const QString lockFile = lockFilePath(folder, path);
     int nameFd = -1;
     QString nameProblem;
-    const Taken name = lockByName(folder, lockFile, nameFd, nameProblem);
+    int nameError = 0;
+    const Taken name = lockByName(folder, lockFile, nameFd, nameProblem, nameError);
     if (name == Taken::heldElsewhere) {
         letGo(identityFile, identityFd);
         release(claimFd);
@@ -249,7 +266,22 @@ DocumentLock::Result DocumentLock::acquire(const QString& folder, const QString&
         logger().error("Cannot lock the identity of %s: %s", path, identityProblem);
     }
     if (identity == Taken::unavailable && name == Taken::unavailable && claimFd < 0) {
-        return {nullptr, false, nameProblem};
+        // In plain words: the system's own ("Not a directory") are the log's.
+        QString problem;
+        switch (nameError) {
+        case 0:
+            problem = QStringLiteral("another program keeps removing the marks made there");
+            break;
+        case ENOLCK:
+        case EOPNOTSUPP:
+        case ENOSYS:
+            problem = QStringLiteral("its disk can’t keep the marks");
+            break;
+        default:
+            problem = systemCause(nameError, SystemAccess::write);
+            break;
+        }
+        return {nullptr, false, problem};
     }
     return {std::shared_ptr<const DocumentLock>(
                 new DocumentLock(lockFile, nameFd, identityFile, identityFd, claimed, claimFd)),

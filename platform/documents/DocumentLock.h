@@ -38,7 +38,8 @@ public:
     struct Result {
         // Null when another process holds the file, or when no lock can be kept (the
         // folder cannot be made, the file system cannot lock; logged): opening goes on
-        // unlocked rather than not at all, and `problem` says why for the user.
+        // unlocked rather than not at all, and `problem` says why for the user: what is
+        // wrong with the folder, in plain words starting in lower case.
         std::shared_ptr<const DocumentLock> lock;
         bool heldElsewhere = false;
         QString problem;

@@ -12,7 +12,9 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <optional>
@@ -270,7 +272,10 @@ TEST_F(DocumentLockTest, TheFileItselfIsHeldWhicheverPathOrLockFolderReachesIt) 
     const DocumentLock::Result none = DocumentLock::acquire(type.lockFolder, path(QStringLiteral("new.txt")));
     EXPECT_EQ(none.lock, nullptr);
     EXPECT_FALSE(none.heldElsewhere);
+    // Why, for the user, in plain words: the system's own are the log's.
     EXPECT_FALSE(none.problem.isEmpty());
+    EXPECT_FALSE(none.problem.contains(QString::fromLocal8Bit(std::strerror(ENOTDIR)), Qt::CaseInsensitive))
+        << none.problem.toStdString();
 }
 
 // The document's own file is neither held open nor locked while the document is open:
