@@ -1,5 +1,6 @@
 #include "ui_kit/logging/ExportedLogs.h"
 
+#include "platform/core/SystemErrorWords.h"
 #include "ui_kit/logging/Logger.h"
 #include "ui_kit/logging/TabSeparatedLog.h"
 
@@ -92,13 +93,26 @@ void ExportedLogs::writeFile(const QString& path, const QString& contentType) co
 }
 
 ExportedLogs ExportedLogs::readFile(const QString& path) {
+    const QString name = QFileInfo(path).fileName();
     if (!QFileInfo(path).isFile()) {
         throw LogFileError(QStringLiteral("The log file could not be read."),
-                           QStringLiteral("\"%1\" is not a file.").arg(QFileInfo(path).fileName()));
+                           QStringLiteral("\"%1\" is not a file.").arg(name),
+                           QStringLiteral("Choose a file of logs saved with Save Robot Logs."));
     }
     QFile file(path);
+    errno = 0;
     if (!file.open(QIODevice::ReadOnly)) {
-        throw LogFileError(QStringLiteral("The log file could not be read."), file.errorString());
+        // In plain words: the system's own ("Permission denied") are the log's.
+        const int error = errno;
+        logger().error("Cannot open the log file %s: %s", path, file.errorString());
+        const QString opened = QStringLiteral("\"%1\" couldn’t be opened.").arg(name);
+        if (error == 0) {
+            throw LogFileError(QStringLiteral("The log file could not be read."), opened,
+                               QStringLiteral("Check the file, then try again."));
+        }
+        throw LogFileError(QStringLiteral("The log file could not be read."),
+                           opened + u' ' + Platform::systemReason(error, Platform::SystemAccess::read),
+                           Platform::systemSuggestion(error, Platform::SystemAccess::read));
     }
     return read(file.readAll());
 }

@@ -1,6 +1,7 @@
 #include "QtPrinters.h"
 #include "platform/log/LogCapture.h"
 #include "platform/log/Logger.h"
+#include "platform/testing/BindingPermissions.h"
 #include "platform/testing/TimeZoneScope.h"
 #include "ui_kit/logging/ExportedLogs.h"
 #include "ui_kit/logging/LogArchive.h"
@@ -14,9 +15,12 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimeZone>
+#include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <ostream>
 #include <set>
+#include <sys/stat.h>
 
 using namespace TessLogging;
 
@@ -222,6 +226,33 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ExportedLogsTest, readingAFolderIsAnError) {
     EXPECT_THROW(ExportedLogs::readFile(folder.path()), LogFileError);
     EXPECT_THROW(ExportedLogs::readFile(path(QStringLiteral("missing.plist"))), LogFileError);
+}
+
+// A file that cannot be read is told in plain words with what to do, never in the
+// system's own ("Permission denied"): a folder, and a file the user may not read.
+TEST_F(ExportedLogsTest, aFileThatCannotBeReadIsToldInPlainWordsWithWhatToDo) {
+    const Testing::BindingPermissions permissions;
+    if (!permissions.active()) {
+        GTEST_SKIP() << "permissions cannot bind here";
+    }
+    const QString unreadable = path(QStringLiteral("unreadable.plist"));
+    QFile file(unreadable);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    ASSERT_EQ(::chmod(QFile::encodeName(unreadable).constData(), 0), 0);
+    for (const QString& tried : {folder.path(), unreadable}) {
+        SCOPED_TRACE(tried.toStdString());
+        try {
+            ExportedLogs::readFile(tried);
+            ADD_FAILURE() << "an unreadable file was read";
+        } catch (const LogFileError& error) {
+            EXPECT_FALSE(error.failureReason().contains(QString::fromLocal8Bit(std::strerror(EACCES)),
+                                                        Qt::CaseInsensitive))
+                << error.failureReason().toStdString();
+            EXPECT_TRUE(error.recoverySuggestion().endsWith(u'.'))
+                << error.recoverySuggestion().toStdString();
+        }
+    }
 }
 
 TEST_F(ExportedLogsTest, collectingReadsTheStoreAndLogs) {
