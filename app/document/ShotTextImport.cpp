@@ -152,8 +152,11 @@ qsizetype lineAt(const QString& text, qsizetype index) {
 // Refuses what is not a regular file before reading a byte: opening a pipe for
 // reading waits for a writer, and a device such as /dev/zero never ends.
 QByteArray readRegularFile(const QString& path, const QString& fileName) {
+    // Something other than a file stands there: the user chooses the file itself.
     const auto failed = [&](const QString& reason) {
-        return ShotTextImportError(ShotTextImportError::Kind::unreadable, fileName, reason);
+        return ShotTextImportError(ShotTextImportError::Kind::unreadable, fileName, reason,
+                                   QStringLiteral("Choose the text file of the shot list itself, then "
+                                                  "import it again."));
     };
     // What the system refused, in plain words, and what to do about it.
     const auto refused = [&](int error) {

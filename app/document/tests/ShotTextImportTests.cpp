@@ -330,6 +330,11 @@ TEST(ShotListFileReliability, WhatIsNoShortTextFileIsRefusedAtOnceSayingWhy) {
             << error->description().toStdString();
         EXPECT_TRUE(error->failureReason().contains(QString::fromUtf8(testCase.reason)))
             << error->failureReason().toStdString();
+        // What the disk holds there is told with what to do instead.
+        if (testCase.kind == Kind::unreadable) {
+            EXPECT_TRUE(error->recoverySuggestion().endsWith(u'.'))
+                << error->recoverySuggestion().toStdString();
+        }
     }
 }
 
