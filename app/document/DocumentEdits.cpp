@@ -253,12 +253,19 @@ EditResult<std::vector<Shot>> DocumentEdits::shots(const std::set<std::int64_t>&
     });
 }
 
-EditResult<std::vector<Keelstone::SidebarGroupState>> DocumentEdits::sidebarGroupStates() const {
+void DocumentEdits::sidebarGroupStates(
+    std::function<void(EditResult<std::vector<Keelstone::SidebarGroupState>>)> done) const {
     using States = std::vector<Keelstone::SidebarGroupState>;
-    return attemptValue<States>([&] {
-        return queue().read(
-            [](Database& db) { return Platform::Sql::fetchAll<Keelstone::SidebarGroupState>(db); });
+    const EditOutcome missing = attempt([&] {
+        queue().asyncRead<States>(
+            [](Database& db) { return Platform::Sql::fetchAll<Keelstone::SidebarGroupState>(db); },
+            [done](DatabaseResult<States> result) {
+                done(attemptValue<States>([&] { return result.get(); }));
+            });
     });
+    if (missing.failed()) {
+        done(EditResult<States>{std::nullopt, missing});
+    }
 }
 
 void DocumentEdits::saveSidebarGroupState(bool expanded, const QString& path,

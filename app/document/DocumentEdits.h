@@ -117,9 +117,10 @@ public:
     // The stored shots of `ids`, in one read.
     EditResult<std::vector<Keelstone::Shot>> shots(const std::set<std::int64_t>& ids) const;
 
-    // The sidebar's expanded groups: every stored row, read as the sidebar is made (after
-    // the saves queued before it), and one group's state saved later, in the order asked.
-    EditResult<std::vector<Keelstone::SidebarGroupState>> sidebarGroupStates() const;
+    // The sidebar's expanded groups: every stored row, read later (after the saves queued
+    // before it), and one group's state saved later, in the order asked.
+    void
+    sidebarGroupStates(std::function<void(EditResult<std::vector<Keelstone::SidebarGroupState>>)> done) const;
     void saveSidebarGroupState(bool expanded, const QString& path,
                                std::function<void(EditOutcome)> done) const;
 

@@ -16,7 +16,6 @@
 
 #include <QApplication>
 #include <QGuiApplication>
-#include <QTimer>
 #include <cstdio>
 #include <memory>
 
@@ -47,7 +46,7 @@ int runApplication(QApplication& app, const QStringList& files) {
     Platform::startInThreadPool([] { WorkingCopy::removeAbandoned(); });
     // While the document is read, so that its window does not pay for them on main.
     Platform::startInThreadPool([] { warmWindowResources(); });
-    QTimer::singleShot(0, &app, [] { warmFontEngines(); });
+    warmMainThread(&app);
 
     std::unique_ptr<TesseryApp> tessery;
     try {

@@ -40,9 +40,12 @@ protected:
 ContentView::ContentView(const ViewContext& ctx, QWidget* parent)
     : QSplitter(Qt::Horizontal, parent)
     , m_ctx(ctx) {
-    m_sidebar = buildSidebar(ctx);
+    m_sidebar = buildColumn("sidebar", sidebarMinimum);
+    // One surface from the fixed rows down to the controls.
+    m_sidebar->setAutoFillBackground(true);
+    m_sidebar->setBackgroundRole(QPalette::Base);
     m_detail = new DetailColumn(ctx, this);
-    m_inspector = buildInspectorColumn();
+    m_inspector = buildColumn("inspector", inspectorMinimum);
     m_inspectorAction = new QAction(TessUIExtensions::symbolIcon(QStringLiteral("sidebar.trailing")),
                                     QStringLiteral("Show Inspector"), this);
     setObjectName(QStringLiteral("content_view"));
@@ -68,43 +71,65 @@ QSplitterHandle* ContentView::createHandle() {
     return new ColumnLine(orientation(), this);
 }
 
-QWidget* ContentView::buildSidebar(const ViewContext& ctx) {
-    auto* list = new QWidget(this);
-    m_sections = new SidebarSectionList(ctx, list);
-    auto* layout = new QVBoxLayout(list);
-    layout->setContentsMargins(0, 6, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(m_sections);
-    layout->addWidget(makeSidebarSectionHeader(QStringLiteral("Shotlist"), list));
-    layout->addWidget(makeSidebarContent(ctx, list), 1);
-    // The controls are inset at the list's foot, with no spacing and no padding of the
-    // inset's own: they keep theirs, 3 at the leading and bottom edges.
-    auto* sidebar = new QWidget(this);
-    auto* column = new QVBoxLayout(sidebar);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(list, 1);
-    column->addWidget(makeSidebarControls(ctx, sidebar), 0, Qt::AlignLeading);
-    sidebar->setObjectName(QStringLiteral("sidebar"));
-    sidebar->setMinimumWidth(sidebarMinimum);
-    // One surface from the fixed rows down to the controls.
-    sidebar->setAutoFillBackground(true);
-    sidebar->setBackgroundRole(QPalette::Base);
-    return sidebar;
-}
-
-QWidget* ContentView::buildInspectorColumn() {
+QWidget* ContentView::buildColumn(const char* name, int minimumWidth) {
     auto* column = new QWidget(this);
-    column->setObjectName(QStringLiteral("inspector"));
-    column->setMinimumWidth(inspectorMinimum);
+    column->setObjectName(QString::fromLatin1(name));
+    column->setMinimumWidth(minimumWidth);
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
     return column;
+}
+
+QWidget* ContentView::sidebar() {
+    addSidebarContent();
+    return m_sidebar;
+}
+
+SidebarSectionList* ContentView::sections() {
+    addSidebarContent();
+    return m_sections;
 }
 
 QWidget* ContentView::inspector() {
     addInspectorContent();
     return m_inspector;
+}
+
+bool ContentView::makeNextPiece() {
+    if (m_sections == nullptr) {
+        addSidebarContent();
+    } else if (!m_detail->hasView()) {
+        m_detail->view();
+    } else if (!m_inspectorContent) {
+        addInspectorContent();
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool ContentView::isWhole() const {
+    return m_sections != nullptr && m_detail->hasView() && m_inspectorContent;
+}
+
+void ContentView::addSidebarContent() {
+    if (m_sections != nullptr) {
+        return;
+    }
+    auto* list = new QWidget(m_sidebar);
+    m_sections = new SidebarSectionList(m_ctx, list);
+    auto* layout = new QVBoxLayout(list);
+    layout->setContentsMargins(0, 6, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_sections);
+    layout->addWidget(makeSidebarSectionHeader(QStringLiteral("Shotlist"), list));
+    layout->addWidget(makeSidebarContent(m_ctx, list), 1);
+    // The controls are inset at the list's foot, with no spacing and no padding of the
+    // inset's own: they keep theirs, 3 at the leading and bottom edges.
+    auto* column = static_cast<QVBoxLayout*>(m_sidebar->layout());
+    column->addWidget(list, 1);
+    column->addWidget(makeSidebarControls(m_ctx, m_sidebar), 0, Qt::AlignLeading);
 }
 
 void ContentView::addInspectorContent() {

@@ -13,23 +13,27 @@ class SidebarSectionList;
 
 // The content of a document window: the sidebar, the detail column and the inspector
 // column side by side. It owns nothing of the document; its views read the worker's
-// state and queries and call the worker. The inspector's column stands from the start;
-// what it shows is made in a turn of its own (`addInspectorContent`), or at once when
-// anyone asks for the inspector.
+// state and queries and call the worker. The three columns stand from the start; what
+// each shows is a piece made in a turn of its own (`makeNextPiece`: the sidebar's rows
+// and shots, the detail column's view, the inspector), or at once when anyone asks for
+// the column it fills.
 class ContentView : public QSplitter {
     Q_OBJECT
 
 public:
     ContentView(const ViewContext& ctx, QWidget* parent = nullptr);
 
-    QWidget* sidebar() const { return m_sidebar; }
-    SidebarSectionList* sections() const { return m_sections; }
+    // The sidebar's column, its content made first if it is still to come.
+    QWidget* sidebar();
+    SidebarSectionList* sections();
+    // The detail column, which makes its view at once when asked for it.
     DetailColumn* detail() const { return m_detail; }
     // The inspector's column, its content made first if it is still to come.
     QWidget* inspector();
-    // Makes what the inspector shows; once only.
-    void addInspectorContent();
-    bool hasInspectorContent() const { return m_inspectorContent; }
+    // Makes the next piece still to come; false when there was none.
+    bool makeNextPiece();
+    // Every column shows what it is made for.
+    bool isWhole() const;
 
     bool inspectorPresented() const { return m_inspectorPresented; }
     void setInspectorPresented(bool presented);
@@ -47,10 +51,12 @@ protected:
     QSplitterHandle* createHandle() override;
 
 private:
-    ViewContext m_ctx;
-    QWidget* buildSidebar(const ViewContext& ctx);
-    QWidget* buildInspectorColumn();
+    QWidget* buildColumn(const char* name, int minimumWidth);
+    // Each makes its column's content, once only.
+    void addSidebarContent();
+    void addInspectorContent();
 
+    ViewContext m_ctx;
     QWidget* m_sidebar = nullptr;
     SidebarSectionList* m_sections = nullptr;
     DetailColumn* m_detail = nullptr;

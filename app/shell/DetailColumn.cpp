@@ -18,6 +18,14 @@ DetailColumn::DetailColumn(const ViewContext& ctx, QWidget* parent)
     setMinimumWidth(400);
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
+}
+
+QWidget* DetailColumn::view() {
+    if (m_view != nullptr) {
+        return m_view;
+    }
+    // The navigation of now: it may have changed since the column was made.
+    m_selection = m_ctx.edits().status()->navigation();
     m_view = makeDetailView(m_selection, m_ctx, this);
     m_layout->addWidget(m_view, 1);
     auto* divider = new QFrame(this);
@@ -28,11 +36,12 @@ DetailColumn::DetailColumn(const ViewContext& ctx, QWidget* parent)
     m_layout->addWidget(makeBottomBar(m_ctx, this));
     connect(m_ctx.edits().status(), &SessionStatus::navigationChanged, this, &DetailColumn::followNavigation);
     followSubtitle();
+    return m_view;
 }
 
 void DetailColumn::followNavigation() {
     const ContentViewSelection selection = m_ctx.edits().status()->navigation();
-    if (selection == m_selection && m_view != nullptr) {
+    if (selection == m_selection) {
         return;
     }
     m_selection = selection;

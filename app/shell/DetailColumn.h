@@ -11,14 +11,17 @@ namespace Tessery {
 
 // The document window's middle column: the view for the worker's navigation above the
 // bottom bar. A new navigation value builds a fresh view; an unchanged one keeps it.
-// It passes on the shot files view's subtitle, the shown shot's name.
+// It passes on the shot files view's subtitle, the shown shot's name. The column stands
+// empty until its view is first asked for, which makes the view for the navigation then.
 class DetailColumn : public QWidget {
     Q_OBJECT
 
 public:
     DetailColumn(const ViewContext& ctx, QWidget* parent = nullptr);
 
-    QWidget* view() const { return m_view; }
+    // The view, made first if it is still to come.
+    QWidget* view();
+    bool hasView() const { return m_view != nullptr; }
     const ContentViewSelection& selection() const { return m_selection; }
     // The window's subtitle: the name of the shot shown, empty for every other view.
     const QString& subtitle() const { return m_subtitle; }

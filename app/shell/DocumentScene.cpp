@@ -15,6 +15,7 @@
 #include "app/shell/SettingsFileNotice.h"
 #include "app/shell/TesseryApp.h"
 #include "app/shell/WindowFailures.h"
+#include "app/shell/WindowWarmUp.h"
 #include "app/views/editing/FailurePresenter.h"
 #include "app/views/menus/FocusedDocument.h"
 #include "platform/concurrency/MainThread.h"
@@ -402,6 +403,7 @@ void DocumentScene::addWindow(Platform::Document* document) {
         emit windowsChanged();
     });
     window->show();
+    mapBackingStore(*window);
     window->activateWindow();
     emit windowsChanged();
 }

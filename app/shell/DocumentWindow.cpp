@@ -157,7 +157,7 @@ DocumentToolbar* DocumentWindow::toolbar() {
 }
 
 bool DocumentWindow::isWhole() const {
-    return m_content->hasInspectorContent() && m_toolbar->hasItems();
+    return m_content->isWhole() && m_toolbar->hasItems();
 }
 
 void DocumentWindow::makeNextPiece() {
@@ -166,10 +166,8 @@ void DocumentWindow::makeNextPiece() {
         return;
     }
     // The first window pays for its fonts, icons and number formats as it makes each
-    // piece; one piece a turn keeps each turn short.
-    if (!m_content->hasInspectorContent()) {
-        m_content->addInspectorContent();
-    } else {
+    // piece, and paints each as it comes; one piece a turn keeps each turn short.
+    if (!m_content->makeNextPiece()) {
         m_toolbar->addItems();
     }
     if (!isWhole()) {

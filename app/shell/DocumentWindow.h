@@ -24,10 +24,10 @@ class WindowTasks;
 // One window per open document: the content view, its toolbar and menus, the edited
 // mark in the title. It keeps the document's worker alive until its views are gone,
 // publishes its context to FocusedDocument while it is active, and asks the scene
-// before it closes. A new window shows its frame, menus, sidebar and detail at once and
-// adds the inspector's content, then the toolbar's items, each in an event-loop turn of
-// its own, so that no one turn keeps the window from answering; what asks for a piece
-// still to come gets it made at once.
+// before it closes. A new window shows its frame, menus and empty columns at once and
+// adds the sidebar's content, the detail column's view, the inspector's content, then
+// the toolbar's items, each in an event-loop turn of its own, so that no one turn keeps
+// the window from answering; what asks for a piece still to come gets it made at once.
 class DocumentWindow : public QMainWindow {
     Q_OBJECT
 

@@ -1,5 +1,8 @@
 #pragma once
 
+class QObject;
+class QWidget;
+
 namespace Tessery {
 
 // What the first document window of a process pays for once, as it first writes text,
@@ -10,8 +13,14 @@ namespace Tessery {
 // finds it filled. Runs on any thread but main.
 void warmWindowResources();
 
-// The font engines the window's text is laid out with, which each thread loads for
-// itself: the main thread's, in a turn of their own while the document is read.
-void warmFontEngines();
+// What the main thread loads for itself before its first window, while the document is
+// read: the font engines the window's text is laid out with (each thread loads its own),
+// and the accessibility bridge; each font in an event-loop turn of its own, in `context`.
+void warmMainThread(QObject* context);
+
+// Sizes the backing store of `window`, a shown top-level window not yet painted, and has
+// a pool thread map its pages: its first paint, which fills every pixel, then finds them
+// mapped instead of faulting each in on the main thread.
+void mapBackingStore(QWidget& window);
 
 } // namespace Tessery

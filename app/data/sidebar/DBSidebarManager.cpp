@@ -7,6 +7,8 @@
 #include "platform/sql/Record.h"
 #include "session_core/database/SidebarGroupState.h"
 
+#include <QPointer>
+
 namespace Tessery {
 
 using namespace Platform::Sql;
@@ -31,13 +33,13 @@ QString describe(const std::exception_ptr& error) {
 } // namespace
 
 DBSidebarManager::Store DBSidebarManager::Store::of(DatabaseQueue& dbQueue) {
-    return Store{[&dbQueue]() -> Rows {
-                     try {
-                         return dbQueue.read(
-                             [](Database& db) { return fetchAll<Keelstone::SidebarGroupState>(db); });
-                     } catch (...) {
-                         return std::current_exception();
-                     }
+    using Stored = std::vector<Keelstone::SidebarGroupState>;
+    return Store{[&dbQueue](std::function<void(Rows)> rows) {
+                     dbQueue.asyncRead<Stored>(
+                         [](Database& db) { return fetchAll<Keelstone::SidebarGroupState>(db); },
+                         [rows = std::move(rows)](const DatabaseResult<Stored>& result) {
+                             rows(result.succeeded() ? Rows(result.get()) : Rows(result.error()));
+                         });
                  },
                  [&dbQueue](bool expanded, const QString& path, Done done) {
                      dbQueue.asyncWrite<void>(
@@ -51,15 +53,20 @@ DBSidebarManager::Store DBSidebarManager::Store::of(DatabaseQueue& dbQueue) {
 }
 
 DBSidebarManager::DBSidebarManager(Store store, QObject* parent)
-    : NodeStateManager(loadStates(store), parent)
-    , m_store(std::move(store)) {}
-
-DBSidebarManager::States DBSidebarManager::loadStates(const Store& store) {
+    : NodeStateManager({}, parent)
+    , m_store(std::move(store)) {
     logger().notice("Loading sidebar expanded states from database. ");
-    const Store::Rows rows = store.read();
+    m_store.read([self = QPointer(this)](const Store::Rows& rows) {
+        if (self) {
+            self->takeStored(rows);
+        }
+    });
+}
+
+std::optional<DBSidebarManager::States> DBSidebarManager::statesOf(const Store::Rows& rows) {
     if (const auto* error = std::get_if<std::exception_ptr>(&rows)) {
         logger().error("Failed to load sidebar states from database: %s", describe(*error));
-        return {};
+        return std::nullopt;
     }
     States states;
     for (const Keelstone::SidebarGroupState& row : std::get<0>(rows)) {
@@ -68,8 +75,30 @@ DBSidebarManager::States DBSidebarManager::loadStates(const Store& store) {
     return states;
 }
 
+DBSidebarManager::States DBSidebarManager::loadStates(DatabaseQueue& dbQueue) {
+    try {
+        return statesOf(dbQueue.read([](Database& db) { return fetchAll<Keelstone::SidebarGroupState>(db); }))
+            .value_or(States{});
+    } catch (...) {
+        return statesOf(std::current_exception()).value_or(States{});
+    }
+}
+
+void DBSidebarManager::takeStored(const Store::Rows& rows) {
+    m_loaded = true;
+    States states = statesOf(rows).value_or(States{});
+    for (const auto& [path, expanded] : m_setBeforeLoading) {
+        states[path] = expanded;
+    }
+    m_setBeforeLoading.clear();
+    setStates(states);
+}
+
 void DBSidebarManager::setValue(const QString& path, bool expanded) {
     NodeStateManager::setValue(path, expanded);
+    if (!m_loaded) {
+        m_setBeforeLoading[path] = expanded;
+    }
     saveState(expanded, path);
 }
 

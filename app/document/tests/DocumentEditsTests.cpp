@@ -58,7 +58,14 @@ TEST(DocumentEditsWithoutDatabase, EveryEditReturnsItsFailureInsteadOfThrowing) 
                              QStringLiteral("x"))
                  .outcome;
          }},
-        {"sidebarGroupStates", [&] { return edits.sidebarGroupStates().outcome; }},
+        {"sidebarGroupStates",
+         [&] {
+             EditOutcome outcome;
+             edits.sidebarGroupStates([&](EditResult<std::vector<Keelstone::SidebarGroupState>> delivered) {
+                 outcome = delivered.outcome;
+             });
+             return outcome;
+         }},
         {"saveSidebarGroupState",
          [&] {
              EditOutcome outcome;

@@ -1,4 +1,6 @@
 #include "app/document/worker/SessionWorker.h"
+#include "app/shell/ContentView.h"
+#include "app/shell/DetailColumn.h"
 #include "app/shell/tests/ShellFixture.h"
 #include "app/views/status/CatchUpIndicator.h"
 #include "platform/sql/Database.h"
@@ -48,6 +50,8 @@ TEST_F(CatchUpIndicatorTest, theWindowShowsTheFilesItIsCatchingUpWithUntilTheyAr
 
     Tessery::DocumentWindow* window = scene->openPath(path, nullptr);
     ASSERT_NE(window, nullptr);
+    // Under the detail column's view, which is made at once when asked for.
+    window->contentView()->detail()->view();
     auto* indicator = window->findChild<QLabel*>(QStringLiteral("catchUpIndicator"));
     ASSERT_NE(indicator, nullptr);
     // What the sign said after each report (the indicator hears them first); it shows
@@ -120,6 +124,8 @@ TEST_F(CatchUpIndicatorTest, TheSignShowsOnlyForWorkThatWaitsAndCountsFilesNotEv
     ASSERT_NE(window, nullptr);
     window->show();
     Tessery::SessionWorker& worker = window->worker();
+    // Under the detail column's view, which is made at once when asked for.
+    window->contentView()->detail()->view();
     auto* indicator = window->findChild<QLabel*>(QStringLiteral("catchUpIndicator"));
     ASSERT_NE(indicator, nullptr);
     ASSERT_TRUE(ShellTesting::waitUntil(

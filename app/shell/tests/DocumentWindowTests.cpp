@@ -12,6 +12,7 @@
 #include "app/views/editing/FailurePresenter.h"
 #include "app/views/inspector/ShotInspector.h"
 #include "app/views/menus/FocusedDocument.h"
+#include "app/views/sidebar/SidebarShotTree.h"
 #include "app/views/status/ShotlistHUD.h"
 #include "platform/sql/Database.h"
 #include "session_core/database/MatchingPattern.h"
@@ -144,8 +145,9 @@ TEST_F(ShellTest, theInspectorButtonAndTheViewMenuShowAndHideTheInspector) {
     EXPECT_EQ(button->toolTip(), QStringLiteral("Hide Inspector"));
 }
 
-// A window opened from the menu shows before its inspector and toolbar are filled, each in
-// a turn of its own; what is asked of it meanwhile holds once it is whole.
+// A window opened from the menu shows before its sidebar, detail view, inspector and
+// toolbar are filled, each in a turn of its own; what is asked of it meanwhile holds once
+// it is whole, and a piece asked for is made at once.
 TEST_F(ShellTest, aWindowStillBeingMadeKeepsWhatIsAskedOfItMeanwhile) {
     Tessery::DocumentWindow& front = frontWindow();
     const QString path = savedDocument(QStringLiteral("Shoot.shotlist"), 2);
@@ -166,13 +168,22 @@ TEST_F(ShellTest, aWindowStillBeingMadeKeepsWhatIsAskedOfItMeanwhile) {
     Tessery::ContentView* content = window.contentView();
     EXPECT_TRUE(window.isVisible());
     EXPECT_FALSE(window.isWhole());
+    EXPECT_EQ(window.findChild<Tessery::SidebarShotTree*>(), nullptr);
+    EXPECT_EQ(window.findChild<Tessery::SidebarSectionList*>(), nullptr);
+    EXPECT_FALSE(content->detail()->hasView());
     EXPECT_EQ(window.findChild<Tessery::ShotInspector*>(), nullptr);
 
-    // A shot chosen and the inspector and toolbar hidden, before either is filled.
+    // A shot chosen and the sidebar, inspector and toolbar hidden, before any is filled.
     window.worker().window().setNavigation(ContentViewSelection::shot(2));
+    item(window, "view_toggle_sidebar")->trigger();
     item(window, "view_toggle_inspector")->trigger();
     item(window, "view_toggle_toolbar")->trigger();
+    // The sidebar's rows, asked for, are there at once.
+    ASSERT_NE(content->sections(), nullptr);
+    EXPECT_NE(window.findChild<Tessery::SidebarShotTree*>(), nullptr);
     ASSERT_TRUE(ShellTesting::waitUntil([&] { return window.isWhole(); }));
+    EXPECT_FALSE(content->sidebarPresented());
+    EXPECT_FALSE(content->sidebar()->isVisible());
     EXPECT_FALSE(content->inspectorPresented());
     EXPECT_FALSE(content->inspector()->isVisible());
     EXPECT_FALSE(window.toolbar()->isVisible());
@@ -184,16 +195,23 @@ TEST_F(ShellTest, aWindowStillBeingMadeKeepsWhatIsAskedOfItMeanwhile) {
     }
     EXPECT_EQ(items, (QStringList{"OpenWizard", "IndexCapture", "IndexOutput", "ReadMetadata"}));
 
+    item(window, "view_toggle_sidebar")->trigger();
     item(window, "view_toggle_inspector")->trigger();
     item(window, "view_toggle_toolbar")->trigger();
+    EXPECT_TRUE(content->sidebar()->isVisible());
     EXPECT_TRUE(content->inspector()->isVisible());
     EXPECT_TRUE(window.toolbar()->isVisible());
-    // The inspector made after the shot was chosen shows that shot.
+    // The detail view and the inspector made after the shot was chosen show that shot,
+    // and the window's title names it.
     const QString name = window.worker().dbQueue().read([](Platform::Sql::Database& db) {
         return db.fetchValue<QString>(QStringLiteral("SELECT name FROM shotlist WHERE id = 2"))
             .value_or(QString());
     });
     ASSERT_FALSE(name.isEmpty());
+    EXPECT_EQ(content->detail()->view()->objectName(), QStringLiteral("shot_files"));
+    EXPECT_TRUE(ShellTesting::waitUntil([&] {
+        return window.windowTitle().endsWith(QStringLiteral(" — ") + name);
+    })) << window.windowTitle().toStdString();
     ASSERT_EQ(window.findChildren<Tessery::ShotInspector*>().size(), 1);
     auto* field = content->inspector()->findChild<QLineEdit*>(QStringLiteral("nameField"));
     ASSERT_NE(field, nullptr);

@@ -48,6 +48,8 @@ Tessery::DocumentWindow& ShellTest::newWindow() {
     }
     DocumentTesting::finish(window->document()->seeding());
     DocumentTesting::drainMainThread();
+    // The views the tests look into are made in turns of their own.
+    EXPECT_TRUE(waitUntil([&] { return window->isWhole(); }));
     return *window;
 }
 

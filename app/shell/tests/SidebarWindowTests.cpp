@@ -45,6 +45,7 @@ protected:
             throw std::runtime_error("the document did not open");
         }
         window->show();
+        EXPECT_TRUE(waitUntil([&] { return window->isWhole(); }));
         tree = window->findChild<Tessery::SidebarShotTree*>();
         const bool built = waitUntil([&] {
             return tree->nestingMode() == Keelstone::NestingMode::setList &&

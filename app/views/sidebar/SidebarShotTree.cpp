@@ -66,12 +66,15 @@ SidebarShotTree::SidebarShotTree(const ViewContext& context, QWidget* parent)
     const DocumentEdits edits = context.edits();
     m_states = new DBSidebarManager(
         DBSidebarManager::Store{
-            [edits]() -> DBSidebarManager::Store::Rows {
-                auto states = edits.sidebarGroupStates();
-                if (states.failed()) {
-                    return states.outcome.error;
-                }
-                return std::move(*states.value);
+            [edits](std::function<void(DBSidebarManager::Store::Rows)> rows) {
+                edits.sidebarGroupStates(
+                    [rows = std::move(rows)](EditResult<std::vector<Keelstone::SidebarGroupState>> states) {
+                        if (states.failed()) {
+                            rows(states.outcome.error);
+                        } else {
+                            rows(std::move(*states.value));
+                        }
+                    });
             },
             [edits](bool expanded, const QString& path, DBSidebarManager::Store::Done done) {
                 edits.saveSidebarGroupState(

@@ -51,9 +51,30 @@ TEST_F(SidebarStore, ACollapsedGroupStaysCollapsedAfterReopening) {
     }
     auto queue = open();
     DBSidebarManager reopened(*queue);
+    ASSERT_TRUE(::Testing::waitUntil([&] { return reopened.isLoaded(); }));
     EXPECT_FALSE(reopened.value(QStringLiteral("Portraits")));
     EXPECT_TRUE(reopened.value(QStringLiteral("Landscapes")));
     reopened.setValue(QStringLiteral("Portraits"), true);
+    EXPECT_EQ(rows(*queue, QStringLiteral("Portraits")),
+              (std::vector<std::pair<bool, std::int64_t>>{{true, 0}}));
+}
+
+// The stored states are read off the main thread: a group the user opens or closes
+// before they come stays as the user left it, and the other stored groups take their
+// stored state.
+TEST_F(SidebarStore, AGroupSetBeforeTheStoredStatesComeKeepsWhatItWasSetTo) {
+    auto queue = open();
+    queue->write([](Database& db) {
+        db.execute(QStringLiteral("INSERT INTO sidebarGroupState (groupPath, state, mode) VALUES "
+                                  "('Portraits', 0, 0), ('Landscapes', 0, 0)"));
+    });
+    // What was read is handed over on the main thread, so the user's click comes first.
+    DBSidebarManager manager(*queue);
+    manager.setValue(QStringLiteral("Portraits"), true);
+    EXPECT_FALSE(manager.isLoaded());
+    ASSERT_TRUE(::Testing::waitUntil([&] { return manager.isLoaded(); }));
+    EXPECT_TRUE(manager.value(QStringLiteral("Portraits")));
+    EXPECT_FALSE(manager.value(QStringLiteral("Landscapes")));
     EXPECT_EQ(rows(*queue, QStringLiteral("Portraits")),
               (std::vector<std::pair<bool, std::int64_t>>{{true, 0}}));
 }
@@ -76,6 +97,7 @@ TEST_F(SidebarStore, LaterRowOfAPathDecidesAtOpeningAndSavesUpdateTheFirst) {
                                   "('Set A', 1, 1), ('Set A', 0, 2)"));
     });
     DBSidebarManager manager(*queue);
+    ASSERT_TRUE(::Testing::waitUntil([&] { return manager.isLoaded(); }));
     EXPECT_FALSE(manager.value(QStringLiteral("Set A")));
     manager.setValue(QStringLiteral("Set A"), false);
     EXPECT_EQ(rows(*queue, QStringLiteral("Set A")),
@@ -86,6 +108,7 @@ TEST_F(SidebarStore, AnUnreadableStoreOpensExpandedAndFailedSavesAreLogged) {
     const auto bare = DatabaseQueue::inMemory();
     Platform::LogCapture log(QStringLiteral("Tessery"));
     DBSidebarManager manager(*bare);
+    ASSERT_TRUE(::Testing::waitUntil([&] { return manager.isLoaded(); }));
     EXPECT_TRUE(manager.states().empty());
     manager.setValue(QStringLiteral("Looks"), false);
     EXPECT_FALSE(manager.value(QStringLiteral("Looks")));

@@ -47,6 +47,7 @@ TEST_F(OpenWordsWindow, AddShotWhenTheShotIdsAreUsedUpSaysSoAndNotThatTheDiskIsF
         QStringLiteral("UPDATE sqlite_sequence SET seq = 9223372036854775807 WHERE name = 'shotlist';"));
     Tessery::DocumentWindow* window = scene->openPath(path, nullptr);
     ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return window->isWhole(); }));
     std::vector<Alert> shown;
     TessUI::Dialogs::Handlers handlers;
     handlers.showAlert = [&](QWidget*, const Alert& alert) { shown.push_back(alert); };
