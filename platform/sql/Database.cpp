@@ -1,6 +1,7 @@
 #include "platform/sql/Database.h"
 
 #include "platform/core/LocalizedCompare.h"
+#include "platform/sql/LongValueMemory.h"
 
 #include <QFile>
 #include <SQLiteCpp/Database.h>
@@ -159,6 +160,8 @@ Database::Database(const QString& path, Configuration configuration)
     // Set before the library starts; nothing here reads the statistics.
     static const int withoutMemoryStatistics = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
     Q_UNUSED(withoutMemoryStatistics);
+    static const bool longValueMemory = (useLongValueMemory(), true);
+    Q_UNUSED(longValueMemory);
     const int flags =
         (m_configuration.readonly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) |
         (m_configuration.attachesUris ? SQLITE_OPEN_URI : 0) | SQLITE_OPEN_NOMUTEX;
