@@ -7,15 +7,18 @@
 #include "app/document/ShotlistDocumentError.h"
 #include "app/document/SideBySideReads.h"
 #include "app/document/WorkingCopy.h"
+#include "platform/concurrency/StopToken.h"
 #include "platform/log/Logger.h"
 #include "platform/sql/Database.h"
 #include "platform/sql/DatabaseError.h"
 #include "platform/sql/DatabaseQueue.h"
 #include "platform/sql/IndexAgreement.h"
+#include "platform/sql/InterruptWhenStopped.h"
 #include "platform/sql/Statement.h"
 #include "session_core/database/MatchingPattern.h"
 #include "session_core/database/SessionRepository.h"
 #include "session_core/database/UnreadableColumn.h"
+#include "session_core/indexing/Progress.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -754,8 +757,9 @@ void expectTheFilesDrawnIdentifier(Schema& expected, Database& copy, Database& f
 // schema was edited in place, holds rows that break them, and the checks that follow the
 // copy find those as they do for a table copied whole; an index of the file is kept only
 // where it agrees with the rows entry for entry. Any other file is imported row by row. Returns whether the
-// pages were copied.
-bool copiedPageByPage(Database& copy, const QString& uri, Platform::Sql::Configuration configuration) {
+// pages were copied. A stop through `stop` ends the copy between two of its parts.
+bool copiedPageByPage(Database& copy, const QString& uri, Platform::Sql::Configuration configuration,
+                      const std::stop_token& stop) {
     configuration.readonly = true;
     configuration.label = QStringLiteral("document import source");
     Database file(uri, configuration);
@@ -781,7 +785,7 @@ bool copiedPageByPage(Database& copy, const QString& uri, Platform::Sql::Configu
     // all until the commit would touch as much memory afresh, which costs several times
     // the copy itself. The checks that follow read the copy on connections of their own.
     copy.execute(smallCache);
-    file.backup(copy.handle());
+    file.backup(copy.handle(), stop);
     copy.execute(largeCache);
     return true;
 }
@@ -890,7 +894,10 @@ Outcome fillFrom(const QString& file, const QString& workingCopy, const QString&
     configuration.busyTimeoutMs = 250;
     Platform::Sql::DatabaseQueue queue(workingCopy, configuration);
     const QString uri = sourceUri(file, withoutLocks);
+    const std::stop_token stop = Platform::currentStopToken();
     return queue.writeWithoutTransaction([&](Database& db) {
+        // A stop ends what the copy's connection runs at its next step.
+        const Platform::Sql::InterruptWhenStopped interruptible(db, stop);
         takeTheTextEncodingOf(db, file);
         // Every read of the file is made under one shared lock, taken in a moment between
         // another program's commits (a few seconds are waited for one), so no read waits;
@@ -925,7 +932,7 @@ Outcome fillFrom(const QString& file, const QString& workingCopy, const QString&
         Outcome outcome;
         QSet<QString> writtenOnly;
         Dangling dangling;
-        outcome.pagesCopied = copiedPageByPage(db, uri, configuration);
+        outcome.pagesCopied = copiedPageByPage(db, uri, configuration, stop);
         if (outcome.pagesCopied) {
             // The copy's checks read only the copy: the other program may commit again.
             held.reset();
@@ -1013,6 +1020,10 @@ Outcome fillFromOneMoment(const QString& file, const QString& workingCopy, const
             outcome = fillFrom(file, workingCopy, vfs, withoutLocks, wait);
         } catch (...) {
             failure = std::current_exception();
+        }
+        // A stopped open ends: whatever the file did meanwhile, it is not read again.
+        if (failure && Platform::currentStopToken().stop_requested()) {
+            std::rethrow_exception(failure);
         }
         const std::optional<ReadMoment> after = ReadMoment::of(file);
         if (after == before) {
@@ -1105,6 +1116,11 @@ Outcome fill(const QString& file, const QString& workingCopy, const QString& vfs
         case SQLITE_NOTADB:
         case SQLITE_CORRUPT:
             throw ShotlistDocumentError::unreadable(file, error.message());
+        case SQLITE_INTERRUPT:
+            if (Platform::currentStopToken().stop_requested()) {
+                throw Keelstone::OperationCancelled();
+            }
+            break;
         case SQLITE_BUSY:
         case SQLITE_LOCKED:
             throw ShotlistDocumentError(

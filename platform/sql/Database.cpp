@@ -599,13 +599,26 @@ void Database::backup(Database& destination) {
     backup(destination.handle());
 }
 
-void Database::backup(sqlite3* destination) {
+void Database::backup(sqlite3* destination, const std::stop_token& stop) {
     sqlite3_backup* backup = sqlite3_backup_init(destination, "main", handle(), "main");
     if (backup == nullptr) {
         throw DatabaseError(sqlite3_extended_errcode(destination),
                             QString::fromUtf8(sqlite3_errmsg(destination)));
     }
-    const int stepResult = sqlite3_backup_step(backup, -1);
+    // 8 MiB of pages of 4 KiB at a time: a step ends within a moment, and adds little.
+    constexpr int pagesPerStep = 2048;
+    int stepResult = SQLITE_OK;
+    if (!stop.stop_possible()) {
+        stepResult = sqlite3_backup_step(backup, -1);
+    } else {
+        do {
+            if (stop.stop_requested()) {
+                sqlite3_backup_finish(backup);
+                throw DatabaseError(SQLITE_INTERRUPT, QString::fromUtf8(sqlite3_errstr(SQLITE_INTERRUPT)));
+            }
+            stepResult = sqlite3_backup_step(backup, pagesPerStep);
+        } while (stepResult == SQLITE_OK);
+    }
     sqlite3_backup_finish(backup);
     if (stepResult != SQLITE_DONE) {
         const int code = sqlite3_extended_errcode(destination);
