@@ -14,8 +14,8 @@ namespace Tessery {
 
 std::vector<std::exception_ptr> readSideBySide(const QString& path,
                                                Platform::Sql::Configuration configuration,
-                                               const std::vector<SideBySideRead>& reads,
-                                               unsigned connections) {
+                                               const std::vector<SideBySideRead>& reads, unsigned connections,
+                                               const std::function<void(std::size_t)>& ended) {
     configuration.readonly = true;
     configuration.attachesUris = false;
     std::vector<std::exception_ptr> errors(reads.size());
@@ -45,6 +45,9 @@ std::vector<std::exception_ptr> readSideBySide(const QString& path,
                                         : std::current_exception();
                 } catch (...) {
                     errors[which] = std::current_exception();
+                }
+                if (ended) {
+                    ended(which);
                 }
             }
         });

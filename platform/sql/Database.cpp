@@ -599,7 +599,8 @@ void Database::backup(Database& destination) {
     backup(destination.handle());
 }
 
-void Database::backup(sqlite3* destination, const std::stop_token& stop) {
+void Database::backup(sqlite3* destination, const std::stop_token& stop,
+                      const std::function<void(double)>& copied) {
     sqlite3_backup* backup = sqlite3_backup_init(destination, "main", handle(), "main");
     if (backup == nullptr) {
         throw DatabaseError(sqlite3_extended_errcode(destination),
@@ -617,6 +618,10 @@ void Database::backup(sqlite3* destination, const std::stop_token& stop) {
                 throw DatabaseError(SQLITE_INTERRUPT, QString::fromUtf8(sqlite3_errstr(SQLITE_INTERRUPT)));
             }
             stepResult = sqlite3_backup_step(backup, pagesPerStep);
+            const int pages = sqlite3_backup_pagecount(backup);
+            if (copied && pages > 0) {
+                copied(double(pages - sqlite3_backup_remaining(backup)) / pages);
+            }
         } while (stepResult == SQLITE_OK);
     }
     sqlite3_backup_finish(backup);

@@ -122,10 +122,12 @@ public:
     TableSet recordingReadTables(const std::function<void()>& body);
 
     // Copies the whole main database into `destination` (online backup). Under a token
-    // that can stop, the pages are copied in parts, and once a stop is requested the copy
-    // ends between two with SQLITE_INTERRUPT, `destination` as it was.
+    // that can stop, the pages are copied in parts, each told to `copied` as the fraction
+    // of the pages copied so far, and once a stop is requested the copy ends between two
+    // with SQLITE_INTERRUPT, `destination` as it was.
     void backup(Database& destination);
-    void backup(sqlite3* destination, const std::stop_token& stop = {});
+    void backup(sqlite3* destination, const std::stop_token& stop = {},
+                const std::function<void(double)>& copied = {});
 
 private:
     friend class Statement;
