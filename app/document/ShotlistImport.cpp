@@ -7,15 +7,19 @@
 #include "app/document/ShotlistDocumentError.h"
 #include "app/document/SideBySideReads.h"
 #include "app/document/WorkingCopy.h"
+#include "platform/concurrency/StopToken.h"
+#include "platform/concurrency/WorkProgress.h"
 #include "platform/log/Logger.h"
 #include "platform/sql/Database.h"
 #include "platform/sql/DatabaseError.h"
 #include "platform/sql/DatabaseQueue.h"
 #include "platform/sql/IndexAgreement.h"
+#include "platform/sql/InterruptWhenStopped.h"
 #include "platform/sql/Statement.h"
 #include "session_core/database/MatchingPattern.h"
 #include "session_core/database/SessionRepository.h"
 #include "session_core/database/UnreadableColumn.h"
+#include "session_core/indexing/Progress.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -24,6 +28,7 @@
 #include <QSet>
 #include <QUrl>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -54,6 +59,9 @@ const Platform::Logger& logger() {
 const QString source = QStringLiteral("source");
 // The copy's cache while it is written: 64 MiB.
 const QString largeCache = QStringLiteral("PRAGMA main.cache_size = -65536");
+// What of a page-by-page open the copy is, as far as its progress shows: the checks of
+// the copy are the rest.
+constexpr double copyShare = 0.4;
 // A cache for a pass that reads or writes each page once: 256 KiB. A larger one would
 // only touch more memory afresh, which costs more than the pages cost to read.
 const QString smallCache = QStringLiteral("PRAGMA main.cache_size = -256");
@@ -754,8 +762,10 @@ void expectTheFilesDrawnIdentifier(Schema& expected, Database& copy, Database& f
 // schema was edited in place, holds rows that break them, and the checks that follow the
 // copy find those as they do for a table copied whole; an index of the file is kept only
 // where it agrees with the rows entry for entry. Any other file is imported row by row. Returns whether the
-// pages were copied.
-bool copiedPageByPage(Database& copy, const QString& uri, Platform::Sql::Configuration configuration) {
+// pages were copied. A stop through `stop` ends the copy between two of its parts; each
+// part is told to `progress` (when there is one).
+bool copiedPageByPage(Database& copy, const QString& uri, Platform::Sql::Configuration configuration,
+                      const std::stop_token& stop, Platform::WorkProgress* progress) {
     configuration.readonly = true;
     configuration.label = QStringLiteral("document import source");
     Database file(uri, configuration);
@@ -781,7 +791,11 @@ bool copiedPageByPage(Database& copy, const QString& uri, Platform::Sql::Configu
     // all until the commit would touch as much memory afresh, which costs several times
     // the copy itself. The checks that follow read the copy on connections of their own.
     copy.execute(smallCache);
-    file.backup(copy.handle());
+    file.backup(copy.handle(), stop, [&](double copied) {
+        if (progress != nullptr) {
+            progress->set(copyShare * copied);
+        }
+    });
     copy.execute(largeCache);
     return true;
 }
@@ -800,9 +814,10 @@ constexpr unsigned checkConnections = 8;
 // indexes made again, so a damaged copy is refused with the first finding's words. A
 // table's indexes made again leave every other table's rows and indexes as they were;
 // the references are checked again after, on the copy itself. `indexesMadeAgain` says
-// whether one was.
+// whether one was. Each read ended is told to `progress` (when there is one), by its size.
 Dangling checkCopiedPages(Database& copy, const Platform::Sql::Configuration& configuration,
-                          QSet<QString>& writtenOnly, bool& indexesMadeAgain) {
+                          QSet<QString>& writtenOnly, bool& indexesMadeAgain,
+                          Platform::WorkProgress* progress) {
     std::vector<TableCheck> checks;
     for (const QString& table : copy.fetchValues<QString>(
              QStringLiteral("SELECT name FROM main.sqlite_master WHERE type = 'table'"))) {
@@ -851,8 +866,19 @@ Dangling checkCopiedPages(Database& copy, const Platform::Sql::Configuration& co
     for (const std::size_t read : order) {
         ordered.push_back(std::move(reads[read]));
     }
+    // Each read weighs at least one, so that reads of empty tables move the bar too.
+    std::int64_t allWeight = 0;
+    for (const std::int64_t size : sizes) {
+        allWeight += size + 1;
+    }
+    std::atomic<std::int64_t> weightEnded = 0;
     const std::vector<std::exception_ptr> endedInOrder =
-        readSideBySide(copy.path(), std::move(readers), ordered, checkConnections);
+        readSideBySide(copy.path(), std::move(readers), ordered, checkConnections, [&](std::size_t position) {
+            const std::int64_t ended = weightEnded += sizes[order[position]] + 1;
+            if (progress != nullptr) {
+                progress->set(copyShare + (1 - copyShare) * double(ended) / double(allWeight));
+            }
+        });
     std::vector<std::exception_ptr> errors(reads.size());
     for (std::size_t position = 0; position < order.size(); ++position) {
         errors[order[position]] = endedInOrder[position];
@@ -890,7 +916,11 @@ Outcome fillFrom(const QString& file, const QString& workingCopy, const QString&
     configuration.busyTimeoutMs = 250;
     Platform::Sql::DatabaseQueue queue(workingCopy, configuration);
     const QString uri = sourceUri(file, withoutLocks);
+    const std::stop_token stop = Platform::currentStopToken();
+    const std::shared_ptr<Platform::WorkProgress> progress = Platform::currentWorkProgress();
     return queue.writeWithoutTransaction([&](Database& db) {
+        // A stop ends what the copy's connection runs at its next step.
+        const Platform::Sql::InterruptWhenStopped interruptible(db, stop);
         takeTheTextEncodingOf(db, file);
         // Every read of the file is made under one shared lock, taken in a moment between
         // another program's commits (a few seconds are waited for one), so no read waits;
@@ -925,11 +955,12 @@ Outcome fillFrom(const QString& file, const QString& workingCopy, const QString&
         Outcome outcome;
         QSet<QString> writtenOnly;
         Dangling dangling;
-        outcome.pagesCopied = copiedPageByPage(db, uri, configuration);
+        outcome.pagesCopied = copiedPageByPage(db, uri, configuration, stop, progress.get());
         if (outcome.pagesCopied) {
             // The copy's checks read only the copy: the other program may commit again.
             held.reset();
-            dangling = checkCopiedPages(db, configuration, writtenOnly, outcome.indexesMadeAgain);
+            dangling =
+                checkCopiedPages(db, configuration, writtenOnly, outcome.indexesMadeAgain, progress.get());
         } else {
             attach(db, uri);
             db.inTransaction([&] {
@@ -1013,6 +1044,10 @@ Outcome fillFromOneMoment(const QString& file, const QString& workingCopy, const
             outcome = fillFrom(file, workingCopy, vfs, withoutLocks, wait);
         } catch (...) {
             failure = std::current_exception();
+        }
+        // A stopped open ends: whatever the file did meanwhile, it is not read again.
+        if (failure && Platform::currentStopToken().stop_requested()) {
+            std::rethrow_exception(failure);
         }
         const std::optional<ReadMoment> after = ReadMoment::of(file);
         if (after == before) {
@@ -1105,6 +1140,11 @@ Outcome fill(const QString& file, const QString& workingCopy, const QString& vfs
         case SQLITE_NOTADB:
         case SQLITE_CORRUPT:
             throw ShotlistDocumentError::unreadable(file, error.message());
+        case SQLITE_INTERRUPT:
+            if (Platform::currentStopToken().stop_requested()) {
+                throw Keelstone::OperationCancelled();
+            }
+            break;
         case SQLITE_BUSY:
         case SQLITE_LOCKED:
             throw ShotlistDocumentError(

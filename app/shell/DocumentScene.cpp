@@ -21,6 +21,7 @@
 #include "platform/concurrency/MainThread.h"
 #include "platform/concurrency/OffMainThread.h"
 #include "platform/concurrency/StopToken.h"
+#include "platform/concurrency/WorkProgress.h"
 #include "platform/core/Error.h"
 #include "platform/documents/DocumentController.h"
 #include "platform/documents/DocumentError.h"
@@ -463,6 +464,7 @@ DocumentWindow* DocumentScene::openPath(const QString& path, QWidget* parent) {
     const auto read = [&](DocumentController::OpenMode mode) {
         sheet.emplace(path, asking.data());
         const Platform::StopTokenScope stoppable(sheet->token());
+        const Platform::WorkProgressScope reported(sheet->progress());
         Platform::Document* read = m_controller.openDocument(path, mode);
         sheet.reset();
         return read;

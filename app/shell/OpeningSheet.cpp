@@ -38,6 +38,11 @@ OpeningSheet::OpeningSheet(const QString& path, QWidget* window)
         show();
     });
     m_moment.start();
+    m_refresh.setInterval(50);
+    connect(&m_refresh, &QTimer::timeout, this, [this] {
+        Platform::assertMainThread();
+        showProgress();
+    });
 }
 
 OpeningSheet::~OpeningSheet() {
@@ -68,7 +73,20 @@ void OpeningSheet::show() {
     sheet->setMinimumWidth(360);
     m_sheet = sheet;
     m_input.emplace();
+    showProgress();
+    m_refresh.start();
     sheet->show();
+}
+
+void OpeningSheet::showProgress() {
+    auto* bar = m_sheet ? m_sheet->findChild<QProgressBar*>(QStringLiteral("opening_bar")) : nullptr;
+    const std::optional<double> fraction = m_progress->fraction();
+    if (bar == nullptr || !fraction) {
+        return;
+    }
+    constexpr int steps = 1000;
+    bar->setRange(0, steps);
+    bar->setValue(static_cast<int>(*fraction * steps));
 }
 
 void OpeningSheet::cancel() {

@@ -3,6 +3,7 @@
 #include "platform/concurrency/MainThread.h"
 #include "platform/concurrency/StopToken.h"
 #include "platform/concurrency/ThreadRole.h"
+#include "platform/concurrency/WorkProgress.h"
 
 #include <QEventLoop>
 #include <algorithm>
@@ -38,9 +39,10 @@ void runOffMainThread(const std::function<void()>& work) {
     std::exception_ptr failure;
     // Set by the work's thread before it asks the loop to quit; read by main after.
     std::atomic<bool> ended = false;
-    std::thread worker([&, stop = currentStopToken()] {
+    std::thread worker([&, stop = currentStopToken(), progress = currentWorkProgress()] {
         try {
             const StopTokenScope scope(stop);
+            const WorkProgressScope reported(progress);
             work();
         } catch (...) {
             failure = std::current_exception();
@@ -54,6 +56,7 @@ void runOffMainThread(const std::function<void()>& work) {
     runningLoops.push_back(&loop);
     // What the loop runs meanwhile is no part of the caller's work, and is not stopped with it.
     const StopTokenScope unstoppable{std::stop_token()};
+    const WorkProgressScope unreported(nullptr);
     while (!ended) {
         loop.exec(inputTakers > 0 ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
     }

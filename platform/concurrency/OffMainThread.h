@@ -6,7 +6,8 @@ namespace Platform {
 
 // Runs `work` on a thread of its own and returns when it has ended, rethrowing what it
 // threw. The work runs under the caller's stop token (currentStopToken), so that what
-// stops the caller's work stops it too. Called on the main thread, the main thread's
+// stops the caller's work stops it too, and reports to the caller's progress
+// (currentWorkProgress). Called on the main thread, the main thread's
 // event loop runs meanwhile with user input held back (it arrives afterwards, or at
 // once while an OffMainInput lives): windows repaint and deliveries are applied, yet no
 // command of the user's starts in the middle of the caller's. Called anywhere else, or

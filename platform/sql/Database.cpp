@@ -1,6 +1,7 @@
 #include "platform/sql/Database.h"
 
 #include "platform/core/LocalizedCompare.h"
+#include "platform/sql/LongValueMemory.h"
 
 #include <QFile>
 #include <SQLiteCpp/Database.h>
@@ -159,6 +160,8 @@ Database::Database(const QString& path, Configuration configuration)
     // Set before the library starts; nothing here reads the statistics.
     static const int withoutMemoryStatistics = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
     Q_UNUSED(withoutMemoryStatistics);
+    static const bool longValueMemory = (useLongValueMemory(), true);
+    Q_UNUSED(longValueMemory);
     const int flags =
         (m_configuration.readonly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) |
         (m_configuration.attachesUris ? SQLITE_OPEN_URI : 0) | SQLITE_OPEN_NOMUTEX;
@@ -596,13 +599,31 @@ void Database::backup(Database& destination) {
     backup(destination.handle());
 }
 
-void Database::backup(sqlite3* destination) {
+void Database::backup(sqlite3* destination, const std::stop_token& stop,
+                      const std::function<void(double)>& copied) {
     sqlite3_backup* backup = sqlite3_backup_init(destination, "main", handle(), "main");
     if (backup == nullptr) {
         throw DatabaseError(sqlite3_extended_errcode(destination),
                             QString::fromUtf8(sqlite3_errmsg(destination)));
     }
-    const int stepResult = sqlite3_backup_step(backup, -1);
+    // 8 MiB of pages of 4 KiB at a time: a step ends within a moment, and adds little.
+    constexpr int pagesPerStep = 2048;
+    int stepResult = SQLITE_OK;
+    if (!stop.stop_possible()) {
+        stepResult = sqlite3_backup_step(backup, -1);
+    } else {
+        do {
+            if (stop.stop_requested()) {
+                sqlite3_backup_finish(backup);
+                throw DatabaseError(SQLITE_INTERRUPT, QString::fromUtf8(sqlite3_errstr(SQLITE_INTERRUPT)));
+            }
+            stepResult = sqlite3_backup_step(backup, pagesPerStep);
+            const int pages = sqlite3_backup_pagecount(backup);
+            if (copied && pages > 0) {
+                copied(double(pages - sqlite3_backup_remaining(backup)) / pages);
+            }
+        } while (stepResult == SQLITE_OK);
+    }
     sqlite3_backup_finish(backup);
     if (stepResult != SQLITE_DONE) {
         const int code = sqlite3_extended_errcode(destination);

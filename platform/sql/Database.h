@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <vector>
 
 struct sqlite3;
@@ -120,9 +121,13 @@ public:
     // statements prepared meanwhile read.
     TableSet recordingReadTables(const std::function<void()>& body);
 
-    // Copies the whole main database into `destination` (online backup).
+    // Copies the whole main database into `destination` (online backup). Under a token
+    // that can stop, the pages are copied in parts, each told to `copied` as the fraction
+    // of the pages copied so far, and once a stop is requested the copy ends between two
+    // with SQLITE_INTERRUPT, `destination` as it was.
     void backup(Database& destination);
-    void backup(sqlite3* destination);
+    void backup(sqlite3* destination, const std::stop_token& stop = {},
+                const std::function<void(double)>& copied = {});
 
 private:
     friend class Statement;

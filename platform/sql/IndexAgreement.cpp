@@ -321,9 +321,11 @@ void finishRows(sqlite3_context* context) {
                           SQLITE_TRANSIENT);
 }
 
-// tessery_index_digest(unique, key..., row): the index's side, read in its order. Each
+// tessery_index_digest(unique, row, key...): the index's side, read in its order. Each
 // entry comes after the one before it, key then row; under a UNIQUE index no two
-// entries share a key that holds no NULL.
+// entries share a key that holds no NULL. The row comes first: SQLite reads it from the
+// whole entry, a long key's value and all, and lets go of that before it reads the key,
+// so a long value is held once at a time.
 void stepIndex(sqlite3_context* context, int count, sqlite3_value** values) {
     auto* digest = digestOf<IndexDigest>(context);
     if (digest == nullptr) {
@@ -337,7 +339,7 @@ void stepIndex(sqlite3_context* context, int count, sqlite3_value** values) {
     entry.resize(width);
     EntryHash hash(digest->keys);
     for (std::size_t index = 0; index < width; ++index) {
-        entry[index] = readValue(values[index + 1]);
+        entry[index] = readValue(index + 1 < width ? values[index + 2] : values[1]);
         addValue(hash, entry[index]);
     }
     digest->sum += hash.finish();
@@ -552,11 +554,10 @@ TableAndIndexesReading::TableAndIndexesReading(Database& db, const QString& sche
     }
     m_rowReads = m_reads.size();
     for (const ComparedIndex& index : compared) {
-        const QString sql =
-            QStringLiteral("SELECT count(*), %1(%2, %3, %4) FROM %5 INDEXED BY %6")
-                .arg(QLatin1String(indexDigestFunction),
-                     index.unique ? QStringLiteral("1") : QStringLiteral("0"),
-                     index.key.join(QStringLiteral(", ")), *rowid, from, quoteIdentifier(index.name));
+        const QString sql = QStringLiteral("SELECT count(*), %1(%2, %3, %4) FROM %5 INDEXED BY %6")
+                                .arg(QLatin1String(indexDigestFunction),
+                                     index.unique ? QStringLiteral("1") : QStringLiteral("0"), *rowid,
+                                     index.key.join(QStringLiteral(", ")), from, quoteIdentifier(index.name));
         // An index SQLite would not read alone is listed where the comparison finds it.
         m_reads.push_back({index.name, readsTheIndexAlone(db, sql, index.name) ? sql : QString(), size});
     }

@@ -2,6 +2,7 @@
 #include "platform/concurrency/OffMainThread.h"
 #include "platform/concurrency/SerialQueue.h"
 #include "platform/concurrency/StopToken.h"
+#include "platform/concurrency/WorkProgress.h"
 #include "platform/testing/TestEnvironment.h"
 
 #include <QTimer>
@@ -98,6 +99,32 @@ TEST(OffMainThread, TheWorkRunsUnderTheCallersStopToken) {
     EXPECT_TRUE(stopped);
     EXPECT_TRUE(ranOnMain);
     EXPECT_FALSE(stoppableOnMain);
+}
+
+// The work reports to the caller's progress; what the main thread's loop runs meanwhile
+// reports to none.
+TEST(OffMainThread, TheWorkReportsToTheCallersProgress) {
+    const auto progress = std::make_shared<Platform::WorkProgress>();
+    const Platform::WorkProgressScope scope(progress);
+    std::shared_ptr<Platform::WorkProgress> reportedOff;
+    std::atomic<bool> ranOnMain = false;
+    bool reportedOnMain = true;
+    Platform::runOffMainThread([&] {
+        reportedOff = Platform::currentWorkProgress();
+        Platform::currentWorkProgress()->set(0.25);
+        Platform::runOnMain([&] {
+            reportedOnMain = Platform::currentWorkProgress() != nullptr;
+            ranOnMain = true;
+        });
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        while (!ranOnMain && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(1ms);
+        }
+    });
+    EXPECT_EQ(reportedOff, progress);
+    EXPECT_EQ(progress->fraction(), 0.25);
+    EXPECT_TRUE(ranOnMain);
+    EXPECT_FALSE(reportedOnMain);
 }
 
 TEST(OffMainThread, OffTheMainThreadTheWorkRunsOnTheCallersThread) {
