@@ -86,6 +86,8 @@ QString ShellTest::savedShoot(const QString& name, const QString& capture) {
 }
 
 Tessery::ShotlistOverviewView* ShellTest::shownOverview(Tessery::DocumentWindow& window, int shots) {
+    // A window just opened makes its views in turns.
+    EXPECT_TRUE(waitUntil([&] { return window.isWhole(); }));
     // Adding a shot selects it: the overview comes back.
     window.worker().window().setNavigation(
         Tessery::ContentViewSelection::section(Tessery::ContentViewSelection::Kind::overview));
