@@ -576,6 +576,66 @@ TEST_F(CaptureDriveWindowReliability, theDriveBackIsToldBackAtOnceWithWhatIsStil
     EXPECT_TRUE(window->worker().monitor().backlog().catchingUp());
 }
 
+// Saved and closed, then opened while its drive is unplugged, with two frames deleted from
+// the drive and one shot onto it while the document was closed: once the drive is plugged
+// in, its disk says it is the folder the files were counted in, as kept with the document's
+// state, so the window says it is back as soon as it is watched, with what is still being
+// counted; the count's result follows when it ends.
+TEST_F(CaptureDriveWindowReliability, aDriveBackAfterAnOpenWhileAwayIsToldBackAtOnce) {
+    const QString path = countedShoot();
+    Tessery::DocumentWindow* window = openWatched(path);
+    ASSERT_NE(window, nullptr);
+    DocumentTesting::finish(window->worker().shotlist().addShot());
+    ASSERT_TRUE(ShellTesting::waitUntil([&] { return window->document()->isEdited(); }));
+    ASSERT_TRUE(scene->save(*window));
+    ASSERT_TRUE(scene->closeDocument(*window));
+    ASSERT_TRUE(QFile::remove(capture() + QLatin1Char('/') + raw(19)));
+    ASSERT_TRUE(QFile::remove(capture() + QLatin1Char('/') + raw(20)));
+    write(capture() + QLatin1Char('/') + raw(21));
+    ASSERT_TRUE(Testing::LoopDrives::unmount(drive()));
+    window = scene->openPath(path, nullptr);
+    ASSERT_NE(window, nullptr);
+    const QString away = QStringLiteral("The capture folder is no longer there.");
+    ASSERT_TRUE(ShellTesting::waitUntil([&] { return alerts.contains(away); }));
+    // Its catch-up waits, its comparison made, until the window has told.
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    Tessery::StorageCoordinator::setCatchUpComparedHookForTesting([released] { released.wait(); });
+    struct Unhook {
+        std::promise<void>& release;
+        bool released = false;
+        void operator()() {
+            if (!std::exchange(released, true)) {
+                release.set_value();
+            }
+        }
+        ~Unhook() {
+            (*this)();
+            Tessery::StorageCoordinator::setCatchUpComparedHookForTesting({});
+        }
+    } unhook{release};
+
+    ASSERT_TRUE(m_drives->mount(QStringLiteral("drive.img"), drive()));
+    TessUI::MessageBar* bar = window->messageBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(ShellTesting::waitUntil(
+        [&] { return bar->isVisible() && bar->text() == QStringLiteral("The capture folder is back."); },
+        20000))
+        << bar->text().toStdString();
+    EXPECT_EQ(bar->detail(), QStringLiteral("What changed in it while it was away is being counted."));
+    EXPECT_TRUE(window->worker().monitor().backlog().catchingUp());
+    EXPECT_EQ(files(*window), 20);
+    // A frame shot meanwhile is counted as it comes.
+    write(capture() + QLatin1Char('/') + raw(22));
+    EXPECT_TRUE(ShellTesting::waitUntil([&] { return files(*window) == 21; }, 10000)) << files(*window);
+
+    unhook();
+    const QString missing = QStringLiteral("2 files counted in the capture folder are no longer there.");
+    ASSERT_TRUE(toldCaughtUp(*window, missing)) << alerts.join(u'|').toStdString();
+    EXPECT_EQ(files(*window), 22);
+    EXPECT_EQ(alerts, (QStringList{away, missing}));
+}
+
 // The drive unplugged while open, and the capture program goes on writing where the
 // capture folder was: into a folder it makes in the drive's bare mount point. That is not
 // the folder back: the window says it is away, and only away, counts nothing of it, and
