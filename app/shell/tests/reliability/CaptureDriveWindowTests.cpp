@@ -28,6 +28,7 @@
 #include <QMenuBar>
 #include <QStringList>
 #include <QUuid>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -46,8 +47,8 @@ namespace {
 using Platform::Sql::Database;
 using ShellTesting::ShellTest;
 
-const QString notProven =
-    QStringLiteral("The capture folder is not proven the one its files were counted in.");
+// The catch-up's question before it counts a folder not proven the one counted in.
+const QString notProven = QStringLiteral("Count what “Capture” holds?");
 
 class CaptureDriveWindowReliability : public ShellTest {
 protected:
@@ -69,7 +70,7 @@ protected:
         };
         handlers.ask = [this](QWidget*, const TessUI::Dialogs::Question& question) {
             questions << question.text + QLatin1Char('\n') + question.informativeText;
-            return std::optional<int>(answer);
+            return onAsk ? onAsk() : std::optional<int>(answer);
         };
         m_dialogs = std::make_unique<TessUI::Dialogs::ScopedDialogOverride>(handlers);
     }
@@ -159,7 +160,8 @@ protected:
                                  "<rdf:Description xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\">"
                                  "<xmp:Rating>5</xmp:Rating></rdf:Description></rdf:RDF></x:xmpmeta>");
     }
-    void swapInAnotherCard(const QByteArray& frame, int frames);
+    void swapInAnotherCard(const QByteArray& frame, int frames,
+                           const QString& image = QStringLiteral("other.img"));
 
     // Index Capture Folder from the menu of the window, once it has the focus, its question
     // answered Cancel: the question with its informative text, empty when none came.
@@ -176,6 +178,21 @@ protected:
         return ShellTesting::waitUntil(
             [&] { return alerts.contains(alert) && !window.worker().monitor().backlog().catchingUp(); },
             10000);
+    }
+
+    // Whether the window has asked the question starting with `text` (as many times as
+    // `times`) and ended its catch-up, within ten seconds.
+    bool askedCaughtUp(Tessery::DocumentWindow& window, const QString& text, qsizetype times = 1) const {
+        return ShellTesting::waitUntil(
+            [&] {
+                return asked(text) >= times && !window.worker().monitor().backlog().catchingUp() &&
+                       !window.worker().window().working();
+            },
+            10000);
+    }
+    qsizetype asked(const QString& text) const {
+        return std::count_if(questions.begin(), questions.end(),
+                             [&](const QString& question) { return question.startsWith(text + u'\n'); });
     }
 
     // Index Capture Folder from the window's menu bar once the item is enabled; a question
@@ -216,6 +233,8 @@ protected:
     QStringList reasons;
     QStringList questions;
     int answer = 1;
+    // Answers a question in `answer`'s stead, when set.
+    std::function<std::optional<int>()> onAsk;
 };
 
 // Opened while its drive is unplugged: the window says the folder is away, and once the
@@ -322,18 +341,19 @@ TEST_F(CaptureDriveWindowReliability, anotherCardAtTheDrivesPathIsCountedOnlyWhe
 
 // Another card mounted where the capture drive was, and made ready at `elsewhere` first:
 // frames 1 to 3 of the counted names, written with `frame`, and frame 30.
-void CaptureDriveWindowReliability::swapInAnotherCard(const QByteArray& frame, int frames) {
+void CaptureDriveWindowReliability::swapInAnotherCard(const QByteArray& frame, int frames,
+                                                      const QString& image) {
     ASSERT_TRUE(Testing::LoopDrives::unmount(drive()));
-    ASSERT_TRUE(m_drives->make(QStringLiteral("other.img")));
+    ASSERT_TRUE(m_drives->make(image));
     const QString elsewhere = m_images.filePath(QStringLiteral("Elsewhere"));
-    ASSERT_TRUE(m_drives->mount(QStringLiteral("other.img"), elsewhere));
+    ASSERT_TRUE(m_drives->mount(image, elsewhere));
     for (int index = 1; index <= frames; ++index) {
         write(elsewhere + QStringLiteral("/Capture/") + raw(index), frame);
     }
     write(elsewhere + QStringLiteral("/Capture/A/A_0001.xmp"), ratedFive());
     write(elsewhere + QStringLiteral("/Capture/") + raw(30), frame);
     ASSERT_TRUE(Testing::LoopDrives::unmount(elsewhere));
-    ASSERT_TRUE(m_drives->mount(QStringLiteral("other.img"), drive()));
+    ASSERT_TRUE(m_drives->mount(image, drive()));
 }
 
 // Another card at the drive's path when the document is saved and closed, with a frame
@@ -391,7 +411,7 @@ TEST_F(CaptureDriveWindowReliability, aLinkPointedAtAnotherFolderWhileClosedLead
 
     window = openWatched(path);
     ASSERT_NE(window, nullptr);
-    EXPECT_TRUE(toldCaughtUp(*window, notProven)) << alerts.join(u'|').toStdString();
+    EXPECT_TRUE(askedCaughtUp(*window, notProven)) << questions.join(u'|').toStdString();
     EXPECT_EQ(files(*window), 20);
     EXPECT_EQ(ratingOf(*window, raw(1)), 0);
     EXPECT_EQ(sizeOf(*window, raw(30)), -1);
@@ -406,7 +426,7 @@ TEST_F(CaptureDriveWindowReliability, indexAsksBeforeItReadsCountedFilesAgainFro
     Tessery::DocumentWindow* window = openWatched();
     ASSERT_NE(window, nullptr);
     ASSERT_NO_FATAL_FAILURE(swapInAnotherCard(QByteArrayLiteral("raw"), 20));
-    ASSERT_TRUE(toldCaughtUp(*window, notProven)) << alerts.join(u'|').toStdString();
+    ASSERT_TRUE(askedCaughtUp(*window, notProven)) << questions.join(u'|').toStdString();
     EXPECT_EQ(files(*window), 20);
     EXPECT_EQ(ratingOf(*window, raw(1)), 0);
 
@@ -425,6 +445,104 @@ TEST_F(CaptureDriveWindowReliability, indexAsksBeforeItReadsCountedFilesAgainFro
     EXPECT_TRUE(
         ShellTesting::waitUntil([&] { return files(*window) == 21 && sizeOf(*window, raw(30)) == 3; }, 10000))
         << files(*window);
+    EXPECT_EQ(questions.size(), 3);
+}
+
+// Another card at the drive's path whose frames have the counted names and sizes, one of
+// them rated, and one more: the catch-up asks before it counts anything of it, saying how
+// many files it adds and reads again, its default changing nothing. At the user's word it
+// counts the card, which is the folder counted in from then on; at the user's "no" nothing
+// of it is counted nor read again, nor a frame shot onto it, and it is asked about again
+// only when it comes again.
+struct CatchUpAnswer {
+    const char* name;
+    int button;
+};
+
+void PrintTo(const CatchUpAnswer& answer, std::ostream* out) {
+    *out << answer.name;
+}
+
+class CatchUpQuestion : public CaptureDriveWindowReliability,
+                        public testing::WithParamInterface<CatchUpAnswer> {};
+
+TEST_P(CatchUpQuestion, countsAnotherCardOnlyAtTheUsersWord) {
+    const bool counts = GetParam().button == 0;
+    Tessery::DocumentWindow* window = openWatched();
+    ASSERT_NE(window, nullptr);
+    answer = GetParam().button;
+    ASSERT_NO_FATAL_FAILURE(swapInAnotherCard(QByteArrayLiteral("raw"), 20));
+    ASSERT_TRUE(askedCaughtUp(*window, notProven)) << questions.join(u'|').toStdString();
+    EXPECT_EQ(questions.first(),
+              notProven + QStringLiteral("\n“%1” is on another disk, or is another folder, than the one the "
+                                         "20 files counted in it were counted in. Counting it adds the RAW "
+                                         "file in it not counted yet and reads the 20 counted files it holds "
+                                         "again, replacing what was read of them. Not counting it keeps the "
+                                         "files counted before as they were counted, and adds nothing of it "
+                                         "until it is counted.")
+                              .arg(capture()));
+    EXPECT_TRUE(ShellTesting::waitUntil([&] { return files(*window) == (counts ? 21 : 20); }, 10000))
+        << files(*window);
+    ASSERT_TRUE(askedCaughtUp(*window, notProven));
+    EXPECT_EQ(ratingOf(*window, raw(1)), counts ? 5 : 0);
+    EXPECT_EQ(sizeOf(*window, raw(30)), counts ? 3 : -1);
+    ASSERT_TRUE(handled(*window, [&] { write(capture() + QLatin1Char('/') + raw(31)); }));
+    EXPECT_EQ(files(*window), counts ? 22 : 20);
+    EXPECT_EQ(questions.size(), 1);
+    if (counts) {
+        // The folder counted in now: Index Capture Folder asks nothing of it.
+        ASSERT_NO_FATAL_FAILURE(indexFromMenu(*window, 1));
+        ASSERT_TRUE(ShellTesting::waitUntil([&] { return !window->worker().window().working(); }));
+        ASSERT_TRUE(Platform::waitForThreadPool(10000));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(questions.size(), 1) << questions.join(u'|').toStdString();
+        EXPECT_EQ(files(*window), 22);
+        return;
+    }
+    // Asked again when it comes again.
+    ASSERT_TRUE(Testing::LoopDrives::unmount(drive()));
+    ASSERT_TRUE(m_drives->mount(QStringLiteral("other.img"), drive()));
+    ASSERT_TRUE(askedCaughtUp(*window, notProven, 2)) << questions.join(u'|').toStdString();
+    EXPECT_EQ(files(*window), 20);
+    EXPECT_EQ(ratingOf(*window, raw(1)), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(CaptureDriveWindowReliability, CatchUpQuestion,
+                         testing::Values(CatchUpAnswer{"CountIt", 0}, CatchUpAnswer{"DontCountIt", 1}),
+                         [](const testing::TestParamInfo<CatchUpAnswer>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// While the catch-up's question about another card is open, that card is swapped for a
+// third, which the catch-up asks about in turn and the user declines: the "yes" then given
+// to the first card counts nothing of the third, the folder at the path now.
+TEST_F(CaptureDriveWindowReliability, anAnswerGivenOnceAnotherCardIsAtThePathCountsNothingOfIt) {
+    Tessery::DocumentWindow* window = openWatched();
+    ASSERT_NE(window, nullptr);
+    onAsk = [&]() -> std::optional<int> {
+        if (questions.size() > 1) {
+            return 1;
+        }
+        const auto asked = window->worker().monitor().watch().coordinator();
+        swapInAnotherCard(QByteArrayLiteral("raw"), 20, QStringLiteral("third.img"));
+        EXPECT_TRUE(ShellTesting::waitUntil(
+            [&] {
+                const auto watcher = window->worker().monitor().watch().coordinator();
+                return questions.size() == 2 && watcher && watcher != asked && !watcher->catchingUp();
+            },
+            20000))
+            << questions.join(u'|').toStdString();
+        return 0;
+    };
+    ASSERT_NO_FATAL_FAILURE(swapInAnotherCard(QByteArrayLiteral("raw"), 20));
+    ASSERT_TRUE(askedCaughtUp(*window, notProven, 2)) << questions.join(u'|').toStdString();
+    ASSERT_TRUE(Platform::waitForThreadPool(10000));
+    ASSERT_TRUE(ShellTesting::waitUntil([&] { return !window->worker().monitor().backlog().catchingUp(); }));
+    EXPECT_EQ(files(*window), 20);
+    EXPECT_EQ(ratingOf(*window, raw(1)), 0);
+    EXPECT_EQ(sizeOf(*window, raw(30)), -1);
+    ASSERT_TRUE(handled(*window, [&] { write(capture() + QLatin1Char('/') + raw(31)); }));
+    EXPECT_EQ(files(*window), 20);
     EXPECT_EQ(questions.size(), 2);
 }
 
