@@ -450,8 +450,10 @@ void LiveCatchUp::tellChecked(const CatchUpRequest& request, const CaptureFolder
         logger().error("Keeping every stored file of %s and adding none: the folder holds none of them",
                        m_folderName);
         // In doubt, nothing that arrived since it was at the path was counted: nor is
-        // anything that arrives from now on, so that all of it stays uncounted alike.
-        if (request.inDoubt && !m_foreign.exchange(true)) {
+        // anything that arrives from now on, so that all of it stays uncounted alike. Nor,
+        // in a folder not proven the one counted in, until the user says to count it: no
+        // file of it is added, nor a counted row read again from it, before the answer.
+        if ((request.inDoubt || comparison.notProven) && !m_foreign.exchange(true)) {
             logger().error("%s is another folder than the one its files were counted in, counting nothing "
                            "that arrives in it",
                            m_folderName);

@@ -415,6 +415,14 @@ TEST_F(CaptureDriveWindowReliability, aLinkPointedAtAnotherFolderWhileClosedLead
     EXPECT_EQ(files(*window), 20);
     EXPECT_EQ(ratingOf(*window, raw(1)), 0);
     EXPECT_EQ(sizeOf(*window, raw(30)), -1);
+    // Nor, the question answered no, is a frame shot into it, nor a counted frame's rating
+    // given there.
+    ASSERT_TRUE(handled(*window, [&] {
+        write(elsewhere + QLatin1Char('/') + raw(31));
+        write(elsewhere + QStringLiteral("/A/A_0002.xmp"), ratedFive());
+    }));
+    EXPECT_EQ(files(*window), 20);
+    EXPECT_EQ(ratingOf(*window, raw(2)), 0);
 }
 
 // Another card at the drive's path whose frames have the counted names and sizes (a camera
