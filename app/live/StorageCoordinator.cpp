@@ -349,8 +349,7 @@ void StorageCoordinator::countedHere() {
 bool StorageCoordinator::countAtTheUsersWord() {
     // The answer holds for the folder asked about, which this watcher watches: not for one
     // that came to its path since.
-    if (!m_rooms->presence->watched() || m_rooms->presence->watchEnded() ||
-        m_rooms->presence->watchedAway()) {
+    if (m_rooms->presence->watchEnded() || !m_rooms->presence->watchedHere()) {
         logger().notice("Not counting %s at the user's word: it is no longer the folder asked about",
                         lastComponent(m_captureFolder));
         return false;

@@ -41,9 +41,13 @@ void WindowTasks::askToCount(const QString& text, const QString& informativeText
                              const CatchUpConsent& consent) {
     Platform::assertMainThread();
     // Its default, and Escape, change nothing: the folder stays owed its catch-up.
-    const TessUI::Dialogs::Question question{
-        m_worker->documentName().value_or(QString()), text, informativeText,
-        {tr("Count It"), tr("Don’t Count It")},       1,    1};
+    TessUI::Dialogs::Question question;
+    question.title = m_worker->documentName().value_or(QString());
+    question.text = text;
+    question.informativeText = informativeText;
+    question.buttons = {tr("Count It"), tr("Don’t Count It")};
+    question.defaultButton = 1;
+    question.cancelButton = 1;
     if (TessUI::Dialogs::ask(qobject_cast<QWidget*>(parent()), question).value_or(1) == 0) {
         m_worker->countCaptureFolder(consent);
     } else {

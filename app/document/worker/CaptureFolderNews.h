@@ -26,13 +26,15 @@ class OperationWarnings;
 class StorageCoordinator;
 
 // The stories the user is told of the capture folder: away, back, holding none of its
-// files (or asked about: not proven the one they were counted in), files missing, files hidden by a disk,
-// arriving files that cannot be recorded, and what a comparison left out. It keeps the facts the stories
-// follow (whether the folder is away, how many departures there were, how many counted files it holds none of
-// or misses, which watcher cannot write) and reports each change of them; what the user was told, and whether
-// again, is the window's to remember. What a watcher that is no longer the current one says of the folder is
-// dropped. The stories are told once no lock of the news is held, in the order their facts changed. Any
-// thread unless said otherwise.
+// files, files missing, files hidden by a disk, arriving files that cannot be recorded,
+// and what a comparison left out; and the question asked of a folder that holds counted
+// files but is not proven the one they were counted in. It keeps the facts the stories
+// follow (whether the folder is away, how many departures there were, how many counted
+// files it holds none of or misses, which watcher cannot write) and reports each change of
+// them; what the user was told, and whether again, is the window's to remember. What a
+// watcher that is no longer the current one says of the folder is dropped. The stories
+// are told once no lock of the news is held, in the order their facts changed. Any thread
+// unless said otherwise.
 class CaptureFolderNews {
 public:
     CaptureFolderNews(OperationWarnings& warnings, CaptureFolderWatch& watch);

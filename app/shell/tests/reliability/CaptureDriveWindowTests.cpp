@@ -26,6 +26,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMenuBar>
+#include <QProcess>
 #include <QStringList>
 #include <QUuid>
 #include <algorithm>
@@ -465,6 +466,9 @@ TEST_F(CaptureDriveWindowReliability, indexAsksBeforeItReadsCountedFilesAgainFro
 struct CatchUpAnswer {
     const char* name;
     int button;
+    // The folder at the path is a FUSE view (bindfs) of another folder, whose disk gives no
+    // identity to trust, rather than another card.
+    bool fuse = false;
 };
 
 void PrintTo(const CatchUpAnswer& answer, std::ostream* out) {
@@ -476,19 +480,42 @@ class CatchUpQuestion : public CaptureDriveWindowReliability,
 
 TEST_P(CatchUpQuestion, countsAnotherCardOnlyAtTheUsersWord) {
     const bool counts = GetParam().button == 0;
+    const bool fuse = GetParam().fuse;
     Tessery::DocumentWindow* window = openWatched();
     ASSERT_NE(window, nullptr);
     answer = GetParam().button;
-    ASSERT_NO_FATAL_FAILURE(swapInAnotherCard(QByteArrayLiteral("raw"), 20));
+    const QString viewed = m_images.filePath(QStringLiteral("Viewed"));
+    // The FUSE view of `viewed` mounted where the drive was.
+    const auto mountView = [&] {
+        return QProcess::execute(QStringLiteral("bindfs"), {viewed, drive()}) == 0 &&
+               QFileInfo::exists(capture());
+    };
+    if (fuse) {
+        for (int index = 1; index <= 20; ++index) {
+            write(viewed + QStringLiteral("/Capture/") + raw(index));
+        }
+        write(viewed + QStringLiteral("/Capture/A/A_0001.xmp"), ratedFive());
+        write(viewed + QStringLiteral("/Capture/") + raw(30));
+        ASSERT_TRUE(Testing::LoopDrives::unmount(drive()));
+        if (!mountView()) {
+            GTEST_SKIP() << "bindfs cannot mount here";
+        }
+    } else {
+        ASSERT_NO_FATAL_FAILURE(swapInAnotherCard(QByteArrayLiteral("raw"), 20));
+    }
     ASSERT_TRUE(askedCaughtUp(*window, notProven)) << questions.join(u'|').toStdString();
-    EXPECT_EQ(questions.first(),
-              notProven + QStringLiteral("\n“%1” is on another disk, or is another folder, than the one the "
-                                         "20 files counted in it were counted in. Counting it adds the RAW "
-                                         "file in it not counted yet and reads the 20 counted files it holds "
-                                         "again, replacing what was read of them. Not counting it keeps the "
-                                         "files counted before as they were counted, and adds nothing of it "
-                                         "until it is counted.")
-                              .arg(capture()));
+    const QString why =
+        fuse ? QStringLiteral("The disk that holds “%1” gives no identity to tell it from another, so it may "
+                              "not be the folder the 20 files counted in it were counted in.")
+             : QStringLiteral("“%1” is on another disk, or is another folder, than the one the 20 files "
+                              "counted in it were counted in.");
+    EXPECT_EQ(
+        questions.first(),
+        notProven + u'\n' + why.arg(capture()) +
+            QStringLiteral(" Counting it adds the RAW file in it not counted yet and reads the 20 "
+                           "counted files it holds again, replacing what was read of them. Not counting "
+                           "it keeps the files counted before as they were counted, and adds nothing of "
+                           "it until it is counted."));
     EXPECT_TRUE(ShellTesting::waitUntil([&] { return files(*window) == (counts ? 21 : 20); }, 10000))
         << files(*window);
     ASSERT_TRUE(askedCaughtUp(*window, notProven));
@@ -497,6 +524,11 @@ TEST_P(CatchUpQuestion, countsAnotherCardOnlyAtTheUsersWord) {
     ASSERT_TRUE(handled(*window, [&] { write(capture() + QLatin1Char('/') + raw(31)); }));
     EXPECT_EQ(files(*window), counts ? 22 : 20);
     EXPECT_EQ(questions.size(), 1);
+    if (counts && fuse) {
+        // Counted at the user's word, still with no identity to prove it by at its next
+        // appearance or index.
+        return;
+    }
     if (counts) {
         // The folder counted in now: Index Capture Folder asks nothing of it.
         ASSERT_NO_FATAL_FAILURE(indexFromMenu(*window, 1));
@@ -508,15 +540,17 @@ TEST_P(CatchUpQuestion, countsAnotherCardOnlyAtTheUsersWord) {
         return;
     }
     // Asked again when it comes again.
-    ASSERT_TRUE(Testing::LoopDrives::unmount(drive()));
-    ASSERT_TRUE(m_drives->mount(QStringLiteral("other.img"), drive()));
+    ASSERT_TRUE(::umount2(QFile::encodeName(drive()).constData(), 0) == 0);
+    ASSERT_TRUE(fuse ? mountView() : m_drives->mount(QStringLiteral("other.img"), drive()));
     ASSERT_TRUE(askedCaughtUp(*window, notProven, 2)) << questions.join(u'|').toStdString();
     EXPECT_EQ(files(*window), 20);
     EXPECT_EQ(ratingOf(*window, raw(1)), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(CaptureDriveWindowReliability, CatchUpQuestion,
-                         testing::Values(CatchUpAnswer{"CountIt", 0}, CatchUpAnswer{"DontCountIt", 1}),
+                         testing::Values(CatchUpAnswer{"CountIt", 0}, CatchUpAnswer{"DontCountIt", 1},
+                                         CatchUpAnswer{"CountAFuseFolder", 0, true},
+                                         CatchUpAnswer{"DontCountAFuseFolder", 1, true}),
                          [](const testing::TestParamInfo<CatchUpAnswer>& info) {
                              return std::string(info.param.name);
                          });
