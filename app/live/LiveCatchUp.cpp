@@ -72,6 +72,27 @@ void LiveCatchUp::forgetEvidence() {
     }
 }
 
+CatchUpRequest LiveCatchUp::countAtTheUsersWord(const std::optional<Platform::FolderIdentity>& identity) {
+    if (m_countedFolder && identity) {
+        m_countedFolder->record(identity);
+    }
+    m_countedAtTheUsersWord = true;
+    m_foreign = false;
+    const Platform::MutexLocker lock(m_mutex);
+    // What was owed to the folder, every stored file now evidence of it, and no file that
+    // arrives held for a decision made.
+    CatchUpRequest request =
+        m_unfinished.value_or(CatchUpRequest{std::nullopt, CatchUpRequest::Cause::watchResumed});
+    request.countedUpTo.reset();
+    request.inDoubt = false;
+    m_unfinished = request;
+    if (m_request) {
+        m_request->countedUpTo.reset();
+        m_request->inDoubt = false;
+    }
+    return request;
+}
+
 std::optional<CatchUpRequest> LiveCatchUp::unfinished() const {
     const std::optional<QDateTime> failedSince = m_retry.failedSince();
     const Platform::MutexLocker lock(m_mutex);
@@ -333,7 +354,7 @@ std::optional<CountedFolder::Proof> LiveCatchUp::proveFolder() const {
 
 void LiveCatchUp::holdToProof(CaptureFolderComparison& comparison,
                               const std::optional<CountedFolder::Proof>& proof) const {
-    if (!proof || comparison.holdsNoneOfTheStored) {
+    if (!proof || comparison.holdsNoneOfTheStored || m_countedAtTheUsersWord) {
         return;
     }
     switch (*proof) {
@@ -429,8 +450,10 @@ void LiveCatchUp::tellChecked(const CatchUpRequest& request, const CaptureFolder
         logger().error("Keeping every stored file of %s and adding none: the folder holds none of them",
                        m_folderName);
         // In doubt, nothing that arrived since it was at the path was counted: nor is
-        // anything that arrives from now on, so that all of it stays uncounted alike.
-        if (request.inDoubt && !m_foreign.exchange(true)) {
+        // anything that arrives from now on, so that all of it stays uncounted alike. Nor,
+        // in a folder not proven the one counted in, until the user says to count it: no
+        // file of it is added, nor a counted row read again from it, before the answer.
+        if ((request.inDoubt || comparison.notProven) && !m_foreign.exchange(true)) {
             logger().error("%s is another folder than the one its files were counted in, counting nothing "
                            "that arrives in it",
                            m_folderName);

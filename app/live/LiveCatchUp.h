@@ -79,6 +79,12 @@ public:
     // The folder was counted anew: every stored file is evidence of it again, and what
     // arrives in it is counted.
     void forgetEvidence() EXCLUDES(m_mutex);
+    // The user's word: the folder watched, `identity`, is the one to count, proven or not.
+    // It is recorded as the folder counted in, every stored file is evidence of it, and
+    // the catch-up owed, asked for again, adds and reads again what it holds. Gives the
+    // catch-up to ask for. Any thread.
+    CatchUpRequest countAtTheUsersWord(const std::optional<Platform::FolderIdentity>& identity)
+        EXCLUDES(m_mutex);
     // Whether the folder is another than the one the files were counted in, as the
     // comparison of a catch-up in doubt found it: nothing that arrives in it is counted,
     // until it is counted anew. Any thread.
@@ -184,6 +190,9 @@ private:
     // Written by a comparison's task (or the loop for a rescan) and by a count anew; read
     // by the loop as it writes events.
     std::atomic<bool> m_foreign{false};
+    // The user said to count the folder watched: no comparison holds it to proof. Set by
+    // the task that takes the answer, read by a comparison's task.
+    std::atomic<bool> m_countedAtTheUsersWord{false};
 };
 
 } // namespace Tessery

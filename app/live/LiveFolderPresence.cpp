@@ -85,6 +85,14 @@ bool LiveFolderPresence::watchedAway() const {
     return m_watched && identityAt(m_path) != m_watched;
 }
 
+bool LiveFolderPresence::watchedHere() const {
+    const std::optional<Identity> there = identityAt(m_path);
+    if (!m_watched || !there || there->device != m_watched->device) {
+        return false;
+    }
+    return !m_identity || !m_identity->volume.keepsInodes || there->inode == m_watched->inode;
+}
+
 std::optional<std::uint64_t> LiveFolderPresence::deviceBeneath(const QString& path,
                                                                const std::optional<Identity>& watched) {
     if (!watched) {

@@ -66,6 +66,10 @@ public:
     // Whether the folder watched is no longer at its path, by a look now: it went, or
     // another folder is there. False when none was watched. Any thread.
     bool watchedAway() const;
+    // Whether the folder at the path, by a look now, is the one watched: on the disk it was
+    // watched on, and the same folder of it where that disk keeps inode numbers (a FUSE
+    // file system may give a folder another one between two looks). Any thread.
+    bool watchedHere() const;
 
     // The stream reported that its watch of the folder ended (inside a transaction: the
     // handler hears of it at the next look).

@@ -346,6 +346,20 @@ void StorageCoordinator::countedHere() {
     m_rooms->setCountedIn(Platform::FolderIdentity::of(m_rooms->captureFolderPath));
 }
 
+bool StorageCoordinator::countAtTheUsersWord() {
+    // The answer holds for the folder asked about, which this watcher watches: not for one
+    // that came to its path since.
+    if (m_rooms->presence->watchEnded() || !m_rooms->presence->watchedHere()) {
+        logger().notice("Not counting %s at the user's word: it is no longer the folder asked about",
+                        lastComponent(m_captureFolder));
+        return false;
+    }
+    logger().notice("Counting %s at the user's word", lastComponent(m_captureFolder));
+    const CatchUpRequest request = m_rooms->catchUp->countAtTheUsersWord(m_rooms->presence->identity());
+    m_rooms->loop->askCatchUp(request.since, request.cause, std::nullopt, false);
+    return true;
+}
+
 const std::optional<Platform::FolderIdentity>& StorageCoordinator::folderIdentity() const {
     return m_rooms->presence->identity();
 }

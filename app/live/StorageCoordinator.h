@@ -201,6 +201,13 @@ public:
     // thread (it reads the folder's disk).
     void countedHere();
 
+    // The user said to count the folder it watches, which a catch-up found not proven the
+    // one the stored files were counted in: it is recorded as the folder counted in, and
+    // the catch-up owed is asked for again, adding and reading again what it holds. False,
+    // changing nothing, when its watch has ended or another folder is at its path now.
+    // Never on the main thread (it looks at the path).
+    bool countAtTheUsersWord();
+
     // The folder it watches, as its disk knows it; none when it watches none, or its disk
     // tells nothing that can be trusted.
     const std::optional<Platform::FolderIdentity>& folderIdentity() const;

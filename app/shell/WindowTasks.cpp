@@ -4,6 +4,9 @@
 #include "app/document/worker/SessionWorker.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/log/Logger.h"
+#include "ui_kit/ui_extensions/Dialogs.h"
+
+#include <QWidget>
 
 namespace Tessery {
 
@@ -31,6 +34,25 @@ WindowTasks::WindowTasks(const ViewContext& ctx, SessionWorker& worker, bool isN
     Platform::assertMainThread();
     m_worker->observeShotlistCounts();
     decideGuidedImport(isNewDocument);
+    connect(m_worker, &SessionWorker::catchUpQuestion, this, &WindowTasks::askToCount);
+}
+
+void WindowTasks::askToCount(const QString& text, const QString& informativeText,
+                             const CatchUpConsent& consent) {
+    Platform::assertMainThread();
+    // Its default, and Escape, change nothing: the folder stays owed its catch-up.
+    TessUI::Dialogs::Question question;
+    question.title = m_worker->documentName().value_or(QString());
+    question.text = text;
+    question.informativeText = informativeText;
+    question.buttons = {tr("Count It"), tr("Don’t Count It")};
+    question.defaultButton = 1;
+    question.cancelButton = 1;
+    if (TessUI::Dialogs::ask(qobject_cast<QWidget*>(parent()), question).value_or(1) == 0) {
+        m_worker->countCaptureFolder(consent);
+    } else {
+        logger().notice("The folder asked about is not counted, at the user's word");
+    }
 }
 
 void WindowTasks::takeIndexingRequest() {

@@ -9,6 +9,7 @@
 #include "platform/sql/DatabaseError.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLocale>
 #include <QStringList>
 #include <utility>
@@ -48,6 +49,14 @@ void CaptureFolderNews::queueResolved(const QString& message, const QString& res
     const Platform::MutexLocker lock(m_tellingsMutex);
     m_tellings.emplace_back([message, resolution, reason](OperationWarnings& warnings) {
         warnings.warnUserResolved(message, resolution, reason);
+    });
+}
+
+void CaptureFolderNews::queueQuestion(const QString& text, const QString& informative,
+                                      const CatchUpConsent& consent) {
+    const Platform::MutexLocker lock(m_tellingsMutex);
+    m_tellings.emplace_back([text, informative, consent](OperationWarnings& warnings) {
+        warnings.askToCount(text, informative, consent);
     });
 }
 
@@ -116,10 +125,6 @@ QString CaptureFolderNews::holdsNoneMessage(std::size_t counted) {
     return counted == 1 ? QStringLiteral("The capture folder does not hold the file counted in it.")
                         : QStringLiteral("The capture folder holds none of the %1 files counted in it.")
                               .arg(QLocale().toString(static_cast<qulonglong>(counted)));
-}
-
-QString CaptureFolderNews::notProvenMessage() {
-    return QStringLiteral("The capture folder is not proven the one its files were counted in.");
 }
 
 QString CaptureFolderNews::missingMessage(std::size_t missing) {
@@ -210,18 +215,14 @@ void CaptureFolderNews::resolveDeparture(const QString& reason) {
 }
 
 std::optional<std::size_t> CaptureFolderNews::takeHoldsNone() {
-    std::optional<std::size_t> holdsNone;
-    bool notProven = false;
-    {
-        const Platform::MutexLocker lock(m_holdsNoneMutex);
-        notProven = std::exchange(m_notProven, false);
-        holdsNone = std::exchange(m_holdsNoneOf, std::nullopt);
+    const Platform::MutexLocker lock(m_holdsNoneMutex);
+    // A folder not proven the one counted in was asked about, not told of: nothing of it
+    // passes.
+    if (std::exchange(m_notProven, false)) {
+        m_holdsNoneOf.reset();
+        return std::nullopt;
     }
-    // A folder not proven the one counted in was told in words of its own, which pass with it.
-    if (notProven) {
-        queuePassed(notProvenMessage());
-    }
-    return holdsNone;
+    return std::exchange(m_holdsNoneOf, std::nullopt);
 }
 
 void CaptureFolderNews::noteFolderHoldsItsFiles(const QString& reason, std::uint64_t departuresBefore) {
@@ -324,17 +325,17 @@ void CaptureFolderNews::checkedFolder(const StorageCoordinator* watcher, const C
     if (m_presence.exchange(Presence::here) != Presence::here) {
         queuePassed(folderAwayMessage());
     }
+    if (check.notProven) {
+        askToCount(watcher, folder, check);
+        return;
+    }
     {
         const Platform::MutexLocker lock(m_holdsNoneMutex);
-        if (m_holdsNoneOf == check.counted && m_notProven == check.notProven) {
+        if (m_holdsNoneOf == check.counted && !m_notProven) {
             return;
         }
         m_holdsNoneOf = check.counted;
-        m_notProven = check.notProven;
-    }
-    if (check.notProven) {
-        tellNotProven(folder, check);
-        return;
+        m_notProven = false;
     }
     workerLog().error(
         "The capture folder holds none of the %lld files counted in it, counting nothing in it (%d)",
@@ -377,43 +378,84 @@ void CaptureFolderNews::checkedFolder(const StorageCoordinator* watcher, const C
                      .arg(cause.arg(folderText(folder)), files));
 }
 
-void CaptureFolderNews::tellNotProven(const QUrl& folder, const FolderCheck& check) {
-    workerLog().error("The capture folder is not proven the one its %lld files were counted in, adding %lld "
-                      "files and reading %lld again only at the user's word",
-                      static_cast<long long>(check.counted), static_cast<long long>(check.wouldAdd),
-                      static_cast<long long>(check.wouldChange));
+void CaptureFolderNews::askToCount(const StorageCoordinator* watcher, const QUrl& folder,
+                                   const FolderCheck& check) {
+    const std::uint64_t departures = m_departures.load();
+    {
+        // Asked once each time a folder appears at the path: a rescan that finds it again,
+        // or a watcher made anew over it, asks nothing more.
+        const Platform::MutexLocker lock(m_holdsNoneMutex);
+        m_holdsNoneOf = check.counted;
+        m_notProven = true;
+        const std::pair<std::uint64_t, QUrl> appearance{departures, folder};
+        if (m_askedAbout == appearance) {
+            return;
+        }
+        m_askedAbout = appearance;
+    }
+    workerLog().error(
+        "The capture folder is not proven the one its %lld files were counted in, asking before "
+        "adding %lld files and reading %lld again",
+        static_cast<long long>(check.counted), static_cast<long long>(check.wouldAdd),
+        static_cast<long long>(check.wouldChange));
     const auto count = [](std::size_t files) { return QLocale().toString(static_cast<qulonglong>(files)); };
     const QString counted = check.counted == 1 ? QStringLiteral("the file")
                                                : QStringLiteral("the %1 files").arg(count(check.counted));
     const QString why =
         check.identityUnknown
-            ? QStringLiteral(
-                  "The disk that holds “%1” gives no identity to tell it from another, so it may not "
-                  "be the folder %2 counted in it were counted in.")
+            ? QStringLiteral("The disk that holds “%1” gives no identity to tell it from another, so it may "
+                             "not be the folder %2 counted in it were counted in.")
                   .arg(folderText(folder), counted)
-            : QStringLiteral(
-                  "“%1” is on another disk, or is another folder, than the one %2 counted in it were "
-                  "counted in.")
+            : QStringLiteral("“%1” is on another disk, or is another folder, than the one %2 counted in it "
+                             "were counted in.")
                   .arg(folderText(folder), counted);
-    QStringList left;
+    QStringList changes;
     if (check.wouldAdd > 0) {
-        left << (check.wouldAdd == 1 ? QStringLiteral("the RAW file in it not counted is not added")
-                                     : QStringLiteral("the %1 RAW files in it not counted are not added")
-                                           .arg(count(check.wouldAdd)));
+        changes << (check.wouldAdd == 1 ? QStringLiteral("adds the RAW file in it not counted yet")
+                                        : QStringLiteral("adds the %1 RAW files in it not counted yet")
+                                              .arg(count(check.wouldAdd)));
     }
     if (check.wouldChange > 0) {
-        left << (check.wouldChange == 1 ? QStringLiteral("the counted file it holds is not read again")
-                                        : QStringLiteral("the %1 counted files it holds are not read again")
-                                              .arg(count(check.wouldChange)));
+        changes << (check.wouldChange == 1
+                        ? QStringLiteral(
+                              "reads the counted file it holds again, replacing what was read of it")
+                        : QStringLiteral("reads the %1 counted files it holds again, replacing what was read "
+                                         "of them")
+                              .arg(count(check.wouldChange)));
     }
-    QString kept = QStringLiteral("The files counted before are kept as they were counted");
-    if (!left.isEmpty()) {
-        kept += QStringLiteral(", and ") + left.join(QStringLiteral(", and "));
+    const QString informative =
+        QStringLiteral("%1 Counting it %2. Not counting it keeps the files counted before as they were "
+                       "counted, and adds nothing of it until it is counted.")
+            .arg(why, changes.join(QStringLiteral(" and ")));
+    const CatchUpConsent consent{watcher, departures, folderText(folder), check.wouldAdd, check.wouldChange};
+    const QString name = QFileInfo(folderText(folder)).fileName();
+    const QString text =
+        QStringLiteral("Count what “%1” holds?").arg(name.isEmpty() ? folderText(folder) : name);
+    queueQuestion(text, informative, consent);
+}
+
+void CaptureFolderNews::countAtTheUsersWord(const CatchUpConsent& consent) {
+    {
+        // Under the presence lock: a departure waits for the answer to apply, and one before
+        // it is not taken for the folder asked about.
+        const Platform::MutexLocker presence(m_presenceMutex);
+        const std::shared_ptr<StorageCoordinator> watcher = m_watch.coordinator();
+        if (m_departures.load() != consent.departures || !watcher || watcher.get() != consent.watcher ||
+            !watcher->countAtTheUsersWord()) {
+            workerLog().notice("The capture folder asked about is no longer at its path, counting nothing of "
+                               "what is there now without asking.");
+            return;
+        }
+        workerLog().notice("Counting “%s” at the user's word, adding %lld files and reading %lld again",
+                           consent.folder, static_cast<long long>(consent.adding),
+                           static_cast<long long>(consent.rereading));
+        // Counted at the user's word: what was found of it before no longer stands, and
+        // nothing of it was told to pass.
+        const Platform::MutexLocker lock(m_holdsNoneMutex);
+        m_holdsNoneOf.reset();
+        m_notProven = false;
     }
-    queueWarning(notProvenMessage(),
-                 QStringLiteral("%1 %2. If this is the folder to count, choose Index Capture Folder to "
-                                "count it anew.")
-                     .arg(why, kept));
+    tellQueued();
 }
 
 void CaptureFolderNews::noteCountedFilesMissing(const QUrl& folder, std::size_t missing,

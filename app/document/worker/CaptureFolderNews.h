@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/document/worker/CaptureFolderWatch.h"
+#include "app/document/worker/CatchUpConsent.h"
 #include "app/document/worker/WorkerSide.h"
 #include "app/live/CatchUpRequest.h"
 #include "platform/concurrency/Mutex.h"
@@ -13,6 +14,7 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace Platform::Sql {
 class DatabaseError;
@@ -25,13 +27,14 @@ class StorageCoordinator;
 
 // The stories the user is told of the capture folder: away, back, holding none of its
 // files, files missing, files hidden by a disk, arriving files that cannot be recorded,
-// and what a comparison left out. It keeps the facts the stories follow (whether the
-// folder is away, how many departures there were, how many counted files it holds none
-// of or misses, which watcher cannot write) and reports each change of them; what the
-// user was told, and whether again, is the window's to remember. What a watcher that is
-// no longer the current one says of the folder is dropped. The stories are told once
-// no lock of the news is held, in the order their facts changed. Any thread unless said
-// otherwise.
+// and what a comparison left out; and the question asked of a folder that holds counted
+// files but is not proven the one they were counted in. It keeps the facts the stories
+// follow (whether the folder is away, how many departures there were, how many counted
+// files it holds none of or misses, which watcher cannot write) and reports each change of
+// them; what the user was told, and whether again, is the window's to remember. What a
+// watcher that is no longer the current one says of the folder is dropped. The stories
+// are told once no lock of the news is held, in the order their facts changed. Any thread
+// unless said otherwise.
 class CaptureFolderNews {
 public:
     CaptureFolderNews(OperationWarnings& warnings, CaptureFolderWatch& watch);
@@ -79,15 +82,18 @@ public:
     // none of them, has passed without a return to tell.
     void noteFolderCountedAnew(std::uint64_t departuresBefore) EXCLUDES(m_presenceMutex);
 
+    // The user said to count the folder a catch-up asked about (see
+    // OperationWarnings::askToCount()): counted when it is still the folder at the path,
+    // watched by the watcher that asked, with no departure since; else nothing changes, and
+    // the folder at the path now is asked about in its turn. Never on the main thread.
+    void countAtTheUsersWord(const CatchUpConsent& consent) EXCLUDES(m_presenceMutex);
+
     static QString filesHiddenMessage();
     // What the user is told while the capture folder is away, when it is back, and when
     // the folder at its path holds none of the `counted` files counted in it.
     static QString folderAwayMessage();
     static QString folderBackMessage();
     static QString holdsNoneMessage(std::size_t counted);
-    // What the user is told when the folder at its path holds counted files but is not
-    // proven the folder they were counted in (see FolderCheck::notProven).
-    static QString notProvenMessage();
     // What the user is told when a catch-up finds `missing` counted files not at their paths.
     static QString missingMessage(std::size_t missing);
     // Why a folder that holds its files is compared with them, as the news of it says.
@@ -117,19 +123,24 @@ private:
     // The folder at the path was counted anew and has not gone since: the watcher takes it
     // as the folder the files are counted in.
     void countedHere();
-    // Takes back the fact of a folder holding none of its files: the count it held none of.
+    // Takes back the fact of a folder holding none of its files: the count it held none of;
+    // none for a folder not proven the one counted in, which was asked about, not told of.
     std::optional<std::size_t> takeHoldsNone() EXCLUDES(m_holdsNoneMutex);
     // A catch-up found `missing` counted files not at their paths in `folder`: news once
     // per count, until the folder is counted anew.
     void noteCountedFilesMissing(const QUrl& folder, std::size_t missing, FolderCheck::Disk disk)
         EXCLUDES(m_missingMutex);
-    // Tells that the folder at the path is not proven the one its files were counted in.
-    void tellNotProven(const QUrl& folder, const FolderCheck& check);
+    // Asks whether to count the folder at the path, which `watcher` watches and is not
+    // proven the one its files were counted in.
+    void askToCount(const StorageCoordinator* watcher, const QUrl& folder, const FolderCheck& check)
+        REQUIRES(m_presenceMutex);
     // A story for the user, queued (under the lock its fact changed under, if any) for
     // tellQueued(): the window's presenter is never told under a lock of the news.
     void queueWarning(const QString& message, const QString& reason) EXCLUDES(m_tellingsMutex);
     void queuePassed(const QString& message) EXCLUDES(m_tellingsMutex);
     void queueResolved(const QString& message, const QString& resolution, const QString& reason)
+        EXCLUDES(m_tellingsMutex);
+    void queueQuestion(const QString& text, const QString& informative, const CatchUpConsent& consent)
         EXCLUDES(m_tellingsMutex);
     // Tells the queued stories in order, by one thread at a time.
     void tellQueued() EXCLUDES(m_presenceMutex, m_missingMutex, m_holdsNoneMutex, m_tellingsMutex);
@@ -155,8 +166,11 @@ private:
     // them, until one holds them again.
     Platform::Mutex m_holdsNoneMutex;
     std::optional<std::size_t> m_holdsNoneOf GUARDED_BY(m_holdsNoneMutex);
-    // Whether that was told as a folder not proven the one counted in.
+    // Whether that was found of a folder not proven the one counted in.
     bool m_notProven GUARDED_BY(m_holdsNoneMutex) = false;
+    // The appearance of a folder at the path last asked about (the departures before it,
+    // and its path): each is asked about once.
+    std::optional<std::pair<std::uint64_t, QUrl>> m_askedAbout GUARDED_BY(m_holdsNoneMutex);
     // The stories queued and not yet told, and whether a thread is telling them.
     using Telling = std::function<void(OperationWarnings&)>;
     Platform::Mutex m_tellingsMutex;

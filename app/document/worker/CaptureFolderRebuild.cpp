@@ -273,11 +273,16 @@ void CaptureFolderRebuild::build() {
                                                              : CatchUpRequest::Cause::monitoringOn,
                                  *m_environment.clock);
             }
-            // Its watch ended (the folder went, or another took its path): what is at the
-            // path now is the folder back only if its disk says it is the one the files were
-            // counted in; else it may be another, and what arrives in it waits to be told.
+            // Its watch ended (the folder went, or another took its path), or the document
+            // was opened while it was away: what is at the path now is the folder back only
+            // if its disk says it is the one the files were counted in, as recorded with the
+            // document's state, else as last found in this session; else it may be another,
+            // and what arrives in it waits to be told.
             if (catchUp && previous->watchEnded()) {
-                const std::optional<Platform::FolderIdentity> countedIn = previous->countedIn();
+                std::optional<Platform::FolderIdentity> countedIn = m_countedFolder->identity();
+                if (!countedIn) {
+                    countedIn = previous->countedIn();
+                }
                 const std::optional<Platform::FolderIdentity> now =
                     coordinator ? coordinator->folderIdentity() : std::nullopt;
                 provenBack =

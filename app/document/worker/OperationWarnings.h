@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/document/worker/CatchUpConsent.h"
 #include "app/document/worker/WorkerSide.h"
 
 #include <QString>
@@ -29,6 +30,12 @@ public:
     // What an earlier warning with `message` told no longer holds.
     virtual void warnUserResolved(const QString& message, const QString& resolution,
                                   const QString& reason = QString()) = 0;
+
+    // A catch-up found a folder at the capture folder's path that holds counted files but is
+    // not proven the one they were counted in: the window asks the user (`text`,
+    // `informativeText`) whether to count it, and answers with `consent`.
+    virtual void askToCount(const QString& text, const QString& informativeText,
+                            const CatchUpConsent& consent) = 0;
 
 protected:
     OperationWarnings() = default;

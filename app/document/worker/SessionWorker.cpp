@@ -255,6 +255,17 @@ void SessionWorker::warnUserAsked(const QString& message, const QString& reason)
     tellWindow(message, reason, Telling::request);
 }
 
+void SessionWorker::askToCount(const QString& text, const QString& informativeText,
+                               const CatchUpConsent& consent) {
+    onMain([text, informativeText, consent](SessionWorker& worker) {
+        emit worker.catchUpQuestion(text, informativeText, consent);
+    });
+}
+
+std::shared_future<void> SessionWorker::countCaptureFolder(const CatchUpConsent& consent) {
+    return startTask([this, consent] { m_monitor->news().countAtTheUsersWord(consent); });
+}
+
 void SessionWorker::onMain(std::function<void(SessionWorker&)> body) {
     onMainWhile(*this, std::move(body));
 }

@@ -12,6 +12,7 @@
 #include "app/document/worker/CaptureFolderNews.h"
 #include "app/document/worker/CaptureFolderRebuild.h"
 #include "app/document/worker/CaptureFolderWatch.h"
+#include "app/document/worker/CatchUpConsent.h"
 #include "app/document/worker/DocumentIndexing.h"
 #include "app/document/worker/DocumentReports.h"
 #include "app/document/worker/FolderExport.h"
@@ -186,6 +187,15 @@ public:
     void warnUserResolved(const QString& message, const QString& resolution,
                           const QString& reason = QString()) override;
 
+    // A catch-up asks whether to count a folder not proven the one its files were counted
+    // in: catchUpQuestion, emitted on the main thread. Any thread.
+    void askToCount(const QString& text, const QString& informativeText,
+                    const CatchUpConsent& consent) override;
+    // The user's answer to catchUpQuestion was to count the folder: counted in a task, when
+    // it is still the folder asked about (see CaptureFolderNews::countAtTheUsersWord()).
+    // Main thread.
+    std::shared_future<void> countCaptureFolder(const CatchUpConsent& consent) REQUIRES(Platform::mainThread);
+
     // Whether what is told was asked for: a request (a button, a menu item, a dialog's OK,
     // a folder chosen) is answered every time; a report nobody asked for again (a
     // watcher's or a comparison's finding, an operation's outcome since its source was
@@ -210,6 +220,12 @@ signals:
     // What an earlier operationWarning with `message` told has passed, and nothing is to be
     // said of it: an alert that still shows it goes.
     void operationWarningWithdrawn(const QString& message);
+    // A catch-up found a folder not proven the one the files were counted in: the window
+    // asks `text` (`informativeText` saying how many files counting it adds and reads
+    // again), its default changing nothing, and on the user's word calls
+    // countCaptureFolder(consent).
+    void catchUpQuestion(const QString& text, const QString& informativeText,
+                         const Tessery::CatchUpConsent& consent);
     void databaseURLChanged();
     // Main thread: a commit changed what the document's file holds (see
     // DocumentObserver); the document is edited.

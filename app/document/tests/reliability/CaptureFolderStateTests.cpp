@@ -102,8 +102,8 @@ const QString away = QStringLiteral("The capture folder is no longer there.");
 const QString holdsNone = QStringLiteral("The capture folder holds none of the 20 files counted in it.");
 const QString hidden = QStringLiteral("Files written where the capture folder was are hidden by its disk.");
 const QString twoMissing = QStringLiteral("2 files counted in the capture folder are no longer there.");
-const QString notProven =
-    QStringLiteral("The capture folder is not proven the one its files were counted in.");
+// The catch-up's question before it counts a folder not proven the one counted in.
+const QString notProven = QStringLiteral("Count what “Capture” holds?");
 
 class CaptureFolderStateReliability : public ::testing::TestWithParam<Case> {
 protected:
@@ -260,11 +260,14 @@ TEST_P(CaptureFolderStateReliability, removesNoRowUnseenAndCountsEveryFileThatAr
     std::unique_ptr<QSignalSpy> told;
     std::unique_ptr<QSignalSpy> resolved;
     std::unique_ptr<QSignalSpy> withdrawn;
+    // Nobody answers: the folder stays owed its catch-up, as when the user says no.
+    std::unique_ptr<QSignalSpy> asked;
     const auto openWatched = [&] {
         worker = std::make_unique<SessionWorker>(QUrl::fromLocalFile(document()), true);
         told = std::make_unique<QSignalSpy>(worker.get(), &SessionWorker::operationWarning);
         resolved = std::make_unique<QSignalSpy>(worker.get(), &SessionWorker::operationWarningResolved);
         withdrawn = std::make_unique<QSignalSpy>(worker.get(), &SessionWorker::operationWarningWithdrawn);
+        asked = std::make_unique<QSignalSpy>(worker.get(), &SessionWorker::catchUpQuestion);
         taken(worker->updateDatabaseURL(QUrl::fromLocalFile(document())));
     };
     const auto watching = [&] {
@@ -272,9 +275,9 @@ TEST_P(CaptureFolderStateReliability, removesNoRowUnseenAndCountsEveryFileThatAr
         return watcher && watcher->isRunning();
     };
     const auto toldOf = [&](const QString& message) {
-        return std::any_of(told->begin(), told->end(), [&](const QList<QVariant>& warning) {
-            return warning.at(0).toString() == message;
-        });
+        const auto says = [&](const QList<QVariant>& warning) { return warning.at(0).toString() == message; };
+        return std::any_of(told->begin(), told->end(), says) ||
+               std::any_of(asked->begin(), asked->end(), says);
     };
     const auto unplugWhileOpen = [&] {
         openWatched();
@@ -614,6 +617,9 @@ TEST_P(CaptureFolderStateReliability, removesNoRowUnseenAndCountsEveryFileThatAr
     QStringList toldMessages;
     for (const QList<QVariant>& warning : *told) {
         toldMessages << warning.at(0).toString();
+    }
+    for (const QList<QVariant>& question : *asked) {
+        toldMessages << question.at(0).toString();
     }
     EXPECT_EQ(toldMessages.join(u'|').toStdString(), expected.told.join(u'|').toStdString());
     QStringList resolvedMessages;

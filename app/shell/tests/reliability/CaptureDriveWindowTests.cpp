@@ -26,8 +26,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMenuBar>
+#include <QProcess>
 #include <QStringList>
 #include <QUuid>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -46,8 +48,8 @@ namespace {
 using Platform::Sql::Database;
 using ShellTesting::ShellTest;
 
-const QString notProven =
-    QStringLiteral("The capture folder is not proven the one its files were counted in.");
+// The catch-up's question before it counts a folder not proven the one counted in.
+const QString notProven = QStringLiteral("Count what “Capture” holds?");
 
 class CaptureDriveWindowReliability : public ShellTest {
 protected:
@@ -69,7 +71,7 @@ protected:
         };
         handlers.ask = [this](QWidget*, const TessUI::Dialogs::Question& question) {
             questions << question.text + QLatin1Char('\n') + question.informativeText;
-            return std::optional<int>(answer);
+            return onAsk ? onAsk() : std::optional<int>(answer);
         };
         m_dialogs = std::make_unique<TessUI::Dialogs::ScopedDialogOverride>(handlers);
     }
@@ -159,7 +161,8 @@ protected:
                                  "<rdf:Description xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\">"
                                  "<xmp:Rating>5</xmp:Rating></rdf:Description></rdf:RDF></x:xmpmeta>");
     }
-    void swapInAnotherCard(const QByteArray& frame, int frames);
+    void swapInAnotherCard(const QByteArray& frame, int frames,
+                           const QString& image = QStringLiteral("other.img"));
 
     // Index Capture Folder from the menu of the window, once it has the focus, its question
     // answered Cancel: the question with its informative text, empty when none came.
@@ -176,6 +179,21 @@ protected:
         return ShellTesting::waitUntil(
             [&] { return alerts.contains(alert) && !window.worker().monitor().backlog().catchingUp(); },
             10000);
+    }
+
+    // Whether the window has asked the question starting with `text` (as many times as
+    // `times`) and ended its catch-up, within ten seconds.
+    bool askedCaughtUp(Tessery::DocumentWindow& window, const QString& text, qsizetype times = 1) const {
+        return ShellTesting::waitUntil(
+            [&] {
+                return asked(text) >= times && !window.worker().monitor().backlog().catchingUp() &&
+                       !window.worker().window().working();
+            },
+            10000);
+    }
+    qsizetype asked(const QString& text) const {
+        return std::count_if(questions.begin(), questions.end(),
+                             [&](const QString& question) { return question.startsWith(text + u'\n'); });
     }
 
     // Index Capture Folder from the window's menu bar once the item is enabled; a question
@@ -216,6 +234,8 @@ protected:
     QStringList reasons;
     QStringList questions;
     int answer = 1;
+    // Answers a question in `answer`'s stead, when set.
+    std::function<std::optional<int>()> onAsk;
 };
 
 // Opened while its drive is unplugged: the window says the folder is away, and once the
@@ -322,18 +342,19 @@ TEST_F(CaptureDriveWindowReliability, anotherCardAtTheDrivesPathIsCountedOnlyWhe
 
 // Another card mounted where the capture drive was, and made ready at `elsewhere` first:
 // frames 1 to 3 of the counted names, written with `frame`, and frame 30.
-void CaptureDriveWindowReliability::swapInAnotherCard(const QByteArray& frame, int frames) {
+void CaptureDriveWindowReliability::swapInAnotherCard(const QByteArray& frame, int frames,
+                                                      const QString& image) {
     ASSERT_TRUE(Testing::LoopDrives::unmount(drive()));
-    ASSERT_TRUE(m_drives->make(QStringLiteral("other.img")));
+    ASSERT_TRUE(m_drives->make(image));
     const QString elsewhere = m_images.filePath(QStringLiteral("Elsewhere"));
-    ASSERT_TRUE(m_drives->mount(QStringLiteral("other.img"), elsewhere));
+    ASSERT_TRUE(m_drives->mount(image, elsewhere));
     for (int index = 1; index <= frames; ++index) {
         write(elsewhere + QStringLiteral("/Capture/") + raw(index), frame);
     }
     write(elsewhere + QStringLiteral("/Capture/A/A_0001.xmp"), ratedFive());
     write(elsewhere + QStringLiteral("/Capture/") + raw(30), frame);
     ASSERT_TRUE(Testing::LoopDrives::unmount(elsewhere));
-    ASSERT_TRUE(m_drives->mount(QStringLiteral("other.img"), drive()));
+    ASSERT_TRUE(m_drives->mount(image, drive()));
 }
 
 // Another card at the drive's path when the document is saved and closed, with a frame
@@ -391,10 +412,18 @@ TEST_F(CaptureDriveWindowReliability, aLinkPointedAtAnotherFolderWhileClosedLead
 
     window = openWatched(path);
     ASSERT_NE(window, nullptr);
-    EXPECT_TRUE(toldCaughtUp(*window, notProven)) << alerts.join(u'|').toStdString();
+    EXPECT_TRUE(askedCaughtUp(*window, notProven)) << questions.join(u'|').toStdString();
     EXPECT_EQ(files(*window), 20);
     EXPECT_EQ(ratingOf(*window, raw(1)), 0);
     EXPECT_EQ(sizeOf(*window, raw(30)), -1);
+    // Nor, the question answered no, is a frame shot into it, nor a counted frame's rating
+    // given there.
+    ASSERT_TRUE(handled(*window, [&] {
+        write(elsewhere + QLatin1Char('/') + raw(31));
+        write(elsewhere + QStringLiteral("/A/A_0002.xmp"), ratedFive());
+    }));
+    EXPECT_EQ(files(*window), 20);
+    EXPECT_EQ(ratingOf(*window, raw(2)), 0);
 }
 
 // Another card at the drive's path whose frames have the counted names and sizes (a camera
@@ -406,7 +435,7 @@ TEST_F(CaptureDriveWindowReliability, indexAsksBeforeItReadsCountedFilesAgainFro
     Tessery::DocumentWindow* window = openWatched();
     ASSERT_NE(window, nullptr);
     ASSERT_NO_FATAL_FAILURE(swapInAnotherCard(QByteArrayLiteral("raw"), 20));
-    ASSERT_TRUE(toldCaughtUp(*window, notProven)) << alerts.join(u'|').toStdString();
+    ASSERT_TRUE(askedCaughtUp(*window, notProven)) << questions.join(u'|').toStdString();
     EXPECT_EQ(files(*window), 20);
     EXPECT_EQ(ratingOf(*window, raw(1)), 0);
 
@@ -425,6 +454,137 @@ TEST_F(CaptureDriveWindowReliability, indexAsksBeforeItReadsCountedFilesAgainFro
     EXPECT_TRUE(
         ShellTesting::waitUntil([&] { return files(*window) == 21 && sizeOf(*window, raw(30)) == 3; }, 10000))
         << files(*window);
+    EXPECT_EQ(questions.size(), 3);
+}
+
+// Another card at the drive's path whose frames have the counted names and sizes, one of
+// them rated, and one more: the catch-up asks before it counts anything of it, saying how
+// many files it adds and reads again, its default changing nothing. At the user's word it
+// counts the card, which is the folder counted in from then on; at the user's "no" nothing
+// of it is counted nor read again, nor a frame shot onto it, and it is asked about again
+// only when it comes again.
+struct CatchUpAnswer {
+    const char* name;
+    int button;
+    // The folder at the path is a FUSE view (bindfs) of another folder, whose disk gives no
+    // identity to trust, rather than another card.
+    bool fuse = false;
+};
+
+void PrintTo(const CatchUpAnswer& answer, std::ostream* out) {
+    *out << answer.name;
+}
+
+class CatchUpQuestion : public CaptureDriveWindowReliability,
+                        public testing::WithParamInterface<CatchUpAnswer> {};
+
+TEST_P(CatchUpQuestion, countsAnotherCardOnlyAtTheUsersWord) {
+    const bool counts = GetParam().button == 0;
+    const bool fuse = GetParam().fuse;
+    Tessery::DocumentWindow* window = openWatched();
+    ASSERT_NE(window, nullptr);
+    answer = GetParam().button;
+    const QString viewed = m_images.filePath(QStringLiteral("Viewed"));
+    // The FUSE view of `viewed` mounted where the drive was.
+    const auto mountView = [&] {
+        return QProcess::execute(QStringLiteral("bindfs"), {viewed, drive()}) == 0 &&
+               QFileInfo::exists(capture());
+    };
+    if (fuse) {
+        for (int index = 1; index <= 20; ++index) {
+            write(viewed + QStringLiteral("/Capture/") + raw(index));
+        }
+        write(viewed + QStringLiteral("/Capture/A/A_0001.xmp"), ratedFive());
+        write(viewed + QStringLiteral("/Capture/") + raw(30));
+        ASSERT_TRUE(Testing::LoopDrives::unmount(drive()));
+        if (!mountView()) {
+            GTEST_SKIP() << "bindfs cannot mount here";
+        }
+    } else {
+        ASSERT_NO_FATAL_FAILURE(swapInAnotherCard(QByteArrayLiteral("raw"), 20));
+    }
+    ASSERT_TRUE(askedCaughtUp(*window, notProven)) << questions.join(u'|').toStdString();
+    const QString why =
+        fuse ? QStringLiteral("The disk that holds “%1” gives no identity to tell it from another, so it may "
+                              "not be the folder the 20 files counted in it were counted in.")
+             : QStringLiteral("“%1” is on another disk, or is another folder, than the one the 20 files "
+                              "counted in it were counted in.");
+    EXPECT_EQ(
+        questions.first(),
+        notProven + u'\n' + why.arg(capture()) +
+            QStringLiteral(" Counting it adds the RAW file in it not counted yet and reads the 20 "
+                           "counted files it holds again, replacing what was read of them. Not counting "
+                           "it keeps the files counted before as they were counted, and adds nothing of "
+                           "it until it is counted."));
+    EXPECT_TRUE(ShellTesting::waitUntil([&] { return files(*window) == (counts ? 21 : 20); }, 10000))
+        << files(*window);
+    ASSERT_TRUE(askedCaughtUp(*window, notProven));
+    EXPECT_EQ(ratingOf(*window, raw(1)), counts ? 5 : 0);
+    EXPECT_EQ(sizeOf(*window, raw(30)), counts ? 3 : -1);
+    ASSERT_TRUE(handled(*window, [&] { write(capture() + QLatin1Char('/') + raw(31)); }));
+    EXPECT_EQ(files(*window), counts ? 22 : 20);
+    EXPECT_EQ(questions.size(), 1);
+    if (counts && fuse) {
+        // Counted at the user's word, still with no identity to prove it by at its next
+        // appearance or index.
+        return;
+    }
+    if (counts) {
+        // The folder counted in now: Index Capture Folder asks nothing of it.
+        ASSERT_NO_FATAL_FAILURE(indexFromMenu(*window, 1));
+        ASSERT_TRUE(ShellTesting::waitUntil([&] { return !window->worker().window().working(); }));
+        ASSERT_TRUE(Platform::waitForThreadPool(10000));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(questions.size(), 1) << questions.join(u'|').toStdString();
+        EXPECT_EQ(files(*window), 22);
+        return;
+    }
+    // Asked again when it comes again.
+    ASSERT_TRUE(::umount2(QFile::encodeName(drive()).constData(), 0) == 0);
+    ASSERT_TRUE(fuse ? mountView() : m_drives->mount(QStringLiteral("other.img"), drive()));
+    ASSERT_TRUE(askedCaughtUp(*window, notProven, 2)) << questions.join(u'|').toStdString();
+    EXPECT_EQ(files(*window), 20);
+    EXPECT_EQ(ratingOf(*window, raw(1)), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(CaptureDriveWindowReliability, CatchUpQuestion,
+                         testing::Values(CatchUpAnswer{"CountIt", 0}, CatchUpAnswer{"DontCountIt", 1},
+                                         CatchUpAnswer{"CountAFuseFolder", 0, true},
+                                         CatchUpAnswer{"DontCountAFuseFolder", 1, true}),
+                         [](const testing::TestParamInfo<CatchUpAnswer>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// While the catch-up's question about another card is open, that card is swapped for a
+// third, which the catch-up asks about in turn and the user declines: the "yes" then given
+// to the first card counts nothing of the third, the folder at the path now.
+TEST_F(CaptureDriveWindowReliability, anAnswerGivenOnceAnotherCardIsAtThePathCountsNothingOfIt) {
+    Tessery::DocumentWindow* window = openWatched();
+    ASSERT_NE(window, nullptr);
+    onAsk = [&]() -> std::optional<int> {
+        if (questions.size() > 1) {
+            return 1;
+        }
+        const auto asked = window->worker().monitor().watch().coordinator();
+        swapInAnotherCard(QByteArrayLiteral("raw"), 20, QStringLiteral("third.img"));
+        EXPECT_TRUE(ShellTesting::waitUntil(
+            [&] {
+                const auto watcher = window->worker().monitor().watch().coordinator();
+                return questions.size() == 2 && watcher && watcher != asked && !watcher->catchingUp();
+            },
+            20000))
+            << questions.join(u'|').toStdString();
+        return 0;
+    };
+    ASSERT_NO_FATAL_FAILURE(swapInAnotherCard(QByteArrayLiteral("raw"), 20));
+    ASSERT_TRUE(askedCaughtUp(*window, notProven, 2)) << questions.join(u'|').toStdString();
+    ASSERT_TRUE(Platform::waitForThreadPool(10000));
+    ASSERT_TRUE(ShellTesting::waitUntil([&] { return !window->worker().monitor().backlog().catchingUp(); }));
+    EXPECT_EQ(files(*window), 20);
+    EXPECT_EQ(ratingOf(*window, raw(1)), 0);
+    EXPECT_EQ(sizeOf(*window, raw(30)), -1);
+    ASSERT_TRUE(handled(*window, [&] { write(capture() + QLatin1Char('/') + raw(31)); }));
+    EXPECT_EQ(files(*window), 20);
     EXPECT_EQ(questions.size(), 2);
 }
 
@@ -574,6 +734,66 @@ TEST_F(CaptureDriveWindowReliability, theDriveBackIsToldBackAtOnceWithWhatIsStil
     write(capture() + QLatin1Char('/') + raw(21));
     EXPECT_TRUE(ShellTesting::waitUntil([&] { return files(*window) == 21; }, 10000)) << files(*window);
     EXPECT_TRUE(window->worker().monitor().backlog().catchingUp());
+}
+
+// Saved and closed, then opened while its drive is unplugged, with two frames deleted from
+// the drive and one shot onto it while the document was closed: once the drive is plugged
+// in, its disk says it is the folder the files were counted in, as kept with the document's
+// state, so the window says it is back as soon as it is watched, with what is still being
+// counted; the count's result follows when it ends.
+TEST_F(CaptureDriveWindowReliability, aDriveBackAfterAnOpenWhileAwayIsToldBackAtOnce) {
+    const QString path = countedShoot();
+    Tessery::DocumentWindow* window = openWatched(path);
+    ASSERT_NE(window, nullptr);
+    DocumentTesting::finish(window->worker().shotlist().addShot());
+    ASSERT_TRUE(ShellTesting::waitUntil([&] { return window->document()->isEdited(); }));
+    ASSERT_TRUE(scene->save(*window));
+    ASSERT_TRUE(scene->closeDocument(*window));
+    ASSERT_TRUE(QFile::remove(capture() + QLatin1Char('/') + raw(19)));
+    ASSERT_TRUE(QFile::remove(capture() + QLatin1Char('/') + raw(20)));
+    write(capture() + QLatin1Char('/') + raw(21));
+    ASSERT_TRUE(Testing::LoopDrives::unmount(drive()));
+    window = scene->openPath(path, nullptr);
+    ASSERT_NE(window, nullptr);
+    const QString away = QStringLiteral("The capture folder is no longer there.");
+    ASSERT_TRUE(ShellTesting::waitUntil([&] { return alerts.contains(away); }));
+    // Its catch-up waits, its comparison made, until the window has told.
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    Tessery::StorageCoordinator::setCatchUpComparedHookForTesting([released] { released.wait(); });
+    struct Unhook {
+        std::promise<void>& release;
+        bool released = false;
+        void operator()() {
+            if (!std::exchange(released, true)) {
+                release.set_value();
+            }
+        }
+        ~Unhook() {
+            (*this)();
+            Tessery::StorageCoordinator::setCatchUpComparedHookForTesting({});
+        }
+    } unhook{release};
+
+    ASSERT_TRUE(m_drives->mount(QStringLiteral("drive.img"), drive()));
+    TessUI::MessageBar* bar = window->messageBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(ShellTesting::waitUntil(
+        [&] { return bar->isVisible() && bar->text() == QStringLiteral("The capture folder is back."); },
+        20000))
+        << bar->text().toStdString();
+    EXPECT_EQ(bar->detail(), QStringLiteral("What changed in it while it was away is being counted."));
+    EXPECT_TRUE(window->worker().monitor().backlog().catchingUp());
+    EXPECT_EQ(files(*window), 20);
+    // A frame shot meanwhile is counted as it comes.
+    write(capture() + QLatin1Char('/') + raw(22));
+    EXPECT_TRUE(ShellTesting::waitUntil([&] { return files(*window) == 21; }, 10000)) << files(*window);
+
+    unhook();
+    const QString missing = QStringLiteral("2 files counted in the capture folder are no longer there.");
+    ASSERT_TRUE(toldCaughtUp(*window, missing)) << alerts.join(u'|').toStdString();
+    EXPECT_EQ(files(*window), 22);
+    EXPECT_EQ(alerts, (QStringList{away, missing}));
 }
 
 // The drive unplugged while open, and the capture program goes on writing where the
