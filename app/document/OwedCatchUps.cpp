@@ -3,6 +3,7 @@
 #include "app/document/ShotlistFile.h"
 #include "app/live/StorageCoordinator.h"
 #include "platform/core/Error.h"
+#include "platform/core/SystemErrorWords.h"
 #include "platform/log/Logger.h"
 
 #include <QCryptographicHash>
@@ -91,9 +92,10 @@ std::optional<QByteArray> readFile(const QString& path, qsizetype most) {
 }
 
 [[noreturn]] void failed(const QString& path, int error) {
-    const QString reason = QString::fromLocal8Bit(std::strerror(error));
-    logger().error("Could not keep the catch-up of %s: %s", path, reason);
-    QString suggestion;
+    // In plain words: the system's own ("No space left on device") are the log's.
+    logger().error("Could not keep the catch-up of %s: %s", path,
+                   QString::fromLocal8Bit(std::strerror(error)));
+    QString suggestion = Platform::systemSuggestion(error, Platform::SystemAccess::write);
     if (error == ENOSPC || error == EDQUOT) {
         suggestion = QStringLiteral("Free some space on the disk that holds “%1”, then save again.")
                          .arg(QDir::toNativeSeparators(folder()));
@@ -103,7 +105,8 @@ std::optional<QByteArray> readFile(const QString& path, qsizetype most) {
     }
     throw Platform::Error(
         QStringLiteral("What the capture folder is owed could not be kept."),
-        QStringLiteral("“%1” could not be written: %2.").arg(QDir::toNativeSeparators(path), reason),
+        QStringLiteral("“%1” could not be written, as %2.")
+            .arg(QDir::toNativeSeparators(path), Platform::systemCause(error, Platform::SystemAccess::write)),
         suggestion);
 }
 

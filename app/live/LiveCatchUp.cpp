@@ -483,7 +483,8 @@ void LiveCatchUp::tellChecked(const CatchUpRequest& request, const CaptureFolder
     const bool readInPart =
         any([](const Keelstone::CaptureFolderWalkError& item) { return item.isReadInPart(); });
     m_onSkipped(Keelstone::skippedFoldersMessage(comparison.skipped, Keelstone::SkippedBy::catchUp),
-                leftOut      ? QStringLiteral("The files counted in them before are kept.")
+                leftOut ? QStringLiteral("The files counted in them before are kept. Index Capture Folder "
+                                         "counts them anew once they can be read.")
                 : readInPart ? QStringLiteral("What was counted before of the items that could not be looked "
                                               "at is kept.")
                              : QString());
@@ -507,7 +508,9 @@ void LiveCatchUp::tellWalkFailed(const std::exception& error) const {
         reason += QLatin1Char('.');
     }
     m_onSkipped(walkError->description(),
-                (reason + QStringLiteral(" The files counted in it before are kept.")).trimmed());
+                (reason + QStringLiteral(" The files counted in it before are kept. Index Capture Folder "
+                                         "counts it anew once it can be read."))
+                    .trimmed());
 }
 
 } // namespace Tessery

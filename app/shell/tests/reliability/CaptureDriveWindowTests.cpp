@@ -31,8 +31,10 @@
 #include <QUuid>
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <future>
 #include <memory>
@@ -1012,6 +1014,14 @@ TEST_P(OwedStateWindowReliability, aStateThatCannotBeKeptIsToldOnceAndNeverHolds
                 << alerts.join(u'|').toStdString();
         }
         EXPECT_EQ(alerts.count(notKept), 1) << alerts.join(u'|').toStdString();
+        // Why in plain words with what to do, never the system's own ("No space left on
+        // device"), which the log keeps.
+        const QString reason = reasonOf(notKept);
+        EXPECT_FALSE(reason.contains(
+            QString::fromLocal8Bit(std::strerror(GetParam() == StateFault::full ? ENOSPC : EROFS)),
+            Qt::CaseInsensitive))
+            << reason.toStdString();
+        EXPECT_TRUE(reason.endsWith(QStringLiteral("then save again."))) << reason.toStdString();
         const std::optional<Tessery::OwedCatchUps::DocumentFile> file =
             Tessery::OwedCatchUps::fileAt(document, path);
         ASSERT_TRUE(file);
