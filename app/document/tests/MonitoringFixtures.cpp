@@ -96,24 +96,4 @@ bool LiveFolder::eventually(const std::function<bool()>& condition, int timeoutM
     return Testing::waitUntil(condition, timeoutMs);
 }
 
-HeldComparison::HeldComparison() {
-    // Holds nothing of this object: the task may still be leaving the hook when it goes.
-    Tessery::StorageCoordinator::setCatchUpComparedHookForTesting(
-        [compared = m_compared, released = m_released] {
-            *compared = true;
-            released.wait();
-        });
-}
-
-HeldComparison::~HeldComparison() {
-    release();
-    Tessery::StorageCoordinator::setCatchUpComparedHookForTesting(nullptr);
-}
-
-void HeldComparison::release() {
-    if (!std::exchange(m_releasedOnce, true)) {
-        m_release.set_value();
-    }
-}
-
 } // namespace MonitoringTesting

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/document/DocumentEnvironment.h"
+#include "app/document/tests/HeldComparison.h"
 #include "app/document/worker/SessionWorker.h"
 #include "session_core/database/CaptureFile.h"
 
@@ -52,25 +53,6 @@ public:
 private:
     QTemporaryDir m_capture;
     std::unique_ptr<Tessery::SessionWorker> m_worker;
-};
-
-// Holds every catch-up once its folder is walked and compared, before it tells what it
-// found, until released (at the latest when it goes, before the worker it was made for).
-class HeldComparison {
-public:
-    HeldComparison();
-    ~HeldComparison();
-    HeldComparison(const HeldComparison&) = delete;
-    HeldComparison& operator=(const HeldComparison&) = delete;
-
-    bool compared() const { return *m_compared; }
-    void release();
-
-private:
-    std::shared_ptr<std::atomic<bool>> m_compared = std::make_shared<std::atomic<bool>>(false);
-    bool m_releasedOnce = false;
-    std::promise<void> m_release;
-    std::shared_future<void> m_released = m_release.get_future().share();
 };
 
 } // namespace MonitoringTesting

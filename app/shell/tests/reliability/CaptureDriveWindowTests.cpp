@@ -2,6 +2,7 @@
 // replaced by another card at the same path (ext4 on loop devices).
 #include "app/document/OwedCatchUps.h"
 #include "app/document/tests/DocumentFixtures.h"
+#include "app/document/tests/HeldComparison.h"
 #include "app/document/worker/SessionWorker.h"
 #include "app/live/StorageCoordinator.h"
 #include "app/shell/DocumentSheets.h"
@@ -645,36 +646,17 @@ TEST_F(CaptureDriveWindowReliability, aSwappedCardsFramesAreNoneOfThemCountedAnd
     }
     ASSERT_TRUE(Testing::LoopDrives::unmount(elsewhere));
     // The card's catch-up waits, its comparison made, while the camera writes.
-    std::promise<void> release;
-    const std::shared_future<void> released = release.get_future().share();
-    const auto compared = std::make_shared<std::atomic<bool>>(false);
-    Tessery::StorageCoordinator::setCatchUpComparedHookForTesting([compared, released] {
-        *compared = true;
-        released.wait();
-    });
-    struct Unhook {
-        std::promise<void>& release;
-        bool released = false;
-        void operator()() {
-            if (!std::exchange(released, true)) {
-                release.set_value();
-            }
-        }
-        ~Unhook() {
-            (*this)();
-            Tessery::StorageCoordinator::setCatchUpComparedHookForTesting({});
-        }
-    } unhook{release};
+    MonitoringTesting::HeldComparison held;
 
     ASSERT_TRUE(Testing::LoopDrives::unmount(drive()));
     ASSERT_TRUE(m_drives->mount(QStringLiteral("other.img"), drive()));
     write(capture() + QLatin1Char('/') + raw(21));
-    ASSERT_TRUE(ShellTesting::waitUntil([&] { return compared->load(); }, 20000));
+    ASSERT_TRUE(ShellTesting::waitUntil([&] { return held.compared(); }, 20000));
     const auto card = window->worker().monitor().watch().coordinator();
     ASSERT_NE(card, nullptr);
     write(capture() + QLatin1Char('/') + raw(22));
     ASSERT_TRUE(ShellTesting::waitUntil([&] { return card->pendingFiles() > 0 || files(*window) > 20; }));
-    unhook();
+    held.release();
     const QString holdsNone = QStringLiteral("The capture folder holds none of the 20 files counted in it.");
     ASSERT_TRUE(ShellTesting::waitUntil([&] {
         return alerts.contains(holdsNone) && card->pendingFiles() == 0 && !card->catchingUp();
@@ -713,16 +695,7 @@ TEST_F(CaptureDriveWindowReliability, theDriveBackIsToldBackAtOnceWithWhatIsStil
     ASSERT_TRUE(ShellTesting::waitUntil(
         [&] { return alerts.contains(QStringLiteral("The capture folder is no longer there.")); }));
     // Its catch-up waits, its comparison made, until the window has told.
-    std::promise<void> release;
-    const std::shared_future<void> released = release.get_future().share();
-    Tessery::StorageCoordinator::setCatchUpComparedHookForTesting([released] { released.wait(); });
-    const struct Unhook {
-        std::promise<void>& release;
-        ~Unhook() {
-            release.set_value();
-            Tessery::StorageCoordinator::setCatchUpComparedHookForTesting({});
-        }
-    } unhook{release};
+    MonitoringTesting::HeldComparison held;
 
     ASSERT_TRUE(m_drives->mount(QStringLiteral("drive.img"), drive()));
     TessUI::MessageBar* bar = window->messageBar();
@@ -760,22 +733,7 @@ TEST_F(CaptureDriveWindowReliability, aDriveBackAfterAnOpenWhileAwayIsToldBackAt
     const QString away = QStringLiteral("The capture folder is no longer there.");
     ASSERT_TRUE(ShellTesting::waitUntil([&] { return alerts.contains(away); }));
     // Its catch-up waits, its comparison made, until the window has told.
-    std::promise<void> release;
-    const std::shared_future<void> released = release.get_future().share();
-    Tessery::StorageCoordinator::setCatchUpComparedHookForTesting([released] { released.wait(); });
-    struct Unhook {
-        std::promise<void>& release;
-        bool released = false;
-        void operator()() {
-            if (!std::exchange(released, true)) {
-                release.set_value();
-            }
-        }
-        ~Unhook() {
-            (*this)();
-            Tessery::StorageCoordinator::setCatchUpComparedHookForTesting({});
-        }
-    } unhook{release};
+    MonitoringTesting::HeldComparison held;
 
     ASSERT_TRUE(m_drives->mount(QStringLiteral("drive.img"), drive()));
     TessUI::MessageBar* bar = window->messageBar();
@@ -791,7 +749,7 @@ TEST_F(CaptureDriveWindowReliability, aDriveBackAfterAnOpenWhileAwayIsToldBackAt
     write(capture() + QLatin1Char('/') + raw(22));
     EXPECT_TRUE(ShellTesting::waitUntil([&] { return files(*window) == 21; }, 10000)) << files(*window);
 
-    unhook();
+    held.release();
     const QString missing = QStringLiteral("2 files counted in the capture folder are no longer there.");
     ASSERT_TRUE(toldCaughtUp(*window, missing)) << alerts.join(u'|').toStdString();
     EXPECT_EQ(files(*window), 22);
