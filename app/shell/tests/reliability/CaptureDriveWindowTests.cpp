@@ -167,6 +167,27 @@ protected:
     void swapInAnotherCard(const QByteArray& frame, int frames,
                            const QString& image = QStringLiteral("other.img"));
 
+    // Plugs the drive in again while the caller holds its catch-up after the comparison:
+    // true once the window says it is back, with what is still being counted, as it runs.
+    bool pluggedInToldBackWhileCounting(Tessery::DocumentWindow& window) {
+        EXPECT_TRUE(m_drives->mount(QStringLiteral("drive.img"), drive()));
+        TessUI::MessageBar* bar = window.messageBar();
+        const bool back =
+            bar != nullptr && ShellTesting::waitUntil(
+                                  [&] {
+                                      return bar->isVisible() &&
+                                             bar->text() == QStringLiteral("The capture folder is back.");
+                                  },
+                                  20000);
+        EXPECT_TRUE(back) << (bar != nullptr ? bar->text().toStdString() : std::string("no bar"));
+        if (!back) {
+            return false;
+        }
+        EXPECT_EQ(bar->detail(), QStringLiteral("What changed in it while it was away is being counted."));
+        EXPECT_TRUE(window.worker().monitor().backlog().catchingUp());
+        return true;
+    }
+
     // Index Capture Folder from the menu of the window, once it has the focus, its question
     // answered Cancel: the question with its informative text, empty when none came.
     QString indexCancelled(Tessery::DocumentWindow& window) {
@@ -697,15 +718,7 @@ TEST_F(CaptureDriveWindowReliability, theDriveBackIsToldBackAtOnceWithWhatIsStil
     // Its catch-up waits, its comparison made, until the window has told.
     MonitoringTesting::HeldComparison held;
 
-    ASSERT_TRUE(m_drives->mount(QStringLiteral("drive.img"), drive()));
-    TessUI::MessageBar* bar = window->messageBar();
-    ASSERT_NE(bar, nullptr);
-    ASSERT_TRUE(ShellTesting::waitUntil(
-        [&] { return bar->isVisible() && bar->text() == QStringLiteral("The capture folder is back."); },
-        20000))
-        << bar->text().toStdString();
-    EXPECT_EQ(bar->detail(), QStringLiteral("What changed in it while it was away is being counted."));
-    EXPECT_TRUE(window->worker().monitor().backlog().catchingUp());
+    ASSERT_TRUE(pluggedInToldBackWhileCounting(*window));
     write(capture() + QLatin1Char('/') + raw(21));
     EXPECT_TRUE(ShellTesting::waitUntil([&] { return files(*window) == 21; }, 10000)) << files(*window);
     EXPECT_TRUE(window->worker().monitor().backlog().catchingUp());
@@ -735,15 +748,7 @@ TEST_F(CaptureDriveWindowReliability, aDriveBackAfterAnOpenWhileAwayIsToldBackAt
     // Its catch-up waits, its comparison made, until the window has told.
     MonitoringTesting::HeldComparison held;
 
-    ASSERT_TRUE(m_drives->mount(QStringLiteral("drive.img"), drive()));
-    TessUI::MessageBar* bar = window->messageBar();
-    ASSERT_NE(bar, nullptr);
-    ASSERT_TRUE(ShellTesting::waitUntil(
-        [&] { return bar->isVisible() && bar->text() == QStringLiteral("The capture folder is back."); },
-        20000))
-        << bar->text().toStdString();
-    EXPECT_EQ(bar->detail(), QStringLiteral("What changed in it while it was away is being counted."));
-    EXPECT_TRUE(window->worker().monitor().backlog().catchingUp());
+    ASSERT_TRUE(pluggedInToldBackWhileCounting(*window));
     EXPECT_EQ(files(*window), 20);
     // A frame shot meanwhile is counted as it comes.
     write(capture() + QLatin1Char('/') + raw(22));
