@@ -12,6 +12,7 @@
 #include "platform/log/Logger.h"
 #include "platform/sql/Database.h"
 #include "platform/sql/DatabaseError.h"
+#include "platform/sql/DatabaseFileCopy.h"
 #include "platform/sql/DatabaseQueue.h"
 #include "platform/sql/IndexAgreement.h"
 #include "platform/sql/InterruptWhenStopped.h"
@@ -762,8 +763,9 @@ void expectTheFilesDrawnIdentifier(Schema& expected, Database& copy, Database& f
 // schema was edited in place, holds rows that break them, and the checks that follow the
 // copy find those as they do for a table copied whole; an index of the file is kept only
 // where it agrees with the rows entry for entry. Any other file is imported row by row. Returns whether the
-// pages were copied. A stop through `stop` ends the copy between two of its parts; each
-// part is told to `progress` (when there is one).
+// pages were copied: in runs of several pages where the file's bytes are its pages
+// (copyDatabaseFile), else page by page. A stop through `stop` ends the copy between two
+// of its parts; each part is told to `progress` (when there is one).
 bool copiedPageByPage(Database& copy, const QString& uri, Platform::Sql::Configuration configuration,
                       const std::stop_token& stop, Platform::WorkProgress* progress) {
     configuration.readonly = true;
@@ -791,11 +793,14 @@ bool copiedPageByPage(Database& copy, const QString& uri, Platform::Sql::Configu
     // all until the commit would touch as much memory afresh, which costs several times
     // the copy itself. The checks that follow read the copy on connections of their own.
     copy.execute(smallCache);
-    file.backup(copy.handle(), stop, [&](double copied) {
+    const auto told = [&](double copied) {
         if (progress != nullptr) {
             progress->set(copyShare * copied);
         }
-    });
+    };
+    if (!Platform::Sql::copyDatabaseFile(file, copy, stop, told)) {
+        file.backup(copy.handle(), stop, told);
+    }
     copy.execute(largeCache);
     return true;
 }
