@@ -1,5 +1,7 @@
 #include "platform/sql/IndexAgreement.h"
 
+#include "platform/sql/LongValueMemory.h"
+
 #include <QRandomGenerator>
 #include <algorithm>
 #include <cstdint>
@@ -578,6 +580,8 @@ std::int64_t TableAndIndexesReading::rowCount() const {
 void TableAndIndexesReading::read(Database& db, std::size_t which) {
     Read& read = m_reads.at(which);
     if (!read.sql.isEmpty()) {
+        // An index's long key is loaded twice an entry, for its row and for its key.
+        const ReusedLongValueMemory reused;
         read.found = db.fetchOne(read.sql);
     }
 }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <sqlite3.h>
 #include <sys/mman.h>
+#include <utility>
 
 namespace Platform::Sql {
 
@@ -58,11 +59,45 @@ void* mapAligned(std::size_t length) {
     return reinterpret_cast<void*>(aligned);
 }
 
+// The thread's block kept for its next (see ReusedLongValueMemory).
+struct Kept {
+    int scopes = 0;
+    void* block = nullptr;
+    std::size_t length = 0;
+
+    void letGo() {
+        if (block != nullptr) {
+            ::munmap(std::exchange(block, nullptr), std::exchange(length, 0));
+        }
+    }
+};
+
+thread_local Kept kept;
+
+// A block of `length` for a long value: the thread's kept one, made that long, where it
+// has one.
+void* mapBlock(std::size_t length) {
+    if (kept.block == nullptr) {
+        return mapAligned(length);
+    }
+    const std::size_t keptLength = std::exchange(kept.length, 0);
+    void* block = std::exchange(kept.block, nullptr);
+    if (keptLength == length) {
+        return block;
+    }
+    void* moved = ::mremap(block, keptLength, length, MREMAP_MAYMOVE);
+    if (moved != MAP_FAILED) {
+        return moved;
+    }
+    ::munmap(block, keptLength);
+    return mapAligned(length);
+}
+
 void* allocate(int bytes) {
     const std::size_t size = roundedUp(static_cast<std::size_t>(bytes));
     const bool mapped = size >= longBlock;
     auto* header =
-        static_cast<Header*>(mapped ? mapAligned(mappedLength(size)) : std::malloc(size + sizeof(Header)));
+        static_cast<Header*>(mapped ? mapBlock(mappedLength(size)) : std::malloc(size + sizeof(Header)));
     if (header == nullptr) {
         return nullptr;
     }
@@ -76,7 +111,14 @@ void release(void* memory) {
     }
     Header* header = headerOf(memory);
     if ((*header & mappedBit) != 0) {
-        ::munmap(header, mappedLength(sizeIn(*header)));
+        const std::size_t length = mappedLength(sizeIn(*header));
+        if (kept.scopes == 0) {
+            ::munmap(header, length);
+            return;
+        }
+        kept.letGo();
+        kept.block = header;
+        kept.length = length;
     } else {
         std::free(header);
     }
@@ -123,6 +165,16 @@ int start(void*) {
 void stop(void*) {}
 
 } // namespace
+
+ReusedLongValueMemory::ReusedLongValueMemory() {
+    ++kept.scopes;
+}
+
+ReusedLongValueMemory::~ReusedLongValueMemory() {
+    if (--kept.scopes == 0) {
+        kept.letGo();
+    }
+}
 
 void useLongValueMemory() {
     static const sqlite3_mem_methods methods{&allocate, &release, &reallocate, &sizeOf,

@@ -1,7 +1,12 @@
 #include "platform/sql/DatabaseQueue.h"
+#include "platform/sql/LongValueMemory.h"
 
 #include <QTemporaryDir>
+#include <cstdint>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/mman.h>
 
 using namespace Platform::Sql;
 
@@ -56,3 +61,48 @@ TEST_P(LongValueMemory, ValuesAroundTheSizeOfOwnMemoryKeepTheirBytes) {
 INSTANTIATE_TEST_SUITE_P(Sizes, LongValueMemory,
                          testing::Values(mebibyte, 4 * mebibyte - 17, 4 * mebibyte, 4 * mebibyte + 1,
                                          6 * mebibyte - 16, 9 * mebibyte + 5));
+
+namespace {
+
+// Whether `block` is mapped in this process.
+bool isMapped(void* block) {
+    const auto page = reinterpret_cast<std::uintptr_t>(block) & ~std::uintptr_t(4095);
+    return ::msync(reinterpret_cast<void*>(page), 4096, MS_ASYNC) == 0;
+}
+
+} // namespace
+
+// Within a scope, a long block let go of is the one the next long value on the thread
+// gets, grown or shrunk to its size, and goes as the scope ends; outside one, each goes
+// as it is let go of.
+TEST(ReusedLongValueMemory, KeepsOneLetGoBlockForTheNextUntilTheScopeEnds) {
+    // The first connection puts SQLite's blocks in memory of their own.
+    const auto opened = DatabaseQueue::inMemory();
+    void* unscoped = sqlite3_malloc64(8 * mebibyte);
+    ASSERT_NE(unscoped, nullptr);
+    sqlite3_free(unscoped);
+    EXPECT_FALSE(isMapped(unscoped));
+
+    void* first = nullptr;
+    {
+        const Platform::Sql::ReusedLongValueMemory reused;
+        first = sqlite3_malloc64(8 * mebibyte);
+        ASSERT_NE(first, nullptr);
+        std::memset(first, 'a', 8 * mebibyte);
+        sqlite3_free(first);
+        EXPECT_TRUE(isMapped(first));
+        void* again = sqlite3_malloc64(8 * mebibyte);
+        EXPECT_EQ(again, first);
+        std::memset(again, 'b', 8 * mebibyte);
+        sqlite3_free(again);
+        // Grown to a value twice as long: all of it can be written.
+        auto* grown = static_cast<char*>(sqlite3_malloc64(16 * mebibyte));
+        ASSERT_NE(grown, nullptr);
+        std::memset(grown, 'c', 16 * mebibyte);
+        EXPECT_EQ(sqlite3_msize(grown), sqlite3_uint64(16 * mebibyte));
+        sqlite3_free(grown);
+        first = grown;
+        EXPECT_TRUE(isMapped(first));
+    }
+    EXPECT_FALSE(isMapped(first));
+}
