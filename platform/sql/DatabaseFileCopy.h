@@ -16,8 +16,8 @@ class Database;
 // Only where the file's bytes are its pages as the connection reads them and as the
 // destination's would be: both on SQLite's default file system, neither in
 // write-ahead-log mode (the source's last commits may be in its log), of one page size,
-// reserve and text encoding, `destination` in no transaction. Returns false, having
-// written nothing, anywhere else; the backup copies those.
+// reserve and text encoding, `source` in a read transaction and `destination` in none.
+// Returns false, having written nothing, anywhere else; the backup copies those.
 //
 // As the backup does, the copy's header counts a change and a schema change past the
 // destination's, so that `destination` reads the copy afresh, not the pages and schema

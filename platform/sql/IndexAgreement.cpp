@@ -580,7 +580,8 @@ std::int64_t TableAndIndexesReading::rowCount() const {
 void TableAndIndexesReading::read(Database& db, std::size_t which) {
     Read& read = m_reads.at(which);
     if (!read.sql.isEmpty()) {
-        // An index's long key is loaded twice an entry, for its row and for its key.
+        // A long value loaded after another (an index entry's row, then its key; one row's
+        // value, then the next's) fills the same memory.
         const ReusedLongValueMemory reused;
         read.found = db.fetchOne(read.sql);
     }
