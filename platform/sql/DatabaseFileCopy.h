@@ -8,8 +8,8 @@ namespace Platform::Sql {
 class Database;
 
 // Copies `source`'s main database, which a read transaction of `source` holds as one
-// moment, into `destination`'s file, as the online backup does, but in runs of several
-// MiB read and written through SQLite's own open files: the backup reads and writes each
+// moment, into `destination`'s file, as the online backup does, but in runs of 64 KiB
+// read and written through SQLite's own open files: the backup reads and writes each
 // page on its own, two system calls a page, which for a file of hundreds of MiB cost
 // several times the bytes.
 //
