@@ -1,0 +1,90 @@
+#include "platform/sql/OpenFailureWords.h"
+
+#include "platform/core/SystemErrorWords.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Platform::Sql {
+
+namespace {
+
+// errno of an access check for `mode`, 0 when granted.
+int refusal(const QString& path, int mode) {
+    // As this process opens files: its effective ids and capabilities, not its real ones.
+    return ::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), mode, AT_EACCESS) == 0 ? 0 : errno;
+}
+
+bool isFolder(const QString& path) {
+    struct stat status {};
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+} // namespace
+
+ErrorWords openFailureWords(const QString& path) {
+    const QFileInfo file(path);
+    const QString name = file.fileName();
+    const QString folder = QDir::toNativeSeparators(file.absolutePath());
+    const QString checkDisk = QStringLiteral("Check that its disk is connected and working, then try again.");
+    if (!file.absoluteDir().exists()) {
+        return {QStringLiteral("The folder “%1” doesn’t exist.").arg(folder), checkDisk};
+    }
+    if (isFolder(path)) {
+        return {QStringLiteral("“%1” is a folder, not a file.").arg(name),
+                QStringLiteral("Move that folder elsewhere, or choose another file, then try again.")};
+    }
+    // What SQLite keeps beside the file is read with it.
+    for (const QString& companion : {path, path + QStringLiteral("-wal"), path + QStringLiteral("-shm"),
+                                     path + QStringLiteral("-journal")}) {
+        const bool itself = companion == path;
+        const QString companionName = QFileInfo(companion).fileName();
+        if (!itself && !QFileInfo::exists(companion)) {
+            continue;
+        }
+        if (!itself && isFolder(companion)) {
+            return {QStringLiteral("“%1”, which belongs with “%2” in its folder, is a folder, not a file.")
+                        .arg(companionName, name),
+                    QStringLiteral("Move that folder elsewhere, then try again.")};
+        }
+        const int error = refusal(companion, R_OK);
+        if (error == EACCES || error == EPERM) {
+            return {itself ? QStringLiteral("You don’t have permission to read the file “%1”.").arg(name)
+                           : QStringLiteral("You don’t have permission to read “%1”, which belongs with “%2” "
+                                            "in its folder.")
+                                 .arg(companionName, name),
+                    systemSuggestion(error, SystemAccess::read)};
+        }
+        if (itself && error == ENOENT) {
+            break;
+        }
+    }
+    // SQLite makes its files beside the file as it opens it.
+    const int writing = refusal(file.absolutePath(), W_OK | X_OK);
+    if (writing == EROFS) {
+        return {QStringLiteral("The disk that holds the folder “%1” is read-only.").arg(folder),
+                QStringLiteral("Copy “%1” to a disk you can write to and use the copy, or make this disk "
+                               "writable, then try again.")
+                    .arg(name)};
+    }
+    if (writing == EACCES || writing == EPERM) {
+        return {(file.exists()
+                     ? QStringLiteral("You don’t have permission to write in the folder “%1”, where "
+                                      "“%2” needs files beside it.")
+                     : QStringLiteral("You don’t have permission to make the file “%2” in the folder "
+                                      "“%1”."))
+                    .arg(folder, name),
+                systemSuggestion(writing, SystemAccess::write)};
+    }
+    if (!file.exists()) {
+        return {QStringLiteral("The file “%1” isn’t there.").arg(name), checkDisk};
+    }
+    return {QStringLiteral("The file “%1” can’t be opened.").arg(name), checkDisk};
+}
+
+} // namespace Platform::Sql
