@@ -32,7 +32,21 @@ ErrorWords openFailureWords(const QString& path) {
     const QString name = file.fileName();
     const QString folder = QDir::toNativeSeparators(file.absolutePath());
     const QString checkDisk = QStringLiteral("Check that its disk is connected and working, then try again.");
-    if (!file.absoluteDir().exists()) {
+    struct stat folderStatus {};
+    const int folderError = ::stat(QFile::encodeName(file.absolutePath()).constData(), &folderStatus) != 0
+                                ? errno
+                                : (S_ISDIR(folderStatus.st_mode) ? 0 : ENOTDIR);
+    switch (folderError) {
+    case 0:
+        break;
+    case ENOTDIR:
+        return {QStringLiteral("A part of the path “%1” is a file, not a folder.").arg(folder),
+                systemSuggestion(ENOTDIR, SystemAccess::read)};
+    case EACCES:
+    case EPERM:
+        return {QStringLiteral("You don’t have permission to reach the folder “%1”.").arg(folder),
+                systemSuggestion(folderError, SystemAccess::read)};
+    default:
         return {QStringLiteral("The folder “%1” doesn’t exist.").arg(folder), checkDisk};
     }
     if (isFolder(path)) {

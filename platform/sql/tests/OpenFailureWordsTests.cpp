@@ -68,6 +68,7 @@ TEST_P(OpenFailureWords, theReasonIsTheFileSystemsWithWhatToDo) {
     ASSERT_TRUE(QDir().mkpath(folder));
     const QString path = folder + QStringLiteral("/Presets.db");
     if (!GetParam().make(folder, path)) {
+        ::chmod(QFile::encodeName(root.path()).constData(), 0700);
         ::chmod(QFile::encodeName(folder).constData(), 0755);
         ::umount2(QFile::encodeName(folder).constData(), MNT_DETACH);
         GTEST_SKIP() << "cannot be made here";
@@ -79,6 +80,7 @@ TEST_P(OpenFailureWords, theReasonIsTheFileSystemsWithWhatToDo) {
     } catch (const DatabaseError& error) {
         refused = error;
     }
+    ::chmod(QFile::encodeName(root.path()).constData(), 0700);
     ::chmod(QFile::encodeName(folder).constData(), 0755);
     ::umount2(QFile::encodeName(folder).constData(), MNT_DETACH);
     ASSERT_TRUE(refused.has_value()) << "opened";
@@ -100,6 +102,28 @@ INSTANTIATE_TEST_SUITE_P(
                 return QStringLiteral("The folder “%1” doesn’t exist.").arg(QFileInfo(path).absolutePath());
             },
             "Check that its disk is connected"},
+        UnopenableFile{"aFileWhereTheFolderBelongs",
+                       [](const QString& folder, const QString&) {
+                           QFile file(folder + QStringLiteral(".tmp"));
+                           return QDir(folder).removeRecursively() && file.open(QIODevice::WriteOnly) &&
+                                  file.rename(folder);
+                       },
+                       [](const QString& path) {
+                           return QStringLiteral("A part of the path “%1” is a file, not a folder.")
+                               .arg(QFileInfo(path).absolutePath());
+                       },
+                       "Move what is in the way elsewhere"},
+        // The folder above it is closed to the user.
+        UnopenableFile{"aFolderNotOpenToYou",
+                       [](const QString& folder, const QString&) {
+                           return ::chmod(QFile::encodeName(QFileInfo(folder).absolutePath()).constData(),
+                                          0) == 0;
+                       },
+                       [](const QString& path) {
+                           return QStringLiteral("You don’t have permission to reach the folder “%1”.")
+                               .arg(QFileInfo(path).absolutePath());
+                       },
+                       "Make it readable for you"},
         UnopenableFile{"aFolderWhereTheFileBelongs",
                        [](const QString&, const QString& path) { return QDir().mkpath(path); },
                        [](const QString&) { return QStringLiteral("“Presets.db” is a folder, not a file."); },
