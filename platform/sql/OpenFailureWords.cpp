@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace Platform::Sql {
@@ -94,6 +95,13 @@ ErrorWords openFailureWords(const QString& path) {
                                       "“%1”."))
                     .arg(folder, name),
                 systemSuggestion(writing, SystemAccess::write)};
+    }
+    // A disk whose every block or every file entry is taken refuses a new file.
+    struct statvfs disk {};
+    if (::statvfs(QFile::encodeName(file.absolutePath()).constData(), &disk) == 0 &&
+        (disk.f_bavail == 0 || (disk.f_files > 0 && disk.f_favail == 0))) {
+        return {QStringLiteral("The disk that holds the folder “%1” is full.").arg(folder),
+                systemSuggestion(ENOSPC, SystemAccess::write)};
     }
     if (!file.exists()) {
         return {QStringLiteral("The file “%1” isn’t there.").arg(name), checkDisk};

@@ -56,6 +56,21 @@ bool mountReadOnly(const QString& folder) {
            ::mount(nullptr, target.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
 }
 
+// The folder on a disk of its own that takes no further file.
+bool fillTheDisk(const QString& folder) {
+    const QByteArray target = QFile::encodeName(folder);
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("tmpfs", target.constData(), "tmpfs", 0, "size=1m,nr_inodes=4") != 0) {
+        return false;
+    }
+    for (int made = 0;; ++made) {
+        QFile filler(folder + QStringLiteral("/filler-%1").arg(made));
+        if (!filler.open(QIODevice::WriteOnly)) {
+            return made > 0;
+        }
+    }
+}
+
 class OpenFailureWords : public ::testing::TestWithParam<UnopenableFile> {};
 
 TEST_P(OpenFailureWords, theReasonIsTheFileSystemsWithWhatToDo) {
@@ -148,6 +163,12 @@ INSTANTIATE_TEST_SUITE_P(
                                .arg(QFileInfo(path).absolutePath());
                        },
                        "Choose a folder you can write to"},
+        UnopenableFile{"aFullDisk", [](const QString& folder, const QString&) { return fillTheDisk(folder); },
+                       [](const QString& path) {
+                           return QStringLiteral("The disk that holds the folder “%1” is full.")
+                               .arg(QFileInfo(path).absolutePath());
+                       },
+                       "Free some space on the disk"},
         UnopenableFile{"aReadOnlyDisk",
                        [](const QString& folder, const QString& path) {
                            makeLoggedDatabase(path);
