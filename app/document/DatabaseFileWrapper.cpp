@@ -8,6 +8,7 @@
 #include "platform/sql/DatabaseError.h"
 #include "session_core/database/DocumentSettings.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <cerrno>
 #include <sqlite3.h>
@@ -25,7 +26,9 @@ bool attributesUnsupported(const TessExtensions::ExtendedAttributeError& error) 
     return error.code() == ENOTSUP || error.code() == EOPNOTSUPP;
 }
 
-// Why the write failed, in the words of a disk rather than of SQLite.
+// Why the write failed, in the words of a disk rather than of SQLite, whose own words
+// the log keeps. `path` is the new file beside the destination, which the user never
+// named: a reason of our own names its folder.
 QString saveFailureReason(const std::exception& error, const QString& path) {
     if (const auto* database = dynamic_cast<const Platform::Sql::DatabaseError*>(&error)) {
         switch (database->resultCode()) {
@@ -33,12 +36,26 @@ QString saveFailureReason(const std::exception& error, const QString& path) {
             return Platform::DocumentError::plainReason(ENOSPC, path, true);
         case SQLITE_READONLY:
         case SQLITE_PERM:
-        case SQLITE_CANTOPEN:
             return Platform::DocumentError::plainReason(EACCES, path, true);
+        case SQLITE_CANTOPEN:
+            // What the file system says of the file and its folder now: a folder gone, one
+            // standing where the file belongs, a permission taken away.
+            return database->failureReason().isEmpty()
+                       ? Platform::DocumentError::plainReason(EACCES, path, true)
+                       : database->failureReason();
         case SQLITE_IOERR:
             return Platform::DocumentError::plainReason(EIO, path, true);
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return QStringLiteral("Another program held the new file locked while it was written.");
+        case SQLITE_NOTADB:
+        case SQLITE_CORRUPT:
+            return QStringLiteral("Another program changed the new file while it was written.");
+        case SQLITE_NOMEM:
+            return QStringLiteral("There isn’t enough memory.");
         default:
-            return database->message();
+            return QStringLiteral("Writing the document in the folder “%1” failed.")
+                .arg(QDir::toNativeSeparators(QFileInfo(path).absolutePath()));
         }
     }
     if (const auto* attribute = dynamic_cast<const TessExtensions::ExtendedAttributeError*>(&error)) {
@@ -59,6 +76,12 @@ QString saveFailureSuggestion(const std::exception& error) {
     case SQLITE_PERM:
     case SQLITE_CANTOPEN:
         return QStringLiteral("Choose Save As… to save the document in a folder you can write to.");
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return QStringLiteral("Quit the other program, then save again, or choose Save As… to save the "
+                              "document elsewhere.");
+    case SQLITE_NOMEM:
+        return QStringLiteral("Quit other programs, then save again.");
     default:
         return QStringLiteral("Check the disk, then save again, or choose Save As… to save the document "
                               "elsewhere.");
@@ -88,8 +111,9 @@ QUuid DatabaseFileWrapper::refreshSettings(Platform::Sql::Database& db, const QU
 
 void DatabaseFileWrapper::writeDatabase(const QUrl& url, const std::optional<QUrl>&) const {
     const QString path = url.toLocalFile();
-    Platform::Sql::DatabaseQueue destination(path);
     try {
+        // Opening the new file fails as its writing does: in the words of a disk.
+        Platform::Sql::DatabaseQueue destination(path);
         const QUuid identifier =
             m_databaseQueue->write([&](Platform::Sql::Database& db) { return refreshSettings(db, url); });
         m_databaseQueue->backup(destination);
@@ -105,7 +129,7 @@ void DatabaseFileWrapper::writeDatabase(const QUrl& url, const std::optional<QUr
         }
         logger().debug("Backed up database to %s", path);
     } catch (const std::exception& error) {
-        logger().error("Failed to write database to %s: %s", path, Platform::describe(error));
+        logger().error("Failed to write database to %s: %{public}s", path, Platform::describe(error));
         throw ShotlistDocumentError(ShotlistDocumentError::Kind::couldNotSave, saveFailureReason(error, path),
                                     saveFailureSuggestion(error));
     }

@@ -1165,6 +1165,11 @@ Outcome fill(const QString& file, const QString& workingCopy, const QString& vfs
                                    "change in “%1” beside it.")
                         .arg(QFileInfo(file).fileName() + QStringLiteral("-journal")));
             }
+            // A statement of the copy's connection failed opening the file it reads (or
+            // its log or shared memory): told of that file, not of the copy.
+            if (error.resultCode() == SQLITE_CANTOPEN && !error.sql().isEmpty()) {
+                throw DatabaseError(error.extendedResultCode(), error.message(), error.sql(), file);
+            }
             break;
         default:
             break;

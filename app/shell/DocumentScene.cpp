@@ -499,7 +499,8 @@ DocumentWindow* DocumentScene::openPath(const QString& path, QWidget* parent) {
             logger().notice("The open of %s was cancelled", path);
             return nullptr;
         }
-        logger().error("Failed to open %s", path);
+        // The error's own words (SQLite's, the system's) are the log's; the alert has ours.
+        logger().error("Failed to open %s: %{public}s", path, Platform::describe(std::current_exception()));
         showFileFailure(
             asking.data(),
             QStringLiteral("The document “%1” couldn’t be opened.").arg(QFileInfo(path).fileName()),

@@ -601,10 +601,13 @@ void Database::backup(Database& destination) {
 
 void Database::backup(sqlite3* destination, const std::stop_token& stop,
                       const std::function<void(double)>& copied) {
+    // A full or failing disk, or a file that cannot be opened, is the destination's.
+    const char* file = sqlite3_db_filename(destination, "main");
+    const QString path = file != nullptr ? QString::fromUtf8(file) : QString();
     sqlite3_backup* backup = sqlite3_backup_init(destination, "main", handle(), "main");
     if (backup == nullptr) {
         throw DatabaseError(sqlite3_extended_errcode(destination),
-                            QString::fromUtf8(sqlite3_errmsg(destination)));
+                            QString::fromUtf8(sqlite3_errmsg(destination)), {}, path);
     }
     // 8 MiB of pages of 4 KiB at a time: a step ends within a moment, and adds little.
     constexpr int pagesPerStep = 2048;
@@ -627,11 +630,8 @@ void Database::backup(sqlite3* destination, const std::stop_token& stop,
     sqlite3_backup_finish(backup);
     if (stepResult != SQLITE_DONE) {
         const int code = sqlite3_extended_errcode(destination);
-        // A full or failing disk is the destination's: its folder is named.
-        const char* file = sqlite3_db_filename(destination, "main");
         throw DatabaseError(code != SQLITE_OK ? code : stepResult,
-                            QString::fromUtf8(sqlite3_errstr(stepResult)), {},
-                            file != nullptr ? QString::fromUtf8(file) : QString());
+                            QString::fromUtf8(sqlite3_errstr(stepResult)), {}, path);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "platform/sql/DatabaseError.h"
 
+#include "platform/sql/OpenFailureWords.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <sqlite3.h>
@@ -22,7 +24,18 @@ DatabaseError::DatabaseError(int extendedResultCode, QString message, QString sq
     : m_extendedResultCode(extendedResultCode)
     , m_message(std::move(message))
     , m_sql(std::move(sql))
-    , m_path(std::move(path)) {}
+    , m_path(std::move(path)) {
+    if (resultCode() == SQLITE_CANTOPEN) {
+        if (folderOf(m_path).isEmpty()) {
+            m_openSuggestion =
+                QStringLiteral("Check that its disk is connected and working, then try again.");
+        } else {
+            const ErrorWords words = openFailureWords(m_path);
+            m_openReason = words.reason;
+            m_openSuggestion = words.suggestion;
+        }
+    }
+}
 
 DatabaseError DatabaseError::idsExhausted(QString table, QString sql, QString path) {
     DatabaseError error(SQLITE_FULL,
@@ -86,10 +99,9 @@ QString DatabaseError::failureReason() const {
     }
     if (!m_exhaustedTable.isEmpty()) {
         return QStringLiteral("Each of its rows takes an id never given before, and its last id has reached "
-                              "the largest number SQLite stores (another program set it so). The disk is not "
-                              "full.");
+                              "the largest there can be (another program set it so). The disk is not full.");
     }
-    return {};
+    return m_openReason;
 }
 
 QString DatabaseError::recoverySuggestion() const {
@@ -104,7 +116,7 @@ QString DatabaseError::recoverySuggestion() const {
     if (!m_exhaustedTable.isEmpty()) {
         return QStringLiteral("Start a new document for what follows; this one keeps every row it holds.");
     }
-    return {};
+    return m_openSuggestion;
 }
 
 RowDecodingError::RowDecodingError(QString column, QString reason)

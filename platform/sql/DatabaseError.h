@@ -10,6 +10,9 @@ namespace Platform::Sql {
 // SQLITE_CONSTRAINT_UNIQUE) along with the engine's message and the statement.
 // A full disk or a failing one is told in the words of a disk, naming the folder of
 // the database file when it is known: that may be another disk than the user thinks of.
+// A file SQLite could not open is told as the file system says why, asked as the error
+// is made (on the thread that failed); SQLite's own words stay in the description, for
+// the log.
 class DatabaseError : public Platform::Error {
 public:
     DatabaseError(int extendedResultCode, QString message, QString sql = {}, QString path = {});
@@ -43,6 +46,9 @@ private:
     QString m_sql;
     QString m_path;
     QString m_exhaustedTable;
+    // Why the file could not be opened and what to do, for SQLITE_CANTOPEN.
+    QString m_openReason;
+    QString m_openSuggestion;
 };
 
 // A row that does not decode into the record asked for: a missing column, NULL

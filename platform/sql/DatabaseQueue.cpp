@@ -136,7 +136,8 @@ void DatabaseQueue::backup(const QString& path) {
         const std::unique_ptr<sqlite3, int (*)(sqlite3*)> closer(target, &sqlite3_close_v2);
         if (result != SQLITE_OK) {
             throw DatabaseError(target != nullptr ? sqlite3_extended_errcode(target) : result,
-                                target != nullptr ? QString::fromUtf8(sqlite3_errmsg(target)) : QString());
+                                target != nullptr ? QString::fromUtf8(sqlite3_errmsg(target)) : QString(), {},
+                                path);
         }
         sqlite3_extended_result_codes(target, 1);
         source.backup(target);
@@ -144,7 +145,7 @@ void DatabaseQueue::backup(const QString& path) {
         if (sqlite3_exec(target, "PRAGMA journal_mode = DELETE", nullptr, nullptr, &message) != SQLITE_OK) {
             const QString text = QString::fromUtf8(message);
             sqlite3_free(message);
-            throw DatabaseError(sqlite3_extended_errcode(target), text);
+            throw DatabaseError(sqlite3_extended_errcode(target), text, {}, path);
         }
     };
     if (m_core->readers) {

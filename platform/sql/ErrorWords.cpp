@@ -34,7 +34,9 @@ QString plainWords(const Sql::DatabaseError& error) {
     case SQLITE_LOCKED:
         return QStringLiteral("Another program is using the document’s file.");
     case SQLITE_CANTOPEN:
-        return QStringLiteral("The document’s file can’t be opened.");
+        // The failure reason names the file and says why, where the file is known.
+        return error.failureReason().isEmpty() ? QStringLiteral("The document’s file can’t be opened.")
+                                               : QString();
     case SQLITE_NOMEM:
         return QStringLiteral("There isn’t enough memory.");
     case SQLITE_CONSTRAINT:

@@ -3,11 +3,13 @@
 #include "app/data/presets/PresetStore.h"
 #include "app/data/presets/PresetStoreError.h"
 #include "platform/core/SystemErrorWords.h"
+#include "platform/log/Logger.h"
 #include "platform/sql/DatabaseError.h"
 #include "platform/sql/DatabaseQueue.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -20,6 +22,12 @@ namespace {
 
 using Platform::Sql::DatabaseError;
 using Platform::Sql::DatabaseQueue;
+
+const Platform::Logger& logger() {
+    static const Platform::Logger instance(QStringLiteral("photo.vantmere.Tessery-2"),
+                                           QStringLiteral("PresetManager"));
+    return instance;
+}
 
 const char* const sidecarSuffixes[] = {"-journal", "-wal", "-shm"};
 
@@ -43,10 +51,30 @@ QString reasonOf(const std::exception& failure, const QString& path) {
         return store->failureReason();
     }
     if (const auto* database = dynamic_cast<const DatabaseError*>(&failure)) {
-        const QString text = database->message().isEmpty()
-                                 ? QString::fromUtf8(sqlite3_errstr(database->extendedResultCode()))
-                                 : database->message();
-        return text.isEmpty() ? text : text.left(1).toUpper() + text.mid(1) + QLatin1Char('.');
+        // SQLite's own words are the log's (the start-up logs the failure whole).
+        switch (database->resultCode()) {
+        case SQLITE_NOTADB:
+            return QStringLiteral("It is damaged, or it isn’t a preset store.");
+        case SQLITE_CORRUPT:
+            return QStringLiteral("It is damaged: part of it can’t be read.");
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return QStringLiteral("Another program is using it.");
+        case SQLITE_READONLY:
+        case SQLITE_PERM:
+            return QStringLiteral("It can’t be written, as it or its folder is read-only.");
+        case SQLITE_NOMEM:
+            return QStringLiteral("There isn’t enough memory.");
+        default:
+            break;
+        }
+        // A full or failing disk, a file that cannot be opened: said in the error's own
+        // plain words.
+        const QString reason = QStringList{database->isStorageFailure() ? database->description() : QString(),
+                                           database->failureReason()}
+                                   .join(u' ')
+                                   .trimmed();
+        return reason.isEmpty() ? QStringLiteral("It can’t be read.") : reason;
     }
     return Platform::describe(failure);
 }
@@ -169,6 +197,7 @@ RecoveredPresetStore recoverPresetStore(const std::exception& failure, const QDa
     try {
         recovered.manager = openPresetStore();
     } catch (const std::exception& again) {
+        logger().error("Failed to make a new preset store: %{public}s", Platform::describe(again));
         recovered = keptInMemory(path, reasonOf(again, path), QString(), folderRemedy);
         recovered.movedTo = movedTo;
         return recovered;

@@ -159,7 +159,7 @@ TEST(PresetStoreReliability, AnUnreadableStoreGoesAsideWithItsJournalUnderAFreeN
         EXPECT_FALSE(recovered.inMemory);
         EXPECT_EQ(recovered.movedTo, taken + QStringLiteral("-2"));
         EXPECT_TRUE(recovered.description.contains(storePath()));
-        EXPECT_EQ(recovered.failureReason, QStringLiteral("File is not a database."));
+        EXPECT_EQ(recovered.failureReason, QStringLiteral("It is damaged, or it isn’t a preset store."));
         EXPECT_TRUE(recovered.recoverySuggestion.contains(QStringLiteral("Presets.db.damaged-2026-12-14-2")));
         EXPECT_EQ(contentOf(taken), "an earlier one");
         EXPECT_EQ(contentOf(recovered.movedTo), QByteArray(4096, 'x'));

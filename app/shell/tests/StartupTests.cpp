@@ -194,20 +194,20 @@ INSTANTIATE_TEST_SUITE_P(
     Stores, StartupReliability,
     ::testing::Values(
         StoreCase{"notADatabase", [] { writeFile(storePath(), QByteArray(4096, 'x')); }, storePath,
-                  "not a database", false},
+                  "It is damaged, or it isn’t a preset store.", false},
         StoreCase{"truncatedToItsHeader",
                   [] {
                       writeStore(1);
                       writeFile(storePath(), contentOf(storePath()).left(100));
                   },
-                  storePath, "malformed", false},
+                  storePath, "It is damaged: part of it can’t be read.", false},
         StoreCase{"truncatedHalfway",
                   [] {
                       writeStore(40);
                       const QByteArray whole = contentOf(storePath());
                       writeFile(storePath(), whole.left(whole.size() / 2));
                   },
-                  storePath, "malformed", false},
+                  storePath, "It is damaged: part of it can’t be read.", false},
         StoreCase{"aFolderNamedLikeTheStore", [] { ASSERT_TRUE(QDir().mkpath(storePath())); }, storePath,
                   "It is a folder", false},
         // Sound databases that are not stores Tessery can use: the alert

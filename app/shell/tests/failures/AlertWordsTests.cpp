@@ -8,6 +8,7 @@
 #include "app/shell/tests/ShellFixture.h"
 #include "platform/concurrency/ThreadRole.h"
 #include "platform/defaults/UserDefaults.h"
+#include "platform/log/LogCapture.h"
 #include "platform/testing/BindingPermissions.h"
 #include "session_core/database/DocumentSettings.h"
 #include "ui_kit/ui_extensions/Appearance.h"
@@ -346,5 +347,58 @@ INSTANTIATE_TEST_SUITE_P(
                                          [](const QString& path) { ASSERT_TRUE(QFile::link(path, path)); },
                                          ELOOP}),
     [](const ::testing::TestParamInfo<UnreadableDocument>& info) { return std::string(info.param.name); });
+
+} // namespace
+
+namespace {
+
+// A document another program left in write-ahead-log mode, with a file of the two it
+// keeps beside it that the user may not read: the alert names that file and says what
+// to do, never SQLite's "unable to open database file", which the log keeps.
+struct UnreadableCompanion {
+    const char* name;
+    const char* suffix;
+};
+
+void PrintTo(const UnreadableCompanion& companion, std::ostream* out) {
+    *out << companion.name;
+}
+
+class AlertWordsOpeningCompanions : public AlertWordsWithPermissions,
+                                    public ::testing::WithParamInterface<UnreadableCompanion> {};
+
+TEST_P(AlertWordsOpeningCompanions, aFileBesideTheDocumentThatCannotBeReadIsNamedWithWhatToDo) {
+    const QString path = savedDocument(QStringLiteral("Shoot.shotlist"), 2);
+    {
+        DocumentTesting::LogWriter writer(path);
+        writer.kill();
+    }
+    const QString companion = path + QString::fromLatin1(GetParam().suffix);
+    ASSERT_TRUE(QFile::exists(companion));
+    ASSERT_EQ(::chmod(QFile::encodeName(companion).constData(), 0), 0);
+    const Platform::LogCapture log;
+    const std::vector<Alert> alerts = openThroughTheMenu(path);
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].description, QStringLiteral("The document “Shoot.shotlist” couldn’t be opened."));
+    EXPECT_EQ(alerts[0].failureReason.toStdString(),
+              QStringLiteral("You don’t have permission to read “Shoot.shotlist%1”, which belongs with "
+                             "“Shoot.shotlist” in its folder.")
+                  .arg(QString::fromLatin1(GetParam().suffix))
+                  .toStdString());
+    EXPECT_EQ(alerts[0].recoverySuggestion.toStdString(),
+              "Make it readable for you, or ask its owner to, then try again.");
+    expectSentences(alerts[0]);
+    const QStringList logged = log.messages().filter(QStringLiteral("Failed to open"));
+    ASSERT_EQ(logged.size(), 1);
+    EXPECT_TRUE(logged[0].contains(QStringLiteral("unable to open database file")))
+        << logged[0].toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Companions, AlertWordsOpeningCompanions,
+                         ::testing::Values(UnreadableCompanion{"log", "-wal"},
+                                           UnreadableCompanion{"sharedMemory", "-shm"}),
+                         [](const ::testing::TestParamInfo<UnreadableCompanion>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace

@@ -63,6 +63,8 @@ TEST_F(OpenWordsWindow, AddShotWhenTheShotIdsAreUsedUpSaysSoAndNotThatTheDiskIsF
         << told.toStdString();
     EXPECT_TRUE(told.contains(QStringLiteral("The disk is not full."))) << told.toStdString();
     EXPECT_FALSE(told.contains(QStringLiteral("space"))) << told.toStdString();
+    // The engine's name means nothing to the person told.
+    EXPECT_FALSE(told.contains(QStringLiteral("SQLite"))) << told.toStdString();
     EXPECT_EQ(window->worker().dbQueue().read([](Platform::Sql::Database& db) {
         return db.fetchValue<std::int64_t>(QStringLiteral("SELECT count(*) FROM shotlist")).value_or(-1);
     }),
