@@ -252,7 +252,7 @@ struct FaultInjectingVfs::File {
     }
 };
 
-FaultInjectingVfs::FaultInjectingVfs(bool sharedMemory)
+FaultInjectingVfs::FaultInjectingVfs(bool sharedMemory, Standing standing)
     : m_state(std::make_shared<State>()) {
     [[maybe_unused]] const bool first = !alive.exchange(true);
     assert(first && "one fault-injecting file system at a time");
@@ -287,7 +287,7 @@ FaultInjectingVfs::FaultInjectingVfs(bool sharedMemory)
         vfs.xGetSystemCall = &File::getSystemCall;
         vfs.xNextSystemCall = &File::nextSystemCall;
     }
-    sqlite3_vfs_register(&vfs, 0);
+    sqlite3_vfs_register(&vfs, standing == Standing::theDefault ? 1 : 0);
 }
 
 FaultInjectingVfs::~FaultInjectingVfs() {

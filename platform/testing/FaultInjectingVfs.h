@@ -31,9 +31,13 @@ public:
     };
     static constexpr const char* name = "tessery-faults";
 
+    // Whether connections that name no file system go through it too: as the default, it
+    // is the disk that the work done only on SQLite's default file system sees.
+    enum class Standing { named, theDefault };
+
     // Without `sharedMemory` its files offer none, as some network file systems: SQLite
     // keeps a rollback journal where it would keep a write-ahead log.
-    explicit FaultInjectingVfs(bool sharedMemory = true);
+    explicit FaultInjectingVfs(bool sharedMemory = true, Standing standing = Standing::named);
     // Unregisters the file system.
     ~FaultInjectingVfs();
     FaultInjectingVfs(const FaultInjectingVfs&) = delete;

@@ -89,6 +89,9 @@ struct UnlockedReadCase {
     const char* journalMode;
     // Whether the other program changes the file during every read, or during the first.
     bool changesEveryRead;
+    // Whether the disk beneath SQLite stands as its default file system, where the pages
+    // are copied in runs rather than one by one.
+    Testing::FaultInjectingVfs::Standing standing = Testing::FaultInjectingVfs::Standing::named;
 };
 
 void PrintTo(const UnlockedReadCase& example, std::ostream* out) {
@@ -98,7 +101,8 @@ void PrintTo(const UnlockedReadCase& example, std::ostream* out) {
 class UnlockedRead : public testing::TestWithParam<UnlockedReadCase> {};
 
 // A document in WAL mode on a disk mounted read-only here is read without SQLite's locks,
-// and a document through a FUSE mount is read with locks that stay with that mount;
+// and a document through a FUSE mount is read with locks that stay with that mount (its
+// pages copied in runs where SQLite's default file system reads it, else one by one);
 // another program writes the same disk through a writable mount of it, and commits a
 // change that rewrites every page of the files' table in the middle of the read (no lock
 // of the read holds it off; in WAL mode its close moves the change into the file). What
@@ -107,7 +111,7 @@ class UnlockedRead : public testing::TestWithParam<UnlockedReadCase> {};
 // during every read has it refused in words saying so, with no working copy left.
 TEST_P(UnlockedRead, AFileWrittenWhileItIsReadWithoutLocksOpensAsOneMomentOrIsRefused) {
     const UnlockedReadCase& example = GetParam();
-    Testing::FaultInjectingVfs disk;
+    Testing::FaultInjectingVfs disk{true, example.standing};
     QTemporaryDir folder;
     SharedController controller;
     controller.useEnvironment({.vfs = QString::fromUtf8(Testing::FaultInjectingVfs::name)});
@@ -186,6 +190,10 @@ const UnlockedReadCase unlockedReads[] = {
     {"read_only_mount_changed_during_every_read", ReadOnlyView::Kind::bindMount, "WAL", true},
     {"fuse_mount_changed_during_the_first_read", ReadOnlyView::Kind::fuse, "DELETE", false},
     {"fuse_mount_changed_during_every_read", ReadOnlyView::Kind::fuse, "DELETE", true},
+    {"fuse_mount_copied_in_runs_changed_during_the_first_read", ReadOnlyView::Kind::fuse, "DELETE", false,
+     Testing::FaultInjectingVfs::Standing::theDefault},
+    {"fuse_mount_copied_in_runs_changed_during_every_read", ReadOnlyView::Kind::fuse, "DELETE", true,
+     Testing::FaultInjectingVfs::Standing::theDefault},
 };
 INSTANTIATE_TEST_SUITE_P(OneMomentReliability, UnlockedRead, testing::ValuesIn(unlockedReads),
                          [](const testing::TestParamInfo<UnlockedReadCase>& info) {
