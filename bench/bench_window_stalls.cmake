@@ -7,3 +7,4 @@ tessery_benchmark(bench_window_stalls
 # The first-window case starts the real executable of this tree.
 add_dependencies(bench_window_stalls tessery)
 target_compile_definitions(bench_window_stalls PRIVATE TESSERY_EXECUTABLE="$<TARGET_FILE:tessery>")
+target_link_libraries(bench_window_stalls PRIVATE xcb)

@@ -23,6 +23,7 @@
 #include "ShootRows.h"
 #include "ThreadCpuTime.h"
 #include "WindowApplication.h"
+#include "WindowManagerPings.h"
 #include "XvfbServer.h"
 #include "app/data/AppDefaults.h"
 #include "app/document/FileManagerReveal.h"
@@ -848,11 +849,17 @@ std::pair<double, double> processCpuMs(qint64 pid) {
 // The real `tessery` (of this tree, or the one TESSERY_BENCH_EXECUTABLE names, such as
 // the optimised tree of the commit before a change) started on the saved shoot under a
 // private Xvfb, as a photographer opens a document from the file manager: the longest its
-// main thread leaves a second start's greeting unanswered, from the moment it listens
-// for one (before it reads its settings and presets) until it has settled: its window
-// shows the shoot and its catch-up with the capture folder has ended, so that the
-// process has used less than a fifth of a core for a second. Each start after the first is
-// measured; the first warms the home's caches as the user's machine has them warm.
+// main thread leaves the user waiting, from the moment it listens for a second start
+// (before it reads its settings and presets) until it has settled: its window shows the
+// shoot and its catch-up with the capture folder has ended, so that the process has used
+// less than a fifth of a core for a second. Once its window is mapped, the window is
+// pinged as a window manager pings it (answered in the turn that reads the ping, as a
+// click would be); before that, a second start's greeting is. A greeting the listener has
+// not yet accepted when it is sent waits a turn more than a click would, so the longest
+// stall counts a greeting sent before the window's first ping only until that ping was
+// answered (the main thread had turned its loop by then); the greetings' own figures are
+// reported apart, as what a second start waits. Each start after the
+// first is measured; the first warms the home's caches as the user's machine has them warm.
 void BM_FirstWindowStall(benchmark::State& state) {
     const int shots = int(state.range(0));
     const QString path = savedShoot(shots);
@@ -866,6 +873,9 @@ void BM_FirstWindowStall(benchmark::State& state) {
     const StartedHome home;
     const QString socket = home.runtime() + QStringLiteral("/photo.vantmere.Tessery.socket");
     std::vector<double> stalls;
+    std::vector<double> greetings;
+    std::vector<double> beforeWindow;
+    std::vector<double> windowStalls;
     std::vector<double> answering;
     std::vector<double> settled;
     std::vector<double> mainCpu;
@@ -875,6 +885,7 @@ void BM_FirstWindowStall(benchmark::State& state) {
         tessery.setStandardOutputFile(QProcess::nullDevice());
         tessery.setStandardErrorFile(home.root.filePath(QStringLiteral("tessery.log")), QIODevice::Append);
         BenchSupport::GreetingPings pings(socket, Tessery::SingleInstance::greeting());
+        BenchSupport::WindowManagerPings windowPings(xserver.display());
         const auto launched = Clock::now();
         tessery.start(executable, {path});
         if (!tessery.waitForStarted()) {
@@ -896,6 +907,7 @@ void BM_FirstWindowStall(benchmark::State& state) {
         const auto cpu = processCpuMs(pid);
         const auto ended = Clock::now();
         pings.stop();
+        windowPings.stop();
         tessery.terminate();
         if (!tessery.waitForFinished(10000)) {
             tessery.kill();
@@ -916,7 +928,30 @@ void BM_FirstWindowStall(benchmark::State& state) {
             for (const auto& ping : answered) {
                 longest = std::max(longest, ping.milliseconds());
             }
-            stalls.push_back(longest);
+            greetings.push_back(longest);
+            // Until the window is there to ping, a greeting is what waits on the main thread.
+            const std::vector<BenchSupport::WindowManagerPings::Ping> windowAnswered = windowPings.pings();
+            // The main thread turned its loop when it answered the window's first ping: a
+            // greeting sent before then waited no longer on a stretch than that.
+            const auto windowFrom =
+                windowAnswered.empty() ? Clock::time_point::max() : windowAnswered.front().sent;
+            const auto windowBack =
+                windowAnswered.empty() ? Clock::time_point::max() : windowAnswered.front().answered;
+            double stall = 0;
+            for (const auto& ping : answered) {
+                if (ping.sent < windowFrom) {
+                    stall = std::max(stall, std::chrono::duration<double, std::milli>(
+                                                std::min(ping.answered, windowBack) - ping.sent)
+                                                .count());
+                }
+            }
+            double windowStall = 0;
+            for (const auto& ping : windowAnswered) {
+                windowStall = std::max(windowStall, ping.milliseconds());
+            }
+            beforeWindow.push_back(stall);
+            windowStalls.push_back(windowStall);
+            stalls.push_back(std::max(stall, windowStall));
             answering.push_back(
                 std::chrono::duration<double, std::milli>(answered.front().answered - launched).count());
             settled.push_back(std::chrono::duration<double, std::milli>(ended - launched).count());
@@ -934,6 +969,11 @@ void BM_FirstWindowStall(benchmark::State& state) {
     }
     state.counters["longest_stall_ms"] = stalls.empty() ? 0 : *std::max_element(stalls.begin(), stalls.end());
     state.counters["median_stall_ms"] = median(stalls);
+    state.counters["greeting_longest_ms"] =
+        greetings.empty() ? 0 : *std::max_element(greetings.begin(), greetings.end());
+    state.counters["greeting_median_ms"] = median(greetings);
+    state.counters["before_window_median_ms"] = median(beforeWindow);
+    state.counters["window_median_ms"] = median(windowStalls);
     state.counters["answering_ms"] = median(answering);
     state.counters["settled_ms"] = median(settled);
     state.counters["main_cpu_ms"] = median(mainCpu);
