@@ -60,6 +60,11 @@ public:
         const Platform::MutexLocker lock(m_mutex);
         return m_pings;
     }
+    // When the listener was first found listening.
+    std::optional<Clock::time_point> listening() const EXCLUDES(m_mutex) {
+        const Platform::MutexLocker lock(m_mutex);
+        return m_listening;
+    }
     std::optional<Clock::time_point> firstAnswer() const EXCLUDES(m_mutex) {
         const Platform::MutexLocker lock(m_mutex);
         return m_pings.empty() ? std::nullopt : std::optional(m_pings.front().answered);
@@ -114,6 +119,10 @@ private:
                     continue;
                 }
                 next = Clock::now() + m_interval;
+                const Platform::MutexLocker lock(m_mutex);
+                if (!m_listening) {
+                    m_listening = Clock::now();
+                }
             }
             std::this_thread::sleep_until(next);
             const Ping ping{Clock::now(), {}};
@@ -138,6 +147,7 @@ private:
     std::atomic<bool> m_stop{false};
     mutable Platform::Mutex m_mutex;
     std::vector<Ping> m_pings GUARDED_BY(m_mutex);
+    std::optional<Clock::time_point> m_listening GUARDED_BY(m_mutex);
     std::thread m_thread;
 };
 
