@@ -20,11 +20,13 @@
 namespace BenchSupport {
 
 // Pings another Tessery's main thread through its single-instance socket, as a second
-// start does before it hands its files over: each ping connects, greets and waits for
-// the greeting back, which the listener's main thread sends from its event loop, then
-// leaves without handing anything over. A ping is sent every `interval` from the moment
-// the socket listens, so an answer that comes late is a stretch in which the main thread
-// did not turn its loop.
+// start does before it hands its files over: each ping greets and waits for the greeting
+// back, which the listener's main thread sends from its event loop, then leaves without
+// handing anything over. A ping is sent every `interval` from the moment the socket
+// listens, so an answer that comes late is a stretch in which the main thread did not
+// turn its loop. The listener accepts a connection in one turn and reads it in a later
+// one: each ping connects an interval before it greets, so that the listener has had its
+// turns to accept it, and its wait is mostly the one turn a click would wait for.
 class GreetingPings {
 public:
     using Clock = std::chrono::steady_clock;
@@ -57,6 +59,11 @@ public:
     std::vector<Ping> pings() const EXCLUDES(m_mutex) {
         const Platform::MutexLocker lock(m_mutex);
         return m_pings;
+    }
+    // When the listener was first found listening.
+    std::optional<Clock::time_point> listening() const EXCLUDES(m_mutex) {
+        const Platform::MutexLocker lock(m_mutex);
+        return m_listening;
     }
     std::optional<Clock::time_point> firstAnswer() const EXCLUDES(m_mutex) {
         const Platform::MutexLocker lock(m_mutex);
@@ -101,25 +108,36 @@ private:
     }
 
     void run() EXCLUDES(m_mutex) {
+        int fd = -1;
         auto next = Clock::now();
         while (!m_stop) {
-            std::this_thread::sleep_until(next);
-            next = Clock::now() + m_interval;
-            const int fd = connected();
             if (fd < 0) {
-                // Not listening yet.
-                next = Clock::now() + std::chrono::milliseconds(1);
-                continue;
+                fd = connected();
+                if (fd < 0) {
+                    // Not listening yet.
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                    continue;
+                }
+                next = Clock::now() + m_interval;
+                const Platform::MutexLocker lock(m_mutex);
+                if (!m_listening) {
+                    m_listening = Clock::now();
+                }
             }
+            std::this_thread::sleep_until(next);
             const Ping ping{Clock::now(), {}};
             const bool greeted =
                 ::write(fd, m_greeting.constData(), std::size_t(m_greeting.size())) == m_greeting.size() &&
                 answered(fd);
             ::close(fd);
+            fd = -1;
             if (greeted || m_stop) {
                 const Platform::MutexLocker lock(m_mutex);
                 m_pings.push_back({ping.sent, Clock::now()});
             }
+        }
+        if (fd >= 0) {
+            ::close(fd);
         }
     }
 
@@ -129,6 +147,7 @@ private:
     std::atomic<bool> m_stop{false};
     mutable Platform::Mutex m_mutex;
     std::vector<Ping> m_pings GUARDED_BY(m_mutex);
+    std::optional<Clock::time_point> m_listening GUARDED_BY(m_mutex);
     std::thread m_thread;
 };
 

@@ -23,6 +23,7 @@
 #include "ShootRows.h"
 #include "ThreadCpuTime.h"
 #include "WindowApplication.h"
+#include "WindowManagerPings.h"
 #include "XvfbServer.h"
 #include "app/data/AppDefaults.h"
 #include "app/document/FileManagerReveal.h"
@@ -845,14 +846,50 @@ std::pair<double, double> processCpuMs(qint64 pid) {
             ticksIn(QStringLiteral("/proc/%1/stat").arg(pid)) * tick};
 }
 
+// The longest stretch from `from` on in which the main thread ran without polling for
+// events, as the spy preloaded into the started application wrote them to `file`
+// (nullopt when it wrote nothing): the stretch before its first turn counts from `from`.
+std::optional<double> longestLoopStretch(const QString& file, Clock::time_point from) {
+    QFile spied(file);
+    if (!spied.open(QIODevice::ReadOnly)) {
+        return std::nullopt;
+    }
+    const auto at = [](const QByteArray& nanoseconds) {
+        return Clock::time_point(std::chrono::nanoseconds(nanoseconds.toLongLong()));
+    };
+    std::optional<double> longest;
+    for (const QByteArray& line : spied.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        std::optional<std::pair<Clock::time_point, Clock::time_point>> stretch;
+        if (fields.size() == 2 && fields[0] == "first") {
+            stretch = std::pair(from, at(fields[1]));
+        } else if (fields.size() == 3 && fields[0] == "stretch") {
+            stretch = std::pair(std::max(from, at(fields[1])), at(fields[2]));
+        } else {
+            continue;
+        }
+        longest =
+            std::max(longest.value_or(0),
+                     std::chrono::duration<double, std::milli>(stretch->second - stretch->first).count());
+    }
+    return longest;
+}
+
 // The real `tessery` (of this tree, or the one TESSERY_BENCH_EXECUTABLE names, such as
 // the optimised tree of the commit before a change) started on the saved shoot under a
-// private Xvfb, as a photographer opens a document from the file manager: the longest its
-// main thread leaves a second start's greeting unanswered, from the moment it listens
-// for one (before it reads its settings and presets) until it has settled: its window
-// shows the shoot and its catch-up with the capture folder has ended, so that the
-// process has used less than a fifth of a core for a second. Each start after the first is
-// measured; the first warms the home's caches as the user's machine has them warm.
+// private Xvfb, as a photographer opens a document from the file manager: the longest
+// stretch in which its main thread runs without turning its event loop, from the moment it
+// listens for a second start (before it reads its settings and presets) until it has
+// settled: its window shows the shoot and its catch-up with the capture folder has ended,
+// so that the process has used less than a fifth of a core for a second. A spy preloaded
+// into the process times each turn of its loop. Beside it, what a click waits for (the
+// stretch and the X server's own delay): once the window is mapped, it is pinged as a
+// window manager pings it (answered in the turn that reads the ping); before that, a
+// second start's greeting is, counted only until the window's first ping was answered (the
+// main thread had turned its loop by then). A greeting the listener has not yet accepted
+// waits a turn more than a click would: the greetings' own figures are what a second start
+// waits. Each start after the first is measured; the first warms the home's caches as the
+// user's machine has them warm.
 void BM_FirstWindowStall(benchmark::State& state) {
     const int shots = int(state.range(0));
     const QString path = savedShoot(shots);
@@ -866,15 +903,23 @@ void BM_FirstWindowStall(benchmark::State& state) {
     const StartedHome home;
     const QString socket = home.runtime() + QStringLiteral("/photo.vantmere.Tessery.socket");
     std::vector<double> stalls;
+    std::vector<double> greetings;
+    std::vector<double> clicks;
     std::vector<double> answering;
     std::vector<double> settled;
     std::vector<double> mainCpu;
     const auto start = [&](bool measured) -> bool {
         QProcess tessery;
-        tessery.setProcessEnvironment(home.environment(xserver.display()));
+        QProcessEnvironment environment = home.environment(xserver.display());
+        const QString spied = home.root.filePath(QStringLiteral("loop.txt"));
+        QFile::remove(spied);
+        environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(TESSERY_LOOP_SPY));
+        environment.insert(QStringLiteral("TESSERY_LOOP_SPY"), spied);
+        tessery.setProcessEnvironment(environment);
         tessery.setStandardOutputFile(QProcess::nullDevice());
         tessery.setStandardErrorFile(home.root.filePath(QStringLiteral("tessery.log")), QIODevice::Append);
         BenchSupport::GreetingPings pings(socket, Tessery::SingleInstance::greeting());
+        BenchSupport::WindowManagerPings windowPings(xserver.display());
         const auto launched = Clock::now();
         tessery.start(executable, {path});
         if (!tessery.waitForStarted()) {
@@ -896,6 +941,7 @@ void BM_FirstWindowStall(benchmark::State& state) {
         const auto cpu = processCpuMs(pid);
         const auto ended = Clock::now();
         pings.stop();
+        windowPings.stop();
         tessery.terminate();
         if (!tessery.waitForFinished(10000)) {
             tessery.kill();
@@ -916,7 +962,35 @@ void BM_FirstWindowStall(benchmark::State& state) {
             for (const auto& ping : answered) {
                 longest = std::max(longest, ping.milliseconds());
             }
-            stalls.push_back(longest);
+            greetings.push_back(longest);
+            // Until the window is there to ping, a greeting is what waits for the main thread.
+            const std::vector<BenchSupport::WindowManagerPings::Ping> windowAnswered = windowPings.pings();
+            // The main thread turned its loop when it answered the window's first ping: a
+            // greeting sent before then waited no longer on a stretch than that.
+            const auto windowFrom =
+                windowAnswered.empty() ? Clock::time_point::max() : windowAnswered.front().sent;
+            const auto windowBack =
+                windowAnswered.empty() ? Clock::time_point::max() : windowAnswered.front().answered;
+            double stall = 0;
+            for (const auto& ping : answered) {
+                if (ping.sent < windowFrom) {
+                    stall = std::max(stall, std::chrono::duration<double, std::milli>(
+                                                std::min(ping.answered, windowBack) - ping.sent)
+                                                .count());
+                }
+            }
+            double windowStall = 0;
+            for (const auto& ping : windowAnswered) {
+                windowStall = std::max(windowStall, ping.milliseconds());
+            }
+            clicks.push_back(std::max(stall, windowStall));
+            const std::optional<double> loop =
+                longestLoopStretch(spied, pings.listening().value_or(launched));
+            if (!loop) {
+                state.SkipWithError("the started application's main thread was not timed");
+                return false;
+            }
+            stalls.push_back(*loop);
             answering.push_back(
                 std::chrono::duration<double, std::milli>(answered.front().answered - launched).count());
             settled.push_back(std::chrono::duration<double, std::milli>(ended - launched).count());
@@ -934,6 +1008,11 @@ void BM_FirstWindowStall(benchmark::State& state) {
     }
     state.counters["longest_stall_ms"] = stalls.empty() ? 0 : *std::max_element(stalls.begin(), stalls.end());
     state.counters["median_stall_ms"] = median(stalls);
+    state.counters["greeting_longest_ms"] =
+        greetings.empty() ? 0 : *std::max_element(greetings.begin(), greetings.end());
+    state.counters["greeting_median_ms"] = median(greetings);
+    state.counters["click_longest_ms"] = clicks.empty() ? 0 : *std::max_element(clicks.begin(), clicks.end());
+    state.counters["click_median_ms"] = median(clicks);
     state.counters["answering_ms"] = median(answering);
     state.counters["settled_ms"] = median(settled);
     state.counters["main_cpu_ms"] = median(mainCpu);

@@ -135,7 +135,7 @@ DocumentWindow::DocumentWindow(DocumentScene& scene, ShotlistDocument& document,
         takeDocumentLocation(true);
         updateTitle();
     });
-    QTimer::singleShot(0, this, &DocumentWindow::makeNextPiece);
+    queueNextPiece();
 }
 
 DocumentWindow::~DocumentWindow() {
@@ -160,18 +160,45 @@ bool DocumentWindow::isWhole() const {
     return m_content->isWhole() && m_toolbar->hasItems();
 }
 
+void DocumentWindow::queueNextPiece() {
+    if (m_pieceQueued) {
+        return;
+    }
+    m_pieceQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        QTimer::singleShot(0, this, [this] {
+            m_pieceQueued = false;
+            makeNextPiece();
+        });
+    });
+}
+
 void DocumentWindow::makeNextPiece() {
     Platform::assertMainThread();
-    if (m_detached) {
+    // A shown window paints itself first, its columns still empty, and its first paint
+    // queues the pieces: the turn that maps the window and paints it makes none of them.
+    // One never painted (never shown on the screen) makes each piece when asked for it.
+    if (m_detached || (isVisible() && !m_painted)) {
         return;
     }
     // The first window pays for its fonts, icons and number formats as it makes each
-    // piece, and paints each as it comes; one piece a turn keeps each turn short.
+    // piece, and paints each as it comes; one piece a turn, and its paint in the next,
+    // keeps each turn short.
     if (!m_content->makeNextPiece()) {
         m_toolbar->addItems();
     }
     if (!isWhole()) {
-        QTimer::singleShot(0, this, &DocumentWindow::makeNextPiece);
+        queueNextPiece();
+    }
+}
+
+void DocumentWindow::paintEvent(QPaintEvent* event) {
+    QMainWindow::paintEvent(event);
+    if (!m_painted) {
+        m_painted = true;
+        if (!isWhole()) {
+            queueNextPiece();
+        }
     }
 }
 

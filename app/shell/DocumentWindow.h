@@ -59,11 +59,14 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void updateTitle();
     // Makes the next piece still to come, and queues the one after it.
     void makeNextPiece();
+    // Queues the next piece two turns on, so that the paint of the last has a turn alone.
+    void queueNextPiece();
     // Gives the worker the document's file; `rebuildCache` also finds the shot folders again.
     void takeDocumentLocation(bool rebuildCache);
 
@@ -78,6 +81,8 @@ private:
     std::unique_ptr<FailurePresenter> m_failures;
     TessUI::MessageBar* m_messages = nullptr;
     bool m_detached = false;
+    bool m_painted = false;
+    bool m_pieceQueued = false;
 };
 
 } // namespace Tessery

@@ -219,6 +219,53 @@ TEST_F(ShellTest, aWindowStillBeingMadeKeepsWhatIsAskedOfItMeanwhile) {
     EXPECT_TRUE(field->isVisible());
 }
 
+// What a shown window's first paint finds made of it, as the user first sees it.
+class FirstPaint : public QObject {
+public:
+    explicit FirstPaint(Tessery::DocumentWindow& window)
+        : m_window(window) {
+        window.installEventFilter(this);
+    }
+    bool painted() const { return m_painted; }
+    // The pieces made by then: the sidebar's rows, the detail view, the inspector.
+    int pieces() const { return m_pieces; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == &m_window && event->type() == QEvent::Paint && !m_painted) {
+            m_painted = true;
+            m_pieces = int(m_window.findChild<Tessery::SidebarSectionList*>() != nullptr) +
+                       int(m_window.contentView()->detail()->hasView()) +
+                       int(m_window.findChild<Tessery::ShotInspector*>() != nullptr);
+        }
+        return false;
+    }
+
+private:
+    Tessery::DocumentWindow& m_window;
+    bool m_painted = false;
+    int m_pieces = 0;
+};
+
+// A window shows itself first, its columns still empty, and fills them in the turns that
+// follow its first paint; one it has not painted yet still makes a piece asked of it.
+TEST_F(ShellTest, aWindowPaintsItselfBeforeItFillsItsColumns) {
+    Tessery::DocumentWindow* window = scene->newDocument();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->isVisible());
+    const FirstPaint first(*window);
+    ASSERT_TRUE(ShellTesting::waitUntil([&] { return window->isWhole(); }));
+    EXPECT_TRUE(first.painted());
+    EXPECT_EQ(first.pieces(), 0);
+
+    Tessery::DocumentWindow* second = scene->newDocument();
+    ASSERT_NE(second, nullptr);
+    const FirstPaint secondPaint(*second);
+    EXPECT_NE(second->contentView()->inspector()->findChild<Tessery::ShotInspector*>(), nullptr);
+    ASSERT_TRUE(ShellTesting::waitUntil([&] { return second->isWhole(); }));
+    EXPECT_EQ(secondPaint.pieces(), 1);
+}
+
 TEST_F(ShellTest, badgeProminenceFollowsTheSetting) {
     Tessery::DocumentWindow& window = newWindow();
     Tessery::SidebarSectionList* rows = window.contentView()->sections();
