@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/concurrency/Mutex.h"
+#include "Pinger.h"
 #include "platform/concurrency/MutexLocker.h"
 
 #include <QByteArray>
@@ -26,40 +26,18 @@ namespace BenchSupport {
 // listens, so an answer that comes late is a stretch in which the main thread did not
 // turn its loop. The listener accepts a connection in one turn and reads it in a later
 // one: each ping connects an interval before it greets, so that the listener has had its
-// turns to accept it, and its wait is mostly the one turn a click would wait for.
-class GreetingPings {
+// turns to accept it, and its wait is mostly the one turn a click would wait for. A ping
+// cut short by stop() counts until then.
+class GreetingPings : public Pinger<GreetingPings> {
 public:
-    using Clock = std::chrono::steady_clock;
-
-    struct Ping {
-        Clock::time_point sent;
-        Clock::time_point answered;
-        double milliseconds() const {
-            return std::chrono::duration<double, std::milli>(answered - sent).count();
-        }
-    };
-
     GreetingPings(const QString& socketPath, QByteArray greeting,
                   std::chrono::milliseconds interval = std::chrono::milliseconds(5))
         : m_path(socketPath.toLocal8Bit())
         , m_greeting(std::move(greeting))
-        , m_interval(interval)
-        , m_thread([this] { run(); }) {}
+        , m_interval(interval) {
+        start();
+    }
     ~GreetingPings() { stop(); }
-    GreetingPings(const GreetingPings&) = delete;
-    GreetingPings& operator=(const GreetingPings&) = delete;
-
-    void stop() {
-        m_stop = true;
-        if (m_thread.joinable()) {
-            m_thread.join();
-        }
-    }
-    // Every ping answered so far (one cut short by stop() counts until then).
-    std::vector<Ping> pings() const EXCLUDES(m_mutex) {
-        const Platform::MutexLocker lock(m_mutex);
-        return m_pings;
-    }
     // When the listener was first found listening.
     std::optional<Clock::time_point> listening() const EXCLUDES(m_mutex) {
         const Platform::MutexLocker lock(m_mutex);
@@ -92,7 +70,7 @@ private:
         while (received < m_greeting.size()) {
             pollfd wanted{fd, POLLIN, 0};
             const int ready = ::poll(&wanted, 1, 50);
-            if (m_stop) {
+            if (stopping()) {
                 return false;
             }
             if (ready <= 0) {
@@ -107,10 +85,11 @@ private:
         return true;
     }
 
+    friend class Pinger<GreetingPings>;
     void run() EXCLUDES(m_mutex) {
         int fd = -1;
         auto next = Clock::now();
-        while (!m_stop) {
+        while (!stopping()) {
             if (fd < 0) {
                 fd = connected();
                 if (fd < 0) {
@@ -131,7 +110,7 @@ private:
                 answered(fd);
             ::close(fd);
             fd = -1;
-            if (greeted || m_stop) {
+            if (greeted || stopping()) {
                 const Platform::MutexLocker lock(m_mutex);
                 m_pings.push_back({ping.sent, Clock::now()});
             }
@@ -144,11 +123,7 @@ private:
     const QByteArray m_path;
     const QByteArray m_greeting;
     const std::chrono::milliseconds m_interval;
-    std::atomic<bool> m_stop{false};
-    mutable Platform::Mutex m_mutex;
-    std::vector<Ping> m_pings GUARDED_BY(m_mutex);
     std::optional<Clock::time_point> m_listening GUARDED_BY(m_mutex);
-    std::thread m_thread;
 };
 
 } // namespace BenchSupport

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/concurrency/Mutex.h"
+#include "Pinger.h"
 #include "platform/concurrency/MutexLocker.h"
 
 #include <QByteArray>
@@ -25,38 +25,15 @@ namespace BenchSupport {
 // the moment the application maps its first window; an answer that comes late is a
 // stretch in which the main thread did not turn its loop. A ping whose window goes (a
 // sheet that closes) is sent again to the window mapped last, and timed from the first.
-class WindowManagerPings {
+class WindowManagerPings : public Pinger<WindowManagerPings> {
 public:
-    using Clock = std::chrono::steady_clock;
-
-    struct Ping {
-        Clock::time_point sent;
-        Clock::time_point answered;
-        double milliseconds() const {
-            return std::chrono::duration<double, std::milli>(answered - sent).count();
-        }
-    };
-
     explicit WindowManagerPings(const QString& display,
                                 std::chrono::milliseconds interval = std::chrono::milliseconds(5))
         : m_display(display.toLocal8Bit())
-        , m_interval(interval)
-        , m_thread([this] { run(); }) {}
+        , m_interval(interval) {
+        start();
+    }
     ~WindowManagerPings() { stop(); }
-    WindowManagerPings(const WindowManagerPings&) = delete;
-    WindowManagerPings& operator=(const WindowManagerPings&) = delete;
-
-    void stop() {
-        m_stop = true;
-        if (m_thread.joinable()) {
-            m_thread.join();
-        }
-    }
-    // Every ping answered so far.
-    std::vector<Ping> pings() const EXCLUDES(m_mutex) {
-        const Platform::MutexLocker lock(m_mutex);
-        return m_pings;
-    }
 
 private:
     static xcb_atom_t atom(xcb_connection_t* connection, const char* name) {
@@ -67,6 +44,7 @@ private:
         return found;
     }
 
+    friend class Pinger<WindowManagerPings>;
     void run() EXCLUDES(m_mutex) {
         xcb_connection_t* connection = xcb_connect(m_display.constData(), nullptr);
         if (xcb_connection_has_error(connection) == 0) {
@@ -104,7 +82,7 @@ private:
             xcb_flush(connection);
         };
         auto next = Clock::now();
-        while (!m_stop && xcb_connection_has_error(connection) == 0) {
+        while (!stopping() && xcb_connection_has_error(connection) == 0) {
             while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
                 const auto type = std::uint8_t(event->response_type & 0x7f);
                 if (type == XCB_MAP_NOTIFY) {
@@ -152,10 +130,6 @@ private:
 
     const QByteArray m_display;
     const std::chrono::milliseconds m_interval;
-    std::atomic<bool> m_stop{false};
-    mutable Platform::Mutex m_mutex;
-    std::vector<Ping> m_pings GUARDED_BY(m_mutex);
-    std::thread m_thread;
 };
 
 } // namespace BenchSupport
