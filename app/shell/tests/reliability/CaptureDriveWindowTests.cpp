@@ -136,6 +136,18 @@ protected:
         return window;
     }
 
+    // The document at `path` opened and watched, a shot added, saved and closed through the
+    // window, so that what it counted is kept with its state; false when a step failed.
+    bool openedEditedSavedAndClosed(const QString& path) {
+        Tessery::DocumentWindow* window = openWatched(path);
+        if (window == nullptr) {
+            return false;
+        }
+        DocumentTesting::finish(window->worker().shotlist().addShot());
+        return ShellTesting::waitUntil([&] { return window->document()->isEdited(); }) &&
+               scene->save(*window) && scene->closeDocument(*window);
+    }
+
     static std::int64_t counted(Tessery::SessionWorker& worker) {
         return worker.dbQueue().read([](Database& db) {
             return db.fetchValue<std::int64_t>(QStringLiteral("SELECT count(*) FROM captureFile"))
@@ -418,12 +430,7 @@ TEST_F(CaptureDriveWindowReliability, aLinkPointedAtAnotherFolderWhileClosedLead
     ASSERT_TRUE(QDir().mkpath(capture()));
     ASSERT_TRUE(QFile::link(capture(), link));
     const QString path = countedShoot(link);
-    Tessery::DocumentWindow* window = openWatched(path);
-    ASSERT_NE(window, nullptr);
-    DocumentTesting::finish(window->worker().shotlist().addShot());
-    ASSERT_TRUE(ShellTesting::waitUntil([&] { return window->document()->isEdited(); }));
-    ASSERT_TRUE(scene->save(*window));
-    ASSERT_TRUE(scene->closeDocument(*window));
+    ASSERT_TRUE(openedEditedSavedAndClosed(path));
 
     const QString elsewhere = drive() + QStringLiteral("/Elsewhere");
     for (int index = 1; index <= 20; ++index) {
@@ -434,7 +441,7 @@ TEST_F(CaptureDriveWindowReliability, aLinkPointedAtAnotherFolderWhileClosedLead
     ASSERT_TRUE(QFile::remove(link));
     ASSERT_TRUE(QFile::link(elsewhere, link));
 
-    window = openWatched(path);
+    Tessery::DocumentWindow* window = openWatched(path);
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(askedCaughtUp(*window, notProven)) << questions.join(u'|').toStdString();
     EXPECT_EQ(files(*window), 20);
@@ -731,17 +738,12 @@ TEST_F(CaptureDriveWindowReliability, theDriveBackIsToldBackAtOnceWithWhatIsStil
 // counted; the count's result follows when it ends.
 TEST_F(CaptureDriveWindowReliability, aDriveBackAfterAnOpenWhileAwayIsToldBackAtOnce) {
     const QString path = countedShoot();
-    Tessery::DocumentWindow* window = openWatched(path);
-    ASSERT_NE(window, nullptr);
-    DocumentTesting::finish(window->worker().shotlist().addShot());
-    ASSERT_TRUE(ShellTesting::waitUntil([&] { return window->document()->isEdited(); }));
-    ASSERT_TRUE(scene->save(*window));
-    ASSERT_TRUE(scene->closeDocument(*window));
+    ASSERT_TRUE(openedEditedSavedAndClosed(path));
     ASSERT_TRUE(QFile::remove(capture() + QLatin1Char('/') + raw(19)));
     ASSERT_TRUE(QFile::remove(capture() + QLatin1Char('/') + raw(20)));
     write(capture() + QLatin1Char('/') + raw(21));
     ASSERT_TRUE(Testing::LoopDrives::unmount(drive()));
-    window = scene->openPath(path, nullptr);
+    Tessery::DocumentWindow* window = scene->openPath(path, nullptr);
     ASSERT_NE(window, nullptr);
     const QString away = QStringLiteral("The capture folder is no longer there.");
     ASSERT_TRUE(ShellTesting::waitUntil([&] { return alerts.contains(away); }));
