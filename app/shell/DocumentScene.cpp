@@ -405,7 +405,7 @@ void DocumentScene::addWindow(Platform::Document* document) {
     });
     window->show();
     mapBackingStore(*window);
-    window->activateWindow();
+    window->bringToFront();
     emit windowsChanged();
 }
 
@@ -486,8 +486,7 @@ DocumentWindow* DocumentScene::openPath(const QString& path, QWidget* parent) {
         }
         DocumentWindow* window = windowFor(opened);
         if (window != nullptr) {
-            window->raise();
-            window->activateWindow();
+            window->bringToFront();
             for (const Platform::Document::Notice& notice : opened->takeOpenNotices()) {
                 WindowFailures::tell(window, notice.text, notice.detail);
             }
@@ -520,8 +519,7 @@ void DocumentScene::openHandedFiles(const QStringList& paths) {
         shown = newDocument();
     }
     if (shown != nullptr) {
-        shown->raise();
-        shown->activateWindow();
+        shown->bringToFront();
     }
 }
 

@@ -6,6 +6,7 @@
 #include "app/shell/AppMenus.h"
 #include "app/shell/ContentView.h"
 #include "app/shell/DetailColumn.h"
+#include "app/shell/DisplayCatchUp.h"
 #include "app/shell/DocumentScene.h"
 #include "app/shell/DocumentSheets.h"
 #include "app/shell/DocumentToolbar.h"
@@ -160,15 +161,34 @@ bool DocumentWindow::isWhole() const {
     return m_content->isWhole() && m_toolbar->hasItems();
 }
 
+void DocumentWindow::bringToFront() {
+    raise();
+    if (m_painted) {
+        activateWindow();
+        return;
+    }
+    m_activateWhenShown = true;
+}
+
 void DocumentWindow::queueNextPiece() {
     if (m_pieceQueued) {
         return;
     }
     m_pieceQueued = true;
+    // A paint over a frame the display server still copies, or a question to it, waits
+    // for it on this thread: the next piece starts once it has the last piece's frame.
     QTimer::singleShot(0, this, [this] {
         QTimer::singleShot(0, this, [this] {
-            m_pieceQueued = false;
-            makeNextPiece();
+            afterDisplayCaughtUp(this, [this] {
+                m_pieceQueued = false;
+                if (m_activateWhenShown && m_painted && !m_detached) {
+                    m_activateWhenShown = false;
+                    activateWindow();
+                }
+                if (!isWhole()) {
+                    makeNextPiece();
+                }
+            });
         });
     });
 }
@@ -196,7 +216,7 @@ void DocumentWindow::paintEvent(QPaintEvent* event) {
     QMainWindow::paintEvent(event);
     if (!m_painted) {
         m_painted = true;
-        if (!isWhole()) {
+        if (!isWhole() || m_activateWhenShown) {
             queueNextPiece();
         }
     }

@@ -51,6 +51,10 @@ public:
     bool canRevert() const;
     // Every piece of the window has been made.
     bool isWhole() const;
+    // Raises the window and activates it; one still to be shown is activated once the
+    // display server has taken in its first frame, as asked before, the activation waits
+    // for the server when the window is mapped.
+    void bringToFront();
 
     // The document has gone: the window stops the worker's live work, lets go of the
     // focus and closes without asking.
@@ -65,7 +69,8 @@ private:
     void updateTitle();
     // Makes the next piece still to come, and queues the one after it.
     void makeNextPiece();
-    // Queues the next piece two turns on, so that the paint of the last has a turn alone.
+    // Queues the next piece two turns on, so that the paint of the last has a turn alone,
+    // and then until the display server has taken in that paint.
     void queueNextPiece();
     // Gives the worker the document's file; `rebuildCache` also finds the shot folders again.
     void takeDocumentLocation(bool rebuildCache);
@@ -83,6 +88,7 @@ private:
     bool m_detached = false;
     bool m_painted = false;
     bool m_pieceQueued = false;
+    bool m_activateWhenShown = false;
 };
 
 } // namespace Tessery
