@@ -405,7 +405,7 @@ void DocumentScene::addWindow(Platform::Document* document) {
     });
     window->show();
     mapBackingStore(*window);
-    window->bringToFront();
+    window->activateWhenShown();
     emit windowsChanged();
 }
 

@@ -21,6 +21,7 @@
 #include "ui_kit/ui_extensions/Dialogs.h"
 #include "ui_kit/ui_extensions/MessageBar.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QMenuBar>
@@ -161,13 +162,35 @@ bool DocumentWindow::isWhole() const {
     return m_content->isWhole() && m_toolbar->hasItems();
 }
 
-void DocumentWindow::bringToFront() {
-    raise();
+void DocumentWindow::activateWhenShown() {
     if (m_painted) {
         activateWindow();
         return;
     }
     m_activateWhenShown = true;
+}
+
+void DocumentWindow::bringToFront() {
+    raise();
+    activateWhenShown();
+}
+
+void DocumentWindow::activateFront() {
+    // A sheet shown meanwhile activated itself, or the window manager gave this window
+    // the focus: either is in front already.
+    const auto ownWindow = [this](QWidget* widget) {
+        for (; widget != nullptr; widget = widget->parentWidget()) {
+            if (widget == this) {
+                return true;
+            }
+        }
+        return false;
+    };
+    if (ownWindow(QApplication::activeWindow())) {
+        return;
+    }
+    QWidget* modal = QApplication::activeModalWidget();
+    (ownWindow(modal) ? modal : this)->activateWindow();
 }
 
 void DocumentWindow::queueNextPiece() {
@@ -183,7 +206,7 @@ void DocumentWindow::queueNextPiece() {
                 m_pieceQueued = false;
                 if (m_activateWhenShown && m_painted && !m_detached) {
                     m_activateWhenShown = false;
-                    activateWindow();
+                    activateFront();
                 }
                 if (!isWhole()) {
                     makeNextPiece();

@@ -51,9 +51,11 @@ public:
     bool canRevert() const;
     // Every piece of the window has been made.
     bool isWhole() const;
-    // Raises the window and activates it; one still to be shown is activated once the
-    // display server has taken in its first frame, as asked before, the activation waits
-    // for the server when the window is mapped.
+    // Activates the window; one still to be shown once the display server has taken in
+    // its first frame, as asked before, the activation waits for the server when the
+    // window is mapped.
+    void activateWhenShown();
+    // Raises the window and activates it as above.
     void bringToFront();
 
     // The document has gone: the window stops the worker's live work, lets go of the
@@ -72,6 +74,8 @@ private:
     // Queues the next piece two turns on, so that the paint of the last has a turn alone,
     // and then until the display server has taken in that paint.
     void queueNextPiece();
+    // Activates the window, or the sheet in front of it, unless one of them is active.
+    void activateFront();
     // Gives the worker the document's file; `rebuildCache` also finds the shot folders again.
     void takeDocumentLocation(bool rebuildCache);
 
