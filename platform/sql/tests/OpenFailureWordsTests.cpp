@@ -240,10 +240,23 @@ INSTANTIATE_TEST_SUITE_P(
                        "Copy “Presets.db” to a disk you can write to"}),
     [](const ::testing::TestParamInfo<UnopenableFile>& info) { return std::string(info.param.name); });
 
-// A document's folder on a disk that stops answering, as one removed or failing: the
-// look into its folder finds a disk that can't be read. Its image is read through a
-// FUSE file system whose program ends, so that every read of the disk fails.
-TEST(OpenFailureWordsOfADisk, aFolderOnADiskThatCannotBeReadSaysSoWithWhatToDo) {
+// A document on a disk that stops answering, as one removed or failing: the look into
+// its folder, or at the document in it, finds a disk that can't be read. The disk's image
+// is read through a FUSE file system whose program ends, so that every read of the disk
+// fails.
+struct DocumentOnADisk {
+    const char* name;
+    // Its folder, in the disk.
+    const char* folder;
+};
+
+void PrintTo(const DocumentOnADisk& document, std::ostream* out) {
+    *out << document.name;
+}
+
+class OpenFailureWordsOfADisk : public ::testing::TestWithParam<DocumentOnADisk> {};
+
+TEST_P(OpenFailureWordsOfADisk, aDiskThatCannotBeReadIsToldSoWithWhatToDo) {
     QTemporaryDir root;
     Testing::LoopDrives drives(root.filePath(QStringLiteral("images")));
     if (!drives.available()) {
@@ -264,16 +277,19 @@ TEST(OpenFailureWordsOfADisk, aFolderOnADiskThatCannotBeReadSaysSoWithWhatToDo) 
     const QString disk = root.filePath(QStringLiteral("disk"));
     ASSERT_TRUE(drives.make(QStringLiteral("disk.img")));
     ASSERT_TRUE(drives.mount(QStringLiteral("disk.img"), disk));
-    const QString folder = disk + QStringLiteral("/Shoot/Day 1");
+    const QString folder = QDir::cleanPath(disk + u'/' + QString::fromUtf8(GetParam().folder));
     ASSERT_TRUE(QDir().mkpath(folder));
+    const QString path = folder + QStringLiteral("/Shoot.shotlist");
+    DatabaseQueue(path).write(
+        [](Platform::Sql::Database& db) { db.execute(QStringLiteral("CREATE TABLE t (x)")); });
     // Mounted again, nothing of the disk but its top has been read.
     ASSERT_TRUE(Testing::LoopDrives::unmount(disk));
     ASSERT_TRUE(drives.mount(QStringLiteral("disk.img"), disk));
     endProgram(images);
-    const QString path = folder + QStringLiteral("/Shoot.shotlist");
     std::optional<DatabaseError> refused;
     try {
         DatabaseQueue queue(path);
+        queue.read([](Platform::Sql::Database& db) { db.execute(QStringLiteral("SELECT count(*) FROM t")); });
     } catch (const DatabaseError& error) {
         refused = error;
     }
@@ -289,5 +305,12 @@ TEST(OpenFailureWordsOfADisk, aFolderOnADiskThatCannotBeReadSaysSoWithWhatToDo) 
     EXPECT_EQ(words.suggestion.toStdString(),
               "Reconnect the disk, or copy the document to another disk, then try again.");
 }
+
+INSTANTIATE_TEST_SUITE_P(Documents, OpenFailureWordsOfADisk,
+                         ::testing::Values(DocumentOnADisk{"inAFolder", "Shoot/Day 1"},
+                                           DocumentOnADisk{"atTheTop", ""}),
+                         [](const ::testing::TestParamInfo<DocumentOnADisk>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace
