@@ -38,8 +38,8 @@ public:
         unreadableWhereItIs,
         // Saving failed after the destination was opened.
         couldNotSave,
-        // The disk that holds the working copies is full: the copy an open works on
-        // could not be made.
+        // The disk that holds the working copies is full, or a temporary file the copy
+        // needs could not be made: the copy an open works on could not be made.
         workingCopyDisk,
     };
 

@@ -16,7 +16,9 @@
 #include "platform/sql/DatabaseQueue.h"
 #include "platform/sql/IndexAgreement.h"
 #include "platform/sql/InterruptWhenStopped.h"
+#include "platform/sql/OpenFailureWords.h"
 #include "platform/sql/Statement.h"
+#include "platform/sql/TemporaryFileWords.h"
 #include "session_core/database/MatchingPattern.h"
 #include "session_core/database/SessionRepository.h"
 #include "session_core/database/UnreadableColumn.h"
@@ -1007,6 +1009,19 @@ void refuseALogThatNeedsAWriter(const QString& file) {
             .arg(name));
 }
 
+// A statement of the copy's connection could not open a file: the file it reads (or its
+// log or shared memory) when the file system says that file can't be read, and it is told
+// of that file; else a temporary file SQLite makes as it sorts many rows (making an index
+// again), told of the folder it makes them in. Never the copy, which is open.
+[[noreturn]] void throwForAFileNotOpened(const DatabaseError& error, const QString& file) {
+    if (Platform::Sql::readFailureWords(file)) {
+        throw DatabaseError(error.extendedResultCode(), error.message(), error.sql(), file);
+    }
+    logger().error("A temporary file for %s could not be made: %{public}s", file, error.description());
+    const Platform::ErrorWords words = Platform::Sql::temporaryFileWords();
+    throw ShotlistDocumentError(Kind::workingCopyDisk, words.reason, words.suggestion);
+}
+
 // How many times a read made without SQLite's locks is made before the file is refused
 // as one another program keeps writing.
 constexpr int unlockedReadTries = 5;
@@ -1165,10 +1180,8 @@ Outcome fill(const QString& file, const QString& workingCopy, const QString& vfs
                                    "change in “%1” beside it.")
                         .arg(QFileInfo(file).fileName() + QStringLiteral("-journal")));
             }
-            // A statement of the copy's connection failed opening the file it reads (or
-            // its log or shared memory): told of that file, not of the copy.
             if (error.resultCode() == SQLITE_CANTOPEN && !error.sql().isEmpty()) {
-                throw DatabaseError(error.extendedResultCode(), error.message(), error.sql(), file);
+                throwForAFileNotOpened(error, file);
             }
             break;
         default:

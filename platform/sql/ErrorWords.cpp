@@ -10,6 +10,11 @@ namespace Platform {
 
 namespace {
 
+// What to do when trying again may not be enough.
+QString reopen() {
+    return QStringLiteral("Try again; if it fails again, close the document and open it again.");
+}
+
 QString capitalised(QString text) {
     if (!text.isEmpty()) {
         text[0] = text[0].toUpper();
@@ -17,40 +22,93 @@ QString capitalised(QString text) {
     return text;
 }
 
-// SQLite's words for what it could not do, as a person reads them; a trigger's own
-// words as it wrote them.
-QString plainWords(const Sql::DatabaseError& error) {
+// Words of a step SQLite refused for what it found wrong in a value; what to do follows.
+ErrorWords refusedValueWords(int extendedResultCode) {
+    switch (extendedResultCode) {
+    case SQLITE_CONSTRAINT_UNIQUE:
+    case SQLITE_CONSTRAINT_PRIMARYKEY:
+    case SQLITE_CONSTRAINT_ROWID:
+        return {
+            QStringLiteral("Another item of the document already has the same value, and no two may share "
+                           "it."),
+            QStringLiteral("Change the value so that it is unique, then try again.")};
+    case SQLITE_CONSTRAINT_NOTNULL:
+        return {QStringLiteral("A value the document requires is missing."),
+                QStringLiteral("Fill it in, then try again.")};
+    case SQLITE_CONSTRAINT_FOREIGNKEY:
+        return {
+            QStringLiteral("An item refers to another that the document doesn’t hold (it may have just been "
+                           "deleted)."),
+            reopen()};
+    case SQLITE_CONSTRAINT_CHECK:
+    case SQLITE_CONSTRAINT_DATATYPE:
+    case SQLITE_MISMATCH:
+        return {QStringLiteral("A value isn’t one the document can take."),
+                QStringLiteral("Change the value, then try again.")};
+    default:
+        return {QStringLiteral("The document refused the change."), reopen()};
+    }
+}
+
+// Why SQLite could not do what it was asked, as a person reads it, with what to do when
+// the error does not say; a trigger's own words as it wrote them. SQLite's own words stay
+// in the error's description, for the log.
+ErrorWords plainWords(const Sql::DatabaseError& error) {
     // Its own sentence, not SQLite's "full", which would blame the disk.
     if (error.isStorageFailure() || !error.exhaustedTable().isEmpty()) {
-        return error.description();
+        return {error.description(), {}};
     }
     switch (error.resultCode()) {
     case SQLITE_READONLY:
-        return QStringLiteral("The document’s file can’t be written, as it or its folder is read-only.");
+        return {QStringLiteral("The document’s file can’t be written, as it or its folder is read-only."),
+                {}};
     case SQLITE_NOTADB:
     case SQLITE_CORRUPT:
-        return QStringLiteral("The document’s file is damaged, or it isn’t a shotlist.");
+        return {QStringLiteral("The document’s file is damaged, or it isn’t a shotlist."), {}};
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-        return QStringLiteral("Another program is using the document’s file.");
+        return {QStringLiteral("Another program is using the document’s file."), {}};
     case SQLITE_CANTOPEN:
         // The failure reason names the file and says why, where the file is known.
-        return error.failureReason().isEmpty() ? QStringLiteral("The document’s file can’t be opened.")
-                                               : QString();
+        return {error.failureReason().isEmpty() ? QStringLiteral("The document’s file can’t be opened.")
+                                                : QString(),
+                {}};
     case SQLITE_NOMEM:
-        return QStringLiteral("There isn’t enough memory.");
+        return {QStringLiteral("There isn’t enough memory."), {}};
     case SQLITE_CONSTRAINT:
         if (error.extendedResultCode() == SQLITE_CONSTRAINT_TRIGGER && !error.message().isEmpty()) {
-            return error.message();
+            return {error.message(), {}};
         }
-        break;
+        return refusedValueWords(error.extendedResultCode());
+    case SQLITE_MISMATCH:
+        return refusedValueWords(error.extendedResultCode());
+    case SQLITE_TOOBIG:
+        return {QStringLiteral("A value is too large for the document to hold."),
+                QStringLiteral("Shorten it, then try again.")};
+    case SQLITE_ERROR:
+        // A table or column missing, or one unlike the statement's.
+        return {
+            QStringLiteral(
+                "The document’s file isn’t laid out as expected: another program may have changed it."),
+            QStringLiteral(
+                "Close the document and open it again, which checks its file; if it fails again, open a copy "
+                "saved before.")};
+    case SQLITE_SCHEMA:
+        return {QStringLiteral("Another program changed the document’s file while it was in use."),
+                QStringLiteral("Quit the other program, then close the document and open it again.")};
+    case SQLITE_ABORT:
+    case SQLITE_INTERRUPT:
+        return {QStringLiteral("It was stopped before it was finished."), QStringLiteral("Try again.")};
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        return {QStringLiteral("The system refused access to the document’s file."),
+                QStringLiteral("Make the file readable and writable for you, then try again.")};
     default:
-        break;
+        // A statement or its values unlike what SQLite takes: the program's own fault.
+        return {
+            QStringLiteral("Something went wrong inside the program as it worked with the document’s file."),
+            reopen()};
     }
-    const QString message = error.message().isEmpty()
-                                ? QString::fromUtf8(sqlite3_errstr(error.extendedResultCode()))
-                                : error.message();
-    return capitalised(message);
 }
 
 bool endsSentence(const QString& text) {
@@ -88,11 +146,12 @@ QString asSentences(const QString& text) {
 
 ErrorWords wordsOf(const Platform::Error& error) {
     const auto* database = dynamic_cast<const Sql::DatabaseError*>(&error);
-    QStringList reason{database != nullptr ? asSentence(plainWords(*database))
-                                           : asSentence(error.description()),
-                       asSentence(error.failureReason())};
+    const ErrorWords plain =
+        database != nullptr ? plainWords(*database) : ErrorWords{error.description(), {}};
+    QStringList reason{asSentence(plain.reason), asSentence(error.failureReason())};
     reason.removeAll(QString());
-    return {reason.join(u' '), asSentence(error.recoverySuggestion())};
+    const QString suggestion = error.recoverySuggestion();
+    return {reason.join(u' '), asSentence(suggestion.isEmpty() ? plain.suggestion : suggestion)};
 }
 
 ErrorWords wordsOf(const std::exception_ptr& error) {

@@ -3,6 +3,7 @@
 #include "platform/sql/ErrorWords.h"
 
 #include <QString>
+#include <optional>
 
 namespace Platform::Sql {
 
@@ -13,5 +14,11 @@ namespace Platform::Sql {
 // Looks at the files without opening them; to be asked on the thread that failed, right
 // after the failure, never on the main thread.
 ErrorWords openFailureWords(const QString& path);
+// What keeps the database file at `path` from being read, as the file system tells it
+// now: its folder out of reach (missing, closed to the user, on a disk that failed or is
+// no longer connected), a folder in its place, it or a file SQLite keeps beside it that
+// the user may not read, or the file not there. None when nothing does: what failed was
+// not that file. The same conditions as above.
+std::optional<ErrorWords> readFailureWords(const QString& path);
 
 } // namespace Platform::Sql

@@ -5,11 +5,14 @@
 #include "platform/sql/DatabaseQueue.h"
 #include "platform/sql/ErrorWords.h"
 #include "platform/testing/BindingPermissions.h"
+#include "platform/testing/LoopDrive.h"
+#include "platform/testing/TestEnvironment.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sched.h>
@@ -69,6 +72,54 @@ bool fillTheDisk(const QString& folder) {
             return made > 0;
         }
     }
+}
+
+dev_t deviceOf(const QString& path) {
+    struct stat status {};
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_dev : 0;
+}
+
+// Mounts `real` again at `mountPoint` through a FUSE file system (bindfs) run by
+// `bindfs`, in this process's mount namespace; false when it could not. When its program
+// ends, as a disk's cable is pulled, the mount stays, and every look into it finds it no
+// longer connected.
+bool mountFuse(QProcess& bindfs, const QString& real, const QString& mountPoint,
+               const QStringList& options = {}) {
+    if (!QDir().mkpath(real) || !QDir().mkpath(mountPoint)) {
+        return false;
+    }
+    const dev_t before = deviceOf(mountPoint);
+    bindfs.start(QStringLiteral("bindfs"),
+                 QStringList{QStringLiteral("-f")} + options + QStringList{real, mountPoint});
+    return bindfs.waitForStarted() && Testing::waitUntil([&] {
+               return bindfs.state() == QProcess::NotRunning || deviceOf(mountPoint) != before;
+           }) &&
+           bindfs.state() == QProcess::Running;
+}
+
+void endProgram(QProcess& program) {
+    if (program.state() != QProcess::NotRunning) {
+        program.kill();
+        program.waitForFinished();
+    }
+}
+
+// The folder on a network share or a FUSE disk whose connection is gone; its mount stays
+// until the test unmounts the folder.
+bool disconnect(const QString& folder) {
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+        return false;
+    }
+    QProcess share;
+    // Nothing it told is kept: each look asks it anew, as it does once what was kept expires.
+    if (!mountFuse(share, folder + QStringLiteral(".real"), folder,
+                   {QStringLiteral("-o"), QStringLiteral("attr_timeout=0,entry_timeout=0")})) {
+        endProgram(share);
+        return false;
+    }
+    endProgram(share);
+    struct stat status {};
+    return ::stat(QFile::encodeName(folder).constData(), &status) != 0 && errno == ENOTCONN;
 }
 
 class OpenFailureWords : public ::testing::TestWithParam<UnopenableFile> {};
@@ -139,6 +190,14 @@ INSTANTIATE_TEST_SUITE_P(
                                .arg(QFileInfo(path).absolutePath());
                        },
                        "Make it readable for you"},
+        UnopenableFile{
+            "aDisconnectedShare", [](const QString& folder, const QString&) { return disconnect(folder); },
+            [](const QString& path) {
+                return QStringLiteral(
+                           "The disk or network share that holds the folder “%1” is no longer connected.")
+                    .arg(QFileInfo(path).absolutePath());
+            },
+            "Reconnect it, then try again."},
         UnopenableFile{"aFolderWhereTheFileBelongs",
                        [](const QString&, const QString& path) { return QDir().mkpath(path); },
                        [](const QString&) { return QStringLiteral("“Presets.db” is a folder, not a file."); },
@@ -180,5 +239,78 @@ INSTANTIATE_TEST_SUITE_P(
                        },
                        "Copy “Presets.db” to a disk you can write to"}),
     [](const ::testing::TestParamInfo<UnopenableFile>& info) { return std::string(info.param.name); });
+
+// A document on a disk that stops answering, as one removed or failing: the look into
+// its folder, or at the document in it, finds a disk that can't be read. The disk's image
+// is read through a FUSE file system whose program ends, so that every read of the disk
+// fails.
+struct DocumentOnADisk {
+    const char* name;
+    // Its folder, in the disk.
+    const char* folder;
+};
+
+void PrintTo(const DocumentOnADisk& document, std::ostream* out) {
+    *out << document.name;
+}
+
+class OpenFailureWordsOfADisk : public ::testing::TestWithParam<DocumentOnADisk> {};
+
+TEST_P(OpenFailureWordsOfADisk, aDiskThatCannotBeReadIsToldSoWithWhatToDo) {
+    QTemporaryDir root;
+    Testing::LoopDrives drives(root.filePath(QStringLiteral("images")));
+    if (!drives.available()) {
+        GTEST_SKIP() << drives.whyNot().toStdString();
+    }
+    // Read past any cache, so that no read of the disk is answered once its program ends.
+    QProcess images;
+    const QByteArray imagesMount = QFile::encodeName(root.filePath(QStringLiteral("images")));
+    const auto unmountImages = qScopeGuard([&] {
+        endProgram(images);
+        ::umount2(imagesMount.constData(), MNT_DETACH);
+    });
+    if (!mountFuse(images, root.filePath(QStringLiteral("images.real")),
+                   root.filePath(QStringLiteral("images")),
+                   {QStringLiteral("-o"), QStringLiteral("direct_io")})) {
+        GTEST_SKIP() << "no FUSE file system could be mounted";
+    }
+    const QString disk = root.filePath(QStringLiteral("disk"));
+    ASSERT_TRUE(drives.make(QStringLiteral("disk.img")));
+    ASSERT_TRUE(drives.mount(QStringLiteral("disk.img"), disk));
+    const QString folder = QDir::cleanPath(disk + u'/' + QString::fromUtf8(GetParam().folder));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString path = folder + QStringLiteral("/Shoot.shotlist");
+    DatabaseQueue(path).write(
+        [](Platform::Sql::Database& db) { db.execute(QStringLiteral("CREATE TABLE t (x)")); });
+    // Mounted again, nothing of the disk but its top has been read.
+    ASSERT_TRUE(Testing::LoopDrives::unmount(disk));
+    ASSERT_TRUE(drives.mount(QStringLiteral("disk.img"), disk));
+    endProgram(images);
+    std::optional<DatabaseError> refused;
+    try {
+        DatabaseQueue queue(path);
+        queue.read([](Platform::Sql::Database& db) { db.execute(QStringLiteral("SELECT count(*) FROM t")); });
+    } catch (const DatabaseError& error) {
+        refused = error;
+    }
+    ASSERT_TRUE(refused.has_value()) << "opened";
+    EXPECT_EQ(refused->resultCode(), SQLITE_CANTOPEN) << refused->description().toStdString();
+    const Platform::ErrorWords words = Platform::wordsOf(*refused);
+    EXPECT_EQ(
+        words.reason.toStdString(),
+        QStringLiteral("The disk that holds the folder “%1” can’t be read: it may have been removed, or "
+                       "be failing.")
+            .arg(folder)
+            .toStdString());
+    EXPECT_EQ(words.suggestion.toStdString(),
+              "Reconnect the disk, or copy the document to another disk, then try again.");
+}
+
+INSTANTIATE_TEST_SUITE_P(Documents, OpenFailureWordsOfADisk,
+                         ::testing::Values(DocumentOnADisk{"inAFolder", "Shoot/Day 1"},
+                                           DocumentOnADisk{"atTheTop", ""}),
+                         [](const ::testing::TestParamInfo<DocumentOnADisk>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace

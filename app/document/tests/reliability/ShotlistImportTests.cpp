@@ -12,6 +12,7 @@
 #include "platform/log/LogCapture.h"
 #include "platform/sql/DatabaseError.h"
 #include "platform/sql/DatabaseQueue.h"
+#include "platform/sql/TemporaryFileWords.h"
 #include "platform/testing/FaultInjectingVfs.h"
 #include "session_core/database/MatchingPattern.h"
 #include "session_core/database/SessionRepository.h"
@@ -22,6 +23,7 @@
 #include <QHashSeed>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
@@ -1429,6 +1431,71 @@ TEST(ShotlistImportVersions, EachEarlierVersionOpensWithItsRowsAndIsMigrated) {
         });
         controller->discard(*document);
     }
+}
+
+// An open that needs a temporary file, as making an index of many rows again sorts more
+// than the copy's memory for it holds, where the disk of the folder for temporary files
+// takes no new file: the open tells of that disk, never of the document's file, which
+// can be read.
+TEST(ShotlistImportTemporaryFiles, ATemporaryFileThatCannotBeMadeIsToldOfItsFolderNotOfTheDocument) {
+    // Before any thread starts, so that the import's threads see the full disk too.
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+        GTEST_SKIP() << "no private mount namespace here";
+    }
+    const QString temporary = Platform::Sql::temporaryFolder();
+    ASSERT_FALSE(temporary.isEmpty());
+    QTemporaryDir folder;
+    for (const QString& ours : {folder.path(), Tessery::WorkingCopy::folder()}) {
+        if ((QFileInfo(ours).absoluteFilePath() + u'/').startsWith(temporary + u'/')) {
+            GTEST_SKIP() << "the test's files are in the folder for temporary files";
+        }
+    }
+    SharedController controller;
+    const QString path = savedWithShots(*controller, folder.filePath(QStringLiteral("Shoot.shotlist")), 2);
+    // 200,000 paths of 400 characters, in both cases: their index, made under another
+    // collation, lists them unlike their rows, and sorting them again takes 80 MiB.
+    sqliteCli(
+        path,
+        QStringLiteral(
+            "PRAGMA writable_schema = ON; UPDATE sqlite_master SET sql = replace(sql, 'path TEXT NOT "
+            "NULL UNIQUE', 'path TEXT NOT NULL COLLATE NOCASE UNIQUE') WHERE name = 'captureFile'; "
+            "PRAGMA schema_version = 1000; WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+            "FROM n WHERE i < 200000) INSERT INTO captureFile (path, fileSize) SELECT "
+            "printf('%s/%s_%07d.CR3', "
+            "CASE WHEN i % 2 THEN 'a' ELSE 'B' END, hex(zeroblob(194)), i), i FROM n; UPDATE sqlite_master "
+            "SET sql = replace(sql, ' COLLATE NOCASE', '') WHERE name = 'captureFile'; PRAGMA "
+            "schema_version = 1001; PRAGMA writable_schema = OFF;"));
+    // A disk of its own whose every file entry is taken.
+    const QByteArray target = QFile::encodeName(temporary);
+    ASSERT_EQ(::mount("tmpfs", target.constData(), "tmpfs", 0, "size=1m,nr_inodes=4"), 0);
+    const auto unmount = qScopeGuard([&] { ::umount2(target.constData(), MNT_DETACH); });
+    for (int made = 0;; ++made) {
+        QFile filler(temporary + QStringLiteral("/filler-%1").arg(made));
+        if (!filler.open(QIODevice::WriteOnly)) {
+            ASSERT_GT(made, 0);
+            break;
+        }
+    }
+    const Platform::LogCapture log(QStringLiteral("Tessery"));
+    const auto copy =
+        Tessery::WorkingCopy::makeEmpty(QStringLiteral("Temporary"), QStringLiteral("shotlist"));
+    try {
+        Tessery::ShotlistImport::fill(path, copy->path());
+        ADD_FAILURE() << "opened";
+    } catch (const Tessery::ShotlistDocumentError& error) {
+        EXPECT_EQ(error.kind(), Kind::workingCopyDisk);
+        EXPECT_EQ(
+            error.failureReason().toStdString(),
+            QStringLiteral("The disk that holds the folder “%1”, where temporary files are made, is full.")
+                .arg(temporary)
+                .toStdString());
+        EXPECT_EQ(error.recoverySuggestion().toStdString(), "Free some space on that disk, then try again.");
+    } catch (const std::exception& error) {
+        ADD_FAILURE() << "refused as " << error.what();
+    }
+    // SQLite's own words stay in the log.
+    EXPECT_EQ(log.messages().filter(QStringLiteral("unable to open database file")).size(), 1)
+        << log.messages().join(u'\n').toStdString();
 }
 
 } // namespace
