@@ -25,6 +25,18 @@ namespace {
 using Platform::Sql::DatabaseError;
 using Platform::Sql::DatabaseQueue;
 
+// What opening the database at `path` and reading its table `t` fails with; none when it
+// reads.
+std::optional<DatabaseError> refusalOfReading(const QString& path) {
+    try {
+        DatabaseQueue queue(path);
+        queue.read([](Platform::Sql::Database& db) { db.execute(QStringLiteral("SELECT count(*) FROM t")); });
+    } catch (const DatabaseError& error) {
+        return error;
+    }
+    return std::nullopt;
+}
+
 // A database in write-ahead-log mode, closed: nothing beside it, and SQLite makes its
 // log and shared memory beside it as it opens it.
 void makeLoggedDatabase(const QString& path) {
@@ -139,13 +151,7 @@ TEST_P(OpenFailureWords, theReasonIsTheFileSystemsWithWhatToDo) {
         ::umount2(QFile::encodeName(folder).constData(), MNT_DETACH);
         GTEST_SKIP() << "cannot be made here";
     }
-    std::optional<DatabaseError> refused;
-    try {
-        DatabaseQueue queue(path);
-        queue.read([](Platform::Sql::Database& db) { db.execute(QStringLiteral("SELECT count(*) FROM t")); });
-    } catch (const DatabaseError& error) {
-        refused = error;
-    }
+    const std::optional<DatabaseError> refused = refusalOfReading(path);
     ::chmod(QFile::encodeName(root.path()).constData(), 0700);
     ::chmod(QFile::encodeName(folder).constData(), 0755);
     ::umount2(QFile::encodeName(folder).constData(), MNT_DETACH);
@@ -286,13 +292,7 @@ TEST_P(OpenFailureWordsOfADisk, aDiskThatCannotBeReadIsToldSoWithWhatToDo) {
     ASSERT_TRUE(Testing::LoopDrives::unmount(disk));
     ASSERT_TRUE(drives.mount(QStringLiteral("disk.img"), disk));
     endProgram(images);
-    std::optional<DatabaseError> refused;
-    try {
-        DatabaseQueue queue(path);
-        queue.read([](Platform::Sql::Database& db) { db.execute(QStringLiteral("SELECT count(*) FROM t")); });
-    } catch (const DatabaseError& error) {
-        refused = error;
-    }
+    const std::optional<DatabaseError> refused = refusalOfReading(path);
     ASSERT_TRUE(refused.has_value()) << "opened";
     EXPECT_EQ(refused->resultCode(), SQLITE_CANTOPEN) << refused->description().toStdString();
     const Platform::ErrorWords words = Platform::wordsOf(*refused);
