@@ -51,9 +51,9 @@ public:
     bool canRevert() const;
     // Every piece of the window has been made.
     bool isWhole() const;
-    // Activates the window; one still to be shown once the display server has taken in
-    // its first frame, as asked before, the activation waits for the server when the
-    // window is mapped.
+    // Activates the window; one not painted yet once the display server has taken in its
+    // first frame: asked for before, the activation would wait for the server on the main
+    // thread as the window is mapped.
     void activateWhenShown();
     // Raises the window and activates it as above.
     void bringToFront();
