@@ -2,13 +2,18 @@
 // read is refused at File › Open in words naming where it is, never shown as an empty
 // shotlist; an id counter at its end is told as that, not as a full disk.
 #include "app/data/AppDefaults.h"
+#include "app/document/WorkingCopy.h"
 #include "app/document/tests/DocumentFixtures.h"
 #include "app/document/worker/SessionWorker.h"
 #include "app/shell/tests/ShellFixture.h"
+#include "platform/log/LogCapture.h"
+#include "platform/testing/FaultInjectingVfs.h"
 #include "ui_kit/ui_extensions/Dialogs.h"
 
 #include <QAction>
 #include <QFileInfo>
+#include <QMenuBar>
+#include <sqlite3.h>
 
 namespace {
 
@@ -70,5 +75,78 @@ TEST_F(OpenWordsWindow, AddShotWhenTheShotIdsAreUsedUpSaysSoAndNotThatTheDiskIsF
     }),
               1);
 }
+
+} // namespace
+
+namespace {
+
+using Testing::FaultInjectingVfs;
+
+// A write of the copy the open makes that SQLite refuses, as it refuses a file it could
+// open only for reading, or when memory runs out: the alert says why and what to do, in
+// the words every other alert has, and SQLite's own stay in the log.
+struct RefusedCopy {
+    const char* name;
+    int code;
+    const char* reason;
+    const char* suggestion;
+    const char* sqliteWords;
+};
+
+void PrintTo(const RefusedCopy& refused, std::ostream* out) {
+    *out << refused.name;
+}
+
+class OpenWordsOfARefusedCopy : public ShellTest, public ::testing::WithParamInterface<RefusedCopy> {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        defaults->setValue(Tessery::DefaultsKey::guidedImport, false);
+        Tessery::DocumentEnvironment environment;
+        environment.vfs = QString::fromUtf8(FaultInjectingVfs::name);
+        useEnvironment(environment);
+    }
+
+    // Declared before the application's documents go, so it outlives their connections.
+    FaultInjectingVfs disk;
+};
+
+TEST_P(OpenWordsOfARefusedCopy, theOpenIsToldWithWhyAndWhatToDo) {
+    const QString path = savedDocument(QStringLiteral("Shoot.shotlist"), 2);
+    Tessery::DocumentWindow& window = newWindow();
+    std::vector<Alert> shown;
+    const TessUI::Dialogs::ScopedDialogOverride dialogs(openingAnswers(path, shown));
+    // The document's file is only read as it opens: what fails is the copy it works on.
+    disk.onlyFilesStartingWith(Tessery::WorkingCopy::folder());
+    disk.fail(FaultInjectingVfs::Operation::write, GetParam().code, FaultInjectingVfs::untilHealed);
+    const Platform::LogCapture log;
+    window.menuBar()->findChild<QAction*>(QStringLiteral("file_open"))->trigger();
+    disk.heal();
+    EXPECT_GT(disk.fired(FaultInjectingVfs::Operation::write), 0);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].description, QStringLiteral("The document “Shoot.shotlist” couldn’t be opened."));
+    EXPECT_EQ(shown[0].failureReason.toStdString(), GetParam().reason);
+    EXPECT_EQ(shown[0].recoverySuggestion.toStdString(), GetParam().suggestion);
+    const QString told = shown[0].failureReason + u' ' + shown[0].recoverySuggestion;
+    for (const char* sqlite : {"database", "SQLite", "readonly", "out of memory", "while executing"}) {
+        EXPECT_FALSE(told.contains(QLatin1String(sqlite), Qt::CaseInsensitive)) << sqlite;
+    }
+    const QStringList logged = log.messages().filter(QStringLiteral("Failed to open"));
+    ASSERT_EQ(logged.size(), 1);
+    EXPECT_TRUE(logged[0].contains(QLatin1String(GetParam().sqliteWords))) << logged[0].toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, OpenWordsOfARefusedCopy,
+    ::testing::Values(
+        RefusedCopy{
+            "readOnly", SQLITE_READONLY,
+            "The document’s file can’t be written, as it or its folder is read-only.",
+            "Check that its disk isn’t read-only and that you may write the file and its folder, then "
+            "try again.",
+            "readonly"},
+        RefusedCopy{"outOfMemory", SQLITE_NOMEM, "There isn’t enough memory.",
+                    "Close other documents or programs, then try again.", "out of memory"}),
+    [](const ::testing::TestParamInfo<RefusedCopy>& info) { return std::string(info.param.name); });
 
 } // namespace
