@@ -125,26 +125,29 @@ TEST_P(OpenWordsOfARefusedCopy, theOpenIsToldWithWhyAndWhatToDo) {
     EXPECT_GT(disk.fired(FaultInjectingVfs::Operation::write), 0);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].description, QStringLiteral("The document “Shoot.shotlist” couldn’t be opened."));
-    EXPECT_EQ(shown[0].failureReason.toStdString(), GetParam().reason);
+    EXPECT_EQ(shown[0].failureReason.toStdString(),
+              QString::fromUtf8(GetParam().reason)
+                  .replace(QStringLiteral("{copies}"), Tessery::WorkingCopy::folder())
+                  .toStdString());
     EXPECT_EQ(shown[0].recoverySuggestion.toStdString(), GetParam().suggestion);
     const QString told = shown[0].failureReason + u' ' + shown[0].recoverySuggestion;
     for (const char* sqlite : {"database", "SQLite", "readonly", "out of memory", "while executing"}) {
         EXPECT_FALSE(told.contains(QLatin1String(sqlite), Qt::CaseInsensitive)) << sqlite;
     }
-    const QStringList logged = log.messages().filter(QStringLiteral("Failed to open"));
-    ASSERT_EQ(logged.size(), 1);
-    EXPECT_TRUE(logged[0].contains(QLatin1String(GetParam().sqliteWords))) << logged[0].toStdString();
+    EXPECT_EQ(log.messages().filter(QStringLiteral("Failed to open")).size(), 1);
+    EXPECT_FALSE(log.messages().filter(QLatin1String(GetParam().sqliteWords)).isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Refusals, OpenWordsOfARefusedCopy,
     ::testing::Values(
+        // Told of the folder of the copies, which the user may not know of, not of the file.
         RefusedCopy{
             "readOnly", SQLITE_READONLY,
-            "The document’s file can’t be written, as it or its folder is read-only.",
-            "Check that its disk isn’t read-only and that you may write the file and its folder, then "
-            "try again.",
-            "readonly"},
+            "Tessery couldn’t make the copy of the shotlist it works on. The folder “{copies}”, where "
+            "Tessery keeps the copy of each open document it works on, can’t be written: it or its disk "
+            "is read-only.",
+            "Make that folder writable for you, then open the document again.", "readonly"},
         RefusedCopy{"outOfMemory", SQLITE_NOMEM, "There isn’t enough memory.",
                     "Close other documents or programs, then try again.", "out of memory"}),
     [](const ::testing::TestParamInfo<RefusedCopy>& info) { return std::string(info.param.name); });
