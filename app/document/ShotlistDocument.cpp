@@ -26,6 +26,7 @@
 #include <QStandardPaths>
 #include <QStringList>
 #include <QThread>
+#include <sqlite3.h>
 
 namespace Tessery {
 
@@ -63,15 +64,27 @@ QString workingCopyName(const QString& path) {
 }
 
 // The file is only read as it opens, so a disk that is full is the one that holds the
-// working copy, which the user may not know of. (A failing disk may be either.)
+// working copy, which the user may not know of, and so is a write refused as read-only
+// (the file's own refusals, of a log or a journal beside it, have codes of their own).
+// (A failing disk may be either.)
 void throwForTheCopysDisk(const Platform::Sql::DatabaseError& error, const QString& copy) {
+    const QString folder = QDir::toNativeSeparators(QFileInfo(copy).absolutePath());
     if (error.storage() == Platform::Sql::DatabaseError::Storage::full) {
         throw ShotlistDocumentError(
             ShotlistDocumentError::Kind::workingCopyDisk,
             QStringLiteral("The disk that holds the folder “%1”, where Tessery keeps the copy of each open "
                            "document it works on, is full.")
-                .arg(QDir::toNativeSeparators(QFileInfo(copy).absolutePath())),
+                .arg(folder),
             QStringLiteral("Make space on that disk, then open the document again."));
+    }
+    if (error.extendedResultCode() == SQLITE_READONLY) {
+        logger().error("The working copy %s can't be written: %{public}s", copy, error.description());
+        throw ShotlistDocumentError(
+            ShotlistDocumentError::Kind::workingCopyDisk,
+            QStringLiteral("The folder “%1”, where Tessery keeps the copy of each open document it works on, "
+                           "can’t be written: it or its disk is read-only.")
+                .arg(folder),
+            QStringLiteral("Make that folder writable for you, then open the document again."));
     }
 }
 

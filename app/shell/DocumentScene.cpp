@@ -264,14 +264,10 @@ QString failureReason(std::exception_ptr error) {
     }
 }
 
-QString recoverySuggestion(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(std::move(error));
-    } catch (const Platform::Error& e) {
-        return e.recoverySuggestion();
-    } catch (...) {
-        return {};
-    }
+// What to do, as every alert says it: the error's own advice, else the words of the
+// database's refusal.
+QString recoverySuggestion(const std::exception_ptr& error) {
+    return Platform::wordsOf(error).suggestion;
 }
 
 // Told through the presenter of the window the user asked in, with the file's own reason.

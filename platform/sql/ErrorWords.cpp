@@ -59,22 +59,29 @@ ErrorWords plainWords(const Sql::DatabaseError& error) {
         return {error.description(), {}};
     }
     switch (error.resultCode()) {
+    // What to do holds wherever the file is: the user's, or the copy the document works on
+    // (a caller that knows which gives its own words, which win).
     case SQLITE_READONLY:
         return {QStringLiteral("The document’s file can’t be written, as it or its folder is read-only."),
-                {}};
+                QStringLiteral("Check that its disk isn’t read-only and that you may write the file and its "
+                               "folder, then try again.")};
     case SQLITE_NOTADB:
     case SQLITE_CORRUPT:
-        return {QStringLiteral("The document’s file is damaged, or it isn’t a shotlist."), {}};
+        return {QStringLiteral("The document’s file is damaged, or it isn’t a shotlist."),
+                QStringLiteral("Close the document and open it again; if it fails again, open a copy saved "
+                               "before.")};
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-        return {QStringLiteral("Another program is using the document’s file."), {}};
+        return {QStringLiteral("Another program is using the document’s file."),
+                QStringLiteral("Close the other program that has it open, then try again.")};
     case SQLITE_CANTOPEN:
         // The failure reason names the file and says why, where the file is known.
         return {error.failureReason().isEmpty() ? QStringLiteral("The document’s file can’t be opened.")
                                                 : QString(),
                 {}};
     case SQLITE_NOMEM:
-        return {QStringLiteral("There isn’t enough memory."), {}};
+        return {QStringLiteral("There isn’t enough memory."),
+                QStringLiteral("Close other documents or programs, then try again.")};
     case SQLITE_CONSTRAINT:
         if (error.extendedResultCode() == SQLITE_CONSTRAINT_TRIGGER && !error.message().isEmpty()) {
             return {error.message(), {}};

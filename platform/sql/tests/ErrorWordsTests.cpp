@@ -5,8 +5,10 @@
 #include "platform/sql/DatabaseQueue.h"
 #include "platform/sql/ErrorWords.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <memory>
 #include <optional>
 #include <sqlite3.h>
 
@@ -121,5 +123,140 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     SQLITE_CONSTRAINT, "The shot is locked", "The shot is locked.", ""}),
     [](const ::testing::TestParamInfo<RefusedStep>& info) { return std::string(info.param.name); });
+
+} // namespace
+
+namespace {
+
+using Platform::Sql::Configuration;
+
+// A file SQLite can't use as asked: the words say why and what to do, true wherever the
+// file is (the user's or the copy a document works on); none of SQLite's own reaches them.
+struct FileFailure {
+    const char* name;
+    // Fails a use of the database at `path`, which holds the table "shot" with a row.
+    void (*fail)(const QString& path);
+    int resultCode;
+    const char* sqliteWords;
+    const char* reason;
+    const char* suggestion;
+};
+
+void PrintTo(const FileFailure& failure, std::ostream* out) {
+    *out << failure.name;
+}
+
+void addShot(const QString& path, Configuration configuration = {}) {
+    DatabaseQueue(path, std::move(configuration)).write([](Database& db) {
+        insertShot(db, std::nullopt, QStringLiteral("Look 2"));
+    });
+}
+
+class ErrorWordsOfFiles : public ::testing::TestWithParam<FileFailure> {};
+
+TEST_P(ErrorWordsOfFiles, aFileThatCannotBeUsedIsToldWithWhatToDo) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("Shoot.shotlist"));
+    DatabaseQueue(path).write([](Database& db) {
+        db.execute(QStringLiteral("CREATE TABLE shot (id INTEGER PRIMARY KEY, name TEXT);"
+                                  "INSERT INTO shot (name) VALUES ('Look 1')"));
+    });
+    std::optional<DatabaseError> refused;
+    try {
+        GetParam().fail(path);
+    } catch (const DatabaseError& error) {
+        refused = error;
+    }
+    ASSERT_TRUE(refused.has_value()) << "done";
+    EXPECT_EQ(refused->resultCode(), GetParam().resultCode) << refused->description().toStdString();
+    EXPECT_TRUE(refused->description().contains(QString::fromUtf8(GetParam().sqliteWords)))
+        << refused->description().toStdString();
+    const Platform::ErrorWords words = Platform::wordsOf(*refused);
+    EXPECT_EQ(words.reason.toStdString(), GetParam().reason);
+    EXPECT_EQ(words.suggestion.toStdString(), GetParam().suggestion);
+    for (const char* sqlite : {"database", "SQLite", "malformed", "readonly", "locked"}) {
+        EXPECT_FALSE((words.reason + words.suggestion).contains(QLatin1String(sqlite), Qt::CaseInsensitive))
+            << sqlite;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ErrorWordsOfFiles,
+    ::testing::Values(
+        FileFailure{
+            "aFileOpenedReadOnly",
+            [](const QString& path) {
+                Configuration readOnly;
+                readOnly.readonly = true;
+                addShot(path, readOnly);
+            },
+            SQLITE_READONLY, "attempt to write a readonly database",
+            "The document’s file can’t be written, as it or its folder is read-only.",
+            "Check that its disk isn’t read-only and that you may write the file and its folder, then "
+            "try again."},
+        FileFailure{"aFileThatIsNoDatabase",
+                    [](const QString& path) {
+                        QFile file(path);
+                        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                        file.write(QByteArray(4096, 'x'));
+                        file.close();
+                        addShot(path);
+                    },
+                    SQLITE_NOTADB, "file is not a database",
+                    "The document’s file is damaged, or it isn’t a shotlist.",
+                    "Close the document and open it again; if it fails again, open a copy saved before."},
+        FileFailure{"aFileWhosePagesAreDamaged",
+                    [](const QString& path) {
+                        // The table's page, past the header and the schema's page.
+                        QFile file(path);
+                        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+                        const qint64 pageSize = 4096;
+                        ASSERT_GE(file.size(), 2 * pageSize);
+                        file.seek(pageSize);
+                        file.write(QByteArray(int(pageSize), '\xff'));
+                        file.close();
+                        DatabaseQueue(path).read([](Database& db) {
+                            return db.fetchValue<qint64>(QStringLiteral("SELECT count(name) FROM shot"));
+                        });
+                    },
+                    SQLITE_CORRUPT, "malformed", "The document’s file is damaged, or it isn’t a shotlist.",
+                    "Close the document and open it again; if it fails again, open a copy saved before."},
+        // Another connection writes; this one waits no time for it.
+        FileFailure{"aFileAnotherConnectionWrites",
+                    [](const QString& path) {
+                        DatabaseQueue other(path);
+                        other.write([&](Database& db) {
+                            insertShot(db, std::nullopt, QStringLiteral("Look 3"));
+                            Configuration impatient;
+                            impatient.busyTimeoutMs = 0;
+                            addShot(path, impatient);
+                        });
+                    },
+                    SQLITE_BUSY, "is locked", "Another program is using the document’s file.",
+                    "Close the other program that has it open, then try again."},
+        // A table a statement of the same connection still reads can't go.
+        FileFailure{"aTableAStatementReads",
+                    [](const QString& path) {
+                        DatabaseQueue(path).write([](Database& db) {
+                            sqlite3_stmt* reading = nullptr;
+                            sqlite3_prepare_v2(db.handle(), "SELECT name FROM shot", -1, &reading, nullptr);
+                            const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> finalized(
+                                reading, sqlite3_finalize);
+                            ASSERT_EQ(sqlite3_step(reading), SQLITE_ROW);
+                            db.execute(QStringLiteral("DROP TABLE shot"));
+                        });
+                    },
+                    SQLITE_LOCKED, "is locked", "Another program is using the document’s file.",
+                    "Close the other program that has it open, then try again."}),
+    [](const ::testing::TestParamInfo<FileFailure>& info) { return std::string(info.param.name); });
+
+// Memory SQLite can't have can't be made short for a test without starving every
+// connection of the process: its words, from the error it gives.
+TEST(ErrorWordsOfMemory, memoryThatRunsOutIsToldWithWhatToDo) {
+    const Platform::ErrorWords words =
+        Platform::wordsOf(DatabaseError(SQLITE_NOMEM, QStringLiteral("out of memory")));
+    EXPECT_EQ(words.reason.toStdString(), "There isn’t enough memory.");
+    EXPECT_EQ(words.suggestion.toStdString(), "Close other documents or programs, then try again.");
+}
 
 } // namespace
