@@ -67,9 +67,10 @@ ErrorWords plainWords(const Sql::DatabaseError& error) {
                                "folder, then try again.")};
     case SQLITE_NOTADB:
     case SQLITE_CORRUPT:
+        // Saved over the document's file, a damaged copy would take the last good one with it.
         return {QStringLiteral("The document’s file is damaged, or it isn’t a shotlist."),
-                QStringLiteral("Close the document and open it again; if it fails again, open a copy saved "
-                               "before.")};
+                QStringLiteral("Keep your changes with File › Save As… under a new name, then close the "
+                               "document and open it again; if it fails again, open a copy saved before.")};
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
         return {QStringLiteral("Another program is using the document’s file."),

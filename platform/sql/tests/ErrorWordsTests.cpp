@@ -204,7 +204,8 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     SQLITE_NOTADB, "file is not a database",
                     "The document’s file is damaged, or it isn’t a shotlist.",
-                    "Close the document and open it again; if it fails again, open a copy saved before."},
+                    "Keep your changes with File › Save As… under a new name, then close the document and "
+                    "open it again; if it fails again, open a copy saved before."},
         FileFailure{"aFileWhosePagesAreDamaged",
                     [](const QString& path) {
                         // The table's page, past the header and the schema's page.
@@ -220,7 +221,8 @@ INSTANTIATE_TEST_SUITE_P(
                         });
                     },
                     SQLITE_CORRUPT, "malformed", "The document’s file is damaged, or it isn’t a shotlist.",
-                    "Close the document and open it again; if it fails again, open a copy saved before."},
+                    "Keep your changes with File › Save As… under a new name, then close the document and "
+                    "open it again; if it fails again, open a copy saved before."},
         // Another connection writes; this one waits no time for it.
         FileFailure{"aFileAnotherConnectionWrites",
                     [](const QString& path) {
