@@ -18,6 +18,31 @@ using Platform::Sql::Database;
 using Platform::Sql::DatabaseError;
 using Platform::Sql::DatabaseQueue;
 
+// What `doing` fails with; none when it does not.
+template <typename Doing>
+std::optional<DatabaseError> refusalOf(const Doing& doing) {
+    try {
+        doing();
+    } catch (const DatabaseError& error) {
+        return error;
+    }
+    return std::nullopt;
+}
+
+// The words the user reads for `refused`, which is to be the refusal `expected` names,
+// SQLite's own words kept in its description for the log.
+template <typename Expected>
+Platform::ErrorWords toldWords(const std::optional<DatabaseError>& refused, const Expected& expected) {
+    if (!refused) {
+        ADD_FAILURE() << "done";
+        return {};
+    }
+    EXPECT_EQ(refused->resultCode(), expected.resultCode) << refused->description().toStdString();
+    EXPECT_TRUE(refused->description().contains(QString::fromUtf8(expected.sqliteWords)))
+        << refused->description().toStdString();
+    return Platform::wordsOf(*refused);
+}
+
 struct RefusedStep {
     const char* name;
     // Run in a write of a database that holds the shot "Look 1" (id 1) and its frame.
@@ -49,17 +74,8 @@ TEST_P(ErrorWords, aRefusedStepIsToldInPlainWordsWithWhatToDo) {
             "CREATE TABLE frame (id INTEGER PRIMARY KEY, shot INTEGER NOT NULL REFERENCES shot (id));"
             "INSERT INTO shot (id, name) VALUES (1, 'Look 1'); INSERT INTO frame (shot) VALUES (1)"));
     });
-    std::optional<DatabaseError> refused;
-    try {
-        queue.write([](Database& db) { GetParam().step(db); });
-    } catch (const DatabaseError& error) {
-        refused = error;
-    }
-    ASSERT_TRUE(refused.has_value()) << "done";
-    EXPECT_EQ(refused->resultCode(), GetParam().resultCode) << refused->description().toStdString();
-    EXPECT_TRUE(refused->description().contains(QString::fromUtf8(GetParam().sqliteWords)))
-        << refused->description().toStdString();
-    const Platform::ErrorWords words = Platform::wordsOf(*refused);
+    const Platform::ErrorWords words =
+        toldWords(refusalOf([&] { queue.write([](Database& db) { GetParam().step(db); }); }), GetParam());
     EXPECT_EQ(words.reason.toStdString(), GetParam().reason);
     EXPECT_EQ(words.suggestion.toStdString(), GetParam().suggestion);
 }
@@ -161,17 +177,7 @@ TEST_P(ErrorWordsOfFiles, aFileThatCannotBeUsedIsToldWithWhatToDo) {
         db.execute(QStringLiteral("CREATE TABLE shot (id INTEGER PRIMARY KEY, name TEXT);"
                                   "INSERT INTO shot (name) VALUES ('Look 1')"));
     });
-    std::optional<DatabaseError> refused;
-    try {
-        GetParam().fail(path);
-    } catch (const DatabaseError& error) {
-        refused = error;
-    }
-    ASSERT_TRUE(refused.has_value()) << "done";
-    EXPECT_EQ(refused->resultCode(), GetParam().resultCode) << refused->description().toStdString();
-    EXPECT_TRUE(refused->description().contains(QString::fromUtf8(GetParam().sqliteWords)))
-        << refused->description().toStdString();
-    const Platform::ErrorWords words = Platform::wordsOf(*refused);
+    const Platform::ErrorWords words = toldWords(refusalOf([&] { GetParam().fail(path); }), GetParam());
     EXPECT_EQ(words.reason.toStdString(), GetParam().reason);
     EXPECT_EQ(words.suggestion.toStdString(), GetParam().suggestion);
     for (const char* sqlite : {"database", "SQLite", "malformed", "readonly", "locked"}) {
