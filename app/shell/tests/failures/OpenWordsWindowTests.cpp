@@ -7,6 +7,7 @@
 #include "app/document/tests/DocumentFixtures.h"
 #include "app/document/worker/SessionWorker.h"
 #include "app/shell/tests/ShellFixture.h"
+#include "app/shell/tests/failures/FaultyDiskShellTest.h"
 #include "platform/log/LogCapture.h"
 #include "platform/testing/FaultInjectingVfs.h"
 #include "ui_kit/ui_extensions/Dialogs.h"
@@ -103,19 +104,7 @@ void PrintTo(const RefusedCopy& refused, std::ostream* out) {
     *out << refused.name;
 }
 
-class WordsOfARefusedCopy : public ShellTest, public ::testing::WithParamInterface<RefusedCopy> {
-protected:
-    void SetUp() override {
-        ShellTest::SetUp();
-        defaults->setValue(Tessery::DefaultsKey::guidedImport, false);
-        Tessery::DocumentEnvironment environment;
-        environment.vfs = QString::fromUtf8(FaultInjectingVfs::name);
-        useEnvironment(environment);
-    }
-
-    // Declared before the application's documents go, so it outlives their connections.
-    FaultInjectingVfs disk;
-};
+class WordsOfARefusedCopy : public FaultyDiskShellTest, public ::testing::WithParamInterface<RefusedCopy> {};
 
 TEST_P(WordsOfARefusedCopy, theOpenIsToldWithWhyAndWhatToDo) {
     const QString path = savedDocument(QStringLiteral("Shoot.shotlist"), 2);

@@ -8,6 +8,7 @@
 #include "app/shell/DocumentSheets.h"
 #include "app/shell/WindowFailures.h"
 #include "app/shell/tests/ShellFixture.h"
+#include "app/shell/tests/failures/FaultyDiskShellTest.h"
 #include "app/views/editing/FailurePresenter.h"
 #include "app/views/settings/DocumentSettingsView.h"
 #include "app/views/tables/RecordTableView.h"
@@ -63,17 +64,9 @@ void PrintTo(const RequestCase& example, std::ostream* out) {
     *out << example.name;
 }
 
-// A window whose document's connections go through a disk that fails when told.
-class RequestAnewTest : public ShellTest {
+// What the requests tests reach through the window, over a disk that fails when told.
+class RequestAnewTest : public FaultyDiskShellTest {
 protected:
-    void SetUp() override {
-        ShellTest::SetUp();
-        defaults->setValue(Tessery::DefaultsKey::guidedImport, false);
-        Tessery::DocumentEnvironment environment;
-        environment.vfs = QString::fromUtf8(FaultInjectingVfs::name);
-        useEnvironment(environment);
-    }
-
     // The disk beneath the document is full: every write of its files is refused.
     void fillDisk() {
         disk.fail(FaultInjectingVfs::Operation::write, SQLITE_FULL, FaultInjectingVfs::untilHealed);
@@ -96,9 +89,6 @@ protected:
         return control == nullptr ? nullptr
                                   : control->findChild<QComboBox*>(QStringLiteral("path_control_popup"));
     }
-
-    // Declared before the application's documents go, so it outlives their connections.
-    FaultInjectingVfs disk;
 };
 
 class RequestAnewReliability : public RequestAnewTest, public ::testing::WithParamInterface<RequestCase> {};
